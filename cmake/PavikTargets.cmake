@@ -1,0 +1,100 @@
+# Helpers shared by every area, test, tool, benchmark and fuzz target.
+#
+# Every target links the same set of Qt modules through pavik_qt, so that all
+# of them compile with the same definitions and can share one precompiled
+# header (pavik_pch).
+
+add_library(pavik_qt INTERFACE)
+target_link_libraries(pavik_qt INTERFACE
+    Qt5::Core Qt5::Gui Qt5::Qml Qt5::Quick Qt5::QuickControls2 Qt5::Widgets Qt5::Network
+    Qt5::WebSockets Qt5::Xml Qt5::Svg Qt5::Charts Qt5::Multimedia Qt5::Concurrent Qt5::Test)
+target_include_directories(pavik_qt INTERFACE ${CMAKE_SOURCE_DIR}/sources)
+target_compile_definitions(pavik_qt INTERFACE QT_DEPRECATED_WARNINGS QT_NO_FOREACH)
+
+add_library(pavik_pch STATIC ${CMAKE_SOURCE_DIR}/cmake/pch.cpp)
+target_link_libraries(pavik_pch PUBLIC pavik_qt)
+if(PAVIK_PCH)
+    target_precompile_headers(pavik_pch PRIVATE
+        <QtCore/QtCore>
+        <QtNetwork/QtNetwork>
+        <QtGui/QColor>
+        <QtGui/QGuiApplication>
+        <QtQml/QQmlEngine>
+        <QtTest/QtTest>
+        <memory>
+        <functional>
+        <string>
+        <vector>)
+endif()
+
+function(pavik_use_pch target)
+    if(PAVIK_PCH)
+        target_precompile_headers(${target} REUSE_FROM pavik_pch)
+    endif()
+endfunction()
+
+# pavik_area_library(<name> [DIRS d...] [DEPS lib...] [SOURCES extra...])
+# A static library of every .cpp/.h of the listed folders (default: this folder).
+function(pavik_area_library name)
+    cmake_parse_arguments(A "" "" "DIRS;DEPS;SOURCES" ${ARGN})
+    if(NOT A_DIRS)
+        set(A_DIRS ${CMAKE_CURRENT_SOURCE_DIR})
+    endif()
+    set(files)
+    foreach(dir IN LISTS A_DIRS)
+        file(GLOB found CONFIGURE_DEPENDS ${dir}/*.cpp ${dir}/*.h)
+        list(APPEND files ${found})
+    endforeach()
+    add_library(${name} STATIC ${files} ${A_SOURCES})
+    target_link_libraries(${name} PUBLIC pavik_qt ${A_DEPS})
+    target_compile_options(${name} PRIVATE -Wall -Wextra)
+    pavik_use_pch(${name})
+endfunction()
+
+# pavik_add_test(<name> SOURCES s... [LIBS l...] [RENDER] [LABELS ...] [TIMEOUT s])
+# RENDER tests need a real X display (the suite runs under xvfb-run); the rest
+# use the offscreen platform.
+function(pavik_add_test name)
+    cmake_parse_arguments(T "RENDER" "TIMEOUT" "SOURCES;LIBS;LABELS" ${ARGN})
+    add_executable(${name} ${T_SOURCES})
+    target_link_libraries(${name} PRIVATE pavik_testsupport ${T_LIBS})
+    pavik_use_pch(${name})
+    add_test(NAME ${name} COMMAND ${name})
+    if(NOT T_TIMEOUT)
+        set(T_TIMEOUT 300)
+    endif()
+    set(env "PAVIK_SOURCE_DIR=${CMAKE_SOURCE_DIR}" "PAVIK_BINARY_DIR=${CMAKE_BINARY_DIR}")
+    if(NOT T_RENDER)
+        list(APPEND env "QT_QPA_PLATFORM=offscreen")
+    endif()
+    set_tests_properties(${name} PROPERTIES TIMEOUT ${T_TIMEOUT} ENVIRONMENT "${env}" LABELS "${T_LABELS}")
+endfunction()
+
+# pavik_add_fuzz(<name> SOURCES s... LIBS l...)
+# With PAVIK_FUZZ a libFuzzer binary; otherwise a plain executable that replays
+# the seed corpus fuzz/corpus/<name> and some pseudo-random inputs, run by ctest
+# so the target keeps building and its seeds keep passing.
+function(pavik_add_fuzz name)
+    cmake_parse_arguments(F "" "" "SOURCES;LIBS" ${ARGN})
+    add_executable(fuzz_${name} ${F_SOURCES})
+    target_link_libraries(fuzz_${name} PRIVATE pavik_qt ${F_LIBS})
+    pavik_use_pch(fuzz_${name})
+    if(PAVIK_FUZZ)
+        target_link_options(fuzz_${name} PRIVATE -fsanitize=fuzzer)
+    else()
+        target_sources(fuzz_${name} PRIVATE ${CMAKE_SOURCE_DIR}/fuzz/replay_main.cpp)
+        if(PAVIK_TESTS)
+            add_test(NAME fuzz_${name} COMMAND fuzz_${name} ${CMAKE_SOURCE_DIR}/fuzz/corpus/${name})
+            set_tests_properties(fuzz_${name} PROPERTIES TIMEOUT 120 ENVIRONMENT "QT_QPA_PLATFORM=offscreen" LABELS fuzz)
+        endif()
+    endif()
+endfunction()
+
+# pavik_add_bench(<name> SOURCES s... LIBS l...): Google Benchmark executable.
+function(pavik_add_bench name)
+    cmake_parse_arguments(B "" "" "SOURCES;LIBS" ${ARGN})
+    find_package(benchmark REQUIRED)
+    add_executable(bench_${name} ${B_SOURCES})
+    target_link_libraries(bench_${name} PRIVATE pavik_qt benchmark::benchmark ${B_LIBS})
+    pavik_use_pch(bench_${name})
+endfunction()

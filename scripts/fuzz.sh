@@ -1,0 +1,17 @@
+#!/usr/bin/env bash
+# Builds one fuzz target with clang and libFuzzer and runs it:
+#   ./scripts/fuzz.sh NAME SECONDS
+set -euo pipefail
+name=${1:?usage: fuzz.sh NAME SECONDS}
+seconds=${2:-60}
+root=$(cd "$(dirname "$0")/.." && pwd)
+"$root/scripts/install-deps.sh"
+build=$root/build-fuzz
+PAVIK_BUILD_DIR=$build CC=clang CXX=clang++ cmake -S "$root" -B "$build" -G Ninja \
+    -DCMAKE_BUILD_TYPE=RelWithDebInfo -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++ \
+    -DPAVIK_FUZZ=ON -DPAVIK_TESTS=OFF -DPAVIK_BENCH=OFF >/dev/null
+cmake --build "$build" --target "fuzz_$name"
+corpus=$(mktemp -d)
+cp -r "$root/fuzz/corpus/$name/." "$corpus/" 2>/dev/null || true
+export QT_QPA_PLATFORM=offscreen
+"$build/fuzz/"*/"fuzz_$name" -max_total_time="$seconds" -rss_limit_mb=4096 "$corpus"

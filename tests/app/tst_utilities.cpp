@@ -1,0 +1,173 @@
+#include "app/monotonicclock.h"
+#include "app/utilities.h"
+
+#include <QtConcurrent>
+#include <QtTest>
+
+using namespace Quor::Ferlo;
+
+class TestUtilities : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void crc32_data()
+    {
+        QTest::addColumn<QByteArray>("input");
+        QTest::addColumn<int>("length");
+        QTest::addColumn<quint32>("expected");
+        QTest::newRow("check value") << QByteArray("123456789") << 9 << 0xCBF43926u;
+        QTest::newRow("empty") << QByteArray() << 0 << 0u;
+        QTest::newRow("negative length reads nothing") << QByteArray("abc") << -5 << 0u;
+        QTest::newRow("one zero byte") << QByteArray(1, '\0') << 1 << 0xD202EF8Du;
+        QTest::newRow("fox") << QByteArray("The quick brown fox jumps over the lazy dog") << 43 << 0x414FA339u;
+        QTest::newRow("prefix only") << QByteArray("123456789") << 3 << 0x884863D2u;
+    }
+    void crc32()
+    {
+        QFETCH(QByteArray, input);
+        QFETCH(int, length);
+        QFETCH(quint32, expected);
+        QCOMPARE(Quor::Ferlo::crc32(input.constData(), length), expected);
+    }
+
+    void pow2Round_data()
+    {
+        QTest::addColumn<uint>("n");
+        QTest::addColumn<quint32>("bits");
+        QTest::newRow("0") << 0u << 1u;
+        QTest::newRow("1") << 1u << 2u;
+        QTest::newRow("16") << 16u << 65536u;
+        QTest::newRow("30") << 30u << 1073741824u;
+        QTest::newRow("31") << 31u << 0x80000000u;
+        QTest::newRow("32") << 32u << 0x80000000u;
+        QTest::newRow("1000") << 1000u << 0x80000000u;
+        QTest::newRow("max") << 0xFFFFFFFFu << 0x80000000u;
+    }
+    void pow2Round()
+    {
+        QFETCH(uint, n);
+        QFETCH(quint32, bits);
+        QCOMPARE(quint32(Quor::Ferlo::pow2Round(n)), bits);
+    }
+
+    void base64Encode_data()
+    {
+        QTest::addColumn<QByteArray>("input");
+        QTest::addColumn<QByteArray>("encoded");
+        QTest::newRow("empty") << QByteArray() << QByteArray();
+        QTest::newRow("a") << QByteArray("a") << QByteArray("YQ==");
+        QTest::newRow("ab") << QByteArray("ab") << QByteArray("YWI=");
+        QTest::newRow("abc") << QByteArray("abc") << QByteArray("YWJj");
+        QTest::newRow("binary") << QByteArray::fromHex("00fffe10") << QByteArray("AP/+EA==");
+        QByteArray all;
+        for (int i = 0; i < 256; ++i)
+            all.append(char(i));
+        QTest::newRow("every byte, no line breaks") << all << all.toBase64();
+    }
+    void base64Encode()
+    {
+        QFETCH(QByteArray, input);
+        QFETCH(QByteArray, encoded);
+        const std::string text = Quor::Ferlo::base64Encode(reinterpret_cast<const unsigned char *>(input.constData()), uint(input.size()));
+        QCOMPARE(QByteArray::fromStdString(text), encoded);
+        // And back.
+        std::string copy = text;
+        QCOMPARE(QByteArray::fromStdString(Quor::Ferlo::base64Decode(copy)), input);
+    }
+
+    void base64Decode_data()
+    {
+        QTest::addColumn<QByteArray>("text");
+        QTest::addColumn<QByteArray>("decoded");
+        QTest::newRow("padded") << QByteArray("YWI=") << QByteArray("ab");
+        QTest::newRow("unpadded") << QByteArray("YWI") << QByteArray("ab");
+        QTest::newRow("two chars") << QByteArray("YQ") << QByteArray("a");
+        QTest::newRow("blank ends the data") << QByteArray("YWJj YWJj") << QByteArray("abc");
+        QTest::newRow("line break ends the data") << QByteArray("YWJj\nYWJj") << QByteArray("abc");
+        QTest::newRow("single char") << QByteArray("Y") << QByteArray();
+        QTest::newRow("leading =") << QByteArray("=YWJj") << QByteArray();
+        QTest::newRow("= in the middle stops") << QByteArray("YQ==YWJj") << QByteArray("a");
+        QTest::newRow("non-ascii stops") << QByteArray("YWJj\xc3\xa9YWJj") << QByteArray("abc");
+        QTest::newRow("five chars") << QByteArray("YWJjY") << QByteArray("abc");
+        QTest::newRow("empty") << QByteArray() << QByteArray();
+    }
+    void base64Decode()
+    {
+        QFETCH(QByteArray, text);
+        QFETCH(QByteArray, decoded);
+        std::string input = text.toStdString();
+        QCOMPARE(QByteArray::fromStdString(Quor::Ferlo::base64Decode(input)), decoded);
+    }
+
+    void networkErrorName_data()
+    {
+        QTest::addColumn<int>("error");
+        QTest::addColumn<QString>("name");
+        QTest::newRow("0") << 0 << "NoError";
+        QTest::newRow("1") << 1 << "ConnectionRefusedError";
+        QTest::newRow("203") << 203 << "ContentNotFoundError";
+        QTest::newRow("not an enumerator") << 12345 << QString();
+    }
+    void networkErrorName()
+    {
+        QFETCH(int, error);
+        QFETCH(QString, name);
+        const QString result = Quor::Ferlo::networkErrorName(QNetworkReply::NetworkError(error));
+        QCOMPARE(result, name);
+        QCOMPARE(result.isNull(), name.isNull());
+    }
+
+    void clockMovesWithElapsedTime()
+    {
+        MonotonicClock clock;
+        const QDateTime start = clock.startTime();
+        QVERIFY(start.isValid());
+        QVERIFY(qAbs(start.msecsTo(QDateTime::currentDateTime())) < 1000);
+        QTest::qWait(30);
+        const qint64 ahead = start.msecsTo(clock.now());
+        QVERIFY2(ahead >= 30, qPrintable(QString::number(ahead)));
+        QCOMPARE(clock.startTime(), start);
+        QTest::qWait(5);
+        clock.rebase();
+        QVERIFY(clock.startTime() > start);
+        QVERIFY(clock.startTime().msecsTo(clock.now()) < 30);
+    }
+
+    void clockInstance()
+    {
+        QCOMPARE(MonotonicClock::instance(), nullptr);
+        MonotonicClock clock;
+        MonotonicClock::setInstance(&clock);
+        QCOMPARE(MonotonicClock::instance(), &clock);
+        MonotonicClock::setInstance(nullptr);
+    }
+
+    void clockRebaseWhileReading()
+    {
+        // Readers on worker threads while the owner re-bases: every reading is a
+        // whole start/elapsed pair, so time never runs far ahead or before start.
+        MonotonicClock clock;
+        std::atomic<bool> stop{false};
+        std::atomic<int> bad{0};
+        auto reader = [&] {
+            while (!stop) {
+                const QDateTime now = clock.now();
+                const QDateTime wall = QDateTime::currentDateTime();
+                if (!now.isValid() || qAbs(now.msecsTo(wall)) > 2000)
+                    ++bad;
+            }
+        };
+        QFuture<void> a = QtConcurrent::run(reader);
+        QFuture<void> b = QtConcurrent::run(reader);
+        for (int i = 0; i < 2000; ++i)
+            clock.rebase();
+        stop = true;
+        a.waitForFinished();
+        b.waitForFinished();
+        QCOMPARE(bad.load(), 0);
+    }
+};
+
+QTEST_GUILESS_MAIN(TestUtilities)
+#include "tst_utilities.moc"
