@@ -11,7 +11,7 @@ class QTestResult
     Q_GADGET
 
 public:
-    enum Enum {
+    enum Enum : int {
         Failed = 0,
         FailedAndTimeOut = 1,
         Interrupted = 2,

@@ -32,6 +32,13 @@ int enumAsInt(E value)
         return int(value);
 }
 
+// The report of a key that E does not declare.
+inline void reportUnknownKey(const QString &key, const QMetaEnum &meta)
+{
+    QMessageLogger(nullptr, 0, nullptr).critical()
+        << QString("unknown key %1 of %2").arg(key, QLatin1String(meta.scope()));
+}
+
 } // namespace detail
 
 // Key to value; an undeclared key logs "unknown key %1 of %2" at critical level and yields -1.
@@ -42,7 +49,7 @@ E enumKeyToValue(const QString &key)
     bool ok = false;
     const int value = meta.keyToValue(key.toUtf8().constData(), &ok);
     if (!ok)
-        QMessageLogger().critical() << QString("unknown key %1 of %2").arg(key, QLatin1String(meta.scope()));
+        detail::reportUnknownKey(key, meta);
     return E(value);
 }
 

@@ -1,0 +1,7 @@
+#include "json/clonable.h"
+
+namespace Quor::Ferlo {
+
+QClonable::~QClonable() = default;
+
+} // namespace Quor::Ferlo

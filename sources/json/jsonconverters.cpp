@@ -1,0 +1,336 @@
+#include "json/jsonconverters.h"
+
+#include "json/jsonreaders.h"
+
+#include <cmath>
+#include <limits>
+
+namespace Quor::Ferlo {
+
+namespace {
+
+// A whole number within [low, high]; anything else (fractions, magnitudes out
+// of range, NaN, infinities) is not one.
+bool isWholeIn(double number, double low, double high)
+{
+    return number >= low && number <= high && std::floor(number) == number;
+}
+
+// The signed 32-bit conversion shared by the integer targets: 0 for numbers
+// it cannot take. The caller has checked the kind.
+qint32 toInt32(const QJsonValue &value)
+{
+    const double number = value.toDouble();
+    if (!isWholeIn(number, double(std::numeric_limits<qint32>::min()), double(std::numeric_limits<qint32>::max())))
+        return 0;
+    return qint32(number);
+}
+
+template<typename T>
+T integerFrom(const QJsonValue &value, const char *typeName)
+{
+    if (!value.isDouble()) {
+        JsonReport::invalidType(typeName);
+        return T(0);
+    }
+    // Narrowing keeps the low bits; widening sign-extends.
+    return T(toInt32(value));
+}
+
+// The first byte of the text's UTF-8 form; 0 for the empty text.
+char firstByte(const QString &text)
+{
+    const QByteArray utf8 = text.toUtf8();
+    return utf8.isEmpty() ? char(0) : utf8.at(0);
+}
+
+} // namespace
+
+template<>
+bool fromJsonValue<bool>(const QJsonValue &value)
+{
+    if (!value.isBool()) {
+        JsonReport::invalidType("bool");
+        return false;
+    }
+    return value.toBool();
+}
+
+template<>
+quint8 fromJsonValue<quint8>(const QJsonValue &value)
+{
+    return integerFrom<quint8>(value, "quint8");
+}
+
+template<>
+quint16 fromJsonValue<quint16>(const QJsonValue &value)
+{
+    return integerFrom<quint16>(value, "quint16");
+}
+
+template<>
+quint32 fromJsonValue<quint32>(const QJsonValue &value)
+{
+    if (!value.isDouble()) {
+        JsonReport::invalidType("quint32");
+        return 0;
+    }
+    // Values from 2^31 up are written as such and must read back; negative
+    // values keep their 32-bit pattern as before (-1 is 4294967295).
+    const double number = value.toDouble();
+    if (isWholeIn(number, 2147483648.0, 4294967295.0))
+        return quint32(number);
+    return quint32(toInt32(value));
+}
+
+template<>
+qint8 fromJsonValue<qint8>(const QJsonValue &value)
+{
+    return integerFrom<qint8>(value, "qint8");
+}
+
+template<>
+qint16 fromJsonValue<qint16>(const QJsonValue &value)
+{
+    return integerFrom<qint16>(value, "qint16");
+}
+
+template<>
+qint32 fromJsonValue<qint32>(const QJsonValue &value)
+{
+    return integerFrom<qint32>(value, "qint32");
+}
+
+template<>
+qint64 fromJsonValue<qint64>(const QJsonValue &value)
+{
+    return integerFrom<qint64>(value, "qint64");
+}
+
+template<>
+qreal fromJsonValue<qreal>(const QJsonValue &value)
+{
+    if (!value.isDouble()) {
+        JsonReport::invalidType("qreal");
+        return std::numeric_limits<qreal>::quiet_NaN();
+    }
+    return value.toDouble();
+}
+
+template<>
+char fromJsonValue<char>(const QJsonValue &value)
+{
+    if (!value.isString()) {
+        JsonReport::invalidType("char");
+        return '0';
+    }
+    return firstByte(value.toString());
+}
+
+template<>
+QString fromJsonValue<QString>(const QJsonValue &value)
+{
+    if (!value.isString()) {
+        JsonReport::invalidType("QString");
+        return QString();
+    }
+    return value.toString();
+}
+
+template<>
+QUrl fromJsonValue<QUrl>(const QJsonValue &value)
+{
+    if (!value.isString()) {
+        JsonReport::invalidType("QUrl");
+        return QUrl();
+    }
+    return QUrl(value.toString(), QUrl::TolerantMode);
+}
+
+template<>
+QUuid fromJsonValue<QUuid>(const QJsonValue &value)
+{
+    if (!value.isString()) {
+        JsonReport::invalidType("QUuid");
+        return QUuid();
+    }
+    return QUuid::fromString(value.toString());
+}
+
+template<>
+QDateTime fromJsonValue<QDateTime>(const QJsonValue &value)
+{
+    if (!value.isString()) {
+        JsonReport::invalidType("QDateTime");
+        return QDateTime();
+    }
+    const QDateTime parsed = QDateTime::fromString(value.toString(), Qt::ISODateWithMs);
+    return parsed.isValid() ? parsed.toTimeSpec(Qt::LocalTime) : parsed;
+}
+
+template<>
+QHostAddress fromJsonValue<QHostAddress>(const QJsonValue &value)
+{
+    if (!value.isString()) {
+        JsonReport::invalidType("QHostAddress");
+        return QHostAddress();
+    }
+    return QHostAddress(value.toString());
+}
+
+template<>
+QJsonValue fromJsonValue<QJsonValue>(const QJsonValue &value)
+{
+    return value;
+}
+
+template<>
+QJsonArray fromJsonValue<QJsonArray>(const QJsonValue &value)
+{
+    if (!value.isArray()) {
+        JsonReport::invalidType("QJsonArray");
+        return QJsonArray();
+    }
+    return value.toArray();
+}
+
+template<>
+QJsonObject fromJsonValue<QJsonObject>(const QJsonValue &value)
+{
+    if (!value.isObject()) {
+        JsonReport::invalidType("QJsonObject");
+        return QJsonObject();
+    }
+    return value.toObject();
+}
+
+template<>
+QVector3D fromJsonValue<QVector3D>(const QJsonValue &value)
+{
+    if (!value.isObject()) {
+        JsonReport::invalidType("QVector3D");
+        return QVector3D();
+    }
+    const QJsonObject object = value.toObject();
+    const qreal x = readJsonValue<qreal>(object, "x", true);
+    const qreal y = readJsonValue<qreal>(object, "y", true);
+    const qreal z = readJsonValue<qreal>(object, "z", true);
+    return QVector3D(float(x), float(y), float(z));
+}
+
+template<>
+QColor fromJsonValue<QColor>(const QJsonValue &value)
+{
+    if (value.isString()) {
+        QColor color;
+        color.setNamedColor(value.toString());
+        return color;
+    }
+    if (!value.isObject()) {
+        JsonReport::invalidType("QColor");
+        return QColor();
+    }
+    const QJsonObject object = value.toObject();
+    if (readJsonValue<bool>(object, "isDouble", true)) {
+        const qreal a = readJsonValue<qreal>(object, "a", true);
+        const qreal b = readJsonValue<qreal>(object, "b", true);
+        const qreal g = readJsonValue<qreal>(object, "g", true);
+        const qreal r = readJsonValue<qreal>(object, "r", true);
+        // A mistyped channel reads as NaN, which QColor cannot take (it would
+        // round NaN to an integer): such a colour is invalid.
+        if (std::isnan(a) || std::isnan(b) || std::isnan(g) || std::isnan(r))
+            return QColor();
+        return QColor::fromRgbF(r, g, b, a);
+    }
+    const qint32 a = readJsonValue<qint32>(object, "a", true);
+    const qint32 b = readJsonValue<qint32>(object, "b", true);
+    const qint32 g = readJsonValue<qint32>(object, "g", true);
+    const qint32 r = readJsonValue<qint32>(object, "r", true);
+    return QColor::fromRgb(r, g, b, a);
+}
+
+template<>
+QRGBBase fromJsonValue<QRGBBase>(const QJsonValue &value)
+{
+    if (!value.isObject()) {
+        JsonReport::invalidType("QRGBBase");
+        return QRGBBase();
+    }
+    const QJsonObject object = value.toObject();
+    const qint32 blue = readJsonValue<qint32>(object, "blue", true);
+    const qint32 green = readJsonValue<qint32>(object, "green", true);
+    const qint32 red = readJsonValue<qint32>(object, "red", true);
+    return QRGBBase(red, green, blue);
+}
+
+template<>
+QRGBWhite fromJsonValue<QRGBWhite>(const QJsonValue &value)
+{
+    if (!value.isObject()) {
+        JsonReport::invalidType("QRGBWhite");
+        return QRGBWhite();
+    }
+    const QJsonObject object = value.toObject();
+    const qint32 white = readJsonValue<qint32>(object, "white", true);
+    const qint32 blue = readJsonValue<qint32>(object, "blue", true);
+    const qint32 green = readJsonValue<qint32>(object, "green", true);
+    const qint32 red = readJsonValue<qint32>(object, "red", true);
+    return QRGBWhite(red, green, blue, white);
+}
+
+template<>
+QTestResult::Enum fromJsonValue<QTestResult::Enum>(const QJsonValue &value)
+{
+    // One colon in the name: the report has always read this way.
+    return enumFromJsonValue(value, "QTestResult:Enum", QTestResult::Unknown);
+}
+
+template<>
+QTestInfo fromJsonValue<QTestInfo>(const QJsonValue &value)
+{
+    if (!value.isObject()) {
+        JsonReport::invalidType("QTestInfo");
+        return QTestInfo();
+    }
+    const QJsonObject object = value.toObject();
+    const QTestResult::Enum result = readJsonValue<QTestResult::Enum>(object, "result", true);
+    const qint32 ratedDuration =
+        object.contains(QLatin1String("ratedDuration")) ? readJsonValue<qint32>(object, "ratedDuration", true) : -1;
+    const qint32 duration = object.contains(QLatin1String("duration")) ? readJsonValue<qint32>(object, "duration", true) : -1;
+    const QDateTime timestamp = readJsonValue<QDateTime>(object, "timestamp", true);
+    return QTestInfo(timestamp, duration, ratedDuration, result);
+}
+
+template<>
+QGenericSurface fromJsonValue<QGenericSurface>(const QJsonValue &value)
+{
+    QGenericSurface surface;
+    if (!value.isObject()) {
+        JsonReport::invalidType("QGenericSurface");
+        return surface;
+    }
+    const QJsonObject object = value.toObject();
+    if (object.contains(QLatin1String("fillColor")))
+        surface.setFillColor(new QColor(fromJsonValue<QColor>(object.value(QLatin1String("fillColor")))));
+    if (object.contains(QLatin1String("edgeColor")))
+        surface.setEdgeColor(new QColor(fromJsonValue<QColor>(object.value(QLatin1String("edgeColor")))));
+    if (object.contains(QLatin1String("useLight")))
+        surface.setUseLight(new bool(fromJsonValue<bool>(object.value(QLatin1String("useLight")))));
+    if (object.contains(QLatin1String("writeToDepth")))
+        surface.setWriteToDepth(new bool(fromJsonValue<bool>(object.value(QLatin1String("writeToDepth")))));
+    if (object.contains(QLatin1String("signature")))
+        surface.setSignature(new char(firstByte(fromJsonValue<QString>(object.value(QLatin1String("signature"))))));
+    return surface;
+}
+
+QJsonValue readJsonRawValue(const QJsonObject &object, const char *key, bool required)
+{
+    const QString name = QString::fromUtf8(key);
+    if (required && !object.contains(name)) {
+        JsonReport::notExists();
+        return QJsonValue();
+    }
+    return object.value(name);
+}
+
+} // namespace Quor::Ferlo

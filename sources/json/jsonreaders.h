@@ -1,0 +1,58 @@
+#pragma once
+
+#include "json/jsonconverters.h"
+#include "json/valueshell.h"
+
+#include <QJsonObject>
+#include <QString>
+
+#include <memory>
+
+// Readers of single members of a JSON object, used by the fill of every record.
+// They decide what a missing member does; the conversion and the report of a
+// wrongly typed or null member belong to fromJsonValue<T>. None throws.
+//
+// - missing and required: "not exists", the default-constructed T;
+// - missing and optional: readJsonField leaves the field (or holder) alone;
+//   readJsonValue hands the undefined value to the converter, which reports it;
+// - present (null included): the converter's result, its fallback when the
+//   kind is wrong. The fallback can differ from the default (NaN for qreal).
+namespace Quor::Ferlo {
+
+// One member converted to T.
+template<typename T>
+T readJsonValue(const QJsonObject &object, const char *key, bool required)
+{
+    if (required && !object.contains(QString::fromUtf8(key))) {
+        JsonReport::notExists();
+        return T();
+    }
+    return fromJsonValue<T>(object.value(QString::fromUtf8(key)));
+}
+
+// One member into a plain field. An absent optional member leaves the field as
+// it was; otherwise the field is always assigned.
+template<typename T>
+void readJsonField(const QJsonObject &object, T &field, const char *key, bool required)
+{
+    if (!required && !object.contains(QString::fromUtf8(key)))
+        return;
+    field = readJsonValue<T>(object, key, required);
+}
+
+// One optional member into a field holder: a present member gives the record a
+// new QValueShell<T> (count 0) through its setter, which takes the one
+// reference and releases the shell it held before. An absent optional member
+// does not call the setter, so the holder keeps what it had.
+template<typename C, typename T, typename R>
+void readJsonField(const QJsonObject &object, void (C::*setter)(QValueShell<T> *), const char *key, R *record,
+                   bool required)
+{
+    if (!required && !object.contains(QString::fromUtf8(key)))
+        return;
+    auto shell = std::make_unique<QValueShell<T>>();
+    shell->value = readJsonValue<T>(object, key, required);
+    (static_cast<C *>(record)->*setter)(shell.release());
+}
+
+} // namespace Quor::Ferlo
