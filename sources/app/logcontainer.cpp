@@ -1,0 +1,148 @@
+#include "app/logcontainer.h"
+
+#include <QDateTime>
+#include <QFile>
+#include <QFileDialog>
+#include <QJsonObject>
+#include <QTextCodec>
+#include <QTextStream>
+#include <QThread>
+
+namespace Quor::Ferlo {
+
+namespace {
+
+Q_GLOBAL_STATIC(LogContainer, processContainer)
+
+// Created with the other process-wide state before main runs, so that it
+// belongs to the main thread whatever thread logs first.
+const bool containerReady = (processContainer(), true);
+
+} // namespace
+
+LogContainer::LogContainer(QObject *parent)
+    : QObject(parent)
+{
+}
+
+LogContainer::~LogContainer() = default;
+
+LogContainer *LogContainer::instance()
+{
+    return processContainer.isDestroyed() ? nullptr : processContainer();
+}
+
+bool LogContainer::isEmpty() const
+{
+    std::lock_guard<std::mutex> lock(m_mutex);
+    return m_records.isEmpty();
+}
+
+bool LogContainer::hasChanged() const
+{
+    std::lock_guard<std::mutex> lock(m_mutex);
+    return m_changed;
+}
+
+void LogContainer::append(QtMsgType type, const QMessageLogContext &context, const QString &message)
+{
+    if (type != QtCriticalMsg && type != QtFatalMsg)
+        return;
+
+    const QString where = QStringLiteral("in file %1, function %2, line %3")
+                              .arg(QString::fromUtf8(context.file ? context.file : ""),
+                                   QString::fromUtf8(context.function ? context.function : ""))
+                              .arg(context.line);
+    const QJsonObject record{
+        {QStringLiteral("type"), int(type)},
+        {QStringLiteral("message"), message},
+        {QStringLiteral("context"), where},
+        {QStringLiteral("dt"), QDateTime::currentDateTime().toString(Qt::TextDate)},
+    };
+    {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        m_records.append(record);
+        m_changed = true;
+    }
+
+    if (QThread::currentThread() == thread())
+        announceAppended();
+    else
+        QMetaObject::invokeMethod(this, "announceAppended", Qt::QueuedConnection);
+}
+
+void LogContainer::announceAppended()
+{
+    emit chChanged();
+    emit emptyChanged();
+}
+
+QJsonArray LogContainer::errors()
+{
+    QJsonArray copy;
+    {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        m_changed = false;
+        copy = m_records;
+    }
+    emit chChanged();
+    return copy;
+}
+
+void LogContainer::save()
+{
+    const QString name = QFileDialog::getSaveFileName(nullptr, tr("Save File"), QString(), tr("Text file (*.txt)"));
+    if (name.isEmpty())
+        return;
+    saveToFile(name);
+}
+
+void LogContainer::sendMail()
+{
+}
+
+bool LogContainer::saveToFile(const QString &fileName) const
+{
+    QString name = fileName;
+    if (!name.endsWith(QLatin1String(".txt"), Qt::CaseInsensitive))
+        name += QLatin1String(".txt");
+    QFile file(name);
+    // Binary mode: the lines end in CR LF on every platform.
+    if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate))
+        return false;
+
+    QJsonArray records;
+    {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        records = m_records;
+    }
+    QTextStream out(&file);
+    out.setCodec(QTextCodec::codecForName("UTF-8"));
+    for (const QJsonValue &value : qAsConst(records)) {
+        const QJsonObject record = value.toObject();
+        out << typeName(record.value(QLatin1String("type")).toInt(-1)) << ": "
+            << record.value(QLatin1String("message")).toString() << ' '
+            << record.value(QLatin1String("context")).toString() << "\r\n";
+    }
+    out.flush();
+    return file.error() == QFileDevice::NoError;
+}
+
+QString LogContainer::typeName(int type)
+{
+    switch (type) {
+    case QtDebugMsg:
+        return QStringLiteral("QtDebugMsg");
+    case QtInfoMsg:
+        return QStringLiteral("QtInfoMsg");
+    case QtWarningMsg:
+        return QStringLiteral("QtWarningMsg");
+    case QtCriticalMsg:
+        return QStringLiteral("QtCriticalMsg");
+    case QtFatalMsg:
+        return QStringLiteral("QtFatalMsg");
+    }
+    return QStringLiteral("Unknown");
+}
+
+} // namespace Quor::Ferlo
