@@ -1,0 +1,30 @@
+#pragma once
+
+#include <QDir>
+#include <QSettings>
+#include <QString>
+
+namespace Quor::Ferlo::System {
+
+// The view settings store, "views.conf" beside "pavik.conf". No key is
+// defined for it, so the file is never created; it is published to QML as
+// "viewSettings".
+class ViewOptions : public QSettings
+{
+    Q_OBJECT
+
+public:
+    ViewOptions();
+
+    // The full name of the view settings file.
+    static QString settingsFileName();
+
+    // Lets the user pick a file: an existing one when saveName is empty, or a
+    // file to save with saveName preselected. The dialog opens in startDir
+    // when that folder holds anything, and startDir becomes the dialog's last
+    // folder when the user accepts. Returns the chosen path, or an empty
+    // string. Main thread only (a modal dialog).
+    static QString chooseFile(QDir *startDir, const QString &nameFilter, const QString &saveName = QString());
+};
+
+} // namespace Quor::Ferlo::System
