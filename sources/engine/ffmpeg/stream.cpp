@@ -1,0 +1,347 @@
+#include "engine/ffmpeg/stream.h"
+
+#include "engine/ffmpeg/streamaddress.h"
+
+#include <QDebug>
+#include <QMutexLocker>
+#include <QTimerEvent>
+
+extern "C" {
+#include <libavcodec/avcodec.h>
+#include <libavformat/avformat.h>
+#include <libavutil/imgutils.h>
+#include <libavutil/pixdesc.h>
+#include <libswscale/swscale.h>
+}
+
+#include <algorithm>
+
+namespace Quor::Ferlo::Engine::FFmpeg {
+
+namespace {
+
+// Opening analyses at most half a second of the stream.
+constexpr int64_t maxAnalyzeDurationUs = 500000;
+// A camera that stops sending without closing the connection must still end
+// in an error: socket reads and writes give up after this long.
+constexpr const char *socketTimeoutUs = "10000000";
+
+// The full-range ("J") formats are the plain ones with full-range samples.
+AVPixelFormat plainPixelFormat(AVPixelFormat format, bool *fullRange)
+{
+    switch (format) {
+    case AV_PIX_FMT_YUVJ420P: *fullRange = true; return AV_PIX_FMT_YUV420P;
+    case AV_PIX_FMT_YUVJ422P: *fullRange = true; return AV_PIX_FMT_YUV422P;
+    case AV_PIX_FMT_YUVJ444P: *fullRange = true; return AV_PIX_FMT_YUV444P;
+    case AV_PIX_FMT_YUVJ440P: *fullRange = true; return AV_PIX_FMT_YUV440P;
+    default: return format;
+    }
+}
+
+} // namespace
+
+int pacingIntervalMs(int num, int den)
+{
+    if (num <= 0 || den <= 0)
+        return 40;
+    const qint64 interval = qint64(1000) * den / num;
+    return int(std::clamp<qint64>(interval, 5, 1000));
+}
+
+Stream::Stream(const QString &url)
+    : m_url(url)
+{
+    qRegisterMetaType<StreamState::Enum>();
+    m_reopenTimer.setSingleShot(true);
+    m_reopenTimer.setTimerType(Qt::PreciseTimer);
+    m_reopenTimer.setInterval(reopenDelayMs);
+    connect(&m_reopenTimer, &QTimer::timeout, this, &Stream::play);
+}
+
+Stream::~Stream()
+{
+    stop(true);
+}
+
+void Stream::setState(StreamState::Enum state)
+{
+    if (m_state == state)
+        return;
+    m_state = state;
+    emit stateChanged(state);
+    if (state == StreamState::PlayError && !abortRequested())
+        m_reopenTimer.start();
+}
+
+QSize Stream::frameSize() const
+{
+    QMutexLocker locker(&m_frameLock);
+    return m_frameSize;
+}
+
+void Stream::setFrameSize(const QSize &size)
+{
+    {
+        QMutexLocker locker(&m_frameLock);
+        if (m_frameSize == size)
+            return;
+        m_frameSize = size;
+    }
+    emit frameSizeChanged(size);
+}
+
+void Stream::setUrl(QString url)
+{
+    m_url = url;
+    if (m_state == StreamState::Running)
+        play();
+}
+
+int Stream::interruptCallback(void *opaque)
+{
+    return static_cast<Stream *>(opaque)->abortRequested() ? 1 : 0;
+}
+
+void Stream::play()
+{
+    stop(false);
+    if (m_url.isEmpty() || abortRequested())
+        return;
+    setState(StreamState::Opening);
+    QString reason;
+    if (!isAllowedStreamAddress(m_url, &reason)) {
+        qWarning().noquote() << QStringLiteral("Camera stream %1 refused: %2")
+                                    .arg(loggableStreamAddress(m_url), reason);
+        setState(StreamState::InitError);
+        return;
+    }
+    if (!open()) {
+        // Straight from Opening to InitError: the player shows no "Stopped"
+        // in between.
+        release();
+        setState(StreamState::InitError);
+        return;
+    }
+    setState(StreamState::Running);
+}
+
+bool Stream::open()
+{
+    if (!m_formatContext) {
+        m_formatContext = avformat_alloc_context();
+        if (!m_formatContext)
+            return false;
+        m_formatContext->interrupt_callback.callback = &Stream::interruptCallback;
+        m_formatContext->interrupt_callback.opaque = this;
+    }
+
+    AVDictionary *options = nullptr;
+    av_dict_set(&options, "rtsp_transport", "tcp", 0);
+    av_dict_set(&options, "protocol_whitelist", streamProtocolWhitelist, 0);
+    av_dict_set(&options, "timeout", socketTimeoutUs, 0);
+    const QByteArray url = m_url.toUtf8();
+    // On failure FFmpeg frees the context and nulls the pointer.
+    const int opened = avformat_open_input(&m_formatContext, url.constData(), nullptr, &options);
+    av_dict_free(&options);
+    if (opened < 0)
+        return false;
+
+    m_formatContext->max_analyze_duration = maxAnalyzeDurationUs;
+    if (avformat_find_stream_info(m_formatContext, nullptr) < 0)
+        return false;
+
+    m_videoStreamIndex = -1;
+    for (unsigned i = 0; i < m_formatContext->nb_streams; ++i) {
+        if (m_formatContext->streams[i]->codecpar->codec_type == AVMEDIA_TYPE_VIDEO) {
+            m_videoStreamIndex = int(i);
+            break;
+        }
+    }
+    if (m_videoStreamIndex < 0)
+        return false;
+    AVStream *video = m_formatContext->streams[m_videoStreamIndex];
+
+    const AVCodec *decoder = avcodec_find_decoder(video->codecpar->codec_id);
+    if (!decoder)
+        return false;
+    m_codecContext = avcodec_alloc_context3(nullptr);
+    if (!m_codecContext || avcodec_parameters_to_context(m_codecContext, video->codecpar) < 0
+        || avcodec_open2(m_codecContext, decoder, nullptr) < 0) {
+        return false;
+    }
+    if (m_codecContext->width <= 0 || m_codecContext->height <= 0)
+        return false;
+
+    m_decodedFrame = av_frame_alloc();
+    m_rgbaFrame = av_frame_alloc();
+    m_packet = av_packet_alloc();
+    if (!m_decodedFrame || !m_rgbaFrame || !m_packet)
+        return false;
+    if (!prepareConversion(m_codecContext->width, m_codecContext->height, m_codecContext->pix_fmt,
+                           m_codecContext->color_range == AVCOL_RANGE_JPEG)) {
+        return false;
+    }
+
+    const AVRational rate = av_guess_frame_rate(m_formatContext, video, nullptr);
+    m_pacingInterval = pacingIntervalMs(rate.num, rate.den);
+    m_decodeTimerId = startTimer(m_pacingInterval, Qt::PreciseTimer);
+    return m_decodeTimerId != 0;
+}
+
+// (Re)builds the conversion to RGBA for pictures of this size and format, and
+// the buffers it writes. Runs at opening and whenever the camera changes its
+// picture size or format while running.
+bool Stream::prepareConversion(int width, int height, int pixelFormat, bool fullRange)
+{
+    bool sourceFullRange = fullRange;
+    const AVPixelFormat source = plainPixelFormat(AVPixelFormat(pixelFormat), &sourceFullRange);
+    sws_freeContext(m_swsContext);
+    m_swsContext = nullptr;
+    m_swsWidth = 0;
+    if (width <= 0 || height <= 0 || source == AV_PIX_FMT_NONE)
+        return false;
+    m_swsContext = sws_getContext(width, height, source, width, height, AV_PIX_FMT_RGBA,
+                                  SWS_POINT, nullptr, nullptr, nullptr);
+    if (!m_swsContext)
+        return false;
+    if (sourceFullRange) {
+        // Tell swscale the samples span 0..255, as the "J" formats said
+        // before they were folded into the plain ones.
+        const int *coefficients = sws_getCoefficients(SWS_CS_DEFAULT);
+        sws_setColorspaceDetails(m_swsContext, coefficients, 1, coefficients, 1, 0, 1 << 16, 1 << 16);
+    }
+
+    const int size = av_image_get_buffer_size(AV_PIX_FMT_RGBA, width, height, 1);
+    if (size <= 0)
+        return false;
+    m_conversionBuffer = QByteArray(size, '\0');
+    const QSize frameSize(width, height);
+    bool sizeChanged = false;
+    {
+        QMutexLocker locker(&m_frameLock);
+        m_rgbaBuffer = QByteArray(size, '\0');
+        m_hasNewFrame = false;
+        sizeChanged = m_frameSize != frameSize;
+        m_frameSize = frameSize;
+    }
+    m_rgbaFrame->width = width;
+    m_rgbaFrame->height = height;
+    m_rgbaFrame->format = AV_PIX_FMT_RGBA;
+    m_swsWidth = width;
+    m_swsHeight = height;
+    m_swsFormat = pixelFormat;
+    m_swsFullRange = fullRange;
+    if (sizeChanged)
+        emit frameSizeChanged(frameSize);
+    return true;
+}
+
+void Stream::stop(bool bReleaseContext)
+{
+    Q_UNUSED(bReleaseContext) // closing the input releases the context either way
+    release();
+    setState(StreamState::Stopped);
+}
+
+void Stream::release()
+{
+    m_reopenTimer.stop();
+    if (m_decodeTimerId != 0) {
+        killTimer(m_decodeTimerId);
+        m_decodeTimerId = 0;
+    }
+    m_pacingInterval = 0;
+    av_frame_free(&m_decodedFrame);
+    av_frame_free(&m_rgbaFrame);
+    av_packet_free(&m_packet);
+    sws_freeContext(m_swsContext);
+    m_swsContext = nullptr;
+    m_swsWidth = 0;
+    avcodec_free_context(&m_codecContext);
+    if (m_formatContext)
+        avformat_close_input(&m_formatContext);
+    m_conversionBuffer.clear();
+}
+
+void Stream::timerEvent(QTimerEvent *event)
+{
+    if (event->timerId() == m_decodeTimerId && m_decodeTimerId != 0 && m_state == StreamState::Running)
+        decodeFrame();
+}
+
+// One tick: reads packets until one of the video stream has been decoded.
+// Packets of other streams (audio) are dropped on the way, so that a camera
+// with sound is not read at half pace and does not fall ever further behind;
+// a bounded number of them per tick keeps queued calls flowing.
+void Stream::decodeFrame()
+{
+    constexpr int maxPacketsPerTick = 64;
+    for (int i = 0; i < maxPacketsPerTick && !abortRequested(); ++i) {
+        if (av_read_frame(m_formatContext, m_packet) < 0) {
+            setState(StreamState::PlayError);
+            return;
+        }
+        const bool video = m_packet->stream_index == m_videoStreamIndex;
+        const bool ok = !video || decodePacket();
+        av_packet_unref(m_packet);
+        if (!ok) {
+            setState(StreamState::PlayError);
+            return;
+        }
+        if (video)
+            return;
+    }
+}
+
+bool Stream::decodePacket()
+{
+    int sent = avcodec_send_packet(m_codecContext, m_packet);
+    if (sent == AVERROR(EAGAIN)) {
+        if (!receivePictures())
+            return false;
+        sent = avcodec_send_packet(m_codecContext, m_packet);
+    }
+    return sent >= 0 && receivePictures();
+}
+
+// Converts every picture the decoder has ready (one a packet, as a rule).
+bool Stream::receivePictures()
+{
+    for (;;) {
+        const int received = avcodec_receive_frame(m_codecContext, m_decodedFrame);
+        if (received == AVERROR(EAGAIN) || received == AVERROR_EOF)
+            return true;
+        if (received < 0)
+            return false;
+        const bool converted = convertPicture();
+        av_frame_unref(m_decodedFrame);
+        if (!converted)
+            return false;
+    }
+}
+
+bool Stream::convertPicture()
+{
+    const AVFrame *picture = m_decodedFrame;
+    const bool fullRange = picture->color_range == AVCOL_RANGE_JPEG;
+    // A camera may change its picture size or format while running; the
+    // conversion must then follow, or it would read past the picture.
+    if (picture->width != m_swsWidth || picture->height != m_swsHeight || picture->format != m_swsFormat
+        || fullRange != m_swsFullRange) {
+        if (!prepareConversion(picture->width, picture->height, picture->format, fullRange))
+            return false;
+    }
+    // The conversion fills the back buffer without the lock; the lock is
+    // held only to swap it with the front buffer the renderer reads.
+    av_image_fill_arrays(m_rgbaFrame->data, m_rgbaFrame->linesize,
+                         reinterpret_cast<uint8_t *>(m_conversionBuffer.data()), AV_PIX_FMT_RGBA,
+                         m_swsWidth, m_swsHeight, 1);
+    sws_scale(m_swsContext, picture->data, picture->linesize, 0, m_swsHeight, m_rgbaFrame->data,
+              m_rgbaFrame->linesize);
+    QMutexLocker locker(&m_frameLock);
+    m_rgbaBuffer.swap(m_conversionBuffer);
+    m_hasNewFrame = true;
+    return true;
+}
+
+} // namespace Quor::Ferlo::Engine::FFmpeg

@@ -1,0 +1,119 @@
+#pragma once
+
+#include "engine/ffmpeg/streamstate.h"
+
+#include <QByteArray>
+#include <QMutex>
+#include <QObject>
+#include <QSize>
+#include <QString>
+#include <QTimer>
+
+#include <atomic>
+
+struct AVCodecContext;
+struct AVFormatContext;
+struct AVFrame;
+struct AVPacket;
+struct SwsContext;
+
+namespace Quor::Ferlo::Engine::FFmpeg {
+
+// Interval of the pacing timer for a frame rate num/den, in whole
+// milliseconds. An unknown rate gives 40 ms (25 frames a second); the result
+// is kept between 5 and 1000 ms so that a bogus rate neither spins nor stalls.
+int pacingIntervalMs(int num, int den);
+
+// One camera stream: opens the address with FFmpeg (RTSP over TCP), decodes
+// its first video stream and converts each picture to RGBA for the player's
+// renderer.
+//
+// Lives on its player's RenderThead; play, stop and setUrl arrive as queued
+// calls. The renderer reads rgbaBuffer, frameSize and hasNewFrame under
+// frameLock on the scene-graph thread; the stream writes them only under it,
+// and holds it only to swap in a finished picture, never while decoding.
+class Stream : public QObject
+{
+    Q_OBJECT
+    Q_PROPERTY(Quor::Ferlo::Engine::FFmpeg::StreamState::Enum state READ state WRITE setState NOTIFY stateChanged)
+    Q_PROPERTY(QSize frameSize READ frameSize WRITE setFrameSize NOTIFY frameSizeChanged)
+
+public:
+    // Delay of the one reopening after a read or decode failure.
+    static constexpr int reopenDelayMs = 3000;
+
+    explicit Stream(const QString &url);
+    ~Stream() override;
+
+    StreamState::Enum state() const { return m_state; }
+    void setState(StreamState::Enum state);
+
+    QSize frameSize() const;
+    void setFrameSize(const QSize &size);
+
+    QString url() const { return m_url; }
+
+    // Set from any thread when the owner goes away: a blocking open or read
+    // gives up and no reopening is scheduled any more. Never goes back.
+    void requestAbort() { m_abortRequested.store(true); }
+    bool abortRequested() const { return m_abortRequested.load(); }
+
+    // For the renderer: hold frameLock() while reading the picture.
+    QMutex &frameLock() { return m_frameLock; }
+    const QByteArray &rgbaBuffer() const { return m_rgbaBuffer; }
+    QSize lockedFrameSize() const { return m_frameSize; }
+    bool hasNewFrame() const { return m_hasNewFrame; }
+    void clearNewFrame() { m_hasNewFrame = false; }
+
+    // Pacing interval of the current opening in ms; 0 while no timer runs.
+    int pacingInterval() const { return m_pacingInterval; }
+
+signals:
+    void stateChanged(Quor::Ferlo::Engine::FFmpeg::StreamState::Enum state);
+    void frameSizeChanged(QSize size);
+
+public slots:
+    void play();
+    void stop(bool bReleaseContext = false);
+    void setUrl(QString url);
+
+protected:
+    void timerEvent(QTimerEvent *event) override;
+
+private:
+    static int interruptCallback(void *opaque);
+    bool open();
+    // Closes everything the opening made; the state stays.
+    void release();
+    void decodeFrame();
+    bool decodePacket();
+    bool receivePictures();
+    bool prepareConversion(int width, int height, int pixelFormat, bool fullRange);
+    bool convertPicture();
+
+    StreamState::Enum m_state = StreamState::Stopped;
+    QSize m_frameSize{1, 1};
+    QString m_url;
+    AVFormatContext *m_formatContext = nullptr;
+    AVCodecContext *m_codecContext = nullptr;
+    SwsContext *m_swsContext = nullptr;
+    int m_videoStreamIndex = -1;
+    AVFrame *m_decodedFrame = nullptr;
+    AVFrame *m_rgbaFrame = nullptr;
+    AVPacket *m_packet = nullptr;
+    int m_decodeTimerId = 0;
+    int m_pacingInterval = 0;
+    QByteArray m_rgbaBuffer;      // front: the latest picture, for the renderer
+    QByteArray m_conversionBuffer; // back: written by sws_scale without the lock
+    mutable QMutex m_frameLock;
+    bool m_hasNewFrame = false;
+    std::atomic_bool m_abortRequested{false};
+    // The source format the conversion was built for.
+    int m_swsWidth = 0;
+    int m_swsHeight = 0;
+    int m_swsFormat = -1;
+    bool m_swsFullRange = false;
+    QTimer m_reopenTimer{this};
+};
+
+} // namespace Quor::Ferlo::Engine::FFmpeg

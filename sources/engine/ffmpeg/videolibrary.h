@@ -1,0 +1,30 @@
+#pragma once
+
+class QThread;
+
+namespace Quor::Ferlo::Engine::FFmpeg {
+
+class VideoThreadsDestroyer;
+
+// Starts the video library: the FFmpeg network layer, FFmpeg's messages
+// routed into the Qt log (errors only, credentials removed) and a fresh
+// process-wide VideoThreadsDestroyer. Once a run, by the main view, on the
+// GUI thread.
+void init();
+
+// Ends it: releases the destroyer, which waits for the threads it still
+// holds, then shuts the network layer down. A destroyer still held at
+// process exit is released as well.
+void deinit();
+
+// Hands the thread of a destroyed player to the destroyer. Without one (the
+// library not started) the thread is told to quit and deletes itself later.
+void retireThread(QThread *thread);
+
+// The process-wide destroyer; null while the library is not started.
+VideoThreadsDestroyer *threadsDestroyer();
+
+// Registers StreamState and VideoPlayer in the QML module "Ferlo" 1.0.
+void registerQmlTypes();
+
+} // namespace Quor::Ferlo::Engine::FFmpeg

@@ -1,0 +1,66 @@
+#pragma once
+
+#include "engine/ffmpeg/streamstate.h"
+
+#include <QOpenGLBuffer>
+#include <QQuickItem>
+#include <QRect>
+#include <QSize>
+#include <QSizeF>
+#include <QString>
+
+namespace Quor::Ferlo::Engine::FFmpeg {
+
+class RenderThead;
+class Stream;
+
+// Where a picture of this size is drawn inside an area: scaled to fit with
+// its aspect ratio kept, centred (letterboxed or pillarboxed). The size is
+// rounded to the nearest pixel, the offsets truncated.
+QRect fitPicture(const QSize &picture, const QSizeF &area);
+
+// The QML item that shows one camera stream. It owns a RenderThead and, from
+// its first play, a Stream decoding on that thread; each new RGBA picture is
+// copied through a pixel-unpack buffer into a texture and drawn by
+// fitPicture. Destroying the player returns at once: the stream is aborted
+// and deleted on its own thread, and the thread is retired to the
+// VideoThreadsDestroyer.
+class VideoPlayer : public QQuickItem
+{
+    Q_OBJECT
+    Q_CLASSINFO("QML.Element", "auto")
+    Q_PROPERTY(Quor::Ferlo::Engine::FFmpeg::StreamState::Enum streamState READ streamState WRITE setStreamState
+                   NOTIFY streamStateChanged)
+    Q_PROPERTY(QString url READ url WRITE setUrl NOTIFY urlChanged)
+
+public:
+    explicit VideoPlayer(QQuickItem *parent = nullptr);
+    ~VideoPlayer() override;
+
+    StreamState::Enum streamState() const { return m_streamState; }
+    void setStreamState(Quor::Ferlo::Engine::FFmpeg::StreamState::Enum state);
+
+    QString url() const { return m_url; }
+    // A stream that already exists keeps the address it was created with.
+    void setUrl(const QString &url);
+
+signals:
+    void streamStateChanged(Quor::Ferlo::Engine::FFmpeg::StreamState::Enum state);
+    void urlChanged(QString url);
+
+public slots:
+    void play();
+    void stop();
+
+protected:
+    QSGNode *updatePaintNode(QSGNode *oldNode, UpdatePaintNodeData *data) override;
+
+private:
+    QString m_url;
+    StreamState::Enum m_streamState = StreamState::Stopped;
+    RenderThead *m_renderThread;
+    Stream *m_stream = nullptr;
+    QOpenGLBuffer m_pixelBuffer{QOpenGLBuffer::PixelUnpackBuffer};
+};
+
+} // namespace Quor::Ferlo::Engine::FFmpeg

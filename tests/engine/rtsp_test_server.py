@@ -1,0 +1,68 @@
+#!/usr/bin/python3
+"""A local RTSP server for the video tests (GStreamer's RTSP server).
+
+Serves on 127.0.0.1 only:
+  /video  the SMPTE colour bars as H.264, 320x240 at 25 frames a second
+  /av     the same bars plus a tone as PCMU
+  /audio  only the tone as PCMU
+
+Usage: rtsp_test_server.py PORT
+Prints "READY PORT" once it listens; exits 2 when GStreamer or its RTSP
+server bindings are missing, so that the tests can skip with that message.
+Must run with Debian's own /usr/bin/python3, which has the bindings.
+"""
+
+import signal
+import sys
+
+VIDEO = ("videotestsrc is-live=true pattern=smpte ! video/x-raw,width=320,height=240,framerate=25/1 "
+         "! x264enc tune=zerolatency speed-preset=ultrafast key-int-max=25 "
+         "! rtph264pay name=pay0 pt=96 config-interval=1")
+AUDIO = "audiotestsrc is-live=true ! audioconvert ! audioresample ! mulawenc ! rtppcmupay name=pay{} pt=0"
+
+
+def main():
+    if len(sys.argv) != 2:
+        print("usage: rtsp_test_server.py PORT", file=sys.stderr)
+        return 1
+    try:
+        import gi
+        gi.require_version("Gst", "1.0")
+        gi.require_version("GstRtsp", "1.0")
+        gi.require_version("GstRtspServer", "1.0")
+        from gi.repository import GLib, Gst, GstRtsp, GstRtspServer
+    except (ImportError, ValueError) as error:
+        print("RTSP test server unavailable: %s" % error, file=sys.stderr)
+        return 2
+
+    Gst.init(None)
+    for element in ("videotestsrc", "x264enc", "rtph264pay", "audiotestsrc", "audioconvert", "audioresample",
+                    "mulawenc", "rtppcmupay"):
+        if Gst.ElementFactory.find(element) is None:
+            print("RTSP test server unavailable: GStreamer element %s is missing" % element, file=sys.stderr)
+            return 2
+
+    server = GstRtspServer.RTSPServer()
+    server.set_address("127.0.0.1")
+    server.set_service(sys.argv[1])
+    mounts = server.get_mount_points()
+    for path, launch in (("/video", VIDEO), ("/av", VIDEO + " " + AUDIO.format(1)), ("/audio", AUDIO.format(0))):
+        factory = GstRtspServer.RTSPMediaFactory()
+        factory.set_launch("( %s )" % launch)
+        factory.set_shared(False)
+        factory.set_protocols(GstRtsp.RTSPLowerTrans.TCP)
+        mounts.add_factory(path, factory)
+
+    if server.attach(None) == 0:
+        print("RTSP test server unavailable: cannot listen on port %s" % sys.argv[1], file=sys.stderr)
+        return 3
+
+    loop = GLib.MainLoop()
+    GLib.unix_signal_add(GLib.PRIORITY_DEFAULT, signal.SIGTERM, loop.quit)
+    print("READY %s" % sys.argv[1], flush=True)
+    loop.run()
+    return 0
+
+
+if __name__ == "__main__":
+    sys.exit(main())

@@ -1,0 +1,442 @@
+#include "engine/ffmpeg/renderthead.h"
+#include "engine/ffmpeg/stream.h"
+#include "engine/ffmpeg/streamaddress.h"
+#include "engine/ffmpeg/videolibrary.h"
+#include "engine/ffmpeg/videoplayer.h"
+#include "engine/ffmpeg/videothreadsdestroyer.h"
+#include "rtspserver.h"
+#include "support/messagecapture.h"
+#include "support/network.h"
+
+#include <QElapsedTimer>
+#include <QImage>
+#include <QMutexLocker>
+#include <QSignalSpy>
+#include <QTcpServer>
+#include <QTcpSocket>
+#include <QtTest>
+
+#include <memory>
+
+using namespace Quor::Ferlo::Engine::FFmpeg;
+using State = StreamState::Enum;
+
+namespace {
+
+// A Stream on a thread of its own, as a player runs it, with every state
+// change recorded on the test's thread.
+class StreamRun
+{
+public:
+    explicit StreamRun(const QString &url)
+        : stream(new Stream(url))
+    {
+        QObject::connect(stream, &Stream::stateChanged, &receiver, [this](State state) {
+            states.append(state);
+            times.append(clock.elapsed());
+        });
+        stream->moveToThread(&thread);
+        thread.start();
+        clock.start();
+    }
+    ~StreamRun()
+    {
+        stream->requestAbort();
+        stream->deleteLater();
+        thread.quit();
+        thread.wait();
+    }
+
+    void play() { QMetaObject::invokeMethod(stream, &Stream::play, Qt::QueuedConnection); }
+    void stop()
+    {
+        Stream *target = stream;
+        QMetaObject::invokeMethod(stream, [target] { target->stop(); }, Qt::QueuedConnection);
+    }
+    State last() const { return states.isEmpty() ? StreamState::Stopped : states.last(); }
+    int indexOf(State state, int from = 0) const { return states.indexOf(state, from); }
+
+    // The latest converted picture, or a null image while there is none.
+    QImage picture() const
+    {
+        QMutexLocker locker(&stream->frameLock());
+        const QSize size = stream->lockedFrameSize();
+        const QByteArray &bytes = stream->rgbaBuffer();
+        if (bytes.size() != size.width() * size.height() * 4)
+            return QImage();
+        return QImage(reinterpret_cast<const uchar *>(bytes.constData()), size.width(), size.height(),
+                      QImage::Format_RGBA8888)
+            .copy();
+    }
+
+    QObject receiver;
+    RenderThead thread;
+    Stream *stream;
+    QVector<State> states;
+    QVector<qint64> times;
+    QElapsedTimer clock;
+};
+
+// Whether the picture shows the colour bars in its top third.
+bool showsColourBars(const QImage &picture)
+{
+    if (picture.isNull())
+        return false;
+    const QVector<QColor> bars = smpteBars();
+    const int y = picture.height() / 4;
+    for (int i = 0; i < bars.size(); ++i) {
+        const int x = int((i + 0.5) * picture.width() / bars.size());
+        if (!nearColour(picture.pixelColor(x, y), bars[i]))
+            return false;
+    }
+    return true;
+}
+
+// State names, so that a failing comparison shows them.
+QString names(const QVector<State> &states)
+{
+    const QMetaEnum meta = QMetaEnum::fromType<State>();
+    QStringList keys;
+    for (State state : states)
+        keys.append(QString::fromLatin1(meta.valueToKey(state)));
+    return keys.join(QLatin1Char(' '));
+}
+
+bool anyMessageContains(const TestSupport::MessageCapture &capture, const QString &fragment)
+{
+    const QVector<TestSupport::CapturedMessage> messages = capture.messages();
+    return std::any_of(messages.begin(), messages.end(),
+                       [&](const TestSupport::CapturedMessage &m) { return m.text.contains(fragment); });
+}
+
+} // namespace
+
+class TestVideoStream : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void initTestCase();
+    void cleanupTestCase();
+
+    void addressPolicy_data();
+    void addressPolicy();
+    void addressesLoseCredentialsInTheLog();
+    void pacingInterval_data();
+    void pacingInterval();
+    void fitPicture_data();
+    void fitPicture();
+
+    void emptyUrlStaysStopped();
+    void refusedAddress_data();
+    void refusedAddress();
+    void unreachableCameraEndsInInitError();
+
+    void playsLiveStream_data();
+    void playsLiveStream();
+    void audioOnlyStreamGivesInitError();
+    void droppedConnectionReopensAfterDelay();
+
+    void playerStopThenPlayReopensWithFirstAddress();
+    void destroyingPlayerWhileOpeningReturnsAtOnce();
+
+private:
+    // Starts the RTSP test server; skips the test (with the reason) only when
+    // the server cannot start on this machine.
+    bool startServer(RtspServer &server);
+};
+
+void TestVideoStream::initTestCase()
+{
+    init();
+    QVERIFY(threadsDestroyer());
+}
+
+void TestVideoStream::cleanupTestCase()
+{
+    deinit();
+    QVERIFY(!threadsDestroyer());
+}
+
+bool TestVideoStream::startServer(RtspServer &server)
+{
+    return server.start();
+}
+
+void TestVideoStream::addressPolicy_data()
+{
+    QTest::addColumn<QString>("url");
+    QTest::addColumn<bool>("allowed");
+    QTest::newRow("rtsp") << "rtsp://cam.local:554/stream1" << true;
+    QTest::newRow("rtsp with credentials") << "rtsp://admin:p@ss@10.0.0.5/live" << true;
+    QTest::newRow("rtsps") << "rtsps://cam.local/stream" << true;
+    QTest::newRow("rtp") << "rtp://239.0.0.1:5004" << true;
+    QTest::newRow("udp") << "udp://127.0.0.1:1234" << true;
+    QTest::newRow("file") << "file:///etc/passwd" << false;
+    QTest::newRow("plain path") << "/etc/passwd" << false;
+    QTest::newRow("http") << "http://cam.local/video.mjpg" << false;
+    QTest::newRow("https") << "https://cam.local/video.m3u8" << false;
+    QTest::newRow("concat") << "concat:/etc/passwd|/etc/shadow" << false;
+    QTest::newRow("subfile") << "subfile,,start,0,end,0,,:/etc/passwd" << false;
+    QTest::newRow("data") << "data:text/plain,hello" << false;
+    QTest::newRow("empty") << "" << false;
+}
+
+void TestVideoStream::addressPolicy()
+{
+    QFETCH(QString, url);
+    QFETCH(bool, allowed);
+    QString reason;
+    QCOMPARE(isAllowedStreamAddress(url, &reason), allowed);
+    QCOMPARE(reason.isEmpty(), allowed);
+}
+
+void TestVideoStream::addressesLoseCredentialsInTheLog()
+{
+    QCOMPARE(loggableStreamAddress("rtsp://admin:secret@10.0.0.5:554/live?token=abc"),
+             QString("rtsp://10.0.0.5:554"));
+    QCOMPARE(loggableStreamAddress("http://admin:secret@cam.local/x"), QString("http://cam.local"));
+    QVERIFY(!loggableStreamAddress("concat:rtsp://a:secret@b|c").contains("secret"));
+
+    const QString line = withoutCredentials(
+        "Connection to rtsp://admin:p@ss/w0rd@10.0.0.5:554/live?user=admin&password=secret failed");
+    QCOMPARE(line, QString("Connection to rtsp://10.0.0.5:554/live?… failed"));
+}
+
+void TestVideoStream::pacingInterval_data()
+{
+    QTest::addColumn<int>("num");
+    QTest::addColumn<int>("den");
+    QTest::addColumn<int>("interval");
+    QTest::newRow("25 fps") << 25 << 1 << 40;
+    QTest::newRow("30 fps") << 30 << 1 << 33;
+    QTest::newRow("29.97 fps") << 30000 << 1001 << 33;
+    QTest::newRow("unknown rate") << 0 << 1 << 40;
+    QTest::newRow("zero denominator") << 1 << 0 << 40;
+    QTest::newRow("time base taken for a rate") << 90000 << 1 << 5;
+    QTest::newRow("one picture in ten seconds") << 1 << 10 << 1000;
+}
+
+void TestVideoStream::pacingInterval()
+{
+    QFETCH(int, num);
+    QFETCH(int, den);
+    QFETCH(int, interval);
+    QCOMPARE(pacingIntervalMs(num, den), interval);
+}
+
+void TestVideoStream::fitPicture_data()
+{
+    QTest::addColumn<QSize>("picture");
+    QTest::addColumn<QSizeF>("area");
+    QTest::addColumn<QRect>("drawn");
+    QTest::newRow("1920x1080 in 400x400") << QSize(1920, 1080) << QSizeF(400, 400) << QRect(0, 87, 400, 225);
+    QTest::newRow("640x480 in 800x400") << QSize(640, 480) << QSizeF(800, 400) << QRect(133, 0, 533, 400);
+    QTest::newRow("320x240 in 400x200") << QSize(320, 240) << QSizeF(400, 200) << QRect(66, 0, 267, 200);
+    QTest::newRow("same aspect") << QSize(320, 240) << QSizeF(640, 480) << QRect(0, 0, 640, 480);
+    QTest::newRow("empty item") << QSize(320, 240) << QSizeF(0, 0) << QRect(0, 0, 0, 0);
+}
+
+void TestVideoStream::fitPicture()
+{
+    QFETCH(QSize, picture);
+    QFETCH(QSizeF, area);
+    QFETCH(QRect, drawn);
+    QCOMPARE(Quor::Ferlo::Engine::FFmpeg::fitPicture(picture, area), drawn);
+}
+
+void TestVideoStream::emptyUrlStaysStopped()
+{
+    StreamRun run(QString{});
+    run.play();
+    QTest::qWait(500);
+    QVERIFY(run.states.isEmpty());
+    QCOMPARE(run.stream->state(), StreamState::Stopped);
+}
+
+void TestVideoStream::refusedAddress_data()
+{
+    QTest::addColumn<QString>("url");
+    QTest::addColumn<QString>("reported");
+    QTest::newRow("file") << "file:///etc/passwd" << "\"file\"";
+    QTest::newRow("http with password") << "http://admin:secret@127.0.0.1:9/video" << "\"http\"";
+    QTest::newRow("concat") << "concat:/etc/passwd|/etc/hosts" << "\"concat\"";
+    QTest::newRow("plain path") << "/etc/passwd" << "no protocol";
+}
+
+void TestVideoStream::refusedAddress()
+{
+    QFETCH(QString, url);
+    QFETCH(QString, reported);
+    TestSupport::MessageCapture capture;
+    StreamRun run(url);
+    run.play();
+    QTRY_COMPARE_WITH_TIMEOUT(run.last(), StreamState::InitError, 10000);
+    QCOMPARE(names(run.states), names(QVector<State>{StreamState::Opening, StreamState::InitError}));
+    const QStringList warnings = capture.texts(QtWarningMsg);
+    QCOMPARE(warnings.size(), 1);
+    QVERIFY2(warnings.first().contains("refused") && warnings.first().contains(reported),
+             qPrintable(warnings.first()));
+    QVERIFY(!anyMessageContains(capture, "secret"));
+}
+
+void TestVideoStream::unreachableCameraEndsInInitError()
+{
+    TestSupport::MessageCapture capture;
+    const quint16 closedPort = TestSupport::freePort();
+    StreamRun run(QString("rtsp://admin:secret@127.0.0.1:%1/video").arg(closedPort));
+    run.play();
+    QTRY_COMPARE_WITH_TIMEOUT(run.last(), StreamState::InitError, 15000);
+    // No retry by itself: longer than the reopening delay, nothing happens.
+    QTest::qWait(Stream::reopenDelayMs + 1000);
+    QCOMPARE(names(run.states), names(QVector<State>{StreamState::Opening, StreamState::InitError}));
+    QVERIFY(!anyMessageContains(capture, "secret"));
+}
+
+void TestVideoStream::playsLiveStream_data()
+{
+    QTest::addColumn<QString>("path");
+    QTest::newRow("video") << "/video";
+    QTest::newRow("video and sound") << "/av";
+}
+
+void TestVideoStream::playsLiveStream()
+{
+    QFETCH(QString, path);
+    RtspServer server;
+    if (!server.start())
+        QSKIP(qPrintable("RTSP test server cannot start: " + server.error()));
+
+    StreamRun run(server.url(path));
+    QSignalSpy sizes(run.stream, &Stream::frameSizeChanged);
+    run.play();
+    QTRY_COMPARE_WITH_TIMEOUT(run.last(), StreamState::Running, 20000);
+    QCOMPARE(names(run.states), names(QVector<State>{StreamState::Opening, StreamState::Running}));
+    QCOMPARE(run.stream->frameSize(), QSize(320, 240));
+    QCOMPARE(run.stream->pacingInterval(), 40);
+    QTRY_VERIFY_WITH_TIMEOUT(showsColourBars(run.picture()), 20000);
+
+    // Pictures keep coming: the renderer's flag is set again after clearing.
+    {
+        QMutexLocker locker(&run.stream->frameLock());
+        run.stream->clearNewFrame();
+    }
+    QTRY_VERIFY_WITH_TIMEOUT(([&] {
+                                 QMutexLocker locker(&run.stream->frameLock());
+                                 return run.stream->hasNewFrame();
+                             }()),
+                             10000);
+
+    // stop then play opens the input again from scratch.
+    run.stop();
+    QTRY_COMPARE_WITH_TIMEOUT(run.last(), StreamState::Stopped, 10000);
+    run.play();
+    QTRY_COMPARE_WITH_TIMEOUT(run.last(), StreamState::Running, 20000);
+    QCOMPARE(names(run.states), names(QVector<State>{StreamState::Opening, StreamState::Running, StreamState::Stopped,
+                                          StreamState::Opening, StreamState::Running}));
+    QVERIFY(run.last() != StreamState::PlayError);
+}
+
+void TestVideoStream::audioOnlyStreamGivesInitError()
+{
+    RtspServer server;
+    if (!server.start())
+        QSKIP(qPrintable("RTSP test server cannot start: " + server.error()));
+    StreamRun run(server.url("/audio"));
+    run.play();
+    QTRY_COMPARE_WITH_TIMEOUT(run.last(), StreamState::InitError, 20000);
+    QCOMPARE(names(run.states), names(QVector<State>{StreamState::Opening, StreamState::InitError}));
+}
+
+void TestVideoStream::droppedConnectionReopensAfterDelay()
+{
+    RtspServer server;
+    if (!server.start())
+        QSKIP(qPrintable("RTSP test server cannot start: " + server.error()));
+    StreamRun run(server.url("/video"));
+    run.play();
+    QTRY_COMPARE_WITH_TIMEOUT(run.last(), StreamState::Running, 20000);
+
+    // The camera goes away and comes back before the reopening.
+    server.kill();
+    QTRY_COMPARE_WITH_TIMEOUT(run.last(), StreamState::PlayError, 15000);
+    const int playError = run.states.size() - 1;
+    QVERIFY2(server.start(), qPrintable(server.error()));
+    QTRY_COMPARE_WITH_TIMEOUT(run.last(), StreamState::Running, 25000);
+    QCOMPARE(names(run.states.mid(playError)), names(QVector<State>{StreamState::PlayError, StreamState::Stopped,
+                                                         StreamState::Opening, StreamState::Running}));
+    const qint64 delay = run.times[playError + 1] - run.times[playError];
+    QVERIFY2(delay >= Stream::reopenDelayMs - 100 && delay < Stream::reopenDelayMs + 7000,
+             qPrintable(QString::number(delay)));
+
+    // Away for good: one reopening, which fails, and then nothing more.
+    server.kill();
+    QTRY_COMPARE_WITH_TIMEOUT(run.last(), StreamState::InitError, 25000);
+    const int secondError = run.states.lastIndexOf(StreamState::PlayError);
+    QVERIFY(secondError > playError);
+    QCOMPARE(names(run.states.mid(secondError)), names(QVector<State>{StreamState::PlayError, StreamState::Stopped,
+                                                           StreamState::Opening, StreamState::InitError}));
+    const int count = run.states.size();
+    QTest::qWait(Stream::reopenDelayMs + 1000);
+    QCOMPARE(run.states.size(), count);
+}
+
+void TestVideoStream::playerStopThenPlayReopensWithFirstAddress()
+{
+    RtspServer server;
+    if (!server.start())
+        QSKIP(qPrintable("RTSP test server cannot start: " + server.error()));
+    auto player = std::make_unique<VideoPlayer>();
+    QSignalSpy states(player.get(), &VideoPlayer::streamStateChanged);
+    QSignalSpy urls(player.get(), &VideoPlayer::urlChanged);
+    player->setUrl(server.url("/video"));
+    player->play();
+    QTRY_COMPARE_WITH_TIMEOUT(player->streamState(), StreamState::Running, 20000);
+
+    // The new address is only the property's: the stream keeps its own.
+    player->setUrl(server.url("/audio"));
+    QCOMPARE(urls.count(), 2);
+    QCOMPARE(urls.last().first().toString(), server.url("/audio"));
+    player->stop();
+    QTRY_COMPARE_WITH_TIMEOUT(player->streamState(), StreamState::Stopped, 10000);
+    player->play();
+    QTRY_COMPARE_WITH_TIMEOUT(player->streamState(), StreamState::Running, 20000);
+
+    QVector<State> seen;
+    for (const QList<QVariant> &args : qAsConst(states))
+        seen.append(args.first().value<State>());
+    QCOMPARE(names(seen), names(QVector<State>{StreamState::Opening, StreamState::Running, StreamState::Stopped,
+                                    StreamState::Opening, StreamState::Running}));
+}
+
+void TestVideoStream::destroyingPlayerWhileOpeningReturnsAtOnce()
+{
+    // A peer that accepts the connection and never answers the RTSP request.
+    QTcpServer silentCamera;
+    QVERIFY(silentCamera.listen(QHostAddress::LocalHost));
+    QList<QTcpSocket *> held;
+    connect(&silentCamera, &QTcpServer::newConnection, this,
+            [&] { held.append(silentCamera.nextPendingConnection()); });
+
+    QTRY_COMPARE_WITH_TIMEOUT(threadsDestroyer()->threadCount(), 0, 8000); // earlier players' threads
+    auto *player = new VideoPlayer;
+    player->setUrl(QString("rtsp://127.0.0.1:%1/video").arg(silentCamera.serverPort()));
+    player->play();
+    QTRY_COMPARE_WITH_TIMEOUT(player->streamState(), StreamState::Opening, 10000);
+    QTRY_VERIFY_WITH_TIMEOUT(!held.isEmpty(), 10000);
+    QTest::qWait(200); // let the open block in its read
+
+    QElapsedTimer clock;
+    clock.start();
+    delete player;
+    QVERIFY2(clock.elapsed() < 1000, qPrintable(QString::number(clock.elapsed())));
+
+    // The open gives up through the interrupt callback (well before FFmpeg's
+    // own socket timeout of 10 s) and the thread is deleted once it stopped.
+    QCOMPARE(threadsDestroyer()->threadCount(), 1);
+    QTRY_COMPARE_WITH_TIMEOUT(threadsDestroyer()->threadCount(), 0, 8000);
+    qDeleteAll(held);
+}
+
+QTEST_MAIN(TestVideoStream)
+#include "tst_videostream.moc"
