@@ -1,0 +1,56 @@
+#pragma once
+
+#include "mqtt/qmqttreader_p.h"
+#include "mqtt/qmqttsocket.h"
+
+#include <QBasicTimer>
+#include <QSet>
+#include <QtCore/private/qobject_p.h>
+
+class QMqttSocketPrivate : public QObjectPrivate, public QMqttReaderPrivate
+{
+    Q_DECLARE_PUBLIC(QMqttSocket)
+
+public:
+    static constexpr int firstRetryDelay = 1000;
+    static constexpr int lastRetryDelay = 30000;
+
+    QMqttSocketPrivate();
+
+    void connectSignals();
+    void disconnectSignals();
+    void openConnection(bool adopt);
+    void setState(QAbstractSocket::SocketState newState);
+    void sendConnect();
+    bool writePacket(const QByteArray &bytes);
+    QMqttReaderPrivate::Next handlePacket(const QMqttPacket &packet);
+    void scheduleReconnect();
+
+    void _q_socketError(QAbstractSocket::SocketError error);
+    void _q_stateChanged(QAbstractSocket::SocketState socketState);
+    void _q_connectOperation();
+    void _q_connectedOperation();
+    void _q_encryptedOperation();
+    void _q_disconnectedOperation();
+    void _q_readyReadOperation();
+
+    QUrl url;
+    QString clientId;
+    bool signalsConnected = false;
+    bool openRequested = false;
+    QAbstractSocket::SocketState state = QAbstractSocket::UnconnectedState;
+    QBasicTimer pingTimer;
+    int pingInterval = 30000;
+    quint16 nextId = 1;
+
+    bool tlsEnabled = false;
+    bool encrypting = false; // the current connection was asked for TLS
+    Quor::Ferlo::Synchronizer::TlsPolicy tlsPolicy;
+    bool pingOutstanding = false;
+    QBasicTimer answerTimer;
+    int answerTimeout = 15000;
+    QBasicTimer retryTimer;
+    int retryDelay = firstRetryDelay;
+    QSet<quint16> receivedQos2; // QoS 2 identifiers delivered, PUBREL not yet seen
+    QList<QMetaObject::Connection> socketConnections;
+};

@@ -1,0 +1,173 @@
+#include "mqtt/qtapebuffer.h"
+
+#include "mqtt/qtapebuffer_p.h"
+
+#include <QMetaMethod>
+
+#include <cstring>
+#include <limits>
+
+qint64 QTapeBufferPrivate::peek(char *data, qint64 maxSize)
+{
+    const qint64 count = qMin<qint64>(maxSize, buf->size());
+    if (count <= 0)
+        return 0;
+    std::memcpy(data, buf->constData(), size_t(count));
+    return count;
+}
+
+QByteArray QTapeBufferPrivate::peek(qint64 maxSize)
+{
+    QByteArray result;
+    const qint64 count = qMin<qint64>(maxSize, buf->size());
+    if (count > 0)
+        result = buf->left(int(count));
+    return result;
+}
+
+void QTapeBufferPrivate::_q_emit()
+{
+    Q_Q(QTapeBuffer);
+    const qint64 written = writtenSinceLastEmit;
+    writtenSinceLastEmit = 0;
+    emit q->bytesWritten(written);
+    emit q->readyRead();
+    emissionPending = false;
+}
+
+QTapeBuffer::QTapeBuffer(QObject *parent)
+    : QTapeBuffer(nullptr, parent)
+{
+}
+
+QTapeBuffer::QTapeBuffer(QByteArray *buffer, QObject *parent)
+    : QIODevice(*new QTapeBufferPrivate, parent)
+{
+    Q_D(QTapeBuffer);
+    d->buf = buffer ? buffer : &d->internal;
+    d->internal.clear();
+}
+
+QTapeBuffer::~QTapeBuffer() = default;
+
+QByteArray &QTapeBuffer::buffer()
+{
+    return *d_func()->buf;
+}
+
+const QByteArray &QTapeBuffer::buffer() const
+{
+    return *d_func()->buf;
+}
+
+const QByteArray &QTapeBuffer::data() const
+{
+    return *d_func()->buf;
+}
+
+void QTapeBuffer::setBuffer(QByteArray *buffer)
+{
+    Q_D(QTapeBuffer);
+    if (isOpen()) {
+        qWarning("QTapeBuffer::setBuffer: Buffer is open");
+        return;
+    }
+    d->buf = buffer ? buffer : &d->internal;
+    d->internal.clear();
+}
+
+void QTapeBuffer::setData(const QByteArray &data)
+{
+    Q_D(QTapeBuffer);
+    if (isOpen()) {
+        qWarning("QBuffer::setData: Buffer is open");
+        return;
+    }
+    *d->buf = data;
+}
+
+bool QTapeBuffer::open(QIODevice::OpenMode mode)
+{
+    Q_D(QTapeBuffer);
+    if (mode & (QIODevice::Append | QIODevice::Truncate))
+        mode |= QIODevice::WriteOnly;
+    if (!(mode & QIODevice::ReadWrite)) {
+        qWarning("QTapeBuffer::open: Buffer access not specified");
+        return false;
+    }
+    if (mode & QIODevice::Truncate)
+        d->buf->resize(0);
+    if (mode & QIODevice::WriteOnly)
+        mode |= QIODevice::Append;
+    return QIODevice::open(mode | QIODevice::Unbuffered);
+}
+
+bool QTapeBuffer::isSequential() const
+{
+    return true;
+}
+
+qint64 QTapeBuffer::bytesAvailable() const
+{
+    return d_func()->buf->size();
+}
+
+bool QTapeBuffer::canReadLine() const
+{
+    Q_D(const QTapeBuffer);
+    if (!isOpen())
+        return false;
+    return d->buf->indexOf('\n') != -1 || QIODevice::canReadLine();
+}
+
+qint64 QTapeBuffer::readData(char *data, qint64 maxSize)
+{
+    Q_D(QTapeBuffer);
+    const qint64 count = qMin<qint64>(maxSize, d->buf->size());
+    if (count <= 0)
+        return 0;
+    std::memcpy(data, d->buf->constData(), size_t(count));
+    d->buf->remove(0, int(count));
+    return count;
+}
+
+qint64 QTapeBuffer::writeData(const char *data, qint64 length)
+{
+    Q_D(QTapeBuffer);
+    const qint64 oldSize = d->buf->size();
+    const qint64 newSize = oldSize + length;
+    if (newSize > std::numeric_limits<int>::max()) {
+        qWarning("QBuffer::writeData: Memory allocation error");
+        return -1;
+    }
+    d->buf->resize(int(newSize));
+    if (d->buf->size() != newSize) {
+        qWarning("QBuffer::writeData: Memory allocation error");
+        return -1;
+    }
+    std::memcpy(d->buf->data() + oldSize, data, size_t(length));
+    d->writtenSinceLastEmit += length;
+    if (d->signalConnections > 0 && !d->emissionPending && !signalsBlocked()) {
+        d->emissionPending = true;
+        QMetaObject::invokeMethod(this, [d]() { d->_q_emit(); }, Qt::QueuedConnection);
+    }
+    return length;
+}
+
+void QTapeBuffer::connectNotify(const QMetaMethod &signal)
+{
+    Q_D(QTapeBuffer);
+    if (signal == QMetaMethod::fromSignal(&QTapeBuffer::readyRead)
+        || signal == QMetaMethod::fromSignal(&QTapeBuffer::bytesWritten))
+        ++d->signalConnections;
+}
+
+void QTapeBuffer::disconnectNotify(const QMetaMethod &signal)
+{
+    Q_D(QTapeBuffer);
+    if (!signal.isValid())
+        d->signalConnections = 0;
+    else if (signal == QMetaMethod::fromSignal(&QTapeBuffer::readyRead)
+             || signal == QMetaMethod::fromSignal(&QTapeBuffer::bytesWritten))
+        --d->signalConnections;
+}

@@ -1,0 +1,110 @@
+#include "mqtt/tlspolicy.h"
+
+#include <QCryptographicHash>
+#include <QLoggingCategory>
+#include <QPointer>
+#include <QSslSocket>
+
+namespace Quor::Ferlo::Synchronizer {
+
+namespace {
+
+QString hostKey(const QString &host)
+{
+    return host.trimmed().toLower();
+}
+
+QList<QSslCertificate> certificatesOf(const QString &path)
+{
+    if (path.isEmpty())
+        return {};
+    const QList<QSslCertificate> certificates = QSslCertificate::fromPath(path, QSsl::Pem);
+    if (certificates.isEmpty())
+        qWarning().noquote() << "TLS: no CA certificate read from" << path;
+    return certificates;
+}
+
+} // namespace
+
+void TlsPolicy::setHostRule(const QString &host, const HostRule &rule)
+{
+    m_hosts.insert(hostKey(host), rule);
+}
+
+TlsPolicy::HostRule TlsPolicy::hostRule(const QString &host) const
+{
+    return m_hosts.value(hostKey(host));
+}
+
+void TlsPolicy::removeHostRule(const QString &host)
+{
+    m_hosts.remove(hostKey(host));
+}
+
+QSslConfiguration TlsPolicy::configuration(const QString &host, const QSslConfiguration &base) const
+{
+    QSslConfiguration configuration = base;
+    const HostRule rule = hostRule(host);
+    QList<QSslCertificate> authorities = QSslConfiguration::systemCaCertificates();
+    authorities += certificatesOf(m_caFile);
+    authorities += certificatesOf(rule.caFile);
+    configuration.setCaCertificates(authorities);
+    configuration.setPeerVerifyMode(rule.insecure ? QSslSocket::VerifyNone : QSslSocket::VerifyPeer);
+    return configuration;
+}
+
+QByteArray TlsPolicy::fingerprint(const QSslCertificate &certificate)
+{
+    return certificate.digest(QCryptographicHash::Sha256).toHex();
+}
+
+QByteArray TlsPolicy::normalisedPin(const QByteArray &pin)
+{
+    QByteArray text = pin.trimmed();
+    if (text.size() == 32) // raw digest
+        return text.toHex();
+    text.replace(':', QByteArray());
+    return text.toLower();
+}
+
+bool TlsPolicy::acceptErrors(const QString &host, const QList<QSslError> &errors, const QSslCertificate &peer) const
+{
+    const HostRule rule = hostRule(host);
+    if (rule.insecure)
+        return true; // warned about when the connection was set up
+    if (!rule.sha256Fingerprint.isEmpty() && !peer.isNull()
+        && fingerprint(peer) == normalisedPin(rule.sha256Fingerprint))
+        return true;
+    for (const QSslError &error : errors)
+        qWarning().noquote() << "TLS:" << host << error.errorString();
+    return false;
+}
+
+bool TlsPolicy::acceptPeer(const QString &host, const QSslCertificate &peer) const
+{
+    const HostRule rule = hostRule(host);
+    if (rule.insecure || rule.sha256Fingerprint.isEmpty())
+        return true;
+    if (!peer.isNull() && fingerprint(peer) == normalisedPin(rule.sha256Fingerprint))
+        return true;
+    qWarning().noquote() << "TLS: certificate of" << host << "does not match the pinned fingerprint";
+    return false;
+}
+
+void TlsPolicy::apply(QSslSocket *socket, const QString &host) const
+{
+    if (hostRule(host).insecure)
+        qWarning().noquote() << "TLS: certificate of" << host << "is not checked (insecure host setting)";
+    socket->setSslConfiguration(configuration(host, socket->sslConfiguration()));
+    socket->setPeerVerifyName(host);
+    // The checks of one policy per socket: earlier ones go.
+    QObject::disconnect(socket, QOverload<const QList<QSslError> &>::of(&QSslSocket::sslErrors), socket, nullptr);
+    const TlsPolicy policy = *this;
+    QObject::connect(socket, QOverload<const QList<QSslError> &>::of(&QSslSocket::sslErrors), socket,
+                     [socket, policy, host](const QList<QSslError> &errors) {
+                         if (policy.acceptErrors(host, errors, socket->peerCertificate()))
+                             socket->ignoreSslErrors();
+                     });
+}
+
+} // namespace Quor::Ferlo::Synchronizer

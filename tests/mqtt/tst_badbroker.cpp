@@ -1,0 +1,389 @@
+// QMqttSocket and QMqttReply against a scripted broker that misbehaves on purpose.
+#include "mqtt/qmqttaccessmanager.h"
+#include "mqtt/qmqttcodec.h"
+#include "mqtt/qmqttreply.h"
+#include "mqtt/qmqttsocket.h"
+
+#include "support/messagecapture.h"
+
+#include <QTcpServer>
+#include <QTcpSocket>
+#include <QtTest>
+
+#include <functional>
+
+using TestSupport::MessageCapture;
+
+namespace {
+
+QByteArray hex(const char *text)
+{
+    return QByteArray::fromHex(QByteArray(text).replace(' ', ""));
+}
+
+// A TCP server that reads MQTT packets and answers each with scripted bytes.
+class ScriptedBroker : public QObject
+{
+public:
+    // The answer to a packet (empty: none).
+    std::function<QByteArray(const QMqttPacket &)> script;
+    QList<QMqttPacket> received;
+    int connections = 0;
+    QPointer<QTcpSocket> client;
+
+    ScriptedBroker()
+    {
+        server.listen(QHostAddress::LocalHost);
+        connect(&server, &QTcpServer::newConnection, this, [this]() {
+            while (QTcpSocket *socket = server.nextPendingConnection()) {
+                ++connections;
+                client = socket;
+                connect(socket, &QTcpSocket::readyRead, this, [this, socket]() { read(socket); });
+            }
+        });
+    }
+
+    QUrl url() const { return QUrl(QString("mqtt://127.0.0.1:%1").arg(server.serverPort())); }
+
+    void send(const QByteArray &bytes)
+    {
+        if (client)
+            client->write(bytes);
+    }
+
+    int count(quint8 type) const
+    {
+        return int(std::count_if(received.begin(), received.end(),
+                                 [type](const QMqttPacket &p) { return p.type() == type; }));
+    }
+
+    QList<QMqttPacket> of(quint8 type) const
+    {
+        QList<QMqttPacket> result;
+        for (const QMqttPacket &p : received)
+            if (p.type() == type)
+                result << p;
+        return result;
+    }
+
+private:
+    void read(QTcpSocket *socket)
+    {
+        QMqttPacket packet;
+        while (reader.take(socket, &packet) == QMqttPacketReader::Complete) {
+            received << packet;
+            if (script) {
+                const QByteArray answer = script(packet);
+                if (!answer.isEmpty())
+                    socket->write(answer);
+            }
+        }
+    }
+
+    QTcpServer server;
+    QMqttPacketReader reader;
+};
+
+const QByteArray connAckOk = hex("20 02 00 00");
+
+} // namespace
+
+class TestMqttBadBroker : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void shortConnAckIsIgnoredAndBounded()
+    {
+        MessageCapture capture;
+        ScriptedBroker broker;
+        broker.script = [](const QMqttPacket &p) { return p.type() == MqttConnect ? hex("20 01 00") : QByteArray(); };
+        QMqttSocket socket;
+        socket.setAnswerTimeout(800);
+        QSignalSpy connected(&socket, &QMqttSocket::connected);
+        socket.open(broker.url());
+        QTRY_COMPARE_WITH_TIMEOUT(broker.count(MqttConnect), 1, 10000);
+        QTest::qWait(300);
+        QCOMPARE(socket.state(), QAbstractSocket::ConnectingState);
+        // The wait for a proper CONNACK is bounded: the socket gives up and tries again.
+        QTRY_VERIFY_WITH_TIMEOUT(broker.connections >= 2, 15000);
+        QVERIFY(capture.contains(QtWarningMsg, "MQTT: no answer from the broker in time, reconnecting"));
+        QCOMPARE(connected.count(), 0);
+        socket.close(true);
+    }
+
+    void refusedLogin()
+    {
+        MessageCapture capture;
+        ScriptedBroker broker;
+        broker.script = [](const QMqttPacket &p) { return p.type() == MqttConnect ? hex("20 02 00 05") : QByteArray(); };
+        QMqttSocket socket;
+        QSignalSpy connected(&socket, &QMqttSocket::connected);
+        socket.open(QUrl(broker.url().toString().replace("mqtt://", "mqtt://user:wrong@")));
+        QTRY_VERIFY_WITH_TIMEOUT(capture.contains(QtWarningMsg, "MQTT: the broker refused the connection, return code 5"),
+                                 10000);
+        QCOMPARE(socket.state(), QAbstractSocket::ConnectingState);
+        QCOMPARE(connected.count(), 0);
+        QVERIFY(!socket.publish("a", "b"));
+        socket.close(true);
+    }
+
+    void pingRespOfOneByteIsSkipped()
+    {
+        MessageCapture capture;
+        ScriptedBroker broker;
+        broker.script = [](const QMqttPacket &p) { return p.type() == MqttConnect ? connAckOk : QByteArray(); };
+        QMqttSocket socket;
+        QSignalSpy connected(&socket, &QMqttSocket::connected);
+        QSignalSpy messages(&socket, &QMqttSocket::recvMessage);
+        socket.open(broker.url());
+        QTRY_COMPARE_WITH_TIMEOUT(connected.count(), 1, 10000);
+        // A PINGRESP with a body byte, a proper one, then a PUBLISH: the stream stays in step.
+        broker.send(hex("D0 01 00") + hex("D0 00") + mqttPacketPublish("t", std::nullopt, 0, false, false, "after"));
+        QTRY_COMPARE_WITH_TIMEOUT(messages.count(), 1, 10000);
+        QCOMPARE(messages.first().at(1).toByteArray(), QByteArray("after"));
+        QCOMPARE(capture.countContaining(QtDebugMsg, "PingResp from broker"), 1);
+        QVERIFY(socket.isConnected());
+        socket.close(true);
+    }
+
+    void subAckCodes()
+    {
+        MessageCapture capture;
+        ScriptedBroker broker;
+        broker.script = [](const QMqttPacket &p) {
+            if (p.type() == MqttConnect)
+                return connAckOk;
+            if (p.type() == MqttSubscribe)
+                return hex("90 05") + p.body.left(2) + hex("02 80 01");
+            return QByteArray();
+        };
+        QMqttSocket socket;
+        QSignalSpy connected(&socket, &QMqttSocket::connected);
+        socket.open(broker.url());
+        QTRY_COMPARE_WITH_TIMEOUT(connected.count(), 1, 10000);
+        QVERIFY(socket.subscribe({"a", "b", "c"}));
+        QTRY_COMPARE_WITH_TIMEOUT(capture.count(QtWarningMsg, "QoS Failure"), 1, 10000);
+        QCOMPARE(capture.count(QtWarningMsg, "Unexpected QoS"), 1);
+        QVERIFY(socket.isConnected());
+        socket.close(true);
+    }
+
+    void stallMidPacket()
+    {
+        MessageCapture capture;
+        ScriptedBroker broker;
+        broker.script = [](const QMqttPacket &p) { return p.type() == MqttConnect ? connAckOk : QByteArray(); };
+        QMqttSocket socket;
+        socket.setStallTimeout(500);
+        QSignalSpy connected(&socket, &QMqttSocket::connected);
+        QSignalSpy disconnected(&socket, &QMqttSocket::disconnected);
+        socket.open(broker.url());
+        QTRY_COMPARE_WITH_TIMEOUT(connected.count(), 1, 10000);
+        broker.send(hex("30 0A 00 01 78"));
+        QTRY_VERIFY_WITH_TIMEOUT(capture.contains(QtCriticalMsg, "close or at end on wait, readed 3 of 10"), 10000);
+        QTRY_COMPARE_WITH_TIMEOUT(disconnected.count(), 1, 10000);
+        // And it comes back (after the first back-off step).
+        QTRY_COMPARE_WITH_TIMEOUT(connected.count(), 2, 15000);
+        socket.close(true);
+    }
+
+    void oversizedPacketIsRefused()
+    {
+        MessageCapture capture;
+        ScriptedBroker broker;
+        broker.script = [](const QMqttPacket &p) { return p.type() == MqttConnect ? connAckOk : QByteArray(); };
+        QMqttSocket socket;
+        socket.setMaximumPacketSize(1024);
+        QSignalSpy connected(&socket, &QMqttSocket::connected);
+        QSignalSpy disconnected(&socket, &QMqttSocket::disconnected);
+        socket.open(broker.url());
+        QTRY_COMPARE_WITH_TIMEOUT(connected.count(), 1, 10000);
+        broker.send(hex("30 FF FF FF 7F")); // claims 256 MiB
+        QTRY_COMPARE_WITH_TIMEOUT(disconnected.count(), 1, 10000);
+        QVERIFY(capture.contains(QtCriticalMsg, "invalid length"));
+        socket.close(true);
+    }
+
+    void deliveriesAreAcknowledged()
+    {
+        ScriptedBroker broker;
+        broker.script = [](const QMqttPacket &p) { return p.type() == MqttConnect ? connAckOk : QByteArray(); };
+        QMqttSocket socket;
+        QSignalSpy connected(&socket, &QMqttSocket::connected);
+        QSignalSpy messages(&socket, &QMqttSocket::recvMessage);
+        socket.open(broker.url());
+        QTRY_COMPARE_WITH_TIMEOUT(connected.count(), 1, 10000);
+        broker.send(mqttPacketPublish("q1", quint16(4), 1, false, false, "one"));
+        broker.send(mqttPacketPublish("q2", quint16(5), 2, false, false, "two"));
+        broker.send(mqttPacketPublish("q2", quint16(5), 2, true, false, "two")); // redelivery before PUBREL
+        QTRY_COMPARE_WITH_TIMEOUT(broker.count(MqttPubRec), 2, 10000);
+        broker.send(mqttPacketPubRel(5));
+        QTRY_COMPARE_WITH_TIMEOUT(broker.count(MqttPubComp), 1, 10000);
+        QCOMPARE(broker.of(MqttPubAck).first().body, hex("00 04"));
+        QCOMPARE(broker.of(MqttPubRec).first().body, hex("00 05"));
+        QCOMPARE(broker.of(MqttPubComp).first().body, hex("00 05"));
+        QCOMPARE(messages.count(), 2); // the QoS 2 message once
+        socket.close(true);
+        QTRY_COMPARE_WITH_TIMEOUT(broker.count(MqttDisconnect), 1, 10000);
+    }
+
+    void receiverMayDeleteTheSocket()
+    {
+        ScriptedBroker broker;
+        broker.script = [](const QMqttPacket &p) { return p.type() == MqttConnect ? connAckOk : QByteArray(); };
+        QPointer<QMqttSocket> socket = new QMqttSocket;
+        int messages = 0;
+        connect(socket, &QMqttSocket::recvMessage, this, [&]() {
+            ++messages;
+            delete socket.data();
+        });
+        QSignalSpy connected(socket.data(), &QMqttSocket::connected);
+        socket->open(broker.url());
+        QTRY_COMPARE_WITH_TIMEOUT(connected.count(), 1, 10000);
+        // Two messages in one read: the first one's receiver deletes the socket.
+        broker.send(mqttPacketPublish("a", std::nullopt, 0, false, false, "1")
+                    + mqttPacketPublish("a", std::nullopt, 0, false, false, "2"));
+        QTRY_VERIFY_WITH_TIMEOUT(socket.isNull(), 10000);
+        QCOMPARE(messages, 1);
+    }
+
+    void identifierSkipsZero()
+    {
+        ScriptedBroker broker;
+        broker.script = [](const QMqttPacket &p) { return p.type() == MqttConnect ? connAckOk : QByteArray(); };
+        QMqttSocket socket;
+        QSignalSpy connected(&socket, &QMqttSocket::connected);
+        socket.open(broker.url());
+        QTRY_COMPARE_WITH_TIMEOUT(connected.count(), 1, 10000);
+        for (int i = 0; i < 65536; ++i)
+            QVERIFY(socket.subscribe({"t"}));
+        QTRY_COMPARE_WITH_TIMEOUT(broker.count(MqttSubscribe), 65536, 30000);
+        const QList<QMqttPacket> subscribes = broker.of(MqttSubscribe);
+        quint16 id = 0;
+        mqttReadPacketId(subscribes.first().body, &id);
+        QCOMPARE(int(id), 1);
+        mqttReadPacketId(subscribes.at(65534).body, &id);
+        QCOMPARE(int(id), 65535);
+        mqttReadPacketId(subscribes.last().body, &id);
+        QCOMPARE(int(id), 1);
+        socket.close(true);
+    }
+
+    void replyReportsBrokerFaults_data()
+    {
+        QTest::addColumn<QByteArray>("connAck");
+        QTest::addColumn<QByteArray>("subAckCodes");
+        QTest::addColumn<int>("error");
+        QTest::addColumn<QString>("warning");
+        QTest::newRow("refused login") << hex("20 02 00 05") << QByteArray() << int(QMqttReply::ConnectionRefusedError)
+                                       << QString();
+        QTest::newRow("subscription refused") << connAckOk << hex("80") << int(QMqttReply::UnknownNetworkError)
+                                              << QString("QoS Failure");
+        QTest::newRow("short CONNACK") << hex("20 01 00") << QByteArray() << int(QMqttReply::UnknownNetworkError)
+                                       << QString();
+    }
+    void replyReportsBrokerFaults()
+    {
+        QFETCH(QByteArray, connAck);
+        QFETCH(QByteArray, subAckCodes);
+        QFETCH(int, error);
+        QFETCH(QString, warning);
+        MessageCapture capture;
+        ScriptedBroker broker;
+        broker.script = [&](const QMqttPacket &p) {
+            if (p.type() == MqttConnect)
+                return connAck;
+            if (p.type() == MqttSubscribe)
+                return mqttFixedHeader(MqttSubAck, quint64(2 + subAckCodes.size())) + p.body.left(2) + subAckCodes;
+            return QByteArray();
+        };
+        QMqttAccessManager manager;
+        QMqttRequest request(broker.url());
+        request.setTimeout(5000);
+        QSignalSpy finished(&manager, &QMqttAccessManager::finished);
+        QMqttReply *reply = manager.get(request);
+        QTRY_COMPARE_WITH_TIMEOUT(finished.count(), 1, 15000);
+        QCOMPARE(int(reply->error()), error);
+        QCOMPARE(reply->readAll(), QByteArray());
+        if (!warning.isEmpty()) {
+            QVERIFY(capture.contains(QtWarningMsg, warning));
+            QTRY_COMPARE_WITH_TIMEOUT(broker.count(MqttDisconnect), 1, 10000);
+        }
+        delete reply;
+    }
+
+    void replyTakesFirstOfTwo()
+    {
+        ScriptedBroker broker;
+        broker.script = [](const QMqttPacket &p) {
+            if (p.type() == MqttConnect)
+                return connAckOk;
+            if (p.type() == MqttSubscribe)
+                return hex("90 03") + p.body.left(2) + hex("02")
+                    + mqttPacketPublish("Project/1/Kpz", std::nullopt, 0, false, true, "first")
+                    + mqttPacketPublish("Project/2/Kpz", std::nullopt, 0, false, true, "second");
+            if (p.type() == MqttUnsubscribe)
+                return hex("B0 02") + p.body.left(2);
+            return QByteArray();
+        };
+        QMqttAccessManager manager;
+        QSignalSpy finished(&manager, &QMqttAccessManager::finished);
+        QMqttReply *reply = manager.get(QMqttRequest(broker.url()));
+        QTRY_COMPARE_WITH_TIMEOUT(finished.count(), 1, 15000);
+        QCOMPARE(reply->error(), QMqttReply::NoError);
+        QCOMPARE(reply->readAll(), QByteArray("first"));
+        QCOMPARE(broker.of(MqttSubscribe).value(0).body, hex("00 01 00 01 23 02")); // "#" when no topics
+        QTRY_COMPARE_WITH_TIMEOUT(broker.count(MqttUnsubscribe), 2, 10000);
+        QCOMPARE(broker.of(MqttUnsubscribe).at(0).body.left(2), hex("00 02"));
+        QCOMPARE(broker.of(MqttUnsubscribe).at(1).body.left(2), hex("00 03"));
+        QTRY_COMPARE_WITH_TIMEOUT(broker.count(MqttDisconnect), 1, 10000);
+        delete reply;
+    }
+
+    void replyAnswerTimeout()
+    {
+        ScriptedBroker broker; // accepts the connection, never answers
+        QMqttAccessManager manager;
+        QMqttRequest request(broker.url());
+        request.setAnswerTimeout(700);
+        QSignalSpy finished(&manager, &QMqttAccessManager::finished);
+        QMqttReply *reply = manager.get(request);
+        QTRY_COMPARE_WITH_TIMEOUT(finished.count(), 1, 15000);
+        QCOMPARE(reply->error(), QMqttReply::TimeoutError);
+        QVERIFY(reply->isFinished());
+        delete reply;
+    }
+
+    void replyCompletesQos2()
+    {
+        ScriptedBroker broker;
+        broker.script = [](const QMqttPacket &p) {
+            if (p.type() == MqttConnect)
+                return connAckOk;
+            if (p.type() == MqttSubscribe)
+                return hex("90 03") + p.body.left(2) + hex("02") + mqttPacketPublish("Project/1/Kpz", quint16(9), 2, false, true, "zip");
+            if (p.type() == MqttPubRec)
+                return mqttPacketPubRel(9);
+            if (p.type() == MqttUnsubscribe)
+                return hex("B0 02") + p.body.left(2);
+            return QByteArray();
+        };
+        QMqttAccessManager manager;
+        QMqttRequest request(broker.url());
+        request.setTopics({"Project/+/Kpz"});
+        QSignalSpy finished(&manager, &QMqttAccessManager::finished);
+        QMqttReply *reply = manager.get(request);
+        QTRY_COMPARE_WITH_TIMEOUT(finished.count(), 1, 15000);
+        QCOMPARE(reply->error(), QMqttReply::NoError);
+        QCOMPARE(reply->readAll(), QByteArray("zip"));
+        QCOMPARE(broker.of(MqttPubComp).value(0).body, hex("00 09"));
+        const QList<QMqttPacket> unsubscribes = broker.of(MqttUnsubscribe);
+        QCOMPARE(unsubscribes.size(), 1);
+        QCOMPARE(unsubscribes.first().body.left(2), hex("00 02")); // SUBSCRIBE had 1
+        delete reply;
+    }
+};
+
+QTEST_GUILESS_MAIN(TestMqttBadBroker)
+#include "tst_badbroker.moc"
