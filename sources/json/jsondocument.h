@@ -3,6 +3,7 @@
 #include "json/jsonerror.h"
 #include "json/jsonlists.h"
 
+#include <QDebug>
 #include <QJsonDocument>
 
 namespace Quor::Ferlo {
@@ -12,13 +13,27 @@ namespace Quor::Ferlo {
 // does). A document without that key, or whose top level is an array, throws
 // JsonError("not exists") and leaves list untouched: a section that is not
 // there cannot be passed over as empty. Other keys are ignored.
+//
+// A record whose fill throws JsonError (a record that requires a nested object
+// it does not have) is reported at critical level as
+// "skipped record %1 of %2: %3" (its position, the section key, the error) and
+// left out; the records after it are still read.
 template<typename T>
 void readJsonDocumentList(JsonRecordList<T> &list, const QJsonDocument &document, const char *key)
 {
     const QJsonObject top = document.object();
     if (!top.contains(QString::fromUtf8(key)))
         throw JsonError(QStringLiteral("not exists"));
-    readJsonObjectList<T>(list, top, key);
+    const QJsonArray array = detail::readJsonArray(top, key);
+    for (int i = 0; i < array.size(); ++i) {
+        try {
+            list.append(readJsonObjectEntry<T>(array.at(i)));
+        } catch (const JsonError &error) {
+            QMessageLogger(nullptr, 0, nullptr).critical()
+                << QStringLiteral("skipped record %1 of %2: %3")
+                       .arg(QString::number(i), QString::fromUtf8(key), error.message());
+        }
+    }
 }
 
 } // namespace Quor::Ferlo

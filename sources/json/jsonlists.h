@@ -116,6 +116,19 @@ void writeJsonValueList(const JsonValueList<T> &list, QJsonObject &object, const
     object.insert(QString::fromUtf8(key), array);
 }
 
+// One entry of a record list: null for a JSON null, otherwise a new T filled
+// from the item (from an empty object, after "invalid type of QJsonObject",
+// when the item is not an object). A throwing fill drops the record.
+template<typename T>
+QSharedDataPointer<T> readJsonObjectEntry(const QJsonValue &item)
+{
+    if (item.isNull())
+        return QSharedDataPointer<T>();
+    auto record = std::make_unique<T>();
+    record->fill(fromJsonValue<QJsonObject>(item));
+    return QSharedDataPointer<T>(record.release());
+}
+
 // Appends one entry per array item: null for a JSON null, otherwise a new T
 // filled from the item (from an empty object, after "invalid type of
 // QJsonObject", when the item is not an object). If a fill throws, the
@@ -124,15 +137,8 @@ template<typename T>
 void readJsonObjectList(JsonRecordList<T> &list, const QJsonObject &object, const char *key)
 {
     const QJsonArray array = detail::readJsonArray(object, key);
-    for (const QJsonValue &item : array) {
-        if (item.isNull()) {
-            list.append(QSharedDataPointer<T>());
-            continue;
-        }
-        auto record = std::make_unique<T>();
-        record->fill(fromJsonValue<QJsonObject>(item));
-        list.append(QSharedDataPointer<T>(record.release()));
-    }
+    for (const QJsonValue &item : array)
+        list.append(readJsonObjectEntry<T>(item));
 }
 
 // Writes the first count entries (each record's save, null for a null entry)
