@@ -64,6 +64,8 @@ class CoreOptions : public QSettings
     Q_PROPERTY(uint cloudConnectionAttemps READ cloudConnectionAttemps WRITE setCloudConnectionAttemps NOTIFY cloudConnectionAttempsChanged)
     Q_PROPERTY(uint iotConnectionAttemps READ iotConnectionAttemps WRITE setIotConnectionAttemps NOTIFY iotConnectionAttempsChanged)
     Q_PROPERTY(bool useTolvexProto READ useTolvexProto WRITE setUseTolvexProto NOTIFY useTolvexProtoChanged)
+    // The log viewer listens on loopback only unless this is set.
+    Q_PROPERTY(bool logServerOnAllAddresses READ logServerOnAllAddresses WRITE setLogServerOnAllAddresses NOTIFY logServerOnAllAddressesChanged)
     Q_PROPERTY(bool useInternalChartKey READ useInternalChartKey WRITE setUseInternalChartKey NOTIFY useInternalChartKeyChanged)
     Q_PROPERTY(bool useJSONPacketsInDemo READ useJSONPacketsInDemo WRITE setUseJSONPacketsInDemo NOTIFY useJSONPacketsInDemoChanged)
     Q_PROPERTY(bool useTokenLocationID READ useTokenLocationID WRITE setUseTokenLocationID NOTIFY useTokenLocationIDChanged)
@@ -143,6 +145,7 @@ public:
     uint cloudConnectionAttemps() const { return m_cloudConnectionAttemps; }
     uint iotConnectionAttemps() const { return m_iotConnectionAttemps; }
     bool useTolvexProto() const { return m_useTolvexProto; }
+    bool logServerOnAllAddresses() const { return m_logServerOnAllAddresses; }
     bool useInternalChartKey() const { return m_useInternalChartKey; }
     bool useJSONPacketsInDemo() const { return m_useJSONPacketsInDemo; }
     bool useTokenLocationID() const { return m_useTokenLocationID; }
@@ -196,6 +199,7 @@ public:
     void setCloudConnectionAttemps(uint value);
     void setIotConnectionAttemps(uint value);
     void setUseTolvexProto(bool value);
+    void setLogServerOnAllAddresses(bool value);
     void setUseInternalChartKey(bool value);
     void setUseJSONPacketsInDemo(bool value);
     void setUseTokenLocationID(bool value);
@@ -341,6 +345,7 @@ signals:
     void cloudConnectionAttempsChanged();
     void iotConnectionAttempsChanged();
     void useTolvexProtoChanged();
+    void logServerOnAllAddressesChanged();
     void useInternalChartKeyChanged();
     void useJSONPacketsInDemoChanged();
     void useTokenLocationIDChanged();
@@ -433,6 +438,7 @@ private:
     bool m_fullScreen = true;
     bool m_useProxy = true;
     bool m_useTolvexProto = true;
+    bool m_logServerOnAllAddresses = false;
     bool m_useInternalChartKey = true;
     bool m_useJSONPacketsInDemo = true;
     bool m_useTokenLocationID = true;

@@ -166,6 +166,7 @@ private slots:
             {"cloudConnectionAttemps", 1u},
             {"iotConnectionAttemps", 1u},
             {"useTolvexProto", true},
+            {"logServerOnAllAddresses", false},
             {"useInternalChartKey", true},
             {"useJSONPacketsInDemo", true},
             {"useTokenLocationID", true},
@@ -355,6 +356,7 @@ private slots:
                 {"Logging/PendingQueryTimeout", 10000},
                 {"Logging/IgnoreLoggable", true},
                 {"Logging/EnableEngineryDefaultType", true},
+                {"Logging/LogServerOnAllAddresses", true},
                 {"Logging/UnexpectedRowView", 2},
                 {"Logging/SubgineryColumnView", 1},
             };
@@ -448,6 +450,7 @@ private slots:
             QCOMPARE(options->cloudConnectionAttemps(), 5u);
             QCOMPARE(options->iotConnectionAttemps(), 6u);
             QCOMPARE(options->useTolvexProto(), false);
+            QCOMPARE(options->logServerOnAllAddresses(), true);
             QCOMPARE(options->useInternalChartKey(), false);
             QCOMPARE(options->useJSONPacketsInDemo(), false);
             QCOMPARE(options->useTokenLocationID(), false);
@@ -559,6 +562,7 @@ private slots:
             {"cloudConnectionAttemps", 7u, "CloudConnectionAttemps", false},
             {"iotConnectionAttemps", 9u, "IOTConnectionAttemps", false},
             {"useTolvexProto", false, "useTolvexProto", false},
+            {"logServerOnAllAddresses", true, "Logging/LogServerOnAllAddresses", false},
             {"useInternalChartKey", false, "useInternalChartKey", false},
             {"useJSONPacketsInDemo", false, "useJSONPacketsInDemo", false},
             {"useTokenLocationID", false, "useTokenLocationID", false},

@@ -1,0 +1,104 @@
+import QtQuick 2.15
+import QtQuick.Window 2.15
+
+// The main window. The centre area (where the scene and the centre bars live)
+// hides while the application is paused; without a project it shows the
+// empty-project state.
+Window {
+    id: root
+    objectName: "mainWindow"
+    visible: true
+    width: 1280
+    height: 800
+    color: "#1d2126"
+    title: text("applicationTitle", "PAVIK connect")
+
+    readonly property bool paused: typeof pApplication !== "undefined" && pApplication ? pApplication.isPaused : false
+    readonly property bool hasProject: typeof currentProject !== "undefined" && currentProject !== null
+
+    // The loaded language pack's text of a key; the fallback before a pack exists.
+    function text(key, fallback) {
+        if (typeof Langpack !== "undefined" && Langpack && Langpack[key] !== undefined)
+            return Langpack[key]
+        return fallback
+    }
+
+    Rectangle {
+        id: header
+        objectName: "header"
+        anchors { left: parent.left; right: parent.right; top: parent.top }
+        height: 48
+        color: "#2b3138"
+
+        Text {
+            anchors { left: parent.left; leftMargin: 16; verticalCenter: parent.verticalCenter }
+            text: root.title
+            color: "#e8eaed"
+            font.pixelSize: 20
+        }
+        Text {
+            anchors { right: parent.right; rightMargin: 16; verticalCenter: parent.verticalCenter }
+            text: typeof ferloVersion !== "undefined" ? ferloVersion : ""
+            color: "#9aa3ad"
+            font.pixelSize: 12
+        }
+    }
+
+    Item {
+        id: centreBarsContainer
+        objectName: "centreBarsContainer"
+        anchors { left: parent.left; right: parent.right; top: header.bottom; bottom: parent.bottom }
+        visible: !root.paused
+
+        Column {
+            objectName: "emptyProjectState"
+            anchors.centerIn: parent
+            spacing: 12
+            visible: !root.hasProject
+
+            Rectangle {
+                anchors.horizontalCenter: parent.horizontalCenter
+                width: 96; height: 96; radius: 48
+                color: "#3d7bd9"
+                Rectangle {
+                    anchors.centerIn: parent
+                    width: 44; height: 36
+                    color: "transparent"
+                    border { color: "white"; width: 4 }
+                }
+            }
+            Text {
+                anchors.horizontalCenter: parent.horizontalCenter
+                text: root.text("noProjectLoaded", "No project is open")
+                color: "#e8eaed"
+                font.pixelSize: 26
+            }
+            Text {
+                anchors.horizontalCenter: parent.horizontalCenter
+                text: root.text("noProjectHint", "")
+                color: "#9aa3ad"
+                font.pixelSize: 16
+            }
+        }
+    }
+
+    Column {
+        objectName: "pausedState"
+        anchors.centerIn: parent
+        spacing: 8
+        visible: root.paused
+
+        Text {
+            anchors.horizontalCenter: parent.horizontalCenter
+            text: root.text("applicationPaused", "Paused")
+            color: "#f0b429"
+            font.pixelSize: 32
+        }
+        Text {
+            anchors.horizontalCenter: parent.horizontalCenter
+            text: root.text("applicationPausedHint", "")
+            color: "#9aa3ad"
+            font.pixelSize: 16
+        }
+    }
+}

@@ -1,0 +1,6 @@
+#include "app/startup/qmain.h"
+
+int main(int argc, char **argv)
+{
+    return qMain(argc, argv);
+}

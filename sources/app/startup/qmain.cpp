@@ -1,0 +1,42 @@
+#include "app/startup/qmain.h"
+
+#include "app/filelog.h"
+#include "app/logcontainer.h"
+#include "app/startup/ferloapp.h"
+#include "app/urlschemeregistrar.h"
+
+#include <QDebug>
+#include <QDesktopServices>
+#include <QSslSocket>
+#include <QUrl>
+
+using namespace Quor::Ferlo;
+
+int qMain(int argc, char **argv)
+{
+    // The process's locale codec stays the system's on Linux: file names must
+    // survive. The log streams write Windows-1251 themselves.
+    QCoreApplication::setApplicationName(QStringLiteral("PAVIK"));
+    // Early, so the log's banner carries it.
+    QCoreApplication::setApplicationVersion(FerloApp::versionString());
+    startFileLog();
+    QCoreApplication::setAttribute(Qt::AA_UseDesktopOpenGL);
+
+    auto *app = new FerloApp(argc, argv, LogContainer::instance(), logMutex());
+
+    const QString scheme = QCoreApplication::applicationName().toLower();
+    QDesktopServices::setUrlHandler(scheme, app, "openFromBrowser");
+    UrlSchemeRegistrar(scheme, QCoreApplication::applicationFilePath()).registerIfMissing();
+
+    qInfo() << " support ssl:" << QSslSocket::supportsSsl() << QSslSocket::sslLibraryBuildVersionString()
+            << QSslSocket::sslLibraryVersionString();
+
+    if (argc > 1)
+        QDesktopServices::openUrl(QUrl(QString::fromUtf8(argv[1]), QUrl::TolerantMode));
+
+    const int result = app->exec();
+    QDesktopServices::unsetUrlHandler(scheme);
+    delete app;
+    stopFileLog();
+    return result;
+}

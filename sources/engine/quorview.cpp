@@ -1,0 +1,97 @@
+#include "engine/quorview.h"
+
+#include "engine/awayprocessor.h"
+#include "engine/ferloui.h"
+#include "engine/langpack.h"
+#include "engine/qmlglobal.h"
+#include "logic/lkiruisession.h"
+#include "logic/skin.h"
+#include "system/coreoptions.h"
+
+#include <QCursor>
+#include <QGuiApplication>
+#include <QQmlContext>
+#include <QQuickWindow>
+#include <QSplashScreen>
+
+namespace Quor::Ferlo::Engine {
+
+namespace {
+QPointer<QSplashScreen> s_splash;
+} // namespace
+
+Logic::Skin *currentSkin()
+{
+    static QPointer<Logic::Skin> skin;
+    if (!skin) {
+        const auto *options = System::CoreOptions::instance();
+        skin = new Logic::Skin(options ? options->skin() : QStringLiteral("Pavik"), qApp);
+    }
+    return skin;
+}
+
+void closeSplash()
+{
+    if (s_splash) {
+        delete s_splash;
+        s_splash = nullptr;
+    }
+}
+
+QuorView::QuorView()
+    : m_global(new QmlGlobal(this))
+    , m_ui(new FerloUI(this))
+    , m_session(new Logic::LKiroUISession(this))
+    , m_langpack(std::make_unique<Langpack>(this))
+{
+    awayProcessor = new AwayProcessor(this);
+    Langpack::setInstance(m_langpack.get());
+    if (const auto *options = System::CoreOptions::instance())
+        m_langpack->load(options->language(), options->showKeys());
+    connect(this, &QQmlApplicationEngine::objectCreated, this, &QuorView::created);
+}
+
+QuorView::~QuorView()
+{
+    if (Langpack::instance() == m_langpack.get())
+        Langpack::setInstance(nullptr);
+}
+
+void QuorView::created(QObject *object, const QUrl &)
+{
+    closeSplash();
+    window = qobject_cast<QQuickWindow *>(object);
+    const auto find = [object](const char *name) -> QObject * {
+        return object ? object->findChild<QObject *>(QLatin1String(name)) : nullptr;
+    };
+    QQmlContext *context = rootContext();
+    context->setContextProperty("eventsFilterSelector", find("eventsFilterSelector"));
+    context->setContextProperty("mnemo", find("mnemo"));
+    context->setContextProperty("rootUI", find("rootUI"));
+    context->setContextProperty("dynBarsContainer", find("dynBarsContainer"));
+    context->setContextProperty("alarmsBar", find("alarmsBar"));
+    context->setContextProperty("swipeHelper", find("swipeHelper"));
+    if (window)
+        // The close event type is private to Qt Quick; the slot takes no argument.
+        m_closingConnection = connect(window, SIGNAL(closing(QQuickCloseEvent*)), this, SLOT(closing()));
+    emit startListen();
+}
+
+void QuorView::closing()
+{
+    emit stopListen();
+    disconnect(m_closingConnection);
+}
+
+void QuorView::showCursor()
+{
+    const auto *options = System::CoreOptions::instance();
+    if (!options || options->showCursor()) {
+        while (QGuiApplication::overrideCursor())
+            QGuiApplication::restoreOverrideCursor();
+    } else {
+        QGuiApplication::setOverrideCursor(QCursor(Qt::BlankCursor));
+    }
+}
+
+} // namespace Quor::Ferlo::Engine

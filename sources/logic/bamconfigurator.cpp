@@ -1,0 +1,10 @@
+#include "logic/bamconfigurator.h"
+
+namespace Quor::Ferlo::Logic {
+
+BamConfigurator::BamConfigurator(QObject *parent)
+    : QObject(parent)
+{
+}
+
+} // namespace Quor::Ferlo::Logic
