@@ -1,0 +1,213 @@
+#include "zenkot/bundleitem.h"
+
+#include "json/enumhelpers.h"
+#include "json/jsonlists.h"
+#include "json/jsonreaders.h"
+
+#include <QDebug>
+#include <QJsonDocument>
+
+namespace Quor::Ferlo {
+
+template<>
+Zenkot::Action::Enum fromJsonValue<Zenkot::Action::Enum>(const QJsonValue &value)
+{
+    return enumFromJsonValue(value, "Action::Enum", Zenkot::Action::list);
+}
+
+} // namespace Quor::Ferlo
+
+namespace Quor::Ferlo::Zenkot {
+
+namespace {
+
+bool hasValue(const QJsonObject &object, const QString &key)
+{
+    const QJsonValue value = object.value(key);
+    return !value.isUndefined() && !value.isNull();
+}
+
+void warn(const char *text)
+{
+    QMessageLogger(nullptr, 0, nullptr).warning() << QString::fromLatin1(text);
+}
+
+} // namespace
+
+BundleItem::BundleItem(const QUuid *requestId, const QDateTime &timestamp)
+    : timestamp(timestamp),
+      m_requestId(new QValueShell<QUuid>(requestId ? *requestId : QUuid::createUuid()))
+{
+}
+
+BundleItem::BundleItem(const QUuid *requestId, qint64 delayMs)
+    : BundleItem(requestId, QDateTime::currentDateTime().addMSecs(delayMs))
+{
+}
+
+BundleItem::~BundleItem() = default;
+
+void BundleItem::setAddress(Address *address)
+{
+    if (address != m_address.constData())
+        m_address = address;
+}
+
+void BundleItem::setRequestId(const QUuid &id)
+{
+    m_requestId = new QValueShell<QUuid>(id);
+}
+
+void BundleItem::setSender(Auth::Sender *sender)
+{
+    if (sender != m_sender.constData())
+        m_sender = sender;
+}
+
+void BundleItem::fill(const QJsonObject &object)
+{
+    const QString addressKey = QStringLiteral("address");
+    if (hasValue(object, addressKey))
+        m_address = Address::create(fromJsonValue<QJsonObject>(object.value(addressKey)));
+    if (object.contains(QStringLiteral("key")))
+        m_requestId = new QValueShell<QUuid>(readJsonValue<QUuid>(object, "key", true));
+    readJsonField(object, timestamp, "timestamp", false);
+    const QString senderKey = QStringLiteral("sender");
+    if (hasValue(object, senderKey))
+        m_sender = Auth::Sender::create(fromJsonValue<QJsonObject>(object.value(senderKey)));
+}
+
+QJsonObject BundleItem::save() const
+{
+    QJsonObject object;
+    if (m_address)
+        object.insert(QStringLiteral("address"), m_address->save());
+    if (m_requestId)
+        object.insert(QStringLiteral("key"), m_requestId->value.toString());
+    if (timestamp.isValid())
+        object.insert(QStringLiteral("timestamp"), timestamp.toString(Qt::ISODateWithMs));
+    if (m_sender)
+        object.insert(QStringLiteral("sender"), m_sender->save());
+    return object;
+}
+
+void SynItem::setData(SynDataBase *data)
+{
+    if (data != m_data.constData())
+        m_data = data;
+}
+
+QJsonObject SynItem::dataJson() const
+{
+    return m_data ? m_data->save() : QJsonObject();
+}
+
+void SynItem::reportPayloadMismatch() const
+{
+    QMessageLogger(nullptr, 0, nullptr).warning()
+        << QStringLiteral("payload does not match class %1").arg(address() ? address()->classId : 0);
+}
+
+SynDataBase *SynItem::makeSetData() const
+{
+    return address() ? makeData(Action::set, address()->classId) : nullptr;
+}
+
+SynDataBase *SynItem::makeStateData() const
+{
+    return address() ? makeData(Action::state, address()->classId) : nullptr;
+}
+
+void SynItem::fill(const QJsonObject &object)
+{
+    BundleItem::fill(object);
+    if (!object.contains(QStringLiteral("action"))) {
+        warn("action not exists");
+        return;
+    }
+    action = enumKeyToValue<Action::Enum>(readJsonValue<QString>(object, "action", true));
+    if (hasValue(object, QStringLiteral("flags")))
+        readJsonFlags(flags, object, "flags");
+
+    const QString dataKey = QStringLiteral("data");
+    if (!object.contains(dataKey))
+        return;
+    const QJsonValue raw = object.value(dataKey);
+    if (!raw.isObject()) {
+        warn("data is not object");
+        return;
+    }
+    // Without an address there is no class id to choose by: no payload.
+    if (!address())
+        return;
+    SynDataBase *payload = makeData(action, address()->classId);
+    if (!payload)
+        return;
+    payload->fill(raw.toObject());
+    setData(payload);
+}
+
+QJsonObject SynItem::save() const
+{
+    QJsonObject object = BundleItem::save();
+    object.insert(QStringLiteral("action"), enumValueToKey(action));
+    writeJsonFlags(flags, object, "flags", false);
+    if (m_data)
+        object.insert(QStringLiteral("data"), m_data->save());
+    return object;
+}
+
+AckErrorBase::~AckErrorBase() = default;
+
+QByteArray AckErrorBase::toJson(const AckErrorBase &error)
+{
+    return QJsonDocument(error.save()).toJson(QJsonDocument::Compact);
+}
+
+void DefaultAckError::fill(const QJsonObject &object)
+{
+    readJsonField(object, code, "code", false);
+    readJsonField(object, message, "message", false);
+}
+
+QJsonObject DefaultAckError::save() const
+{
+    return QJsonObject{{QStringLiteral("code"), code}, {QStringLiteral("message"), message}};
+}
+
+void AckItem::setError(AckErrorBase *error)
+{
+    if (error != m_error.constData())
+        m_error = error;
+}
+
+QJsonObject AckItem::errorJson() const
+{
+    return m_error ? m_error->save() : QJsonObject();
+}
+
+void AckItem::fill(const QJsonObject &object)
+{
+    BundleItem::fill(object);
+    const QString errorKey = QStringLiteral("error");
+    if (!object.contains(errorKey))
+        return;
+    const QJsonValue raw = object.value(errorKey);
+    if (!raw.isObject()) {
+        warn("error is not object");
+        return;
+    }
+    auto *error = new DefaultAckError;
+    error->fill(raw.toObject());
+    setError(error);
+}
+
+QJsonObject AckItem::save() const
+{
+    QJsonObject object = BundleItem::save();
+    if (m_error)
+        object.insert(QStringLiteral("error"), m_error->save());
+    return object;
+}
+
+} // namespace Quor::Ferlo::Zenkot
