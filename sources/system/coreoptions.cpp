@@ -202,6 +202,7 @@ void CoreOptions::load()
     m_ignoreLoggable = readBool("Logging/IgnoreLoggable", false);
     m_enableEngineryDefaultType = readBool("Logging/EnableEngineryDefaultType", false);
     m_logServerOnAllAddresses = readBool("Logging/LogServerOnAllAddresses", false);
+    m_demoExchangePassword = readString("Exchange/DemoPassword", QStringLiteral("KWMB83zexu41"));
     m_unexpectedRowView = UnexpectedRowView::Enum(readInt("Logging/UnexpectedRowView", UnexpectedRowView::Drop));
     m_subgineryColumnView =
         SubgineryColumnView::Enum(readInt("Logging/SubgineryColumnView", SubgineryColumnView::HideIfSingleValue));
@@ -253,6 +254,7 @@ void CoreOptions::setUseProxy(bool value) { assign(m_useProxy, value, "useProxy"
 void CoreOptions::setCloudConnectionAttemps(uint value) { assign(m_cloudConnectionAttemps, value, "CloudConnectionAttemps", &CoreOptions::cloudConnectionAttempsChanged, Write::Now); }
 void CoreOptions::setIotConnectionAttemps(uint value) { assign(m_iotConnectionAttemps, value, "IOTConnectionAttemps", &CoreOptions::iotConnectionAttempsChanged, Write::Now); }
 void CoreOptions::setLogServerOnAllAddresses(bool value) { assign(m_logServerOnAllAddresses, value, "Logging/LogServerOnAllAddresses", &CoreOptions::logServerOnAllAddressesChanged, Write::Now); }
+void CoreOptions::setDemoExchangePassword(const QString &value) { assign(m_demoExchangePassword, value, "Exchange/DemoPassword", &CoreOptions::demoExchangePasswordChanged, Write::Now); }
 void CoreOptions::setUseTolvexProto(bool value) { assign(m_useTolvexProto, value, "useTolvexProto", &CoreOptions::useTolvexProtoChanged, Write::Now); }
 void CoreOptions::setUseInternalChartKey(bool value) { assign(m_useInternalChartKey, value, "useInternalChartKey", &CoreOptions::useInternalChartKeyChanged, Write::Now); }
 void CoreOptions::setUseJSONPacketsInDemo(bool value) { assign(m_useJSONPacketsInDemo, value, "useJSONPacketsInDemo", &CoreOptions::useJSONPacketsInDemoChanged, Write::Now); }

@@ -66,6 +66,8 @@ class CoreOptions : public QSettings
     Q_PROPERTY(bool useTolvexProto READ useTolvexProto WRITE setUseTolvexProto NOTIFY useTolvexProtoChanged)
     // The log viewer listens on loopback only unless this is set.
     Q_PROPERTY(bool logServerOnAllAddresses READ logServerOnAllAddresses WRITE setLogServerOnAllAddresses NOTIFY logServerOnAllAddressesChanged)
+    // Password of the Exchange account that completes demo projects; never logged.
+    Q_PROPERTY(QString demoExchangePassword READ demoExchangePassword WRITE setDemoExchangePassword NOTIFY demoExchangePasswordChanged)
     Q_PROPERTY(bool useInternalChartKey READ useInternalChartKey WRITE setUseInternalChartKey NOTIFY useInternalChartKeyChanged)
     Q_PROPERTY(bool useJSONPacketsInDemo READ useJSONPacketsInDemo WRITE setUseJSONPacketsInDemo NOTIFY useJSONPacketsInDemoChanged)
     Q_PROPERTY(bool useTokenLocationID READ useTokenLocationID WRITE setUseTokenLocationID NOTIFY useTokenLocationIDChanged)
@@ -146,6 +148,7 @@ public:
     uint iotConnectionAttemps() const { return m_iotConnectionAttemps; }
     bool useTolvexProto() const { return m_useTolvexProto; }
     bool logServerOnAllAddresses() const { return m_logServerOnAllAddresses; }
+    const QString &demoExchangePassword() const { return m_demoExchangePassword; }
     bool useInternalChartKey() const { return m_useInternalChartKey; }
     bool useJSONPacketsInDemo() const { return m_useJSONPacketsInDemo; }
     bool useTokenLocationID() const { return m_useTokenLocationID; }
@@ -200,6 +203,7 @@ public:
     void setIotConnectionAttemps(uint value);
     void setUseTolvexProto(bool value);
     void setLogServerOnAllAddresses(bool value);
+    void setDemoExchangePassword(const QString &value);
     void setUseInternalChartKey(bool value);
     void setUseJSONPacketsInDemo(bool value);
     void setUseTokenLocationID(bool value);
@@ -346,6 +350,7 @@ signals:
     void iotConnectionAttempsChanged();
     void useTolvexProtoChanged();
     void logServerOnAllAddressesChanged();
+    void demoExchangePasswordChanged();
     void useInternalChartKeyChanged();
     void useJSONPacketsInDemoChanged();
     void useTokenLocationIDChanged();
@@ -439,6 +444,7 @@ private:
     bool m_useProxy = true;
     bool m_useTolvexProto = true;
     bool m_logServerOnAllAddresses = false;
+    QString m_demoExchangePassword;
     bool m_useInternalChartKey = true;
     bool m_useJSONPacketsInDemo = true;
     bool m_useTokenLocationID = true;

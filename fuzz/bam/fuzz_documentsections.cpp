@@ -1,0 +1,111 @@
+// Arbitrary bytes as one section of a project: the first byte picks the
+// section (its low nibble: the ten record sections, then the header) and
+// whether the project is a demo (bit 4); the rest is the section file. The
+// document is then indexed and every surface's geometry built into a mesh,
+// so reading, indexing, demo completion and the geometry checks all meet
+// outside input.
+#include "bam/projectindex.h"
+#include "json/jsonerror.h"
+
+#include <QJsonDocument>
+
+#include <cstdint>
+
+#if defined(__has_feature)
+#if __has_feature(address_sanitizer)
+#define FUZZ_WITH_LSAN 1
+#endif
+#elif defined(__SANITIZE_ADDRESS__)
+#define FUZZ_WITH_LSAN 1
+#endif
+#ifdef FUZZ_WITH_LSAN
+#include <sanitizer/lsan_interface.h>
+#endif
+
+using namespace Quor::Ferlo;
+using namespace Quor::Ferlo::Bam;
+
+namespace {
+
+void discard(QtMsgType, const QMessageLogContext &, const QString &) {}
+
+const char demoHeader[] =
+    "{\"header\":{\"version\":\"QF08\",\"project\":{\"id\":1,\"cloudCode\":\"1\",\"name\":\"P\",\"title\":\"\","
+    "\"rootLocationID\":1,\"pin\":\"\"},\"firmware\":{\"type\":\"Demo\",\"key\":\"{00000000-0000-4000-8000-000000000001}\","
+    "\"date\":\"2026-01-01T00:00:00.000\",\"build\":1,\"builder\":\"b\",\"user\":\"u\"}}}";
+
+template<typename T>
+void buildMeshes(const JsonRecordList<T> &surfaces)
+{
+    for (const auto &surface : surfaces) {
+        if (!surface)
+            continue;
+        SurfaceMesh mesh;
+        appendSurface(*surface, mesh);
+    }
+}
+
+} // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
+{
+    static const bool quiet = (qInstallMessageHandler(discard), true);
+    Q_UNUSED(quiet);
+    if (size < 1)
+        return 0;
+    const unsigned int selector = data[0];
+    const QByteArray bytes(reinterpret_cast<const char *>(data + 1), int(size - 1));
+
+    QSharedDataPointer<Root> root(new Root);
+    if (selector & 0x10) {
+        static const QJsonDocument demo = QJsonDocument::fromJson(QByteArray(demoHeader));
+        root->readHeader(demo);
+    }
+    const unsigned int which = selector & 0x0f;
+    QJsonDocument document;
+    {
+#ifdef FUZZ_WITH_LSAN
+        // Qt 5.15's parser leaks what it has built when it meets a syntax
+        // error or a repeated key; that is Qt's leak, so parsing (and the
+        // report of text that is not JSON) runs under the disabler and the
+        // records are read from the parsed document.
+        __lsan::ScopedDisabler qtParserLeaks;
+#endif
+        document = QJsonDocument::fromJson(bytes);
+        if (document.isNull() && which < 10)
+            root->loadSection(bytes, recordSectionBits().at(int(which)));
+    }
+    if (document.isNull())
+        return 0;
+    if (which < 10) {
+        try {
+            root->readSection(document, recordSectionBits().at(int(which)));
+        } catch (const JsonError &) {
+        }
+    } else {
+        root->readHeader(document);
+    }
+
+    (void)root->projectTitle();
+    (void)root->userHomeLocationId(1);
+    const ProjectIndex index(root, QStringLiteral("fuzz"));
+    QString text;
+    QList<qint32> ids;
+    for (const auto &enginery : root->engineries) {
+        if (!enginery)
+            continue;
+        (void)enginery->displayName();
+        (void)enginery->subgineryType(true);
+        engineryLocations(enginery->id, text, ids, *root, index);
+        (void)customTypeIdOf(enginery->id, *root, index);
+        customValueDisplay(enginery->id, QStringLiteral("On"), QJsonValue(true), text, *root, index);
+    }
+    for (const auto &model : root->models) {
+        if (!model)
+            continue;
+        buildMeshes(model->constructionSurfaces);
+        buildMeshes(model->navigationSurfaces);
+        buildMeshes(model->enginerySurfaces);
+    }
+    return 0;
+}

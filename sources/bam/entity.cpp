@@ -1,0 +1,150 @@
+#include "bam/entity.h"
+
+#include "bam/attributes/descriptors.h"
+#include "bam/location.h"
+#include "json/jsonreaders.h"
+
+#include <QDebug>
+
+namespace Quor::Ferlo {
+
+using namespace Bam;
+
+template<>
+ServerType::Enum fromJsonValue<ServerType::Enum>(const QJsonValue &value)
+{
+    return enumFromJsonValue(value, "ServerType::Enum", ServerType::Unknown);
+}
+
+template<>
+ManagerType::Enum fromJsonValue<ManagerType::Enum>(const QJsonValue &value)
+{
+    return enumFromJsonValue(value, "ManagerType::Enum", ManagerType::Unknown);
+}
+
+template<>
+ProviderType::Enum fromJsonValue<ProviderType::Enum>(const QJsonValue &value)
+{
+    return enumFromJsonValue(value, "ProviderType::Enum", ProviderType::Unknown);
+}
+
+} // namespace Quor::Ferlo
+
+namespace Quor::Ferlo::Bam {
+
+namespace {
+
+const GenericDesc *genericDesc(const Enginery &enginery)
+{
+    return dynamic_cast<const GenericDesc *>(enginery.attributes().constData());
+}
+
+} // namespace
+
+void Entity::fill(const QJsonObject &object)
+{
+    BamKeyedNode::fill(object);
+    readJsonField(object, name, "name", false);
+    if (!object.contains(QLatin1String("attributes")))
+        return;
+    const QJsonValue value = object.value(QLatin1String("attributes"));
+    if (!value.isObject()) {
+        qWarning() << QStringLiteral("attributes is not object");
+        return;
+    }
+    std::unique_ptr<Attributes> record(createAttributes());
+    if (!record)
+        return;
+    record->fill(value.toObject());
+    m_attributes = QSharedDataPointer<Attributes>(record.release());
+}
+
+QString Entity::displayName() const
+{
+    return name.isEmpty() ? QStringLiteral("Id:%1").arg(id) : name;
+}
+
+Attributes *Entity::mutableAttributes()
+{
+    return m_attributes ? m_attributes.data() : nullptr;
+}
+
+void Entity::setAttributes(Attributes *attributes)
+{
+    if (m_attributes.constData() != attributes)
+        m_attributes = QSharedDataPointer<Attributes>(attributes);
+}
+
+void Manager::fill(const QJsonObject &object)
+{
+    HardwareTemplate::fill(object);
+    readJsonField(object, serverID, "serverID", false);
+}
+
+void Provider::fill(const QJsonObject &object)
+{
+    HardwareTemplate::fill(object);
+    readJsonField(object, managerID, "managerID", false);
+}
+
+void Enginery::fill(const QJsonObject &object)
+{
+    EquipmentTemplate::fill(object);
+    readJsonField(object, label, "label", false);
+    if (givenNotNull(object, "recipe"))
+        recipe = QSharedDataPointer<Recipe>(Recipe::create(fromJsonValue<QJsonObject>(object.value(QLatin1String("recipe")))));
+}
+
+QString Enginery::displayName() const
+{
+    if (type >= EngineryType::Dashboard && type <= EngineryType::Regulator) {
+        const GenericDesc *generic = genericDesc(*this);
+        if (generic && !generic->title.isEmpty())
+            return generic->title;
+    }
+    return Entity::displayName();
+}
+
+SubgineryType::Enum Enginery::subgineryType(bool shading) const
+{
+    const int t = type;
+    if (t >= 0 && t <= 9)
+        return SubgineryType::Lighting;
+    if (t <= 11 && t >= 10)
+        return SubgineryType::Access;
+    if (t >= 12 && t <= 13)
+        return SubgineryType::Multiroom;
+    if (t >= 14 && t <= 17)
+        return SubgineryType::Water;
+    if (t >= 18 && t <= 22)
+        return SubgineryType::Climate;
+    if (t >= 23 && t <= 26)
+        return SubgineryType::Handling;
+    if (t >= 28 && t <= 30)
+        return SubgineryType::Alarm;
+    if (t >= 32 && t <= 34)
+        return shading ? SubgineryType::Shading : SubgineryType::Mechanics;
+    if (t == 35)
+        return SubgineryType::Mechanics;
+    if (t >= 36 && t <= 37)
+        return SubgineryType::Coworking;
+    if (t >= 38 && t <= 63)
+        return SubgineryType::Air;
+    if (t >= 64 && t <= 70) {
+        const GenericDesc *generic = genericDesc(*this);
+        if (generic && generic->subgineryType)
+            return generic->subgineryType->value;
+        return SubgineryType::Generics;
+    }
+    return SubgineryType::Unknown; // 27, 31, Unknown and anything else
+}
+
+void Subginery::fill(const QJsonObject &object)
+{
+    EquipmentTemplate::fill(object);
+    readJsonField(object, locationID, "locationID", false);
+    if (givenNotNull(object, "engineries"))
+        readJsonValueList(engineries, object, "engineries");
+}
+
+} // namespace Quor::Ferlo::Bam

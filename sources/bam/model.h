@@ -1,0 +1,130 @@
+#pragma once
+
+#include "bam/bamnode.h"
+#include "bam/recordoptions.h"
+#include "json/jsonlists.h"
+#include "json/jsonobject.h"
+
+#include <QColor>
+#include <QVector3D>
+#include <QVector>
+
+// The drawable models of the 3D scheme: surfaces with inline geometry and
+// label anchors. Read-only records (save throws).
+namespace Quor::Ferlo::Bam {
+
+// One piece of a surface's geometry, as base64 text (see SubsurfaceGeometry).
+class Subsurface : public JsonItem, public JsonObject<Subsurface>
+{
+public:
+    void fill(const QJsonObject &object) override;
+
+    QString indices;                       // "indices"
+    QString vertices;                      // "vertices"
+    quint32 fillCount = 0;                 // "fillCount": leading indices that form triangles
+    QSharedDataPointer<QValueShell<quint32>> edgesCount; // "edgesCount", informative
+};
+
+// Ranges of the raw geometry sections; kept as read, nothing draws from them.
+class SurfaceAttributes : public JsonItem, public JsonObject<SurfaceAttributes>
+{
+public:
+    void fill(const QJsonObject &object) override;
+
+    quint32 fillCount = 0;
+    QSharedDataPointer<QValueShell<quint32>> edgesCount;
+    VerticesSchema::Enum verticesSchema = VerticesSchema::Default;
+    quint32 verticesOffset = 0;
+    quint32 verticesCount = 0;
+    IndecesSchema::Enum indecesSchema = IndecesSchema::Default;
+    quint32 indecesOffset = 0;
+    quint32 indecesCount = 0;
+};
+
+class SurfaceDesc : public JsonItem
+{
+public:
+    void fill(const QJsonObject &object) override;
+
+    JsonRecordList<Subsurface> subsurfaces;        // "subsurfaces"
+    QSharedDataPointer<SurfaceAttributes> attributes; // "attributes"
+};
+
+class ConstructionSurface : public SurfaceDesc, public JsonObject<ConstructionSurface>
+{
+public:
+    void fill(const QJsonObject &object) override;
+
+    QColor color; // "color"
+};
+
+class NavigationSurface : public SurfaceDesc, public JsonObject<NavigationSurface>
+{
+public:
+    void fill(const QJsonObject &object) override;
+
+    qint32 LocationId = 0; // "LocationId": where a tap leads
+};
+
+class EnginerySurface : public SurfaceDesc, public JsonObject<EnginerySurface>
+{
+public:
+    void fill(const QJsonObject &object) override;
+
+    qint32 DeviceId = 0; // "DeviceId": the enginery of the marker
+    char Signature = 0;  // "Signature": the marker part
+};
+
+// The anchor of an enginery's label; id is the enginery's id.
+class Label : public BamNode, public JsonObject<Label>
+{
+public:
+    void fill(const QJsonObject &object) override;
+
+    qint32 lId = 0; // "lId"
+    QVector3D pos;  // "pos"
+};
+
+class Model : public BamKeyedNode, public JsonObject<Model>
+{
+public:
+    void fill(const QJsonObject &object) override;
+
+    JsonRecordList<ConstructionSurface> constructionSurfaces;
+    JsonRecordList<NavigationSurface> navigationSurfaces;
+    JsonRecordList<EnginerySurface> enginerySurfaces;
+    JsonRecordList<Label> labels;
+};
+
+// A mesh built from subsurfaces. Geometry comes from an archive and is
+// outside input: every piece is checked before use, and a piece that fails a
+// check is left out with a warning, never read past its buffer.
+struct SurfaceMesh
+{
+    struct Vertex
+    {
+        QVector3D position;
+        QVector3D normal;
+    };
+
+    QVector<Vertex> vertices;
+    QVector<quint32> triangles; // three per triangle, into vertices
+    QVector<quint32> edges;     // two per segment, into vertices
+};
+
+// A surface has at most this many subsurfaces; the rest are left out.
+constexpr int maxSubsurfaces = 100;
+
+// Appends one subsurface to mesh. Decoded, "vertices" is a 4-byte count and
+// 48-byte records of six little-endian doubles; "indices" a 4-byte count and
+// 16-bit indices from the subsurface's first vertex. Returns false (with a
+// warning, mesh unchanged) when a buffer is shorter than 4 bytes or than its
+// count says, fillCount is past the indices, or an index is at or past the
+// vertex count.
+bool appendSubsurface(const Subsurface &subsurface, SurfaceMesh &mesh);
+
+// Appends the first maxSubsurfaces subsurfaces of surface (warning when there
+// are more); returns how many were taken.
+int appendSurface(const SurfaceDesc &surface, SurfaceMesh &mesh);
+
+} // namespace Quor::Ferlo::Bam

@@ -1,0 +1,217 @@
+#include "bam/root.h"
+
+#include "json/jsondocument.h"
+#include "json/jsonreaders.h"
+
+#include <QDebug>
+#include <QJsonDocument>
+
+namespace Quor::Ferlo::Bam {
+
+namespace {
+
+struct Section
+{
+    unsigned int bit;
+    const char *key;
+    const char *entry;
+};
+
+const Section sections[] = {
+    {EntityType::Server, "servers", "servers.json"},
+    {EntityType::Manager, "managers", "managers.json"},
+    {EntityType::Provider, "providers", "providers.json"},
+    {EntityType::Enginery, "engineries", "engineries.json"},
+    {EntityType::Subginery, "subgineries", "subgineries.json"},
+    {EntityType::Model, "models", "models.json"},
+    {EntityType::Location, "locations", "locations.json"},
+    {EntityType::User, "users", "users.json"},
+    {EntityType::CustomType, "customTypes", "customTypes.json"},
+    {EntityType::CustomValue, "customValues", "customValues.json"},
+    {EntityType::Vertex, nullptr, "vertices.Default"},
+    {EntityType::Index, nullptr, "indices.Default"},
+};
+
+const Section *findSection(unsigned int bit)
+{
+    for (const Section &section : sections)
+        if (section.bit == bit)
+            return &section;
+    return nullptr;
+}
+
+const QString &emptyText()
+{
+    static const QString empty;
+    return empty;
+}
+
+} // namespace
+
+const char *sectionKey(unsigned int bit)
+{
+    const Section *section = findSection(bit);
+    return section ? section->key : nullptr;
+}
+
+const char *sectionEntry(unsigned int bit)
+{
+    const Section *section = findSection(bit);
+    return section ? section->entry : nullptr;
+}
+
+const QVector<unsigned int> &recordSectionBits()
+{
+    static const QVector<unsigned int> bits = {1, 2, 4, 8, 16, 32, 64, 128, 256, 512};
+    return bits;
+}
+
+void Project::fill(const QJsonObject &object)
+{
+    BamNode::fill(object);
+    readJsonField(object, cloudCode, "cloudCode", true);
+    readJsonField(object, name, "name", true);
+    readJsonField(object, title, "title", true);
+    readJsonField(object, rootLocationID, "rootLocationID", true);
+    readJsonField(object, pin, "pin", true);
+}
+
+void Firmware::fill(const QJsonObject &object)
+{
+    readJsonField(object, type, "type", false);
+    readJsonField(object, key, "key", true);
+    readJsonField(object, date, "date", true);
+    readJsonField(object, build, "build", true);
+    readJsonField(object, builder, "builder", true);
+    readJsonField(object, user, "user", true);
+}
+
+void Header::fill(const QJsonObject &object)
+{
+    readJsonField(object, version, "version", true);
+    if (givenNotNull(object, "project"))
+        project = QSharedDataPointer<Project>(Project::create(fromJsonValue<QJsonObject>(object.value(QLatin1String("project")))));
+    if (givenNotNull(object, "firmware"))
+        firmware = QSharedDataPointer<Firmware>(Firmware::create(fromJsonValue<QJsonObject>(object.value(QLatin1String("firmware")))));
+}
+
+void Root::loadHeader(const QByteArray &bytes)
+{
+    readHeader(QJsonDocument::fromJson(bytes));
+}
+
+void Root::readHeader(const QJsonDocument &document)
+{
+    const QJsonObject top = document.object();
+    if (!givenNotNull(top, "header"))
+        return;
+    header = QSharedDataPointer<Header>(Header::create(top.value(QLatin1String("header")).toObject()));
+}
+
+void Root::loadSection(const QByteArray &bytes, unsigned int bit)
+{
+    QJsonParseError error;
+    const QJsonDocument document = QJsonDocument::fromJson(bytes, &error);
+    if (document.isNull()) {
+        qCritical() << "error loading entry type:" << enumValueToKey(EntityType::Enum(bit)) << "parse error:"
+                    << error.errorString() << "input len:" << bytes.size();
+        return;
+    }
+    readSection(document, bit);
+}
+
+void Root::readSection(const QJsonDocument &document, unsigned int bit)
+{
+    switch (bit) {
+    case EntityType::Server: readJsonDocumentList(servers, document, "servers"); break;
+    case EntityType::Manager: readJsonDocumentList(managers, document, "managers"); break;
+    case EntityType::Provider: readJsonDocumentList(providers, document, "providers"); break;
+    case EntityType::Enginery: readJsonDocumentList(engineries, document, "engineries"); break;
+    case EntityType::Subginery: readJsonDocumentList(subgineries, document, "subgineries"); break;
+    case EntityType::Model: readJsonDocumentList(models, document, "models"); break;
+    case EntityType::Location: readJsonDocumentList(locations, document, "locations"); break;
+    case EntityType::User: readJsonDocumentList(users, document, "users"); break;
+    case EntityType::CustomType: readJsonDocumentList(customTypes, document, "customTypes"); break;
+    case EntityType::CustomValue: readJsonDocumentList(customValues, document, "customValues"); break;
+    default: break;
+    }
+}
+
+void Root::setBinarySection(QByteArray &bytes, unsigned int bit)
+{
+    if (bit == EntityType::Vertex)
+        vertices.swap(bytes);
+    else if (bit == EntityType::Index)
+        indices.swap(bytes);
+}
+
+const Project *Root::project() const
+{
+    return header ? header->project.constData() : nullptr;
+}
+
+const QString &Root::projectTitle() const
+{
+    const Project *p = project();
+    if (!p)
+        return emptyText();
+    return p->title.isEmpty() ? p->name : p->title;
+}
+
+const QString &Root::projectPin() const
+{
+    const Project *p = project();
+    return p ? p->pin : emptyText();
+}
+
+const QString &Root::cloudCode() const
+{
+    const Project *p = project();
+    return p ? p->cloudCode : emptyText();
+}
+
+qint32 Root::projectId() const
+{
+    const Project *p = project();
+    return p ? p->id : 0;
+}
+
+qint32 Root::rootLocationId() const
+{
+    const Project *p = project();
+    return p ? p->rootLocationID : 0;
+}
+
+const User *Root::firstUser(int userId) const
+{
+    if (userId < 0)
+        return nullptr;
+    for (const auto &user : users)
+        if (user && user->id == userId)
+            return user.constData();
+    return nullptr;
+}
+
+qint32 Root::userRootLocationId(int userId) const
+{
+    const User *user = firstUser(userId);
+    return user ? user->rootLocationID : rootLocationId();
+}
+
+qint32 Root::userHomeLocationId(int userId) const
+{
+    const User *user = firstUser(userId);
+    return user ? user->homeLocationID : rootLocationId();
+}
+
+FirmwareType::Enum Root::firmwareType() const
+{
+    return header && header->firmware ? header->firmware->type : FirmwareType::Commercial;
+}
+
+bool Root::checkPin(const QString &entered) const
+{
+    return constantTimeEquals(entered.toUtf8(), projectPin().toUtf8());
+}
+
+} // namespace Quor::Ferlo::Bam

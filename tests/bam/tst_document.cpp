@@ -1,0 +1,533 @@
+// The project document: a fixture project read section by section, the
+// root's failure paths and accessors, entity, location, user, custom-value and
+// model records, the bounds checks of archive geometry, and the index.
+#include "../zenkot/payloadtesting.h"
+#include "bam/attributes/exchangeattributes.h"
+#include "bam/projectindex.h"
+#include "json/jsonerror.h"
+
+#include <QCryptographicHash>
+#include <QtEndian>
+#include <QtTest>
+
+using namespace Quor::Ferlo;
+using namespace Quor::Ferlo::Bam;
+using namespace PayloadTesting;
+using TestSupport::MessageCapture;
+
+namespace {
+
+QByteArray fixture(const QString &name)
+{
+    QFile file(QStringLiteral(FIXTURE_DIR "/project/") + name);
+    if (!file.open(QIODevice::ReadOnly))
+        qFatal("missing fixture %s", qPrintable(name));
+    return file.readAll();
+}
+
+QSharedDataPointer<Root> fixtureRoot()
+{
+    QSharedDataPointer<Root> root(new Root);
+    root->loadHeader(fixture("header.json"));
+    for (unsigned int bit : recordSectionBits())
+        root->loadSection(fixture(QString::fromLatin1(sectionEntry(bit))), bit);
+    QByteArray vertices = fixture("vertices.Default");
+    QByteArray indices = fixture("indices.Default");
+    root->setBinarySection(vertices, EntityType::Vertex);
+    root->setBinarySection(indices, EntityType::Index);
+    return root;
+}
+
+template<typename T>
+QSharedDataPointer<T> record(const QString &json)
+{
+    return QSharedDataPointer<T>(T::create(parse(json)));
+}
+
+QByteArray projectHeader(const char *firmwareType)
+{
+    return QByteArray(R"({"header":{"version":"QF08","project":{"id":1,"cloudCode":"1","name":"P","title":"","rootLocationID":1,"pin":""},)"
+                      R"("firmware":{"type":")")
+           + firmwareType + R"(","key":"{00000000-0000-4000-8000-000000000001}","date":"2026-01-01T00:00:00.000","build":1,"builder":"b","user":"u"}}})";
+}
+
+QString b64(const QByteArray &bytes)
+{
+    return QString::fromLatin1(bytes.toBase64());
+}
+
+QByteArray vertexBuffer(quint32 count, int records)
+{
+    QByteArray out(4, 0);
+    qToLittleEndian(count, out.data());
+    out.append(QByteArray(records * 48, 0));
+    return out;
+}
+
+QByteArray indexBuffer(quint32 count, const QVector<quint16> &values)
+{
+    QByteArray out(4 + 2 * values.size(), 0);
+    qToLittleEndian(count, out.data());
+    for (int i = 0; i < values.size(); ++i)
+        qToLittleEndian(values.at(i), out.data() + 4 + 2 * i);
+    return out;
+}
+
+} // namespace
+
+class TestDocument : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void fixtureProject()
+    {
+        MessageCapture capture;
+        auto root = fixtureRoot();
+        QCOMPARE(capture.texts(QtCriticalMsg), QStringList());
+        QCOMPARE(capture.texts(QtWarningMsg), QStringList());
+
+        QCOMPARE(root->projectTitle(), QString("Head office"));
+        QCOMPARE(root->projectPin(), QString("4321"));
+        QCOMPARE(root->cloudCode(), QString("123456789012"));
+        QCOMPARE(root->projectId(), 77);
+        QCOMPARE(root->rootLocationId(), 1);
+        QCOMPARE(root->firmwareType(), FirmwareType::Commercial);
+        QCOMPARE(root->header->firmware->build, 512u);
+        QVERIFY(root->checkPin("4321"));
+        QVERIFY(!root->checkPin("432"));
+
+        QCOMPARE(root->servers.size(), 1);
+        QCOMPARE(root->managers.at(0)->serverID, 1);
+        QCOMPARE(root->providers.size(), 2);
+        QVERIFY(!root->providers.at(0)->attributes()); // no "attributes" key
+        QVERIFY(!root->providers.at(1)->attributes()); // a kind without attributes
+        QCOMPARE(root->engineries.size(), 4);
+        QCOMPARE(root->engineries.at(0)->recipe->ingredients.at(0)->id, 7);
+        QCOMPARE(root->engineries.at(1)->displayName(), QString("Id:11"));
+        QCOMPARE(root->subgineries.at(0)->engineries.size(), 1);
+        QCOMPARE(root->subgineries.at(1)->engineries.size(), 0);
+        QCOMPARE(root->vertices.size(), 12);
+        QCOMPARE(root->indices.size(), 6);
+
+        const Location &room = *root->locations.at(2);
+        QCOMPARE(room.title, QString("Office 101"));
+        QCOMPARE(room.statusBar.at(0)->value, 11);
+        QVERIFY(room.models.at(0)->controls.at(0)->controlArrangement);
+        QVERIFY(room.models.at(0)->controls.at(0)->controlArrangement->models.isEmpty());
+        const Widget &widget = *root->locations.at(0)->arrangements.at(0)->widget.at(0);
+        QCOMPARE(widget.anchor, CornerAnchor::LeftDown);
+        QCOMPARE(widget.subginery_type, SubgineryType::Climate);
+
+        QCOMPARE(root->userRootLocationId(1), 1);
+        QCOMPARE(root->userHomeLocationId(1), 3);
+        QCOMPARE(root->userHomeLocationId(2), 2); // no "homeLocationID": the root location
+        QCOMPARE(root->userRootLocationId(9), 1);
+        QCOMPARE(root->userRootLocationId(-1), 1);
+        QVERIFY(root->users.at(0)->checkPassword("secret"));
+        QVERIFY(root->users.at(1)->checkPassword("secret"));
+        QVERIFY(!root->users.at(1)->checkPassword("Secret")); // a different digest
+
+        const Model &model = *root->models.at(0);
+        QCOMPARE(model.constructionSurfaces.at(0)->color, QColor::fromRgbF(1, 0.5, 0, 1));
+        QCOMPARE(model.enginerySurfaces.at(0)->Signature, 'S');
+        QCOMPARE(model.labels.at(0)->pos, QVector3D(1, 2, 3));
+        SurfaceMesh mesh;
+        QCOMPARE(appendSurface(*model.constructionSurfaces.at(0), mesh), 1);
+        QCOMPARE(mesh.vertices.size(), 3);
+        QCOMPARE(mesh.triangles.size(), 3);
+        QCOMPARE(mesh.edges.size(), 2);
+        QCOMPARE(mesh.vertices.at(1).position, QVector3D(1, 0, 0));
+
+        QCOMPARE(customTypeIdOf(10, *root, ProjectIndex(root, QString())), 1);
+    }
+
+    void sectionFailures()
+    {
+        Root root;
+        {
+            MessageCapture capture;
+            root.loadSection("{not json", EntityType::Location);
+            QCOMPARE(capture.count(QtCriticalMsg), 1);
+            const QString line = capture.texts(QtCriticalMsg).at(0);
+            QVERIFY2(line.startsWith(QStringLiteral("error loading entry type: \"Location\" parse error: \"")), qPrintable(line));
+            QVERIFY(line.endsWith(QStringLiteral("input len: 9")));
+            QVERIFY(root.locations.isEmpty());
+        }
+        {
+            MessageCapture capture;
+            root.loadSection(R"({"servers": 5})", EntityType::Server);
+            QCOMPARE(capturedReports(capture), expectedReports({"C:invalid type of QJsonArray"}));
+            QVERIFY(root.servers.isEmpty());
+        }
+        {
+            MessageCapture capture;
+            root.loadSection(R"({"servers": [null, {"id": 3, "key": "{00000000-0000-4000-8000-000000000003}", "type": "Tolvex", "attributes": {}}]})",
+                             EntityType::Server);
+            QCOMPARE(capturedReports(capture), QStringList());
+            QCOMPARE(root.servers.size(), 2);
+            QVERIFY(!root.servers.at(0));
+            QVERIFY(!root.servers.at(1)->attributes());
+        }
+        QVERIFY_EXCEPTION_THROWN(root.loadSection(R"({"other": []})", EntityType::User), JsonError);
+        for (unsigned int bit : {0u, 1024u, 2048u}) {
+            Root untouched;
+            untouched.loadSection(R"({"servers": [{"id": 1}]})", bit);
+            QVERIFY(untouched.servers.isEmpty());
+        }
+
+        QByteArray bytes(12, 'v');
+        root.setBinarySection(bytes, EntityType::Vertex);
+        QVERIFY(bytes.isEmpty());
+        QCOMPARE(root.vertices.size(), 12);
+        QByteArray second("x");
+        root.setBinarySection(second, EntityType::Vertex);
+        QCOMPARE(second, QByteArray(12, 'v'));
+        QByteArray other("y");
+        root.setBinarySection(other, EntityType::User);
+        QCOMPARE(other, QByteArray("y"));
+    }
+
+    void header()
+    {
+        Root empty;
+        QCOMPARE(empty.projectTitle(), QString());
+        QCOMPARE(empty.projectPin(), QString());
+        QCOMPARE(empty.projectId(), 0);
+        QCOMPARE(empty.rootLocationId(), 0);
+        QCOMPARE(empty.userHomeLocationId(3), 0);
+        QCOMPARE(empty.firmwareType(), FirmwareType::Commercial);
+        QVERIFY(!empty.checkPin("1"));
+
+        MessageCapture capture;
+        Root root;
+        root.loadHeader("not json");
+        root.loadHeader(R"({"header": null})");
+        QVERIFY(!root.header);
+        root.loadHeader(R"({"header":{"version":"QF08","project":{"id":1,"cloudCode":"","name":"Office","title":"","rootLocationID":4,"pin":""}}})");
+        QCOMPARE(capturedReports(capture), QStringList());
+        QVERIFY(!root.header->firmware);
+        QCOMPARE(root.projectTitle(), QString("Office"));
+        QCOMPARE(root.firmwareType(), FirmwareType::Commercial);
+        root.loadSection(R"({"users":[null,{"id":5,"login":"a","passwordEncoding":"None","password":"","rootLocationID":7},)"
+                         R"({"id":5,"login":"b","passwordEncoding":"None","password":"","rootLocationID":8}]})",
+                         EntityType::User);
+        QCOMPARE(root.userRootLocationId(5), 7);
+        QCOMPARE(root.userRootLocationId(6), 4);
+
+        root.loadHeader(projectHeader("Demo"));
+        QCOMPARE(root.firmwareType(), FirmwareType::Demo);
+    }
+
+    void entities()
+    {
+        MessageCapture capture;
+        auto provider = record<Provider>(R"({"id":7,"key":"{00000000-0000-4000-8000-000000000007}","type":"EwsRoom","managerID":3,"attributes":{"alias":"Room A"}})");
+        QCOMPARE(capturedReports(capture), QStringList());
+        QCOMPARE(provider->managerID, 3);
+        QCOMPARE(dynamic_cast<const EwsMailboxAttributes *>(provider->attributes().constData())->alias, QString("Room A"));
+
+        auto copy = provider;
+        static_cast<EwsMailboxAttributes *>(copy.data()->mutableAttributes())->alias = QStringLiteral("Room B");
+        QCOMPARE(dynamic_cast<const EwsMailboxAttributes *>(provider->attributes().constData())->alias, QString("Room A"));
+        QCOMPARE(dynamic_cast<const EwsMailboxAttributes *>(copy->attributes().constData())->alias, QString("Room B"));
+
+        auto untyped = record<Enginery>(R"({"id":42,"key":"{00000000-0000-4000-8000-000000000042}","attributes":5})");
+        QCOMPARE(capturedReports(capture),
+                 expectedReports({"C:not exists", "C:unknown key  of Quor::Ferlo::Bam::EngineryType", "W:attributes is not object"}));
+        QCOMPARE(int(untyped->type), -1);
+        QCOMPARE(untyped->displayName(), QString("Id:42"));
+        QCOMPARE(untyped->subgineryType(true), SubgineryType::Unknown);
+    }
+
+    void displayNames_data()
+    {
+        QTest::addColumn<QString>("type");
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<QString>("expected");
+        QTest::newRow("button titled") << "Button" << "" << "Hall";
+        QTest::newRow("dashboard titled") << "Dashboard" << "Board" << "Hall";
+        QTest::newRow("editor named") << "Editor" << "Form" << "Form";
+        QTest::newRow("editor unnamed") << "Editor" << "" << "Id:42";
+    }
+    void displayNames()
+    {
+        QFETCH(QString, type);
+        QFETCH(QString, name);
+        QFETCH(QString, expected);
+        MessageCapture capture; // the generic records' own required keys are not the point here
+        auto enginery = record<Enginery>(
+            QStringLiteral(R"({"id":42,"key":"{00000000-0000-4000-8000-000000000042}","type":"%1",%2"attributes":{"title":"Hall"}})")
+                .arg(type, name.isEmpty() ? QString() : QStringLiteral(R"("name":"%1",)").arg(name)));
+        QVERIFY(enginery->attributes());
+        QCOMPARE(enginery->displayName(), expected);
+    }
+
+    void subgineryTypes_data()
+    {
+        QTest::addColumn<QString>("type");
+        QTest::addColumn<bool>("shading");
+        QTest::addColumn<int>("expected");
+        QTest::newRow("blind, shading") << "Blind" << true << int(SubgineryType::Shading);
+        QTest::newRow("blind") << "Blind" << false << int(SubgineryType::Mechanics);
+        QTest::newRow("push sensor") << "PushSensor" << true << int(SubgineryType::Unknown);
+        QTest::newRow("fire sensor") << "FireSensor" << false << int(SubgineryType::Alarm);
+        QTest::newRow("workplace") << "Workplace" << false << int(SubgineryType::Coworking);
+        QTest::newRow("generic") << "Editor" << false << int(SubgineryType::Generics);
+    }
+    void subgineryTypes()
+    {
+        QFETCH(QString, type);
+        QFETCH(bool, shading);
+        QFETCH(int, expected);
+        auto enginery = record<Enginery>(QStringLiteral(R"({"id":1,"key":"{00000000-0000-4000-8000-000000000001}","type":"%1"})").arg(type));
+        QCOMPARE(int(enginery->subgineryType(shading)), expected);
+    }
+
+    void locations()
+    {
+        MessageCapture capture;
+        auto location = record<Location>(R"({"id":7,"key":"{00000000-0000-4000-8000-000000000007}","navigations":null,"models":[{"id":12}]})");
+        QCOMPARE(capturedReports(capture), expectedReports({"C:not exists"}));
+        QVERIFY(location->navigations.isEmpty());
+        QVERIFY(location->models.at(0)->controls.isEmpty());
+        capture.clear();
+        auto widget = record<Widget>(R"({"title":"","enginery_id":1,"type":"Fan","subginery_type":"Air","anchor":2,"shift_x":0,"shift_y":0,"width":0,"height":0})");
+        QCOMPARE(capturedReports(capture), expectedReports({"C:invalid type of QString", "C:unknown key  of Quor::Ferlo::Bam::CornerAnchor"}));
+        QCOMPARE(int(widget->anchor), -1);
+    }
+
+    void users_data()
+    {
+        QTest::addColumn<QString>("json");
+        QTest::addColumn<QString>("entered");
+        QTest::addColumn<bool>("matches");
+        const QString sha1 = QString::fromLatin1(QCryptographicHash::hash("pw", QCryptographicHash::Sha1).toHex());
+        QTest::newRow("plain") << R"("passwordEncoding":"None","password":"pw")" << "pw" << true;
+        QTest::newRow("plain, other case") << R"("passwordEncoding":"None","password":"pw")" << "pW" << true;
+        QTest::newRow("plain wrong") << R"("passwordEncoding":"None","password":"pw")" << "p" << false;
+        QTest::newRow("sha1 upper") << QStringLiteral(R"("passwordEncoding":"Sha1","password":"%1")").arg(sha1.toUpper()) << "pw" << true;
+        QTest::newRow("sha1 wrong") << QStringLiteral(R"("passwordEncoding":"Sha1","password":"%1")").arg(sha1) << "px" << false;
+        QTest::newRow("unknown encoding is plain") << R"("passwordEncoding":"Rot13","password":"pw")" << "pw" << true;
+        QTest::newRow("no password, plain") << R"("passwordEncoding":"None")" << "" << true;
+        QTest::newRow("no password, digest") << R"("passwordEncoding":"Md5")" << "" << false;
+    }
+    void users()
+    {
+        QFETCH(QString, json);
+        QFETCH(QString, entered);
+        QFETCH(bool, matches);
+        MessageCapture capture;
+        auto user = record<User>(QStringLiteral(R"({"id":1,"key":"{00000000-0000-4000-8000-000000000001}","login":"a","rootLocationID":10,%1})").arg(json));
+        QCOMPARE(user->homeLocationID, 10);
+        QCOMPARE(user->checkPassword(entered), matches);
+        for (const auto &message : capture.messages())
+            QVERIFY2(!message.text.contains(QLatin1String("pw")), qPrintable(message.text));
+    }
+
+    void customValues_data()
+    {
+        QTest::addColumn<QString>("json");
+        QTest::addColumn<QString>("rules");
+        QTest::addColumn<QStringList>("reports");
+        QTest::newRow("bool") << R"("type":"Bool","rules":{"whenIsTrue":"Open"})" << "bool" << QStringList();
+        QTest::newRow("double with rules") << R"("type":"Double","rules":{"x":1})" << "none" << QStringList();
+        QTest::newRow("rules text") << R"("type":"Bool","rules":"x")" << "none" << QStringList{"W:rules is not object"};
+        QTest::newRow("rules null") << R"("type":"Bool","rules":null)" << "none" << QStringList{"W:rules is not object"};
+        QTest::newRow("type number") << R"("type":5,"rules":{"displayField":"a"})" << "none"
+                                     << QStringList{"C:invalid type of JournalValue::Enum"};
+        QTest::newRow("object") << R"("type":"Object","rules":{"displayField":"a"},"tokensPairs":[null,{"equipmentID":1,"unit":"u"}])"
+                                << "object" << QStringList();
+    }
+    void customValues()
+    {
+        QFETCH(QString, json);
+        QFETCH(QString, rules);
+        QFETCH(QStringList, reports);
+        MessageCapture capture;
+        auto value = record<CustomValue>(QStringLiteral(R"({"id":1,"key":"{00000000-0000-4000-8000-000000000001}",%1})").arg(json));
+        QCOMPARE(capturedReports(capture), expectedReports(reports));
+        const CustomValueRules *held = value->rules().constData();
+        QCOMPARE(QString(dynamic_cast<const BoolCustomValueRules *>(held) ? "bool"
+                         : dynamic_cast<const ObjectCustomValueRules *>(held) ? "object" : "none"),
+                 rules);
+        if (rules == QLatin1String("bool")) {
+            QVERIFY(static_cast<const BoolCustomValueRules *>(held)->whenIsFalse.isNull());
+            auto copy = value;
+            static_cast<BoolCustomValueRules *>(copy.data()->mutableRules())->whenIsTrue = QStringLiteral("Shut");
+            QCOMPARE(static_cast<const BoolCustomValueRules *>(value->rules().constData())->whenIsTrue, QString("Open"));
+        }
+    }
+
+    void geometry_data()
+    {
+        QTest::addColumn<QByteArray>("vertices");
+        QTest::addColumn<QByteArray>("indices");
+        QTest::addColumn<int>("fillCount");
+        QTest::addColumn<bool>("taken");
+        const QByteArray four = vertexBuffer(4, 4);
+        QTest::newRow("two triangles, four segments")
+            << four << indexBuffer(14, {0, 1, 2, 1, 2, 3, 0, 1, 1, 2, 2, 3, 3, 0}) << 6 << true;
+        QTest::newRow("index at the vertex count") << four << indexBuffer(3, {0, 1, 4}) << 3 << false;
+        QTest::newRow("fill count past the indices") << four << indexBuffer(3, {0, 1, 2}) << 6 << false;
+        QTest::newRow("vertex buffer short of its count") << vertexBuffer(5, 4) << indexBuffer(3, {0, 1, 2}) << 3 << false;
+        QTest::newRow("index buffer short of its count") << four << indexBuffer(9, {0, 1, 2}) << 3 << false;
+        QTest::newRow("buffer under four bytes") << QByteArray("ab") << indexBuffer(0, {}) << 0 << false;
+        QTest::newRow("huge count") << vertexBuffer(0xffffffffu, 1) << indexBuffer(0xffffffffu, {0}) << 0 << false;
+    }
+    void geometry()
+    {
+        QFETCH(QByteArray, vertices);
+        QFETCH(QByteArray, indices);
+        QFETCH(int, fillCount);
+        QFETCH(bool, taken);
+        Subsurface subsurface;
+        subsurface.vertices = b64(vertices);
+        subsurface.indices = b64(indices);
+        subsurface.fillCount = quint32(fillCount);
+        MessageCapture capture;
+        SurfaceMesh mesh;
+        QCOMPARE(appendSubsurface(subsurface, mesh), taken);
+        QCOMPARE(capture.count(QtWarningMsg), taken ? 0 : 1);
+        if (taken) {
+            QCOMPARE(mesh.triangles.size(), 6);
+            QCOMPARE(mesh.edges.size(), 8);
+        } else {
+            QVERIFY(mesh.vertices.isEmpty());
+        }
+    }
+
+    void surfaceLimit()
+    {
+        ConstructionSurface surface;
+        QSharedDataPointer<Subsurface> piece(new Subsurface);
+        piece->vertices = b64(vertexBuffer(3, 3));
+        piece->indices = b64(indexBuffer(3, {0, 1, 2}));
+        piece->fillCount = 3;
+        surface.subsurfaces.fill(piece, 101);
+        surface.subsurfaces.append(QSharedDataPointer<Subsurface>());
+        MessageCapture capture;
+        SurfaceMesh mesh;
+        QCOMPARE(appendSurface(surface, mesh), maxSubsurfaces);
+        QCOMPARE(capture.count(QtWarningMsg), 1);
+        QCOMPARE(mesh.triangles.last(), quint32(3 * maxSubsurfaces - 1)); // offset by the vertices before
+    }
+
+    void indexNavigation()
+    {
+        QSharedDataPointer<Root> root(new Root);
+        root->loadSection(R"({"locations":[
+            {"id":5,"key":"{00000000-0000-4000-8000-000000000005}","name":"Site","navigations":[5],
+             "models":[{"id":1,"controls":[{"engineryID":30,"clickable":true}]}]},
+            {"id":9,"key":"{00000000-0000-4000-8000-000000000009}","name":"Building","navigations":[5,9]},
+            {"id":12,"key":"{00000000-0000-4000-8000-000000000012}","name":"","navigations":[5,9,11,12],
+             "models":[{"id":1,"controls":[{"engineryID":30,"clickable":false}]},
+                       {"id":2,"controls":[{"engineryID":30,"clickable":true},{"engineryID":31,"clickable":true}]}]}]})",
+                          EntityType::Location);
+        const ProjectIndex index(root, QString());
+        QCOMPARE(index.parentLocationId(12), 11); // level 2: 9 and 11 above it
+        QCOMPARE(index.parentLocationId(9), 5);
+        QCOMPARE(index.parentLocationId(5), -1);
+        QCOMPARE(index.parentLocationId(99), -1);
+        QList<ProjectIndex::LocationLevel> levels;
+        QVERIFY(index.locationLevels(30, levels));
+        QCOMPARE(levels, (QList<ProjectIndex::LocationLevel>{{12, 2}, {5, 0}}));
+        QVERIFY(index.valueForPair(30, 5, 1));
+        QVERIFY(!index.valueForPair(30, 12, 1)); // first control there is not clickable
+        QVERIFY(!index.valueForPair(30, 12, 2)); // a later one is not considered
+        QVERIFY(index.valueForPair(31, 12, 2));
+        QList<ProjectIndex::LocationLevel> unchanged{{1, 1}};
+        QVERIFY(!index.locationLevels(32, unchanged));
+        QCOMPARE(unchanged.size(), 1);
+
+        QString name;
+        QList<qint32> ids;
+        engineryLocations(30, name, ids, *root, index);
+        QCOMPARE(name, QString("Id:12"));
+        QCOMPARE(ids, (QList<qint32>{12, 5}));
+        locationTitle(9, name, ids, *root, index);
+        QCOMPARE(name, QString("Building"));
+    }
+
+    void demoCompletion_data()
+    {
+        QTest::addColumn<QByteArray>("firmware");
+        QTest::addColumn<bool>("completed");
+        QTest::newRow("demo") << QByteArray("Demo") << true;
+        QTest::newRow("commercial") << QByteArray("Commercial") << false;
+    }
+    void demoCompletion()
+    {
+        QFETCH(QByteArray, firmware);
+        QFETCH(bool, completed);
+        QSharedDataPointer<Root> root(new Root);
+        root->loadHeader(projectHeader(firmware.constData()));
+        root->loadSection(R"({"providers":[{"id":220,"key":"{00000000-0000-4000-8000-000000000220}","type":"KnxRelay"}]})", EntityType::Provider);
+        root->loadSection(R"({"managers":[{"id":4,"key":"{00000000-0000-4000-8000-000000000004}","type":"Knx"}]})", EntityType::Manager);
+        root->loadSection(R"({"engineries":[
+            {"id":1,"key":"{00000000-0000-4000-8000-000000000001}","type":"MeetingRoom"},
+            {"id":2,"key":"{00000000-0000-4000-8000-000000000002}","type":"Workplace","recipe":{"ingredients":[{"id":220}]}},
+            {"id":3,"key":"{00000000-0000-4000-8000-000000000003}","type":"MeetingRoom","recipe":{}}]})",
+                          EntityType::Enginery);
+        const QSharedDataPointer<Root> before = root;
+        MessageCapture capture;
+        const ProjectIndex index(root, QStringLiteral("from-settings"));
+        QCOMPARE(capture.messages().size(), 0);
+        QCOMPARE(before->providers.size(), 1); // the caller's copy is left alone
+        if (!completed) {
+            QCOMPARE(root->providers.size(), 1);
+            QVERIFY(!root->engineries.at(0)->recipe);
+            QCOMPARE(root->managers.size(), 1);
+            QVERIFY(root->servers.isEmpty());
+            return;
+        }
+        QCOMPARE(root->providers.size(), 3);
+        for (int i : {1, 2}) {
+            const Provider &provider = *root->providers.at(i);
+            QCOMPARE(provider.id, 220 + i);
+            QCOMPARE(provider.type, ProviderType::EwsRoom);
+            QCOMPARE(provider.managerID, 5);
+            QCOMPARE(dynamic_cast<const EwsMailboxAttributes *>(provider.attributes().constData())->alias,
+                     QStringLiteral("EwsRoom %1").arg(220 + i));
+            QCOMPARE(index.providerIndex(220 + i), i);
+        }
+        QCOMPARE(root->engineries.at(0)->recipe->ingredients.at(0)->id, 221);
+        QCOMPARE(root->engineries.at(1)->recipe->ingredients.size(), 1);
+        QCOMPARE(root->engineries.at(2)->recipe->ingredients.at(0)->id, 222);
+        QCOMPARE(root->managers.size(), 2);
+        const Manager &manager = *root->managers.at(1);
+        QCOMPARE(manager.type, ManagerType::Ews);
+        QCOMPARE(manager.serverID, 0);
+        QCOMPARE(root->servers.at(0)->type, ServerType::Tolvex);
+        const auto *account = dynamic_cast<const EwsMgrAttributes *>(manager.attributes().constData());
+        QCOMPARE(account->password, QString("from-settings"));
+        QCOMPARE(account->timeZoneIndex, quint16(145));
+        QCOMPARE(account->pollRate, 30000u);
+        QCOMPARE(index.managerIndex(5), 1);
+        QCOMPARE(index.serverIndex(0), 0);
+    }
+
+    void customDisplay()
+    {
+        QSharedDataPointer<Root> root(new Root);
+        root->loadSection(R"({"customValues":[
+            {"id":1,"key":"{00000000-0000-4000-8000-000000000001}","type":"Bool","tokensPairs":[{"equipmentID":10,"unit":"On"}],"rules":{"whenIsTrue":"Open"}},
+            {"id":2,"key":"{00000000-0000-4000-8000-000000000002}","type":"Object","tokensPairs":[{"equipmentID":10,"unit":"On"},{"equipmentID":10,"unit":"Mode"}],"rules":{"displayField":"name"}}]})",
+                          EntityType::CustomValue);
+        const ProjectIndex index(root, QString());
+        const auto display = [&](const QString &unit, const QJsonValue &value) {
+            QString out = QStringLiteral("keep");
+            customValueDisplay(10, unit, value, out, *root, index);
+            return out;
+        };
+        QCOMPARE(display("On", true), QString("Open"));
+        QCOMPARE(display("On", false), QString("keep"));
+        QCOMPARE(display("On", 1), QString("keep"));
+        QCOMPARE(display("Mode", QJsonObject{{"name", "Eco"}}), QString("Eco"));
+        QCOMPARE(display("Mode", QJsonObject{{"name", 3}}), QString("keep"));
+        QCOMPARE(display("Off", true), QString("keep"));
+    }
+};
+
+QTEST_GUILESS_MAIN(TestDocument)
+#include "tst_document.moc"

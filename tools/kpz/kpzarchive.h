@@ -1,0 +1,41 @@
+#pragma once
+
+#include "bam/root.h"
+
+#include <QByteArray>
+#include <QString>
+#include <QVector>
+
+// Project archives on disk: a ZIP of "header.json", the section files and the
+// two geometry buffers.
+namespace Kpz {
+
+struct Entry
+{
+    QString name;
+    QByteArray bytes;
+};
+
+// Whether name is a plain file name that may be written into a folder: no
+// separators, no "." or "..", not hidden, no drive letter.
+bool isSafeEntryName(const QString &name);
+
+// Every entry of the archive; false and error set when it cannot be read.
+// An entry larger than maxEntryBytes fails the read.
+bool readArchive(const QString &path, QVector<Entry> &entries, QString &error);
+// Writes the entries as a new archive (replacing path).
+bool writeArchive(const QString &path, const QVector<Entry> &entries, QString &error);
+
+// The project files of folder that an archive carries, in archive order.
+QVector<Entry> projectFiles(const QString &folder);
+
+// A root read from the entries: the header, each section and the buffers.
+// A section whose document lacks its key is reported to errors and skipped.
+QSharedDataPointer<Quor::Ferlo::Bam::Root> readRoot(const QVector<Entry> &entries, QStringList &errors);
+
+// Title, count per section and the location tree, one item a line.
+QString summary(const Quor::Ferlo::Bam::Root &root);
+
+constexpr qint64 maxEntryBytes = qint64(1) << 30;
+
+} // namespace Kpz
