@@ -14,13 +14,28 @@ target_compile_definitions(pavik_qt INTERFACE QT_DEPRECATED_WARNINGS QT_NO_FOREA
 add_library(pavik_pch STATIC ${CMAKE_SOURCE_DIR}/cmake/pch.cpp)
 target_link_libraries(pavik_pch PUBLIC pavik_qt)
 if(PAVIK_PCH)
+    # Small on purpose: a PCH of whole Qt modules costs more to load per
+    # file than it saves.
     target_precompile_headers(pavik_pch PRIVATE
-        <QtCore/QtCore>
-        <QtNetwork/QtNetwork>
-        <QtGui/QColor>
-        <QtGui/QGuiApplication>
-        <QtQml/QQmlEngine>
-        <QtTest/QtTest>
+        <QObject>
+        <QString>
+        <QStringList>
+        <QVector>
+        <QHash>
+        <QJsonObject>
+        <QJsonArray>
+        <QJsonDocument>
+        <QJsonValue>
+        <QDateTime>
+        <QDebug>
+        <QSharedDataPointer>
+        <QSharedPointer>
+        <QMetaEnum>
+        <QVariant>
+        <QColor>
+        <QUrl>
+        <QTest>
+        <QSignalSpy>
         <memory>
         <functional>
         <string>
