@@ -35,7 +35,7 @@ public:
     void setG(int g) { m_g = g; }
     void setB(int b) { m_b = b; }
 
-    // Scaled down to 8 bits with alpha 255; in the HSV specification unless rgb is set.
+    // Scaled down to 8 bits with alpha 255; in the HSV colour model unless rgb is set.
     QColor toColor(bool rgb) const;
 
 private:

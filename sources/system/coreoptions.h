@@ -378,8 +378,8 @@ private:
 
     void load();
     void loadLanguage();
-    QJsonArray readArray(const ListSpec &spec);
-    void writeArray(const ListSpec &spec, const QJsonArray &list);
+    QJsonArray readArray(const ListSpec &layout);
+    void writeArray(const ListSpec &layout, const QJsonArray &list);
     void writeCloudRecent();
 
     template<typename T>
@@ -391,7 +391,7 @@ private:
     void setSecret(const QString &key, const QString &value);
     // Drops the secrets of a list whose entries are gone, then saves the
     // store when a secret changed.
-    void settleSecrets(const ListSpec &spec, QJsonArray &list);
+    void settleSecrets(const ListSpec &layout, QJsonArray &list);
     bool persistSecrets();
     // Moves passwords read in clear from the file into the credential store
     // and blanks them in the file once the store has kept them.

@@ -114,7 +114,7 @@ bool CoreOptions::ListSpec::ownsSecretKey(const QString &secretKey) const
 
 const CoreOptions::ListSpec &CoreOptions::ListSpec::servers()
 {
-    static const ListSpec spec{"ServersRecent",
+    static const ListSpec layout{"ServersRecent",
                                {{"name", Text, QString()},
                                 {"ip", Text, QString()},
                                 {"port", Number, 0},
@@ -122,18 +122,18 @@ const CoreOptions::ListSpec &CoreOptions::ListSpec::servers()
                                 {"checkPass", Flag, false}},
                                {QStringLiteral("ip"), QStringLiteral("port")},
                                "hasPass"};
-    return spec;
+    return layout;
 }
 
 const CoreOptions::ListSpec &CoreOptions::ListSpec::files()
 {
-    static const ListSpec spec{"FilesRecent", {{"name", Text, QString()}, {"path", Text, QString()}}, {}, nullptr};
-    return spec;
+    static const ListSpec layout{"FilesRecent", {{"name", Text, QString()}, {"path", Text, QString()}}, {}, nullptr};
+    return layout;
 }
 
 const CoreOptions::ListSpec &CoreOptions::ListSpec::iot()
 {
-    static const ListSpec spec{"IotRecent",
+    static const ListSpec layout{"IotRecent",
                                {{"name", Text, QString()},
                                 {"host", Text, QString()},
                                 {"port", Number, 0},
@@ -143,18 +143,18 @@ const CoreOptions::ListSpec &CoreOptions::ListSpec::iot()
                                 {"ssl", Flag, false}},
                                {QStringLiteral("host"), QStringLiteral("port")},
                                "hasPass"};
-    return spec;
+    return layout;
 }
 
 const CoreOptions::ListSpec &CoreOptions::ListSpec::auth()
 {
-    static const ListSpec spec{"AuthRecent", {{"name", Text, QString()}, {"url", Text, QString()}}, {}, nullptr};
-    return spec;
+    static const ListSpec layout{"AuthRecent", {{"name", Text, QString()}, {"url", Text, QString()}}, {}, nullptr};
+    return layout;
 }
 
 const CoreOptions::ListSpec &CoreOptions::ListSpec::ews()
 {
-    static const ListSpec spec{"EWSAccounts",
+    static const ListSpec layout{"EWSAccounts",
                                {{"login", Text, QString()},
                                 {"password", Secret, QString()},
                                 {"impersonate", Flag, false},
@@ -162,7 +162,7 @@ const CoreOptions::ListSpec &CoreOptions::ListSpec::ews()
                                 {"domain", Text, QString()}},
                                {QStringLiteral("login"), QStringLiteral("domain")},
                                "hasPassword"};
-    return spec;
+    return layout;
 }
 
 QString projectBrokerSecretKey()
@@ -172,15 +172,15 @@ QString projectBrokerSecretKey()
 
 // --- reading and writing the arrays ---------------------------------------------
 
-QJsonArray CoreOptions::readArray(const ListSpec &spec)
+QJsonArray CoreOptions::readArray(const ListSpec &layout)
 {
     QJsonArray list;
-    const int size = beginReadArray(QLatin1String(spec.key));
+    const int size = beginReadArray(QLatin1String(layout.key));
     for (int i = 0; i < size; ++i) {
         setArrayIndex(i);
         Entry entry;
         QString clear;
-        for (const ListSpec::Field &field : spec.fields) {
+        for (const ListSpec::Field &field : layout.fields) {
             const QString name = QLatin1String(field.name);
             const bool present = contains(name);
             switch (field.kind) {
@@ -198,14 +198,14 @@ QJsonArray CoreOptions::readArray(const ListSpec &spec)
                 break;
             }
         }
-        if (spec.flag) {
-            const QString key = spec.secretKey(entry);
+        if (layout.flag) {
+            const QString key = layout.secretKey(entry);
             if (!clear.isEmpty()) {
                 m_secrets.insert(key, clear);
-                if (!m_clearLists.contains(&spec))
-                    m_clearLists.append(&spec);
+                if (!m_clearLists.contains(&layout))
+                    m_clearLists.append(&layout);
             }
-            entry.insert(QLatin1String(spec.flag), !secret(key).isEmpty());
+            entry.insert(QLatin1String(layout.flag), !secret(key).isEmpty());
         }
         list.append(entry);
     }
@@ -213,15 +213,15 @@ QJsonArray CoreOptions::readArray(const ListSpec &spec)
     return list;
 }
 
-void CoreOptions::writeArray(const ListSpec &spec, const QJsonArray &list)
+void CoreOptions::writeArray(const ListSpec &layout, const QJsonArray &list)
 {
-    const QString key = QLatin1String(spec.key);
+    const QString key = QLatin1String(layout.key);
     remove(key);
     beginWriteArray(key, list.size());
     for (int i = 0; i < list.size(); ++i) {
         setArrayIndex(i);
         const Entry entry = list.at(i).toObject();
-        for (const ListSpec::Field &field : spec.fields) {
+        for (const ListSpec::Field &field : layout.fields) {
             const QString name = QLatin1String(field.name);
             switch (field.kind) {
             case ListSpec::Text:
@@ -265,18 +265,18 @@ void CoreOptions::setSecret(const QString &key, const QString &value)
     }
 }
 
-void CoreOptions::settleSecrets(const ListSpec &spec, QJsonArray &list)
+void CoreOptions::settleSecrets(const ListSpec &layout, QJsonArray &list)
 {
-    if (!spec.flag)
+    if (!layout.flag)
         return;
     QSet<QString> live;
     for (int i = 0; i < list.size(); ++i) {
-        const QString key = spec.secretKey(list.at(i).toObject());
+        const QString key = layout.secretKey(list.at(i).toObject());
         live.insert(key);
-        setField(list, i, spec.flag, m_secrets.contains(key));
+        setField(list, i, layout.flag, m_secrets.contains(key));
     }
     for (auto it = m_secrets.begin(); it != m_secrets.end();) {
-        if (spec.ownsSecretKey(it.key()) && !live.contains(it.key())) {
+        if (layout.ownsSecretKey(it.key()) && !live.contains(it.key())) {
             it = m_secrets.erase(it);
             m_secretsDirty = true;
         } else {
@@ -307,13 +307,13 @@ void CoreOptions::migrateClearPasswords(bool brokerPassword)
         return; // the file keeps them until a store can
     if (brokerPassword)
         setValue(QStringLiteral("ProjectBrokerPassword"), QString());
-    for (const ListSpec *spec : qAsConst(m_clearLists)) {
-        if (spec == &ListSpec::servers())
-            writeArray(*spec, m_serversRecent);
-        else if (spec == &ListSpec::iot())
-            writeArray(*spec, m_iotRecent);
-        else if (spec == &ListSpec::ews())
-            writeArray(*spec, m_ewsAccounts);
+    for (const ListSpec *layout : qAsConst(m_clearLists)) {
+        if (layout == &ListSpec::servers())
+            writeArray(*layout, m_serversRecent);
+        else if (layout == &ListSpec::iot())
+            writeArray(*layout, m_iotRecent);
+        else if (layout == &ListSpec::ews())
+            writeArray(*layout, m_ewsAccounts);
     }
     m_clearLists.clear();
     sync();

@@ -66,9 +66,9 @@ private slots:
         QCOMPARE(c.g(), 5020);
         QCOMPARE(c.b(), 0);
         const QColor back = c.toColor(true);
-        QCOMPARE(back.spec(), QColor::Rgb);
+        QCOMPARE(back, back.toRgb()); // held in the RGB model
         QCOMPARE(back, QColor(255, 128, 0, 255));
-        QCOMPARE(c.toColor(false).spec(), QColor::Hsv);
+        QCOMPARE(c.toColor(false), c.toColor(false).toHsv()); // held in the HSV model
         QCOMPARE(c.toColor(false).rgba(), QColor(255, 128, 0).rgba());
 
         // From an HSV colour: converted to RGB first, alpha ignored.

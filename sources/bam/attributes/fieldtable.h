@@ -127,13 +127,13 @@ QJsonValue recordView(const QSharedDataPointer<N> &record)
 
 // A password or similar: read like any text, shown only as set or empty.
 template<typename C>
-FieldSpec<C> masked(FieldSpec<C> spec, QString C::*member)
+FieldSpec<C> masked(FieldSpec<C> fieldSpec, QString C::*member)
 {
-    const char *key = spec.key;
-    spec.show = [member, key](const C &record, QJsonObject &out) {
+    const char *key = fieldSpec.key;
+    fieldSpec.show = [member, key](const C &record, QJsonObject &out) {
         out.insert(keyText(key), (record.*member).isEmpty() ? QString() : QStringLiteral("********"));
     };
-    return spec;
+    return fieldSpec;
 }
 
 } // namespace detail
@@ -153,22 +153,22 @@ FieldSpec<C> required(T C::*member, const char *key)
 template<typename C, typename T>
 FieldSpec<C> optional(T C::*member, const char *key)
 {
-    FieldSpec<C> spec = required(member, key);
-    spec.read = [member, key](C &record, const QJsonObject &object) {
+    FieldSpec<C> fieldSpec = required(member, key);
+    fieldSpec.read = [member, key](C &record, const QJsonObject &object) {
         readJsonField(object, record.*member, key, false);
     };
-    return spec;
+    return fieldSpec;
 }
 
 // Required only while the record says so (read after the fields it depends on).
 template<typename C, typename T>
 FieldSpec<C> requiredWhen(T C::*member, const char *key, bool (*condition)(const typename detail::NonDeduced<C>::type &))
 {
-    FieldSpec<C> spec = required(member, key);
-    spec.read = [member, key, condition](C &record, const QJsonObject &object) {
+    FieldSpec<C> fieldSpec = required(member, key);
+    fieldSpec.read = [member, key, condition](C &record, const QJsonObject &object) {
         readJsonField(object, record.*member, key, condition(record));
     };
-    return spec;
+    return fieldSpec;
 }
 
 
@@ -218,14 +218,14 @@ FieldSpec<C> nested(QSharedDataPointer<N> C::*member, const char *key)
 template<typename C, typename N>
 FieldSpec<C> requiredNested(QSharedDataPointer<N> C::*member, const char *key)
 {
-    FieldSpec<C> spec = nested(member, key);
-    const auto readNested = spec.read;
-    spec.read = [readNested, key](C &record, const QJsonObject &object) {
+    FieldSpec<C> fieldSpec = nested(member, key);
+    const auto readNested = fieldSpec.read;
+    fieldSpec.read = [readNested, key](C &record, const QJsonObject &object) {
         if (!object.contains(detail::keyText(key)))
             throw JsonError(QStringLiteral("not exists"));
         readNested(record, object);
     };
-    return spec;
+    return fieldSpec;
 }
 
 template<typename C, typename N>
