@@ -6,6 +6,7 @@
 
 #include <QByteArray>
 #include <QExplicitlySharedDataPointer>
+#include <QJsonDocument>
 #include <QVector>
 
 namespace Quor::Ferlo::Zenkot {
