@@ -9,25 +9,16 @@
 
 #include <QJsonDocument>
 
+#include "fuzzsupport.h"
+
 #include <cstdint>
 
-#if defined(__has_feature)
-#if __has_feature(address_sanitizer)
-#define FUZZ_WITH_LSAN 1
-#endif
-#elif defined(__SANITIZE_ADDRESS__)
-#define FUZZ_WITH_LSAN 1
-#endif
-#ifdef FUZZ_WITH_LSAN
-#include <sanitizer/lsan_interface.h>
-#endif
 
 using namespace Quor::Ferlo;
 using namespace Quor::Ferlo::Bam;
 
 namespace {
 
-void discard(QtMsgType, const QMessageLogContext &, const QString &) {}
 
 const char demoHeader[] =
     "{\"header\":{\"version\":\"QF08\",\"project\":{\"id\":1,\"cloudCode\":\"1\",\"name\":\"P\",\"title\":\"\","
@@ -49,8 +40,7 @@ void buildMeshes(const JsonRecordList<T> &surfaces)
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
 {
-    static const bool quiet = (qInstallMessageHandler(discard), true);
-    Q_UNUSED(quiet);
+    FuzzSupport::silenceQtMessages();
     if (size < 1)
         return 0;
     const unsigned int selector = data[0];
@@ -64,13 +54,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     const unsigned int which = selector & 0x0f;
     QJsonDocument document;
     {
-#ifdef FUZZ_WITH_LSAN
-        // Qt 5.15's parser leaks what it has built when it meets a syntax
-        // error or a repeated key; that is Qt's leak, so parsing (and the
-        // report of text that is not JSON) runs under the disabler and the
-        // records are read from the parsed document.
-        __lsan::ScopedDisabler qtParserLeaks;
-#endif
+        // Parsing (and the report of text that is not JSON) runs with Qt's
+        // leaks not counted; the records are read from the parsed document.
+        FuzzSupport::QtLeaksNotCounted parsing;
         document = QJsonDocument::fromJson(bytes);
         if (document.isNull() && which < 10)
             root->loadSection(bytes, recordSectionBits().at(int(which)));

@@ -7,19 +7,11 @@
 
 #include <QJsonDocument>
 
+#include "fuzzsupport.h"
+
 #include <cstdint>
 #include <cstdlib>
 
-#if defined(__has_feature)
-#if __has_feature(address_sanitizer)
-#define FUZZ_WITH_LSAN 1
-#endif
-#elif defined(__SANITIZE_ADDRESS__)
-#define FUZZ_WITH_LSAN 1
-#endif
-#ifdef FUZZ_WITH_LSAN
-#include <sanitizer/lsan_interface.h>
-#endif
 
 using namespace Quor::Ferlo;
 
@@ -79,7 +71,6 @@ public:
     JsonValueList<quint8> bytes;
 };
 
-void discard(QtMsgType, const QMessageLogContext &, const QString &) {}
 
 QByteArray text(const QJsonObject &object)
 {
@@ -90,19 +81,10 @@ QByteArray text(const QJsonObject &object)
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
 {
-    static const bool quiet = (qInstallMessageHandler(discard), true);
-    Q_UNUSED(quiet);
+    FuzzSupport::silenceQtMessages();
 
     const QByteArray bytes(reinterpret_cast<const char *>(data), int(size));
-    QJsonDocument document;
-    {
-#ifdef FUZZ_WITH_LSAN
-        // Qt 5.15's parser leaks the containers it has built when it meets a
-        // syntax error; that is Qt's leak, not the readers', so it is not counted.
-        __lsan::ScopedDisabler qtParserLeaks;
-#endif
-        document = QJsonDocument::fromJson(bytes);
-    }
+    const QJsonDocument document = FuzzSupport::parseJson(bytes);
 
     JsonRecordList<Probe> probes;
     try {

@@ -5,26 +5,17 @@
 
 #include <QJsonDocument>
 
+#include "fuzzsupport.h"
+
 #include <cstdint>
 #include <cstdlib>
 
-#if defined(__has_feature)
-#if __has_feature(address_sanitizer)
-#define FUZZ_WITH_LSAN 1
-#endif
-#elif defined(__SANITIZE_ADDRESS__)
-#define FUZZ_WITH_LSAN 1
-#endif
-#ifdef FUZZ_WITH_LSAN
-#include <sanitizer/lsan_interface.h>
-#endif
 
 using namespace Quor::Ferlo;
 using namespace Quor::Ferlo::Zenkot;
 
 namespace {
 
-void discard(QtMsgType, const QMessageLogContext &, const QString &) {}
 
 template<typename Packet>
 QByteArray repack(const QJsonObject &object)
@@ -50,17 +41,9 @@ void checkStable(const QJsonObject &object)
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
 {
-    static const bool quiet = (qInstallMessageHandler(discard), true);
-    Q_UNUSED(quiet);
+    FuzzSupport::silenceQtMessages();
     const QByteArray bytes(reinterpret_cast<const char *>(data), int(size));
-    QJsonDocument document;
-    {
-#ifdef FUZZ_WITH_LSAN
-        // Qt 5.15's parser leaks what it built when it meets a syntax error.
-        __lsan::ScopedDisabler qtParserLeaks;
-#endif
-        document = QJsonDocument::fromJson(bytes);
-    }
+    const QJsonDocument document = FuzzSupport::parseJson(bytes);
     if (!document.isObject())
         return 0;
     const QJsonObject object = document.object();
