@@ -1,0 +1,68 @@
+#include "bam/auth/accessmap.h"
+
+#include "bam/projectindex.h"
+#include "bam/root.h"
+
+namespace Quor::Ferlo::Auth {
+
+AccessMap::AccessMap(const ConstraintTree &tree, const QSharedDataPointer<Root> &constraints,
+                     const Bam::Root &project, const Bam::ProjectIndex &index)
+{
+    if (!constraints)
+        return;
+    const Root &document = *constraints.constData();
+    for (const auto &subgineryPointer : project.subgineries) {
+        const Bam::Subginery *subginery = subgineryPointer.constData();
+        if (!subginery)
+            continue;
+        const auto locationIt = tree.locations().constFind(subginery->locationID);
+        if (locationIt == tree.locations().cend())
+            continue;
+        const LocationIDConstraint &location = *document.constraints.at(locationIt->index).constData();
+        const Key subgineryKey(subginery->locationID, subginery->id);
+        insert(subgineryKey, location.accessRights);
+
+        const auto typeIt = locationIt->subgineryTypes.constFind(int(subginery->type));
+        if (int(subginery->type) < 0 || typeIt == locationIt->subgineryTypes.cend())
+            continue;
+        const SubgineryTypeConstraint &subgineryType = *location.constraints.at(typeIt->index).constData();
+        insert(subgineryKey, subgineryType.accessRights);
+
+        for (const auto &idShell : subginery->engineries) {
+            if (!idShell)
+                continue;
+            const qint32 engineryID = idShell->value;
+            const int position = index.engineryIndex(engineryID);
+            if (position < 0 || position >= project.engineries.size())
+                continue;
+            const Bam::Enginery *enginery = project.engineries.at(position).constData();
+            if (!enginery || int(enginery->type) < 0)
+                continue;
+            const auto engineryTypeIt = typeIt->engineryTypes.constFind(int(enginery->type));
+            if (engineryTypeIt == typeIt->engineryTypes.cend())
+                continue;
+            const EngineryTypeConstraint &engineryType =
+                *subgineryType.constraints.at(engineryTypeIt->index).constData();
+            const Key engineryKey(subginery->locationID, engineryID);
+            insert(engineryKey, engineryType.accessRights);
+            const auto idIt = engineryTypeIt->engineries.constFind(engineryID);
+            if (idIt != engineryTypeIt->engineries.cend())
+                insert(engineryKey, engineryType.constraints.at(*idIt).constData()->accessRights);
+        }
+    }
+}
+
+void AccessHolder::setAccessRights(AccessMap &&map)
+{
+    m_map = std::move(map);
+    m_handed = true;
+}
+
+AccessRights::Enum AccessHolder::accessRights(qint32 locationID, qint32 entityID) const
+{
+    if (!m_handed)
+        return AccessRights::Editor;
+    return m_map.value(AccessMap::Key(locationID, entityID), AccessRights::None);
+}
+
+} // namespace Quor::Ferlo::Auth
