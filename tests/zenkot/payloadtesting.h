@@ -3,6 +3,7 @@
 // Helpers of the payload and record tests: JSON text in and out, and the
 // reports of a read as "<level>:<text>" lines.
 
+#include "json/jsonconverters.h"
 #include "support/messagecapture.h"
 
 #include <QJsonDocument>
@@ -10,7 +11,16 @@
 #include <QStringList>
 #include <QtTest>
 
+#include <functional>
+
 namespace PayloadTesting {
+
+// An enumeration's JSON converter as a function of the value, for tables of converters.
+template<typename E>
+std::function<int(const QJsonValue &)> converter()
+{
+    return [](const QJsonValue &value) { return int(Quor::Ferlo::fromJsonValue<E>(value)); };
+}
 
 inline QJsonObject parse(const QString &json)
 {

@@ -1,6 +1,6 @@
 // Atom payloads: every atom type read from and written to {"value": ...},
 // with the reports of missing and mistyped values, and the base's clone.
-#include "payloadtesting.h"
+#include "payloadroundtrip.h"
 #include "zenkot/atomdata.h"
 
 #include <QtTest>
@@ -189,21 +189,7 @@ private slots:
         QFETCH(QString, input);
         QFETCH(QString, output);
         QFETCH(QStringList, reports);
-
-        QSharedDataPointer<SynDataBase> payload(makeAtom(type));
-        MessageCapture capture;
-        payload->fill(parse(input));
-        QCOMPARE(capturedReports(capture), expectedReports(reports));
-        QCOMPARE(compact(payload.constData()->save()), output);
-
-        // A clone is a distinct payload, count 0, that writes the same JSON.
-        std::unique_ptr<QClonable> copy(payload.constData()->clone());
-        auto *typed = dynamic_cast<SynDataBase *>(copy.get());
-        QVERIFY(typed);
-        QVERIFY(typed != payload.constData());
-        QCOMPARE(copy->ref.loadRelaxed(), 0);
-        QCOMPARE(compact(typed->save()), output);
-        QCOMPARE(capture.messages().size(), reports.size());
+        checkPayloadRoundTrip(makeAtom(type), input, output, reports);
     }
 
     void doubleFromStringIsNaN()

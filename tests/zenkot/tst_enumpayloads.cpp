@@ -2,7 +2,7 @@
 // and keyless bits.
 #include "bam/climateflags.h"
 #include "bam/recordoptions.h"
-#include "payloadtesting.h"
+#include "payloadroundtrip.h"
 #include "zenkot/enumdata.h"
 #include "zenkot/eventflags.h"
 #include "zenkot/flagsdata.h"
@@ -101,21 +101,14 @@ private slots:
         QFETCH(QString, input);
         QFETCH(QString, output);
         QFETCH(QStringList, reports);
-
-        QSharedDataPointer<SynDataBase> payload(makePayload(type));
-        MessageCapture capture;
-        payload->fill(parse(input));
-        QCOMPARE(capturedReports(capture), expectedReports(reports));
-        const QString written = compact(payload.constData()->save());
-        QCOMPARE(written, output);
-        std::unique_ptr<QClonable> copy(payload.constData()->clone());
-        QCOMPARE(copy->ref.loadRelaxed(), 0);
-        QCOMPARE(compact(dynamic_cast<SynDataBase *>(copy.get())->save()), output);
+        checkPayloadRoundTrip(makePayload(type), input, output, reports);
+        if (QTest::currentTestFailed())
+            return;
 
         // What was written reads back to the same JSON, silently unless it is
         // the empty text of a value without a key.
         QSharedDataPointer<SynDataBase> again(makePayload(type));
-        capture.clear();
+        MessageCapture capture;
         again->fill(parse(output));
         QCOMPARE(compact(again.constData()->save()), output);
         if (!output.contains(R"("value":"")"))

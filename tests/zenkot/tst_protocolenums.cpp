@@ -13,12 +13,6 @@ using TestSupport::MessageCapture;
 
 namespace {
 
-template<typename E>
-std::function<int(const QJsonValue &)> converter()
-{
-    return [](const QJsonValue &value) { return int(fromJsonValue<E>(value)); };
-}
-
 int convert(const QString &type, const QJsonValue &value)
 {
     static const QHash<QString, std::function<int(const QJsonValue &)>> converters{

@@ -1,6 +1,6 @@
 // Numbered, vector, indexed and void payloads: absent versus null values,
 // null entries, and lists longer than 255 entries.
-#include "payloadtesting.h"
+#include "payloadroundtrip.h"
 #include "zenkot/idxvaldata.h"
 #include "zenkot/nvaldata.h"
 #include "zenkot/valvectordata.h"
@@ -105,15 +105,7 @@ private slots:
         QFETCH(QString, input);
         QFETCH(QString, output);
         QFETCH(QStringList, reports);
-
-        QSharedDataPointer<SynDataBase> payload(makePayload(type));
-        MessageCapture capture;
-        payload->fill(parse(input));
-        QCOMPARE(capturedReports(capture), expectedReports(reports));
-        QCOMPARE(compact(payload.constData()->save()), output);
-        std::unique_ptr<QClonable> copy(payload.constData()->clone());
-        QCOMPARE(copy->ref.loadRelaxed(), 0);
-        QCOMPARE(compact(dynamic_cast<SynDataBase *>(copy.get())->save()), output);
+        checkPayloadRoundTrip(makePayload(type), input, output, reports);
     }
 
     void absentAndNullKeepTheValue()
