@@ -1,12 +1,12 @@
 #!/usr/bin/env bash
 # Builds one fuzz target with clang and libFuzzer and runs it:
-#   ./scripts/fuzz.sh NAME SECONDS
+#   ./scripts/fuzz.sh NAME SECONDS   (PAVIK_FUZZ_BUILD_DIR picks another build folder)
 set -euo pipefail
 name=${1:?usage: fuzz.sh NAME SECONDS}
 seconds=${2:-60}
 root=$(cd "$(dirname "$0")/.." && pwd)
 "$root/scripts/install-deps.sh"
-build=$root/build-fuzz
+build=${PAVIK_FUZZ_BUILD_DIR:-$root/build-fuzz}
 PAVIK_BUILD_DIR=$build CC=clang CXX=clang++ cmake -S "$root" -B "$build" -G Ninja \
     -DCMAKE_BUILD_TYPE=RelWithDebInfo -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++ \
     -DPAVIK_FUZZ=ON -DPAVIK_TESTS=OFF -DPAVIK_BENCH=OFF >/dev/null
