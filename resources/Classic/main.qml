@@ -37,6 +37,15 @@ Window {
             font.pixelSize: 20
         }
         Text {
+            objectName: "findServerButton"
+            anchors { right: versionText.left; rightMargin: 24; verticalCenter: parent.verticalCenter }
+            text: root.text("findServer", "Find a server")
+            color: "#3d7bd9"
+            font.pixelSize: 14
+            MouseArea { anchors.fill: parent; onClicked: findServerLoader.active = true }
+        }
+        Text {
+            id: versionText
             anchors { right: parent.right; rightMargin: 16; verticalCenter: parent.verticalCenter }
             text: typeof ferloVersion !== "undefined" ? ferloVersion : ""
             color: "#9aa3ad"
@@ -78,6 +87,23 @@ Window {
                 text: root.text("noProjectHint", "")
                 color: "#9aa3ad"
                 font.pixelSize: 16
+            }
+        }
+    }
+
+    // The find-server bar exists only while it is shown, so nothing probes
+    // the network unasked.
+    Loader {
+        id: findServerLoader
+        anchors.centerIn: parent
+        active: false
+        source: "qrc:/Classic/Common/Bars/ModalBars/Centered/Requesting/FindServerModalBar.qml"
+        Connections {
+            target: findServerLoader.item
+            function onClosed() { findServerLoader.active = false }
+            function onServerChosen(address, port, projectName) {
+                console.info("server chosen:", address, port, projectName)
+                findServerLoader.active = false
             }
         }
     }

@@ -5,9 +5,11 @@
 #include "app/startup/buildinfo.h"
 #include "app/valuetypes.h"
 #include "engine/awayprocessor.h"
+#include "engine/ffmpeg/videolibrary.h"
 #include "engine/ferloui.h"
 #include "engine/qmlglobal.h"
 #include "engine/quorview.h"
+#include "engine/serverfinder.h"
 #include "logic/bamconfigurator.h"
 #include "logic/lkiruisession.h"
 #include "logic/skin.h"
@@ -68,6 +70,9 @@ FerloApp::FerloApp(int &argc, char **argv, LogContainer *logContainer, LogMutex 
     m_server.setOpenToAll(m_options.logServerOnAllAddresses());
     MonotonicClock::setInstance(&m_clock);
     registerValueTypes();
+    Engine::FFmpeg::init();
+    Engine::FFmpeg::registerQmlTypes();
+    Engine::registerServerFinderQmlType();
 
     registerFonts();
     setApplicationVersion(versionString());
@@ -127,6 +132,8 @@ FerloApp::~FerloApp()
         delete m_view;
         m_view = nullptr;
     }
+    // After the view: its players hand their threads to the library.
+    Engine::FFmpeg::deinit();
     if (m_listening)
         disconnectStateChanges();
     clearLogWebServer(&m_server);

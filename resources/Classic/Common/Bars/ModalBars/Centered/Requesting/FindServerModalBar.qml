@@ -1,0 +1,114 @@
+import QtQuick 2.15
+import Ferlo 1.0
+
+// Lists the servers that answer on the chosen network and hands the picked
+// one on. Reply texts come from the network unchecked: shown as plain text.
+Rectangle {
+    id: bar
+    objectName: "findServerModalBar"
+    width: 520
+    height: 420
+    radius: 8
+    color: "#2b3138"
+    border.color: "#3d7bd9"
+
+    // address, port and project name of the picked server
+    signal serverChosen(string address, int port, string projectName)
+    signal closed()
+
+    property int interfaceIndex: 0
+
+    ServerFinder {
+        id: finder
+        Component.onCompleted: if (interfaces.length > 0) startSearch(bar.interfaceIndex)
+    }
+
+    function text(key, fallback) {
+        if (typeof Langpack !== "undefined" && Langpack && Langpack[key] !== undefined)
+            return Langpack[key]
+        return fallback
+    }
+
+    Column {
+        anchors { fill: parent; margins: 16 }
+        spacing: 10
+
+        Text {
+            text: bar.text("findServer", "Find a server")
+            textFormat: Text.PlainText
+            color: "#e8eaed"
+            font.pixelSize: 20
+        }
+
+        Row {
+            spacing: 8
+            Repeater {
+                model: finder.interfaces
+                Rectangle {
+                    width: label.width + 16; height: 28; radius: 4
+                    color: index === bar.interfaceIndex ? "#3d7bd9" : "#3a424b"
+                    Text {
+                        id: label
+                        anchors.centerIn: parent
+                        text: modelData
+                        textFormat: Text.PlainText
+                        color: "#e8eaed"
+                    }
+                    MouseArea {
+                        anchors.fill: parent
+                        onClicked: { bar.interfaceIndex = index; finder.startSearch(index) }
+                    }
+                }
+            }
+        }
+
+        Text {
+            visible: finder.interfaces.length === 0
+            text: bar.text("noNetwork", "No network to search")
+            textFormat: Text.PlainText
+            color: "#9aa3ad"
+        }
+
+        ListView {
+            objectName: "serverList"
+            width: parent.width
+            height: parent.height - 120
+            clip: true
+            spacing: 4
+            model: finder.servers
+            delegate: Rectangle {
+                width: ListView.view.width
+                height: 44
+                radius: 4
+                color: area.containsMouse ? "#3a424b" : "#323940"
+                Column {
+                    anchors { left: parent.left; leftMargin: 8; verticalCenter: parent.verticalCenter }
+                    Text {
+                        text: modelData.info && modelData.info.project ? modelData.info.project.title : ""
+                        textFormat: Text.PlainText
+                        color: "#e8eaed"
+                    }
+                    Text {
+                        text: modelData.address + ":" + modelData.port
+                        textFormat: Text.PlainText
+                        color: modelData.isFine ? "#9aa3ad" : "#f0b429"
+                        font.pixelSize: 11
+                    }
+                }
+                MouseArea {
+                    id: area
+                    anchors.fill: parent
+                    hoverEnabled: true
+                    onClicked: bar.serverChosen(modelData.address, modelData.port,
+                                                modelData.info.project ? modelData.info.project.name : "")
+                }
+            }
+        }
+
+        Text {
+            text: bar.text("close", "Close")
+            color: "#3d7bd9"
+            MouseArea { anchors.fill: parent; onClicked: bar.closed() }
+        }
+    }
+}
