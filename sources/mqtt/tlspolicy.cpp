@@ -2,7 +2,10 @@
 
 #include <QCryptographicHash>
 #include <QLoggingCategory>
+#include <QNetworkReply>
+#include <QNetworkRequest>
 #include <QPointer>
+#include <QSettings>
 #include <QSslSocket>
 
 namespace Quor::Ferlo::Synchronizer {
@@ -12,6 +15,11 @@ namespace {
 QString hostKey(const QString &host)
 {
     return host.trimmed().toLower();
+}
+
+void warnInsecure(const QString &host)
+{
+    qWarning().noquote() << "TLS: certificate of" << host << "is not checked (insecure host setting)";
 }
 
 QList<QSslCertificate> certificatesOf(const QString &path)
@@ -94,7 +102,7 @@ bool TlsPolicy::acceptPeer(const QString &host, const QSslCertificate &peer) con
 void TlsPolicy::apply(QSslSocket *socket, const QString &host) const
 {
     if (hostRule(host).insecure)
-        qWarning().noquote() << "TLS: certificate of" << host << "is not checked (insecure host setting)";
+        warnInsecure(host);
     socket->setSslConfiguration(configuration(host, socket->sslConfiguration()));
     socket->setPeerVerifyName(host);
     // The checks of one policy per socket: earlier ones go.
@@ -105,6 +113,52 @@ void TlsPolicy::apply(QSslSocket *socket, const QString &host) const
                          if (policy.acceptErrors(host, errors, socket->peerCertificate()))
                              socket->ignoreSslErrors();
                      });
+}
+
+void TlsPolicy::set(QNetworkRequest *request) const
+{
+    const QUrl url = request->url();
+    const QString host = url.host(QUrl::FullyDecoded);
+    if (url.scheme().compare(QLatin1String("https"), Qt::CaseInsensitive) == 0 && hostRule(host).insecure)
+        warnInsecure(host);
+    request->setSslConfiguration(configuration(host, request->sslConfiguration()));
+}
+
+void TlsPolicy::watch(QNetworkReply *reply) const
+{
+    const QString host = reply->url().host(QUrl::FullyDecoded);
+    const TlsPolicy policy = *this;
+    QObject::connect(reply, &QNetworkReply::sslErrors, reply, [reply, policy, host](const QList<QSslError> &errors) {
+        if (policy.acceptErrors(host, errors, reply->sslConfiguration().peerCertificate()))
+            reply->ignoreSslErrors();
+    });
+    QObject::connect(reply, &QNetworkReply::encrypted, reply, [reply, policy, host]() {
+        if (!policy.acceptPeer(host, reply->sslConfiguration().peerCertificate()))
+            reply->abort();
+    });
+}
+
+TlsPolicy TlsPolicy::fromSettings(QSettings &settings)
+{
+    TlsPolicy policy;
+    settings.beginGroup(QStringLiteral("Tls"));
+    policy.setCaFile(settings.value(QStringLiteral("caFile")).toString());
+    settings.beginGroup(QStringLiteral("Hosts"));
+    const QStringList hosts = settings.childGroups();
+    for (const QString &host : hosts) {
+        settings.beginGroup(host);
+        HostRule rule;
+        rule.caFile = settings.value(QStringLiteral("caFile")).toString();
+        rule.sha256Fingerprint = settings.value(QStringLiteral("sha256")).toString().toLatin1();
+        // INI text "true"/"1"; anything else keeps the host checked.
+        const QString insecure = settings.value(QStringLiteral("insecure")).toString().trimmed();
+        rule.insecure = insecure.compare(QLatin1String("true"), Qt::CaseInsensitive) == 0 || insecure == QLatin1String("1");
+        settings.endGroup();
+        policy.setHostRule(host, rule);
+    }
+    settings.endGroup();
+    settings.endGroup();
+    return policy;
 }
 
 } // namespace Quor::Ferlo::Synchronizer

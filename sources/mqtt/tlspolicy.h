@@ -8,6 +8,9 @@
 #include <QSslError>
 #include <QString>
 
+class QNetworkReply;
+class QNetworkRequest;
+class QSettings;
 class QSslSocket;
 
 namespace Quor::Ferlo::Synchronizer {
@@ -58,6 +61,22 @@ public:
     // connectToHostEncrypted; once encrypted, the owner checks acceptPeer
     // before it sends anything (a pin must match a valid chain too).
     void apply(QSslSocket *socket, const QString &host) const;
+
+    // The same for an HTTP(S) request of QNetworkAccessManager: set() puts the
+    // configuration of the URL's host on the request (a warning each time an
+    // insecure host is asked for over https); watch() decides on the reply's
+    // handshake errors and aborts the reply when an established session
+    // fails the pin, before any data is taken from it.
+    void set(QNetworkRequest *request) const;
+    void watch(QNetworkReply *reply) const;
+
+    // The policy kept in the settings, in the group "Tls":
+    //   Tls/caFile                      extra CA file (PEM) trusted for every host
+    //   Tls/Hosts/<host>/caFile         extra CA file (PEM) trusted for this host
+    //   Tls/Hosts/<host>/sha256         pinned SHA-256 fingerprint of the host's certificate
+    //   Tls/Hosts/<host>/insecure       true: the host's certificate is not checked (default false)
+    // The settings' current group is left as it was.
+    static TlsPolicy fromSettings(QSettings &settings);
 
     // Lower-case hexadecimal SHA-256 of a certificate in DER form.
     static QByteArray fingerprint(const QSslCertificate &certificate);
