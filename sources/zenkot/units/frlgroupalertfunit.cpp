@@ -1,0 +1,19 @@
+#include "zenkot/units/frlgroupalertfunit.h"
+
+namespace Quor::Ferlo::Zenkot {
+
+void FRLGroupAlertFUnit::apply(const SynDataBase *payload, const QString &tag, const QUuid &request,
+                               const QDateTime &time, const Auth::Sender *sender, ActionModes flags)
+{
+    const AlertStateData *data = payloadAs<AlertStateData>(payload);
+    if (!data || !data->value)
+        return;
+    NamedAlert alert;
+    alert.name = tag;
+    alert.object = data->value->save();
+    alert.invalid = flags.testFlag(ActionMode::invalid);
+    alert.timestamp = time;
+    merge(tag, tag, alert, request, time, sender, flags);
+}
+
+} // namespace Quor::Ferlo::Zenkot

@@ -1,0 +1,45 @@
+#include "zenkot/units/frlitemreaderimpl.h"
+
+#include <QDebug>
+
+namespace Quor::Ferlo::Zenkot {
+
+void FRLItemReaderImpl::reset()
+{
+    m_channel->resetValue(QDateTime::currentDateTime());
+}
+
+void FRLItemReaderImpl::readSynItem(const SynItem &item)
+{
+    const QUuid request = item.requestId();
+    const QDateTime time = item.timestamp;
+    const SynDataBase *payload = item.data();
+    if (!payload) {
+        m_storedValue->invalidate();
+        m_channel->releaseRequest(request, time);
+        return;
+    }
+    const Address *address = item.address();
+    apply(payload, address ? address->tag : QString(), request, time, item.sender(), item.flags);
+}
+
+void FRLItemReaderImpl::readAckItem(const AckItem &item)
+{
+    const QUuid request = item.requestId();
+    const QDateTime time = item.timestamp;
+    const AckErrorBase *error = item.error();
+    if (!error) {
+        m_channel->registerAck(request, time, QByteArray());
+        return;
+    }
+    const QByteArray bytes = AckErrorBase::toJson(*error);
+    m_channel->registerAck(request, time, bytes);
+    qWarning() << bytes;
+}
+
+void FRLItemReaderImpl::reportWrongPayload() const
+{
+    qWarning("payload of another class ignored by function unit %d", int(classId()));
+}
+
+} // namespace Quor::Ferlo::Zenkot

@@ -1,0 +1,177 @@
+#include "zenkot/units/storedchannel.h"
+
+#include <QTimerEvent>
+
+#include <algorithm>
+
+namespace Quor::Ferlo {
+
+IStoredChannel::IStoredChannel(IStoredValue *value) : m_storedValue(value) {}
+
+IStoredChannel::~IStoredChannel() = default;
+
+void IStoredChannel::setPermanentTimeout(int ms)
+{
+    m_holdInterval = std::clamp(ms, 100, 10000);
+}
+
+void IStoredChannel::setSender(const QJsonObject &sender)
+{
+    if (m_sender == sender)
+        return;
+    m_sender = sender;
+    emit senderChanged();
+}
+
+void IStoredChannel::setSenderValue(const QString &key, const QJsonValue &value)
+{
+    const auto it = m_sender.constFind(key);
+    if (it != m_sender.constEnd() && it.value() == value)
+        return;
+    m_sender.insert(key, value);
+    emit senderChanged();
+}
+
+void IStoredChannel::removeSenderValue(const QString &key)
+{
+    if (!m_sender.contains(key))
+        return;
+    m_sender.remove(key);
+    emit senderChanged();
+}
+
+void IStoredChannel::hold(const QDateTime &time)
+{
+    updateProps();
+    if (m_holdTimer > 0)
+        killTimer(m_holdTimer);
+    m_holdTimer = startTimer(m_holdInterval, Qt::CoarseTimer);
+    if (m_holdTimer > 0) {
+        emit permanent(false, time);
+        return;
+    }
+    // Without a timer nothing would ever fall back: show the value as final.
+    emit permanent(true, time);
+    emit changed(true);
+}
+
+void IStoredChannel::settle(const QDateTime &time, int index)
+{
+    if (m_holdTimer > 0)
+        killTimer(m_holdTimer);
+    m_holdTimer = -1;
+    m_storedValue->settleHistory(index);
+    updateProps();
+    emit permanent(true, time);
+    emit changed(true);
+}
+
+void IStoredChannel::releaseRequest(const QUuid &request, const QDateTime &time)
+{
+    settle(time, -1);
+    if (m_pending.remove(request) && m_pending.isEmpty())
+        m_storedValue->clearRequestPending();
+}
+
+void IStoredChannel::registerAck(const QUuid &request, const QDateTime &time, const QByteArray &error)
+{
+    Q_UNUSED(time)
+    if (!error.isNull()) {
+        emit changed(true);
+        emit this->error(error);
+        return;
+    }
+    // Set on every accepted acknowledgement, not only the first: a reset
+    // clears the flag but keeps the pending ids, and the next request must
+    // still show as pending.
+    m_storedValue->setRequestPending();
+    if (m_pending.contains(request))
+        qWarning("duplicate keys");
+    else
+        m_pending.insert(request);
+    emit changed(false);
+}
+
+void IStoredChannel::resetValue(const QDateTime &time)
+{
+    m_storedValue->reset();
+    updateProps();
+    emit permanent(true, time);
+    emit changed(true);
+}
+
+void IStoredChannel::timerEvent(QTimerEvent *event)
+{
+    if (event->timerId() == m_holdTimer)
+        settle(QDateTime::currentDateTime(), 0);
+}
+
+IStoredChannelProp::IStoredChannelProp(IStoredValue *value) : IStoredChannel(value) {}
+
+IStoredChannelProp::~IStoredChannelProp() = default;
+
+void IStoredChannelProp::setValue(const QVariant &value)
+{
+    if (m_setter)
+        m_setter(value);
+}
+
+void IStoredChannelProp::initProps()
+{
+    m_value = storedValue()->toVariant();
+    m_state = storedValue()->state();
+}
+
+void IStoredChannelProp::updateProps()
+{
+    const bool valueChanged = updateValueProp();
+    const bool stateChanged = updateStateProp();
+    if (valueChanged || stateChanged)
+        emit updated();
+}
+
+bool IStoredChannelProp::updateValueProp()
+{
+    QVariant current = storedValue()->toVariant();
+    if (current == m_value)
+        return false;
+    m_value = std::move(current);
+    return true;
+}
+
+bool IStoredChannelProp::updateStateProp()
+{
+    const StoreType::Enum current = storedValue()->state();
+    if (current == m_state)
+        return false;
+    m_state = current;
+    return true;
+}
+
+IStoredChannelPropInc::IStoredChannelPropInc(IStoredValue *value) : IStoredChannelProp(value) {}
+
+void IStoredChannelPropInc::initProps()
+{
+    IStoredChannelProp::initProps();
+    m_inconsistent = storedValue()->isInconsistent();
+}
+
+void IStoredChannelPropInc::updateProps()
+{
+    const bool valueChanged = updateValueProp();
+    const bool stateChanged = updateStateProp();
+    const bool inconsistentChanged = updateInconsistentProp();
+    if (valueChanged || stateChanged || inconsistentChanged)
+        emit updated();
+}
+
+bool IStoredChannelPropInc::updateInconsistentProp()
+{
+    const bool current = storedValue()->isInconsistent();
+    if (current == m_inconsistent)
+        return false;
+    m_inconsistent = current;
+    return true;
+}
+
+} // namespace Quor::Ferlo
