@@ -1,0 +1,64 @@
+#pragma once
+
+#include "bam/auth/authenums.h"
+#include "synchronizer/variable.h"
+#include "synchronizer/variablemanager.h"
+#include "zenkot/units/jipacketwriter.h"
+
+#include <QByteArray>
+#include <QMap>
+#include <QPair>
+#include <QSharedPointer>
+#include <QString>
+#include <QVector>
+
+#include <memory>
+
+namespace Quor::Ferlo::Synchronizer {
+
+class MQTTManagerObject;
+
+// The one interface through which the live model talks to whatever stands
+// for the controllers: the framed-protocol session or the gateway service.
+// Every live object and couple holds a non-owning pointer to it, sends
+// through it (send and sendAcks of JIPacketWriter, and the operations below)
+// and registers its readers in its variable manager.
+//
+// Invariants: the variable manager and the access rights live exactly as
+// long as the interface; an implementation owns no second variable manager.
+// The access-rights operations take no lock and are used on the main thread.
+class IKiroManager : public Zenkot::JIPacketWriter
+{
+public:
+    using AccessMap = QMap<QPair<int, int>, Auth::AccessRights::Enum>;
+
+    IKiroManager();
+    ~IKiroManager() override;
+    IKiroManager(const IKiroManager &) = delete;
+    IKiroManager &operator=(const IKiroManager &) = delete;
+
+    // Opens the conversation with the peer; the flags are the implementation's.
+    virtual void handshake(int flags) = 0;
+    virtual void sendVariables(const QVector<Variable> &variables, bool request, bool rawData) = 0;
+    virtual void upload(const QByteArray &data, const QString &name) = 0;
+    // The topic manager; null where the implementation has none.
+    virtual QSharedPointer<MQTTManagerObject> mqttManager() { return {}; }
+
+    VariableManager *variableManager() { return &m_variableManager; }
+
+    // Editor when no map is held; None when the held map lacks the key (or is
+    // empty); otherwise the stored right. The first member of the key is the
+    // asking equipment's scope, the second an entity id.
+    Auth::AccessRights::Enum accessRights(const QPair<int, int> &key) const;
+    // Swaps map with the held one (holding an empty map first when none was
+    // held): the caller's map receives the previous content.
+    void setAccessRights(AccessMap &&map);
+    // Drops the held map; every later query answers Editor until a map is set.
+    void clearAccessRights();
+
+private:
+    std::unique_ptr<AccessMap> m_accessRights;
+    VariableManager m_variableManager;
+};
+
+} // namespace Quor::Ferlo::Synchronizer

@@ -1,0 +1,80 @@
+#include "synchronizer/packetlog.h"
+
+#include "synchronizer/packetio.h"
+
+#include <QAtomicInt>
+#include <QDateTime>
+#include <QDebug>
+#include <QJsonDocument>
+#include <QMetaEnum>
+#include <QStringList>
+
+namespace Quor::Ferlo::Synchronizer {
+
+namespace {
+
+QAtomicInt maxLogDataLength(8192);
+
+QString now()
+{
+    return QDateTime::currentDateTime().toString(Qt::ISODateWithMs);
+}
+
+} // namespace
+
+const QByteArray PacketLog::mask = QByteArrayLiteral("********");
+
+void PacketLog::header(const PacketHeader &header, PacketDirection::Enum direction)
+{
+    qInfo().noquote() << QString() << now()
+                      << QString::fromLatin1(QMetaEnum::fromType<PacketDirection::Enum>().valueToKey(direction));
+    qInfo().noquote() << " Header:"
+                      << QString::fromUtf8(QJsonDocument(PacketIO::headerToJson(header)).toJson(QJsonDocument::Compact));
+}
+
+void PacketLog::data(const QByteArray &bytes)
+{
+    const int bound = maxDataLength();
+    if (bound > 1024 && bytes.size() > bound)
+        qInfo().noquote() << " Data: [is to big to display]";
+    else
+        qInfo().noquote() << " Data:" << bytes;
+}
+
+void PacketLog::topic(const QString &topic)
+{
+    qInfo().noquote() << " Topic:" << topic;
+}
+
+void PacketLog::state(int state)
+{
+    qInfo().noquote() << QString() << now() << "KIRO3 state:" << state;
+}
+
+bool PacketLog::isSecretTopic(const QString &topic)
+{
+    const QStringList levels = topic.split(QLatin1Char('/'));
+    for (const QString &level : levels) {
+        if (level.contains(QLatin1String("password"), Qt::CaseInsensitive)
+            || level.contains(QLatin1String("token"), Qt::CaseInsensitive))
+            return true;
+    }
+    return false;
+}
+
+QByteArray PacketLog::loggable(const QString &topic, const QByteArray &payload)
+{
+    return isSecretTopic(topic) && !payload.isEmpty() ? mask : payload;
+}
+
+int PacketLog::maxDataLength()
+{
+    return maxLogDataLength.loadRelaxed();
+}
+
+void PacketLog::setMaxDataLength(int length)
+{
+    maxLogDataLength.storeRelaxed(length);
+}
+
+} // namespace Quor::Ferlo::Synchronizer
