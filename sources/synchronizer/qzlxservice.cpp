@@ -1,0 +1,459 @@
+#include "synchronizer/qzlxservice.h"
+
+#include "app/utilities.h"
+#include "bam/requests/blockingrequests.h"
+#include "synchronizer/clientbase.h"
+#include "synchronizer/initializer.h"
+#include "synchronizer/kpzdataloader.h"
+#include "synchronizer/lkiropackettype.h"
+#include "zenkot/bundleitem.h"
+
+#include <QDebug>
+#include <QDir>
+#include <QEventLoop>
+#include <QFile>
+#include <QMetaEnum>
+#include <QMutex>
+#include <QNetworkProxy>
+#include <QSslSocket>
+#include <QStandardPaths>
+#include <QThread>
+
+#include <ios>
+
+namespace Quor::Ferlo::Synchronizer {
+
+const char QZlxService::archiveTopic[] = "Project/+/Kpz";
+
+namespace {
+
+QMutex &factoryMutex()
+{
+    static QMutex mutex;
+    return mutex;
+}
+
+QZlxService::GatewayModelFactory &gatewayModelFactory()
+{
+    static QZlxService::GatewayModelFactory factory;
+    return factory;
+}
+
+} // namespace
+
+void QZlxService::setGatewayModelFactory(GatewayModelFactory factory)
+{
+    QMutexLocker lock(&factoryMutex());
+    gatewayModelFactory() = std::move(factory);
+}
+
+QZlxService::QZlxService(QObject *parent)
+    : QAbstractService(parent)
+{
+    connect(this, &QAbstractService::running, this, &QZlxService::connected);
+    connect(this, &QAbstractService::stopped, this, &QZlxService::disconnected);
+    connect(this, &QAbstractService::canceled, this, &QZlxService::canceled);
+    connect(this, &QZlxService::requestInitial, this, &QZlxService::prepareInitial);
+    m_reader.setDevice(&m_inputTape);
+    m_writer.setDevice(&m_outputTape);
+}
+
+QZlxService::~QZlxService()
+{
+    disconnect(this, &QAbstractService::running, this, &QZlxService::connected);
+    disconnect(this, &QAbstractService::stopped, this, &QZlxService::disconnected);
+    disconnect(this, &QAbstractService::canceled, this, &QZlxService::canceled);
+    disconnect(this, &QZlxService::requestInitial, this, &QZlxService::prepareInitial);
+    m_reader.takeDevice();
+    m_writer.takeDevice();
+    for (QMetaObject::Connection &wire : m_brokerWires)
+        disconnect(wire);
+    qDeleteAll(m_ackQueue);
+    qDeleteAll(m_itemQueue);
+}
+
+void QZlxService::startSource(ZlxSrcType::Enum type, const QString &location, const QString &password, bool useProxy,
+                              int attempts)
+{
+    m_type = type;
+    m_location = location;
+    m_password = password;
+    m_useProxy = useProxy;
+    m_attempts = attempts;
+    start(QString(), QIODevice::ReadWrite | QIODevice::Unbuffered);
+}
+
+void QZlxService::start(const QString &text, QIODevice::OpenMode mode)
+{
+    if (m_type == ZlxSrcType::BROKER)
+        rewireForBroker(true);
+    QAbstractService::start(text, mode);
+}
+
+void QZlxService::stop()
+{
+    if (m_type == ZlxSrcType::BROKER)
+        rewireForBroker(false);
+    QAbstractService::stop();
+}
+
+void QZlxService::canceled()
+{
+    if (m_type == ZlxSrcType::BROKER)
+        rewireForBroker(false);
+}
+
+void QZlxService::rewireForBroker(bool on)
+{
+    ClientBase *client = qobject_cast<ClientBase *>(parent());
+    for (QMetaObject::Connection &wire : m_brokerWires)
+        disconnect(wire);
+    m_brokerWires.clear();
+    if (client) {
+        // Removed in both directions first, so that the wires are never doubled.
+        disconnect(this, &QAbstractService::stopped, client, &ClientBase::deviceDone);
+        disconnect(this, &QAbstractService::running, client, &ClientBase::deviceInit);
+    }
+    if (!on) {
+        if (client) {
+            connect(this, &QAbstractService::running, client, &ClientBase::deviceInit);
+            connect(this, &QAbstractService::stopped, client, &ClientBase::deviceDone);
+        }
+        return;
+    }
+    if (client)
+        m_brokerWires << connect(&m_mqttSocket, &QMqttSocket::connected, client, &ClientBase::deviceInit)
+                      << connect(&m_mqttSocket, &QMqttSocket::disconnected, client, &ClientBase::deviceDone);
+    m_brokerWires << connect(&m_mqttSocket, &QMqttSocket::connected, this, &QZlxService::mqttInit)
+                  << connect(&m_mqttSocket, &QMqttSocket::recvMessage, this, &QZlxService::recvMessage);
+    if (QSslSocket *socket = m_mqttSocket.sslSocket())
+        socket->setProxy(m_useProxy ? QNetworkProxy(QNetworkProxy::DefaultProxy)
+                                    : QNetworkProxy(QNetworkProxy::NoProxy, QString(), 0, QString(), QString()));
+}
+
+bool QZlxService::abortLoading()
+{
+    if (m_type == ZlxSrcType::BROKER) {
+        if (QSslSocket *socket = m_mqttSocket.sslSocket())
+            socket->abort();
+    }
+    if (m_pendingFetch) {
+        m_pendingFetch->exit(-1);
+        return true;
+    }
+    return false;
+}
+
+void QZlxService::clearArchive()
+{
+    m_archiveCrc = 0;
+    m_archive.clear();
+}
+
+QString QZlxService::sourceDescription() const
+{
+    if (m_type == ZlxSrcType::BROKER) {
+        if (const QSslSocket *socket = const_cast<QMqttSocket &>(m_mqttSocket).sslSocket())
+            return QStringLiteral("%1:%2").arg(socket->localAddress().toString()).arg(socket->localPort());
+    }
+    return QStringLiteral("undefined source");
+}
+
+QString QZlxService::entityTypeName(int entityId) const
+{
+    if (!m_project || !m_projectIndex)
+        return QString();
+    const int enginery = m_projectIndex->engineryIndex(entityId);
+    if (enginery >= 0 && enginery < m_project->engineries.size() && m_project->engineries.at(enginery))
+        return QString::fromLatin1(
+            QMetaEnum::fromType<Bam::EngineryType::Enum>().valueToKey(m_project->engineries.at(enginery)->type));
+    const int subginery = m_projectIndex->subgineryIndex(entityId);
+    if (subginery >= 0 && subginery < m_project->subgineries.size() && m_project->subgineries.at(subginery))
+        return QString::fromLatin1(
+            QMetaEnum::fromType<Bam::SubgineryType::Enum>().valueToKey(m_project->subgineries.at(subginery)->type));
+    return QString();
+}
+
+qint64 QZlxService::bytesAvailable() const
+{
+    if (openMode() & QIODevice::Unbuffered)
+        return m_outputTape.bytesAvailable();
+    return QAbstractService::bytesAvailable();
+}
+
+qint64 QZlxService::readData(char *data, qint64 maxSize)
+{
+    return m_outputTape.read(data, maxSize);
+}
+
+qint64 QZlxService::writeData(const char *data, qint64 length)
+{
+    return m_inputTape.write(data, length);
+}
+
+bool QZlxService::acquireArchive()
+{
+    switch (m_type) {
+    case ZlxSrcType::CLOUD:
+    case ZlxSrcType::BROKER: {
+        QUrl url(m_location, QUrl::TolerantMode);
+        url.setPassword(m_password, QUrl::DecodedMode);
+        const QDir cache(QStandardPaths::writableLocation(QStandardPaths::CacheLocation));
+        cache.mkpath(QStringLiteral("."));
+        const unsigned int attempts = unsigned(qMax(0, m_attempts));
+        std::unique_ptr<QString> error;
+        // The bytes go to the archive; the cache file names are never written.
+        if (m_type == ZlxSrcType::CLOUD) {
+            error = Bam::downloadOverHttp(url, QByteArray(), QByteArray(), cache.filePath(QStringLiteral("cloud")),
+                                          &m_pendingFetch, attempts, &m_archive);
+        } else {
+            // The socket keeps the broker connection after the fetch and
+            // reconnects on its own: it checks the broker as the fetch did.
+            m_mqttSocket.setTlsPolicy(Bam::requestTlsPolicy());
+            error = Bam::downloadOverMqtt(url, &m_mqttSocket, {QString::fromLatin1(archiveTopic)},
+                                          cache.filePath(QStringLiteral("broker")), &m_pendingFetch, attempts,
+                                          &m_archive);
+        }
+        m_pendingFetch = nullptr;
+        return !error;
+    }
+    case ZlxSrcType::EMBEDDED:
+    case ZlxSrcType::FILE: {
+        QFile file(m_location);
+        if (!file.exists() || !file.open(QIODevice::ReadOnly))
+            return false;
+        m_archive = file.readAll();
+        file.close();
+        return true;
+    }
+    default:
+        return false;
+    }
+}
+
+bool QZlxService::loadProject()
+{
+    const bool broker = m_type == ZlxSrcType::BROKER;
+    QSharedDataPointer<Bam::Root> loaded;
+    {
+        QEventLoop loop;
+        KpzDataLoader loader(&loop, &m_archive,
+                             broker ? FirmwarePartFlags(FirmwareParts::Equipment)
+                                    : FirmwarePartFlags(FirmwareParts::Equipment | FirmwareParts::Hardware),
+                             false);
+        if (loader.runInThread(500) || loader.failed())
+            return false;
+        loaded = loader.root();
+    }
+    m_entities.reset();
+    m_project = loaded;
+    m_projectIndex.reset();
+    if (broker) {
+        m_projectIndex.reset(new Bam::ProjectIndex(*m_project));
+        return true;
+    }
+    QEventLoop loop;
+    Initializer initializer(&loop, this);
+    if (initializer.runInThread(100) || initializer.failed()) {
+        m_entities.reset();
+        m_project = QSharedDataPointer<Bam::Root>();
+        return false;
+    }
+    return true;
+}
+
+void QZlxService::dropArchive()
+{
+    m_pendingFetch = nullptr;
+    clearArchive();
+}
+
+bool QZlxService::startService(const QString &text)
+{
+    Q_UNUSED(text);
+    const bool broker = m_type == ZlxSrcType::BROKER;
+    m_session = QUuid::createUuid();
+    if (!m_archive.isEmpty()) {
+        // A restart that kept the archive: project, index and model stay.
+        if (!broker)
+            variableManager()->resetInitial();
+    } else {
+        if (!broker)
+            variableManager()->clear();
+        // A failed step leaves no archive: the next start must fetch and load
+        // again rather than take unchecked bytes for a loaded project.
+        if (!acquireArchive() || !loadProject()) {
+            dropArchive();
+            return false;
+        }
+    }
+    m_archiveCrc = crc32(m_archive.constData(), m_archive.size());
+
+    connect(&m_inputTape, &QIODevice::readyRead, this, &QZlxService::unpackData);
+    m_inputTape.open(QIODevice::ReadWrite | QIODevice::Truncate);
+    connect(&m_outputTape, &QIODevice::readyRead, this, &QIODevice::readyRead);
+    m_outputTape.open(QIODevice::ReadWrite | QIODevice::Truncate);
+
+    if (broker) {
+        // The fetch left its MQTT session open on this socket: adopted here.
+        m_mqttSocket.open();
+    } else {
+        connect(&m_conveyorTimer, &QTimer::timeout, this, &QZlxService::processVarDelayConveyor);
+        connect(&m_conveyorTimer, &QTimer::timeout, this, &QZlxService::processZnkDelayConveyor);
+        m_conveyorTimer.start(100);
+    }
+    return true;
+}
+
+void QZlxService::stopService()
+{
+    const bool broker = m_type == ZlxSrcType::BROKER;
+    if (broker) {
+        m_mqttSocket.close(true);
+    } else {
+        m_conveyorTimer.stop();
+        disconnect(&m_conveyorTimer, &QTimer::timeout, this, &QZlxService::processVarDelayConveyor);
+        disconnect(&m_conveyorTimer, &QTimer::timeout, this, &QZlxService::processZnkDelayConveyor);
+    }
+    m_outputTape.close();
+    disconnect(&m_outputTape, &QIODevice::readyRead, this, &QIODevice::readyRead);
+    m_inputTape.close();
+    disconnect(&m_inputTape, &QIODevice::readyRead, this, &QZlxService::unpackData);
+
+    if (!broker)
+        variableManager()->resetReaders();
+
+    if (m_archive.isEmpty()) {
+        qDeleteAll(m_ackQueue);
+        m_ackQueue.clear();
+        qDeleteAll(m_itemQueue);
+        m_itemQueue.clear();
+        if (!broker)
+            m_entities.reset();
+        m_project = QSharedDataPointer<Bam::Root>();
+        m_projectIndex.reset();
+    }
+    m_session = QUuid();
+}
+
+void QZlxService::init(QThread *thread)
+{
+    if (m_type == ZlxSrcType::BROKER || !m_project)
+        return;
+    GatewayModelFactory factory;
+    {
+        QMutexLocker lock(&factoryMutex());
+        factory = gatewayModelFactory();
+    }
+    if (!factory)
+        return;
+    QSharedPointer<QObject> model = factory(this, *m_project);
+    if (model)
+        model->moveToThread(thread);
+    m_entities = model;
+}
+
+void QZlxService::handshake(int flags)
+{
+    bool current = false;
+    if (flags & 0x1)
+        current = quint32(m_reader.readInt()) == m_archiveCrc;
+    // The session's credential digest is not checked in process.
+    if (flags & 0x2)
+        m_reader.readBytes();
+    if (current) {
+        m_writer.writeHeader(m_writer.packetHeader(LKiroPacketType::INIT_RSP, 0));
+        m_writer.writeInt(0);
+    } else {
+        m_writer.writeHeader(m_writer.packetHeader(LKiroPacketType::INIT_RSP, 1));
+        m_writer.writeInt(0);
+        m_writer.writeInt(qint32(m_archiveCrc));
+        m_writer.writeBytes(m_archive);
+    }
+    if (m_type != ZlxSrcType::BROKER)
+        QTimer::singleShot(1, Qt::PreciseTimer, this, [this] { emit requestInitial(m_session); });
+}
+
+void QZlxService::send(const QVector<Zenkot::SynItem *> &items)
+{
+    m_itemQueue += items;
+}
+
+void QZlxService::sendAcks(const QVector<Zenkot::AckItem *> &acks)
+{
+    m_ackQueue += acks;
+}
+
+void QZlxService::sendVariables(const QVector<Variable> &variables, bool request, bool rawData)
+{
+    Q_UNUSED(request);
+    Q_UNUSED(rawData);
+    m_variableQueue += variables;
+}
+
+void QZlxService::upload(const QByteArray &data, const QString &name)
+{
+    Q_UNUSED(data);
+    Q_UNUSED(name);
+}
+
+QSharedPointer<MQTTManagerObject> QZlxService::mqttManager()
+{
+    return QSharedPointer<MQTTManagerObject>();
+}
+
+// The broker receive path, the local emulation's conveyors and its initial
+// burst are added with the traffic of the service; the core only wires them.
+void QZlxService::mqttInit() {}
+void QZlxService::recvMessage(const QString &topic, const QByteArray &payload)
+{
+    Q_UNUSED(topic);
+    Q_UNUSED(payload);
+}
+void QZlxService::processVarDelayConveyor() {}
+void QZlxService::processZnkDelayConveyor() {}
+void QZlxService::prepareInitial(QUuid session)
+{
+    Q_UNUSED(session);
+}
+
+void QZlxService::unpackData()
+{
+    try {
+        while (m_inputTape.bytesAvailable() > 0 && state() == RunningState)
+            dispatchPacket();
+    } catch (const std::ios_base::failure &failure) {
+        qCritical() << failure.what();
+        setInternalError();
+    }
+}
+
+void QZlxService::dispatchPacket()
+{
+    const PacketHeader header = m_reader.readHeader();
+    if (!PacketIO::headerSignature(header.sig)) {
+        setInternalError();
+        return;
+    }
+    switch (header.type) {
+    case LKiroPacketType::INIT_REQ:
+        m_reader.readInt();
+        handshake(header.attr);
+        break;
+    case LKiroPacketType::UPLOAD_REQ:
+    case LKiroPacketType::ENTITY_REQ:
+        break;
+    default: {
+        // Commands, items and subscriptions are handled by the send path.
+        const char *key = QMetaEnum::fromType<LKiroPacketType::Enum>().valueToKey(header.type);
+        if (key)
+            qCritical() << "KIRO3: bad type" << key;
+        else
+            qCritical() << "KIRO3: bad type" << header.type;
+        setInternalError();
+        break;
+    }
+    }
+}
+
+} // namespace Quor::Ferlo::Synchronizer

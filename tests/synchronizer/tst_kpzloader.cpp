@@ -1,0 +1,353 @@
+// The project archive loader on its worker thread: which members are read,
+// which are unpacked into the per-run folder and which are refused (names
+// that would leave the folder, archives that inflate past the limit), and
+// the initializer that runs after a load.
+#include "synchronizer/iinitializable.h"
+#include "synchronizer/initializer.h"
+#include "synchronizer/kpzdataloader.h"
+
+#include "app/filelog.h"
+#include "support/messagecapture.h"
+#include "support/tempenvironment.h"
+#include "ziptesting.h"
+
+#include <QDir>
+#include <QDirIterator>
+#include <QEventLoop>
+#include <QFile>
+#include <QSettings>
+#include <QThread>
+#include <QtTest>
+
+#include <atomic>
+
+using namespace Quor::Ferlo;
+using namespace Quor::Ferlo::Synchronizer;
+using namespace ZipTesting;
+using TestSupport::MessageCapture;
+
+namespace {
+
+const QByteArray server = "{\"id\":1,\"key\":\"{6f1c2a50-0000-4000-8000-000000000001}\",\"name\":\"Main\",\"type\":\"Nesk\"}";
+const QByteArray enginery = "{\"id\":10,\"key\":\"{6f1c2a50-0000-4000-8000-000000000010}\",\"name\":\"Lamp\",\"type\":\"DimmingLight\"}";
+const QByteArray customValue = "{\"id\":5,\"key\":\"{6f1c2a50-0000-4000-8000-000000000005}\"}";
+
+struct Run
+{
+    bool cancelled = true;
+    bool failed = true;
+    QSharedDataPointer<Bam::Root> root;
+};
+
+// Loads on a worker thread as the callers do.
+Run load(const QByteArray &bytes, FirmwarePartFlags parts, bool unpack, qint64 limit = 0)
+{
+    QEventLoop loop;
+    KpzDataLoader loader(&loop, &bytes, parts, unpack);
+    if (limit > 0)
+        loader.setArchiveLimit(limit);
+    Run run;
+    run.cancelled = loader.runInThread(0);
+    run.failed = loader.failed();
+    run.root = loader.root();
+    return run;
+}
+
+QString folderPath()
+{
+    return sessionFolder().path();
+}
+
+void writeFile(const QString &path, const QByteArray &bytes)
+{
+    QDir().mkpath(QFileInfo(path).path());
+    QFile file(path);
+    QVERIFY(file.open(QIODevice::WriteOnly));
+    file.write(bytes);
+}
+
+QByteArray readFile(const QString &path)
+{
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+// Every file under path, relative, sorted.
+QStringList filesUnder(const QString &path)
+{
+    QStringList out;
+    QDirIterator it(path, QDir::Files | QDir::Hidden | QDir::System, QDirIterator::Subdirectories);
+    while (it.hasNext())
+        out << QDir(path).relativeFilePath(it.next());
+    out.sort();
+    return out;
+}
+
+class Target : public IInitializable
+{
+public:
+    void init(QThread *thread) override
+    {
+        given = thread;
+        ranOn = QThread::currentThread();
+    }
+    QThread *given = nullptr;
+    QThread *ranOn = nullptr;
+};
+
+} // namespace
+
+class TestKpzLoader : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void init()
+    {
+        m_env.reset(new TestSupport::TempEnvironment);
+        QDir().mkpath(folderPath());
+    }
+    void cleanup() { m_env.reset(); }
+
+    void partsSelectSections_data()
+    {
+        QTest::addColumn<int>("parts");
+        QTest::addColumn<int>("servers");
+        QTest::addColumn<int>("engineries");
+        QTest::addColumn<int>("customValues");
+        QTest::newRow("none") << 0 << 0 << 0 << 0;
+        QTest::newRow("equipment") << int(FirmwareParts::Equipment) << 0 << 1 << 0;
+        QTest::newRow("hardware") << int(FirmwareParts::Hardware) << 1 << 0 << 0;
+        QTest::newRow("equipment+hardware") << int(FirmwareParts::Equipment | FirmwareParts::Hardware) << 1 << 1 << 0;
+        QTest::newRow("all") << int(FirmwareParts::Equipment | FirmwareParts::Hardware | FirmwareParts::Other) << 1 << 1
+                             << 1;
+    }
+    void partsSelectSections()
+    {
+        QFETCH(int, parts);
+        // The header comes last: archive order is kept and the header is read anyway.
+        const QByteArray zip = makeZip({{"servers.json", section("servers", server)},
+                                        {"engineries.json", section("engineries", enginery)},
+                                        {"customValues.json", section("customValues", customValue)},
+                                        {"header.json", header(77)}});
+        const Run run = load(zip, FirmwarePartFlags(parts), true);
+        QVERIFY(!run.cancelled);
+        QVERIFY(!run.failed);
+        QCOMPARE(run.root->projectId(), 77);
+        QTEST(run.root->servers.size(), "servers");
+        QTEST(run.root->engineries.size(), "engineries");
+        QTEST(run.root->customValues.size(), "customValues"); // 17-byte name read whole
+        // Section files are never unpacked, selected or not.
+        QCOMPARE(filesUnder(folderPath()), QStringList());
+    }
+
+    void sectionBitsOfParts()
+    {
+        QCOMPARE(int(KpzDataLoader::sectionsOf(FirmwareParts::Equipment)), 0x18);
+        QCOMPARE(int(KpzDataLoader::sectionsOf(FirmwareParts::Hardware)), 0x7);
+        QCOMPARE(int(KpzDataLoader::sectionsOf(FirmwareParts::Other)), 0x1BE0);
+    }
+
+    void headerOnly()
+    {
+        const Run run = load(makeZip({{"header.json", header(5, "Solo")}}), FirmwareParts::Equipment, false);
+        QVERIFY(!run.failed);
+        QCOMPARE(run.root->projectTitle(), QStringLiteral("Solo"));
+        QVERIFY(run.root->engineries.isEmpty());
+        QVERIFY(run.root->vertices.isEmpty());
+    }
+
+    void geometryBuffers()
+    {
+        const Run run = load(makeZip({{"vertices.Default", QByteArray(24, 'v')}, {"indices.Default", "iiii"}}),
+                             FirmwareParts::Other, false);
+        QVERIFY(!run.failed);
+        QCOMPARE(run.root->vertices, QByteArray(24, 'v'));
+        QCOMPARE(run.root->indices, QByteArray("iiii"));
+    }
+
+    void unpacksMediaAndKeepsLogs()
+    {
+        const QString folder = folderPath();
+        writeFile(folder + "/message_0.log", "running log");
+        writeFile(folder + "/old.png", "stale");
+        writeFile(folder + "/sub/deep.txt", "stale");
+        const QByteArray zip = makeZip({{"header.json", header()},
+                                        {"textures/floor1.png", "PNG"},
+                                        {"empty/", QByteArray()},
+                                        {"modules.json", "{}"},
+                                        {"devices.json", "{}"},
+                                        {"Header.json", "case matters"},
+                                        {"notes.txt", "hello"}});
+        const Run run = load(zip, FirmwareParts::Equipment, true);
+        QVERIFY(!run.failed);
+        QCOMPARE(filesUnder(folder),
+                 QStringList({"Header.json", "message_0.log", "notes.txt", "textures/floor1.png"}));
+        QCOMPARE(readFile(folder + "/message_0.log"), QByteArray("running log"));
+        QCOMPARE(readFile(folder + "/textures/floor1.png"), QByteArray("PNG"));
+        QVERIFY(QFileInfo(folder + "/empty").isDir());
+        QVERIFY(!QFileInfo::exists(folder + "/sub"));
+    }
+
+    void withoutUnpackNothingIsTouched()
+    {
+        const QString folder = folderPath();
+        QDir(folder).removeRecursively();
+        const Run first = load(makeZip({{"header.json", header()}, {"a.png", "A"}}), FirmwareParts::Equipment, false);
+        QVERIFY(!first.failed);
+        QVERIFY(QFileInfo(folder).isDir()); // created when missing
+        writeFile(folder + "/old.png", "stale");
+        const Run second = load(makeZip({{"a.png", "A"}}), FirmwareParts::Equipment, false);
+        QVERIFY(!second.failed);
+        QCOMPARE(filesUnder(folder), QStringList({"old.png"}));
+    }
+
+    void notAnArchive_data()
+    {
+        QTest::addColumn<QByteArray>("bytes");
+        QTest::newRow("text") << QByteArray("thirty bytes of text, no zip!!");
+        QTest::newRow("empty") << QByteArray();
+        QTest::newRow("truncated") << makeZip({{"header.json", header()}}).left(40);
+    }
+    void notAnArchive()
+    {
+        QFETCH(QByteArray, bytes);
+        MessageCapture capture;
+        const Run run = load(bytes, FirmwareParts::Equipment, true);
+        QVERIFY(!run.cancelled);
+        QVERIFY(run.failed);
+        QCOMPARE(capture.count(QtDebugMsg, "Failed to read as archive"), 1);
+    }
+
+    void refusesNamesOutsideTheFolder_data()
+    {
+        QTest::addColumn<QByteArray>("name");
+        QTest::newRow("parent") << QByteArray("../escape.txt");
+        QTest::newRow("nested parent") << QByteArray("media/../../escape.txt");
+        QTest::newRow("absolute") << QByteArray("/tmp/escape.txt");
+        QTest::newRow("backslash parent") << QByteArray("..\\escape.txt");
+        QTest::newRow("drive") << QByteArray("C:/escape.txt");
+        QTest::newRow("parent folder entry") << QByteArray("../escaped/");
+    }
+    void refusesNamesOutsideTheFolder()
+    {
+        QFETCH(QByteArray, name);
+        const QString folder = folderPath();
+        const QString parent = QFileInfo(folder).path();
+        const QStringList before = filesUnder(parent);
+        MessageCapture capture;
+        const Run run = load(makeZip({{name, "x"}, {"kept.png", "K"}}), FirmwareParts::Equipment, true);
+        QVERIFY(!run.failed);
+        QCOMPARE(capture.countContaining(QtWarningMsg, QStringLiteral("Archive member %1 refused").arg(QString::fromUtf8(name))), 1);
+        QStringList expected = before;
+        expected << QDir(parent).relativeFilePath(folder + "/kept.png");
+        expected.sort();
+        QCOMPARE(filesUnder(parent), expected);
+        QVERIFY(!QFileInfo::exists(parent + "/escaped"));
+    }
+
+    void refusesWritesThroughLinks()
+    {
+        const QString folder = folderPath();
+        QTemporaryDir outside;
+        QVERIFY(QFile::link(outside.path(), folder + "/link"));
+        QVERIFY(QFile::link(outside.path() + "/target.txt", folder + "/file.png"));
+        MessageCapture capture;
+        const Run run = load(makeZip({{"link/evil.txt", "x"}, {"file.png", "y"}, {"link/sub/", QByteArray()}}),
+                             FirmwareParts::Equipment, true);
+        QVERIFY(!run.failed);
+        QCOMPARE(capture.countContaining(QtWarningMsg, "refused: resolves outside the folder"), 3);
+        QCOMPARE(filesUnder(outside.path()), QStringList());
+    }
+
+    void refusesLogOverwrite()
+    {
+        const QString folder = folderPath();
+        writeFile(folder + "/message_0.log", "running log");
+        MessageCapture capture;
+        const Run run = load(makeZip({{"message_0.log", "forged"}}), FirmwareParts::Equipment, true);
+        QVERIFY(!run.failed);
+        QCOMPARE(readFile(folder + "/message_0.log"), QByteArray("running log"));
+        QCOMPARE(capture.countContaining(QtWarningMsg, "would overwrite a log file"), 1);
+    }
+
+    void refusesArchiveBombs_data()
+    {
+        QTest::addColumn<QByteArray>("zip");
+        // Zeros compress to almost nothing: small archives, large contents.
+        QTest::newRow("one member") << makeZip({{"header.json", header()}, {"big.bin", QByteArray(5000, 0)}});
+        QTest::newRow("members together") << makeZip(
+            {{"a.bin", QByteArray(600, 0)}, {"b.bin", QByteArray(600, 0)}, {"engineries.json", QByteArray(600, ' ')}});
+        QTest::newRow("unread section") << makeZip({{"servers.json", QByteArray(5000, ' ')}});
+    }
+    void refusesArchiveBombs()
+    {
+        QFETCH(QByteArray, zip);
+        QVERIFY(zip.size() < 1000);
+        const QString folder = folderPath();
+        writeFile(folder + "/old.png", "stale");
+        MessageCapture capture;
+        const Run run = load(zip, FirmwareParts::Equipment, true, 1000);
+        QVERIFY(run.failed);
+        QCOMPARE(capture.countContaining(QtWarningMsg, "Archive refused"), 1);
+        // Refused before the folder is cleaned.
+        QCOMPARE(filesUnder(folder), QStringList({"old.png"}));
+    }
+
+    void limitFromSettings()
+    {
+        QCOMPARE(KpzDataLoader::configuredArchiveLimit(), KpzDataLoader::defaultArchiveLimit);
+        {
+            QSettings settings(m_env->configHome() + "/pavik.conf", QSettings::IniFormat);
+            settings.setValue(KpzDataLoader::archiveLimitKey, 4096);
+        }
+        QCOMPARE(KpzDataLoader::configuredArchiveLimit(), qint64(4096));
+        const QByteArray bytes = makeZip({{"big.bin", QByteArray(5000, 0)}});
+        KpzDataLoader loader(nullptr, &bytes, FirmwareParts::Equipment, false);
+        QCOMPARE(loader.archiveLimit(), qint64(4096));
+        QVERIFY(!loader.readArchive());
+    }
+
+    void sectionErrorFailsTheLoad()
+    {
+        MessageCapture capture;
+        // A section document without its key cannot be read.
+        const Run run = load(makeZip({{"header.json", header()}, {"engineries.json", "{\"other\":[]}"}}),
+                             FirmwareParts::Equipment, false);
+        QVERIFY(run.failed);
+        QCOMPARE(capture.countContaining(QtCriticalMsg, "engineries.json: not exists"), 1);
+        QCOMPARE(capture.countContaining(QtDebugMsg, "Failed to read section engineries.json"), 1);
+    }
+
+    void afterLoadHookRunsOnTheLoaderThread()
+    {
+        std::atomic<int> calls{0};
+        QThread *ranOn = nullptr;
+        KpzDataLoader::setAfterLoadHook([&] {
+            ++calls;
+            ranOn = QThread::currentThread();
+        });
+        load(makeZip({{"header.json", header()}}), FirmwareParts::Equipment, false);
+        load(QByteArray("no archive"), FirmwareParts::Equipment, false);
+        KpzDataLoader::setAfterLoadHook(nullptr);
+        QCOMPARE(calls.load(), 1);
+        QVERIFY(ranOn && ranOn != QThread::currentThread());
+    }
+
+    void initializerHandsTheCallersThread()
+    {
+        Target target;
+        QEventLoop loop;
+        Initializer initializer(&loop, &target);
+        QVERIFY(!initializer.runInThread(0));
+        QVERIFY(!initializer.failed());
+        QCOMPARE(target.given, QThread::currentThread());
+        QVERIFY(target.ranOn && target.ranOn != QThread::currentThread());
+    }
+
+private:
+    QScopedPointer<TestSupport::TempEnvironment> m_env;
+};
+
+QTEST_GUILESS_MAIN(TestKpzLoader)
+#include "tst_kpzloader.moc"

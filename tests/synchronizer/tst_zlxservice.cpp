@@ -1,0 +1,412 @@
+// The gateway service behind a ZlxClient, against real sources: a .kpz packed
+// by the kpz tool (FILE), a local HTTPS server whose throwaway CA the test
+// trusts (CLOUD) and a retained archive on a private mosquitto (BROKER). The
+// session's side is played by PacketIO on the client's device: the INIT
+// request must be answered with the archive and its CRC.
+#include "synchronizer/kpzdataloader.h"
+#include "synchronizer/lkiropackettype.h"
+#include "synchronizer/packetio.h"
+#include "synchronizer/zlxclient.h"
+
+#include "app/utilities.h"
+#include "support/messagecapture.h"
+#include "support/network.h"
+#include "support/privatebroker.h"
+#include "support/tempenvironment.h"
+
+#include <QProcess>
+#include <QSettings>
+#include <QSignalSpy>
+#include <QSslCertificate>
+#include <QSslKey>
+#include <QSslSocket>
+#include <QTcpServer>
+#include <QTemporaryDir>
+#include <QThread>
+#include <QtTest>
+
+#include <atomic>
+#include <memory>
+
+using namespace Quor::Ferlo;
+using namespace Quor::Ferlo::Synchronizer;
+using TestSupport::MessageCapture;
+
+namespace {
+
+constexpr int sessionDelay = 2000;
+
+bool run(const QString &program, const QStringList &args, const QString &folder = QString())
+{
+    QProcess process;
+    if (!folder.isEmpty())
+        process.setWorkingDirectory(folder);
+    process.start(program, args);
+    return process.waitForFinished(30000) && process.exitStatus() == QProcess::NormalExit && process.exitCode() == 0;
+}
+
+// An HTTPS server that answers every request with body.
+class HttpsServer : public QTcpServer
+{
+public:
+    QSslCertificate certificate;
+    QSslKey key;
+    QByteArray body;
+    int requests = 0;
+
+protected:
+    void incomingConnection(qintptr descriptor) override
+    {
+        auto *socket = new QSslSocket(this);
+        socket->setSocketDescriptor(descriptor);
+        socket->setLocalCertificate(certificate);
+        socket->setPrivateKey(key);
+        auto buffer = std::make_shared<QByteArray>();
+        connect(socket, &QSslSocket::readyRead, socket, [this, socket, buffer] {
+            *buffer += socket->readAll();
+            if (!buffer->contains("\r\n\r\n"))
+                return;
+            ++requests;
+            buffer->clear();
+            socket->write("HTTP/1.1 200 OK\r\nContent-Type: application/octet-stream\r\nContent-Length: "
+                          + QByteArray::number(body.size()) + "\r\nConnection: close\r\n\r\n" + body);
+            socket->disconnectFromHost();
+        });
+        connect(socket, &QSslSocket::disconnected, socket, &QObject::deleteLater);
+        socket->startServerEncryption();
+    }
+};
+
+// Records the loader threads through the loader's after-load hook.
+std::atomic<int> loads{0};
+std::atomic<QThread *> lastLoadThread{nullptr};
+
+// A stand-in for the gateway-side model: records where it was built.
+class FakeModel : public QObject
+{
+public:
+    int projectId = 0;
+    QThread *builtOn = nullptr;
+};
+
+} // namespace
+
+class TestZlxService : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void initTestCase()
+    {
+        m_env.reset(new TestSupport::TempEnvironment);
+        m_archivePath = m_dir.filePath("office.kpz");
+        QVERIFY(run(QStringLiteral(KPZ_TOOL), {"pack", QStringLiteral(FIXTURE_DIR "/project"), m_archivePath}));
+        QFile file(m_archivePath);
+        QVERIFY(file.open(QIODevice::ReadOnly));
+        m_archive = file.readAll();
+        QVERIFY(!m_archive.isEmpty());
+        KpzDataLoader::setAfterLoadHook([] {
+            ++loads;
+            lastLoadThread = QThread::currentThread();
+        });
+        QZlxService::setGatewayModelFactory([](IKiroManager *manager, const Bam::Root &project) {
+            Q_UNUSED(manager);
+            auto *model = new FakeModel;
+            model->projectId = project.projectId();
+            model->builtOn = QThread::currentThread();
+            return QSharedPointer<QObject>(model);
+        });
+    }
+    void cleanupTestCase()
+    {
+        KpzDataLoader::setAfterLoadHook(nullptr);
+        QZlxService::setGatewayModelFactory(nullptr);
+        m_env.reset();
+    }
+
+    void fileSourceAnswersInit()
+    {
+        ZlxClient client(nullptr, sessionDelay);
+        QSignalSpy init(&client, &ClientBase::deviceInit);
+        QSignalSpy attempts(&client, &ClientBase::maxConnectionAttempts);
+        const int before = loads;
+        client.connectTo(ZlxSrcType::FILE, m_archivePath, QString(), 1, false);
+        QZlxService *service = client.device();
+        QCOMPARE(service->state(), QAbstractService::RunningState);
+        QCOMPARE(init.count(), 1);
+        QCOMPARE(attempts.count(), 0);
+        QCOMPARE(client.connectedCount(), 1);
+        // Loaded on a thread of its own, with equipment and hardware only.
+        QCOMPARE(loads.load(), before + 1);
+        QVERIFY(lastLoadThread.load() != QThread::currentThread());
+        QCOMPARE(service->project()->projectId(), 77);
+        QVERIFY(!service->project()->engineries.isEmpty());
+        QVERIFY(!service->project()->servers.isEmpty());
+        QVERIFY(service->project()->locations.isEmpty());
+        const quint32 crc = crc32(m_archive.constData(), m_archive.size());
+        QCOMPARE(service->archiveCrc(), crc);
+        // The model was built on the initializer's thread and moved here.
+        auto model = service->entities().dynamicCast<FakeModel>();
+        QVERIFY(model);
+        QCOMPARE(model->projectId, 77);
+        QVERIFY(model->builtOn != QThread::currentThread());
+        QCOMPARE(model->thread(), QThread::currentThread());
+        QCOMPARE(client.description(false), QStringLiteral("QZlxService: %1; FILE").arg(m_archivePath));
+        QCOMPARE(client.description(true), QStringLiteral("QZlxService: undefined source; FILE"));
+
+        PacketIO session;
+        session.setDevice(service);
+        QSignalSpy initial(service, &QZlxService::requestInitial);
+
+        // No hash: the archive is sent.
+        session.writeHeader(session.packetHeader(LKiroPacketType::INIT_REQ, 0));
+        session.writeInt(1);
+        QTRY_VERIFY_WITH_TIMEOUT(service->bytesAvailable() >= 28 + m_archive.size(), 10000);
+        PacketHeader header = session.readHeader();
+        QCOMPARE(header.type, qint32(LKiroPacketType::INIT_RSP));
+        QCOMPARE(header.attr, 1);
+        QCOMPARE(session.readInt(), 0);
+        QCOMPARE(quint32(session.readInt()), crc);
+        QCOMPARE(session.readBytes(), m_archive);
+        QVERIFY(initial.wait(5000));
+        QCOMPARE(initial.first().first().toUuid(), service->session());
+
+        // The current hash: a short answer without the archive.
+        session.writeHeader(session.packetHeader(LKiroPacketType::INIT_REQ, 1));
+        session.writeInt(1);
+        session.writeInt(qint32(crc));
+        QTRY_VERIFY_WITH_TIMEOUT(service->bytesAvailable() >= 20, 10000);
+        header = session.readHeader();
+        QCOMPARE(header.type, qint32(LKiroPacketType::INIT_RSP));
+        QCOMPARE(header.attr, 0);
+        QCOMPARE(session.readInt(), 0);
+        QTest::qWait(50);
+        QCOMPARE(service->bytesAvailable(), qint64(0));
+
+        // Another hash and a credential digest (read, not checked): the archive again.
+        session.writeHeader(session.packetHeader(LKiroPacketType::INIT_REQ, 3));
+        session.writeInt(1);
+        session.writeInt(qint32(crc + 1));
+        session.writeBytes(QByteArray(16, 'd'));
+        QTRY_VERIFY_WITH_TIMEOUT(service->bytesAvailable() >= 28 + m_archive.size(), 10000);
+        header = session.readHeader();
+        QCOMPARE(header.attr, 1);
+        session.readInt();
+        session.readInt();
+        QCOMPARE(session.readBytes(), m_archive);
+        session.takeDevice();
+    }
+
+    void restartKeepsOrDropsTheArchive()
+    {
+        ZlxClient client(nullptr, 0);
+        client.connectTo(ZlxSrcType::FILE, m_archivePath, QString(), 1, false);
+        QZlxService *service = client.device();
+        QCOMPARE(service->state(), QAbstractService::RunningState);
+        const QUuid first = service->session();
+        const int before = loads;
+
+        // Kept: no new load, a new session, the same CRC.
+        client.closeDevice(true);
+        QCOMPARE(service->state(), QAbstractService::StoppedState);
+        QVERIFY(service->session().isNull());
+        QVERIFY(service->project());
+        client.generalConnect();
+        QCOMPARE(service->state(), QAbstractService::RunningState);
+        QCOMPARE(loads.load(), before);
+        QVERIFY(service->session() != first);
+        QCOMPARE(service->archiveCrc(), crc32(m_archive.constData(), m_archive.size()));
+
+        // Dropped: the project goes with it.
+        client.closeDevice(false);
+        QVERIFY(service->archive().isEmpty());
+        QCOMPARE(service->archiveCrc(), 0u);
+        QVERIFY(!service->project());
+        QVERIFY(!service->entities());
+    }
+
+    void failedStarts_data()
+    {
+        QTest::addColumn<QString>("content"); // null: no file at all
+        QTest::newRow("missing file") << QString();
+        QTest::newRow("not an archive") << QString("thirty bytes of text, no zip!!");
+        QTest::newRow("bad section") << QString("zip");
+    }
+    void failedStarts()
+    {
+        QFETCH(QString, content);
+        const QString path = m_dir.filePath("broken.kpz");
+        QFile::remove(path);
+        if (content == "zip") {
+            QTemporaryDir folder;
+            QFile::copy(QStringLiteral(FIXTURE_DIR "/project/header.json"), folder.filePath("header.json"));
+            QFile engineries(folder.filePath("engineries.json"));
+            QVERIFY(engineries.open(QIODevice::WriteOnly));
+            engineries.write("{\"nothing\":[]}");
+            engineries.close();
+            QVERIFY(run(QStringLiteral(KPZ_TOOL), {"pack", folder.path(), path}));
+        } else if (!content.isNull()) {
+            QFile file(path);
+            QVERIFY(file.open(QIODevice::WriteOnly));
+            file.write(content.toUtf8());
+        }
+        MessageCapture capture;
+        ZlxClient client(nullptr, sessionDelay);
+        QSignalSpy init(&client, &ClientBase::deviceInit);
+        QSignalSpy attempts(&client, &ClientBase::maxConnectionAttempts);
+        client.connectTo(ZlxSrcType::FILE, path, QString(), 1, false);
+        QZlxService *service = client.device();
+        QCOMPARE(service->state(), QAbstractService::StoppedState);
+        QCOMPARE(attempts.count(), 1);
+        QCOMPARE(init.count(), 0);
+        QCOMPARE(service->serviceError(), QAbstractService::LoadingError);
+        QCOMPARE(service->errorString(), QStringLiteral("Loading content error"));
+        // Nothing is left that a later start could take for a loaded project.
+        QVERIFY(service->archive().isEmpty());
+        QVERIFY(!service->project());
+        QVERIFY(capture.countContaining(QtDebugMsg, "QASS \"StartPendingState\" \"QZlxService: ") >= 1);
+        QVERIFY(capture.countContaining(QtDebugMsg, "QASS \"LoadingError\"") >= 1);
+    }
+
+    void cloudSourceOverVerifiedTls()
+    {
+        QTemporaryDir pki;
+        QVERIFY(makeCertificates(pki.path()));
+        HttpsServer server;
+        server.certificate = QSslCertificate::fromPath(pki.filePath("server.pem")).value(0);
+        QFile keyFile(pki.filePath("server.key"));
+        QVERIFY(keyFile.open(QIODevice::ReadOnly));
+        server.key = QSslKey(keyFile.readAll(), QSsl::Rsa);
+        QVERIFY(!server.certificate.isNull() && !server.key.isNull());
+        server.body = m_archive;
+        QVERIFY(server.listen(QHostAddress::LocalHost));
+        const QString url = QStringLiteral("https://localhost:%1/123456789012.kpz").arg(server.serverPort());
+
+        {
+            // The CA is not trusted yet: the download fails, and so does the start.
+            MessageCapture capture;
+            ZlxClient client(nullptr, sessionDelay);
+            QSignalSpy attempts(&client, &ClientBase::maxConnectionAttempts);
+            client.connectTo(ZlxSrcType::CLOUD, url, QString(), 1, false);
+            QCOMPARE(attempts.count(), 1);
+            QCOMPARE(server.requests, 0);
+        }
+
+        QSettings settings(m_env->configHome() + "/pavik.conf", QSettings::IniFormat);
+        settings.setValue("Tls/caFile", pki.filePath("ca.pem"));
+        settings.sync();
+        ZlxClient client(nullptr, sessionDelay);
+        QSignalSpy init(&client, &ClientBase::deviceInit);
+        client.connectTo(ZlxSrcType::CLOUD, url, QString(), 1, false);
+        settings.remove("Tls");
+        settings.sync();
+        QCOMPARE(init.count(), 1);
+        QCOMPARE(server.requests, 1);
+        QZlxService *service = client.device();
+        QCOMPARE(service->archive(), m_archive);
+        QCOMPARE(service->project()->projectId(), 77);
+        QVERIFY(service->entities());
+    }
+
+    void abortEndsAFetch()
+    {
+        // Accepts and never answers: the TLS handshake waits until the abort.
+        QTcpServer server;
+        QVERIFY(server.listen(QHostAddress::LocalHost));
+        ZlxClient client(nullptr, sessionDelay);
+        QSignalSpy canceling(&client, &ClientBase::asyncLoadingCanceling);
+        QSignalSpy attempts(&client, &ClientBase::maxConnectionAttempts);
+        QTimer::singleShot(300, &client, [&client] { client.abortConnection(); });
+        client.connectTo(ZlxSrcType::CLOUD, QStringLiteral("https://localhost:%1/1.kpz").arg(server.serverPort()),
+                         QString(), 3, false);
+        QCOMPARE(canceling.count(), 1);
+        QCOMPARE(client.device()->state(), QAbstractService::StoppedState);
+        QCOMPARE(attempts.count(), 0); // no reconnection decision after an abort
+        QVERIFY(!client.device()->abortLoading());
+    }
+
+    void brokerSourceFromRetainedArchive()
+    {
+        TestSupport::PrivateBroker broker;
+        QVERIFY(broker.start());
+        QVERIFY(broker.publish({"-t", "Project/77/Kpz", "-f", m_archivePath, "-r"}));
+        const int before = loads;
+
+        ZlxClient client(nullptr, sessionDelay);
+        QSignalSpy init(&client, &ClientBase::deviceInit);
+        QSignalSpy done(&client, &ClientBase::deviceDone);
+        client.connectTo(ZlxSrcType::BROKER, QStringLiteral("mqtt://127.0.0.1:%1").arg(broker.port()), QString(), 2,
+                         false);
+        QZlxService *service = client.device();
+        QCOMPARE(service->state(), QAbstractService::RunningState);
+        QCOMPARE(service->archive(), m_archive);
+        QCOMPARE(loads.load(), before + 1);
+        // Equipment only, an index for topic names, no model.
+        QVERIFY(service->project()->servers.isEmpty());
+        QCOMPARE(service->entityTypeName(10), QStringLiteral("DimmingLight"));
+        QVERIFY(service->entityTypeName(999999).isNull());
+        QVERIFY(!service->entities());
+        QVERIFY(!service->mqttManager());
+        // The client follows the broker connection, which the fetch left open.
+        QTRY_VERIFY_WITH_TIMEOUT(init.count() >= 1, 10000);
+        QVERIFY(service->mqttSocket()->isConnected());
+        QVERIFY(client.description(true).startsWith("QZlxService: 127.0.0.1:"));
+
+        // No initial burst for a broker.
+        QSignalSpy initial(service, &QZlxService::requestInitial);
+        PacketIO session;
+        session.setDevice(service);
+        session.writeHeader(session.packetHeader(LKiroPacketType::INIT_REQ, 0));
+        session.writeInt(1);
+        QTRY_VERIFY_WITH_TIMEOUT(service->bytesAvailable() >= 28 + m_archive.size(), 10000);
+        QCOMPARE(session.readHeader().attr, 1);
+        session.readInt();
+        QCOMPARE(quint32(session.readInt()), crc32(m_archive.constData(), m_archive.size()));
+        QCOMPARE(session.readBytes(), m_archive);
+        QTest::qWait(100);
+        QCOMPARE(initial.count(), 0);
+        session.takeDevice();
+
+        // The broker goes away: deviceDone follows the MQTT connection.
+        broker.kill();
+        QTRY_VERIFY_WITH_TIMEOUT(done.count() >= 1, 10000);
+        QCOMPARE(service->state(), QAbstractService::RunningState);
+    }
+
+    void brokerWithoutArchiveFails()
+    {
+        TestSupport::PrivateBroker broker;
+        QVERIFY(broker.start());
+        ZlxClient client(nullptr, sessionDelay);
+        QSignalSpy attempts(&client, &ClientBase::maxConnectionAttempts);
+        client.connectTo(ZlxSrcType::BROKER, QStringLiteral("mqtt://127.0.0.1:%1").arg(broker.port()), QString(), 1,
+                         false);
+        QCOMPARE(client.device()->state(), QAbstractService::StoppedState);
+        QCOMPARE(attempts.count(), 1);
+    }
+
+private:
+    static bool makeCertificates(const QString &folder)
+    {
+        QFile ext(folder + "/ext.cnf");
+        if (!ext.open(QIODevice::WriteOnly))
+            return false;
+        ext.write("subjectAltName=DNS:localhost,IP:127.0.0.1\nbasicConstraints=CA:FALSE\n");
+        ext.close();
+        const QString openssl = QStringLiteral("openssl");
+        return run(openssl, {"req", "-x509", "-newkey", "rsa:2048", "-nodes", "-keyout", "ca.key", "-out", "ca.pem",
+                             "-days", "2", "-subj", "/CN=Pavik Test CA"}, folder)
+            && run(openssl, {"req", "-newkey", "rsa:2048", "-nodes", "-keyout", "server.key", "-out", "server.csr",
+                             "-subj", "/CN=localhost"}, folder)
+            && run(openssl, {"x509", "-req", "-in", "server.csr", "-CA", "ca.pem", "-CAkey", "ca.key",
+                             "-CAcreateserial", "-out", "server.pem", "-days", "2", "-extfile", "ext.cnf"}, folder);
+    }
+
+    QScopedPointer<TestSupport::TempEnvironment> m_env;
+    QTemporaryDir m_dir;
+    QString m_archivePath;
+    QByteArray m_archive;
+};
+
+QTEST_GUILESS_MAIN(TestZlxService)
+#include "tst_zlxservice.moc"

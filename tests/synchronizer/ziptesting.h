@@ -1,0 +1,54 @@
+#pragma once
+
+// Archives built in memory for the loader and service tests.
+#include <QByteArray>
+#include <QFile>
+#include <QList>
+#include <QPair>
+#include <QTemporaryDir>
+
+#include <zip.h>
+
+namespace ZipTesting {
+
+using Entries = QList<QPair<QByteArray, QByteArray>>;
+
+// A ZIP of the entries in the given order (names stored as given, so names
+// such as "../x" reach the reader unchanged); empty on failure.
+inline QByteArray makeZip(const Entries &entries)
+{
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("archive.zip"));
+    int code = 0;
+    zip_t *archive = zip_open(QFile::encodeName(path).constData(), ZIP_CREATE | ZIP_TRUNCATE, &code);
+    if (!archive)
+        return QByteArray();
+    for (const auto &entry : entries) {
+        if (entry.first.endsWith('/')) {
+            zip_dir_add(archive, entry.first.left(entry.first.size() - 1).constData(), ZIP_FL_ENC_UTF_8);
+            continue;
+        }
+        zip_source_t *source = zip_source_buffer(archive, entry.second.constData(), zip_uint64_t(entry.second.size()), 0);
+        zip_file_add(archive, entry.first.constData(), source, ZIP_FL_ENC_UTF_8);
+    }
+    if (zip_close(archive) != 0) {
+        zip_discard(archive);
+        return QByteArray();
+    }
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+inline QByteArray header(int projectId = 77, const QByteArray &title = "Head office")
+{
+    return "{\"header\":{\"version\":\"QF08\",\"project\":{\"id\":" + QByteArray::number(projectId)
+        + ",\"cloudCode\":\"123456789012\",\"name\":\"Office\",\"title\":\"" + title
+        + "\",\"rootLocationID\":1,\"pin\":\"\"}}}";
+}
+
+inline QByteArray section(const QByteArray &key, const QByteArray &records)
+{
+    return "{\"" + key + "\":[" + records + "]}";
+}
+
+} // namespace ZipTesting
