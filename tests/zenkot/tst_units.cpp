@@ -10,6 +10,7 @@
 #include "zenkot/packets.h"
 #include "zenkot/units/frlbusfunit.h"
 #include "zenkot/units/frlinstances.h"
+#include "zenkot/units/unitqmltypes.h"
 
 #include <QQmlComponent>
 #include <QQmlContext>
@@ -562,12 +563,15 @@ void TestUnits::channelInQml()
     QVariant requested;
     unit.setSetter([&requested](const QVariant &v) { requested = v; });
 
+    registerUnitQmlTypes();
     QQmlEngine engine;
     engine.rootContext()->setContextProperty("channel", &unit);
     engine.rootContext()->setContextProperty("metrics", &metrics);
     QQmlComponent component(&engine);
     component.setData("import QtQml 2.15\n"
+                      "import Ferlo 1.0\n"
                       "QtObject {\n"
+                      "  property bool valid: channel.state === StoreType.IsValid\n"
                       "  property var value: channel.value\n"
                       "  property int state: channel.state\n"
                       "  property bool inconsistent: channel.isInconsistent\n"
@@ -583,6 +587,7 @@ void TestUnits::channelInQml()
     metrics.readSynItem(namedItem("power", 3, at(1)));
     QCOMPARE(object->property("value").toInt(), 2100);
     QCOMPARE(object->property("state").toInt(), int(StoreType::IsValid));
+    QCOMPARE(object->property("valid").toBool(), true);
     QCOMPARE(object->property("inconsistent").toBool(), true);
     QCOMPARE(object->property("firstMetric").toString(), QStringLiteral("power"));
 

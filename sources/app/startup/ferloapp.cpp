@@ -13,6 +13,7 @@
 #include "logic/bamconfigurator.h"
 #include "logic/lkiruisession.h"
 #include "logic/skin.h"
+#include "zenkot/units/unitqmltypes.h"
 
 #include <QDebug>
 #include <QFontDatabase>
@@ -73,6 +74,7 @@ FerloApp::FerloApp(int &argc, char **argv, LogContainer *logContainer, LogMutex 
     Engine::FFmpeg::init();
     Engine::FFmpeg::registerQmlTypes();
     Engine::registerServerFinderQmlType();
+    Zenkot::registerUnitQmlTypes();
 
     registerFonts();
     setApplicationVersion(versionString());
