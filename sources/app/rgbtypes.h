@@ -38,6 +38,10 @@ public:
     // Scaled down to 8 bits with alpha 255; in the HSV colour model unless rgb is set.
     QColor toColor(bool rgb) const;
 
+    // By channels; a QRGBWhite compares with its own operator, white included.
+    friend bool operator==(const QRGBBase &a, const QRGBBase &b) { return a.m_r == b.m_r && a.m_g == b.m_g && a.m_b == b.m_b; }
+    friend bool operator!=(const QRGBBase &a, const QRGBBase &b) { return !(a == b); }
+
 private:
     int m_r = 0;
     int m_g = 0;
@@ -57,6 +61,12 @@ public:
     int w() const { return m_w; }
     void setW(int w) { m_w = w; }
     int white255() const;
+
+    friend bool operator==(const QRGBWhite &a, const QRGBWhite &b)
+    {
+        return static_cast<const QRGBBase &>(a) == static_cast<const QRGBBase &>(b) && a.m_w == b.m_w;
+    }
+    friend bool operator!=(const QRGBWhite &a, const QRGBWhite &b) { return !(a == b); }
 
 private:
     int m_w = 0;

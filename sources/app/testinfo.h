@@ -49,6 +49,13 @@ public:
     int ratedDuration() const { return m_ratedDuration; }
     QTestResult::Enum result() const { return QTestResult::Enum(m_result); }
 
+    friend bool operator==(const QTestInfo &a, const QTestInfo &b)
+    {
+        return a.m_timestamp == b.m_timestamp && a.m_duration == b.m_duration
+            && a.m_ratedDuration == b.m_ratedDuration && a.m_result == b.m_result;
+    }
+    friend bool operator!=(const QTestInfo &a, const QTestInfo &b) { return !(a == b); }
+
 private:
     QDateTime m_timestamp;
     int m_duration = -1;

@@ -27,6 +27,7 @@ private slots:
     void resetAndClear();
     void toVariant_data();
     void toVariant();
+    void whiteChannelCounts();
     void everyTypeConvertsByItsKind_data();
     void everyTypeConvertsByItsKind();
     void gadgetListsIterate();
@@ -164,8 +165,12 @@ void TestStoredValues::toVariant_data()
     QTest::newRow("indexed bytes") << converted(QVector<IdxVal<unsigned char>>{{0, 200}}) << "QJsonArray"
                                    << QVariant(QJsonArray{QJsonObject{{"idx", 0}, {"val", 200}}});
     QTest::newRow("empty indexed") << converted(QVector<IdxVal<bool>>()) << "QJsonArray" << QVariant(QJsonArray());
-    QTest::newRow("gadget") << converted(QRGBBase(1, 2, 3)) << "QRGBBase" << QVariant();
-    QTest::newRow("test info") << converted(QTestInfo(at(1), 30, 60, QTestResult::Passed)) << "QTestInfo" << QVariant();
+    // Gadgets compare by content, so an unchanged colour or test result is not a change.
+    QTest::newRow("gadget") << converted(QRGBBase(1, 2, 3)) << "QRGBBase" << QVariant::fromValue(QRGBBase(1, 2, 3));
+    QTest::newRow("white gadget") << converted(QRGBWhite(1, 2, 3, 4)) << "QRGBWhite"
+                                  << QVariant::fromValue(QRGBWhite(1, 2, 3, 4));
+    QTest::newRow("test info") << converted(QTestInfo(at(1), 30, 60, QTestResult::Passed)) << "QTestInfo"
+                               << QVariant::fromValue(QTestInfo(at(1), 30, 60, QTestResult::Passed));
     QTest::newRow("found event") << converted(BusFoundEvent{12, BusScope::dali2, QJsonObject{{"a", 1}}})
                                  << "Quor::Ferlo::Zenkot::BusFoundEvent"
                                  << QVariant::fromValue(BusFoundEvent{12, BusScope::dali2, QJsonObject{{"a", 1}}});
@@ -183,6 +188,13 @@ void TestStoredValues::toVariant()
     QCOMPARE(QString::fromLatin1(actual.typeName()), typeName);
     if (expected.isValid())
         QCOMPARE(actual, expected);
+}
+
+// The white channel takes part in comparing RGBW colours.
+void TestStoredValues::whiteChannelCounts()
+{
+    QVERIFY(converted(QRGBWhite(1, 2, 3, 4)) != converted(QRGBWhite(1, 2, 3, 5)));
+    QVERIFY(converted(QRGBBase(1, 2, 3)) != converted(QRGBBase(1, 2, 4)));
 }
 
 // Every value type the program stores converts as its kind says.
