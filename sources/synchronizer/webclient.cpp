@@ -33,7 +33,7 @@ QString WebClient::description(bool local) const
 {
     if (local)
         return QStringLiteral("QWebSocket: any source");
-    return QStringLiteral("QWebSocket requestUrl: %1").arg(m_socket->requestUrl().toString());
+    return QStringLiteral("QWebSocket requestUrl: %1").arg(m_socket->requestUrl().toString(QUrl::RemoveUserInfo));
 }
 
 void WebClient::closeDevice(bool keepData)

@@ -1,5 +1,7 @@
 #include "synchronizer/zlxclient.h"
 
+#include "bam/requests/blockingrequests.h"
+
 namespace Quor::Ferlo::Synchronizer {
 
 ZlxClient::ZlxClient(QObject *parent, qint64 reconnectInterval)
@@ -27,8 +29,10 @@ void ZlxClient::connectTo(ZlxSrcType::Enum type, const QString &location, const 
 
 QString ZlxClient::description(bool local) const
 {
+    // The location of a broker source may carry its login; descriptions are logged.
     return QStringLiteral("QZlxService: %1; %2")
-        .arg(local ? m_socket->sourceDescription() : m_socket->location(), ZlxSrcType::key(m_socket->sourceType()));
+        .arg(Bam::withoutUserInfo(local ? m_socket->sourceDescription() : m_socket->location()),
+             ZlxSrcType::key(m_socket->sourceType()));
 }
 
 void ZlxClient::closeDevice(bool keepData)

@@ -244,8 +244,15 @@ private slots:
         QCOMPARE(web.description(true), QStringLiteral("QWebSocket: any source"));
         QCOMPARE(web.description(false), QStringLiteral("QWebSocket requestUrl: ws://127.0.0.1:1/path"));
 
+        // Descriptions go to the log: no login in them.
+        web.connectTo(QUrl("ws://operator:s3cret@127.0.0.1:1/path"));
+        QCOMPARE(web.description(false), QStringLiteral("QWebSocket requestUrl: ws://127.0.0.1:1/path"));
+
         ZlxClient zlx(nullptr, 0);
         QCOMPARE(zlx.description(true), QStringLiteral("QZlxService: undefined source; UNKNOWN"));
+        zlx.connectTo(ZlxSrcType::BROKER, "mqtt://operator:s3cret@127.0.0.1:1", "s3cret", 1, false);
+        QVERIFY2(!zlx.description(false).contains("s3cret"), qPrintable(zlx.description(false)));
+        QVERIFY2(!zlx.description(true).contains("s3cret"), qPrintable(zlx.description(true)));
 
         QTcpServer server;
         QVERIFY(server.listen(QHostAddress::LocalHost));
