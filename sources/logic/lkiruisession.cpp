@@ -2,6 +2,8 @@
 
 #include "engine/qmlglobal.h"
 #include "logic/bamconfigurator.h"
+#include "synchronizer/sessionoptions.h"
+#include "system/coreoptions.h"
 
 #include <QDebug>
 
@@ -11,6 +13,18 @@ LKiroUISession::LKiroUISession(QObject *parent)
     : System::UISession<Synchronizer::LKiroSession>(parent)
     , bamConfigurator(new BamConfigurator(this))
 {
+    // The controller session reads these settings at each use.
+    Synchronizer::SessionOptions::setProvider([] {
+        const System::CoreOptions *core = System::CoreOptions::instance();
+        if (!core)
+            return Synchronizer::SessionOptions::fromSettingsFile();
+        Synchronizer::SessionOptions options;
+        options.projectSrc = int(core->projectSrc());
+        options.useTolvexProto = core->useTolvexProto();
+        options.disableDeviceControl = core->disableDeviceControl();
+        options.maxLogDataLen = core->maxLogDataLen();
+        return options;
+    });
 }
 
 LKiroUISession::~LKiroUISession() = default;

@@ -22,6 +22,33 @@ public:
     }
     const Prms &startupPrms() const { return m_startupPrms; }
 
+    // Also the first step of every client's destructor, which must call it
+    // itself (closeDevice is the client's own).
+    void stopTransfer() override
+    {
+        if (m_state != Started)
+            return;
+        m_state = Stopping;
+        closeDevice(false);
+        m_state = Stopped;
+        m_startupPrms.clear();
+    }
+    void suspendTransfer() override
+    {
+        if (m_state != Started)
+            return;
+        m_state = Stopping;
+        closeDevice(true);
+        m_state = Stopped;
+    }
+    void resumeTransfer() override
+    {
+        if (m_state != Stopped || !m_startupPrms.isValid())
+            return;
+        m_state = Started;
+        generalConnect();
+    }
+
 protected:
     Client(QObject *parent, qint64 reconnectInterval, Factory create = &newTransport)
         : ClientBase(parent, reconnectInterval)
@@ -41,19 +68,6 @@ protected:
         m_startupPrms = prms;
         m_state = Started;
         generalConnect();
-    }
-
-    // The first step of every client's destructor, which must call it
-    // itself (closeDevice is the client's own): a started transfer is closed
-    // and its record dropped.
-    void stopTransfer()
-    {
-        if (m_state != Started)
-            return;
-        m_state = Stopping;
-        closeDevice(false);
-        m_state = Stopped;
-        m_startupPrms.clear();
     }
 
     // The last step: the transport goes (the handler goes with the client).

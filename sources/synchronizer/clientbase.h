@@ -37,6 +37,14 @@ public:
     // Closes the transport; keepData false also drops a fetched archive.
     virtual void closeDevice(bool keepData) = 0;
 
+    // Transfer control of the owning session. stopTransfer ends a started
+    // transfer and drops its start-up record; suspendTransfer closes it but
+    // keeps the record and any fetched archive; resumeTransfer reconnects a
+    // suspended one. Each does nothing in any other state.
+    virtual void stopTransfer() = 0;
+    virtual void suspendTransfer() = 0;
+    virtual void resumeTransfer() = 0;
+
 signals:
     void deviceInit();            // the transport is up
     void readyRead();             // the transport has bytes to read

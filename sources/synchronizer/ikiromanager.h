@@ -21,7 +21,7 @@ class MQTTManagerObject;
 // The one interface through which the live model talks to whatever stands
 // for the controllers: the framed-protocol session or the gateway service.
 // Every live object and couple holds a non-owning pointer to it, sends
-// through it (send and sendAcks of JIPacketWriter, and the operations below)
+// through it (send and sendAck of JIPacketWriter, and the operations below)
 // and registers its readers in its variable manager.
 //
 // Invariants: the variable manager and the access rights live exactly as

@@ -1,12 +1,721 @@
 #include "synchronizer/lkirosession.h"
 
+#include "bam/auth/sender.h"
+#include "synchronizer/clientbase.h"
+#include "synchronizer/lkiropackettype.h"
+#include "synchronizer/mqttmanager.h"
+#include "synchronizer/packetlog.h"
+#include "synchronizer/sessionoptions.h"
+#include "synchronizer/tcpclient.h"
+#include "synchronizer/zlxclient.h"
+#include "json/jsonerror.h"
+#include "zenkot/bundleitem.h"
+#include "zenkot/packets.h"
+
+#include <QCryptographicHash>
+#include <QDataStream>
+#include <QDebug>
+#include <QExplicitlySharedDataPointer>
+#include <QHostAddress>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QMutexLocker>
+#include <QRegularExpression>
+#include <QUrl>
+#include <QWeakPointer>
+#include <QtEndian>
+
+#include <ios>
+
 namespace Quor::Ferlo::Synchronizer {
 
-LKiroSession::LKiroSession(QObject *parent)
-    : PendingSession(parent)
+namespace {
+
+constexpr qint64 defaultReconnectInterval = 2000;
+// The wait per round while the project archive arrives.
+constexpr int archiveWait = 5;
+
+QByteArray compact(const QJsonObject &object)
 {
+    return QJsonDocument(object).toJson(QJsonDocument::Compact);
 }
 
-LKiroSession::~LKiroSession() = default;
+QByteArray compact(const QJsonArray &array)
+{
+    return QJsonDocument(array).toJson(QJsonDocument::Compact);
+}
+
+QByteArray headerBytes(const PacketHeader &header)
+{
+    QByteArray bytes(PacketHeader::size, Qt::Uninitialized);
+    const qint32 words[4] = {header.sig, header.seq, header.type, header.attr};
+    for (int i = 0; i < 4; ++i)
+        qToLittleEndian(words[i], bytes.data() + 4 * i);
+    return bytes;
+}
+
+bool isSecretKey(const QString &key)
+{
+    return key.contains(QLatin1String("password"), Qt::CaseInsensitive)
+        || key.contains(QLatin1String("token"), Qt::CaseInsensitive);
+}
+
+QJsonValue maskedValue(const QJsonValue &value)
+{
+    if (value.isObject()) {
+        QJsonObject object = value.toObject();
+        for (auto it = object.begin(); it != object.end(); ++it) {
+            if (isSecretKey(it.key()) && !it.value().isNull())
+                it.value() = QString::fromLatin1(PacketLog::mask);
+            else
+                it.value() = maskedValue(it.value());
+        }
+        return object;
+    }
+    if (value.isArray()) {
+        QJsonArray array = value.toArray();
+        for (auto it = array.begin(); it != array.end(); ++it)
+            *it = maskedValue(*it);
+        return array;
+    }
+    return value;
+}
+
+// The payload as the packet log may show it: JSON with its password and
+// token members masked; a payload naming a secret that is no JSON, whole.
+QByteArray loggablePayload(const QByteArray &bytes)
+{
+    const QByteArray lower = bytes.toLower();
+    if (!lower.contains("password") && !lower.contains("token"))
+        return bytes;
+    QJsonParseError error;
+    const QJsonDocument document = QJsonDocument::fromJson(bytes, &error);
+    if (error.error != QJsonParseError::NoError)
+        return PacketLog::mask;
+    if (document.isArray())
+        return compact(maskedValue(document.array()).toArray());
+    return compact(maskedValue(document.object()).toObject());
+}
+
+QJsonObject parseObject(const QByteArray &bytes)
+{
+    QJsonParseError error;
+    const QJsonDocument document = QJsonDocument::fromJson(bytes, &error);
+    if (error.error != QJsonParseError::NoError || !document.isObject())
+        throw JsonError(QStringLiteral("not a JSON object: %1").arg(error.errorString()));
+    return document.object();
+}
+
+// The text with the password of every URL in it masked: a broker URL names
+// its user's password, and the peer description carries the URL.
+QString withoutUrlPasswords(QString text)
+{
+    static const QRegularExpression userInfo(QStringLiteral("(://[^/\\s:@]*:)[^/\\s@]*@"));
+    return text.replace(userInfo, QStringLiteral("\\1") + QString::fromLatin1(PacketLog::mask) + QLatin1Char('@'));
+}
+
+// A project archive is a ZIP: it starts with a local file header, or with
+// the end record when it is empty.
+bool looksLikeArchive(const QByteArray &archive)
+{
+    return archive.startsWith("PK\x03\x04") || archive.startsWith("PK\x05\x06");
+}
+
+} // namespace
+
+LKiroSession::LKiroSession(QObject *parent)
+    : ClientSession(parent)
+{
+    PacketLog::state(state());
+}
+
+LKiroSession::~LKiroSession()
+{
+    delete m_sender;
+    m_sender = nullptr;
+    m_password.clear();
+    releaseMqttManager();
+    if (m_client)
+        disconnect(m_client.data(), nullptr, this, nullptr);
+    m_client.reset();
+}
+
+void LKiroSession::stateAssigned(State state)
+{
+    PacketLog::state(state);
+}
+
+// Transfer control ----------------------------------------------------------
+
+void LKiroSession::kpzStart(int type, const QByteArray &parameters, const QString &password)
+{
+    qDebug() << "kpz turn to Start";
+    if (m_isPaused)
+        throw SessionError(QStringLiteral("wrong isPaused"));
+    // Only the known types can make a client, and no client is held while
+    // no transfer runs.
+    if (m_kpzType != ProjectType::empty || !ProjectType::isKnown(type))
+        throw SessionError(QStringLiteral("wrong kpz type"));
+
+    m_password = password;
+    m_kpzType = type;
+
+    ClientBase *client = ProjectType::isGateway(type) ? static_cast<ClientBase *>(new ZlxClient(nullptr, 0))
+                                                      : new TcpClient(nullptr, defaultReconnectInterval);
+    m_client = QSharedPointer<ClientBase>(client, &QObject::deleteLater);
+    attach(m_client.data());
+    if (!m_client->hasReconnectInterval())
+        m_client->setReconnectInterval(defaultReconnectInterval);
+
+    QDataStream stream(parameters);
+    if (ProjectType::isGateway(type)) {
+        QString location;
+        int attempts = 1;
+        bool useProxy = false;
+        if (type == ProjectType::embedded || type == ProjectType::file) {
+            stream >> location;
+        } else {
+            QUrl url;
+            stream >> url;
+            location = url.toString();
+            stream >> attempts;
+            if (stream.status() != QDataStream::Ok)
+                attempts = 1;
+            if (type == ProjectType::broker) {
+                stream >> useProxy;
+                if (stream.status() != QDataStream::Ok)
+                    useProxy = false;
+            }
+        }
+        releaseMqttManager();
+        m_mqttManager = QSharedPointer<MQTTManagerObject>(new MQTTManager(&m_packetIO, this));
+        qobject_cast<ZlxClient *>(m_client.data())
+            ->connectTo(ZlxSrcType::Enum(type), location, m_password, attempts, useProxy);
+    } else {
+        QHostAddress address;
+        qint16 port = 0;
+        bool useProxy = false;
+        stream >> address >> port >> useProxy;
+        qobject_cast<TcpClient *>(m_client.data())->connectTo(address, quint16(port), useProxy);
+    }
+}
+
+void LKiroSession::kpzStop()
+{
+    qDebug() << "kpz turn to Stop";
+    if (m_isPaused)
+        throw SessionError(QStringLiteral("wrong isPaused"));
+    if (m_kpzType == ProjectType::empty)
+        throw SessionError(QStringLiteral("wrong kpz type"));
+
+    const int type = m_kpzType;
+    m_kpzType = ProjectType::empty;
+    // Keeps the client alive while its closing signals are delivered.
+    const QSharedPointer<ClientBase> client = m_client;
+    if (client && ProjectType::isKnown(type)) {
+        client->stopTransfer();
+        if (ProjectType::isGateway(type))
+            releaseMqttManager();
+    }
+    if (client)
+        ClientSession::detach(client.data());
+    m_packetIO.takeDevice();
+
+    releaseClient();
+    m_dataHash = 0;
+    m_password.clear();
+}
+
+void LKiroSession::kpzSetPaused(bool pause)
+{
+    qDebug() << (pause ? "kpz turn to Pause" : "kpz turn to Resume");
+    if (pause == m_isPaused)
+        throw SessionError(QStringLiteral("wrong isPaused"));
+    m_isPaused = pause;
+    if (!ProjectType::isKnown(m_kpzType) || !m_client)
+        return;
+    const QSharedPointer<ClientBase> client = m_client;
+    if (pause)
+        client->suspendTransfer();
+    else
+        client->resumeTransfer();
+}
+
+void LKiroSession::kpzCancel()
+{
+    qDebug() << "kpz turn to Cancel";
+    if (m_isPaused)
+        throw SessionError(QStringLiteral("wrong isPaused"));
+    if (m_kpzType == ProjectType::empty)
+        throw SessionError(QStringLiteral("wrong kpz type"));
+    const QSharedPointer<ClientBase> client = m_client;
+    if (client && client->state() == ClientBase::Started)
+        client->abortConnection();
+}
+
+void LKiroSession::setSender(Auth::Sender *sender)
+{
+    if (sender == m_sender)
+        return;
+    delete m_sender;
+    m_sender = sender;
+}
+
+void LKiroSession::releaseClient()
+{
+    m_client.reset();
+}
+
+void LKiroSession::releaseMqttManager()
+{
+    if (!m_mqttManager)
+        return;
+    // Whoever still holds the manager owns it from now on; the session, its
+    // parent, must not delete it under them.
+    const QWeakPointer<MQTTManagerObject> weak = m_mqttManager;
+    m_mqttManager.reset();
+    if (const QSharedPointer<MQTTManagerObject> held = weak.toStrongRef()) {
+        if (held->parent() == this)
+            held->setParent(nullptr);
+    }
+}
+
+QSharedPointer<MQTTManagerObject> LKiroSession::mqttManager()
+{
+    return m_mqttManager;
+}
+
+void LKiroSession::reportSessionError(const SessionError &error)
+{
+    qCritical().noquote() << "session error:" << error.message();
+    const QJsonObject object{{QStringLiteral("code"), int(SessionFailure)},
+                             {QStringLiteral("details"), error.message()}};
+    try {
+        emit kpzLoaded(compact(object), false);
+    } catch (const SessionError &again) {
+        // A handler that fails on the report itself is only logged.
+        qCritical().noquote() << "session error:" << again.message();
+    }
+}
+
+void LKiroSession::emitError(int code, const QString &what)
+{
+    const QString peer = m_client ? withoutUrlPasswords(m_client->description(false)) : QString();
+    const QJsonObject object{{QStringLiteral("code"), code},
+                             {QStringLiteral("details"), QStringLiteral("Server %1 %2").arg(peer, what)}};
+    reportingErrors([&] { emit kpzLoaded(compact(object), false); });
+}
+
+// Client attachment -----------------------------------------------------------
+
+void LKiroSession::attach(ClientBase *client)
+{
+    if (client && !m_packetIO.device())
+        m_packetIO.setDevice(qobject_cast<QIODevice *>(client->device()));
+    ClientSession::attach(client);
+}
+
+void LKiroSession::detach(ClientBase *client)
+{
+    ClientSession::detach(client);
+    m_packetIO.takeDevice();
+}
+
+void LKiroSession::connectClient(ClientBase *client)
+{
+    ClientSession::connectClient(client);
+    if (!client)
+        return;
+    connect(client, SIGNAL(readyRead()), this, SLOT(unpackData()));
+    connect(client, SIGNAL(maxConnectionAttempts()), this, SLOT(maxConnectionAttempts()));
+    connect(client, SIGNAL(asyncLoadingCanceling()), this, SLOT(asyncLoadingCanceling()));
+}
+
+void LKiroSession::disconnectClient(ClientBase *client)
+{
+    if (client) {
+        disconnect(client, SIGNAL(asyncLoadingCanceling()), this, SLOT(asyncLoadingCanceling()));
+        disconnect(client, SIGNAL(maxConnectionAttempts()), this, SLOT(maxConnectionAttempts()));
+        disconnect(client, SIGNAL(readyRead()), this, SLOT(unpackData()));
+    }
+    ClientSession::disconnectClient(client);
+}
+
+// Client signals --------------------------------------------------------------
+
+void LKiroSession::onDeviceInit()
+{
+    reportingErrors([this] {
+        variableManager()->resetInitial();
+        setState(Active);
+        handshake(0);
+    });
+}
+
+void LKiroSession::onDeviceDone()
+{
+    reportingErrors([this] {
+        const bool wasReady = isReady();
+        setState(Inactive);
+        if (wasReady)
+            variableManager()->resetReaders();
+    });
+}
+
+void LKiroSession::maxConnectionAttempts()
+{
+    emitError(UnavailableError, QStringLiteral("is unavailable"));
+}
+
+void LKiroSession::asyncLoadingCanceling()
+{
+    emitError(CancelledError, QStringLiteral("cancel async loading"));
+}
+
+// Sending -----------------------------------------------------------------------
+
+bool LKiroSession::requireState(State required) const
+{
+    if (state() == required)
+        return true;
+    qDebug() << "invalid state" << int(state()) << "required" << int(required);
+    return false;
+}
+
+void LKiroSession::logData(const QByteArray &bytes)
+{
+    PacketLog::setMaxDataLength(SessionOptions::current().maxLogDataLen);
+    PacketLog::data(bytes);
+}
+
+void LKiroSession::handshake(int)
+{
+    checkThread();
+    if (!requireState(Active) || !m_packetIO.device())
+        return;
+
+    const qint32 attr = (m_dataHash != 0 ? 1 : 0) | (!m_password.isEmpty() ? 2 : 0);
+    const PacketHeader header = m_packetIO.packetHeader(LKiroPacketType::INIT_REQ, attr);
+    m_packetIO.writeHeader(header);
+    PacketLog::header(header, PacketDirection::outgoing);
+
+    QJsonObject log;
+    m_packetIO.writeInt(1);
+    log.insert(QStringLiteral("version"), 1);
+    if (attr & 1) {
+        m_packetIO.writeInt(m_dataHash);
+        log.insert(QStringLiteral("dataHash"), m_dataHash);
+    }
+    if (attr & 2) {
+        // The digest binds the password to this very packet (its sequence
+        // number), so a recorded INIT_REQ cannot be replayed as is.
+        const QByteArray digest =
+            QCryptographicHash::hash(m_password.toLatin1() + headerBytes(header), QCryptographicHash::Md5);
+        m_packetIO.writeBytes(digest);
+        log.insert(QStringLiteral("cryptoHashLen"), digest.size());
+    }
+    logData(compact(log));
+}
+
+void LKiroSession::sendVariables(const QVector<Variable> &variables, bool request, bool rawData)
+{
+    checkThread();
+    if (!requireState(Ready) || !m_packetIO.device())
+        return;
+    // A controller takes variables as they are; requests are the gateway's.
+    if (m_kpzType == ProjectType::server)
+        request = false;
+
+    const PacketHeader header = m_packetIO.packetHeader(LKiroPacketType::COMMAND_REQ, 0);
+    m_packetIO.writeHeader(header);
+    PacketLog::header(header, PacketDirection::outgoing);
+    m_packetIO.writeInt(variables.size());
+    QJsonArray log;
+    for (const Variable &variable : variables) {
+        log.append(variable.toJson(request, rawData));
+        m_packetIO.writeVariable(variable, request, rawData);
+    }
+    logData(compact(log));
+}
+
+void LKiroSession::upload(const QByteArray &data, const QString &name)
+{
+    checkThread();
+    if (!requireState(Ready) || !m_packetIO.device())
+        return;
+    const PacketHeader header = m_packetIO.packetHeader(LKiroPacketType::UPLOAD_REQ, name.isEmpty() ? 2 : 3);
+    m_packetIO.writeHeader(header);
+    PacketLog::header(header, PacketDirection::outgoing);
+    if (!name.isEmpty())
+        m_packetIO.writeCString(name.toLocal8Bit());
+    m_packetIO.writeInt(0);
+    m_packetIO.writeInt(data.size());
+    m_packetIO.writeInt(1);
+    m_packetIO.writeInt(0);
+    m_packetIO.writeBytes(data);
+}
+
+void LKiroSession::send(const QVector<Zenkot::SynItem *> &items)
+{
+    checkThread();
+    if (!m_packetIO.device()) {
+        // Taken over all the same: the items nobody else holds go now.
+        for (Zenkot::SynItem *item : items)
+            QExplicitlySharedDataPointer<Zenkot::SynItem> drop(item);
+        return;
+    }
+    for (Zenkot::SynItem *item : items) {
+        if (!item)
+            continue;
+        if (m_sender) {
+            item->setSender(new Auth::Sender(*m_sender));
+        } else {
+            auto *data = new Auth::SenderUserData;
+            data->displayName = m_client ? m_client->description(true) : QString();
+            data->id = -1;
+            item->setSender(new Auth::Sender(Auth::SenderType::User, data));
+        }
+    }
+
+    const PacketHeader header = m_packetIO.packetHeader(LKiroPacketType::ZENKOT_SYN, 0);
+    m_packetIO.writeHeader(header);
+    PacketLog::header(header, PacketDirection::outgoing);
+    const QByteArray payload = Zenkot::SynPacket::pack(items, SessionOptions::current().clearsRequestIds());
+    m_packetIO.writeBytes(payload);
+    logData(loggablePayload(payload));
+}
+
+void LKiroSession::sendAck(const QVector<Zenkot::AckItem *> &acks)
+{
+    for (Zenkot::AckItem *ack : acks)
+        QExplicitlySharedDataPointer<Zenkot::AckItem> drop(ack);
+}
+
+// Receiving ---------------------------------------------------------------------
+
+void LKiroSession::closeClient()
+{
+    if (m_client)
+        m_client->closeDevice(false);
+}
+
+void LKiroSession::unpackData()
+{
+    // A ready-read while a packet is half read (the archive wait runs
+    // events) is served by the loop below.
+    if (m_unpacking)
+        return;
+    m_unpacking = true;
+    // Keeps the client and its device alive if a handler stops the transfer.
+    const QSharedPointer<ClientBase> client = m_client;
+    try {
+        while (m_packetIO.device() && m_packetIO.device()->bytesAvailable() > 0) {
+            if (handlePacket() == Read::Stop)
+                break;
+        }
+    } catch (const std::ios_base::failure &failure) {
+        qCritical() << failure.what();
+        if (client)
+            client->closeDevice(false);
+    } catch (const SessionError &error) {
+        reportSessionError(error);
+    }
+    m_unpacking = false;
+}
+
+LKiroSession::Read LKiroSession::handlePacket()
+{
+    const PacketHeader header = m_packetIO.readHeader();
+    PacketLog::header(header, PacketDirection::incoming);
+    if (!PacketIO::headerSignature(header.sig)) {
+        closeClient();
+        return Read::Stop;
+    }
+    const State expected = header.type == LKiroPacketType::INIT_RSP ? Active : Ready;
+    if (state() != expected)
+        qWarning() << "KIRO3: invalid state" << int(state()) << "required" << int(expected);
+
+    switch (header.type) {
+    case LKiroPacketType::INIT_RSP:
+        handleInitResponse(header);
+        break;
+    case LKiroPacketType::COMMAND_RSP:
+    case LKiroPacketType::UPLOAD_RSP:
+        m_packetIO.readInt();
+        m_packetIO.readInt();
+        break;
+    case LKiroPacketType::STATE_IND:
+        handleStateIndication();
+        break;
+    case LKiroPacketType::ENTITY_RSP: {
+        m_packetIO.readInt();
+        const qint32 count = m_packetIO.readInt();
+        for (qint32 i = 0; i < count; ++i) {
+            m_packetIO.readInt();
+            m_packetIO.readInt();
+            m_packetIO.readString();
+        }
+        break;
+    }
+    case LKiroPacketType::ZENKOT_SYN:
+        handleSynPacket();
+        break;
+    case LKiroPacketType::ZENKOT_ACK:
+        handleAckPacket();
+        break;
+    case LKiroPacketType::SUBSCRIBE_RSP:
+    case LKiroPacketType::UNSUBSCRIBE_RSP:
+        break;
+    case LKiroPacketType::ZENKOT_ITEM:
+        handleSynItem();
+        break;
+    case LKiroPacketType::DIR_BROKER_MSG:
+        handleBrokerMessage();
+        break;
+    case LKiroPacketType::KPZ_HASH_IND:
+    {
+        const QByteArray hash = m_packetIO.readBytes();
+        reportingErrors([&] { emit kpzHashChanged(hash); });
+        break;
+    }
+    default:
+        qCritical() << "KIRO3: bad type" << LKiroPacketType::Enum(header.type);
+        closeClient();
+        return Read::Stop;
+    }
+    return Read::Next;
+}
+
+void LKiroSession::handleInitResponse(const PacketHeader &header)
+{
+    QJsonObject log;
+    const qint32 result = m_packetIO.readInt();
+    log.insert(QStringLiteral("result"), result);
+    if (result != 0) {
+        {
+            QMutexLocker lock(variableManager()->mutex());
+            variableManager()->clear();
+        }
+        const QString peer = m_client ? withoutUrlPasswords(m_client->description(false)) : QString();
+        const QJsonObject error{{QStringLiteral("code"), int(InvalidPasswordError)},
+                                {QStringLiteral("details"), QStringLiteral("Server %1 %2").arg(peer, QStringLiteral("invalid password"))}};
+        log.insert(QStringLiteral("error"), error);
+        logData(compact(log));
+        reportingErrors([&] { emit kpzLoaded(compact(error), false); });
+        // A wrong password stays wrong: no reconnecting with it.
+        if (m_client)
+            m_client->setReconnectInterval(0);
+    } else if (header.attr & 1) {
+        {
+            QMutexLocker lock(variableManager()->mutex());
+            variableManager()->clear();
+        }
+        const qint32 hash = m_packetIO.readInt();
+        log.insert(QStringLiteral("dataHash"), hash);
+        const QByteArray archive = m_packetIO.readBytes(archiveWait);
+        // Claimed on the next handshake only once the whole archive is here.
+        if (looksLikeArchive(archive))
+            m_dataHash = hash;
+        else
+            qWarning() << "KIRO3: the project archive is no ZIP archive; its hash is not kept";
+        logData(compact(log));
+        reportingErrors([&] { emit kpzLoaded(archive, true); });
+    } else {
+        logData(compact(log));
+    }
+    reportingErrors([this] { setState(Ready); });
+}
+
+void LKiroSession::handleStateIndication()
+{
+    const qint32 count = m_packetIO.readInt();
+    QJsonArray log;
+    for (qint32 i = 0; i < count; ++i) {
+        const Variable variable = m_packetIO.readVariable();
+        log.append(variable.toJson(false, false));
+        reportingErrors([&] {
+            QMutexLocker lock(variableManager()->mutex());
+            variableManager()->receiveVariable(variable);
+        });
+    }
+    logData(compact(log));
+}
+
+void LKiroSession::handleSynPacket()
+{
+    const QByteArray bytes = m_packetIO.readBytes();
+    logData(loggablePayload(bytes));
+    Zenkot::SynPacket packet;
+    try {
+        packet.fill(parseObject(bytes));
+    } catch (const JsonError &error) {
+        qCritical().noquote() << "KIRO3: unreadable items:" << error.message();
+        return;
+    }
+    for (const auto &item : qAsConst(packet.items)) {
+        if (!item)
+            continue;
+        reportingErrors([&] {
+            QMutexLocker lock(variableManager()->mutex());
+            variableManager()->receiveSynItem(*item);
+        });
+    }
+}
+
+void LKiroSession::handleAckPacket()
+{
+    const qint32 code = m_packetIO.readInt();
+    if (code < 0)
+        return;
+    const QByteArray bytes = m_packetIO.readBytes();
+    logData(loggablePayload(bytes));
+    Zenkot::AckPacket packet;
+    try {
+        packet.fill(parseObject(bytes));
+    } catch (const JsonError &error) {
+        qCritical().noquote() << "KIRO3: unreadable acknowledgements:" << error.message();
+        return;
+    }
+    for (const auto &ack : qAsConst(packet.items)) {
+        if (!ack)
+            continue;
+        reportingErrors([&] {
+            QMutexLocker lock(variableManager()->mutex());
+            variableManager()->receiveAckItem(*ack);
+        });
+    }
+}
+
+void LKiroSession::handleSynItem()
+{
+    const QByteArray bytes = m_packetIO.readBytes();
+    logData(loggablePayload(bytes));
+    Zenkot::SynItem item;
+    try {
+        item.fill(parseObject(bytes));
+    } catch (const JsonError &error) {
+        qCritical().noquote() << "KIRO3: unreadable item:" << error.message();
+        return;
+    }
+    reportingErrors([&] {
+        QMutexLocker lock(variableManager()->mutex());
+        variableManager()->receiveSynItem(item);
+    });
+}
+
+void LKiroSession::handleBrokerMessage()
+{
+    const QString topic = m_packetIO.readString();
+    PacketLog::topic(topic);
+    const QByteArray payload = m_packetIO.readBytes();
+    logData(loggablePayload(PacketLog::loggable(topic, payload)));
+    if (const QSharedPointer<MQTTManagerObject> manager = m_mqttManager) {
+        reportingErrors([&] {
+            QMutexLocker lock(manager->mutex());
+            manager->dispatch(topic, payload);
+        });
+    }
+}
 
 } // namespace Quor::Ferlo::Synchronizer

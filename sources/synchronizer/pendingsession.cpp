@@ -36,9 +36,14 @@ void PendingSession::setState(State state)
 {
     const bool wasReady = isReady();
     m_state = state;
+    stateAssigned(state);
     emit stateChanged(state);
     if (isReady() != wasReady)
         emit isReadyChanged(isReady());
+}
+
+void PendingSession::stateAssigned(State)
+{
 }
 
 } // namespace Quor::Ferlo::Synchronizer

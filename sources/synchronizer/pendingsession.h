@@ -8,7 +8,8 @@
 namespace Quor::Ferlo::Synchronizer {
 
 // A session with a connection state. Only the derived session moves the
-// state (setState); isActive and isReady are derived from it.
+// state (setState); isActive and isReady are derived from it, and the id is
+// fixed at construction.
 class PendingSession : public SessionBase
 {
     Q_OBJECT
@@ -37,12 +38,17 @@ signals:
     void isReadyChanged(bool ready);
 
 public slots:
+    // Turns stateChanged into isActiveChanged: Inactive false, Active true,
+    // Ready nothing.
     void onStateChanged(Quor::Ferlo::Synchronizer::PendingSession::State state);
 
 protected:
-    // Sets the state, emits stateChanged and then isReadyChanged when the
-    // readiness changed.
+    // Sets the state, calls stateAssigned, emits stateChanged and then
+    // isReadyChanged when the readiness changed.
     void setState(State state);
+    // Runs between the assignment and the signals (the controller session
+    // logs the state there).
+    virtual void stateAssigned(State state);
 
 private:
     QUuid m_id;

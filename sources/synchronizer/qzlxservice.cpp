@@ -4,8 +4,12 @@
 #include "bam/requests/blockingrequests.h"
 #include "synchronizer/clientbase.h"
 #include "synchronizer/initializer.h"
+#include "synchronizer/ilocalgatewaymodel.h"
 #include "synchronizer/kpzdataloader.h"
 #include "synchronizer/lkiropackettype.h"
+#include "synchronizer/localgatewayemulation.h"
+#include "synchronizer/sessionoptions.h"
+#include "synchronizer/zlxreceivepath.h"
 #include "zenkot/bundleitem.h"
 
 #include <QDebug>
@@ -48,7 +52,8 @@ void QZlxService::setGatewayModelFactory(GatewayModelFactory factory)
 }
 
 QZlxService::QZlxService(QObject *parent)
-    : QAbstractService(parent)
+    : QAbstractService(parent),
+      m_sendPath(m_reader, m_writer, m_mqttSocket, *variableManager())
 {
     connect(this, &QAbstractService::running, this, &QZlxService::connected);
     connect(this, &QAbstractService::stopped, this, &QZlxService::disconnected);
@@ -374,21 +379,23 @@ void QZlxService::handshake(int flags)
         QTimer::singleShot(1, Qt::PreciseTimer, this, [this] { emit requestInitial(m_session); });
 }
 
+// The local emulation's delay queues: kept in time-stamp order, stable for
+// equal stamps, and released by the conveyor when due.
 void QZlxService::send(const QVector<Zenkot::SynItem *> &items)
 {
-    m_itemQueue += items;
+    LocalGatewayEmulation::enqueue(m_itemQueue, items);
 }
 
-void QZlxService::sendAcks(const QVector<Zenkot::AckItem *> &acks)
+void QZlxService::sendAck(const QVector<Zenkot::AckItem *> &acks)
 {
-    m_ackQueue += acks;
+    LocalGatewayEmulation::enqueue(m_ackQueue, acks);
 }
 
 void QZlxService::sendVariables(const QVector<Variable> &variables, bool request, bool rawData)
 {
     Q_UNUSED(request);
     Q_UNUSED(rawData);
-    m_variableQueue += variables;
+    LocalGatewayEmulation::enqueue(m_variableQueue, variables);
 }
 
 void QZlxService::upload(const QByteArray &data, const QString &name)
@@ -402,19 +409,54 @@ QSharedPointer<MQTTManagerObject> QZlxService::mqttManager()
     return QSharedPointer<MQTTManagerObject>();
 }
 
-// The broker receive path, the local emulation's conveyors and its initial
-// burst are added with the traffic of the service; the core only wires them.
-void QZlxService::mqttInit() {}
+ZlxRelayState QZlxService::relayState() const
+{
+    ZlxRelayState state;
+    state.broker = m_type == ZlxSrcType::BROKER;
+    state.hasProject = bool(m_project);
+    state.projectId = m_project ? m_project->projectId() : 0;
+    state.session = m_session;
+    state.archiveCrc = m_archiveCrc;
+    state.entityTypeName = [this](int entityId) { return entityTypeName(entityId); };
+    return state;
+}
+
+void QZlxService::mqttInit()
+{
+    if (!m_project)
+        return;
+    m_mqttSocket.subscribe(
+        ZlxReceivePath::subscriptions(m_project->projectId(), m_session, SessionOptions::current().useTolvexProto));
+}
+
 void QZlxService::recvMessage(const QString &topic, const QByteArray &payload)
 {
-    Q_UNUSED(topic);
-    Q_UNUSED(payload);
+    ZlxReceivePath::recvMessage(m_writer, relayState(), m_hashSignalled, topic, payload);
 }
-void QZlxService::processVarDelayConveyor() {}
-void QZlxService::processZnkDelayConveyor() {}
+
+void QZlxService::processVarDelayConveyor()
+{
+    LocalGatewayEmulation::processVarDelayConveyor(m_writer, m_variableQueue);
+}
+
+void QZlxService::processZnkDelayConveyor()
+{
+    LocalGatewayEmulation::processZnkDelayConveyor(m_writer, m_ackQueue, m_itemQueue);
+}
+
 void QZlxService::prepareInitial(QUuid session)
 {
-    Q_UNUSED(session);
+    if (session != m_session || !m_entities || !m_project)
+        return;
+    // A model without the emulation's interface has no initial state to
+    // give; the presets still follow the INIT answer.
+    if (auto *model = dynamic_cast<ILocalGatewayModel *>(m_entities.data())) {
+        LocalGatewayEmulation::prepareInitial(m_writer, *model, m_project->projectId(), m_variableQueue,
+                                              m_itemQueue);
+        return;
+    }
+    LocalGatewayEmulation::writeButtonPresets(m_writer, m_project->projectId(),
+                                              QString::fromLatin1(LocalGatewayEmulation::presetResource));
 }
 
 void QZlxService::unpackData()
@@ -444,7 +486,9 @@ void QZlxService::dispatchPacket()
     case LKiroPacketType::ENTITY_REQ:
         break;
     default: {
-        // Commands, items and subscriptions are handled by the send path.
+        // Commands, items and subscriptions.
+        if (m_sendPath.dispatch(header, relayState()))
+            break;
         const char *key = QMetaEnum::fromType<LKiroPacketType::Enum>().valueToKey(header.type);
         if (key)
             qCritical() << "KIRO3: bad type" << key;

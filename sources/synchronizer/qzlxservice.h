@@ -10,6 +10,8 @@
 #include "synchronizer/packetio.h"
 #include "synchronizer/startupprms.h"
 #include "synchronizer/variable.h"
+#include "synchronizer/zlxrelaystate.h"
+#include "synchronizer/zlxsendpath.h"
 
 #include <QByteArray>
 #include <QSharedDataPointer>
@@ -96,7 +98,7 @@ public:
 
     // IKiroManager
     void send(const QVector<Zenkot::SynItem *> &items) override;
-    void sendAcks(const QVector<Zenkot::AckItem *> &acks) override;
+    void sendAck(const QVector<Zenkot::AckItem *> &acks) override;
     void handshake(int flags) override;
     void sendVariables(const QVector<Variable> &variables, bool request, bool rawData) override;
     void upload(const QByteArray &data, const QString &name) override;
@@ -133,6 +135,8 @@ private:
     // Drops what a failed start may have left.
     void dropArchive();
     void dispatchPacket();
+    // What the traffic paths need of the service now.
+    ZlxRelayState relayState() const;
 
     ZlxSrcType::Enum m_type = ZlxSrcType::UNKNOWN;
     QString m_location;
@@ -157,6 +161,9 @@ private:
     QSharedDataPointer<Bam::Root> m_project;
     QSharedPointer<Bam::ProjectIndex> m_projectIndex;
     QVector<QMetaObject::Connection> m_brokerWires;
+    // Commands, items and subscriptions the session writes; after the
+    // reader, writer and socket it refers to.
+    ZlxSendPath m_sendPath;
 };
 
 } // namespace Quor::Ferlo::Synchronizer

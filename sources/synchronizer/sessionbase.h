@@ -5,8 +5,8 @@
 
 namespace Quor::Ferlo::Synchronizer {
 
-// Base of every session: the thread that owns it and whether a client is
-// attached.
+// Base of every session: the thread that constructed it (the only one that
+// may use it) and whether a client is attached.
 class SessionBase : public QObject
 {
     Q_OBJECT
@@ -17,13 +17,15 @@ public:
 
     bool isRunning() const { return m_isRunning; }
 
-    // Logs "wrong thread" when called off the owner thread; the caller goes on.
+    // Logs "wrong thread" (debug) when called off the owner thread; only a
+    // report, the caller goes on.
     void checkThread() const;
 
 signals:
     void isRunningChanged(bool running);
 
 protected:
+    // Emits isRunningChanged on every call, changed or not.
     void setRunning(bool running);
 
 private:

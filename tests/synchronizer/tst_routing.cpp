@@ -104,7 +104,7 @@ class Manager : public IKiroManager
 {
 public:
     void send(const QVector<SynItem *> &) override {}
-    void sendAcks(const QVector<AckItem *> &) override {}
+    void sendAck(const QVector<AckItem *> &) override {}
     void handshake(int) override {}
     void sendVariables(const QVector<Variable> &, bool, bool) override {}
     void upload(const QByteArray &, const QString &) override {}

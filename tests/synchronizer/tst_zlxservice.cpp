@@ -170,6 +170,16 @@ private slots:
         QCOMPARE(session.readBytes(), m_archive);
         QVERIFY(initial.wait(5000));
         QCOMPARE(initial.first().first().toUuid(), service->session());
+        // Every INIT answer is followed by the two button presets.
+        const auto readPresets = [&] {
+            for (int preset : {1, 4}) {
+                QTRY_VERIFY_WITH_TIMEOUT(service->bytesAvailable() > 0, 10000);
+                QCOMPARE(session.readHeader().type, qint32(LKiroPacketType::DIR_BROKER_MSG));
+                QCOMPARE(session.readString(), QStringLiteral("Project/77/Local/Preset/ButtonPreset/%1").arg(preset));
+                session.readBytes();
+            }
+        };
+        readPresets();
 
         // The current hash: a short answer without the archive.
         session.writeHeader(session.packetHeader(LKiroPacketType::INIT_REQ, 1));
@@ -180,6 +190,7 @@ private slots:
         QCOMPARE(header.type, qint32(LKiroPacketType::INIT_RSP));
         QCOMPARE(header.attr, 0);
         QCOMPARE(session.readInt(), 0);
+        readPresets();
         QTest::qWait(50);
         QCOMPARE(service->bytesAvailable(), qint64(0));
 

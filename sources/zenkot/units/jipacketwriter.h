@@ -15,7 +15,7 @@ public:
     virtual ~JIPacketWriter() = default;
 
     virtual void send(const QVector<SynItem *> &items) = 0;
-    virtual void sendAcks(const QVector<AckItem *> &acks) = 0;
+    virtual void sendAck(const QVector<AckItem *> &acks) = 0;
 };
 
 } // namespace Quor::Ferlo::Zenkot

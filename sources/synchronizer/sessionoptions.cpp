@@ -1,0 +1,74 @@
+#include "synchronizer/sessionoptions.h"
+
+#include <QDir>
+#include <QMutex>
+#include <QSettings>
+#include <QStandardPaths>
+
+namespace Quor::Ferlo::Synchronizer {
+
+namespace {
+
+QMutex &providerMutex()
+{
+    static QMutex mutex;
+    return mutex;
+}
+
+SessionOptions::Provider &installedProvider()
+{
+    static SessionOptions::Provider provider;
+    return provider;
+}
+
+bool settingsBool(const QVariant &value, bool byDefault)
+{
+    if (!value.isValid())
+        return byDefault;
+    const QString text = value.toString().trimmed();
+    if (text.compare(QLatin1String("true"), Qt::CaseInsensitive) == 0)
+        return true;
+    if (text.compare(QLatin1String("false"), Qt::CaseInsensitive) == 0)
+        return false;
+    bool ok = false;
+    const double number = text.toDouble(&ok);
+    return ok ? number != 0 : byDefault;
+}
+
+} // namespace
+
+SessionOptions SessionOptions::current()
+{
+    Provider provider;
+    {
+        QMutexLocker lock(&providerMutex());
+        provider = installedProvider();
+    }
+    if (provider)
+        return provider();
+    static const SessionOptions fromFile = fromSettingsFile();
+    return fromFile;
+}
+
+void SessionOptions::setProvider(Provider provider)
+{
+    QMutexLocker lock(&providerMutex());
+    installedProvider() = std::move(provider);
+}
+
+SessionOptions SessionOptions::fromSettingsFile()
+{
+    SessionOptions options;
+    const QString file =
+        QDir(QStandardPaths::writableLocation(QStandardPaths::ConfigLocation)).filePath(QStringLiteral("pavik.conf"));
+    if (!QFile::exists(file))
+        return options;
+    const QSettings settings(file, QSettings::IniFormat);
+    options.useTolvexProto = settingsBool(settings.value(QStringLiteral("useTolvexProto")), options.useTolvexProto);
+    options.disableDeviceControl =
+        settingsBool(settings.value(QStringLiteral("disableDeviceControl")), options.disableDeviceControl);
+    options.maxLogDataLen = settings.value(QStringLiteral("Logging/MaxLogDataLen"), options.maxLogDataLen).toInt();
+    return options;
+}
+
+} // namespace Quor::Ferlo::Synchronizer

@@ -1,0 +1,318 @@
+#include "synchronizer/zlxreceivepath.h"
+
+#include "json/enumhelpers.h"
+#include "synchronizer/lkiropackettype.h"
+#include "synchronizer/packetio.h"
+#include "zenkot/bundleitem.h"
+#include "zenkot/classid.h"
+#include "zenkot/classidtests.h"
+#include "zenkot/defaultdata.h"
+#include "zenkot/tolvexpacket.h"
+
+#include <QDebug>
+#include <QJsonDocument>
+#include <QMetaEnum>
+
+namespace Quor::Ferlo::Synchronizer {
+
+namespace {
+
+using Head = TopicTokens::HeadToken;
+using Input = TopicTokens::InputToken;
+using Group = TopicTokens::GroupToken;
+using Zenkot::ClassId;
+
+// The token whose key equals level exactly; fallback when none does.
+template<typename E>
+E tokenOf(const QString &level, E fallback)
+{
+    const QMetaEnum meta = QMetaEnum::fromType<E>();
+    const QByteArray text = level.toUtf8();
+    for (int i = 0; i < meta.keyCount(); ++i) {
+        if (text == meta.key(i))
+            return E(meta.value(i));
+    }
+    return fallback;
+}
+
+bool number(const QString &level, int &out)
+{
+    bool ok = false;
+    const int value = level.toInt(&ok, 10);
+    if (ok)
+        out = value;
+    return ok;
+}
+
+// The class id whose key is text; 0 (Unknown) when none.
+int classOf(const QString &text)
+{
+    bool ok = false;
+    const int value = tryEnumKeyToValue<ClassId::Enum>(text, &ok);
+    return ok ? value : 0;
+}
+
+bool parseEquipment(const QStringList &t, int b, bool zenkot, TopicTokens &tokens, QString &tag)
+{
+    const int n = t.size();
+    if (n <= b + 3)
+        return false;
+    const int cls = classOf(t.at(b + 1) + QLatin1Char('_') + t.at(b + 3));
+    if (!Zenkot::isEngineryFunction(cls) && !(zenkot && Zenkot::isSubgineryFunction(cls)))
+        return false;
+    if (!number(t.at(b + 2), tokens.id))
+        return false;
+    tokens.classId = cls;
+    if (Zenkot::hasAddressTag(cls)) {
+        if (n != b + 5)
+            return false;
+        tag = t.at(b + 4);
+        return true;
+    }
+    return n == b + 4;
+}
+
+bool parseLocation(const QStringList &t, int b, TopicTokens &tokens)
+{
+    if (t.size() != b + 4 || !number(t.at(b + 1), tokens.id))
+        return false;
+    tokens.classId = classOf(t.at(b + 2) + QLatin1Char('_') + t.at(b + 3));
+    return Zenkot::isSubgineryFunction(tokens.classId);
+}
+
+bool parseHardware(const QStringList &t, int b, bool zenkot, TopicTokens &tokens)
+{
+    const int n = t.size();
+    int g = b;
+    if (zenkot) {
+        int server = 0;
+        if (n <= b + 2 || classOf(t.at(b + 1)) != ClassId::AppServer || !number(t.at(b + 2), server))
+            return false;
+        g = b + 2;
+    }
+    if (n != g + 4 && n != g + 6)
+        return false;
+    const int manager = classOf(t.at(g + 1));
+    if (!Zenkot::isBusFamily(manager))
+        return false;
+    if (n == g + 4) {
+        if (!number(t.at(g + 2), tokens.id))
+            return false;
+        tokens.classId = classOf(t.at(g + 1) + QLatin1Char('_') + t.at(g + 3));
+        return Zenkot::isBusFunction(manager, tokens.classId);
+    }
+    int managerId = 0;
+    if (!number(t.at(g + 2), managerId))
+        return false;
+    const int device = classOf(t.at(g + 3));
+    if (!Zenkot::isBusDeviceKind(manager, device) || !number(t.at(g + 4), tokens.id))
+        return false;
+    tokens.classId = classOf(t.at(g + 3) + QLatin1Char('_') + t.at(g + 5));
+    return Zenkot::isDeviceFunction(device, tokens.classId);
+}
+
+void writeResetNotice(const QString &topic)
+{
+    qInfo() << " Reset topic:" << topic;
+}
+
+} // namespace
+
+QStringList ZlxReceivePath::subscriptions(int projectId, const QUuid &session, bool tolvex)
+{
+    const QString project = QString::number(projectId);
+    const QString client = session.toString();
+    const QString stateTopic = QStringLiteral("%1/State/%2/Equipment/#");
+    if (tolvex)
+        return {stateTopic.arg(QStringLiteral("Tolvex"), project),
+                QStringLiteral("Tolvex/Reply/%1/%2/#").arg(project, client),
+                QStringLiteral("Project/%1/Local/Preset/#").arg(project)};
+    return {QStringLiteral("Kiro3/State/%1/Equipment/#").arg(project),
+            QStringLiteral("Kiro3/Reply/%1/%2/#").arg(project, client),
+            stateTopic.arg(QStringLiteral("Zenkot"), project),
+            QStringLiteral("Zenkot/Reply/%1/%2/#").arg(project, client),
+            QStringLiteral("Project/%1/Local/Preset/#").arg(project)};
+}
+
+bool ZlxReceivePath::parseTopic(const QString &topic, const ZlxRelayState &state, TopicTokens &tokens, QString &tag)
+{
+    const QStringList t = topic.split(QLatin1Char('/'), Qt::KeepEmptyParts);
+    const int n = t.size();
+    tokens.head = tokenOf(t.at(0), Head::Unknown);
+    switch (tokens.head) {
+    case Head::Application:
+        return true;
+    case Head::Project: {
+        if (n < 2 || !number(t.at(1), tokens.id))
+            return false;
+        // The button presets of this project, which the service subscribes
+        // and the session's project object reads, pass as broker messages.
+        if (n > 4 && tokens.id == state.projectId && t.at(2) == QLatin1String("Local")
+            && t.at(3) == QLatin1String("Preset"))
+            return true;
+        if (n != 3)
+            return false;
+        if (t.at(2) == QLatin1String("Hash"))
+            tokens.classId = ClassId::AppServer_Hash;
+        return true;
+    }
+    case Head::Kiro3:
+    case Head::Zenkot:
+    case Head::Tolvex:
+        break;
+    default:
+        return false;
+    }
+
+    if (n < 2)
+        return false;
+    tokens.input = tokenOf(t.at(1), Input::Unknown);
+    int b = 0;
+    if (tokens.input == Input::Set || tokens.input == Input::State)
+        b = 3;
+    else if (tokens.input == Input::Reply)
+        b = 4;
+    else
+        return false;
+
+    int project = 0;
+    if (n < 3 || !number(t.at(2), project) || project != state.projectId)
+        return false;
+    if (tokens.input == Input::Reply) {
+        if (n < 4)
+            return false;
+        const QUuid session(t.at(3));
+        if (session.isNull() || session != state.session)
+            return false;
+        if (n == 4)
+            return tokens.head != Head::Kiro3;
+    }
+
+    if (tokens.head == Head::Kiro3) {
+        if (n != b + 4 || t.at(b) != QLatin1String("Equipment"))
+            return false;
+        tokens.classId = classOf(t.at(b + 1));
+        if (!Zenkot::isKiroEngineryKind(tokens.classId) && !Zenkot::isSubginery(tokens.classId))
+            return false;
+        return number(t.at(b + 2), tokens.id) && number(t.at(b + 3), tokens.index);
+    }
+
+    if (n <= b)
+        return false;
+    const bool zenkot = tokens.head == Head::Zenkot;
+    tokens.group = tokenOf(t.at(b), Group::Unknown);
+    switch (tokens.group) {
+    case Group::Equipment:
+        return parseEquipment(t, b, zenkot, tokens, tag);
+    case Group::Location:
+        return parseLocation(t, b, tokens);
+    case Group::History:
+        if (n <= b + 1)
+            return false;
+        tokens.classId = classOf(QStringLiteral("History_") + t.at(b + 1));
+        tokens.id = state.projectId;
+        return tokens.classId != 0;
+    case Group::Hardware:
+        return parseHardware(t, b, zenkot, tokens);
+    default:
+        return false;
+    }
+}
+
+QByteArray ZlxReceivePath::tolvexToItem(const QByteArray &payload, const TopicTokens &tokens, const QString &tag)
+{
+    QJsonParseError error;
+    const QJsonDocument document = QJsonDocument::fromJson(payload, &error);
+    if (error.error != QJsonParseError::NoError || !document.isObject())
+        return QByteArray();
+    Zenkot::TolvexPacket packet(tokens.id, tokens.classId);
+    packet.fill(document.object());
+
+    Zenkot::SynItem item;
+    item.action = Zenkot::Action::state;
+    item.flags = packet.flags;
+    item.timestamp = packet.timestamp;
+    qint32 id = tokens.id;
+    qint32 classId = tokens.classId;
+    QString itemTag = tag;
+    if (tokens.input == TopicTokens::InputToken::Reply) {
+        itemTag.clear();
+        if (!Zenkot::parseAddressKey(packet.key, id, classId, itemTag))
+            return QByteArray();
+    }
+    auto *address = new Zenkot::Address(id, classId);
+    address->tag = itemTag;
+    item.setAddress(address);
+    if (packet.sender)
+        item.setSender(new Auth::Sender(*packet.sender));
+
+    QJsonObject json = item.save();
+    const bool unknown = packet.flags & (Zenkot::ActionMode::invalid | Zenkot::ActionMode::inconsistent);
+    json.insert(QStringLiteral("data"), unknown && packet.value.isNull()
+                                            ? Zenkot::defaultData(classId)
+                                            : QJsonValue(QJsonObject{{QStringLiteral("value"), packet.value}}));
+    return QJsonDocument(json).toJson(QJsonDocument::Compact);
+}
+
+void ZlxReceivePath::recvMessage(PacketIO &writer, const ZlxRelayState &state, bool &hashSignalled,
+                                 const QString &topic, const QByteArray &payload)
+{
+    if (!state.hasProject)
+        return;
+    TopicTokens tokens;
+    QString tag;
+    if (!parseTopic(topic, state, tokens, tag))
+        return;
+
+    switch (tokens.head) {
+    case Head::Kiro3:
+        if (payload.isEmpty()) {
+            writeResetNotice(topic);
+            return;
+        }
+        writer.writeHeader(writer.packetHeader(LKiroPacketType::STATE_IND, 0));
+        writer.writeInt(1);
+        writer.writeRaw(payload);
+        return;
+    case Head::Zenkot:
+        if (payload.isEmpty()) {
+            writeResetNotice(topic);
+            return;
+        }
+        writer.writeHeader(writer.packetHeader(LKiroPacketType::ZENKOT_ITEM, 0));
+        writer.writeBytes(payload);
+        return;
+    case Head::Tolvex: {
+        if (payload.isEmpty()) {
+            writeResetNotice(topic);
+            return;
+        }
+        const QByteArray item = tolvexToItem(payload, tokens, tag);
+        if (item.isEmpty())
+            return;
+        writer.writeHeader(writer.packetHeader(LKiroPacketType::ZENKOT_ITEM, 0));
+        writer.writeBytes(item);
+        return;
+    }
+    case Head::Project:
+    case Head::Application:
+        if (tokens.classId == ClassId::AppServer_Hash) {
+            bool ok = false;
+            const quint32 hash = payload.toUInt(&ok, 10);
+            if (!ok || hash == state.archiveCrc || hashSignalled)
+                return;
+            hashSignalled = true;
+            writer.writeHeader(writer.packetHeader(LKiroPacketType::KPZ_HASH_IND, 0));
+            writer.writeBytes(payload);
+            return;
+        }
+        writer.writeHeader(writer.packetHeader(LKiroPacketType::DIR_BROKER_MSG, 0));
+        writer.writeString(topic);
+        writer.writeBytes(payload);
+        return;
+    default:
+        return;
+    }
+}
+
+} // namespace Quor::Ferlo::Synchronizer

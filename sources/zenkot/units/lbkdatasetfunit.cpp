@@ -1,0 +1,34 @@
+#include "zenkot/units/lbkdatasetfunit.h"
+
+#include "json/enumhelpers.h"
+#include "zenkot/atomdata.h"
+
+#include <QDebug>
+
+namespace Quor::Ferlo::Zenkot {
+
+LbkDataSetFUnit::LbkDataSetFUnit(QObject *parent) : QObject(parent) {}
+
+LbkDataSetFUnit::~LbkDataSetFUnit() = default;
+
+void LbkDataSetFUnit::readSynItem(const SynItem &item)
+{
+    if (item.action != Action::run) {
+        qCritical() << "invalid Action: " << enumValueToKey(item.action);
+        return;
+    }
+    // Without its request object there is nothing the couple could answer.
+    const auto *request = item.data() ? item.dataAs<AtomData<QJsonObject>>() : nullptr;
+    if (!request) {
+        qCritical() << "run without request object for class" << classId();
+        return;
+    }
+    emit feedback(item.requestId(), request->value);
+}
+
+void LbkDataSetFUnit::readAckItem(const AckItem &item)
+{
+    Q_UNUSED(item)
+}
+
+} // namespace Quor::Ferlo::Zenkot
