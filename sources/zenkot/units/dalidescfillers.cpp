@@ -1,0 +1,225 @@
+#include "zenkot/units/dalidescfillers.h"
+
+#include "zenkot/units/lbkvectorfunit.h"
+#include "zenkot/valvectordata.h"
+
+namespace Quor::Ferlo::Zenkot {
+
+namespace {
+
+template<typename T>
+QValueShell<T> *shell(const T &value)
+{
+    return new QValueShell<T>(value);
+}
+
+// The lists count with an 8-bit index.
+void appendBytes(JsonValueList<quint8> &list, const QByteArray &bytes)
+{
+    appendByteShells(list, bytes.left(255));
+}
+
+// Calls fill with the couple's interface I when it implements it.
+template<typename I, typename Part, typename Fill>
+void fillIf(const ILbkProviderCouple *couple, Part &part, Fill fill)
+{
+    if (const auto *source = dynamic_cast<const I *>(couple))
+        fill(*source, part);
+}
+
+} // namespace
+
+void fillVantoroDeviceInfo(const JILbkDaliDevice &device, VantoroInfo &info)
+{
+    info.address = device.busAddress().address;
+}
+
+void fillDaliDeviceInfo(const JILbkDaliDevice &device, OstrelDaliInfo &info)
+{
+    info.setAddress(shell(device.busAddress().address));
+}
+
+void fillVantoroInfo(const JILbkVantoroInfo &source, VantoroInfo &info)
+{
+    info.version = source.version();
+}
+
+void fillOstrelDaliInfo(const JILbkOstrelDaliInfo &source, OstrelDaliInfo &info)
+{
+    info.gtin = source.gtin();
+    info.gtinOem = source.gtinOem();
+    info.serial = source.serial();
+    info.serialOem = source.serialOem();
+    info.firmwareVersion = source.firmwareVersion();
+    info.hardwareVersion = source.hardwareVersion();
+}
+
+void fillDaliTypeDesc(const JILbkDaliTypeInfo &source, DaliDesc &desc)
+{
+    appendBytes(desc.types, source.types());
+}
+
+void fillDaliLightingDesc(const JILbkDaliLighting &source, DaliDesc &desc)
+{
+    desc.setPhysicalMinLevelRaw(shell(source.physicalMinLevelRaw()));
+    desc.setMinLevelRaw(shell(source.minLevelRaw()));
+    desc.setMaxLevelRaw(shell(source.maxLevelRaw()));
+    desc.setPowerOnLevelRaw(shell(source.powerOnLevelRaw()));
+    desc.setSystemFailureLevelRaw(shell(source.systemFailureLevelRaw()));
+    appendIdxValData(desc.sceneLevelsRaw, source.sceneLevelsRaw());
+    appendIdxValData(desc.groups, source.groups());
+    desc.setFadeTime(shell(source.fadeTime()));
+    desc.setFadeRate(shell(source.fadeRate()));
+    desc.setDimmingCurve(shell(source.dimmingCurve()));
+}
+
+void fillCombiSensDesc(const JILbkDaliCombiSens &source, DaliDesc &desc)
+{
+    desc.setTargetGroup(shell(source.targetGroup()));
+}
+
+void fillCombiLightDesc(const JILbkDaliCombiLight &source, DaliDesc &desc)
+{
+    desc.setMode(shell(source.mode()));
+    desc.setTuningSpeed(shell(source.tuningSpeed()));
+    desc.setTargetLuminosity(shell(source.targetLuminosity()));
+}
+
+void fillCombiPresenceDesc(const JILbkDaliCombiPresence &source, DaliDesc &desc)
+{
+    desc.setDelay(shell(source.delay()));
+    desc.setSensitivity(shell(source.sensitivity()));
+    desc.setTargetLevelRaw(shell(source.targetLevelRaw()));
+    desc.setTargetLevel(shell(source.targetLevel()));
+}
+
+void fillDali2Desc(const JILbkDali2Desc &source, Dali2Desc &desc)
+{
+    desc.setOperationMode(shell(source.operationMode()));
+    appendIdxValData(desc.groups, source.groups());
+    desc.instancesNumber = source.instancesNumber();
+}
+
+void fillDali2Instance(const JILbkDali2Instance &source, Dali2Instance &instance)
+{
+    instance.index = 0;
+    instance.setGroup0(shell(source.group0()));
+    instance.setGroup1(shell(source.group1()));
+    instance.setGroup2(shell(source.group2()));
+    instance.setResolution(shell(source.resolution()));
+    instance.setEnabled(shell(source.enabled()));
+    instance.setEventScheme(shell(source.eventScheme()));
+    instance.setEventPriority(shell(source.eventPriority()));
+    instance.setInstanceIndex(shell(source.instanceIndex()));
+    instance.setInstanceType(shell(source.instanceType()));
+    appendBytes(instance.featureTypes, source.featureTypes());
+}
+
+void fillDali2LightSensorInstance(const JILbkDali2LightSensor &source, Dali2Instance &instance)
+{
+    instance.setType(shell(quint8(LightSensorInstance)));
+    instance.setLightSensorFilter(shell(source.eventFilter()));
+    instance.setDeadTime(shell(source.deadTime()));
+    instance.setReportTime(shell(source.reportTime()));
+    instance.setHysteresis(shell(source.hysteresis()));
+    instance.setHysteresisMin(shell(source.hysteresisMin()));
+}
+
+void fillDali2PresenceSensorInstance(const JILbkDali2PresenceSensor &source, Dali2Instance &instance)
+{
+    instance.setType(shell(quint8(PresenceSensorInstance)));
+    instance.setPresenceFilter(shell(source.eventFilter()));
+    instance.setDeadTime(shell(source.deadTime()));
+    instance.setHoldTime(shell(source.holdTime()));
+    instance.setReportTime(shell(source.reportTime()));
+}
+
+VantoroDevice *makeVantoroDevice(Bam::ProviderType::Enum type, const ILbkProviderCouple *couple)
+{
+    auto *device = new VantoroDevice;
+    VantoroInfo &info = *device;
+    DaliDesc &desc = *device;
+    fillIf<JILbkDaliDevice>(couple, info, fillVantoroDeviceInfo);
+    fillIf<JILbkDaliTypeInfo>(couple, desc, fillDaliTypeDesc);
+    fillIf<JILbkVantoroInfo>(couple, info, fillVantoroInfo);
+    switch (type) {
+    case Bam::ProviderType::VantoroDimmer:
+    case Bam::ProviderType::VantoroRelay:
+        fillIf<JILbkDaliLighting>(couple, desc, fillDaliLightingDesc);
+        break;
+    case Bam::ProviderType::VantoroCombiLight:
+        fillIf<JILbkDaliCombiSens>(couple, desc, fillCombiSensDesc);
+        fillIf<JILbkDaliCombiLight>(couple, desc, fillCombiLightDesc);
+        break;
+    case Bam::ProviderType::VantoroCombiPresence:
+        fillIf<JILbkDaliCombiSens>(couple, desc, fillCombiSensDesc);
+        fillIf<JILbkDaliCombiPresence>(couple, desc, fillCombiPresenceDesc);
+        break;
+    default:
+        break;
+    }
+    return device;
+}
+
+DefaultDaliDevice *makeDefaultDaliDevice(Bam::ProviderType::Enum type, const ILbkProviderCouple *couple)
+{
+    auto *device = new DefaultDaliDevice;
+    OstrelDaliInfo &info = *device;
+    DaliDesc &desc = *device;
+    fillIf<JILbkDaliDevice>(couple, info, fillDaliDeviceInfo);
+    fillIf<JILbkDaliTypeInfo>(couple, desc, fillDaliTypeDesc);
+    fillIf<JILbkOstrelDaliInfo>(couple, info, fillOstrelDaliInfo);
+    switch (type) {
+    case Bam::ProviderType::DaliDimmer:
+    case Bam::ProviderType::DaliRelay:
+    case Bam::ProviderType::DaliTunableWhite:
+    case Bam::ProviderType::DaliRgbwaf:
+    case Bam::ProviderType::DaliEmergency:
+    case Bam::ProviderType::OstrelDaliDimmer:
+    case Bam::ProviderType::OstrelDaliRelay:
+    case Bam::ProviderType::OstrelDaliTunableWhite:
+        fillIf<JILbkDaliLighting>(couple, desc, fillDaliLightingDesc);
+        break;
+    case Bam::ProviderType::OstrelDaliCombiLight:
+        fillIf<JILbkDaliCombiSens>(couple, desc, fillCombiSensDesc);
+        fillIf<JILbkDaliCombiLight>(couple, desc, fillCombiLightDesc);
+        break;
+    case Bam::ProviderType::OstrelDaliCombiPresence:
+        fillIf<JILbkDaliCombiSens>(couple, desc, fillCombiSensDesc);
+        fillIf<JILbkDaliCombiPresence>(couple, desc, fillCombiPresenceDesc);
+        break;
+    default:
+        break;
+    }
+    return device;
+}
+
+DefaultDali2Device *makeDefaultDali2Device(Bam::ProviderType::Enum type, const ILbkProviderCouple *couple)
+{
+    auto *device = new DefaultDali2Device;
+    OstrelDaliInfo &info = *device;
+    Dali2Desc &desc = *device;
+    fillIf<JILbkDaliDevice>(couple, info, fillDaliDeviceInfo);
+    fillIf<JILbkOstrelDaliInfo>(couple, info, fillOstrelDaliInfo);
+    fillIf<JILbkDali2Desc>(couple, desc, fillDali2Desc);
+
+    auto *instance = new Dali2Instance;
+    QSharedDataPointer<Dali2Instance> held(instance);
+    fillIf<JILbkDali2Instance>(couple, *instance, fillDali2Instance);
+    switch (type) {
+    case Bam::ProviderType::DaliLightSensor:
+    case Bam::ProviderType::OstrelDaliLightSensor:
+        fillIf<JILbkDali2LightSensor>(couple, *instance, fillDali2LightSensorInstance);
+        break;
+    case Bam::ProviderType::DaliPresenceSensor:
+    case Bam::ProviderType::OstrelDaliPresenceSensor:
+        fillIf<JILbkDali2PresenceSensor>(couple, *instance, fillDali2PresenceSensorInstance);
+        break;
+    default:
+        break;
+    }
+    device->instances.append(held);
+    return device;
+}
+
+} // namespace Quor::Ferlo::Zenkot
