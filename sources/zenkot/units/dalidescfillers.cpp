@@ -134,6 +134,66 @@ void fillDali2PresenceSensorInstance(const JILbkDali2PresenceSensor &source, Dal
     instance.setReportTime(shell(source.reportTime()));
 }
 
+DaliProviderKind daliProviderKind(Bam::ProviderType::Enum type)
+{
+    using P = Bam::ProviderType;
+    using K = DaliProviderKind;
+    switch (type) {
+    case P::VantoroDimmer:
+    case P::VantoroRelay:
+        return {K::Vantoro, K::Lighting};
+    case P::VantoroCombiLight:
+        return {K::Vantoro, K::CombiLight};
+    case P::VantoroCombiPresence:
+        return {K::Vantoro, K::CombiPresence};
+    case P::DaliDimmer:
+    case P::DaliRelay:
+    case P::DaliTunableWhite:
+    case P::DaliRgbwaf:
+    case P::DaliEmergency:
+    case P::OstrelDaliDimmer:
+    case P::OstrelDaliRelay:
+    case P::OstrelDaliTunableWhite:
+        return {K::Dali1, K::Lighting};
+    case P::OstrelDaliCombiLight:
+        return {K::Dali1, K::CombiLight};
+    case P::OstrelDaliCombiPresence:
+        return {K::Dali1, K::CombiPresence};
+    case P::DaliLightSensor:
+    case P::OstrelDaliLightSensor:
+        return {K::Dali2, K::LightSensor};
+    case P::DaliPresenceSensor:
+    case P::OstrelDaliPresenceSensor:
+        return {K::Dali2, K::PresenceSensor};
+    default:
+        return {};
+    }
+}
+
+namespace {
+
+// The parts of a DALI-1 or Vantoro descriptor that depend on the role.
+void fillRoleParts(DaliProviderKind::Role role, const ILbkProviderCouple *couple, DaliDesc &desc)
+{
+    switch (role) {
+    case DaliProviderKind::Lighting:
+        fillIf<JILbkDaliLighting>(couple, desc, fillDaliLightingDesc);
+        break;
+    case DaliProviderKind::CombiLight:
+        fillIf<JILbkDaliCombiSens>(couple, desc, fillCombiSensDesc);
+        fillIf<JILbkDaliCombiLight>(couple, desc, fillCombiLightDesc);
+        break;
+    case DaliProviderKind::CombiPresence:
+        fillIf<JILbkDaliCombiSens>(couple, desc, fillCombiSensDesc);
+        fillIf<JILbkDaliCombiPresence>(couple, desc, fillCombiPresenceDesc);
+        break;
+    default:
+        break;
+    }
+}
+
+} // namespace
+
 VantoroDevice *makeVantoroDevice(Bam::ProviderType::Enum type, const ILbkProviderCouple *couple)
 {
     auto *device = new VantoroDevice;
@@ -142,22 +202,7 @@ VantoroDevice *makeVantoroDevice(Bam::ProviderType::Enum type, const ILbkProvide
     fillIf<JILbkDaliDevice>(couple, info, fillVantoroDeviceInfo);
     fillIf<JILbkDaliTypeInfo>(couple, desc, fillDaliTypeDesc);
     fillIf<JILbkVantoroInfo>(couple, info, fillVantoroInfo);
-    switch (type) {
-    case Bam::ProviderType::VantoroDimmer:
-    case Bam::ProviderType::VantoroRelay:
-        fillIf<JILbkDaliLighting>(couple, desc, fillDaliLightingDesc);
-        break;
-    case Bam::ProviderType::VantoroCombiLight:
-        fillIf<JILbkDaliCombiSens>(couple, desc, fillCombiSensDesc);
-        fillIf<JILbkDaliCombiLight>(couple, desc, fillCombiLightDesc);
-        break;
-    case Bam::ProviderType::VantoroCombiPresence:
-        fillIf<JILbkDaliCombiSens>(couple, desc, fillCombiSensDesc);
-        fillIf<JILbkDaliCombiPresence>(couple, desc, fillCombiPresenceDesc);
-        break;
-    default:
-        break;
-    }
+    fillRoleParts(daliProviderKind(type).role, couple, desc);
     return device;
 }
 
@@ -169,28 +214,7 @@ DefaultDaliDevice *makeDefaultDaliDevice(Bam::ProviderType::Enum type, const ILb
     fillIf<JILbkDaliDevice>(couple, info, fillDaliDeviceInfo);
     fillIf<JILbkDaliTypeInfo>(couple, desc, fillDaliTypeDesc);
     fillIf<JILbkOstrelDaliInfo>(couple, info, fillOstrelDaliInfo);
-    switch (type) {
-    case Bam::ProviderType::DaliDimmer:
-    case Bam::ProviderType::DaliRelay:
-    case Bam::ProviderType::DaliTunableWhite:
-    case Bam::ProviderType::DaliRgbwaf:
-    case Bam::ProviderType::DaliEmergency:
-    case Bam::ProviderType::OstrelDaliDimmer:
-    case Bam::ProviderType::OstrelDaliRelay:
-    case Bam::ProviderType::OstrelDaliTunableWhite:
-        fillIf<JILbkDaliLighting>(couple, desc, fillDaliLightingDesc);
-        break;
-    case Bam::ProviderType::OstrelDaliCombiLight:
-        fillIf<JILbkDaliCombiSens>(couple, desc, fillCombiSensDesc);
-        fillIf<JILbkDaliCombiLight>(couple, desc, fillCombiLightDesc);
-        break;
-    case Bam::ProviderType::OstrelDaliCombiPresence:
-        fillIf<JILbkDaliCombiSens>(couple, desc, fillCombiSensDesc);
-        fillIf<JILbkDaliCombiPresence>(couple, desc, fillCombiPresenceDesc);
-        break;
-    default:
-        break;
-    }
+    fillRoleParts(daliProviderKind(type).role, couple, desc);
     return device;
 }
 
@@ -206,13 +230,11 @@ DefaultDali2Device *makeDefaultDali2Device(Bam::ProviderType::Enum type, const I
     auto *instance = new Dali2Instance;
     QSharedDataPointer<Dali2Instance> held(instance);
     fillIf<JILbkDali2Instance>(couple, *instance, fillDali2Instance);
-    switch (type) {
-    case Bam::ProviderType::DaliLightSensor:
-    case Bam::ProviderType::OstrelDaliLightSensor:
+    switch (daliProviderKind(type).role) {
+    case DaliProviderKind::LightSensor:
         fillIf<JILbkDali2LightSensor>(couple, *instance, fillDali2LightSensorInstance);
         break;
-    case Bam::ProviderType::DaliPresenceSensor:
-    case Bam::ProviderType::OstrelDaliPresenceSensor:
+    case DaliProviderKind::PresenceSensor:
         fillIf<JILbkDali2PresenceSensor>(couple, *instance, fillDali2PresenceSensorInstance);
         break;
     default:

@@ -26,6 +26,17 @@ void fillDali2Instance(const JILbkDali2Instance &source, Dali2Instance &instance
 void fillDali2LightSensorInstance(const JILbkDali2LightSensor &source, Dali2Instance &instance);
 void fillDali2PresenceSensorInstance(const JILbkDali2PresenceSensor &source, Dali2Instance &instance);
 
+// What a provider kind is on a DALI bus: the descriptor that describes it
+// and the part of that descriptor its couple fills.
+struct DaliProviderKind
+{
+    enum Device { NoDevice, Vantoro, Dali1, Dali2 };
+    enum Role { OtherRole, Lighting, CombiLight, CombiPresence, LightSensor, PresenceSensor };
+    Device device = NoDevice;
+    Role role = OtherRole;
+};
+DaliProviderKind daliProviderKind(Bam::ProviderType::Enum type);
+
 // A new descriptor (count 0) of the couple, by the provider's kind. Without
 // a couple the descriptor stays empty.
 VantoroDevice *makeVantoroDevice(Bam::ProviderType::Enum type, const ILbkProviderCouple *couple);

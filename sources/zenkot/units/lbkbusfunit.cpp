@@ -22,37 +22,6 @@ void critical(const QString &text)
     QMessageLogger(nullptr, 0, nullptr).critical() << text;
 }
 
-enum class DeviceKind { None, Vantoro, Dali1, Dali2 };
-
-DeviceKind deviceKind(Bam::ProviderType::Enum type)
-{
-    switch (type) {
-    case Bam::ProviderType::DaliDimmer:
-    case Bam::ProviderType::DaliRelay:
-    case Bam::ProviderType::DaliTunableWhite:
-    case Bam::ProviderType::DaliRgbwaf:
-    case Bam::ProviderType::DaliEmergency:
-    case Bam::ProviderType::OstrelDaliDimmer:
-    case Bam::ProviderType::OstrelDaliRelay:
-    case Bam::ProviderType::OstrelDaliCombiLight:
-    case Bam::ProviderType::OstrelDaliCombiPresence:
-    case Bam::ProviderType::OstrelDaliTunableWhite:
-        return DeviceKind::Dali1;
-    case Bam::ProviderType::DaliLightSensor:
-    case Bam::ProviderType::DaliPresenceSensor:
-    case Bam::ProviderType::OstrelDaliLightSensor:
-    case Bam::ProviderType::OstrelDaliPresenceSensor:
-        return DeviceKind::Dali2;
-    case Bam::ProviderType::VantoroDimmer:
-    case Bam::ProviderType::VantoroRelay:
-    case Bam::ProviderType::VantoroCombiLight:
-    case Bam::ProviderType::VantoroCombiPresence:
-        return DeviceKind::Vantoro;
-    default:
-        return DeviceKind::None;
-    }
-}
-
 // Appends the instances of added to those of held, numbered on from held's
 // count; an instance shared with another record is copied first.
 void mergeInstances(DefaultDali2Device &held, DefaultDali2Device &added)
@@ -173,23 +142,23 @@ void LbkBusFUnit::runScan(const SynItem &item, const QUuid &request, const QDate
             continue;
         }
         const Bam::ProviderType::Enum type = couple->providerType();
-        const DeviceKind kind = deviceKind(type);
-        if (kind == DeviceKind::None)
+        const DaliProviderKind::Device kind = daliProviderKind(type).device;
+        if (kind == DaliProviderKind::NoDevice)
             continue;
         // A device the manager's scan data has no list for would be reported
         // but never stored: left out of the scan altogether.
-        if ((kind == DeviceKind::Vantoro && !vantoroData) || (kind != DeviceKind::Vantoro && !daliData)) {
+        if ((kind == DaliProviderKind::Vantoro && !vantoroData) || (kind != DaliProviderKind::Vantoro && !daliData)) {
             critical(QStringLiteral("bus unit: provider type %1 does not belong on this bus").arg(int(type)));
             continue;
         }
         quint8 address = 0;
         switch (kind) {
-        case DeviceKind::Vantoro: {
+        case DaliProviderKind::Vantoro: {
             QSharedDataPointer<VantoroDevice> device(makeVantoroDevice(type, couple.data()));
             vantoro.insert(device->address, device);
             break;
         }
-        case DeviceKind::Dali1: {
+        case DaliProviderKind::Dali1: {
             QSharedDataPointer<DefaultDaliDevice> device(makeDefaultDaliDevice(type, couple.data()));
             if (!daliAddress(*device, address)) {
                 critical(QStringLiteral("bus unit: a DALI provider without bus address is skipped"));
@@ -198,7 +167,7 @@ void LbkBusFUnit::runScan(const SynItem &item, const QUuid &request, const QDate
             dali1.insert(address, device);
             break;
         }
-        case DeviceKind::Dali2: {
+        case DaliProviderKind::Dali2: {
             QSharedDataPointer<DefaultDali2Device> device(makeDefaultDali2Device(type, couple.data()));
             if (!daliAddress(*device, address)) {
                 critical(QStringLiteral("bus unit: a DALI provider without bus address is skipped"));
@@ -211,7 +180,7 @@ void LbkBusFUnit::runScan(const SynItem &item, const QUuid &request, const QDate
                 mergeInstances(*held->data(), *device);
             break;
         }
-        case DeviceKind::None:
+        case DaliProviderKind::NoDevice:
             break;
         }
     }
