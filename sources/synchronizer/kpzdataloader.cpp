@@ -1,5 +1,7 @@
 #include "synchronizer/kpzdataloader.h"
 
+#include "app/settingsfile.h"
+
 #include "app/filelog.h"
 #include "json/jsonerror.h"
 
@@ -150,11 +152,8 @@ const QMap<QString, unsigned int> &KpzDataLoader::sectionFileMap()
 
 qint64 KpzDataLoader::configuredArchiveLimit()
 {
-    const QSettings settings(
-        QDir(QStandardPaths::writableLocation(QStandardPaths::ConfigLocation)).filePath(QStringLiteral("pavik.conf")),
-        QSettings::IniFormat);
     bool ok = false;
-    const qint64 value = settings.value(QLatin1String(archiveLimitKey)).toLongLong(&ok);
+    const qint64 value = settingsFileValue(QLatin1String(archiveLimitKey)).toLongLong(&ok);
     return ok && value > 0 ? value : defaultArchiveLimit;
 }
 

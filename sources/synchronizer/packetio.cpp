@@ -1,5 +1,7 @@
 #include "synchronizer/packetio.h"
 
+#include "app/settingsfile.h"
+
 #include "synchronizer/lkiropackettype.h"
 
 #include <QCryptographicHash>
@@ -60,13 +62,8 @@ PacketIO::PacketIO()
 qint64 PacketIO::configuredMaxLength()
 {
     static const qint64 configured = [] {
-        const QString file = QDir(QStandardPaths::writableLocation(QStandardPaths::ConfigLocation))
-                                 .filePath(QStringLiteral("pavik.conf"));
-        if (!QFile::exists(file))
-            return defaultMaxLength;
-        const QSettings settings(file, QSettings::IniFormat);
         bool ok = false;
-        const qint64 value = settings.value(QLatin1String(maxLengthSettingsKey)).toLongLong(&ok);
+        const qint64 value = settingsFileValue(QLatin1String(maxLengthSettingsKey)).toLongLong(&ok);
         return ok && value > 0 ? qMin(value, qint64(std::numeric_limits<int>::max() / 2)) : defaultMaxLength;
     }();
     return configured;

@@ -1,5 +1,7 @@
 #include "synchronizer/sessionoptions.h"
 
+#include "app/settingsfile.h"
+
 #include <QDir>
 #include <QMutex>
 #include <QSettings>
@@ -19,20 +21,6 @@ SessionOptions::Provider &installedProvider()
 {
     static SessionOptions::Provider provider;
     return provider;
-}
-
-bool settingsBool(const QVariant &value, bool byDefault)
-{
-    if (!value.isValid())
-        return byDefault;
-    const QString text = value.toString().trimmed();
-    if (text.compare(QLatin1String("true"), Qt::CaseInsensitive) == 0)
-        return true;
-    if (text.compare(QLatin1String("false"), Qt::CaseInsensitive) == 0)
-        return false;
-    bool ok = false;
-    const double number = text.toDouble(&ok);
-    return ok ? number != 0 : byDefault;
 }
 
 } // namespace
@@ -59,8 +47,7 @@ void SessionOptions::setProvider(Provider provider)
 SessionOptions SessionOptions::fromSettingsFile()
 {
     SessionOptions options;
-    const QString file =
-        QDir(QStandardPaths::writableLocation(QStandardPaths::ConfigLocation)).filePath(QStringLiteral("pavik.conf"));
+    const QString file = settingsFilePath();
     if (!QFile::exists(file))
         return options;
     const QSettings settings(file, QSettings::IniFormat);

@@ -36,21 +36,6 @@ QVariant storedValue(const T &value)
 
 } // namespace
 
-bool settingsBool(const QVariant &value)
-{
-    if (value.type() == QVariant::String || value.type() == QVariant::ByteArray) {
-        const QString text = value.toString().trimmed();
-        if (text.compare(QLatin1String("true"), Qt::CaseInsensitive) == 0)
-            return true;
-        if (text.compare(QLatin1String("false"), Qt::CaseInsensitive) == 0)
-            return false;
-        bool ok = false;
-        const double number = text.toDouble(&ok);
-        return ok && number != 0;
-    }
-    return value.toBool();
-}
-
 CoreOptions::CoreOptions()
     : CoreOptions(QSharedPointer<CredentialStore>(new KeychainCredentialStore()))
 {
@@ -77,7 +62,7 @@ CoreOptions *CoreOptions::instance()
 
 QString CoreOptions::settingsFileName()
 {
-    return QDir(QStandardPaths::writableLocation(QStandardPaths::ConfigLocation)).filePath(QStringLiteral("pavik.conf"));
+    return settingsFilePath();
 }
 
 QString CoreOptions::languageForLocale(const QString &localeName)

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "app/settingsfile.h"
+
 #include "system/coreoptions.h"
 
 #include <QJsonValue>
@@ -41,7 +43,7 @@ struct CoreOptions::ListSpec
 
 // A truth value of the settings file; text that is neither a truth value nor a
 // number reads as false.
-bool settingsBool(const QVariant &value);
+using Quor::Ferlo::settingsBool;
 
 // The credential-store key of the broker password.
 QString projectBrokerSecretKey();

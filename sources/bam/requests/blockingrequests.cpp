@@ -1,5 +1,7 @@
 #include "bam/requests/blockingrequests.h"
 
+#include "app/settingsfile.h"
+
 #include "mqtt/qmqttaccessmanager.h"
 #include "mqtt/qmqttreply.h"
 #include "mqtt/qmqttrequest.h"
@@ -215,9 +217,7 @@ QString withoutUserInfo(const QString &text)
 
 TlsPolicy requestTlsPolicy()
 {
-    const QString path =
-        QDir(QStandardPaths::writableLocation(QStandardPaths::ConfigLocation)).filePath(QStringLiteral("pavik.conf"));
-    QSettings settings(path, QSettings::IniFormat);
+    QSettings settings(settingsFilePath(), QSettings::IniFormat);
     return TlsPolicy::fromSettings(settings);
 }
 
