@@ -9,9 +9,12 @@
 #include "zenkot/defaultdata.h"
 #include "zenkot/tolvexpacket.h"
 
+#include <QBuffer>
 #include <QDebug>
 #include <QJsonDocument>
 #include <QMetaEnum>
+
+#include <exception>
 
 namespace Quor::Ferlo::Synchronizer {
 
@@ -254,6 +257,25 @@ QByteArray ZlxReceivePath::tolvexToItem(const QByteArray &payload, const TopicTo
     return QJsonDocument(json).toJson(QJsonDocument::Compact);
 }
 
+namespace {
+
+bool holdsOneVariable(const QByteArray &payload)
+{
+    QBuffer buffer;
+    buffer.setData(payload);
+    buffer.open(QIODevice::ReadOnly);
+    PacketIO reader;
+    reader.setDevice(&buffer);
+    try {
+        reader.readVariable();
+    } catch (const std::exception &) {
+        return false;
+    }
+    return buffer.atEnd();
+}
+
+} // namespace
+
 void ZlxReceivePath::recvMessage(PacketIO &writer, const ZlxRelayState &state, bool &hashSignalled,
                                  const QString &topic, const QByteArray &payload)
 {
@@ -268,6 +290,12 @@ void ZlxReceivePath::recvMessage(PacketIO &writer, const ZlxRelayState &state, b
     case Head::Kiro3:
         if (payload.isEmpty()) {
             writeResetNotice(topic);
+            return;
+        }
+        // The payload goes on unframed, so a broken one would break the
+        // session's stream: only exactly one readable variable passes.
+        if (!holdsOneVariable(payload)) {
+            qWarning().noquote() << "KIRO3: unreadable variable dropped, topic" << topic;
             return;
         }
         writer.writeHeader(writer.packetHeader(LKiroPacketType::STATE_IND, 0));

@@ -1,8 +1,8 @@
 #pragma once
 
 #include "synchronizer/packetheader.h"
-#include "synchronizer/variable.h"
 #include "synchronizer/sessionoptions.h"
+#include "synchronizer/variable.h"
 #include "synchronizer/zlxrelaystate.h"
 #include "zenkot/tolvexpacket.h"
 

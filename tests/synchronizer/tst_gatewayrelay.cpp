@@ -8,13 +8,14 @@
 #include "support/messagecapture.h"
 #include "support/privatebroker.h"
 #include "support/tempenvironment.h"
-#include "synchronizer/zlxclient.h"
 #include "synchronizer/sessionoptions.h"
+#include "synchronizer/zlxclient.h"
 #include "synchronizer/zlxreceivepath.h"
 #include "synchronizer/zlxsendpath.h"
 #include "zenkot/defaultdata.h"
 #include "zenkot/units/frlinstances.h"
 
+#include <QBuffer>
 #include <QProcess>
 #include <QTemporaryDir>
 #include <QtTest>
@@ -253,12 +254,30 @@ private slots:
         receive("Zenkot/State/78/Equipment/DimmingLight/12/On", "{}");
         QCOMPARE(out.tape.bytesAvailable(), qint64(0));
 
-        receive("Kiro3/State/77/Equipment/DimmingLight/12/3", QByteArray("\x03\x00\x00\x00", 4));
+        // A controller-protocol payload is one variable in its framed form.
+        QByteArray variable;
+        {
+            QBuffer buffer(&variable);
+            buffer.open(QIODevice::WriteOnly);
+            PacketIO io;
+            io.setDevice(&buffer);
+            Value value;
+            value.setInt(3);
+            io.writeVariable(Variable(0xC03, value), false, false);
+        }
+        receive("Kiro3/State/77/Equipment/DimmingLight/12/3", variable);
         QVector<Packet> packets = out.packets(true);
         QCOMPARE(packets.size(), 1);
         QCOMPARE(packets.first().type, qint32(LKiroPacketType::STATE_IND));
         QCOMPARE(packets.first().status, 1);
-        QCOMPARE(packets.first().bytes, QByteArray("\x03\x00\x00\x00", 4));
+        QCOMPARE(packets.first().bytes, variable);
+
+        // Anything else would break the session's stream: dropped.
+        for (const QByteArray &broken : {QByteArray("\x03\x00\x00\x00", 4), variable.left(variable.size() - 1),
+                                         variable + 'x'})
+            receive("Kiro3/State/77/Equipment/DimmingLight/12/3", broken);
+        QCOMPARE(out.tape.bytesAvailable(), qint64(0));
+        QCOMPARE(capture.count(QtWarningMsg), 3);
 
         // Empty payloads on the protocol heads are only noted.
         for (const QString &topic : {QStringLiteral("Kiro3/State/77/Equipment/DimmingLight/12/3"),
