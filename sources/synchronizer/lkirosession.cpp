@@ -271,6 +271,8 @@ void LKiroSession::releaseMqttManager()
 {
     if (!m_mqttManager)
         return;
+    if (auto *framed = qobject_cast<MQTTManager *>(m_mqttManager.data()))
+        framed->unbind();
     // Whoever still holds the manager owns it from now on; the session, its
     // parent, must not delete it under them.
     const QWeakPointer<MQTTManagerObject> weak = m_mqttManager;

@@ -19,6 +19,10 @@ public:
     // parent is normally the session; its thread check runs before each request.
     explicit MQTTManager(PacketIO *packetIO, QObject *parent = nullptr);
 
+    // Forgets the PacketIO: the session calls it when it lets the manager
+    // go, so a holder that outlives the session writes nothing through it.
+    void unbind() { m_packetIO = nullptr; }
+
     void subscribeRemote(const QStringList &topics) override;
     void unsubscribeRemote(const QStringList &topics) override;
 

@@ -141,6 +141,23 @@ private slots:
         session.kpzStop();
     }
 
+    // A topic manager held past its session writes nothing through it.
+    void managerOutlivesTheSession()
+    {
+        QSharedPointer<MQTTManagerObject> held;
+        {
+            LKiroSession session;
+            session.kpzStart(ProjectType::file, fileParams(m_path), QString());
+            QTRY_VERIFY_WITH_TIMEOUT(session.isReady(), longWait);
+            held = session.mqttManager();
+            QVERIFY(held);
+            session.kpzStop();
+        }
+        QVERIFY(!held->parent());
+        held->subscribeRemote({QStringLiteral("Project/77/#")});
+        held->unsubscribeRemote({QStringLiteral("Project/77/#")});
+    }
+
     void trafficReachesTheGatewayAndBack()
     {
         MessageCapture capture;
