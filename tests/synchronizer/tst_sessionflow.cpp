@@ -7,15 +7,18 @@
 #include "synchronizer/lkirosession.h"
 #include "synchronizer/mqttmanagerobject.h"
 #include "synchronizer/qzlxservice.h"
+#include "synchronizer/sessionoptions.h"
 #include "synchronizer/variablemanager.h"
 #include "synchronizer/zlxclient.h"
 #include "zenkot/address.h"
+#include "zenkot/atomdata.h"
 #include "zenkot/bundleitem.h"
 #include "zenkot/units/jiitemreader.h"
 
 #include "app/utilities.h"
 #include "support/messagecapture.h"
 #include "support/network.h"
+#include "support/privatebroker.h"
 #include "support/tempenvironment.h"
 
 #include <QDataStream>
@@ -49,10 +52,11 @@ bool run(const QString &program, const QStringList &args)
 struct Recorder : Zenkot::JIItemReader, IVariableProcessor, ITopicReader
 {
     void readSynItem(const Zenkot::SynItem &item) override { items.append(item.save()); }
-    void readAckItem(const Zenkot::AckItem &) override {}
+    void readAckItem(const Zenkot::AckItem &) override { ++acks; }
     void process(const Variable &variable, bool) override { variables.append(variable); }
     void readTopic(const QString &topic, const QByteArray &payload, int) override { topics.append({topic, payload}); }
     QVector<QJsonObject> items;
+    int acks = 0;
     QVector<Variable> variables;
     QVector<QPair<QString, QByteArray>> topics;
 };
@@ -139,6 +143,78 @@ private slots:
         QCOMPARE(loaded.at(1).at(0).toByteArray(), m_archive);
         QTRY_VERIFY_WITH_TIMEOUT(session.isReady(), longWait);
         session.kpzStop();
+    }
+
+    // The whole chain on a broker project: the session loads the retained
+    // archive through the gateway client, a state published on the broker
+    // reaches the reader registered with the session, and a set the session
+    // sends is published on the command topic and its receipt comes back.
+    void brokerProjectEndToEnd()
+    {
+        SessionOptions::setProvider([] {
+            SessionOptions options;
+            options.projectSrc = SessionOptions::MQTT;
+            options.useTolvexProto = false;
+            return options;
+        });
+        TestSupport::PrivateBroker broker;
+        QVERIFY(broker.start());
+        QVERIFY(broker.publish({"-t", "Project/77/Kpz", "-f", m_path, "-r"}));
+        QProcess sub;
+        sub.setProcessChannelMode(QProcess::MergedChannels);
+        sub.start("mosquitto_sub", broker.clientArguments() + QStringList{"-v", "-t", "Zenkot/Command/#"});
+        QVERIFY(sub.waitForStarted());
+
+        LKiroSession session;
+        QSignalSpy loaded(&session, &LKiroSession::kpzLoaded);
+        Recorder unit;
+        QByteArray block;
+        {
+            QDataStream stream(&block, QIODevice::WriteOnly);
+            stream << QUrl(QStringLiteral("mqtt://127.0.0.1:%1").arg(broker.port())) << 2 << false;
+        }
+        session.kpzStart(ProjectType::broker, block, QString());
+        QTRY_VERIFY_WITH_TIMEOUT(session.isReady(), longWait);
+        QCOMPARE(loaded.count(), 1);
+        QVERIFY(loaded.at(0).at(1).toBool());
+        QCOMPARE(loaded.at(0).at(0).toByteArray(), m_archive);
+        // Readers register once the project is loaded, as the live model does.
+        {
+            VariableManager *manager = session.variableManager();
+            QMutexLocker lock(manager->mutex());
+            manager->insertReader({12, 1010201}, &unit);
+        }
+
+        // Broker to session: published until the gateway's subscriptions are in place.
+        const QByteArray state = R"({"address":{"id":12,"class":1010201},"action":"state",)"
+                                 R"("timestamp":"2026-03-01T10:00:00.000","data":{"value":true}})";
+        for (int i = 0; i < 50 && unit.items.isEmpty(); ++i) {
+            QVERIFY(broker.publish({"-t", "Zenkot/State/77/Equipment/DimmingLight/12/On", "-m", state}));
+            QTest::qWait(300);
+        }
+        QVERIFY(!unit.items.isEmpty());
+        QCOMPARE(unit.items.first().value("data").toObject().value("value").toBool(), true);
+
+        // Session to broker: the set is published under the command topic.
+        auto *item = new Zenkot::SynItem(nullptr, qint64(0));
+        auto *address = new Zenkot::Address;
+        address->id = 12;
+        address->classId = 1010201;
+        item->setAddress(address);
+        item->action = Zenkot::Action::set;
+        item->setData(new Zenkot::AtomData<bool>(false));
+        session.send({item});
+        QByteArray published;
+        QTRY_VERIFY_WITH_TIMEOUT((published += sub.readAll()).contains("/Equipment/DimmingLight/12/On {"), longWait);
+        QVERIFY(published.startsWith("Zenkot/Command/77/"));
+        QVERIFY(published.contains("\"value\":false"));
+        // The gateway's receipt comes back to the unit.
+        QTRY_COMPARE_WITH_TIMEOUT(unit.acks, 1, longWait);
+
+        session.kpzStop();
+        sub.kill();
+        sub.waitForFinished();
+        SessionOptions::setProvider(nullptr);
     }
 
     // A topic manager held past its session writes nothing through it.
