@@ -66,10 +66,10 @@ public:
     void setDateTime(const QDateTime &value);
 
     // A list of three ints in hundredths (100 = full). rgbSpec false gives the
-    // colour in HSV spec.
+    // colour in the HSV model.
     QColor toRGB(bool rgbSpec) const;
     // A list of four ints: the colour from the first three (hundredths, RGB
-    // spec) and the fourth unscaled as the white level.
+    // model) and the fourth unscaled as the white level.
     std::pair<QColor, int> toRGBW() const;
 
     // Binary form: int8 tag, then the member of the tag (see the protocol's

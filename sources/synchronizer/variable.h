@@ -68,7 +68,7 @@ private:
 
 // The 10-byte packed time stamp: mask 0x7F, int16 year, month, day, hour,
 // minute, second, uint16 millisecond (little-endian), from the date-time in
-// its own time spec.
+// its own time zone.
 QByteArray packDateTime(const QDateTime &dateTime);
 // Reads the mask byte and then only the fields whose bit is set; missing
 // fields (and bytes beyond the end of packed) count as 0. The result is

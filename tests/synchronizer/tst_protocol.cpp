@@ -162,11 +162,13 @@ private slots:
     void colours()
     {
         const QColor rgb = intList({100, 0, 50}).toRGB(true);
-        QCOMPARE(rgb.spec(), QColor::Rgb);
+        QCOMPARE(rgb, rgb.toRgb()); // equal only in the same colour model
         QCOMPARE(rgb.redF(), 1.0);
         QCOMPARE(rgb.greenF(), 0.0);
         QVERIFY(qAbs(rgb.blueF() - 0.5) < 0.001);
-        QCOMPARE(intList({100, 0, 50}).toRGB(false).spec(), QColor::Hsv);
+        const QColor hsv = intList({100, 0, 50}).toRGB(false);
+        QCOMPARE(hsv, hsv.toHsv());
+        QVERIFY(hsv != hsv.toRgb());
 
         const auto rgbw = intList({10, 20, 30, 255}).toRGBW();
         QVERIFY(qAbs(rgbw.first.redF() - 0.1) < 0.001);
