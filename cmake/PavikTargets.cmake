@@ -114,3 +114,14 @@ function(pavik_add_bench name)
     target_link_libraries(bench_${name} PRIVATE pavik_qt benchmark::benchmark ${B_LIBS})
     pavik_use_pch(bench_${name})
 endfunction()
+
+# pavik_add_subfolders(): adds every subfolder of the current folder that has
+# a CMakeLists.txt (one folder per area under fuzz/ and bench/).
+function(pavik_add_subfolders)
+    file(GLOB dirs LIST_DIRECTORIES true CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*)
+    foreach(dir IN LISTS dirs)
+        if(IS_DIRECTORY ${dir} AND EXISTS ${dir}/CMakeLists.txt)
+            add_subdirectory(${dir})
+        endif()
+    endforeach()
+endfunction()

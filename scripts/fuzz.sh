@@ -7,10 +7,9 @@ seconds=${2:-60}
 root=$(cd "$(dirname "$0")/.." && pwd)
 "$root/scripts/install-deps.sh"
 build=${PAVIK_FUZZ_BUILD_DIR:-$root/build-fuzz}
-PAVIK_BUILD_DIR=$build CC=clang CXX=clang++ cmake -S "$root" -B "$build" -G Ninja \
-    -DCMAKE_BUILD_TYPE=RelWithDebInfo -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++ \
-    -DPAVIK_FUZZ=ON -DPAVIK_TESTS=OFF -DPAVIK_BENCH=OFF >/dev/null
-cmake --build "$build" --target "fuzz_$name"
+PAVIK_BUILD_DIR=$build PAVIK_BUILD_TYPE=RelWithDebInfo PAVIK_BUILD_TARGET="fuzz_$name" \
+    "$root/scripts/build.sh" -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++ \
+    -DPAVIK_FUZZ=ON -DPAVIK_TESTS=OFF -DPAVIK_BENCH=OFF
 corpus=$(mktemp -d)
 cp -r "$root/fuzz/corpus/$name/." "$corpus/" 2>/dev/null || true
 export QT_QPA_PLATFORM=offscreen
