@@ -1,6 +1,8 @@
 #pragma once
 
 #include "json/jsonitem.h"
+#include "json/jsonlists.h"
+#include "json/jsonreaders.h"
 
 #include <QUuid>
 
@@ -24,5 +26,29 @@ public:
 
     QUuid key; // "key", required
 };
+
+// The optional parts of the project document: read when key holds a value
+// other than null, left as they are otherwise. A nested record is a new one
+// (from an empty object when the value is no object).
+template<typename T>
+void readOptionalRecord(QSharedDataPointer<T> &record, const QJsonObject &object, const char *key)
+{
+    if (hasJsonValue(object, key))
+        record = readJsonObjectEntry<T>(object.value(QString::fromUtf8(key)));
+}
+
+template<typename T>
+void readOptionalRecords(JsonRecordList<T> &list, const QJsonObject &object, const char *key)
+{
+    if (hasJsonValue(object, key))
+        readJsonObjectList(list, object, key);
+}
+
+template<typename T>
+void readOptionalValues(JsonValueList<T> &list, const QJsonObject &object, const char *key)
+{
+    if (hasJsonValue(object, key))
+        readJsonValueList(list, object, key);
+}
 
 } // namespace Quor::Ferlo::Bam

@@ -1,6 +1,5 @@
 #include "bam/customtypes.h"
 
-#include "bam/location.h"
 #include "json/jsonreaders.h"
 
 #include <QDebug>
@@ -21,8 +20,7 @@ void CustomType::fill(const QJsonObject &object)
 {
     BamKeyedNode::fill(object);
     readJsonField(object, alias, "alias", true);
-    if (givenNotNull(object, "equipments"))
-        readJsonValueList(equipments, object, "equipments");
+    readOptionalValues(equipments, object, "equipments");
 }
 
 void TokensPair::fill(const QJsonObject &object)
@@ -46,8 +44,7 @@ void CustomValue::fill(const QJsonObject &object)
 {
     BamKeyedNode::fill(object);
     readJsonField(object, type, "type", true);
-    if (givenNotNull(object, "tokensPairs"))
-        readJsonObjectList(tokensPairs, object, "tokensPairs");
+    readOptionalRecords(tokensPairs, object, "tokensPairs");
     if (!object.contains(QLatin1String("rules")))
         return;
     const QJsonValue value = object.value(QLatin1String("rules"));

@@ -54,11 +54,7 @@ class CustomValueRules : public JsonItem, public QClonable
 };
 
 template<typename T>
-class XCustomValueRules : public CustomValueRules
-{
-public:
-    QClonable *clone() const override { return new T(static_cast<const T &>(*this)); }
-};
+using XCustomValueRules = QXClonable<T, CustomValueRules>;
 
 class BoolCustomValueRules : public XCustomValueRules<BoolCustomValueRules>
 {

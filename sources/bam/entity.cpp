@@ -1,7 +1,6 @@
 #include "bam/entity.h"
 
 #include "bam/attributes/descriptors.h"
-#include "bam/location.h"
 #include "json/jsonreaders.h"
 
 #include <QDebug>
@@ -91,8 +90,7 @@ void Enginery::fill(const QJsonObject &object)
 {
     EquipmentTemplate::fill(object);
     readJsonField(object, label, "label", false);
-    if (givenNotNull(object, "recipe"))
-        recipe = QSharedDataPointer<Recipe>(Recipe::create(fromJsonValue<QJsonObject>(object.value(QLatin1String("recipe")))));
+    readOptionalRecord(recipe, object, "recipe");
 }
 
 QString Enginery::displayName() const
@@ -143,8 +141,7 @@ void Subginery::fill(const QJsonObject &object)
 {
     EquipmentTemplate::fill(object);
     readJsonField(object, locationID, "locationID", false);
-    if (givenNotNull(object, "engineries"))
-        readJsonValueList(engineries, object, "engineries");
+    readOptionalValues(engineries, object, "engineries");
 }
 
 } // namespace Quor::Ferlo::Bam

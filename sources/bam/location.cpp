@@ -4,29 +4,6 @@
 
 namespace Quor::Ferlo::Bam {
 
-bool givenNotNull(const QJsonObject &object, const char *key)
-{
-    const QJsonValue value = object.value(QLatin1String(key));
-    return !value.isUndefined() && !value.isNull();
-}
-
-namespace {
-
-template<typename T>
-void readOptionalRecords(JsonRecordList<T> &list, const QJsonObject &object, const char *key)
-{
-    if (givenNotNull(object, key))
-        readJsonObjectList(list, object, key);
-}
-
-void readOptionalIds(JsonValueList<qint32> &list, const QJsonObject &object, const char *key)
-{
-    if (givenNotNull(object, key))
-        readJsonValueList(list, object, key);
-}
-
-} // namespace
-
 void Widget::fill(const QJsonObject &object)
 {
     readJsonField(object, title, "title", true);
@@ -66,9 +43,7 @@ void Control::fill(const QJsonObject &object)
 {
     readJsonField(object, engineryID, "engineryID", true);
     readJsonField(object, clickable, "clickable", true);
-    if (givenNotNull(object, "controlArrangement"))
-        controlArrangement = QSharedDataPointer<Arrangement>(
-            Arrangement::create(fromJsonValue<QJsonObject>(object.value(QLatin1String("controlArrangement")))));
+    readOptionalRecord(controlArrangement, object, "controlArrangement");
 }
 
 void Location::Model::fill(const QJsonObject &object)
@@ -84,10 +59,10 @@ void Location::fill(const QJsonObject &object)
     readJsonField(object, name, "name", true);
     readJsonField(object, label, "label", false);
     readJsonField(object, title, "title", false);
-    readOptionalIds(navigations, object, "navigations");
+    readOptionalValues(navigations, object, "navigations");
     readOptionalRecords(arrangements, object, "arrangements");
     readOptionalRecords(models, object, "models");
-    readOptionalIds(statusBar, object, "statusBar");
+    readOptionalValues(statusBar, object, "statusBar");
 }
 
 } // namespace Quor::Ferlo::Bam

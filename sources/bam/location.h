@@ -98,8 +98,4 @@ public:
     JsonValueList<qint32> statusBar;          // "statusBar": engineries of the status bar
 };
 
-// Whether object has key with a value other than null: the test of every
-// optional list and nested record of the project document.
-bool givenNotNull(const QJsonObject &object, const char *key);
-
 } // namespace Quor::Ferlo::Bam

@@ -1,7 +1,6 @@
 #include "bam/model.h"
 
 #include "app/utilities.h"
-#include "bam/location.h"
 #include "json/jsonreaders.h"
 
 #include <QDebug>
@@ -12,13 +11,6 @@
 namespace Quor::Ferlo::Bam {
 
 namespace {
-
-template<typename T>
-void readOptionalRecords(JsonRecordList<T> &list, const QJsonObject &object, const char *key)
-{
-    if (givenNotNull(object, key))
-        readJsonObjectList(list, object, key);
-}
 
 void readEdgesCount(QSharedDataPointer<QValueShell<quint32>> &holder, const QJsonObject &object)
 {
@@ -71,7 +63,7 @@ void SurfaceAttributes::fill(const QJsonObject &object)
 void SurfaceDesc::fill(const QJsonObject &object)
 {
     readOptionalRecords(subsurfaces, object, "subsurfaces");
-    if (givenNotNull(object, "attributes"))
+    if (hasJsonValue(object, "attributes"))
         attributes = QSharedDataPointer<SurfaceAttributes>(
             SurfaceAttributes::create(object.value(QLatin1String("attributes")).toObject()));
 }

@@ -40,8 +40,12 @@ EwsMgrAttributes *demoExchangeAccount(const QString &password)
     return account;
 }
 
-QString nameOrId(const Location *location, qint32 id)
+// The name of location id, or "Id:<id>" when it has none or is not in the root.
+QString nameOrId(qint32 id, const Root &root, const ProjectIndex &index)
 {
+    const int position = index.locationIndex(id);
+    const Location *location =
+        position >= 0 && position < root.locations.size() ? root.locations.at(position).constData() : nullptr;
     return location && !location->name.isEmpty() ? location->name : QStringLiteral("Id:%1").arg(id);
 }
 
@@ -267,10 +271,7 @@ void customValueDisplay(qint32 equipmentId, const QString &unit, const QJsonValu
 
 void locationTitle(qint32 locationId, QString &name, QList<qint32> &ids, const Root &root, const ProjectIndex &index)
 {
-    const int position = index.locationIndex(locationId);
-    const Location *location =
-        position >= 0 && position < root.locations.size() ? root.locations.at(position).constData() : nullptr;
-    name = nameOrId(location, locationId);
+    name = nameOrId(locationId, root, index);
     ids.append(locationId);
 }
 
@@ -280,11 +281,7 @@ void engineryLocations(qint32 engineryId, QString &name, QList<qint32> &ids, con
     QList<ProjectIndex::LocationLevel> levels;
     if (!index.locationLevels(engineryId, levels) || levels.isEmpty())
         return;
-    const qint32 deepest = levels.first().first;
-    const int position = index.locationIndex(deepest);
-    const Location *location =
-        position >= 0 && position < root.locations.size() ? root.locations.at(position).constData() : nullptr;
-    name = nameOrId(location, deepest);
+    name = nameOrId(levels.first().first, root, index);
     for (const auto &pair : levels)
         ids.append(pair.first);
 }

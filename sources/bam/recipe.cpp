@@ -14,9 +14,7 @@ void Ingredient::fill(const QJsonObject &object)
 void Recipe::fill(const QJsonObject &object)
 {
     readJsonField(object, type, "type", false);
-    const QJsonValue ingredientsValue = object.value(QStringLiteral("ingredients"));
-    if (!ingredientsValue.isUndefined() && !ingredientsValue.isNull())
-        readJsonObjectList(ingredients, object, "ingredients");
+    readOptionalRecords(ingredients, object, "ingredients");
 }
 
 } // namespace Quor::Ferlo::Bam

@@ -89,10 +89,8 @@ void Firmware::fill(const QJsonObject &object)
 void Header::fill(const QJsonObject &object)
 {
     readJsonField(object, version, "version", true);
-    if (givenNotNull(object, "project"))
-        project = QSharedDataPointer<Project>(Project::create(fromJsonValue<QJsonObject>(object.value(QLatin1String("project")))));
-    if (givenNotNull(object, "firmware"))
-        firmware = QSharedDataPointer<Firmware>(Firmware::create(fromJsonValue<QJsonObject>(object.value(QLatin1String("firmware")))));
+    readOptionalRecord(project, object, "project");
+    readOptionalRecord(firmware, object, "firmware");
 }
 
 void Root::loadHeader(const QByteArray &bytes)
@@ -103,7 +101,7 @@ void Root::loadHeader(const QByteArray &bytes)
 void Root::readHeader(const QJsonDocument &document)
 {
     const QJsonObject top = document.object();
-    if (!givenNotNull(top, "header"))
+    if (!hasJsonValue(top, "header"))
         return;
     header = QSharedDataPointer<Header>(Header::create(top.value(QLatin1String("header")).toObject()));
 }

@@ -39,11 +39,12 @@ void closeSplash()
 }
 
 QuorView::QuorView()
-    : m_global(new QmlGlobal(this))
-    , m_ui(new FerloUI(this))
+    : m_ui(new FerloUI(this))
     , m_session(new Logic::LKiroUISession(this))
     , m_langpack(std::make_unique<Langpack>(this))
 {
+    // Published through QmlGlobal::instance(); owned as a child.
+    new QmlGlobal(this);
     awayProcessor = new AwayProcessor(this);
     Langpack::setInstance(m_langpack.get());
     if (const auto *options = System::CoreOptions::instance())

@@ -32,6 +32,7 @@ public:
     ~QuorView() override;
 
     Logic::LKiroUISession *session() const { return m_session; }
+    FerloUI *ui() const { return m_ui; }
     Langpack *langpack() const { return m_langpack.get(); }
 
     QPointer<QQuickWindow> window;
@@ -47,7 +48,6 @@ signals:
     void stopListen();
 
 private:
-    QmlGlobal *m_global = nullptr;
     FerloUI *m_ui = nullptr;
     Logic::LKiroUISession *m_session = nullptr;
     std::unique_ptr<Langpack> m_langpack;

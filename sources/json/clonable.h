@@ -17,13 +17,16 @@ public:
     virtual ~QClonable();
 };
 
-// Implements clone for record type T, which must derive from QXClonable<T>.
-// The copy is T's copy constructor (member-wise: shared Qt values, field
-// shells and nested records are shared, not duplicated).
-template<typename T>
-class QXClonable : public QClonable
+// Implements clone for record type T, which must derive from
+// QXClonable<T, Base>; Base is QClonable or a polymorphic base derived from
+// it, whose constructors T's base inherits. The copy is T's copy constructor
+// (member-wise: shared Qt values, field shells and nested records are shared,
+// not duplicated).
+template<typename T, typename Base = QClonable>
+class QXClonable : public Base
 {
 public:
+    using Base::Base;
     QClonable *clone() const override { return new T(static_cast<const T &>(*this)); }
 };
 

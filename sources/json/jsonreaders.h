@@ -19,6 +19,14 @@
 //   kind is wrong. The fallback can differ from the default (NaN for qreal).
 namespace Quor::Ferlo {
 
+// Whether the object holds key with a value other than null: the test of an
+// optional member that null switches off as much as absence does.
+inline bool hasJsonValue(const QJsonObject &object, const char *key)
+{
+    const QJsonValue value = object.value(QString::fromUtf8(key));
+    return !value.isUndefined() && !value.isNull();
+}
+
 // One member converted to T.
 template<typename T>
 T readJsonValue(const QJsonObject &object, const char *key, bool required)

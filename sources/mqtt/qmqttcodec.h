@@ -27,6 +27,8 @@ public:
 
 // The largest remaining length the variable-length integer can carry.
 constexpr quint32 mqttMaxRemainingLength = 268435455u;
+// Largest packet body a connection or request accepts unless told otherwise.
+constexpr quint32 mqttDefaultMaximumPacketSize = 64u * 1024u * 1024u;
 
 enum QMqttPacketType : quint8 {
     MqttConnect = 0x10,

@@ -31,6 +31,8 @@ public:
     void readStalled();
     // Forget the partial-packet tracking (new connection).
     void resetReader();
+    // Writes one whole packet; false when the socket took less.
+    bool writePacket(const QByteArray &bytes) { return socket->write(bytes) == bytes.size(); }
 
     QSslSocket *socket = nullptr;
     QMqttPacketReader reader;

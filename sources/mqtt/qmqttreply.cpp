@@ -42,11 +42,6 @@ void QMqttReplyPrivate::fail(QMqttReply::MqttError code, const QString &text)
         socket->abort(); // leads through UnconnectedState to finished()
 }
 
-bool QMqttReplyPrivate::writePacket(const QByteArray &bytes)
-{
-    return socket->write(bytes) == bytes.size();
-}
-
 void QMqttReplyPrivate::expectAnswer()
 {
     Q_Q(QMqttReply);
@@ -57,6 +52,15 @@ quint16 QMqttReplyPrivate::takeIdentifier()
 {
     lastId = mqttNextPacketId(lastId);
     return lastId;
+}
+
+void QMqttReplyPrivate::scheduleUnsubscribe()
+{
+    const quint16 id = takeIdentifier();
+    const QStringList topics = request.topics();
+    expectAnswer();
+    QMetaObject::invokeMethod(q_func(), [this, topics, id]() { _q_unsubscribeOperation(topics, id); },
+                              Qt::QueuedConnection);
 }
 
 void QMqttReplyPrivate::_q_startOperation()
@@ -172,14 +176,8 @@ QMqttReaderPrivate::Next QMqttReplyPrivate::handlePacket(const QMqttPacket &pack
             writePacket(mqttPacketPubRec(id));
             expectAnswer(); // PUBREL
         }
-        if (qos != 2) {
-            const quint16 unsubscribeId = takeIdentifier();
-            const QStringList topics = request.topics();
-            expectAnswer();
-            QMetaObject::invokeMethod(
-                q_func(), [this, topics, unsubscribeId]() { _q_unsubscribeOperation(topics, unsubscribeId); },
-                Qt::QueuedConnection);
-        }
+        if (qos != 2)
+            scheduleUnsubscribe();
         return Continue;
     }
     case MqttPubRel: {
@@ -188,12 +186,7 @@ QMqttReaderPrivate::Next QMqttReplyPrivate::handlePacket(const QMqttPacket &pack
         quint16 id = 0;
         mqttReadPacketId(packet.body, &id);
         writePacket(mqttPacketPubComp(id)); // completes the QoS 2 exchange
-        const quint16 unsubscribeId = takeIdentifier();
-        const QStringList topics = request.topics();
-        expectAnswer();
-        QMetaObject::invokeMethod(
-            q_func(), [this, topics, unsubscribeId]() { _q_unsubscribeOperation(topics, unsubscribeId); },
-            Qt::QueuedConnection);
+        scheduleUnsubscribe();
         return Continue;
     }
     case MqttSubAck: {

@@ -21,9 +21,10 @@ public:
     void endExchange();
     void fail(QMqttReply::MqttError code, const QString &text);
     void setError(QMqttReply::MqttError code, const QString &text);
-    bool writePacket(const QByteArray &bytes);
     void expectAnswer();
     quint16 takeIdentifier();
+    // Queues the UNSUBSCRIBE that ends the exchange once the payload is in.
+    void scheduleUnsubscribe();
     Next handlePacket(const QMqttPacket &packet);
 
     void _q_socketError(QAbstractSocket::SocketError socketError);

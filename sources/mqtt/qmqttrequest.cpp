@@ -1,5 +1,6 @@
 #include "mqtt/qmqttrequest.h"
 
+#include "mqtt/qmqttcodec.h"
 #include "mqtt/qmqttsocket.h"
 
 #include <QPointer>
@@ -14,7 +15,7 @@ public:
     QUrl url;
     int timeout = -1;
     int answerTimeout = 15000;
-    quint32 maximumPacketSize = 64u * 1024u * 1024u;
+    quint32 maximumPacketSize = mqttDefaultMaximumPacketSize;
     QStringList topics;
     mutable std::optional<QSslConfiguration> sslConfiguration;
     bool tlsEnabled = false;

@@ -11,7 +11,22 @@
 
 namespace {
 
-constexpr quint32 defaultMaximumPacketSize = 64u * 1024u * 1024u;
+// Sends a SUBSCRIBE or UNSUBSCRIBE built by build with the next packet
+// identifier; false, with nothing sent, as QMqttSocket::subscribe says.
+template<typename Build>
+bool sendIdentified(QMqttSocketPrivate *d, const QStringList &topics, Build build, const char *refusal)
+{
+    if (!d->socket->isOpen() || d->state != QAbstractSocket::ConnectedState || topics.isEmpty())
+        return false;
+    try {
+        const QByteArray bytes = build(d->nextId);
+        d->nextId = mqttNextPacketId(d->nextId);
+        return d->writePacket(bytes);
+    } catch (const QMqttTooBig &) {
+        qWarning("%s", refusal);
+        return false;
+    }
+}
 
 } // namespace
 
@@ -19,7 +34,7 @@ QMqttSocketPrivate::QMqttSocketPrivate()
 {
     const quint32 random = quint32(QRandomGenerator64::global()->generate());
     clientId = QStringLiteral("QFerlo%1").arg(random, 8, 16, QLatin1Char('0'));
-    reader.setMaxRemainingLength(defaultMaximumPacketSize);
+    reader.setMaxRemainingLength(mqttDefaultMaximumPacketSize);
 }
 
 void QMqttSocketPrivate::connectSignals()
@@ -134,11 +149,6 @@ void QMqttSocketPrivate::sendConnect()
         qWarning("MQTT: the login does not fit into a CONNECT packet");
         socket->abort();
     }
-}
-
-bool QMqttSocketPrivate::writePacket(const QByteArray &bytes)
-{
-    return socket->write(bytes) == bytes.size();
 }
 
 void QMqttSocketPrivate::_q_readyReadOperation()
@@ -419,32 +429,17 @@ bool QMqttSocket::publish(const QString &topic, const QByteArray &payload)
 
 bool QMqttSocket::subscribe(const QStringList &topics)
 {
-    Q_D(QMqttSocket);
-    if (!d->socket->isOpen() || d->state != QAbstractSocket::ConnectedState || topics.isEmpty())
-        return false;
-    try {
-        const QByteArray bytes = mqttPacketSubscribe(topics, QVector<int>(topics.size(), 2).toList(), d->nextId);
-        d->nextId = mqttNextPacketId(d->nextId);
-        return d->writePacket(bytes);
-    } catch (const QMqttTooBig &) {
-        qWarning("MQTT: subscribe refused, a topic is too long");
-        return false;
-    }
+    return sendIdentified(
+        d_func(), topics,
+        [&topics](quint16 id) { return mqttPacketSubscribe(topics, QVector<int>(topics.size(), 2).toList(), id); },
+        "MQTT: subscribe refused, a topic is too long");
 }
 
 bool QMqttSocket::unsubscribe(const QStringList &topics)
 {
-    Q_D(QMqttSocket);
-    if (!d->socket->isOpen() || d->state != QAbstractSocket::ConnectedState || topics.isEmpty())
-        return false;
-    try {
-        const QByteArray bytes = mqttPacketUnsubscribe(topics, d->nextId);
-        d->nextId = mqttNextPacketId(d->nextId);
-        return d->writePacket(bytes);
-    } catch (const QMqttTooBig &) {
-        qWarning("MQTT: unsubscribe refused, a topic is too long");
-        return false;
-    }
+    return sendIdentified(
+        d_func(), topics, [&topics](quint16 id) { return mqttPacketUnsubscribe(topics, id); },
+        "MQTT: unsubscribe refused, a topic is too long");
 }
 
 void QMqttSocket::open()

@@ -22,7 +22,6 @@ public:
     void openConnection(bool adopt);
     void setState(QAbstractSocket::SocketState newState);
     void sendConnect();
-    bool writePacket(const QByteArray &bytes);
     QMqttReaderPrivate::Next handlePacket(const QMqttPacket &packet);
     void scheduleReconnect();
 

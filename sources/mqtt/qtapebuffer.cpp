@@ -123,11 +123,9 @@ bool QTapeBuffer::canReadLine() const
 qint64 QTapeBuffer::readData(char *data, qint64 maxSize)
 {
     Q_D(QTapeBuffer);
-    const qint64 count = qMin<qint64>(maxSize, d->buf->size());
-    if (count <= 0)
-        return 0;
-    std::memcpy(data, d->buf->constData(), size_t(count));
-    d->buf->remove(0, int(count));
+    const qint64 count = d->peek(data, maxSize);
+    if (count > 0)
+        d->buf->remove(0, int(count));
     return count;
 }
 

@@ -1,10 +1,8 @@
 #include "mqtt/tlspolicy.h"
 
 #include <QCryptographicHash>
-#include <QLoggingCategory>
 #include <QNetworkReply>
 #include <QNetworkRequest>
-#include <QPointer>
 #include <QSettings>
 #include <QSslSocket>
 
@@ -30,6 +28,23 @@ QList<QSslCertificate> certificatesOf(const QString &path)
     if (certificates.isEmpty())
         qWarning().noquote() << "TLS: no CA certificate read from" << path;
     return certificates;
+}
+
+// A pin as lower-case hexadecimal, whether given raw or as hex with colons.
+QByteArray normalisedPin(const QByteArray &pin)
+{
+    QByteArray text = pin.trimmed();
+    if (text.size() == 32) // raw digest
+        return text.toHex();
+    text.replace(':', QByteArray());
+    return text.toLower();
+}
+
+// Whether peer is the certificate the rule pins (false without a pin).
+bool matchesPin(const TlsPolicy::HostRule &rule, const QSslCertificate &peer)
+{
+    return !rule.sha256Fingerprint.isEmpty() && !peer.isNull()
+        && TlsPolicy::fingerprint(peer) == normalisedPin(rule.sha256Fingerprint);
 }
 
 } // namespace
@@ -66,22 +81,12 @@ QByteArray TlsPolicy::fingerprint(const QSslCertificate &certificate)
     return certificate.digest(QCryptographicHash::Sha256).toHex();
 }
 
-QByteArray TlsPolicy::normalisedPin(const QByteArray &pin)
-{
-    QByteArray text = pin.trimmed();
-    if (text.size() == 32) // raw digest
-        return text.toHex();
-    text.replace(':', QByteArray());
-    return text.toLower();
-}
-
 bool TlsPolicy::acceptErrors(const QString &host, const QList<QSslError> &errors, const QSslCertificate &peer) const
 {
     const HostRule rule = hostRule(host);
     if (rule.insecure)
         return true; // warned about when the connection was set up
-    if (!rule.sha256Fingerprint.isEmpty() && !peer.isNull()
-        && fingerprint(peer) == normalisedPin(rule.sha256Fingerprint))
+    if (matchesPin(rule, peer))
         return true;
     for (const QSslError &error : errors)
         qWarning().noquote() << "TLS:" << host << error.errorString();
@@ -93,7 +98,7 @@ bool TlsPolicy::acceptPeer(const QString &host, const QSslCertificate &peer) con
     const HostRule rule = hostRule(host);
     if (rule.insecure || rule.sha256Fingerprint.isEmpty())
         return true;
-    if (!peer.isNull() && fingerprint(peer) == normalisedPin(rule.sha256Fingerprint))
+    if (matchesPin(rule, peer))
         return true;
     qWarning().noquote() << "TLS: certificate of" << host << "does not match the pinned fingerprint";
     return false;

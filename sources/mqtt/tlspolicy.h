@@ -82,8 +82,6 @@ public:
     static QByteArray fingerprint(const QSslCertificate &certificate);
 
 private:
-    static QByteArray normalisedPin(const QByteArray &pin);
-
     QString m_caFile;
     QHash<QString, HostRule> m_hosts;
 };

@@ -23,7 +23,6 @@ const char *keyOf(E value)
 
 ClientHandler::ClientHandler(ClientBase *client)
     : QObject(client)
-    , m_device(client ? client->device() : nullptr)
 {
 }
 
@@ -32,22 +31,31 @@ ClientBase *ClientHandler::client() const
     return qobject_cast<ClientBase *>(parent());
 }
 
-void ClientHandler::countConnecting()
+void ClientHandler::transportChanged(const char *key, Transition transition)
 {
-    if (ClientBase *c = client())
-        ++c->m_connectingCount;
-}
-
-void ClientHandler::countConnected()
-{
-    if (ClientBase *c = client())
-        ++c->m_connectedCount;
-}
-
-void ClientHandler::scheduleReconnect()
-{
+    // Logged first: a receiver of maxConnectionAttempts may delete the client.
+    logLine(key);
     ClientBase *c = client();
-    if (!c || c->m_state != ClientBase::Started || c->m_reconnectInterval <= 0)
+    if (!c)
+        return;
+    switch (transition) {
+    case Transition::Connecting:
+        ++c->m_connectingCount;
+        break;
+    case Transition::Connected:
+        ++c->m_connectedCount;
+        break;
+    case Transition::Lost:
+        scheduleReconnect(c);
+        break;
+    case Transition::Other:
+        break;
+    }
+}
+
+void ClientHandler::scheduleReconnect(ClientBase *c)
+{
+    if (c->m_state != ClientBase::Started || c->m_reconnectInterval <= 0)
         return;
     if (c->m_connectedCount == 0 && c->m_connectingCount != 0) {
         emit c->maxConnectionAttempts();
@@ -73,19 +81,10 @@ AbstractCSocketHandler::AbstractCSocketHandler(ClientBase *client)
 {
     qRegisterMetaType<QAbstractSocket::SocketState>();
     qRegisterMetaType<QAbstractSocket::SocketError>();
-    if (m_device) {
-        connect(m_device, SIGNAL(error(QAbstractSocket::SocketError)), this, SLOT(socketError(QAbstractSocket::SocketError)));
-        connect(m_device, SIGNAL(stateChanged(QAbstractSocket::SocketState)), this,
+    if (QObject *device = client ? client->device() : nullptr) {
+        connect(device, SIGNAL(error(QAbstractSocket::SocketError)), this, SLOT(socketError(QAbstractSocket::SocketError)));
+        connect(device, SIGNAL(stateChanged(QAbstractSocket::SocketState)), this,
                 SLOT(stateChanged(QAbstractSocket::SocketState)));
-    }
-}
-
-AbstractCSocketHandler::~AbstractCSocketHandler()
-{
-    if (m_device) {
-        disconnect(m_device, SIGNAL(error(QAbstractSocket::SocketError)), this, SLOT(socketError(QAbstractSocket::SocketError)));
-        disconnect(m_device, SIGNAL(stateChanged(QAbstractSocket::SocketState)), this,
-                   SLOT(stateChanged(QAbstractSocket::SocketState)));
     }
 }
 
@@ -96,21 +95,10 @@ void AbstractCSocketHandler::socketError(QAbstractSocket::SocketError error)
 
 void AbstractCSocketHandler::stateChanged(QAbstractSocket::SocketState state)
 {
-    // Logged first: a receiver of maxConnectionAttempts may delete the client.
-    logLine(keyOf(state));
-    switch (state) {
-    case QAbstractSocket::ConnectingState:
-        countConnecting();
-        break;
-    case QAbstractSocket::ConnectedState:
-        countConnected();
-        break;
-    case QAbstractSocket::UnconnectedState:
-        scheduleReconnect();
-        break;
-    default:
-        break;
-    }
+    transportChanged(keyOf(state), state == QAbstractSocket::ConnectingState  ? Transition::Connecting
+                                   : state == QAbstractSocket::ConnectedState ? Transition::Connected
+                                   : state == QAbstractSocket::UnconnectedState ? Transition::Lost
+                                                                                : Transition::Other);
 }
 
 AbstractCServiceHandler::AbstractCServiceHandler(ClientBase *client)
@@ -118,20 +106,10 @@ AbstractCServiceHandler::AbstractCServiceHandler(ClientBase *client)
 {
     qRegisterMetaType<QAbstractService::ServiceState>();
     qRegisterMetaType<QAbstractService::ServiceError>();
-    if (m_device) {
-        connect(m_device, SIGNAL(error(QAbstractService::ServiceError)), this, SLOT(serviceError(QAbstractService::ServiceError)));
-        connect(m_device, SIGNAL(stateChanged(QAbstractService::ServiceState)), this,
+    if (QObject *device = client ? client->device() : nullptr) {
+        connect(device, SIGNAL(error(QAbstractService::ServiceError)), this, SLOT(serviceError(QAbstractService::ServiceError)));
+        connect(device, SIGNAL(stateChanged(QAbstractService::ServiceState)), this,
                 SLOT(stateChanged(QAbstractService::ServiceState)));
-    }
-}
-
-AbstractCServiceHandler::~AbstractCServiceHandler()
-{
-    if (m_device) {
-        disconnect(m_device, SIGNAL(error(QAbstractService::ServiceError)), this,
-                   SLOT(serviceError(QAbstractService::ServiceError)));
-        disconnect(m_device, SIGNAL(stateChanged(QAbstractService::ServiceState)), this,
-                   SLOT(stateChanged(QAbstractService::ServiceState)));
     }
 }
 
@@ -142,21 +120,10 @@ void AbstractCServiceHandler::serviceError(QAbstractService::ServiceError error)
 
 void AbstractCServiceHandler::stateChanged(QAbstractService::ServiceState state)
 {
-    // Logged first: a receiver of maxConnectionAttempts may delete the client.
-    logLine(keyOf(state));
-    switch (state) {
-    case QAbstractService::StartPendingState:
-        countConnecting();
-        break;
-    case QAbstractService::RunningState:
-        countConnected();
-        break;
-    case QAbstractService::StoppedState:
-        scheduleReconnect();
-        break;
-    default:
-        break;
-    }
+    transportChanged(keyOf(state), state == QAbstractService::StartPendingState ? Transition::Connecting
+                                   : state == QAbstractService::RunningState  ? Transition::Connected
+                                   : state == QAbstractService::StoppedState  ? Transition::Lost
+                                                                              : Transition::Other);
 }
 
 } // namespace Quor::Ferlo::Synchronizer

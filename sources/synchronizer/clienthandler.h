@@ -4,7 +4,6 @@
 
 #include <QAbstractSocket>
 #include <QObject>
-#include <QPointer>
 
 namespace Quor::Ferlo::Synchronizer {
 
@@ -28,14 +27,16 @@ public:
     ClientBase *client() const;
 
 protected:
-    void countConnecting();
-    void countConnected();
-    void scheduleReconnect();
+    // What a transport state means for the connection.
+    enum class Transition { Connecting, Connected, Lost, Other };
+    // Logs key, then counts the attempt or success on the client, or reacts
+    // to the lost transport.
+    void transportChanged(const char *key, Transition transition);
     // "QASS" <key> <remote description>, at debug level.
     void logLine(const char *key) const;
 
-    // The transport connected to, for the destructor's disconnection.
-    QPointer<QObject> m_device;
+private:
+    void scheduleReconnect(ClientBase *c);
 };
 
 // For a QTcpSocket or QWebSocket transport.
@@ -45,7 +46,6 @@ class AbstractCSocketHandler : public ClientHandler
 
 public:
     explicit AbstractCSocketHandler(ClientBase *client);
-    ~AbstractCSocketHandler() override;
 
 public slots:
     void socketError(QAbstractSocket::SocketError error);
@@ -59,7 +59,6 @@ class AbstractCServiceHandler : public ClientHandler
 
 public:
     explicit AbstractCServiceHandler(ClientBase *client);
-    ~AbstractCServiceHandler() override;
 
 public slots:
     void serviceError(QAbstractService::ServiceError error);

@@ -11,8 +11,6 @@
 #include <QFileInfo>
 #include <QMutex>
 #include <QRegularExpression>
-#include <QSettings>
-#include <QStandardPaths>
 #include <QVector>
 
 #include <zip.h>
@@ -102,6 +100,36 @@ QString placeFolders(const QString &root, const QStringList &steps, QString &rea
         current = next;
     }
     return current;
+}
+
+// Writes a media member under root; a name that is unsafe, would overwrite a
+// kept log file or resolves outside root is refused with a warning.
+void placeMember(const QString &root, const QStringList &keptLogs, const QString &name, const QByteArray &bytes)
+{
+    QStringList steps;
+    QString reason = unsafeNameReason(name, steps);
+    QString target;
+    if (reason.isEmpty() && steps.size() == 1 && keptLogs.contains(steps.first()))
+        reason = QStringLiteral("would overwrite a log file");
+    if (reason.isEmpty()) {
+        const QString fileName = steps.takeLast();
+        const QString parent = placeFolders(root, steps, reason);
+        if (parent.isNull() && reason.isEmpty())
+            return;
+        if (!parent.isNull()) {
+            target = parent + QLatin1Char('/') + fileName;
+            const QFileInfo info(target);
+            if (info.isSymLink() || (info.exists() && !isInside(info.canonicalFilePath(), root)))
+                reason = QStringLiteral("resolves outside the folder");
+        }
+    }
+    if (!reason.isEmpty()) {
+        qWarning().noquote() << QStringLiteral("Archive member %1 refused: %2").arg(name, reason);
+        return;
+    }
+    QFile out(target);
+    if (out.open(QIODevice::WriteOnly | QIODevice::Truncate))
+        out.write(bytes);
 }
 
 } // namespace
@@ -307,30 +335,7 @@ bool KpzDataLoader::readArchive()
                 }
             }
         } else if (!folderPath.isEmpty()) {
-            QStringList steps;
-            QString reason = unsafeNameReason(member.name, steps);
-            QString target;
-            if (reason.isEmpty() && steps.size() == 1 && keptLogs.contains(steps.first()))
-                reason = QStringLiteral("would overwrite a log file");
-            if (reason.isEmpty()) {
-                const QString fileName = steps.takeLast();
-                const QString parent = placeFolders(folderPath, steps, reason);
-                if (parent.isNull() && reason.isEmpty())
-                    continue;
-                if (!parent.isNull()) {
-                    target = parent + QLatin1Char('/') + fileName;
-                    const QFileInfo info(target);
-                    if (info.isSymLink() || (info.exists() && !isInside(info.canonicalFilePath(), folderPath)))
-                        reason = QStringLiteral("resolves outside the folder");
-                }
-            }
-            if (!reason.isEmpty()) {
-                qWarning().noquote() << QStringLiteral("Archive member %1 refused: %2").arg(member.name, reason);
-                continue;
-            }
-            QFile out(target);
-            if (out.open(QIODevice::WriteOnly | QIODevice::Truncate))
-                out.write(bytes);
+            placeMember(folderPath, keptLogs, member.name, bytes);
         }
     }
     return true;

@@ -12,7 +12,6 @@
 #include "zenkot/bundleitem.h"
 #include "zenkot/packets.h"
 
-#include <QCryptographicHash>
 #include <QDataStream>
 #include <QDebug>
 #include <QExplicitlySharedDataPointer>
@@ -24,7 +23,6 @@
 #include <QRegularExpression>
 #include <QUrl>
 #include <QWeakPointer>
-#include <QtEndian>
 
 #include <ios>
 
@@ -46,27 +44,12 @@ QByteArray compact(const QJsonArray &array)
     return QJsonDocument(array).toJson(QJsonDocument::Compact);
 }
 
-QByteArray headerBytes(const PacketHeader &header)
-{
-    QByteArray bytes(PacketHeader::size, Qt::Uninitialized);
-    const qint32 words[4] = {header.sig, header.seq, header.type, header.attr};
-    for (int i = 0; i < 4; ++i)
-        qToLittleEndian(words[i], bytes.data() + 4 * i);
-    return bytes;
-}
-
-bool isSecretKey(const QString &key)
-{
-    return key.contains(QLatin1String("password"), Qt::CaseInsensitive)
-        || key.contains(QLatin1String("token"), Qt::CaseInsensitive);
-}
-
 QJsonValue maskedValue(const QJsonValue &value)
 {
     if (value.isObject()) {
         QJsonObject object = value.toObject();
         for (auto it = object.begin(); it != object.end(); ++it) {
-            if (isSecretKey(it.key()) && !it.value().isNull())
+            if (PacketLog::namesSecret(it.key()) && !it.value().isNull())
                 it.value() = QString::fromLatin1(PacketLog::mask);
             else
                 it.value() = maskedValue(it.value());
@@ -301,11 +284,16 @@ void LKiroSession::reportSessionError(const SessionError &error)
     }
 }
 
-void LKiroSession::emitError(int code, const QString &what)
+QJsonObject LKiroSession::peerError(int code, const QString &what) const
 {
     const QString peer = m_client ? withoutUrlPasswords(m_client->description(false)) : QString();
-    const QJsonObject object{{QStringLiteral("code"), code},
-                             {QStringLiteral("details"), QStringLiteral("Server %1 %2").arg(peer, what)}};
+    return QJsonObject{{QStringLiteral("code"), code},
+                       {QStringLiteral("details"), QStringLiteral("Server %1 %2").arg(peer, what)}};
+}
+
+void LKiroSession::emitError(int code, const QString &what)
+{
+    const QJsonObject object = peerError(code, what);
     reportingErrors([&] { emit kpzLoaded(compact(object), false); });
 }
 
@@ -412,8 +400,7 @@ void LKiroSession::handshake(int)
     if (attr & 2) {
         // The digest binds the password to this very packet (its sequence
         // number), so a recorded INIT_REQ cannot be replayed as is.
-        const QByteArray digest =
-            QCryptographicHash::hash(m_password.toLatin1() + headerBytes(header), QCryptographicHash::Md5);
+        const QByteArray digest = PacketIO::initDigest(m_password, header);
         m_packetIO.writeBytes(digest);
         log.insert(QStringLiteral("cryptoHashLen"), digest.size());
     }
@@ -595,13 +582,8 @@ void LKiroSession::handleInitResponse(const PacketHeader &header)
     const qint32 result = m_packetIO.readInt();
     log.insert(QStringLiteral("result"), result);
     if (result != 0) {
-        {
-            QMutexLocker lock(variableManager()->mutex());
-            variableManager()->clear();
-        }
-        const QString peer = m_client ? withoutUrlPasswords(m_client->description(false)) : QString();
-        const QJsonObject error{{QStringLiteral("code"), int(InvalidPasswordError)},
-                                {QStringLiteral("details"), QStringLiteral("Server %1 %2").arg(peer, QStringLiteral("invalid password"))}};
+        variableManager()->clear();
+        const QJsonObject error = peerError(InvalidPasswordError, QStringLiteral("invalid password"));
         log.insert(QStringLiteral("error"), error);
         logData(compact(log));
         reportingErrors([&] { emit kpzLoaded(compact(error), false); });
@@ -609,10 +591,7 @@ void LKiroSession::handleInitResponse(const PacketHeader &header)
         if (m_client)
             m_client->setReconnectInterval(0);
     } else if (header.attr & 1) {
-        {
-            QMutexLocker lock(variableManager()->mutex());
-            variableManager()->clear();
-        }
+        variableManager()->clear();
         const qint32 hash = m_packetIO.readInt();
         log.insert(QStringLiteral("dataHash"), hash);
         const QByteArray archive = m_packetIO.readBytes(archiveWait);
@@ -629,6 +608,29 @@ void LKiroSession::handleInitResponse(const PacketHeader &header)
     reportingErrors([this] { setState(Ready); });
 }
 
+template<typename Delivery>
+void LKiroSession::toVariables(Delivery &&delivery)
+{
+    reportingErrors([&] {
+        QMutexLocker lock(variableManager()->mutex());
+        delivery(*variableManager());
+    });
+}
+
+template<typename Packet>
+bool LKiroSession::readJsonPayload(Packet &packet, const char *unreadable)
+{
+    const QByteArray bytes = m_packetIO.readBytes();
+    logData(loggablePayload(bytes));
+    try {
+        packet.fill(parseObject(bytes));
+        return true;
+    } catch (const JsonError &error) {
+        qCritical().noquote() << unreadable << error.message();
+        return false;
+    }
+}
+
 void LKiroSession::handleStateIndication()
 {
     const qint32 count = m_packetIO.readInt();
@@ -636,74 +638,40 @@ void LKiroSession::handleStateIndication()
     for (qint32 i = 0; i < count; ++i) {
         const Variable variable = m_packetIO.readVariable();
         log.append(variable.toJson(false, false));
-        reportingErrors([&] {
-            QMutexLocker lock(variableManager()->mutex());
-            variableManager()->receiveVariable(variable);
-        });
+        toVariables([&](VariableManager &manager) { manager.receiveVariable(variable); });
     }
     logData(compact(log));
 }
 
 void LKiroSession::handleSynPacket()
 {
-    const QByteArray bytes = m_packetIO.readBytes();
-    logData(loggablePayload(bytes));
     Zenkot::SynPacket packet;
-    try {
-        packet.fill(parseObject(bytes));
-    } catch (const JsonError &error) {
-        qCritical().noquote() << "KIRO3: unreadable items:" << error.message();
+    if (!readJsonPayload(packet, "KIRO3: unreadable items:"))
         return;
-    }
     for (const auto &item : qAsConst(packet.items)) {
-        if (!item)
-            continue;
-        reportingErrors([&] {
-            QMutexLocker lock(variableManager()->mutex());
-            variableManager()->receiveSynItem(*item);
-        });
+        if (item)
+            toVariables([&](VariableManager &manager) { manager.receiveSynItem(*item); });
     }
 }
 
 void LKiroSession::handleAckPacket()
 {
-    const qint32 code = m_packetIO.readInt();
-    if (code < 0)
+    if (m_packetIO.readInt() < 0)
         return;
-    const QByteArray bytes = m_packetIO.readBytes();
-    logData(loggablePayload(bytes));
     Zenkot::AckPacket packet;
-    try {
-        packet.fill(parseObject(bytes));
-    } catch (const JsonError &error) {
-        qCritical().noquote() << "KIRO3: unreadable acknowledgements:" << error.message();
+    if (!readJsonPayload(packet, "KIRO3: unreadable acknowledgements:"))
         return;
-    }
     for (const auto &ack : qAsConst(packet.items)) {
-        if (!ack)
-            continue;
-        reportingErrors([&] {
-            QMutexLocker lock(variableManager()->mutex());
-            variableManager()->receiveAckItem(*ack);
-        });
+        if (ack)
+            toVariables([&](VariableManager &manager) { manager.receiveAckItem(*ack); });
     }
 }
 
 void LKiroSession::handleSynItem()
 {
-    const QByteArray bytes = m_packetIO.readBytes();
-    logData(loggablePayload(bytes));
     Zenkot::SynItem item;
-    try {
-        item.fill(parseObject(bytes));
-    } catch (const JsonError &error) {
-        qCritical().noquote() << "KIRO3: unreadable item:" << error.message();
-        return;
-    }
-    reportingErrors([&] {
-        QMutexLocker lock(variableManager()->mutex());
-        variableManager()->receiveSynItem(item);
-    });
+    if (readJsonPayload(item, "KIRO3: unreadable item:"))
+        toVariables([&](VariableManager &manager) { manager.receiveSynItem(item); });
 }
 
 void LKiroSession::handleBrokerMessage()

@@ -146,9 +146,21 @@ private:
     void handleAckPacket();
     void handleSynItem();
     void handleBrokerMessage();
+    // Runs delivery on the variable manager with its mutex held; a
+    // SessionError is reported.
+    template<typename Delivery>
+    void toVariables(Delivery &&delivery);
+    // Reads a JSON payload, logs it with its secrets masked and fills packet
+    // from it; an unreadable one is logged critical after unreadable and
+    // gives false.
+    template<typename Packet>
+    bool readJsonPayload(Packet &packet, const char *unreadable);
 
     bool requireState(State required) const;
     void closeClient();
+    // {"code": code, "details": "Server <peer> <what>"}, the peer's URL
+    // password masked.
+    QJsonObject peerError(int code, const QString &what) const;
     void emitError(int code, const QString &what);
     void reportSessionError(const SessionError &error);
     void releaseClient();

@@ -69,33 +69,10 @@ MQTTManagerObject::Route MQTTManagerObject::route(const QString &topic, const QB
     return Route::NoReader;
 }
 
-void MQTTManagerObject::park(const QString &topic, const QByteArray &payload)
-{
-    int &count = m_parkedPerTopic[topic];
-    if (count >= m_maxParkedPerKey) {
-        for (auto it = m_pendingData.begin(); it != m_pendingData.end(); ++it) {
-            if (it->first == topic) {
-                m_pendingData.erase(it);
-                --count;
-                ++m_dropped;
-                break;
-            }
-        }
-    }
-    m_pendingData.append(qMakePair(topic, payload));
-    ++count;
-    while (m_pendingData.size() > m_maxParkedTotal) {
-        const QString oldTopic = m_pendingData.takeFirst().first;
-        if (--m_parkedPerTopic[oldTopic] <= 0)
-            m_parkedPerTopic.remove(oldTopic);
-        ++m_dropped;
-    }
-}
-
 void MQTTManagerObject::dispatch(const QString &topic, const QByteArray &payload)
 {
     if (route(topic, payload) == Route::Missing)
-        park(topic, payload);
+        m_pendingData.park(topic, payload, m_maxParkedPerKey, m_maxParkedTotal);
 }
 
 void MQTTManagerObject::setProjectId(int id)
@@ -113,35 +90,17 @@ void MQTTManagerObject::setParkingLimits(int perKey, int total)
 void MQTTManagerObject::processExtraData()
 {
     QMutexLocker locker(&m_mutex);
-    if (m_dropped > 0) {
+    if (const int dropped = m_pendingData.takeDropped()) {
         qWarning().noquote() << QStringLiteral("parked topic messages dropped: %1 (at most %2 per topic, %3 in all)")
-                                    .arg(m_dropped)
+                                    .arg(dropped)
                                     .arg(m_maxParkedPerKey)
                                     .arg(m_maxParkedTotal);
-        m_dropped = 0;
     }
-    if (m_pendingData.isEmpty())
-        return;
-    // Taken out first: a reader may dispatch again and park more messages,
-    // which then stay behind the older ones.
-    const QList<QPair<QString, QByteArray>> parked = std::move(m_pendingData);
-    m_pendingData.clear();
-    m_parkedPerTopic.clear();
-    QList<QPair<QString, QByteArray>> staying;
-    QHash<QString, int> stayingCounts;
-    for (const auto &message : parked) {
-        // A message whose every level exists without a reader is dropped, as
-        // dispatch drops it, so that it cannot stall the retries.
-        if (route(message.first, message.second) == Route::Missing) {
-            staying.append(message);
-            ++stayingCounts[message.first];
-        }
-    }
-    for (auto it = m_parkedPerTopic.cbegin(); it != m_parkedPerTopic.cend(); ++it)
-        stayingCounts[it.key()] += it.value();
-    staying.append(m_pendingData);
-    m_pendingData = std::move(staying);
-    m_parkedPerTopic = std::move(stayingCounts);
+    // A message whose every level exists without a reader is dropped, as
+    // dispatch drops it, so that it cannot stall the retries.
+    m_pendingData.retry([this](const QString &topic, const QByteArray &payload) {
+        return route(topic, payload) != Route::Missing;
+    });
 }
 
 } // namespace Quor::Ferlo::Synchronizer

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "synchronizer/parkingqueue.h"
+
 #include <QByteArray>
 #include <QHash>
 #include <QList>
@@ -81,18 +83,15 @@ public slots:
 private:
     enum class Route { Delivered, Missing, NoReader };
     Route route(const QString &topic, const QByteArray &payload);
-    void park(const QString &topic, const QByteArray &payload);
 
     QRecursiveMutex m_mutex;
     QTimer m_timer;
-    QList<QPair<QString, QByteArray>> m_pendingData;
+    ParkingQueue<QString, QByteArray> m_pendingData;
     int m_projectId = -1;
     QSharedPointer<TopicNode> m_root;
 
-    QHash<QString, int> m_parkedPerTopic;
     int m_maxParkedPerKey = defaultMaxParkedPerKey;
     int m_maxParkedTotal = defaultMaxParkedTotal;
-    int m_dropped = 0;
 };
 
 } // namespace Quor::Ferlo::Synchronizer

@@ -7,13 +7,9 @@
 #include <QCryptographicHash>
 #include <QDataStream>
 #include <QDebug>
-#include <QDir>
 #include <QEventLoop>
-#include <QFile>
 #include <QIODevice>
 #include <QMetaEnum>
-#include <QSettings>
-#include <QStandardPaths>
 
 #include <ios>
 #include <limits>
@@ -186,6 +182,12 @@ void PacketIO::writeUuid(const QUuid &uuid)
     write(encoder.bytes);
 }
 
+void PacketIO::checkLimit(qint64 length) const
+{
+    if (length > m_maxLength)
+        fail(QStringLiteral("invalid length %1 above the limit %2").arg(length).arg(m_maxLength));
+}
+
 bool PacketIO::headerSignature(qint32 signature)
 {
     if (signature == PacketHeader::signature)
@@ -205,8 +207,7 @@ void PacketIO::readInto(char *fixed, QByteArray *grow, qint64 length, int wait)
         return;
     if (length < 0)
         fail(QStringLiteral("invalid length"));
-    if (length > m_maxLength)
-        fail(QStringLiteral("invalid length %1 above the limit %2").arg(length).arg(m_maxLength));
+    checkLimit(length);
 
     qint64 got = 0;
     for (;;) {
@@ -255,8 +256,7 @@ qint64 PacketIO::readLength()
     const qint32 length = readInt();
     if (length < 0)
         fail(QStringLiteral("invalid length"));
-    if (length > m_maxLength)
-        fail(QStringLiteral("invalid length %1 above the limit %2").arg(length).arg(m_maxLength));
+    checkLimit(length);
     return length;
 }
 
@@ -299,8 +299,7 @@ QString PacketIO::readString()
 QStringList PacketIO::readStringList()
 {
     const qint32 count = readInt();
-    if (count > m_maxLength)
-        fail(QStringLiteral("invalid length %1 above the limit %2").arg(count).arg(m_maxLength));
+    checkLimit(count);
     QStringList list;
     for (qint32 i = 0; i < count; ++i)
         list.append(readString());
@@ -364,13 +363,7 @@ Value PacketIO::readValueAt(int depth)
     case Value::List: {
         if (depth >= maxValueDepth)
             fail(QStringLiteral("invalid length: values nested deeper than %1").arg(maxValueDepth));
-        const qint32 count = readInt();
-        if (count > m_maxLength)
-            fail(QStringLiteral("invalid length %1 above the limit %2").arg(count).arg(m_maxLength));
-        QVector<Value> list;
-        for (qint32 i = 0; i < count; ++i)
-            list.append(readValueAt(depth + 1));
-        value.setList(list);
+        value.setList(readValuesAt(depth + 1));
         break;
     }
     case Value::DateTime:
@@ -382,15 +375,19 @@ Value PacketIO::readValueAt(int depth)
     return value;
 }
 
-QVector<Value> PacketIO::readValueList()
+QVector<Value> PacketIO::readValuesAt(int depth)
 {
     const qint32 count = readInt();
-    if (count > m_maxLength)
-        fail(QStringLiteral("invalid length %1 above the limit %2").arg(count).arg(m_maxLength));
+    checkLimit(count);
     QVector<Value> list;
     for (qint32 i = 0; i < count; ++i)
-        list.append(readValue());
+        list.append(readValueAt(depth));
     return list;
+}
+
+QVector<Value> PacketIO::readValueList()
+{
+    return readValuesAt(0);
 }
 
 Variable PacketIO::readVariable()

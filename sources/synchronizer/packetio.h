@@ -126,6 +126,10 @@ private:
     // A count or length prefix checked against maxLength.
     qint64 readLength();
     Value readValueAt(int depth);
+    // A count of values at depth, then the values.
+    QVector<Value> readValuesAt(int depth);
+    // Fails (std::ios_base::failure) for a length above maxLength().
+    void checkLimit(qint64 length) const;
 
     qint32 m_seq = 0;
     QPointer<QIODevice> m_device;

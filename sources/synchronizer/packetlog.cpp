@@ -7,7 +7,6 @@
 #include <QDebug>
 #include <QJsonDocument>
 #include <QMetaEnum>
-#include <QStringList>
 
 namespace Quor::Ferlo::Synchronizer {
 
@@ -51,20 +50,15 @@ void PacketLog::state(int state)
     qInfo().noquote() << QString() << now() << "KIRO3 state:" << state;
 }
 
-bool PacketLog::isSecretTopic(const QString &topic)
+bool PacketLog::namesSecret(const QString &text)
 {
-    const QStringList levels = topic.split(QLatin1Char('/'));
-    for (const QString &level : levels) {
-        if (level.contains(QLatin1String("password"), Qt::CaseInsensitive)
-            || level.contains(QLatin1String("token"), Qt::CaseInsensitive))
-            return true;
-    }
-    return false;
+    return text.contains(QLatin1String("password"), Qt::CaseInsensitive)
+        || text.contains(QLatin1String("token"), Qt::CaseInsensitive);
 }
 
 QByteArray PacketLog::loggable(const QString &topic, const QByteArray &payload)
 {
-    return isSecretTopic(topic) && !payload.isEmpty() ? mask : payload;
+    return namesSecret(topic) && !payload.isEmpty() ? mask : payload;
 }
 
 int PacketLog::maxDataLength()

@@ -28,7 +28,8 @@ public:
 
     // The payload of a relayed broker message as it may be logged.
     static QByteArray loggable(const QString &topic, const QByteArray &payload);
-    static bool isSecretTopic(const QString &topic);
+    // Whether text (a topic or a JSON key) names a password or a token.
+    static bool namesSecret(const QString &text);
 
     // The bound of a logged payload (the setting maxLogDataLen); 8192 until set.
     static int maxDataLength();

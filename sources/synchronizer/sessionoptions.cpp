@@ -2,10 +2,9 @@
 
 #include "app/settingsfile.h"
 
-#include <QDir>
+#include <QFile>
 #include <QMutex>
 #include <QSettings>
-#include <QStandardPaths>
 
 namespace Quor::Ferlo::Synchronizer {
 

@@ -114,15 +114,15 @@ void Value::setDateTime(const QDateTime &value)
 
 namespace {
 
-// The list of a colour value with exactly count int elements, in hundredths
-// except for a fourth (white) element.
-const QVector<Value> &colourList(const QVector<Value> &list, int count)
+// The colour of a list of exactly count int elements, the first three its
+// red, green and blue in hundredths (a fourth, white, is the caller's).
+QColor colourOf(const QVector<Value> &list, int count)
 {
     if (list.size() != count)
         throw Value::TypeError{0, 0, QStringLiteral("Wrong color format")};
     for (const Value &element : list)
         element.checkType(Value::Int);
-    return list;
+    return QColor::fromRgbF(list.at(0).toInt() / 100.0, list.at(1).toInt() / 100.0, list.at(2).toInt() / 100.0, 1.0);
 }
 
 } // namespace
@@ -130,19 +130,14 @@ const QVector<Value> &colourList(const QVector<Value> &list, int count)
 QColor Value::toRGB(bool rgbSpec) const
 {
     checkType(List);
-    const QVector<Value> &list = colourList(m_list, 3);
-    const QColor colour = QColor::fromRgbF(list.at(0).toInt() / 100.0, list.at(1).toInt() / 100.0,
-                                           list.at(2).toInt() / 100.0, 1.0);
+    const QColor colour = colourOf(m_list, 3);
     return rgbSpec ? colour : colour.toHsv();
 }
 
 std::pair<QColor, int> Value::toRGBW() const
 {
     checkType(List);
-    const QVector<Value> &list = colourList(m_list, 4);
-    const QColor colour = QColor::fromRgbF(list.at(0).toInt() / 100.0, list.at(1).toInt() / 100.0,
-                                           list.at(2).toInt() / 100.0, 1.0);
-    return {colour, list.at(3).toInt()};
+    return {colourOf(m_list, 4), m_list.at(3).toInt()};
 }
 
 void Value::writeTo(QDataStream &stream) const
@@ -239,13 +234,7 @@ bool Value::operator==(const Value &other) const
     case Bytes:
         return m_bytes == other.m_bytes;
     case List:
-        if (m_list.size() != other.m_list.size())
-            return false;
-        for (int i = 0; i < m_list.size(); ++i) {
-            if (!(m_list.at(i) == other.m_list.at(i)))
-                return false;
-        }
-        return true;
+        return m_list == other.m_list;
     case DateTime:
         return m_dateTime == other.m_dateTime;
     default:

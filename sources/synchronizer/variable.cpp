@@ -46,28 +46,27 @@ void Variable::setTimeStamp(const QDateTime &timeStamp)
     m_timeStamp = timeStamp;
 }
 
+void Variable::setFlag(quint32 flag, bool on)
+{
+    if (on)
+        m_flags |= flag;
+    else
+        m_flags &= ~flag;
+}
+
 void Variable::setRequest(bool request)
 {
-    if (request)
-        m_flags |= VariableFlag::isRequest;
-    else
-        m_flags &= ~quint32(VariableFlag::isRequest);
+    setFlag(VariableFlag::isRequest, request);
 }
 
 void Variable::setRawData(bool rawData)
 {
-    if (rawData)
-        m_flags |= VariableFlag::isRawData;
-    else
-        m_flags &= ~quint32(VariableFlag::isRawData);
+    setFlag(VariableFlag::isRawData, rawData);
 }
 
 void Variable::setPassword(bool password)
 {
-    if (password)
-        m_flags |= VariableFlag::hasPassword;
-    else
-        m_flags &= ~quint32(VariableFlag::hasPassword);
+    setFlag(VariableFlag::hasPassword, password);
 }
 
 void Variable::writeTo(QDataStream &stream, bool request, bool rawData) const

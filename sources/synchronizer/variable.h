@@ -60,6 +60,8 @@ public:
     QJsonObject toJson(bool request, bool rawData) const;
 
 private:
+    void setFlag(quint32 flag, bool on);
+
     quint32 m_key = 0xFFFFFFFFu;
     quint32 m_flags = 0;
     Value m_value;

@@ -75,21 +75,30 @@ void VariableManager::deliverParked(Zenkot::JIItemReader *reader, const Parked &
         reader->readSynItem(*parked.item);
 }
 
-void VariableManager::forgetAges(const TagMap &tags)
+VariableManager::TagMap VariableManager::takeParked(const ItemKey &key)
 {
+    const auto entry = m_pendingItems.find(key);
+    if (entry == m_pendingItems.end())
+        return {};
+    const TagMap tags = *entry;
+    m_pendingItems.erase(entry);
     for (const Parked &parked : tags)
         m_itemAges.erase(parked.age);
+    return tags;
+}
+
+Zenkot::JIItemReader *VariableManager::liveReader(const ItemKey &key, const QString &tag)
+{
+    Zenkot::JIItemReader *reader = m_readers.value(key);
+    if (reader && !m_pendingItems.isEmpty())
+        flushBeforeLive(key, tag, reader);
+    return reader;
 }
 
 void VariableManager::flushBeforeLive(const ItemKey &key, const QString &tag, Zenkot::JIItemReader *reader)
 {
-    const auto entry = m_pendingItems.find(key);
-    if (entry == m_pendingItems.end())
-        return;
     // Taken out first: the reader may call back into the manager.
-    const TagMap tags = *entry;
-    m_pendingItems.erase(entry);
-    forgetAges(tags);
+    const TagMap tags = takeParked(key);
     const auto parked = tags.constFind(tag);
     if (parked != tags.constEnd())
         deliverParked(reader, *parked);
@@ -141,9 +150,7 @@ void VariableManager::receiveSynItem(const Zenkot::SynItem &item)
     if (!address)
         return;
     const ItemKey key(address->id, address->classId);
-    if (Zenkot::JIItemReader *reader = m_readers.value(key)) {
-        if (!m_pendingItems.isEmpty())
-            flushBeforeLive(key, address->tag, reader);
+    if (Zenkot::JIItemReader *reader = liveReader(key, address->tag)) {
         reader->readSynItem(item);
         return;
     }
@@ -161,9 +168,7 @@ void VariableManager::receiveAckItem(const Zenkot::AckItem &ack)
     if (!address)
         return;
     const ItemKey key(address->id, address->classId);
-    if (Zenkot::JIItemReader *reader = m_readers.value(key)) {
-        if (!m_pendingItems.isEmpty())
-            flushBeforeLive(key, address->tag, reader);
+    if (Zenkot::JIItemReader *reader = liveReader(key, address->tag)) {
         reader->readAckItem(ack);
         return;
     }
@@ -181,37 +186,13 @@ void VariableManager::deliverVariable(IVariableProcessor *processor, const Varia
     processor->process(variable, initial);
 }
 
-void VariableManager::parkVariable(const Variable &variable)
-{
-    const quint32 key = variable.key();
-    int &count = m_parkedPerVariableKey[key];
-    if (count >= m_maxParkedPerKey) {
-        for (auto it = m_pendingVariables.begin(); it != m_pendingVariables.end(); ++it) {
-            if (it->key() == key) {
-                m_pendingVariables.erase(it);
-                --count;
-                ++m_droppedVariables;
-                break;
-            }
-        }
-    }
-    m_pendingVariables.append(variable);
-    ++count;
-    while (m_pendingVariables.size() > m_maxParkedTotal) {
-        const quint32 oldKey = m_pendingVariables.takeFirst().key();
-        if (--m_parkedPerVariableKey[oldKey] <= 0)
-            m_parkedPerVariableKey.remove(oldKey);
-        ++m_droppedVariables;
-    }
-}
-
 void VariableManager::receiveVariable(const Variable &variable)
 {
     if (IVariableProcessor *processor = m_processors.value(variable.key())) {
         deliverVariable(processor, variable);
         return;
     }
-    parkVariable(variable);
+    m_pendingVariables.park(variable.key(), variable, m_maxParkedPerKey, m_maxParkedTotal);
 }
 
 void VariableManager::reportDrops()
@@ -223,12 +204,11 @@ void VariableManager::reportDrops()
                                     .arg(m_maxParkedTotal);
         m_droppedItems = 0;
     }
-    if (m_droppedVariables > 0) {
+    if (const int dropped = m_pendingVariables.takeDropped()) {
         qWarning().noquote() << QStringLiteral("parked variables dropped: %1 (at most %2 per key, %3 in all)")
-                                    .arg(m_droppedVariables)
+                                    .arg(dropped)
                                     .arg(m_maxParkedPerKey)
                                     .arg(m_maxParkedTotal);
-        m_droppedVariables = 0;
     }
 }
 
@@ -238,26 +218,12 @@ void VariableManager::processExtraMaps()
     reportDrops();
 
     if (!m_pendingVariables.isEmpty()) {
-        // Taken out first: a processor may call back into the manager and
-        // park more variables, which then stay behind the older ones.
-        const QList<Variable> parked = std::move(m_pendingVariables);
-        m_pendingVariables.clear();
-        m_parkedPerVariableKey.clear();
-        QList<Variable> staying;
-        QHash<quint32, int> stayingCounts;
-        for (const Variable &variable : parked) {
-            if (IVariableProcessor *processor = m_processors.value(variable.key())) {
+        m_pendingVariables.retry([this](quint32 key, const Variable &variable) {
+            IVariableProcessor *processor = m_processors.value(key);
+            if (processor)
                 deliverVariable(processor, variable);
-            } else {
-                staying.append(variable);
-                ++stayingCounts[variable.key()];
-            }
-        }
-        for (auto it = m_parkedPerVariableKey.cbegin(); it != m_parkedPerVariableKey.cend(); ++it)
-            stayingCounts[it.key()] += it.value();
-        staying.append(m_pendingVariables);
-        m_pendingVariables = std::move(staying);
-        m_parkedPerVariableKey = std::move(stayingCounts);
+            return processor != nullptr;
+        });
     }
 
     if (!m_pendingItems.isEmpty()) {
@@ -267,12 +233,7 @@ void VariableManager::processExtraMaps()
                 ready.append(it.key());
         }
         for (const ItemKey &key : ready) {
-            const auto entry = m_pendingItems.find(key);
-            if (entry == m_pendingItems.end())
-                continue;
-            const TagMap tags = *entry;
-            m_pendingItems.erase(entry);
-            forgetAges(tags);
+            const TagMap tags = takeParked(key);
             for (auto it = tags.cbegin(); it != tags.cend(); ++it) {
                 // A reader may remove itself from inside a delivery; what it
                 // did not get yet waits for the next registration.
@@ -312,7 +273,6 @@ void VariableManager::clear()
     m_initialKeys.clear();
     m_processors.clear();
     m_pendingVariables.clear();
-    m_parkedPerVariableKey.clear();
     m_readers.clear();
     m_pendingItems.clear();
     m_itemAges.clear();

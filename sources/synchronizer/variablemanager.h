@@ -1,5 +1,6 @@
 #pragma once
 
+#include "synchronizer/parkingqueue.h"
 #include "synchronizer/variable.h"
 
 #include <QExplicitlySharedDataPointer>
@@ -108,11 +109,13 @@ private:
     // Delivers the parked pair of tag under key (if any) and drops the key's
     // whole entry; called before a live delivery.
     void flushBeforeLive(const ItemKey &key, const QString &tag, Zenkot::JIItemReader *reader);
+    // The reader registered under key, after flushBeforeLive; null when none.
+    Zenkot::JIItemReader *liveReader(const ItemKey &key, const QString &tag);
     void deliverParked(Zenkot::JIItemReader *reader, const Parked &parked);
     Parked &parkSlot(const ItemKey &key, const QString &tag);
-    void forgetAges(const TagMap &tags);
+    // Removes and returns what is parked under key, with its ages.
+    TagMap takeParked(const ItemKey &key);
     void deliverVariable(IVariableProcessor *processor, const Variable &variable);
-    void parkVariable(const Variable &variable);
     void reportDrops();
 
     QRecursiveMutex m_mutex;
@@ -121,17 +124,14 @@ private:
     QMap<ItemKey, TagMap> m_pendingItems;
     QSet<quint32> m_initialKeys;
     QMap<quint32, IVariableProcessor *> m_processors;
-    QList<Variable> m_pendingVariables;
+    ParkingQueue<quint32, Variable> m_pendingVariables;
 
-    // Parking bookkeeping: the age of every parked tag entry, oldest first,
-    // and the number of parked variables per key.
+    // Parking bookkeeping: the age of every parked tag entry, oldest first.
     std::map<quint64, QPair<ItemKey, QString>> m_itemAges;
     quint64 m_nextAge = 0;
-    QHash<quint32, int> m_parkedPerVariableKey;
     int m_maxParkedPerKey = defaultMaxParkedPerKey;
     int m_maxParkedTotal = defaultMaxParkedTotal;
     int m_droppedItems = 0;
-    int m_droppedVariables = 0;
 };
 
 } // namespace Quor::Ferlo::Synchronizer

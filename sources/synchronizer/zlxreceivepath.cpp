@@ -114,11 +114,6 @@ bool parseHardware(const QStringList &t, int b, bool zenkot, TopicTokens &tokens
     return Zenkot::isDeviceFunction(device, tokens.classId);
 }
 
-void writeResetNotice(const QString &topic)
-{
-    qInfo() << " Reset topic:" << topic;
-}
-
 } // namespace
 
 QStringList ZlxReceivePath::subscriptions(int projectId, const QUuid &session, bool tolvex)
@@ -286,12 +281,15 @@ void ZlxReceivePath::recvMessage(PacketIO &writer, const ZlxRelayState &state, b
     if (!parseTopic(topic, state, tokens, tag))
         return;
 
+    // An empty payload on a device topic clears it: only noted.
+    const bool stateTopic = tokens.head == Head::Kiro3 || tokens.head == Head::Zenkot || tokens.head == Head::Tolvex;
+    if (stateTopic && payload.isEmpty()) {
+        qInfo() << " Reset topic:" << topic;
+        return;
+    }
+
     switch (tokens.head) {
     case Head::Kiro3:
-        if (payload.isEmpty()) {
-            writeResetNotice(topic);
-            return;
-        }
         // The payload goes on unframed, so a broken one would break the
         // session's stream: only exactly one readable variable passes.
         if (!holdsOneVariable(payload)) {
@@ -303,19 +301,8 @@ void ZlxReceivePath::recvMessage(PacketIO &writer, const ZlxRelayState &state, b
         writer.writeRaw(payload);
         return;
     case Head::Zenkot:
-        if (payload.isEmpty()) {
-            writeResetNotice(topic);
-            return;
-        }
-        writer.writeHeader(writer.packetHeader(LKiroPacketType::ZENKOT_ITEM, 0));
-        writer.writeBytes(payload);
-        return;
     case Head::Tolvex: {
-        if (payload.isEmpty()) {
-            writeResetNotice(topic);
-            return;
-        }
-        const QByteArray item = tolvexToItem(payload, tokens, tag);
+        const QByteArray item = tokens.head == Head::Tolvex ? tolvexToItem(payload, tokens, tag) : payload;
         if (item.isEmpty())
             return;
         writer.writeHeader(writer.packetHeader(LKiroPacketType::ZENKOT_ITEM, 0));

@@ -7,6 +7,7 @@
 #include "synchronizer/variablemanager.h"
 #include "zenkot/bundleitem.h"
 #include "zenkot/packets.h"
+#include "zenkot/tolvexpacket.h"
 
 #include <QDataStream>
 #include <QJsonDocument>
@@ -180,18 +181,13 @@ int ZlxSendPath::publishItem(const Zenkot::SynItem &item, const ZlxRelayState &s
     }
     QByteArray payload;
     if (options.useTolvexProto) {
-        payload = QJsonDocument(toTolvexPacket(item, state.session).save()).toJson(QJsonDocument::Compact);
+        payload = QJsonDocument(Zenkot::TolvexPacket::fromItem(item, state.session).save()).toJson(QJsonDocument::Compact);
     } else {
         // A receipt; the controller's own acknowledgement follows on the reply topic.
         sendItemAck(item, Received, QString());
         payload = QJsonDocument(item.save()).toJson(QJsonDocument::Compact);
     }
     return m_socket.publish(topic, payload) ? 0 : -1;
-}
-
-Zenkot::TolvexPacket ZlxSendPath::toTolvexPacket(const Zenkot::SynItem &item, const QUuid &session)
-{
-    return Zenkot::TolvexPacket::fromItem(item, session);
 }
 
 void ZlxSendPath::sendItemAck(const Zenkot::SynItem &item, int code, const QString &text)

@@ -4,7 +4,6 @@
 #include "synchronizer/sessionoptions.h"
 #include "synchronizer/variable.h"
 #include "synchronizer/zlxrelaystate.h"
-#include "zenkot/tolvexpacket.h"
 
 #include <QString>
 
@@ -51,7 +50,6 @@ public:
     int publishCommand(const Variable &variable, const ZlxRelayState &state);
     // 0 handled (published or acknowledged with an error code), -1 not published.
     int publishItem(const Zenkot::SynItem &item, const ZlxRelayState &state);
-    static Zenkot::TolvexPacket toTolvexPacket(const Zenkot::SynItem &item, const QUuid &session);
     // A ZENKOT_ACK of one acknowledgement for item, stamped now.
     void sendItemAck(const Zenkot::SynItem &item, int code, const QString &text);
 

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QHash>
+#include <QJsonObject>
 #include <QString>
 
 namespace Quor::Ferlo::System {
@@ -22,6 +23,12 @@ public:
 
     // Replaces every stored secret; false when the secrets could not be kept.
     virtual bool save(const Secrets &secrets) = 0;
+
+protected:
+    // The stored form of the map: a JSON object of strings. A value that is
+    // not a string reads as an empty secret.
+    static Secrets secretsFromJson(const QJsonObject &object);
+    static QJsonObject secretsToJson(const Secrets &secrets);
 };
 
 // Keeps the secrets in memory only; for tests and for sharing one map between

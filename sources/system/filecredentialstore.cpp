@@ -5,7 +5,6 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QJsonDocument>
-#include <QJsonObject>
 #include <QSaveFile>
 #include <QStandardPaths>
 
@@ -26,20 +25,16 @@ QString FileCredentialStore::defaultFileName()
 
 CredentialStore::Secrets FileCredentialStore::load()
 {
-    Secrets secrets;
     QFile file(m_fileName);
     if (!file.open(QIODevice::ReadOnly))
-        return secrets;
+        return Secrets();
     QJsonParseError error;
     const QJsonDocument document = QJsonDocument::fromJson(file.readAll(), &error);
     if (error.error != QJsonParseError::NoError || !document.isObject()) {
         qWarning() << "credential file" << m_fileName << "is not readable:" << error.errorString();
-        return secrets;
+        return Secrets();
     }
-    const QJsonObject object = document.object();
-    for (auto it = object.begin(); it != object.end(); ++it)
-        secrets.insert(it.key(), it.value().toString());
-    return secrets;
+    return secretsFromJson(document.object());
 }
 
 bool FileCredentialStore::save(const Secrets &secrets)
@@ -48,9 +43,6 @@ bool FileCredentialStore::save(const Secrets &secrets)
         return !QFileInfo::exists(m_fileName) || QFile::remove(m_fileName);
 
     QDir().mkpath(QFileInfo(m_fileName).absolutePath());
-    QJsonObject object;
-    for (auto it = secrets.begin(); it != secrets.end(); ++it)
-        object.insert(it.key(), it.value());
 
     QSaveFile file(m_fileName);
     if (!file.open(QIODevice::WriteOnly))
@@ -61,7 +53,7 @@ bool FileCredentialStore::save(const Secrets &secrets)
         file.cancelWriting();
         return false;
     }
-    file.write(QJsonDocument(object).toJson(QJsonDocument::Compact));
+    file.write(QJsonDocument(secretsToJson(secrets)).toJson(QJsonDocument::Compact));
     return file.commit();
 }
 

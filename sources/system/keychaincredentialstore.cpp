@@ -3,7 +3,6 @@
 #include <QDebug>
 #include <QEventLoop>
 #include <QJsonDocument>
-#include <QJsonObject>
 #include <QTimer>
 
 #include <qt5keychain/keychain.h>
@@ -44,23 +43,6 @@ QKeychain::Error runJob(QKeychain::Job *job, int timeoutMs, bool *timedOut, QStr
         QObject::disconnect(job, &QKeychain::Job::finished, &loop, nullptr);
     *timedOut = !finished;
     return error;
-}
-
-CredentialStore::Secrets fromJson(const QString &text)
-{
-    CredentialStore::Secrets secrets;
-    const QJsonObject object = QJsonDocument::fromJson(text.toUtf8()).object();
-    for (auto it = object.begin(); it != object.end(); ++it)
-        secrets.insert(it.key(), it.value().toString());
-    return secrets;
-}
-
-QString toJson(const CredentialStore::Secrets &secrets)
-{
-    QJsonObject object;
-    for (auto it = secrets.begin(); it != secrets.end(); ++it)
-        object.insert(it.key(), it.value());
-    return QString::fromUtf8(QJsonDocument(object).toJson(QJsonDocument::Compact));
 }
 
 } // namespace
@@ -108,13 +90,18 @@ KeychainCredentialStore::Result KeychainCredentialStore::writeKeychain(const QSt
     return Result::Failed;
 }
 
+QString KeychainCredentialStore::toText(const Secrets &secrets)
+{
+    return QString::fromUtf8(QJsonDocument(secretsToJson(secrets)).toJson(QJsonDocument::Compact));
+}
+
 CredentialStore::Secrets KeychainCredentialStore::load()
 {
     if (m_keychain) {
         QString data;
         const Result result = readKeychain(&data);
         if (result != Result::Failed) {
-            Secrets secrets = fromJson(data);
+            Secrets secrets = secretsFromJson(QJsonDocument::fromJson(data.toUtf8()).object());
             // Secrets kept in the file while no service answered move into it.
             const Secrets fromFile = m_file.load();
             if (!fromFile.isEmpty()) {
@@ -122,7 +109,7 @@ CredentialStore::Secrets KeychainCredentialStore::load()
                     if (!secrets.contains(it.key()))
                         secrets.insert(it.key(), it.value());
                 }
-                if (writeKeychain(toJson(secrets)) == Result::Ok)
+                if (writeKeychain(toText(secrets)) == Result::Ok)
                     m_file.save({});
             }
             return secrets;
@@ -136,7 +123,7 @@ CredentialStore::Secrets KeychainCredentialStore::load()
 bool KeychainCredentialStore::save(const Secrets &secrets)
 {
     if (m_keychain) {
-        if (writeKeychain(secrets.isEmpty() ? QString() : toJson(secrets)) == Result::Ok)
+        if (writeKeychain(secrets.isEmpty() ? QString() : toText(secrets)) == Result::Ok)
             return true;
         qInfo(" the secret service failed; passwords are kept in %s", qPrintable(m_file.fileName()));
         m_keychain = false;

@@ -23,6 +23,8 @@ private:
     enum class Result { Ok, NotFound, Failed };
     Result readKeychain(QString *data) const;
     Result writeKeychain(const QString &data) const;
+    // The secrets as the text of the keychain item.
+    static QString toText(const Secrets &secrets);
 
     FileCredentialStore m_file;
     int m_timeoutMs;

@@ -6,11 +6,11 @@ void UISessionBase::sessionStateChanged(Synchronizer::PendingSession::State stat
 {
     // Ready and any later state report nothing: a ready session already reads
     // as active.
-    switch (int(state)) {
-    case 0:
+    switch (state) {
+    case Synchronizer::PendingSession::Inactive:
         onSessionDeactivated();
         break;
-    case 1:
+    case Synchronizer::PendingSession::Active:
         onSessionActivated();
         break;
     default:

@@ -14,8 +14,7 @@ void Address::fill(const QJsonObject &object)
     readJsonField(object, classId, "class", true);
     if (object.contains(QLatin1String("tag")))
         tag = fromJsonValue<QString>(object.value(QLatin1String("tag")));
-    const QJsonValue pathValue = object.value(QLatin1String("path"));
-    if (object.contains(QLatin1String("path")) && !pathValue.isNull())
+    if (hasJsonValue(object, "path"))
         readJsonValueList(path, object, "path");
 }
 

@@ -5,23 +5,11 @@
 
 namespace Quor::Ferlo::Zenkot {
 
-namespace {
-
-// A member that is there and not null.
-bool hasValue(const QJsonObject &object, const QString &key)
-{
-    const QJsonValue value = object.value(key);
-    return !value.isUndefined() && !value.isNull();
-}
-
-} // namespace
-
 void Alarm::fill(const QJsonObject &object)
 {
     readJsonField(object, timestamp, "timestamp", true);
-    const QString senderKey = QStringLiteral("sender");
-    if (hasValue(object, senderKey))
-        sender = Auth::Sender::create(fromJsonValue<QJsonObject>(object.value(senderKey)));
+    if (hasJsonValue(object, "sender"))
+        sender = Auth::Sender::create(readJsonValue<QJsonObject>(object, "sender", false));
     readJsonField(object, count, "count", true);
 }
 
@@ -38,9 +26,8 @@ QJsonObject Alarm::save() const
 void AlertStateValue::fill(const QJsonObject &object)
 {
     readJsonField(object, status, "status", true);
-    const QString alarmKey = QStringLiteral("alarm");
-    if (status != AlertStatus::Normal && hasValue(object, alarmKey))
-        alarm = Alarm::create(fromJsonValue<QJsonObject>(object.value(alarmKey)));
+    if (status != AlertStatus::Normal && hasJsonValue(object, "alarm"))
+        alarm = Alarm::create(readJsonValue<QJsonObject>(object, "alarm", false));
 }
 
 QJsonObject AlertStateValue::save() const
@@ -54,9 +41,8 @@ QJsonObject AlertStateValue::save() const
 
 void AlertStateData::fill(const QJsonObject &object)
 {
-    const QString valueKey = QStringLiteral("value");
-    if (hasValue(object, valueKey))
-        value = AlertStateValue::create(fromJsonValue<QJsonObject>(object.value(valueKey)));
+    if (hasJsonValue(object, "value"))
+        value = AlertStateValue::create(readJsonValue<QJsonObject>(object, "value", false));
 }
 
 QJsonObject AlertStateData::save() const

@@ -21,12 +21,6 @@ namespace Quor::Ferlo::Zenkot {
 
 namespace {
 
-bool hasValue(const QJsonObject &object, const QString &key)
-{
-    const QJsonValue value = object.value(key);
-    return !value.isUndefined() && !value.isNull();
-}
-
 void warn(const char *text)
 {
     QMessageLogger(nullptr, 0, nullptr).warning() << QString::fromLatin1(text);
@@ -47,10 +41,10 @@ BundleItem::BundleItem(const QUuid *requestId, qint64 delayMs)
 
 BundleItem::~BundleItem() = default;
 
+// The holders' assignment already ignores the pointer they hold.
 void BundleItem::setAddress(Address *address)
 {
-    if (address != m_address.constData())
-        m_address = address;
+    m_address = address;
 }
 
 void BundleItem::setRequestId(const QUuid &id)
@@ -60,21 +54,18 @@ void BundleItem::setRequestId(const QUuid &id)
 
 void BundleItem::setSender(Auth::Sender *sender)
 {
-    if (sender != m_sender.constData())
-        m_sender = sender;
+    m_sender = sender;
 }
 
 void BundleItem::fill(const QJsonObject &object)
 {
-    const QString addressKey = QStringLiteral("address");
-    if (hasValue(object, addressKey))
-        m_address = Address::create(fromJsonValue<QJsonObject>(object.value(addressKey)));
+    if (hasJsonValue(object, "address"))
+        m_address = Address::create(readJsonValue<QJsonObject>(object, "address", false));
     if (object.contains(QStringLiteral("key")))
         m_requestId = new QValueShell<QUuid>(readJsonValue<QUuid>(object, "key", true));
     readJsonField(object, timestamp, "timestamp", false);
-    const QString senderKey = QStringLiteral("sender");
-    if (hasValue(object, senderKey))
-        m_sender = Auth::Sender::create(fromJsonValue<QJsonObject>(object.value(senderKey)));
+    if (hasJsonValue(object, "sender"))
+        m_sender = Auth::Sender::create(readJsonValue<QJsonObject>(object, "sender", false));
 }
 
 QJsonObject BundleItem::save() const
@@ -93,8 +84,7 @@ QJsonObject BundleItem::save() const
 
 void SynItem::setData(SynDataBase *data)
 {
-    if (data != m_data.constData())
-        m_data = data;
+    m_data = data;
 }
 
 QJsonObject SynItem::dataJson() const
@@ -126,7 +116,7 @@ void SynItem::fill(const QJsonObject &object)
         return;
     }
     action = enumKeyToValue<Action::Enum>(readJsonValue<QString>(object, "action", true));
-    if (hasValue(object, QStringLiteral("flags")))
+    if (hasJsonValue(object, "flags"))
         readJsonFlags(flags, object, "flags");
 
     const QString dataKey = QStringLiteral("data");
@@ -177,8 +167,7 @@ QJsonObject DefaultAckError::save() const
 
 void AckItem::setError(AckErrorBase *error)
 {
-    if (error != m_error.constData())
-        m_error = error;
+    m_error = error;
 }
 
 QJsonObject AckItem::errorJson() const

@@ -86,12 +86,7 @@ private:
 };
 
 template<typename T>
-class XBundleItem : public BundleItem
-{
-public:
-    using BundleItem::BundleItem;
-    QClonable *clone() const override { return new T(static_cast<const T &>(*this)); }
-};
+using XBundleItem = QXClonable<T, BundleItem>;
 
 // A request or value item: an action, its flags and a typed payload.
 class SynItem : public XBundleItem<SynItem>
@@ -153,11 +148,7 @@ public:
 };
 
 template<typename T>
-class XAckErrorBase : public AckErrorBase
-{
-public:
-    QClonable *clone() const override { return new T(static_cast<const T &>(*this)); }
-};
+using XAckErrorBase = QXClonable<T, AckErrorBase>;
 
 // {"code": n, "message": text}: both written always, read when present.
 class DefaultAckError : public XAckErrorBase<DefaultAckError>

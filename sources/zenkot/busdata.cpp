@@ -106,8 +106,6 @@ QJsonObject BusSaveRequestData::save() const
 
 void BusSaveRequestData::setParameters(BusActionParams *params)
 {
-    if (params == m_parameters.constData())
-        return;
     m_parameters = params;
 }
 
@@ -126,10 +124,11 @@ QJsonObject BusFoundEventData::save() const
 }
 
 BusAddress::BusAddress(Bam::BusBinding::Enum binding, quint8 address)
-    : address(binding == Bam::BusBinding::Group || binding == Bam::BusBinding::Device ? address : quint8(255)),
-      binding(binding == Bam::BusBinding::Group || binding == Bam::BusBinding::Device ? binding
-                                                                                      : Bam::BusBinding::Broadcast)
 {
+    if (binding == Bam::BusBinding::Group || binding == Bam::BusBinding::Device) {
+        this->address = address;
+        this->binding = binding;
+    }
 }
 
 bool operator<(const BusAddress &a, const BusAddress &b)

@@ -43,11 +43,7 @@ public:
 };
 
 template<typename T>
-class XBusActionParams : public BusActionParams
-{
-public:
-    QClonable *clone() const override { return new T(static_cast<const T &>(*this)); }
-};
+using XBusActionParams = QXClonable<T, BusActionParams>;
 
 // {"scope": key}, required.
 class BusScanParams : public XBusActionParams<BusScanParams>

@@ -35,12 +35,6 @@ bool present(const QJsonObject &object, const char *key)
     return object.contains(QLatin1String(key));
 }
 
-bool presentNotNull(const QJsonObject &object, const char *key)
-{
-    const QJsonValue value = object.value(QLatin1String(key));
-    return !value.isUndefined() && !value.isNull();
-}
-
 // Present: a new holder with the converted value (the converter reports a
 // wrong kind and gives its fallback). Absent: the holder stays.
 template<typename T>
@@ -76,7 +70,7 @@ void writeGroupShell(QJsonObject &object, const char *key, const ShellField<quin
 template<typename T>
 void readValueList(const QJsonObject &object, const char *key, JsonValueList<T> &list)
 {
-    if (presentNotNull(object, key))
+    if (hasJsonValue(object, key))
         readJsonValueList(list, object, key);
 }
 
@@ -90,7 +84,7 @@ void writeValueList(QJsonObject &object, const char *key, const JsonValueList<T>
 template<typename T>
 void readRecordList(const QJsonObject &object, const char *key, JsonRecordList<T> &list)
 {
-    if (presentNotNull(object, key))
+    if (hasJsonValue(object, key))
         readJsonObjectList(list, object, key);
 }
 
@@ -107,7 +101,7 @@ template<typename E>
 void readFilter(const QJsonObject &object, ShellField<QFlags<E>> &field)
 {
     QFlags<E> flags;
-    if (presentNotNull(object, "eventFilter"))
+    if (hasJsonValue(object, "eventFilter"))
         readJsonFlags(flags, object, "eventFilter");
     field = new QValueShell<QFlags<E>>(flags);
 }
@@ -124,6 +118,106 @@ void merge(QJsonObject &to, const QJsonObject &from)
 {
     for (auto it = from.begin(); it != from.end(); ++it)
         to.insert(it.key(), it.value());
+}
+
+// The two directions of a field list: each record names its fields once, in
+// one visit function, and fill and save pass it a reader or a writer.
+struct FieldReader
+{
+    const QJsonObject &object;
+
+    template<typename T>
+    void operator()(const char *key, ShellField<T> &field) const { readShell(object, key, field); }
+    void group(const char *key, ShellField<quint8> &field) const { readGroupShell(object, key, field); }
+    template<typename T>
+    void values(const char *key, JsonValueList<T> &list) const { readValueList(object, key, list); }
+    template<typename T>
+    void records(const char *key, JsonRecordList<T> &list) const { readRecordList(object, key, list); }
+    template<typename E>
+    void filter(ShellField<QFlags<E>> &field) const { readFilter(object, field); }
+};
+
+struct FieldWriter
+{
+    QJsonObject &object;
+
+    template<typename T>
+    void operator()(const char *key, const ShellField<T> &field) const { writeShell(object, key, field); }
+    void group(const char *key, const ShellField<quint8> &field) const { writeGroupShell(object, key, field); }
+    template<typename T>
+    void values(const char *key, const JsonValueList<T> &list) const { writeValueList(object, key, list); }
+    template<typename T>
+    void records(const char *key, const JsonRecordList<T> &list) const { writeRecordList(object, key, list); }
+    template<typename E>
+    void filter(const ShellField<QFlags<E>> &field) const { writeFilter(object, field); }
+};
+
+template<typename Desc, typename Visit>
+void visitDaliDesc(Desc &desc, const Visit &visit)
+{
+    visit.values("types", desc.types);
+    visit("physicalMinLevelRaw", desc.physicalMinLevelRaw);
+    visit("minLevelRaw", desc.minLevelRaw);
+    visit("maxLevelRaw", desc.maxLevelRaw);
+    visit("powerOnLevelRaw", desc.powerOnLevelRaw);
+    visit("systemFailureLevelRaw", desc.systemFailureLevelRaw);
+    visit("fadeTime", desc.fadeTime);
+    visit("fadeRate", desc.fadeRate);
+    visit("dimmingCurve", desc.dimmingCurve);
+    visit.records("sceneLevelsRaw", desc.sceneLevelsRaw);
+    visit.records("groups", desc.groups);
+    visit.group("targetGroup", desc.targetGroup);
+    visit("delay", desc.delay);
+    visit("sensitivity", desc.sensitivity);
+    visit("targetLevelRaw", desc.targetLevelRaw);
+    visit("targetLevel", desc.targetLevel);
+    visit("mode", desc.mode);
+    visit("tuningSpeed", desc.tuningSpeed);
+    visit("targetLuminosity", desc.targetLuminosity);
+}
+
+// Every field but the index. The type, visited first, picks the one filter
+// that travels as "eventFilter".
+template<typename Instance, typename Visit>
+void visitDali2Instance(Instance &instance, const Visit &visit)
+{
+    visit("type", instance.type);
+    visit.group("group0", instance.group0);
+    visit.group("group1", instance.group1);
+    visit.group("group2", instance.group2);
+    visit("resolution", instance.resolution);
+    visit("enabled", instance.enabled);
+    visit("eventScheme", instance.eventScheme);
+    visit("eventPriority", instance.eventPriority);
+    visit("instanceIndex", instance.instanceIndex);
+    visit("instanceType", instance.instanceType);
+    visit.values("featureTypes", instance.featureTypes);
+    if (instance.type) {
+        switch (instance.type->value) {
+        case PushButtonInstance:
+            visit.filter(instance.buttonFilter);
+            break;
+        case PresenceSensorInstance:
+            visit.filter(instance.presenceFilter);
+            break;
+        case LightSensorInstance:
+            visit.filter(instance.lightSensorFilter);
+            break;
+        default:
+            break;
+        }
+    }
+    visit("deadTime", instance.deadTime);
+    visit("holdTime", instance.holdTime);
+    visit("reportTime", instance.reportTime);
+    visit("hysteresis", instance.hysteresis);
+    visit("hysteresisMin", instance.hysteresisMin);
+    visit("shortTime", instance.shortTime);
+    visit("shortTimeMin", instance.shortTimeMin);
+    visit("doubleTime", instance.doubleTime);
+    visit("doubleTimeMin", instance.doubleTimeMin);
+    visit("repeatTime", instance.repeatTime);
+    visit("stuckTime", instance.stuckTime);
 }
 
 } // namespace
@@ -179,49 +273,13 @@ DaliDesc::~DaliDesc() = default;
 
 void DaliDesc::fill(const QJsonObject &object)
 {
-    readValueList(object, "types", types);
-    readShell(object, "physicalMinLevelRaw", physicalMinLevelRaw);
-    readShell(object, "minLevelRaw", minLevelRaw);
-    readShell(object, "maxLevelRaw", maxLevelRaw);
-    readShell(object, "powerOnLevelRaw", powerOnLevelRaw);
-    readShell(object, "systemFailureLevelRaw", systemFailureLevelRaw);
-    readShell(object, "fadeTime", fadeTime);
-    readShell(object, "fadeRate", fadeRate);
-    readShell(object, "dimmingCurve", dimmingCurve);
-    readRecordList(object, "sceneLevelsRaw", sceneLevelsRaw);
-    readRecordList(object, "groups", groups);
-    readGroupShell(object, "targetGroup", targetGroup);
-    readShell(object, "delay", delay);
-    readShell(object, "sensitivity", sensitivity);
-    readShell(object, "targetLevelRaw", targetLevelRaw);
-    readShell(object, "targetLevel", targetLevel);
-    readShell(object, "mode", mode);
-    readShell(object, "tuningSpeed", tuningSpeed);
-    readShell(object, "targetLuminosity", targetLuminosity);
+    visitDaliDesc(*this, FieldReader{object});
 }
 
 QJsonObject DaliDesc::save() const
 {
     QJsonObject object;
-    writeValueList(object, "types", types);
-    writeShell(object, "physicalMinLevelRaw", physicalMinLevelRaw);
-    writeShell(object, "minLevelRaw", minLevelRaw);
-    writeShell(object, "maxLevelRaw", maxLevelRaw);
-    writeShell(object, "powerOnLevelRaw", powerOnLevelRaw);
-    writeShell(object, "systemFailureLevelRaw", systemFailureLevelRaw);
-    writeShell(object, "fadeTime", fadeTime);
-    writeShell(object, "fadeRate", fadeRate);
-    writeShell(object, "dimmingCurve", dimmingCurve);
-    writeRecordList(object, "sceneLevelsRaw", sceneLevelsRaw);
-    writeRecordList(object, "groups", groups);
-    writeGroupShell(object, "targetGroup", targetGroup);
-    writeShell(object, "delay", delay);
-    writeShell(object, "sensitivity", sensitivity);
-    writeShell(object, "targetLevelRaw", targetLevelRaw);
-    writeShell(object, "targetLevel", targetLevel);
-    writeShell(object, "mode", mode);
-    writeShell(object, "tuningSpeed", tuningSpeed);
-    writeShell(object, "targetLuminosity", targetLuminosity);
+    visitDaliDesc(*this, FieldWriter{object});
     return object;
 }
 
@@ -248,85 +306,13 @@ Dali2Instance::~Dali2Instance() = default;
 void Dali2Instance::fill(const QJsonObject &object)
 {
     readJsonField(object, index, "index", true);
-    readShell(object, "type", type);
-    readGroupShell(object, "group0", group0);
-    readGroupShell(object, "group1", group1);
-    readGroupShell(object, "group2", group2);
-    readShell(object, "resolution", resolution);
-    readShell(object, "enabled", enabled);
-    readShell(object, "eventScheme", eventScheme);
-    readShell(object, "eventPriority", eventPriority);
-    readShell(object, "instanceIndex", instanceIndex);
-    readShell(object, "instanceType", instanceType);
-    readValueList(object, "featureTypes", featureTypes);
-    if (type) {
-        switch (type->value) {
-        case PushButtonInstance:
-            readFilter(object, buttonFilter);
-            break;
-        case PresenceSensorInstance:
-            readFilter(object, presenceFilter);
-            break;
-        case LightSensorInstance:
-            readFilter(object, lightSensorFilter);
-            break;
-        default:
-            break;
-        }
-    }
-    readShell(object, "deadTime", deadTime);
-    readShell(object, "holdTime", holdTime);
-    readShell(object, "reportTime", reportTime);
-    readShell(object, "hysteresis", hysteresis);
-    readShell(object, "hysteresisMin", hysteresisMin);
-    readShell(object, "shortTime", shortTime);
-    readShell(object, "shortTimeMin", shortTimeMin);
-    readShell(object, "doubleTime", doubleTime);
-    readShell(object, "doubleTimeMin", doubleTimeMin);
-    readShell(object, "repeatTime", repeatTime);
-    readShell(object, "stuckTime", stuckTime);
+    visitDali2Instance(*this, FieldReader{object});
 }
 
 QJsonObject Dali2Instance::save() const
 {
     QJsonObject object{{QStringLiteral("index"), int(index)}};
-    writeShell(object, "type", type);
-    writeGroupShell(object, "group0", group0);
-    writeGroupShell(object, "group1", group1);
-    writeGroupShell(object, "group2", group2);
-    writeShell(object, "resolution", resolution);
-    writeShell(object, "enabled", enabled);
-    writeShell(object, "eventScheme", eventScheme);
-    writeShell(object, "eventPriority", eventPriority);
-    writeShell(object, "instanceIndex", instanceIndex);
-    writeShell(object, "instanceType", instanceType);
-    writeValueList(object, "featureTypes", featureTypes);
-    if (type) {
-        switch (type->value) {
-        case PushButtonInstance:
-            writeFilter(object, buttonFilter);
-            break;
-        case PresenceSensorInstance:
-            writeFilter(object, presenceFilter);
-            break;
-        case LightSensorInstance:
-            writeFilter(object, lightSensorFilter);
-            break;
-        default:
-            break;
-        }
-    }
-    writeShell(object, "deadTime", deadTime);
-    writeShell(object, "holdTime", holdTime);
-    writeShell(object, "reportTime", reportTime);
-    writeShell(object, "hysteresis", hysteresis);
-    writeShell(object, "hysteresisMin", hysteresisMin);
-    writeShell(object, "shortTime", shortTime);
-    writeShell(object, "shortTimeMin", shortTimeMin);
-    writeShell(object, "doubleTime", doubleTime);
-    writeShell(object, "doubleTimeMin", doubleTimeMin);
-    writeShell(object, "repeatTime", repeatTime);
-    writeShell(object, "stuckTime", stuckTime);
+    visitDali2Instance(*this, FieldWriter{object});
     return object;
 }
 

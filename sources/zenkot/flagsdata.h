@@ -1,6 +1,7 @@
 #pragma once
 
 #include "json/jsonlists.h"
+#include "json/jsonreaders.h"
 #include "zenkot/syndatabase.h"
 
 #include <QFlags>
@@ -20,8 +21,7 @@ public:
 
     void fill(const QJsonObject &object) override
     {
-        const QJsonValue raw = object.value(QStringLiteral("value"));
-        if (raw.isUndefined() || raw.isNull())
+        if (!hasJsonValue(object, "value"))
             return;
         readJsonFlags(value, object, "value");
     }

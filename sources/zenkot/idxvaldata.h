@@ -56,8 +56,7 @@ class IdxValVectorData : public XSynDataBase<IdxValVectorData<T>>
 public:
     void fill(const QJsonObject &object) override
     {
-        const QJsonValue raw = object.value(QStringLiteral("value"));
-        if (raw.isUndefined() || raw.isNull())
+        if (!hasJsonValue(object, "value"))
             return;
         readJsonObjectList(value, object, "value");
     }

@@ -2,6 +2,7 @@
 
 #include "json/jsonitem.h"
 #include "json/jsonobject.h"
+#include "json/jsonreaders.h"
 #include "zenkot/bundleitem.h"
 
 #include <QByteArray>
@@ -23,11 +24,9 @@ public:
     // any other element a new item read from it (a non-object reads as {}).
     void fill(const QJsonObject &object) override
     {
-        const QString key = QStringLiteral("items");
-        const QJsonValue raw = object.value(key);
-        if (raw.isUndefined() || raw.isNull())
+        if (!hasJsonValue(object, "items"))
             return;
-        const QJsonArray array = fromJsonValue<QJsonArray>(raw);
+        const QJsonArray array = readJsonValue<QJsonArray>(object, "items", false);
         items.reserve(items.size() + array.size());
         for (const QJsonValue &element : array) {
             if (element.isNull()) {

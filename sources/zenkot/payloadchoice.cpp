@@ -22,6 +22,7 @@
 #include <QHash>
 #include <QMetaEnum>
 
+#include <algorithm>
 #include <initializer_list>
 
 namespace Quor::Ferlo::Zenkot {
@@ -234,17 +235,17 @@ struct HardwareChoice
 QHash<QString, HardwareChoice> buildHardwareNames()
 {
     QHash<QString, HardwareChoice> n;
-    const auto both = [&n](Factory factory, std::initializer_list<const char *> names) {
+    const auto place = [&n](HardwareChoice choice, std::initializer_list<const char *> names) {
         for (const char *name : names) {
             Q_ASSERT_X(!n.contains(QLatin1String(name)), "payload choice", "function name listed twice");
-            n.insert(QLatin1String(name), HardwareChoice{factory, factory});
+            n.insert(QLatin1String(name), choice);
         }
     };
-    const auto stateOnly = [&n](Factory factory, std::initializer_list<const char *> names) {
-        for (const char *name : names) {
-            Q_ASSERT_X(!n.contains(QLatin1String(name)), "payload choice", "function name listed twice");
-            n.insert(QLatin1String(name), HardwareChoice{factory, nullptr});
-        }
+    const auto both = [&place](Factory factory, std::initializer_list<const char *> names) {
+        place(HardwareChoice{factory, factory}, names);
+    };
+    const auto stateOnly = [&place](Factory factory, std::initializer_list<const char *> names) {
+        place(HardwareChoice{factory, nullptr}, names);
     };
     stateOnly(make<AtomData<QString>>, {"Properties", "Version", "Gtin", "Serial", "GtinOem", "SerialOem",
                                         "FirmwareVersion", "HardwareVersion"});
@@ -286,7 +287,7 @@ QHash<QString, HardwareChoice> buildHardwareNames()
     both(make<EnumData<CPDelay::Enum>>, {"Delay"});
     both(make<EnumData<Bam::BusBinding::Enum>>, {"Binding"});
     both(make<EnumData<EventScheme::Enum>>, {"EventScheme"});
-    n.insert(QStringLiteral("Address"), HardwareChoice{nullptr, make<NValData<quint8>>});
+    place(HardwareChoice{nullptr, make<NValData<quint8>>}, {"Address"});
 
     // Decided to carry nothing in either direction.
     both(nullptr, {"Hash", "BrightnessLevel", "Trigger", "TargetLevel", "TestTarget", "Tuning", "EngineryHoldTime",
@@ -363,11 +364,8 @@ bool isBusClass(qint32 id)
 
 bool isChartOrJournalClass(qint32 id)
 {
-    for (qint32 chart : chartIds) {
-        if (chart == id)
-            return true;
-    }
-    return id == C::Indicator_Charts || id == C::History_Journal;
+    return std::find(chartIds.begin(), chartIds.end(), id) != chartIds.end() || id == C::Indicator_Charts
+        || id == C::History_Journal;
 }
 
 SynDataBase *fromTable(const Table &table, qint32 id)

@@ -1,6 +1,5 @@
 #include "zenkot/scanresult.h"
 
-#include "bam/entity.h"
 #include "json/enumhelpers.h"
 #include "json/jsonreaders.h"
 
@@ -12,16 +11,10 @@ namespace Quor::Ferlo::Zenkot {
 
 namespace {
 
-bool presentNotNull(const QJsonObject &object, const char *key)
-{
-    const QJsonValue value = object.value(QLatin1String(key));
-    return !value.isUndefined() && !value.isNull();
-}
-
 template<typename T>
 void readDevices(const QJsonObject &object, const char *key, JsonRecordList<T> &list)
 {
-    if (presentNotNull(object, key))
+    if (hasJsonValue(object, key))
         readJsonObjectList(list, object, key);
 }
 

@@ -28,11 +28,7 @@ public:
 };
 
 template<typename T>
-class XScanDataBase : public ScanDataBase
-{
-public:
-    QClonable *clone() const override { return new T(static_cast<const T &>(*this)); }
-};
+using XScanDataBase = QXClonable<T, ScanDataBase>;
 
 // The devices of a Vantoro bus.
 class VantoroScanData : public XScanDataBase<VantoroScanData>

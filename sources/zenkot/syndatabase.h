@@ -19,11 +19,7 @@ public:
 // Gives payload class T (deriving from XSynDataBase<T>) its clone: a member-
 // wise copy, count 0.
 template<typename T>
-class XSynDataBase : public SynDataBase
-{
-public:
-    QClonable *clone() const override { return new T(static_cast<const T &>(*this)); }
-};
+using XSynDataBase = QXClonable<T, SynDataBase>;
 
 } // namespace Quor::Ferlo::Zenkot
 

@@ -32,9 +32,8 @@ void TolvexPacket::fill(const QJsonObject &object)
     readJsonField(object, timestamp, "timestamp", false);
     if (object.contains(QStringLiteral("value")) || object.contains(QStringLiteral("params")))
         value = object.value(QStringLiteral("value"));
-    const QJsonValue rawSender = object.value(QStringLiteral("sender"));
-    if (!rawSender.isUndefined() && !rawSender.isNull())
-        sender = Auth::Sender::create(fromJsonValue<QJsonObject>(rawSender));
+    if (hasJsonValue(object, "sender"))
+        sender = Auth::Sender::create(readJsonValue<QJsonObject>(object, "sender", false));
 }
 
 QJsonObject TolvexPacket::save() const

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "json/jsonlists.h"
+#include "json/jsonreaders.h"
 #include "zenkot/syndatabase.h"
 
 #include <QByteArray>
@@ -17,8 +18,7 @@ class ValVectorData : public XSynDataBase<ValVectorData<T>>
 public:
     void fill(const QJsonObject &object) override
     {
-        const QJsonValue raw = object.value(QStringLiteral("value"));
-        if (raw.isUndefined() || raw.isNull())
+        if (!hasJsonValue(object, "value"))
             return;
         readJsonValueList(value, object, "value");
     }

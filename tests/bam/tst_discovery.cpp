@@ -1,6 +1,7 @@
 // Server descriptions: reading and writing them, and a sequence of discovery
 // replies merged into the list of found servers.
 #include "../zenkot/payloadtesting.h"
+#include "fixturetesting.h"
 #include "bam/neskinfo/neskinfo.h"
 
 #include <QJsonDocument>
@@ -13,10 +14,7 @@ namespace {
 
 QJsonArray replies()
 {
-    QFile file(QStringLiteral(FIXTURE_DIR "/discovery/replies.json"));
-    if (!file.open(QIODevice::ReadOnly))
-        qFatal("missing discovery fixture");
-    return QJsonDocument::fromJson(file.readAll()).array();
+    return QJsonDocument::fromJson(FixtureTesting::fixture(QStringLiteral("discovery/replies.json"))).array();
 }
 
 struct Found

@@ -2,6 +2,7 @@
 // root's failure paths and accessors, entity, location, user, custom-value and
 // model records, the bounds checks of archive geometry, and the index.
 #include "../zenkot/payloadtesting.h"
+#include "fixturetesting.h"
 #include "bam/attributes/exchangeattributes.h"
 #include "bam/projectindex.h"
 #include "json/jsonerror.h"
@@ -19,10 +20,7 @@ namespace {
 
 QByteArray fixture(const QString &name)
 {
-    QFile file(QStringLiteral(FIXTURE_DIR "/project/") + name);
-    if (!file.open(QIODevice::ReadOnly))
-        qFatal("missing fixture %s", qPrintable(name));
-    return file.readAll();
+    return FixtureTesting::fixture(QStringLiteral("project/") + name);
 }
 
 QSharedDataPointer<Root> fixtureRoot()

@@ -1,14 +1,12 @@
 // Project-model and user-service enumerations: key tables and the converters
 // of the fields read by key.
-#include "../zenkot/payloadtesting.h"
+#include "../zenkot/enumconvertertesting.h"
 #include "bam/auth/authenums.h"
 #include "bam/climateflags.h"
 #include "bam/entitykinds.h"
 #include "bam/recordoptions.h"
 
 #include <QtTest>
-
-#include <functional>
 
 using namespace Quor::Ferlo;
 using namespace Quor::Ferlo::Bam;
@@ -17,9 +15,9 @@ using TestSupport::MessageCapture;
 
 namespace {
 
-int convert(const QString &type, const QJsonValue &value)
+const Converters &converters()
 {
-    static const QHash<QString, std::function<int(const QJsonValue &)>> converters{
+    static const Converters table{
         {"IngredientType", converter<IngredientType::Enum>()},
         {"RecipeType", converter<RecipeType::Enum>()},
         {"IndicatorType", converter<IndicatorType::Enum>()},
@@ -42,8 +40,7 @@ int convert(const QString &type, const QJsonValue &value)
         {"SenderType", converter<Auth::SenderType::Enum>()},
         {"AccessRights", converter<Auth::AccessRights::Enum>()},
     };
-    Q_ASSERT(converters.contains(type));
-    return converters.value(type)(value);
+    return table;
 }
 
 } // namespace
@@ -55,10 +52,7 @@ class TestBamEnums : public QObject
 private slots:
     void convert_data()
     {
-        QTest::addColumn<QString>("type");
-        QTest::addColumn<QString>("json");
-        QTest::addColumn<int>("expected");
-        QTest::addColumn<QStringList>("reports");
+        addConverterColumns();
         const QStringList none;
 
         // Keys, spelled as the files spell them.
@@ -109,16 +103,7 @@ private slots:
         QTest::newRow("sender") << "SenderType" << "1" << 0 << QStringList{"C:invalid type of SenderType::Enum"};
         QTest::newRow("rights number") << "AccessRights" << "3" << 0 << QStringList{"C:invalid type of AccessRights::Enum"};
     }
-    void convert()
-    {
-        QFETCH(QString, type);
-        QFETCH(QString, json);
-        QFETCH(int, expected);
-        QFETCH(QStringList, reports);
-        MessageCapture capture;
-        QCOMPARE(::convert(type, parseValue(json)), expected);
-        QCOMPARE(capturedReports(capture), expectedReports(reports));
-    }
+    void convert() { checkConverterRow(converters()); }
 
     void keyTables()
     {

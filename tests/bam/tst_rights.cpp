@@ -2,6 +2,7 @@
 // project (the fixture engineries with their own subgineries), and the answer
 // of the access holder before and after a document.
 #include "../zenkot/payloadtesting.h"
+#include "fixturetesting.h"
 #include "bam/auth/accessmap.h"
 #include "bam/projectindex.h"
 #include "json/jsonerror.h"
@@ -11,17 +12,10 @@
 
 using namespace Quor::Ferlo;
 using namespace Quor::Ferlo::Auth;
+using FixtureTesting::fixture;
 using TestSupport::MessageCapture;
 
 namespace {
-
-QByteArray fixture(const QString &path)
-{
-    QFile file(QStringLiteral(FIXTURE_DIR "/") + path);
-    if (!file.open(QIODevice::ReadOnly))
-        qFatal("missing fixture %s", qPrintable(path));
-    return file.readAll();
-}
 
 QSharedDataPointer<Auth::Root> constraintsFrom(const QByteArray &json)
 {

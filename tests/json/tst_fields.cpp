@@ -179,6 +179,28 @@ private slots:
         QCOMPARE(record.loggable.constData()->value, true);
     }
 
+    void presenceTest_data()
+    {
+        QTest::addColumn<QString>("json");
+        QTest::addColumn<bool>("given");
+        QTest::newRow("absent") << "{}" << false;
+        QTest::newRow("null") << R"({"v":null})" << false;
+        QTest::newRow("false") << R"({"v":false})" << true;
+        QTest::newRow("zero") << R"({"v":0})" << true;
+        QTest::newRow("empty text") << R"({"v":""})" << true;
+        QTest::newRow("empty object") << R"({"v":{}})" << true;
+    }
+
+    void presenceTest()
+    {
+        // Null switches an optional member off as absence does; any other value is given.
+        QFETCH(QString, json);
+        QFETCH(bool, given);
+        MessageCapture capture;
+        QCOMPARE(hasJsonValue(parse(json.toUtf8().constData()), "v"), given);
+        QVERIFY(capture.messages().isEmpty());
+    }
+
     void recordFillReportsInOrder()
     {
         // A record's fill reports each member itself and never throws.

@@ -8,6 +8,7 @@
 #include "support/messagecapture.h"
 #include "support/privatebroker.h"
 #include "support/tempenvironment.h"
+#include "tooltesting.h"
 #include "synchronizer/sessionoptions.h"
 #include "synchronizer/zlxclient.h"
 #include "synchronizer/zlxreceivepath.h"
@@ -57,13 +58,6 @@ struct Tape
     PacketIO reader;
 };
 
-bool runTool(const QString &program, const QStringList &args)
-{
-    QProcess process;
-    process.start(program, args);
-    return process.waitForFinished(30000) && process.exitStatus() == QProcess::NormalExit && process.exitCode() == 0;
-}
-
 // Records the items delivered to one function unit.
 class RecordingReader : public JIItemReader
 {
@@ -85,7 +79,7 @@ private slots:
         m_env.reset(new TestSupport::TempEnvironment);
         SessionOptions::setProvider([] { return options; });
         m_archivePath = m_dir.filePath("office.kpz");
-        QVERIFY(runTool(QStringLiteral(KPZ_TOOL), {"pack", QStringLiteral(FIXTURE_DIR "/project"), m_archivePath}));
+        QVERIFY(ToolTesting::runTool(QStringLiteral(KPZ_TOOL), {"pack", QStringLiteral(FIXTURE_DIR "/project"), m_archivePath}));
     }
     void cleanupTestCase()
     {

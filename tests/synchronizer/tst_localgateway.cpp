@@ -12,9 +12,9 @@
 #include "synchronizer/zlxsendpath.h"
 #include "mqtt/qmqttsocket.h"
 #include "support/tempenvironment.h"
+#include "tooltesting.h"
 #include "synchronizer/zlxclient.h"
 
-#include <QProcess>
 #include <QTemporaryDir>
 
 #include <QElapsedTimer>
@@ -372,9 +372,7 @@ private slots:
         TestSupport::TempEnvironment environment;
         QTemporaryDir folder;
         const QString archivePath = folder.filePath("office.kpz");
-        QProcess kpz;
-        kpz.start(QStringLiteral(KPZ_TOOL), {"pack", QStringLiteral(FIXTURE_DIR "/project"), archivePath});
-        QVERIFY(kpz.waitForFinished(30000) && kpz.exitCode() == 0);
+        QVERIFY(ToolTesting::runTool(QStringLiteral(KPZ_TOOL), {"pack", QStringLiteral(FIXTURE_DIR "/project"), archivePath}));
         TestDimmerCouple *dimmer = nullptr;
         QZlxService::setGatewayModelFactory([&dimmer](IKiroManager *manager, const Bam::Root &) {
             auto *model = new TestGatewayModel(manager, {10, 12});

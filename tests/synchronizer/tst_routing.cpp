@@ -3,6 +3,7 @@
 #include "synchronizer/ivariableprocessor.h"
 #include "synchronizer/mqttmanager.h"
 #include "synchronizer/mqttmanagerobject.h"
+#include "synchronizer/packetio.h"
 #include "synchronizer/variablemanager.h"
 #include "zenkot/bundleitem.h"
 #include "zenkot/classid.h"
@@ -10,6 +11,7 @@
 
 #include "support/messagecapture.h"
 
+#include <QBuffer>
 #include <QMutexLocker>
 #include <QtTest>
 
@@ -492,9 +494,26 @@ private slots:
 
     void remoteRequestsWithoutDeviceWriteNothing()
     {
-        MQTTManager manager(nullptr);
-        manager.subscribeRemote({QStringLiteral("A")});
-        manager.unsubscribeRemote({QStringLiteral("A")});
+        MessageCapture capture;
+        PacketIO detached; // no device
+        QBuffer buffer;
+        QVERIFY(buffer.open(QIODevice::WriteOnly));
+        PacketIO attached;
+        attached.setDevice(&buffer);
+
+        MQTTManager none(nullptr);
+        MQTTManager withoutDevice(&detached);
+        for (MQTTManager *manager : {&none, &withoutDevice}) {
+            manager->subscribeRemote({QStringLiteral("A")});
+            manager->unsubscribeRemote({QStringLiteral("A")});
+        }
+        QCOMPARE(capture.count(QtInfoMsg), 0); // not even a packet log line
+
+        // The same requests with a device are written and logged.
+        MQTTManager withDevice(&attached);
+        withDevice.subscribeRemote({QStringLiteral("A")});
+        QCOMPARE(buffer.data().size(), PacketHeader::size + 4 + 4 + 1);
+        QVERIFY(capture.count(QtInfoMsg) > 0);
     }
 };
 

@@ -20,6 +20,7 @@
 #include "support/network.h"
 #include "support/privatebroker.h"
 #include "support/tempenvironment.h"
+#include "tooltesting.h"
 
 #include <QDataStream>
 #include <QJsonDocument>
@@ -42,11 +43,13 @@ namespace {
 
 constexpr int longWait = 15000;
 
-bool run(const QString &program, const QStringList &args)
+// A set item for the unit (id, classId); the caller hands it over.
+Zenkot::SynItem *setItem(int id, int classId)
 {
-    QProcess process;
-    process.start(program, args);
-    return process.waitForFinished(30000) && process.exitStatus() == QProcess::NormalExit && process.exitCode() == 0;
+    auto *item = new Zenkot::SynItem(nullptr, qint64(0));
+    item->setAddress(new Zenkot::Address(id, classId));
+    item->action = Zenkot::Action::set;
+    return item;
 }
 
 struct Recorder : Zenkot::JIItemReader, IVariableProcessor, ITopicReader
@@ -80,7 +83,7 @@ private slots:
     {
         m_env.reset(new TestSupport::TempEnvironment);
         m_path = m_dir.filePath("office.kpz");
-        QVERIFY(run(QStringLiteral(KPZ_TOOL), {"pack", QStringLiteral(FIXTURE_DIR "/project"), m_path}));
+        QVERIFY(ToolTesting::runTool(QStringLiteral(KPZ_TOOL), {"pack", QStringLiteral(FIXTURE_DIR "/project"), m_path}));
         QFile file(m_path);
         QVERIFY(file.open(QIODevice::ReadOnly));
         m_archive = file.readAll();
@@ -196,12 +199,7 @@ private slots:
         QCOMPARE(unit.items.first().value("data").toObject().value("value").toBool(), true);
 
         // Session to broker: the set is published under the command topic.
-        auto *item = new Zenkot::SynItem(nullptr, qint64(0));
-        auto *address = new Zenkot::Address;
-        address->id = 12;
-        address->classId = 1010201;
-        item->setAddress(address);
-        item->action = Zenkot::Action::set;
+        auto *item = setItem(12, 1010201);
         item->setData(new Zenkot::AtomData<bool>(false));
         session.send({item});
         QByteArray published;
@@ -265,12 +263,7 @@ private slots:
             manager->insertReader({12, 1010201}, &gateway);
             manager->insertProcessor(key, &gateway);
         }
-        auto *item = new Zenkot::SynItem(nullptr, qint64(0));
-        auto *address = new Zenkot::Address;
-        address->id = 12;
-        address->classId = 1010201;
-        item->setAddress(address);
-        item->action = Zenkot::Action::set;
+        auto *item = setItem(12, 1010201);
         session.send({item});
         Value value;
         value.setInt(3);

@@ -13,8 +13,8 @@
 #include "support/network.h"
 #include "support/privatebroker.h"
 #include "support/tempenvironment.h"
+#include "tooltesting.h"
 
-#include <QProcess>
 #include <QSettings>
 #include <QSignalSpy>
 #include <QSslCertificate>
@@ -36,14 +36,7 @@ namespace {
 
 constexpr int sessionDelay = 2000;
 
-bool run(const QString &program, const QStringList &args, const QString &folder = QString())
-{
-    QProcess process;
-    if (!folder.isEmpty())
-        process.setWorkingDirectory(folder);
-    process.start(program, args);
-    return process.waitForFinished(30000) && process.exitStatus() == QProcess::NormalExit && process.exitCode() == 0;
-}
+using ToolTesting::runTool;
 
 // An HTTPS server that answers every request with body.
 class HttpsServer : public QTcpServer
@@ -100,7 +93,7 @@ private slots:
     {
         m_env.reset(new TestSupport::TempEnvironment);
         m_archivePath = m_dir.filePath("office.kpz");
-        QVERIFY(run(QStringLiteral(KPZ_TOOL), {"pack", QStringLiteral(FIXTURE_DIR "/project"), m_archivePath}));
+        QVERIFY(runTool(QStringLiteral(KPZ_TOOL), {"pack", QStringLiteral(FIXTURE_DIR "/project"), m_archivePath}));
         QFile file(m_archivePath);
         QVERIFY(file.open(QIODevice::ReadOnly));
         m_archive = file.readAll();
@@ -255,7 +248,7 @@ private slots:
             QVERIFY(engineries.open(QIODevice::WriteOnly));
             engineries.write("{\"nothing\":[]}");
             engineries.close();
-            QVERIFY(run(QStringLiteral(KPZ_TOOL), {"pack", folder.path(), path}));
+            QVERIFY(runTool(QStringLiteral(KPZ_TOOL), {"pack", folder.path(), path}));
         } else if (!content.isNull()) {
             QFile file(path);
             QVERIFY(file.open(QIODevice::WriteOnly));
@@ -405,11 +398,11 @@ private:
         ext.write("subjectAltName=DNS:localhost,IP:127.0.0.1\nbasicConstraints=CA:FALSE\n");
         ext.close();
         const QString openssl = QStringLiteral("openssl");
-        return run(openssl, {"req", "-x509", "-newkey", "rsa:2048", "-nodes", "-keyout", "ca.key", "-out", "ca.pem",
+        return runTool(openssl, {"req", "-x509", "-newkey", "rsa:2048", "-nodes", "-keyout", "ca.key", "-out", "ca.pem",
                              "-days", "2", "-subj", "/CN=Pavik Test CA"}, folder)
-            && run(openssl, {"req", "-newkey", "rsa:2048", "-nodes", "-keyout", "server.key", "-out", "server.csr",
+            && runTool(openssl, {"req", "-newkey", "rsa:2048", "-nodes", "-keyout", "server.key", "-out", "server.csr",
                              "-subj", "/CN=localhost"}, folder)
-            && run(openssl, {"x509", "-req", "-in", "server.csr", "-CA", "ca.pem", "-CAkey", "ca.key",
+            && runTool(openssl, {"x509", "-req", "-in", "server.csr", "-CA", "ca.pem", "-CAkey", "ca.key",
                              "-CAcreateserial", "-out", "server.pem", "-days", "2", "-extfile", "ext.cnf"}, folder);
     }
 

@@ -19,7 +19,8 @@ namespace DaliTesting {
 using namespace Quor::Ferlo;
 using namespace Quor::Ferlo::Zenkot;
 
-// Keeps every item and acknowledgement in the order written.
+// Keeps every item and acknowledgement in the order written, owning them (the
+// gateway-unit tests use it too).
 class RecordingWriter : public JIPacketWriter
 {
 public:

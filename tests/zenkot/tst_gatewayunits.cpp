@@ -1,6 +1,7 @@
 // Gateway-side function units answering requests as the devices would: the
 // reply modes and their delays, refused actions, targets, the value families
 // with their payloads and initial values, and the data-set unit.
+#include "dalitesting.h"
 #include "support/messagecapture.h"
 #include "zenkot/classid.h"
 #include "zenkot/packets.h"
@@ -14,30 +15,10 @@
 
 using namespace Quor::Ferlo;
 using namespace Quor::Ferlo::Zenkot;
+using DaliTesting::RecordingWriter;
 using TestSupport::MessageCapture;
 
 namespace {
-
-// Takes over what a unit sends, as the gateway service would.
-class RecordingWriter : public JIPacketWriter
-{
-public:
-    void send(const QVector<SynItem *> &list) override
-    {
-        calls << list.size();
-        for (SynItem *item : list)
-            items << QExplicitlySharedDataPointer<SynItem>(item);
-    }
-    void sendAck(const QVector<AckItem *> &list) override
-    {
-        for (AckItem *ack : list)
-            acks << QExplicitlySharedDataPointer<AckItem>(ack);
-    }
-
-    QVector<int> calls;
-    QVector<QExplicitlySharedDataPointer<SynItem>> items;
-    QVector<QExplicitlySharedDataPointer<AckItem>> acks;
-};
 
 const QUuid requestId(QStringLiteral("{6a1d1c1e-0000-4000-8000-000000000017}"));
 
@@ -278,7 +259,7 @@ void TestGatewayUnits::targetsReceiveTheStateItems()
     QCOMPARE(writer.acks.first()->address()->id, 12);
     QCOMPARE(writer.acks.first()->address()->tag, QStringLiteral("t"));
     // One state item per target, each handed over on its own, in list order.
-    QCOMPARE(writer.calls, QVector<int>({1, 1}));
+    QCOMPARE(writer.batchSizes, QVector<int>({1, 1}));
     QCOMPARE(writer.items.at(0)->address()->id, 40);
     QCOMPARE(writer.items.at(0)->address()->classId, qint32(ClassId::LightSensor_CurrentLuminosity));
     QVERIFY(writer.items.at(0)->address()->tag.isEmpty());

@@ -1,21 +1,18 @@
 // Converters of the protocol enumerations: keys, prefixed keys, wrong kinds.
-#include "payloadtesting.h"
+#include "enumconvertertesting.h"
 #include "zenkot/protocolenums.h"
 
 #include <QtTest>
 
-#include <functional>
-
 using namespace Quor::Ferlo;
 using namespace Quor::Ferlo::Zenkot;
 using namespace PayloadTesting;
-using TestSupport::MessageCapture;
 
 namespace {
 
-int convert(const QString &type, const QJsonValue &value)
+const Converters &converters()
 {
-    static const QHash<QString, std::function<int(const QJsonValue &)>> converters{
+    static const Converters table{
         {"OperationMode", converter<OperationMode::Enum>()},
         {"ThermalMode", converter<ThermalMode::Enum>()},
         {"RunStatus", converter<RunStatus::Enum>()},
@@ -30,8 +27,7 @@ int convert(const QString &type, const QJsonValue &value)
         {"EventScheme", converter<EventScheme::Enum>()},
         {"AlertStatus", converter<AlertStatus::Enum>()},
     };
-    Q_ASSERT(converters.contains(type));
-    return converters.value(type)(value);
+    return table;
 }
 
 } // namespace
@@ -43,10 +39,7 @@ class TestProtocolEnums : public QObject
 private slots:
     void convert_data()
     {
-        QTest::addColumn<QString>("type");
-        QTest::addColumn<QString>("json");
-        QTest::addColumn<int>("expected");
-        QTest::addColumn<QStringList>("reports");
+        addConverterColumns();
         const QStringList none;
 
         QTest::newRow("key") << "OperationMode" << R"("Winter")" << 1 << none;
@@ -81,16 +74,7 @@ private slots:
         QTest::newRow("delay with prefix") << "CPDelay" << R"("d60m")" << -1
                                            << QStringList{"C:unknown key dd60m of Quor::Ferlo::Zenkot::CPDelay"};
     }
-    void convert()
-    {
-        QFETCH(QString, type);
-        QFETCH(QString, json);
-        QFETCH(int, expected);
-        QFETCH(QStringList, reports);
-        MessageCapture capture;
-        QCOMPARE(::convert(type, parseValue(json)), expected);
-        QCOMPARE(capturedReports(capture), expectedReports(reports));
-    }
+    void convert() { checkConverterRow(converters()); }
 
     void keyTables()
     {

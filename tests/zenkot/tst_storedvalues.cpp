@@ -186,8 +186,7 @@ void TestStoredValues::toVariant()
     QFETCH(QVariant, expected);
 
     QCOMPARE(QString::fromLatin1(actual.typeName()), typeName);
-    if (expected.isValid())
-        QCOMPARE(actual, expected);
+    QCOMPARE(actual, expected);
 }
 
 // The white channel takes part in comparing RGBW colours.
@@ -245,7 +244,6 @@ void TestStoredValues::gadgetListsIterate()
     StoredValue<QList<NamedAlert>> copy;
     copy.value = {NamedAlert{"z", QJsonObject{{"status", "Alarmed"}}, true, at(2)}};
     QCOMPARE(copy.toVariant(), variant);
-    QVERIFY(QMetaType::fromType<QList<GenericSurface>>().isValid());
     QCOMPARE(QMetaType::typeName(StoredValue<QList<GenericSurface>>().toVariant().userType()),
              "QList<Quor::Ferlo::Zenkot::GenericSurface>");
 }

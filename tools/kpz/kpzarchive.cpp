@@ -19,18 +19,23 @@ using namespace Quor::Ferlo::Bam;
 
 namespace {
 
+// The sections an archive carries after "header.json", in archive order.
+QVector<unsigned int> archivedSectionBits()
+{
+    return recordSectionBits() + QVector<unsigned int>{EntityType::Vertex, EntityType::Index};
+}
+
 QStringList archiveNames()
 {
     QStringList names{QStringLiteral("header.json")};
-    for (unsigned int bit : recordSectionBits())
+    for (unsigned int bit : archivedSectionBits())
         names << QString::fromLatin1(sectionEntry(bit));
-    names << QString::fromLatin1(sectionEntry(EntityType::Vertex)) << QString::fromLatin1(sectionEntry(EntityType::Index));
     return names;
 }
 
 unsigned int bitOfEntry(const QString &name)
 {
-    for (unsigned int bit : recordSectionBits() + QVector<unsigned int>{EntityType::Vertex, EntityType::Index})
+    for (unsigned int bit : archivedSectionBits())
         if (name == QLatin1String(sectionEntry(bit)))
             return bit;
     return 0;

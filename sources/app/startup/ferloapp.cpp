@@ -78,8 +78,7 @@ FerloApp::FerloApp(int &argc, char **argv, LogContainer *logContainer, LogMutex 
 
     registerFonts();
     setApplicationVersion(versionString());
-    if (!m_listening)
-        connectStateChanges();
+    connectStateChanges();
     qDebug() << "<< FerloApp initialisation started ...";
 
     qRegisterMetaType<QSharedPointer<FerloApp>>("FerloApp");
@@ -103,7 +102,7 @@ FerloApp::FerloApp(int &argc, char **argv, LogContainer *logContainer, LogMutex 
         false,
         QVariant::fromValue<QObject *>(m_view),
         applicationVersion(),
-        QVariant::fromValue<QObject *>(m_view->findChild<Engine::FerloUI *>()),
+        QVariant::fromValue<QObject *>(m_view->ui()),
         QVariant::fromValue<QObject *>(nullptr),
         QVariant::fromValue<QObject *>(Engine::QmlGlobal::instance()),
         QVariant::fromValue<QObject *>(&m_options),
@@ -168,8 +167,7 @@ bool FerloApp::notify(QObject *receiver, QEvent *event)
                 setPaused(true);
             } else {
                 setPaused(false);
-                if (!m_listening)
-                    connectStateChanges();
+                connectStateChanges();
             }
         }
         break;
@@ -193,8 +191,7 @@ void FerloApp::setPaused(bool paused)
         return;
     Logic::LKiroUISession *session = m_view ? m_view->session() : nullptr;
     if (paused) {
-        m_isPaused = true;
-        emit isPausedChanged(true);
+        setIsPausedProperty(true);
         if (m_view)
             m_view->awayProcessor->lock(true);
         if (session)
@@ -205,8 +202,7 @@ void FerloApp::setPaused(bool paused)
             session->setPaused(false);
         if (m_view)
             m_view->awayProcessor->lock(false);
-        m_isPaused = false;
-        emit isPausedChanged(false);
+        setIsPausedProperty(false);
     }
 }
 

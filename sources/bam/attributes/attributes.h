@@ -27,11 +27,7 @@ public:
 // Gives record T its clone: a heap copy of the whole T that shares the value
 // shells and nested records of the source (count 0).
 template<typename T>
-class XAttributes : public Attributes
-{
-public:
-    QClonable *clone() const override { return new T(static_cast<const T &>(*this)); }
-};
+using XAttributes = QXClonable<T, Attributes>;
 
 // The body of a concrete record T: XAttributes<T> first, then the descriptor
 // bases in order. fill reads each descriptor's keys (calling the descriptor's

@@ -81,13 +81,6 @@ inline QString keyText(const char *key)
     return QString::fromLatin1(key);
 }
 
-// The value of a key that is neither absent nor null, else undefined.
-inline bool givenAndNotNull(const QJsonObject &object, const char *key)
-{
-    const QJsonValue value = object.value(keyText(key));
-    return !value.isUndefined() && !value.isNull();
-}
-
 // How a plain value shows in a description: numbers as numbers, a character
 // as its code, enumerations by key, an unset address or invalid colour as null.
 template<typename T>
@@ -204,7 +197,7 @@ FieldSpec<C> nested(QSharedDataPointer<N> C::*member, const char *key)
 {
     return {key,
             [member, key](C &record, const QJsonObject &object) {
-                if (!detail::givenAndNotNull(object, key))
+                if (!hasJsonValue(object, key))
                     return;
                 record.*member = N::create(fromJsonValue<QJsonObject>(object.value(detail::keyText(key))));
             },
@@ -233,7 +226,7 @@ FieldSpec<C> recordList(JsonRecordList<N> C::*member, const char *key)
 {
     return {key,
             [member, key](C &record, const QJsonObject &object) {
-                if (detail::givenAndNotNull(object, key))
+                if (hasJsonValue(object, key))
                     readJsonObjectList(record.*member, object, key);
             },
             [member, key](const C &record, QJsonObject &out) {
@@ -249,7 +242,7 @@ FieldSpec<C> valueList(JsonValueList<T> C::*member, const char *key)
 {
     return {key,
             [member, key](C &record, const QJsonObject &object) {
-                if (detail::givenAndNotNull(object, key))
+                if (hasJsonValue(object, key))
                     readJsonValueList(record.*member, object, key);
             },
             [member, key](const C &record, QJsonObject &out) {
@@ -265,7 +258,7 @@ FieldSpec<C> flagSet(QFlags<E> C::*member, const char *key)
 {
     return {key,
             [member, key](C &record, const QJsonObject &object) {
-                if (detail::givenAndNotNull(object, key))
+                if (hasJsonValue(object, key))
                     readJsonFlags(record.*member, object, key);
             },
             [member, key](const C &record, QJsonObject &out) { writeJsonFlags(record.*member, out, key, true); }};

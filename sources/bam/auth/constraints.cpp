@@ -10,10 +10,8 @@ namespace {
 template<typename T>
 void readConstraints(JsonRecordList<T> &list, const QJsonObject &object)
 {
-    const QJsonValue value = object.value(QLatin1String("constraints"));
-    if (value.isUndefined() || value.isNull())
-        return;
-    readJsonObjectList(list, object, "constraints");
+    if (hasJsonValue(object, "constraints"))
+        readJsonObjectList(list, object, "constraints");
 }
 
 } // namespace

@@ -22,11 +22,7 @@ public:
 
 // Gives payload T its clone: a heap copy of T, count 0.
 template<typename T>
-class XSenderData : public SenderData
-{
-public:
-    QClonable *clone() const override { return new T(static_cast<const T &>(*this)); }
-};
+using XSenderData = QXClonable<T, SenderData>;
 
 // The display name every payload has. A payload derives from this as well as
 // from SenderData; its fill and save override both bases, so either base

@@ -23,11 +23,7 @@ public:
 
 // Gives parameters T their clone: a heap copy of T, count 0.
 template<typename T>
-class XConnectionParams : public ConnectionParams
-{
-public:
-    QClonable *clone() const override { return new T(static_cast<const T &>(*this)); }
-};
+using XConnectionParams = QXClonable<T, ConnectionParams>;
 
 class CloudConnectionParams : public XConnectionParams<CloudConnectionParams>
 {

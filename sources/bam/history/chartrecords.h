@@ -15,11 +15,7 @@ public:
 // Gives payload T its clone: a heap copy of T (count 0) sharing T's lists,
 // references and text.
 template<typename T>
-class XChartRecords : public ChartRecords
-{
-public:
-    QClonable *clone() const override { return new T(static_cast<const T &>(*this)); }
-};
+using XChartRecords = QXClonable<T, ChartRecords>;
 
 } // namespace Quor::Ferlo::Bam
 

@@ -17,8 +17,6 @@
 #include <QString>
 #include <QUuid>
 
-class QObject;
-
 // The event journal of an entity: which value changed when and who caused it.
 // A journal assistant sends a JournalRequest in a run item and receives a
 // JournalData with the records.
@@ -67,11 +65,7 @@ public:
 
 // Gives payload T its clone: a heap copy of T, count 0.
 template<typename T>
-class XJournalRecordData : public JournalRecordData
-{
-public:
-    QClonable *clone() const override { return new T(static_cast<const T &>(*this)); }
-};
+using XJournalRecordData = QXClonable<T, JournalRecordData>;
 
 // One recorded value of a function unit of an enginery.
 class JournalEquipmentRecordData : public XJournalRecordData<JournalEquipmentRecordData>

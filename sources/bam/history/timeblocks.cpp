@@ -78,8 +78,7 @@ QJsonObject TailBlock::save() const
 
 void TimeBlocks::fill(const QJsonObject &object)
 {
-    const QJsonValue blocks = object.value(QStringLiteral("timeBlocks"));
-    if (!blocks.isUndefined() && !blocks.isNull())
+    if (hasJsonValue(object, "timeBlocks"))
         readJsonObjectList(timeBlocks, object, "timeBlocks");
     const QString tailKey = QStringLiteral("tailBlock");
     if (object.contains(tailKey)) {

@@ -1,5 +1,6 @@
 #include "bam/neskinfo/neskinfo.h"
 
+#include "bam/bamnode.h"
 #include "json/enumhelpers.h"
 #include "json/jsonreaders.h"
 
@@ -12,26 +13,6 @@ namespace {
 QString addressText(const QHostAddress &address)
 {
     return address.isNull() ? QString() : address.toString();
-}
-
-// A part is read only when its key is present and not null; a non-object
-// reads as an empty object.
-template<typename T>
-void readPart(QSharedDataPointer<T> &part, const QJsonObject &object, const char *key)
-{
-    const QJsonValue value = object.value(QString::fromUtf8(key));
-    if (value.isUndefined() || value.isNull())
-        return;
-    part = QSharedDataPointer<T>(readJsonObjectEntry<T>(value));
-}
-
-template<typename T>
-void readList(JsonRecordList<T> &list, const QJsonObject &object, const char *key)
-{
-    const QJsonValue value = object.value(QString::fromUtf8(key));
-    if (value.isUndefined() || value.isNull())
-        return;
-    readJsonObjectList(list, object, key);
 }
 
 template<typename T>
@@ -70,7 +51,7 @@ void NeskInfo::Server::fill(const QJsonObject &object)
     date = readJsonValue<QDateTime>(object, "date", true);
     build = readJsonValue<QJsonValue>(object, "build", true);
     version = readJsonValue<QString>(object, "version", true);
-    readList(listen, object, "listen");
+    Bam::readOptionalRecords(listen, object, "listen");
 }
 
 QJsonObject NeskInfo::Server::save() const
@@ -110,7 +91,7 @@ QJsonObject NeskInfo::Hardware::Entry::save() const
 
 void NeskInfo::Hardware::fill(const QJsonObject &object)
 {
-    readList(interfaces, object, "interfaces");
+    Bam::readOptionalRecords(interfaces, object, "interfaces");
 }
 
 QJsonObject NeskInfo::Hardware::save() const
@@ -123,9 +104,9 @@ QJsonObject NeskInfo::Hardware::save() const
 void NeskInfo::fill(const QJsonObject &object)
 {
     kdp = readJsonValue<QString>(object, "kdp", true);
-    readPart(server, object, "server");
-    readPart(project, object, "project");
-    readPart(hardware, object, "hardware");
+    Bam::readOptionalRecord(server, object, "server");
+    Bam::readOptionalRecord(project, object, "project");
+    Bam::readOptionalRecord(hardware, object, "hardware");
 }
 
 QJsonObject NeskInfo::save() const

@@ -24,7 +24,7 @@ QString schemeOf(const QString &url)
 bool isAllowedStreamAddress(const QString &url, QString *reason)
 {
     const QString scheme = schemeOf(url);
-    const QStringList allowed = QString::fromLatin1(streamProtocolWhitelist).split(QLatin1Char(','));
+    static const QStringList allowed = QString::fromLatin1(streamProtocolWhitelist).split(QLatin1Char(','));
     if (!scheme.isEmpty() && allowed.contains(scheme))
         return true;
     if (reason) {

@@ -136,9 +136,8 @@ QSGNode *VideoPlayer::updatePaintNode(QSGNode *oldNode, UpdatePaintNodeData *)
     // as a black block.
     const QRectF fitted = node->frame()->hasImage() ? QRectF(fitPicture(size, QSizeF(width(), height())))
                                                     : QRectF();
-    const QRectF current = node->rect();
-    if (qFuzzyCompare(current.x(), fitted.x()) && qFuzzyCompare(current.y(), fitted.y())
-        && qFuzzyCompare(current.width(), fitted.width()) && qFuzzyCompare(current.height(), fitted.height())) {
+    // QRectF compares fuzzily.
+    if (node->rect() == fitted) {
         node->markDirty(QSGNode::DirtyMaterial);
     } else {
         node->setRect(fitted);

@@ -1,6 +1,6 @@
 #include "zenkot/units/dalidescfillers.h"
 
-#include "zenkot/units/lbkvectorfunit.h"
+#include "zenkot/idxvaldata.h"
 #include "zenkot/valvectordata.h"
 
 namespace Quor::Ferlo::Zenkot {
@@ -17,6 +17,14 @@ QValueShell<T> *shell(const T &value)
 void appendBytes(JsonValueList<quint8> &list, const QByteArray &bytes)
 {
     appendByteShells(list, bytes.left(255));
+}
+
+// One new pair per entry, in order; at most 255, like the byte lists.
+template<typename T>
+void appendIdxValData(JsonRecordList<IdxValData<T>> &list, const QVector<IdxVal<T>> &pairs)
+{
+    for (const IdxVal<T> &pair : pairs.mid(0, 255))
+        list.append(QSharedDataPointer<IdxValData<T>>(new IdxValData<T>(pair)));
 }
 
 // Calls fill with the couple's interface I when it implements it.

@@ -36,9 +36,10 @@ void invalidate(IStoredChannel &channel, const QUuid &request, const QDateTime &
 
 void FRLBusFUnit::reset()
 {
-    progress.resetValue(QDateTime::currentDateTime());
-    found.resetValue(QDateTime::currentDateTime());
-    getResponse.resetValue(QDateTime::currentDateTime());
+    const QDateTime now = QDateTime::currentDateTime();
+    progress.resetValue(now);
+    found.resetValue(now);
+    getResponse.resetValue(now);
 }
 
 void FRLBusFUnit::readSynItem(const SynItem &item)
@@ -88,19 +89,19 @@ void FRLBusFUnit::readAckItem(const AckItem &item)
 void FRLBusFUnit::applyProgress(const QUuid &request, const QDateTime &time, const SynDataBase *payload)
 {
     if (const auto *data = typed<AtomData<double>>(payload))
-        write(progress, request, time, data->value);
+        progress.store(request, time, data->value, false, false, false);
 }
 
 void FRLBusFUnit::applyFound(const QUuid &request, const QDateTime &time, const SynDataBase *payload)
 {
     if (const auto *data = typed<BusFoundEventData>(payload))
-        write(found, request, time, BusFoundEvent{data->total, data->scope, data->value});
+        found.store(request, time, BusFoundEvent{data->total, data->scope, data->value}, false, false, false);
 }
 
 void FRLBusFUnit::applyGetResponse(const QUuid &request, const QDateTime &time, const SynDataBase *payload)
 {
     if (const auto *data = typed<BusGetResponceData>(payload))
-        write(getResponse, request, time, BusGetResponce{data->value});
+        getResponse.store(request, time, BusGetResponce{data->value}, false, false, false);
 }
 
 } // namespace Quor::Ferlo::Zenkot

@@ -27,15 +27,8 @@ public:
     StoredChannel<BusGetResponce> getResponse;
 
 private:
-    // Always valid and consistent, never preliminary; sender and flags are ignored.
-    template<typename T>
-    static void write(StoredChannel<T> &channel, const QUuid &request, const QDateTime &time, const T &value)
-    {
-        channel.stored().setStamp(time, true, false);
-        channel.stored().value = value;
-        channel.releaseRequest(request, time);
-    }
-
+    // Each answer is stored valid and consistent, never preliminary; sender
+    // and flags are ignored.
     void applyProgress(const QUuid &request, const QDateTime &time, const SynDataBase *payload);
     void applyFound(const QUuid &request, const QDateTime &time, const SynDataBase *payload);
     void applyGetResponse(const QUuid &request, const QDateTime &time, const SynDataBase *payload);

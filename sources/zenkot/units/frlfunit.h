@@ -24,7 +24,7 @@ protected:
         const P *data = this->template payloadAs<P>(payload);
         if (!data)
             return;
-        this->applyValue(this->stored(), Unit::valueOf(*data), request, time, sender, flags);
+        this->applyValue(Unit::valueOf(*data), request, time, sender, flags);
     }
 };
 

@@ -19,8 +19,8 @@ public:
 
 protected:
     // value is the unit's own member, constructed after this base: only its
-    // address is kept here.
-    explicit FRLFUnitBase(IStoredValue *value) : Channel(value), FRLItemReaderImpl(value, this) {}
+    // address is kept here (by the channel, which the reader part writes through).
+    explicit FRLFUnitBase(IStoredValue *value) : Channel(value), FRLItemReaderImpl(this) {}
 };
 
 // A unit over one StoredValue<T> of its own. It is constructed empty, with

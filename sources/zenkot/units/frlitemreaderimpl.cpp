@@ -15,7 +15,7 @@ void FRLItemReaderImpl::readSynItem(const SynItem &item)
     const QDateTime time = item.timestamp;
     const SynDataBase *payload = item.data();
     if (!payload) {
-        m_storedValue->invalidate();
+        m_channel->storedValue()->invalidate();
         m_channel->releaseRequest(request, time);
         return;
     }
@@ -28,13 +28,10 @@ void FRLItemReaderImpl::readAckItem(const AckItem &item)
     const QUuid request = item.requestId();
     const QDateTime time = item.timestamp;
     const AckErrorBase *error = item.error();
-    if (!error) {
-        m_channel->registerAck(request, time, QByteArray());
-        return;
-    }
-    const QByteArray bytes = AckErrorBase::toJson(*error);
+    const QByteArray bytes = error ? AckErrorBase::toJson(*error) : QByteArray();
     m_channel->registerAck(request, time, bytes);
-    qWarning() << bytes;
+    if (error)
+        qWarning() << bytes;
 }
 
 void FRLItemReaderImpl::reportWrongPayload() const

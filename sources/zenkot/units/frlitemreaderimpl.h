@@ -17,11 +17,8 @@ namespace Quor::Ferlo::Zenkot {
 class FRLItemReaderImpl : public JIItemReader
 {
 public:
-    // Neither is owned; both belong to the unit that derives from this.
-    FRLItemReaderImpl(IStoredValue *storedValue, IStoredChannel *channel)
-        : m_storedValue(storedValue), m_channel(channel)
-    {
-    }
+    // Not owned: the channel is the unit that derives from this.
+    explicit FRLItemReaderImpl(IStoredChannel *channel) : m_channel(channel) {}
 
     void reset() override;
     void readSynItem(const SynItem &item) override;
@@ -48,19 +45,12 @@ protected:
     // hold when preliminary, or stamp, value and release otherwise. Bits
     // above "inconsistent" are ignored.
     template<typename T>
-    void applyValue(StoredValue<T> &stored, T value, const QUuid &request, const QDateTime &time,
-                    const Auth::Sender *sender, ActionModes flags)
+    void applyValue(T value, const QUuid &request, const QDateTime &time, const Auth::Sender *sender,
+                    ActionModes flags)
     {
         m_channel->setSender(sender ? sender->saveWithTimestamp(time) : QJsonObject());
-        const bool preliminary = flags.testFlag(ActionMode::preliminary);
-        if (preliminary)
-            stored.pushHistory();
-        stored.setStamp(time, !flags.testFlag(ActionMode::invalid), flags.testFlag(ActionMode::inconsistent));
-        stored.value = std::move(value);
-        if (preliminary)
-            m_channel->hold(time);
-        else
-            m_channel->releaseRequest(request, time);
+        m_channel->store(request, time, std::move(value), flags.testFlag(ActionMode::inconsistent),
+                         flags.testFlag(ActionMode::preliminary), flags.testFlag(ActionMode::invalid));
     }
 
     IStoredChannel *channel() const { return m_channel; }
@@ -68,7 +58,6 @@ protected:
 private:
     void reportWrongPayload() const;
 
-    IStoredValue *m_storedValue;
     IStoredChannel *m_channel;
 };
 

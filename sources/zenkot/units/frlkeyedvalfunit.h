@@ -40,17 +40,8 @@ protected:
         mark(m_preliminaryTags, key, flags.testFlag(ActionMode::preliminary));
         mark(m_invalidTags, key, flags.testFlag(ActionMode::invalid));
         m_entries.insert(key, entry);
-
-        StoredValue<QList<E>> &stored = this->stored();
-        const bool held = !m_preliminaryTags.isEmpty();
-        if (held)
-            stored.pushHistory();
-        stored.setStamp(time, m_invalidTags.isEmpty(), !m_inconsistentTags.isEmpty());
-        stored.value = m_entries.values();
-        if (held)
-            this->channel()->hold(time);
-        else
-            this->channel()->releaseRequest(request, time);
+        this->channel()->store(request, time, m_entries.values(), !m_inconsistentTags.isEmpty(),
+                               !m_preliminaryTags.isEmpty(), !m_invalidTags.isEmpty());
     }
 
 private:

@@ -26,11 +26,7 @@ public:
     // The class id of the function this reader stands for (a
     // Zenkot::ClassId::Enum value); 0 until the owner sets it.
     qint32 classId() const { return m_classId; }
-    void setClassId(qint32 classId)
-    {
-        if (m_classId != classId)
-            m_classId = classId;
-    }
+    void setClassId(qint32 classId) { m_classId = classId; }
 
 private:
     qint32 m_classId = 0;

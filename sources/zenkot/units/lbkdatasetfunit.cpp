@@ -18,7 +18,7 @@ void LbkDataSetFUnit::readSynItem(const SynItem &item)
         return;
     }
     // Without its request object there is nothing the couple could answer.
-    const auto *request = item.data() ? item.dataAs<AtomData<QJsonObject>>() : nullptr;
+    const auto *request = item.dataAs<AtomData<QJsonObject>>();
     if (!request) {
         qCritical() << "run without request object for class" << classId();
         return;

@@ -29,26 +29,22 @@ LbkFUnitBase::~LbkFUnitBase() = default;
 
 void LbkFUnitBase::setWriter(JIPacketWriter *writer)
 {
-    if (m_writer != writer)
-        m_writer = writer;
+    m_writer = writer;
 }
 
 void LbkFUnitBase::setReplyMode(int mode)
 {
-    if (m_replyMode != mode)
-        m_replyMode = mode;
+    m_replyMode = mode;
 }
 
 void LbkFUnitBase::setReplyDelay(qint64 milliseconds)
 {
-    if (m_replyDelay != milliseconds)
-        m_replyDelay = milliseconds;
+    m_replyDelay = milliseconds;
 }
 
 void LbkFUnitBase::setStateDelay(qint64 milliseconds)
 {
-    if (m_stateDelay != milliseconds)
-        m_stateDelay = milliseconds;
+    m_stateDelay = milliseconds;
 }
 
 void LbkFUnitBase::addActionFilter(const LbkActionSet &actions)

@@ -84,8 +84,3 @@
 #define PAVIK_LBK_EXTERN_TEMPLATE(T) extern template class PAVIK_LBK_UNPAREN T;
 PAVIK_LBK_ALL_FUNITS(PAVIK_LBK_EXTERN_TEMPLATE)
 #undef PAVIK_LBK_EXTERN_TEMPLATE
-
-namespace Quor::Ferlo::Zenkot {
-extern template void appendIdxValData<bool>(JsonRecordList<IdxValData<bool>> &, const QVector<IdxVal<bool>> &);
-extern template void appendIdxValData<quint8>(JsonRecordList<IdxValData<quint8>> &, const QVector<IdxVal<quint8>> &);
-} // namespace Quor::Ferlo::Zenkot

@@ -99,14 +99,4 @@ public:
     explicit quint8LbkIdxValVectorFUnit(QObject *parent = nullptr) : LbkIdxValVectorFUnit<quint8, N>(255, parent) {}
 };
 
-// Appends one new IdxValData per pair, in order (the DALI descriptor
-// builders' groups and scene levels). Pairs are counted with an 8-bit
-// index: at most 255 are taken.
-template<typename T>
-void appendIdxValData(JsonRecordList<IdxValData<T>> &list, const QVector<IdxVal<T>> &pairs)
-{
-    for (quint8 i = 0; i < pairs.size() && i < 255; ++i)
-        list.append(QSharedDataPointer<IdxValData<T>>(new IdxValData<T>(pairs.at(i))));
-}
-
 } // namespace Quor::Ferlo::Zenkot

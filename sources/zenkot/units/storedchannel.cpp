@@ -124,10 +124,15 @@ void IStoredChannelProp::initProps()
 
 void IStoredChannelProp::updateProps()
 {
+    if (refreshProps())
+        emit updated();
+}
+
+bool IStoredChannelProp::refreshProps()
+{
     const bool valueChanged = updateValueProp();
     const bool stateChanged = updateStateProp();
-    if (valueChanged || stateChanged)
-        emit updated();
+    return valueChanged || stateChanged;
 }
 
 bool IStoredChannelProp::updateValueProp()
@@ -156,13 +161,11 @@ void IStoredChannelPropInc::initProps()
     m_inconsistent = storedValue()->isInconsistent();
 }
 
-void IStoredChannelPropInc::updateProps()
+bool IStoredChannelPropInc::refreshProps()
 {
-    const bool valueChanged = updateValueProp();
-    const bool stateChanged = updateStateProp();
+    const bool changed = IStoredChannelProp::refreshProps();
     const bool inconsistentChanged = updateInconsistentProp();
-    if (valueChanged || stateChanged || inconsistentChanged)
-        emit updated();
+    return changed || inconsistentChanged;
 }
 
 bool IStoredChannelPropInc::updateInconsistentProp()

@@ -11,6 +11,7 @@
 #include <QVariant>
 
 #include <functional>
+#include <utility>
 
 namespace Quor::Ferlo {
 
@@ -49,15 +50,14 @@ public:
     // A typed write: stamp, value, then hold (preliminary) or release. T must
     // be the type of the channel's stored value.
     template<typename T>
-    void store(const QUuid &request, const QDateTime &time, const T &value, bool inconsistent, bool preliminary,
-               bool invalid)
+    void store(const QUuid &request, const QDateTime &time, T value, bool inconsistent, bool preliminary, bool invalid)
     {
         auto *typed = static_cast<StoredValue<T> *>(m_storedValue);
         Q_ASSERT(dynamic_cast<StoredValue<T> *>(m_storedValue));
         if (preliminary)
             typed->pushHistory();
         typed->setStamp(time, !invalid, inconsistent);
-        typed->value = value;
+        typed->value = std::move(value);
         if (preliminary)
             hold(time);
         else
@@ -120,12 +120,15 @@ public:
     void setSetter(Setter setter) { m_setter = std::move(setter); }
 
     void initProps() override;
+    // Emits updated once when any cached property changed.
     void updateProps() override;
 
 signals:
     void updated();
 
 protected:
+    // Refreshes every cached property; true when any of them changed.
+    virtual bool refreshProps();
     bool updateValueProp();
     bool updateStateProp();
 
@@ -149,9 +152,9 @@ public:
     bool isInconsistent() const { return m_inconsistent; }
 
     void initProps() override;
-    void updateProps() override;
 
 protected:
+    bool refreshProps() override;
     bool updateInconsistentProp();
 
 private:
