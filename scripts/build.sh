@@ -9,5 +9,5 @@ export CCACHE_SLOPPINESS=pch_defines,time_macros,include_file_mtime,include_file
 export CCACHE_BASEDIR=${CCACHE_BASEDIR:-$root}
 export CCACHE_NOHASHDIR=1
 export CCACHE_MAXSIZE=${CCACHE_MAXSIZE:-5G}
-cmake -S "$root" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=${PAVIK_BUILD_TYPE-} "$@" >/dev/null
+cmake -S "$root" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=${PAVIK_BUILD_TYPE:-Release} "$@" >/dev/null
 cmake --build "$build" ${PAVIK_BUILD_TARGET:+--target "$PAVIK_BUILD_TARGET"} -- -j"${PAVIK_JOBS:-$(nproc)}"

@@ -29,6 +29,8 @@ struct Found
 
 } // namespace
 
+Q_DECLARE_METATYPE(Found)
+
 class TestDiscovery : public QObject
 {
     Q_OBJECT
@@ -116,7 +118,6 @@ private slots:
     }
 };
 
-Q_DECLARE_METATYPE(Found)
 
 QTEST_GUILESS_MAIN(TestDiscovery)
 #include "tst_discovery.moc"

@@ -130,6 +130,8 @@ public:
 
 } // namespace
 
+Q_DECLARE_METATYPE(Shape)
+
 class TestInterfaces : public QObject
 {
     Q_OBJECT
@@ -319,7 +321,6 @@ void TestInterfaces::mergedAlarmsReachClient()
     QCOMPARE(list.at(1).object.value(QStringLiteral("alarm")).toObject().value(QStringLiteral("count")).toInt(), 2);
 }
 
-Q_DECLARE_METATYPE(Shape)
 
 QTEST_GUILESS_MAIN(TestInterfaces)
 #include "tst_interfaces.moc"

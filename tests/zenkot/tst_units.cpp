@@ -19,6 +19,8 @@
 
 #include <memory>
 
+Q_DECLARE_METATYPE(std::shared_ptr<Quor::Ferlo::Zenkot::JIItemReader>)
+
 using namespace Quor::Ferlo;
 using namespace Quor::Ferlo::Zenkot;
 using namespace ChannelTesting;
@@ -596,8 +598,6 @@ void TestUnits::channelInQml()
     // The shown value waits for the controller.
     QCOMPARE(object->property("value").toInt(), 2100);
 }
-
-Q_DECLARE_METATYPE(std::shared_ptr<Quor::Ferlo::Zenkot::JIItemReader>)
 
 QTEST_MAIN(TestUnits)
 #include "tst_units.moc"
