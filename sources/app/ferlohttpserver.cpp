@@ -1,7 +1,7 @@
 #include "app/ferlohttpserver.h"
 
 #include "app/httpmethod.h"
-#include "json/enumhelpers.h"
+#include "app/enumhelpers.h"
 
 #include <QCryptographicHash>
 #include <QFile>

@@ -3,6 +3,7 @@
 #include "engine/awayprocessor.h"
 #include "engine/ferloui.h"
 #include "engine/langpack.h"
+#include "engine/optionsui.h"
 #include "engine/qmlglobal.h"
 #include "logic/lkiruisession.h"
 #include "logic/skin.h"
@@ -47,6 +48,7 @@ QuorView::QuorView()
     new QmlGlobal(this);
     awayProcessor = new AwayProcessor(this);
     Langpack::setInstance(m_langpack.get());
+    installOptionsUi();
     if (const auto *options = System::CoreOptions::instance())
         m_langpack->load(options->language(), options->showKeys());
     connect(this, &QQmlApplicationEngine::objectCreated, this, &QuorView::created);

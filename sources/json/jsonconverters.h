@@ -3,7 +3,7 @@
 #include "app/genericsurface.h"
 #include "app/rgbtypes.h"
 #include "app/testinfo.h"
-#include "json/enumhelpers.h"
+#include "app/enumhelpers.h"
 #include "json/jsonreport.h"
 
 #include <QColor>

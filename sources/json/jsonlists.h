@@ -1,7 +1,7 @@
 #pragma once
 
 #include "app/utilities.h"
-#include "json/enumhelpers.h"
+#include "app/enumhelpers.h"
 #include "json/jsonconverters.h"
 #include "json/valueshell.h"
 

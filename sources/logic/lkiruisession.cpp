@@ -1,6 +1,5 @@
 #include "logic/lkiruisession.h"
 
-#include "engine/qmlglobal.h"
 #include "logic/bamconfigurator.h"
 #include "synchronizer/sessionoptions.h"
 #include "system/coreoptions.h"
@@ -41,22 +40,31 @@ void LKiroUISession::setPaused(bool paused)
     }
 }
 
-void LKiroUISession::setQmlGlobal(Engine::QmlGlobal *global)
+void LKiroUISession::setQmlGlobal(IProjectSources *global)
 {
-    if (qmlGlobal)
-        disconnect(qmlGlobal, &Engine::QmlGlobal::projectSettingsChanged, this, &LKiroUISession::onProjectSettingsChanged);
+    forgetQmlGlobal();
     qmlGlobal = global;
     if (!global)
         return;
-    connect(global, &Engine::QmlGlobal::projectSettingsChanged, this, &LKiroUISession::onProjectSettingsChanged,
-            Qt::QueuedConnection);
+    QObject *object = global->sourcesObject();
+    m_globalConnections = {
+        connect(object, SIGNAL(projectSettingsChanged()), this, SLOT(onProjectSettingsChanged()), Qt::QueuedConnection),
+        connect(object, &QObject::destroyed, this, [this] { forgetQmlGlobal(); }),
+    };
     applyProjectSettings();
+}
+
+void LKiroUISession::forgetQmlGlobal()
+{
+    for (const QMetaObject::Connection &connection : std::as_const(m_globalConnections))
+        disconnect(connection);
+    m_globalConnections.clear();
+    qmlGlobal = nullptr;
 }
 
 void LKiroUISession::releaseProject()
 {
-    if (qmlGlobal)
-        disconnect(qmlGlobal, &Engine::QmlGlobal::projectSettingsChanged, this, &LKiroUISession::onProjectSettingsChanged);
+    forgetQmlGlobal();
     m_applied = QJsonObject();
     ++m_releaseCount;
 }

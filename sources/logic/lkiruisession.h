@@ -1,14 +1,11 @@
 #pragma once
 
+#include "logic/iprojectsources.h"
 #include "synchronizer/lkirosession.h"
 #include "system/uisession.h"
 
 #include <QJsonObject>
 #include <QPointer>
-
-namespace Quor::Ferlo::Engine {
-class QmlGlobal;
-}
 
 namespace Quor::Ferlo::Logic {
 
@@ -31,7 +28,7 @@ public:
     // Pauses (true) or resumes (false) the session's connection.
     virtual void setPaused(bool paused);
     // Keeps the QmlGlobal, follows its project settings and applies the current ones.
-    virtual void setQmlGlobal(Engine::QmlGlobal *global);
+    virtual void setQmlGlobal(IProjectSources *global);
     // Lets go of the current project (the window is closing).
     virtual void releaseProject();
     // Sets the project source to a cloud code; only once setQmlGlobal was called.
@@ -41,7 +38,8 @@ public:
     QJsonObject appliedProjectSettings() const { return m_applied; }
     int releaseCount() const { return m_releaseCount; }
 
-    QPointer<Engine::QmlGlobal> qmlGlobal;
+    // The keeper of the project-source record; null until setQmlGlobal and after it is gone.
+    IProjectSources *qmlGlobal = nullptr;
     BamConfigurator *bamConfigurator = nullptr;
 
 signals:
@@ -54,10 +52,12 @@ public slots:
 
 private:
     void applyProjectSettings();
+    void forgetQmlGlobal();
 
     bool m_paused = false;
     bool m_settingsChangedWhilePaused = false;
     QJsonObject m_applied;
+    QVector<QMetaObject::Connection> m_globalConnections;
     int m_releaseCount = 0;
 };
 

@@ -1,6 +1,6 @@
 #include "synchronizer/zlxreceivepath.h"
 
-#include "json/enumhelpers.h"
+#include "app/enumhelpers.h"
 #include "synchronizer/lkiropackettype.h"
 #include "synchronizer/packetio.h"
 #include "zenkot/bundleitem.h"

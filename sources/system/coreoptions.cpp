@@ -2,8 +2,6 @@
 #include "system/coreoptions_p.h"
 #include "system/keychaincredentialstore.h"
 
-#include "engine/langpack.h"
-#include "engine/rootuicontrol.h"
 
 #include <QDebug>
 #include <QDir>
@@ -58,6 +56,20 @@ CoreOptions::~CoreOptions()
 CoreOptions *CoreOptions::instance()
 {
     return s_instance;
+}
+
+namespace {
+IOptionsUi *s_ui = nullptr;
+}
+
+void CoreOptions::setUi(IOptionsUi *ui)
+{
+    s_ui = ui;
+}
+
+IOptionsUi *CoreOptions::ui()
+{
+    return s_ui;
 }
 
 QString CoreOptions::settingsFileName()
@@ -211,8 +223,8 @@ bool CoreOptions::assign(T &member, const T &value, const char *key, void (CoreO
 
 void CoreOptions::reloadLanguagePack()
 {
-    if (Engine::Langpack *langpack = Engine::Langpack::instance())
-        langpack->load(m_language, m_showKeys);
+    if (IOptionsUi *options = ui())
+        options->loadLanguage(m_language, m_showKeys);
 }
 
 void CoreOptions::setStart3D(bool value) { assign(m_start3D, value, "start3D", &CoreOptions::start3DChanged, Write::Now); }
@@ -317,10 +329,8 @@ void CoreOptions::setDevMode(bool value)
         setShowKeys(false);
 
     const char *key = m_devMode ? "applicationModeConfigOn" : "applicationModeConfigOff";
-    const Engine::Langpack *langpack = Engine::Langpack::instance();
-    const QString text = langpack ? langpack->text(key) : QString::fromLatin1(key);
-    if (Engine::RootUIControl *root = Engine::RootUIControl::instance())
-        emit root->showMessage(text, QColor(Qt::white));
+    if (IOptionsUi *options = ui())
+        options->showMessage(options->text(key), QColor(Qt::white));
 }
 
 void CoreOptions::setProjectSrc(ProjectSrc::Enum value)

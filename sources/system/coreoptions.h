@@ -1,6 +1,7 @@
 #pragma once
 
 #include "system/credentialstore.h"
+#include "system/optionsui.h"
 #include "system/settingsenums.h"
 
 #include <QJsonArray>
@@ -112,6 +113,9 @@ public:
 
     // The running application's settings object; null before it exists.
     static CoreOptions *instance();
+    // The user interface the settings call up to; not owned, may be null.
+    static void setUi(IOptionsUi *ui);
+    static IOptionsUi *ui();
 
     // The full name of the settings file.
     static QString settingsFileName();

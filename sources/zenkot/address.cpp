@@ -1,6 +1,6 @@
 #include "zenkot/address.h"
 
-#include "json/enumhelpers.h"
+#include "app/enumhelpers.h"
 #include "json/jsonreaders.h"
 #include "zenkot/classid.h"
 

@@ -1,6 +1,6 @@
 #include "zenkot/alarm.h"
 
-#include "json/enumhelpers.h"
+#include "app/enumhelpers.h"
 #include "json/jsonreaders.h"
 
 namespace Quor::Ferlo::Zenkot {

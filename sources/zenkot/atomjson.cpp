@@ -1,6 +1,6 @@
 #include "zenkot/atomjson.h"
 
-#include "json/enumhelpers.h"
+#include "app/enumhelpers.h"
 
 namespace Quor::Ferlo::Zenkot {
 

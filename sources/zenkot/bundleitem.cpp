@@ -1,6 +1,6 @@
 #include "zenkot/bundleitem.h"
 
-#include "json/enumhelpers.h"
+#include "app/enumhelpers.h"
 #include "json/jsonlists.h"
 #include "json/jsonreaders.h"
 

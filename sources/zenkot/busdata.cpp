@@ -1,7 +1,7 @@
 #include "zenkot/busdata.h"
 
 #include "bam/attributes/descriptors.h"
-#include "json/enumhelpers.h"
+#include "app/enumhelpers.h"
 #include "json/jsonreaders.h"
 
 #include <QDebug>

@@ -1,6 +1,6 @@
 #include "zenkot/dalidevices.h"
 
-#include "json/enumhelpers.h"
+#include "app/enumhelpers.h"
 #include "json/jsonreaders.h"
 
 #include <algorithm>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "json/enumhelpers.h"
+#include "app/enumhelpers.h"
 #include "json/jsonreaders.h"
 #include "zenkot/protocolenums.h"
 #include "zenkot/syndatabase.h"

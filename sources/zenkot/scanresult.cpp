@@ -1,6 +1,6 @@
 #include "zenkot/scanresult.h"
 
-#include "json/enumhelpers.h"
+#include "app/enumhelpers.h"
 #include "json/jsonreaders.h"
 
 #include <QDebug>

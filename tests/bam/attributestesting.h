@@ -4,7 +4,7 @@
 // and comparing a record's description with an expected one.
 
 #include "bam/attributes/attributesfactory.h"
-#include "json/enumhelpers.h"
+#include "app/enumhelpers.h"
 
 #include <QJsonDocument>
 #include <QJsonObject>

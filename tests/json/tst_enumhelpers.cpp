@@ -1,6 +1,6 @@
 #include "app/httpmethod.h"
 #include "app/testinfo.h"
-#include "json/enumhelpers.h"
+#include "app/enumhelpers.h"
 #include "support/messagecapture.h"
 
 #include <QtTest>

@@ -3,6 +3,7 @@
 #include "system/keychaincredentialstore.h"
 
 #include "engine/langpack.h"
+#include "engine/optionsui.h"
 #include "engine/rootuicontrol.h"
 
 #include "support/messagecapture.h"
@@ -710,6 +711,7 @@ private slots:
         Engine::Langpack langpack(&engine);
         Engine::Langpack::setInstance(&langpack);
         Engine::RootUIControl root;
+        Engine::installOptionsUi();
         auto options = open();
 
         QStringList events;
@@ -741,6 +743,7 @@ private slots:
         options.reset();
         QVERIFY(!rawIni(confName()).contains("devMode"));
         Engine::Langpack::setInstance(nullptr);
+        CoreOptions::setUi(nullptr);
         QLocale::setDefault(QLocale::c());
     }
 

@@ -1,4 +1,4 @@
-#include "json/enumhelpers.h"
+#include "app/enumhelpers.h"
 #include "zenkot/classidtests.h"
 
 #include <QtTest>

@@ -1,6 +1,6 @@
 #include "bam/climateflags.h"
 #include "bam/recordoptions.h"
-#include "json/enumhelpers.h"
+#include "app/enumhelpers.h"
 #include "zenkot/classid.h"
 #include "zenkot/defaultdata.h"
 #include "zenkot/protocolenums.h"

@@ -1,6 +1,6 @@
 // classid KEY|NUMBER: what the protocol knows about one function-unit class id.
 
-#include "json/enumhelpers.h"
+#include "app/enumhelpers.h"
 #include "zenkot/classid.h"
 #include "zenkot/classidtests.h"
 #include "zenkot/defaultdata.h"

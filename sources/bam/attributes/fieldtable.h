@@ -1,6 +1,6 @@
 #pragma once
 
-#include "json/enumhelpers.h"
+#include "app/enumhelpers.h"
 #include "json/jsonconverters.h"
 #include "json/jsonerror.h"
 #include "json/jsonlists.h"

@@ -1,7 +1,7 @@
 #include "bam/neskinfo/neskinfo.h"
 
 #include "bam/bamnode.h"
-#include "json/enumhelpers.h"
+#include "app/enumhelpers.h"
 #include "json/jsonreaders.h"
 
 #include <QStringList>

@@ -1,6 +1,6 @@
 #include "zenkot/units/lbkbusfunit.h"
 
-#include "json/enumhelpers.h"
+#include "app/enumhelpers.h"
 #include "zenkot/atomdata.h"
 #include "zenkot/bundleitem.h"
 #include "zenkot/busdata.h"

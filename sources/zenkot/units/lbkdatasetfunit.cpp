@@ -1,6 +1,6 @@
 #include "zenkot/units/lbkdatasetfunit.h"
 
-#include "json/enumhelpers.h"
+#include "app/enumhelpers.h"
 #include "zenkot/atomdata.h"
 
 #include <QDebug>

@@ -1,6 +1,6 @@
 #include "zenkot/units/lbkfunitbase.h"
 
-#include "json/enumhelpers.h"
+#include "app/enumhelpers.h"
 
 #include <QDebug>
 
