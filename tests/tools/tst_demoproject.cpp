@@ -355,11 +355,21 @@ private slots:
             QVERIFY2(providerKinds.contains(p->type), qPrintable(QString::number(p->id)));
             QVERIFY(managers.contains(p->managerID));
         }
+        // Recipes name providers that the demo gateway builds too, so its
+        // lookups find them; it never looks up those of bookable resources.
+        const QSet<int> builtByTheGateway{
+            ProviderType::DaliDimmer, ProviderType::DaliRelay, ProviderType::DaliTunableWhite,
+            ProviderType::DaliLightSensor, ProviderType::DaliPresenceSensor, ProviderType::DaliPushButton,
+            ProviderType::DaliEmergency, ProviderType::DaliRgbwaf, ProviderType::VantoroDimmer,
+            ProviderType::ObrikDimmer};
         for (const Enginery *e : engineries) {
             QVERIFY2(!withoutObject.contains(e->type), qPrintable(QString::number(e->id)));
+            const bool bookable = e->type == EngineryType::MeetingRoom || e->type == EngineryType::Workplace;
             if (e->recipe)
                 for (const auto &ingredient : e->recipe->ingredients) {
                     QVERIFY2(providers.contains(ingredient->id), qPrintable(QString::number(e->id)));
+                    QVERIFY2(bookable || builtByTheGateway.contains(providers.value(ingredient->id)->type),
+                             qPrintable(QString::number(e->id)));
                     users[ingredient->id] << e->id;
                 }
         }

@@ -157,6 +157,9 @@ const QVector<Duct> &ducts()
 const QVector<Device> &devices()
 {
     static const QVector<Device> list{
+        // Recipes name only providers that both the client and the demo
+        // gateway build (DALI, Vantoro and LoRa devices, and the mailboxes,
+        // which the gateway never looks up), so a demo run logs no misses.
         // Open space: the lighting area shares its DALI devices with three
         // lamps and both sensors; the push button of the sensor device is its own.
         {201, E::DimmingLight, QStringLiteral("Dimmer"), 507, 500, 900, Marker::Lamp,
@@ -180,8 +183,8 @@ const QVector<Device> &devices()
         {212, E::RgbLight, QStringLiteral("RGB spots"), 504, 400, 300, Marker::Lamp, object({{"power", 30}}),
          recipe("Rgb", {ingredient(111, "Red", 0), ingredient(112, "Green", 1), ingredient(113, "Blue", 2)})},
         {213, E::RgbwLight, QStringLiteral("Wall washer"), 504, 650, 150, Marker::Lamp, object({{"power", 45}}),
-         recipe("Rgbw", {ingredient(121, "Red", 0), ingredient(122, "Green", 1), ingredient(123, "Blue", 2),
-                         ingredient(124, "White", 3)})},
+         recipe("Rgbw", {ingredient(114, "Red", 0), ingredient(115, "Green", 1), ingredient(116, "Blue", 2),
+                         ingredient(117, "White", 3)})},
         {214, E::DynamicLight, QStringLiteral("Facade light"), 504, 150, 450, Marker::Lamp,
          object({{"scenarios", QJsonArray{scenario(0, 1, "Sunrise", "#ffa040"), scenario(1, 2, "Ocean", "#2060ff"),
                                           scenario(2, 3, "Forest", "#30c050")}}}),
@@ -202,15 +205,14 @@ const QVector<Device> &devices()
         {221, E::Dashboard, QStringLiteral("Log viewer"), 504, 740, 280, Marker::Wallbox,
          object({{"title", "Log viewer"}, {"url", "http://127.0.0.1:58080/fmtLog"}}), {}},
         // Office 101: climate, shading, a fire sensor and the generic engineries.
-        {231, E::TemperatureSensor, QStringLiteral("Temperature"), 505, 1380, 200, Marker::Wallbox, {}, solid(125)},
+        {231, E::TemperatureSensor, QStringLiteral("Temperature"), 505, 1380, 200, Marker::Wallbox, {}, {}},
         {232, E::Thermoregulator, QStringLiteral("Thermostat"), 505, 1380, 330, Marker::Wallbox, thermoControl(), {}},
-        {233, E::Fan, QStringLiteral("Fan"), 505, 1100, 330, Marker::Ceiling, {}, solid(129)},
-        {234, E::HeatedFloor, QStringLiteral("Heated floor"), 505, 1100, 450, Marker::FloorMat, {}, solid(130)},
-        {235, E::Blind, QStringLiteral("Blind"), 505, 920, 0, Marker::Window, object({{"direction", "CloseDown"}}),
-         solid(126)},
+        {233, E::Fan, QStringLiteral("Fan"), 505, 1100, 330, Marker::Ceiling, {}, {}},
+        {234, E::HeatedFloor, QStringLiteral("Heated floor"), 505, 1100, 450, Marker::FloorMat, {}, {}},
+        {235, E::Blind, QStringLiteral("Blind"), 505, 920, 0, Marker::Window, object({{"direction", "CloseDown"}}), {}},
         {236, E::Curtain, QStringLiteral("Curtain"), 505, 1100, 0, Marker::Window,
-         object({{"direction", "CloseCenter"}}), solid(127)},
-        {237, E::Shutter, QStringLiteral("Shutter"), 505, 1280, 0, Marker::Window, {}, solid(128)},
+         object({{"direction", "CloseCenter"}}), {}},
+        {237, E::Shutter, QStringLiteral("Shutter"), 505, 1280, 0, Marker::Window, {}, {}},
         {238, E::FireSensor, QStringLiteral("Smoke detector"), 505, 960, 200, Marker::Zone, {}, {}},
         {239, E::Button, QStringLiteral("Coffee machine"), 505, 860, 575, Marker::Wallbox,
          object({{"title", "Coffee machine"},
@@ -273,7 +275,7 @@ const QVector<Device> &devices()
                                                 {"labelable", true}}),
                                         object({{"name", "energy"}, {"index", 1}, {"title", "Energy"},
                                                 {"units", "kWh"}, {"loggable", true}, {"trendable", true}})}}}),
-         solid(151)},
+         {}},
         {264, E::Indicator, QStringLiteral("Gas meter"), 508, 60, 510, Marker::Wallbox,
          object({{"subgineryType", "Gas"}, {"title", "Gas meter"},
                  {"metrics", QJsonArray{object({{"name", "flow"}, {"index", 0}, {"title", "Flow"},

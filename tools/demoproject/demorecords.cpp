@@ -172,21 +172,15 @@ QByteArray providers()
         provider(107, P::DaliEmergency, QStringLiteral("DALI emergency"), 21, daliDevice(4)),
         provider(108, P::DaliRgbwaf, QStringLiteral("DALI RGB driver"), 21, daliDevice(5)),
     };
-    for (int channel = 1; channel <= 3; ++channel)
+    for (int channel = 1; channel <= 7; ++channel)
         list.append(provider(110 + channel, P::VantoroDimmer, QStringLiteral("Vantoro channel %1").arg(channel), 22,
                              QJsonObject{{QStringLiteral("channel"), channel}}));
-    const char *colours[] = {"red", "green", "blue", "white"};
-    for (int i = 0; i < 4; ++i)
-        list.append(provider(121 + i, P::KnxDimmer, QStringLiteral("KNX dimmer %1").arg(QLatin1String(colours[i])),
-                             23, knx(QStringLiteral("1/1/%1").arg(i + 1), QStringLiteral("1/0/%1").arg(i + 1))));
-    list.append(provider(125, P::KnxTemperatureSensor, QStringLiteral("KNX temperature"), 23, knx("3/1/1")));
-    for (int i = 0; i < 3; ++i)
-        list.append(provider(126 + i, P::KnxMotor, QStringLiteral("KNX motor %1").arg(i + 1), 23,
-                             knx(QStringLiteral("2/1/%1").arg(i + 1), QStringLiteral("2/0/%1").arg(i + 1),
-                                 QStringLiteral("2/2/%1").arg(i + 1))));
-    for (int i = 0; i < 2; ++i)
-        list.append(provider(129 + i, P::KnxRelay, QStringLiteral("KNX relay %1").arg(i + 1), 23,
-                             knx(QStringLiteral("1/3/%1").arg(i + 1), QStringLiteral("1/2/%1").arg(i + 1))));
+    // The KNX line's devices: the hardware pages show them; the demo gateway
+    // has no KNX devices, so no enginery is built on them.
+    list.append(provider(121, P::KnxDimmer, QStringLiteral("KNX dimmer"), 23, knx("1/1/1", "1/0/1")));
+    list.append(provider(122, P::KnxRelay, QStringLiteral("KNX relay"), 23, knx("1/3/1", "1/2/1")));
+    list.append(provider(123, P::KnxMotor, QStringLiteral("KNX motor"), 23, knx("2/1/1", "2/0/1", "2/2/1")));
+    list.append(provider(124, P::KnxTemperatureSensor, QStringLiteral("KNX temperature"), 23, knx("3/1/1")));
     list.append(provider(131, P::ObrikDimmer, QStringLiteral("LoRa dimmer"), 24,
                          QJsonObject{{QStringLiteral("devEui"), QStringLiteral("70B3D5E75E000131")}}));
     list.append(provider(132, P::ObrikGroup, QStringLiteral("LoRa facade group"), 24,
