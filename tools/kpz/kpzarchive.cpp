@@ -50,6 +50,17 @@ QString zipError(int code)
     return text;
 }
 
+// MS-DOS date and time fields of a ZIP entry (two-second resolution).
+zip_uint16_t dosDate(const QDate &date)
+{
+    return zip_uint16_t(((qBound(1980, date.year(), 2107) - 1980) << 9) | (date.month() << 5) | date.day());
+}
+
+zip_uint16_t dosTime(const QTime &time)
+{
+    return zip_uint16_t((time.hour() << 11) | (time.minute() << 5) | (time.second() / 2));
+}
+
 struct ZipCloser
 {
     void operator()(zip_t *archive) const { zip_discard(archive); }
@@ -103,7 +114,7 @@ bool readArchive(const QString &path, QVector<Entry> &entries, QString &error)
     return true;
 }
 
-bool writeArchive(const QString &path, const QVector<Entry> &entries, QString &error)
+bool writeArchive(const QString &path, const QVector<Entry> &entries, QString &error, const QDateTime &stamp)
 {
     int code = 0;
     std::unique_ptr<zip_t, ZipCloser> archive(
@@ -115,10 +126,17 @@ bool writeArchive(const QString &path, const QVector<Entry> &entries, QString &e
     for (const Entry &entry : entries) {
         // The archive copies the bytes when it is closed; keep them alive until then.
         zip_source_t *source = zip_source_buffer(archive.get(), entry.bytes.constData(), zip_uint64_t(entry.bytes.size()), 0);
-        if (!source || zip_file_add(archive.get(), entry.name.toUtf8().constData(), source, ZIP_FL_OVERWRITE | ZIP_FL_ENC_UTF_8) < 0) {
+        const zip_int64_t index = source ? zip_file_add(archive.get(), entry.name.toUtf8().constData(), source,
+                                                        ZIP_FL_OVERWRITE | ZIP_FL_ENC_UTF_8)
+                                         : -1;
+        if (index < 0) {
             if (source)
                 zip_source_free(source);
             error = QStringLiteral("cannot add %1: %2").arg(entry.name, QString::fromUtf8(zip_strerror(archive.get())));
+            return false;
+        }
+        if (stamp.isValid() && zip_file_set_dostime(archive.get(), zip_uint64_t(index), dosTime(stamp.time()), dosDate(stamp.date()), 0) < 0) {
+            error = QStringLiteral("cannot stamp %1: %2").arg(entry.name, QString::fromUtf8(zip_strerror(archive.get())));
             return false;
         }
     }

@@ -3,6 +3,7 @@
 #include "bam/root.h"
 
 #include <QByteArray>
+#include <QDateTime>
 #include <QString>
 #include <QVector>
 
@@ -23,8 +24,12 @@ bool isSafeEntryName(const QString &name);
 // Every entry of the archive; false and error set when it cannot be read.
 // An entry larger than maxEntryBytes fails the read.
 bool readArchive(const QString &path, QVector<Entry> &entries, QString &error);
-// Writes the entries as a new archive (replacing path).
-bool writeArchive(const QString &path, const QVector<Entry> &entries, QString &error);
+// Writes the entries as a new archive (replacing path). Entries are stamped
+// with stamp's date and time fields as they stand (no zone conversion), so
+// the same stamp gives the same bytes anywhere; without one they carry the
+// current time.
+bool writeArchive(const QString &path, const QVector<Entry> &entries, QString &error,
+                  const QDateTime &stamp = QDateTime());
 
 // The project files of folder that an archive carries, in archive order.
 QVector<Entry> projectFiles(const QString &folder);

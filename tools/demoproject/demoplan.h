@@ -1,0 +1,126 @@
+#pragma once
+
+#include "bam/entitykinds.h"
+
+#include <QJsonObject>
+#include <QLineF>
+#include <QPair>
+#include <QRectF>
+#include <QString>
+#include <QVector>
+
+// The demo building as tables: floors, rooms, walls and the equipment placed
+// in them. Plan coordinates are centimetres, x east, y north, z up from the
+// floor's top; every floor model stands on its own z = 0 and the building
+// view stacks them.
+namespace DemoProject {
+
+using Quor::Ferlo::Bam::EngineryType;
+using Quor::Ferlo::Bam::SubgineryType;
+
+// Ids are unique across every kind, so no two entities share an address.
+constexpr int projectId = 1;
+constexpr int buildingId = 501;
+constexpr double wallHeight = 300;
+constexpr double floorPitch = 360; // slab to slab in the building view
+
+struct Floor
+{
+    int location;
+    QString name;
+    int model;
+    QRectF outline;
+};
+
+struct Room
+{
+    int location;
+    QString name;
+    QString title;
+    int floor; // location id of the floor
+    QRectF rect;
+};
+
+// A straight wall with door openings, given as distances along it from p1.
+struct Wall
+{
+    int floor;
+    QLineF line;
+    bool glass;
+    QVector<QPair<double, double>> doors;
+};
+
+// How an enginery is drawn on its floor model: which marker parts it has.
+enum class Marker {
+    None,     // no control on the scene (door phone)
+    Lamp,     // S, C: a fitting under the ceiling
+    Sensor,   // S, C: a small box on the ceiling
+    Area,     // S, C: a flat disc on the floor
+    Wallbox,  // S, C: a box on a wall (thermostats, generics)
+    Inline,   // S, C: a box on an air duct (parts of the air-handling unit)
+    Ceiling,  // S, C: a flat box on the ceiling (fans)
+    FloorMat, // S, C: a mat on the floor (heated floor)
+    Zone,     // Z: a zone on the floor (alarm sensors)
+    Window,   // F, R, C: a frame and its roll on a south window
+    Camera,   // F, Z, C: the body under the ceiling and its view on the floor
+    Unit,     // S, P, C: a floor-standing unit and its pipe stubs
+    Meter,    // S, P, C: a meter on a wall and its pipe
+    Table,    // S: the furniture of a bookable resource
+};
+
+struct Device
+{
+    int id;
+    EngineryType::Enum type;
+    QString name;
+    int room;  // location id
+    double x;  // plan position of the marker
+    double y;
+    Marker marker;
+    QJsonObject attributes; // empty: none
+    QJsonObject recipe;     // empty: none
+};
+
+struct Group
+{
+    int id;
+    SubgineryType::Enum type;
+    QString name;
+    int location;
+    QVector<int> engineries;
+    QJsonObject attributes;
+};
+
+const QVector<Floor> &floors();
+const QVector<Room> &rooms();
+const QVector<Wall> &walls();
+const QVector<Device> &devices();
+const QVector<Group> &groups();
+// Pieces of furniture per floor (location id), as boxes from (x0, y0, 0).
+struct Furniture
+{
+    int floor;
+    QRectF rect;
+    double height;
+};
+const QVector<Furniture> &furniture();
+// Air ducts of the plant room: boxes in plan with their heights.
+struct Duct
+{
+    int floor;
+    QRectF rect;
+    double z0;
+    double z1;
+};
+const QVector<Duct> &ducts();
+
+const Room *roomOf(int location);
+const Floor *floorOf(int location);
+
+// Neighbouring rooms: those a door joins.
+QVector<int> neighbours(int room);
+
+// Fixed keys, one per record, so every run writes the same archive.
+QString keyOf(int id);
+
+} // namespace DemoProject
