@@ -6,6 +6,7 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QLocale>
 
 namespace Quor::Ferlo::Synchronizer {
 
@@ -211,7 +212,8 @@ void Value::toJson(QJsonObject &object, bool plainString) const
         break;
     }
     case DateTime:
-        object.insert(key, m_dateTime.toString(dateTimeFormat));
+        // The C locale: a system locale could write non-ASCII digits.
+        object.insert(key, QLocale::c().toString(m_dateTime, dateTimeFormat));
         break;
     default: // byte arrays and unknown tags leave the key absent
         break;

@@ -2,6 +2,7 @@
 
 #include <QDataStream>
 #include <QJsonArray>
+#include <QLocale>
 #include <QMetaEnum>
 
 namespace Quor::Ferlo::Synchronizer {
@@ -110,7 +111,7 @@ QJsonObject Variable::toJson(bool request, bool rawData) const
         m_value.toJson(object, (shown & VariableFlag::isRawData) != 0);
 
     if (m_flags & VariableFlag::hasTimeStamp)
-        object.insert(QStringLiteral("timeStamp"), m_timeStamp.toString(QStringLiteral("yyyy-MM-ddTHH:mm:ss.zzz")));
+        object.insert(QStringLiteral("timeStamp"), QLocale::c().toString(m_timeStamp, QStringLiteral("yyyy-MM-ddTHH:mm:ss.zzz")));
     return object;
 }
 

@@ -3,7 +3,7 @@
 #include "demoplan.h"
 #include "demoproject.h"
 
-#include "json/enumhelpers.h"
+#include "app/enumhelpers.h"
 
 #include <QJsonArray>
 

@@ -5,7 +5,7 @@
 #include "demoproject.h"
 
 #include "bam/root.h"
-#include "json/enumhelpers.h"
+#include "app/enumhelpers.h"
 
 #include <QCryptographicHash>
 #include <QJsonArray>
