@@ -65,6 +65,9 @@ public:
     void removeReader(const ItemKey &key);
     void insertProcessor(quint32 key, IVariableProcessor *processor);
     void removeProcessor(quint32 key);
+    // What is registered under a key; null when nothing is.
+    Zenkot::JIItemReader *reader(const ItemKey &key) const { return m_readers.value(key, nullptr); }
+    IVariableProcessor *processor(quint32 key) const { return m_processors.value(key, nullptr); }
 
     // Items and acknowledgements without an address are ignored.
     void receiveSynItem(const Zenkot::SynItem &item);

@@ -11,6 +11,7 @@
 #include "engine/quorview.h"
 #include "engine/serverfinder.h"
 #include "logic/bamconfigurator.h"
+#include "logic/entities/entityqmltypes.h"
 #include "logic/lkiruisession.h"
 #include "logic/skin.h"
 #include "zenkot/units/unitqmltypes.h"
@@ -75,6 +76,7 @@ FerloApp::FerloApp(int &argc, char **argv, LogContainer *logContainer, LogMutex 
     Engine::FFmpeg::registerQmlTypes();
     Engine::registerServerFinderQmlType();
     Zenkot::registerUnitQmlTypes();
+    Logic::Entities::registerEntityQmlTypes();
 
     registerFonts();
     setApplicationVersion(versionString());

@@ -1,0 +1,56 @@
+#include "logic/entities/entityoptions.h"
+
+#include "synchronizer/sessionoptions.h"
+#include "system/coreoptions.h"
+
+#include <QMutex>
+
+namespace Quor::Ferlo::Logic::Entities {
+
+namespace {
+
+QMutex &providerMutex()
+{
+    static QMutex mutex;
+    return mutex;
+}
+
+EntityOptions::Provider &installedProvider()
+{
+    static EntityOptions::Provider provider;
+    return provider;
+}
+
+} // namespace
+
+EntityOptions EntityOptions::current()
+{
+    Provider provider;
+    {
+        QMutexLocker lock(&providerMutex());
+        provider = installedProvider();
+    }
+    if (provider)
+        return provider();
+    EntityOptions options;
+    if (const System::CoreOptions *core = System::CoreOptions::instance()) {
+        options.projectSrc = int(core->projectSrc());
+        options.useTolvexProto = core->useTolvexProto();
+        options.useJSONPacketsInDemo = core->useJSONPacketsInDemo();
+        options.useTokenLocationID = core->useTokenLocationID();
+        options.enableEngineryDefaultType = core->enableEngineryDefaultType();
+        return options;
+    }
+    const Synchronizer::SessionOptions session = Synchronizer::SessionOptions::current();
+    options.projectSrc = session.projectSrc;
+    options.useTolvexProto = session.useTolvexProto;
+    return options;
+}
+
+void EntityOptions::setProvider(Provider provider)
+{
+    QMutexLocker lock(&providerMutex());
+    installedProvider() = std::move(provider);
+}
+
+} // namespace Quor::Ferlo::Logic::Entities

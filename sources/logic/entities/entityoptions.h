@@ -1,0 +1,37 @@
+#pragma once
+
+#include <functional>
+
+namespace Quor::Ferlo::Logic::Entities {
+
+// The settings the live objects read at each use: which project source is
+// active and which message path and layout go with it. The application's
+// settings object answers them; without one (the gateway side of tools and
+// tests) the controller session's options give the source and the protocol
+// word, the rest take their defaults. Tests install a provider.
+struct EntityOptions
+{
+    enum ProjectSrc : int { Demo = 0, MQTT = 1, Nesk = 2 };
+
+    int projectSrc = Demo;
+    bool useTolvexProto = true;
+    bool useJSONPacketsInDemo = true;
+    // A subginery answers its location id as its device id.
+    bool useTokenLocationID = true;
+    // An alarms-map row of an indicator without custom type shows its kind.
+    bool enableEngineryDefaultType = false;
+
+    bool usesJsonPacketsInDemo() const { return projectSrc == Demo && useJSONPacketsInDemo; }
+    bool usesTolvexProtoOverMqtt() const { return projectSrc == MQTT && useTolvexProto; }
+    // Zenkot items rather than framed variables; shading engineries then
+    // belong to Shading (else to Mechanics) and the newer shading classes are built.
+    bool usesItems() const { return usesJsonPacketsInDemo() || usesTolvexProtoOverMqtt(); }
+
+    using Provider = std::function<EntityOptions()>;
+
+    static EntityOptions current();
+    // Installs (or, with an empty function, removes) the provider.
+    static void setProvider(Provider provider);
+};
+
+} // namespace Quor::Ferlo::Logic::Entities

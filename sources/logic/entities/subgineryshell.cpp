@@ -1,0 +1,70 @@
+#include "logic/entities/subgineryshell.h"
+
+#include "logic/entities/engineryshell.h"
+#include "logic/entities/entityoptions.h"
+#include "logic/entities/statetopics.h"
+#include "synchronizer/ikiromanager.h"
+#include "synchronizer/pendingsession.h"
+
+#include <QMutexLocker>
+
+namespace Quor::Ferlo::Logic::Entities {
+
+SubgineryShell::SubgineryShell(const Bam::Subginery *record, const Children &children,
+                               Synchronizer::IKiroManager *session)
+    : EquShellTemplate<Bam::Subginery>(record, session)
+    , m_children(children)
+{
+    for (const QSharedPointer<EngineryShell> &child : qAsConst(m_children)) {
+        if (child)
+            connect(child.data(), &IEquipment::stateChanged, this, &SubgineryShell::onItemStateChanged);
+    }
+}
+
+SubgineryShell::~SubgineryShell() = default;
+
+QStringList SubgineryShell::stateTopics(int projectNumber, const QStringList &suffixes) const
+{
+    return stateTopicsFor({devId()}, classId(), projectNumber, suffixes);
+}
+
+int SubgineryShell::devId() const
+{
+    return EntityOptions::current().useTokenLocationID ? locationId() : id();
+}
+
+void SubgineryShell::activate()
+{
+    auto *pending = dynamic_cast<Synchronizer::PendingSession *>(session());
+    {
+        QMutexLocker lock(variableMutex());
+        if (subscribe() != 1 || !pending)
+            return;
+    }
+    m_readyConnection =
+        connect(pending, &Synchronizer::PendingSession::isReadyChanged, this, &SubgineryShell::onIsReadyChanged);
+    // Already ready: no change will come, so the topics are asked for now.
+    if (pending->isReady())
+        onIsReadyChanged(true);
+}
+
+void SubgineryShell::deactivate()
+{
+    QMutexLocker lock(variableMutex());
+    if (unsubscribe() == 0 && m_readyConnection) {
+        disconnect(m_readyConnection);
+        m_readyConnection = {};
+    }
+}
+
+void SubgineryShell::onIsReadyChanged(bool ready)
+{
+    if (ready && EntityOptions::current().usesTolvexProtoOverMqtt())
+        subscribeTopics({});
+}
+
+void SubgineryShell::onItemStateChanged(const QObject *, QByteArray)
+{
+}
+
+} // namespace Quor::Ferlo::Logic::Entities

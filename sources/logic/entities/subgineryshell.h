@@ -1,0 +1,61 @@
+#pragma once
+
+#include "logic/entities/equshelltemplate.h"
+
+#include <QMetaObject>
+#include <QSharedPointer>
+#include <QVector>
+
+namespace Quor::Ferlo::Logic::Entities {
+
+class EngineryShell;
+
+// A subginery: its record, its kind and its engineries. Every child's
+// stateChanged reaches onItemStateChanged.
+//
+// Activation (by the location that shows it) counts a user; while used, the
+// subginery follows its session's readiness and, on a Tolvex broker, asks
+// for its state topics whenever the session is (or becomes) ready.
+class SubgineryShell : public EquShellTemplate<Bam::Subginery>
+{
+    Q_OBJECT
+    Q_CLASSINFO("QML.Element", "SubgineryShell")
+    Q_CLASSINFO("QML.UncreatableReason", "")
+    Q_PROPERTY(Quor::Ferlo::Bam::SubgineryType::Enum type READ type CONSTANT)
+
+public:
+    using Children = QVector<QSharedPointer<EngineryShell>>;
+
+    SubgineryShell(const Bam::Subginery *record, const Children &children, Synchronizer::IKiroManager *session);
+    ~SubgineryShell() override;
+
+    // "<word>/State/<project>/Equipment/<Class>/<devId>" (Zenkot) or
+    // ".../Location/<devId>/<Class>" (Tolvex), then "/#" or the suffixes.
+    QStringList stateTopics(int projectNumber, const QStringList &suffixes) const override;
+    // The location id when useTokenLocationID is set, else the record's id.
+    int devId() const override;
+    Bam::SubgineryType::Enum group() const override { return type(); }
+
+    // The subginery's class group, e.g. 1050000 for climate.
+    virtual int classId() const = 0;
+    // Counts a user under the variable-manager lock; the first one starts
+    // following the session's readiness.
+    virtual void activate();
+    // The reverse: the last user stops following the readiness.
+    virtual void deactivate();
+
+    Bam::SubgineryType::Enum type() const { return record().type; }
+    int locationId() const { return record().locationID; }
+    const Children &children() const { return m_children; }
+
+public slots:
+    void onIsReadyChanged(bool ready);
+    // A child changed; nothing by default (the couples recompute their aggregates).
+    virtual void onItemStateChanged(const QObject *item, QByteArray requestId);
+
+private:
+    Children m_children;
+    QMetaObject::Connection m_readyConnection;
+};
+
+} // namespace Quor::Ferlo::Logic::Entities
