@@ -4,6 +4,7 @@
 #include "engine/mnemo/geometry.h"
 #include "engine/mnemo/matrixstack.h"
 #include "engine/mnemo/mnemosurface.h"
+#include "engine/mnemo/sgrecords.h"
 #include "engine/mnemo/triangletree.h"
 #include "scenetesting.h"
 #include "support/messagecapture.h"
@@ -75,6 +76,7 @@ private slots:
     void navigationHorizontal();
     void centroidPerUse();
     void markerMeshes();
+    void surfaceRecords();
 
     void treeWithoutNodes();
     void treeSegments_data();
@@ -259,6 +261,43 @@ void TestSceneGeometry::markerMeshes()
         QVERIFY2(width >= 34 && width <= 74.5f, qPrintable(QString::number(width)));
         QVERIFY(qAbs(high.x() + low.x()) < 1);
     }
+}
+
+// A draw record takes a mesh's style but not its depth prepass; a copy of a
+// record is reported and starts from the defaults; the mesh takes the style
+// back without its tap flag.
+void TestSceneGeometry::surfaceRecords()
+{
+    MnemoSurface part = mesh({{0, 0, 0}}, {}, Qt::red);
+    part.edge = Qt::blue;
+    part.depthWrite = false;
+    part.depthPrepass = true;
+    part.drawFlag = true;
+    part.lit = false;
+    part.lineWidth = 5;
+    part.lineWidthFactor = 2;
+    SG::Surface record(part);
+    QCOMPARE(record.fill, QColor(Qt::red));
+    QCOMPARE(record.edge, QColor(Qt::blue));
+    QVERIFY(!record.depthWrite && !record.depthPrepass && record.drawFlag && !record.lit);
+    QCOMPARE(record.lineWidth, 5.0f);
+    QCOMPARE(record.lineWidthFactor, 2.0f);
+
+    MessageCapture capture;
+    const SG::Surface copy(record);
+    QCOMPARE(capture.texts(QtCriticalMsg), QStringList{"SG::Surface copy constructor"});
+    QVERIFY(!copy.fill.isValid() && copy.depthWrite && !copy.drawFlag && copy.lit);
+    QCOMPARE(copy.lineWidth, 3.0f);
+
+    record.depthPrepass = true;
+    record.drawFlag = false;
+    record.lineWidth = 7;
+    MnemoSurface styled;
+    styled.copyStyle(record);
+    QCOMPARE(styled.fill, QColor(Qt::red));
+    QVERIFY(styled.depthPrepass && styled.drawFlag && !styled.lit && !styled.depthWrite);
+    QCOMPARE(styled.lineWidth, 7.0f);
+    QCOMPARE(styled.lineWidthFactor, 2.0f);
 }
 
 void TestSceneGeometry::treeWithoutNodes()
