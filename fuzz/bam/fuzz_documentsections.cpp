@@ -5,6 +5,7 @@
 // so reading, indexing, demo completion and the geometry checks all meet
 // outside input.
 #include "bam/projectindex.h"
+#include "bam/surfacegeometry.h"
 #include "json/jsonerror.h"
 
 #include <QJsonDocument>
@@ -26,13 +27,16 @@ const char demoHeader[] =
     "\"date\":\"2026-01-01T00:00:00.000\",\"build\":1,\"builder\":\"b\",\"user\":\"u\"}}}";
 
 template<typename T>
-void buildMeshes(const JsonRecordList<T> &surfaces)
+void buildMeshes(const JsonRecordList<T> &surfaces, qint32 model)
 {
-    for (const auto &surface : surfaces) {
-        if (!surface)
+    GeometryOrigin origin;
+    origin.model = model;
+    for (int i = 0; i < surfaces.size(); ++i) {
+        if (!surfaces.at(i))
             continue;
+        origin.surface = i;
         SurfaceMesh mesh;
-        appendSurface(*surface, mesh);
+        appendSurface(*surfaces.at(i), mesh, origin);
     }
 }
 
@@ -89,9 +93,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     for (const auto &model : root->models) {
         if (!model)
             continue;
-        buildMeshes(model->constructionSurfaces);
-        buildMeshes(model->navigationSurfaces);
-        buildMeshes(model->enginerySurfaces);
+        buildMeshes(model->constructionSurfaces, model->id);
+        buildMeshes(model->navigationSurfaces, model->id);
+        buildMeshes(model->enginerySurfaces, model->id);
     }
     return 0;
 }

@@ -13,7 +13,8 @@
 // label anchors. Read-only records (save throws).
 namespace Quor::Ferlo::Bam {
 
-// One piece of a surface's geometry, as base64 text (see SubsurfaceGeometry).
+// One piece of a surface's geometry, as base64 text (decoded by
+// SubsurfaceGeometry, bam/surfacegeometry.h).
 class Subsurface : public JsonItem, public JsonObject<Subsurface>
 {
 public:
@@ -95,36 +96,5 @@ public:
     JsonRecordList<EnginerySurface> enginerySurfaces;
     JsonRecordList<Label> labels;
 };
-
-// A mesh built from subsurfaces. Geometry comes from an archive and is
-// outside input: every piece is checked before use, and a piece that fails a
-// check is left out with a warning, never read past its buffer.
-struct SurfaceMesh
-{
-    struct Vertex
-    {
-        QVector3D position;
-        QVector3D normal;
-    };
-
-    QVector<Vertex> vertices;
-    QVector<quint32> triangles; // three per triangle, into vertices
-    QVector<quint32> edges;     // two per segment, into vertices
-};
-
-// A surface has at most this many subsurfaces; the rest are left out.
-constexpr int maxSubsurfaces = 100;
-
-// Appends one subsurface to mesh. Decoded, "vertices" is a 4-byte count and
-// 48-byte records of six little-endian doubles; "indices" a 4-byte count and
-// 16-bit indices from the subsurface's first vertex. Returns false (with a
-// warning, mesh unchanged) when a buffer is shorter than 4 bytes or than its
-// count says, fillCount is past the indices, or an index is at or past the
-// vertex count.
-bool appendSubsurface(const Subsurface &subsurface, SurfaceMesh &mesh);
-
-// Appends the first maxSubsurfaces subsurfaces of surface (warning when there
-// are more); returns how many were taken.
-int appendSurface(const SurfaceDesc &surface, SurfaceMesh &mesh);
 
 } // namespace Quor::Ferlo::Bam

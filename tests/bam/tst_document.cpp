@@ -5,6 +5,7 @@
 #include "fixturetesting.h"
 #include "bam/attributes/exchangeattributes.h"
 #include "bam/projectindex.h"
+#include "bam/surfacegeometry.h"
 #include "json/jsonerror.h"
 
 #include <QCryptographicHash>
@@ -357,58 +358,89 @@ private slots:
         }
     }
 
+    // Counts come from the byte sizes, never from the headers; what does not
+    // fit is cut with one warning each, and a bad index drops the subsurface.
     void geometry_data()
     {
         QTest::addColumn<QByteArray>("vertices");
         QTest::addColumn<QByteArray>("indices");
         QTest::addColumn<int>("fillCount");
-        QTest::addColumn<bool>("taken");
+        QTest::addColumn<int>("triangles"); // indices taken, -1: dropped
+        QTest::addColumn<int>("edges");
+        QTest::addColumn<QStringList>("reports");
         const QByteArray four = vertexBuffer(4, 4);
+        const QString at = QStringLiteral("model 7 construction surface 2 subsurface 0: ");
         QTest::newRow("two triangles, four segments")
-            << four << indexBuffer(14, {0, 1, 2, 1, 2, 3, 0, 1, 1, 2, 2, 3, 3, 0}) << 6 << true;
-        QTest::newRow("index at the vertex count") << four << indexBuffer(3, {0, 1, 4}) << 3 << false;
-        QTest::newRow("fill count past the indices") << four << indexBuffer(3, {0, 1, 2}) << 6 << false;
-        QTest::newRow("vertex buffer short of its count") << vertexBuffer(5, 4) << indexBuffer(3, {0, 1, 2}) << 3 << false;
-        QTest::newRow("index buffer short of its count") << four << indexBuffer(9, {0, 1, 2}) << 3 << false;
-        QTest::newRow("buffer under four bytes") << QByteArray("ab") << indexBuffer(0, {}) << 0 << false;
-        QTest::newRow("huge count") << vertexBuffer(0xffffffffu, 1) << indexBuffer(0xffffffffu, {0}) << 0 << false;
+            << four << indexBuffer(14, {0, 1, 2, 1, 2, 3, 0, 1, 1, 2, 2, 3, 3, 0}) << 6 << 6 << 8 << QStringList();
+        QTest::newRow("headers not read")
+            << vertexBuffer(0xffffffffu, 4) << indexBuffer(1, {0, 1, 2, 3, 0}) << 3 << 3 << 2 << QStringList();
+        QTest::newRow("index at the vertex count") << four << indexBuffer(3, {0, 1, 4}) << 3 << -1 << 0
+                                                   << QStringList{"C:" + at + "index 4 at or past the vertex count 4; subsurface dropped"};
+        QTest::newRow("bad edge index") << four << indexBuffer(5, {0, 1, 2, 3, 9}) << 3 << -1 << 0
+                                        << QStringList{"C:" + at + "index 9 at or past the vertex count 4; subsurface dropped"};
+        QTest::newRow("fill count past the indices")
+            << four << indexBuffer(3, {0, 1, 2}) << 6 << 3 << 0 << QStringList{"W:" + at + "fill count 6 past the 3 indices; clamped"};
+        QTest::newRow("fill count not whole triangles")
+            << four << indexBuffer(7, {0, 1, 2, 3, 0, 1, 2}) << 4 << 3 << 2
+            << QStringList{"W:" + at + "fill count 4 is not whole triangles; cut to 3", "W:" + at + "odd edge index dropped"};
+        QTest::newRow("huge fill count") << four << indexBuffer(2, {0, 1}) << int(0x7fffffff) << 0 << 0
+                                         << QStringList{"W:" + at + "fill count 2147483647 past the 2 indices; clamped",
+                                                        "W:" + at + "fill count 2 is not whole triangles; cut to 0"};
+        QTest::newRow("incomplete vertex") << vertexBuffer(4, 4) + QByteArray(47, 1) << indexBuffer(3, {0, 1, 3}) << 3 << 3 << 0
+                                           << QStringList{"W:" + at + "incomplete vertex of 47 bytes dropped"};
+        QTest::newRow("odd index byte") << four << indexBuffer(3, {0, 1, 2}) + "x" << 3 << 3 << 0
+                                        << QStringList{"W:" + at + "odd index byte dropped"};
+        QTest::newRow("three-byte blocks") << QByteArray("abc") << QByteArray("abc") << 0 << 0 << 0
+                                           << QStringList{"W:" + at + "vertex block of 3 bytes has no header; no vertices",
+                                                          "W:" + at + "index block of 3 bytes has no header; no indices"};
+        QTest::newRow("indices without vertices") << QByteArray("ab") << indexBuffer(3, {0, 0, 0}) << 3 << -1 << 0
+                                                  << QStringList{"W:" + at + "vertex block of 2 bytes has no header; no vertices",
+                                                                 "C:" + at + "index 0 at or past the vertex count 0; subsurface dropped"};
     }
     void geometry()
     {
         QFETCH(QByteArray, vertices);
         QFETCH(QByteArray, indices);
         QFETCH(int, fillCount);
-        QFETCH(bool, taken);
+        QFETCH(int, triangles);
+        QFETCH(int, edges);
+        QFETCH(QStringList, reports);
         Subsurface subsurface;
         subsurface.vertices = b64(vertices);
         subsurface.indices = b64(indices);
         subsurface.fillCount = quint32(fillCount);
+        GeometryOrigin origin;
+        origin.model = 7;
+        origin.kind = "construction surface";
+        origin.surface = 2;
+        origin.subsurface = 0;
         MessageCapture capture;
         SurfaceMesh mesh;
-        QCOMPARE(appendSubsurface(subsurface, mesh), taken);
-        QCOMPARE(capture.count(QtWarningMsg), taken ? 0 : 1);
-        if (taken) {
-            QCOMPARE(mesh.triangles.size(), 6);
-            QCOMPARE(mesh.edges.size(), 8);
-        } else {
+        QCOMPARE(appendSubsurface(subsurface, mesh, origin), triangles >= 0);
+        QStringList lines;
+        for (const auto &message : capture.messages())
+            lines << QString(message.type == QtCriticalMsg ? "C:" : "W:") + message.text;
+        QCOMPARE(lines, reports);
+        QCOMPARE(mesh.triangles.size(), qMax(triangles, 0));
+        QCOMPARE(mesh.edges.size(), edges);
+        if (triangles < 0)
             QVERIFY(mesh.vertices.isEmpty());
-        }
     }
 
-    void surfaceLimit()
+    void everySubsurfaceTaken()
     {
         ConstructionSurface surface;
         QSharedDataPointer<Subsurface> piece(new Subsurface);
         piece->vertices = b64(vertexBuffer(3, 3));
         piece->indices = b64(indexBuffer(3, {0, 1, 2}));
         piece->fillCount = 3;
-        surface.subsurfaces.fill(piece, 101);
+        surface.subsurfaces.fill(piece, 150);
         surface.subsurfaces.append(QSharedDataPointer<Subsurface>());
         MessageCapture capture;
         SurfaceMesh mesh;
-        QCOMPARE(appendSurface(surface, mesh), maxSubsurfaces);
-        QCOMPARE(capture.count(QtWarningMsg), 1);
-        QCOMPARE(mesh.triangles.last(), quint32(3 * maxSubsurfaces - 1)); // offset by the vertices before
+        QCOMPARE(appendSurface(surface, mesh), 150);
+        QCOMPARE(capture.texts(QtWarningMsg), QStringList{"surface subsurface 150: null entry skipped"});
+        QCOMPARE(mesh.triangles.last(), quint32(3 * 150 - 1)); // offset by the vertices before
     }
 
     void indexNavigation()
