@@ -4,6 +4,7 @@
 #include "engine/ferloui.h"
 #include "engine/langpack.h"
 #include "engine/qmlglobal.h"
+#include "engine/qmltypes.h"
 #include "logic/lkiruisession.h"
 #include "logic/skin.h"
 #include "system/coreoptions.h"
@@ -18,6 +19,7 @@ namespace Quor::Ferlo::Engine {
 
 namespace {
 QPointer<QSplashScreen> s_splash;
+QuorView *s_view = nullptr;
 } // namespace
 
 Logic::Skin *currentSkin()
@@ -39,10 +41,13 @@ void closeSplash()
 }
 
 QuorView::QuorView()
-    : m_ui(new FerloUI(this))
+    : m_ui(new FerloUI())
     , m_session(new Logic::LKiroUISession(this))
     , m_langpack(std::make_unique<Langpack>(this))
 {
+    s_view = this;
+    linkQmlModule();
+    connect(this, &QObject::destroyed, [ui = m_ui] { delete ui; });
     // Published through QmlGlobal::instance(); owned as a child.
     new QmlGlobal(this);
     awayProcessor = new AwayProcessor(this);
@@ -54,8 +59,15 @@ QuorView::QuorView()
 
 QuorView::~QuorView()
 {
+    if (s_view == this)
+        s_view = nullptr;
     if (Langpack::instance() == m_langpack.get())
         Langpack::setInstance(nullptr);
+}
+
+QuorView *QuorView::instance()
+{
+    return s_view;
 }
 
 void QuorView::created(QObject *object, const QUrl &)

@@ -181,13 +181,17 @@ private slots:
 
     void pressesCountAsActivity()
     {
-        QSignalSpy activity(m_app->view()->awayProcessor, &Engine::AwayProcessor::activityNoticed);
+        Engine::AwayProcessor *away = m_app->view()->awayProcessor;
+        QSignalSpy back(away, &Engine::AwayProcessor::back);
+        away->timeout(); // as when the interval has passed
+        QVERIFY(away->isAway());
         QTest::mouseMove(window(), QPoint(50, 50));
-        QCOMPARE(activity.count(), 0);
+        QCOMPARE(back.count(), 0);
         QTest::mousePress(window(), Qt::LeftButton, {}, QPoint(60, 60));
-        QCOMPARE(activity.count(), 1);
+        QCOMPARE(back.count(), 1);
+        QVERIFY(!away->isAway());
         QTest::mouseRelease(window(), Qt::LeftButton, {}, QPoint(60, 60));
-        QCOMPARE(activity.count(), 1);
+        QCOMPARE(back.count(), 1);
     }
 
     void closingWhilePausedReleasesNothing()

@@ -9,11 +9,9 @@
 #include "engine/ferloui.h"
 #include "engine/qmlglobal.h"
 #include "engine/quorview.h"
-#include "engine/serverfinder.h"
 #include "logic/bamconfigurator.h"
 #include "logic/lkiruisession.h"
 #include "logic/skin.h"
-#include "zenkot/units/unitqmltypes.h"
 
 #include <QDebug>
 #include <QFontDatabase>
@@ -72,9 +70,6 @@ FerloApp::FerloApp(int &argc, char **argv, LogContainer *logContainer, LogMutex 
     MonotonicClock::setInstance(&m_clock);
     registerValueTypes();
     Engine::FFmpeg::init();
-    Engine::FFmpeg::registerQmlTypes();
-    Engine::registerServerFinderQmlType();
-    Zenkot::registerUnitQmlTypes();
 
     registerFonts();
     setApplicationVersion(versionString());
