@@ -85,6 +85,8 @@ void QuorView::created(QObject *object, const QUrl &)
     context->setContextProperty("alarmsBar", find("alarmsBar"));
     context->setContextProperty("swipeHelper", find("swipeHelper"));
     if (window)
+        m_ui->settingsChanged();
+    if (window)
         // The close event type is private to Qt Quick; the slot takes no argument.
         m_closingConnection = connect(window, SIGNAL(closing(QQuickCloseEvent*)), this, SLOT(closing()));
     emit startListen();
