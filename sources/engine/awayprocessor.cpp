@@ -39,6 +39,12 @@ bool AwayProcessor::isAway() const
     return m_away;
 }
 
+bool AwayProcessor::isRunning() const
+{
+    QMutexLocker locker(&m_mutex);
+    return m_timer.isActive();
+}
+
 void AwayProcessor::timeout()
 {
     Notice notice = Notice::None;

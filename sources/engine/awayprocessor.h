@@ -27,6 +27,8 @@ public:
 
     bool isLocked() const;
     bool isAway() const;
+    // Whether the away timer counts.
+    bool isRunning() const;
     int interval() const { return m_timer.interval(); }
 
 signals:

@@ -51,6 +51,8 @@ void registerQmlTypes()
         F::WAHStatus,
         Zenkot::NamedAlert,
         Zenkot::NamedValue>("Ferlo", 1);
+    // Argument types of invokables that QML passes objects to.
+    qRegisterMetaType<IStoredChannel *>();
     qmlRegisterModule("Ferlo", 1, 0);
 }
 
