@@ -88,6 +88,8 @@ QQmlComponent *TreeControl::component()
     if (!engine)
         return nullptr;
     m_component = new QQmlComponent(engine, m_itemUrl, this);
+    if (m_component->isError())
+        qWarning().noquote() << "Tree item component not loaded:" << m_component->errorString();
     return m_component;
 }
 
@@ -101,8 +103,9 @@ void TreeControl::setItemUrl(const QUrl &url)
     if (url == m_itemUrl)
         return;
     m_itemUrl = url;
-    if (m_component)
-        m_component->loadUrl(url);
+    // A new component: one that failed to load keeps its errors through loadUrl.
+    delete m_component;
+    m_component = nullptr;
     emit itemUrlChanged();
 }
 

@@ -4,8 +4,10 @@
 #include "app/logcontainer.h"
 #include "app/startup/ferloapp.h"
 #include "engine/awayprocessor.h"
+#include "engine/ferloui.h"
 #include "engine/qmlglobal.h"
 #include "engine/quorview.h"
+#include "engine/swipehelper.h"
 #include "logic/bamconfigurator.h"
 #include "logic/lkiruisession.h"
 #include "support/tempenvironment.h"
@@ -177,6 +179,24 @@ private slots:
         QVERIFY(!m_app->view()->awayProcessor->isLocked());
         QVERIFY(m_app->setProperty("isPaused", false));
         QCOMPARE(paused.count(), 2);
+    }
+
+    void mainWindowHoldsTheSwipeHintsAndTheGrid()
+    {
+        QQmlContext *context = m_app->view()->rootContext();
+        using Engine::FerloUI;
+        using Engine::SwipeHelper;
+        QVERIFY(SwipeHelper::instance());
+        QCOMPARE(context->contextProperty("swipeHelper").value<QObject *>(), SwipeHelper::instance());
+        QVERIFY(!SwipeHelper::instance()->isVisible());
+
+        // The grid follows the window: 18 cells down its height.
+        FerloUI *ui = m_app->view()->ui();
+        QCOMPARE(FerloUI::instance(), ui);
+        window()->resize(900, 540);
+        QTRY_COMPARE(ui->c(), 27.0f);
+        QCOMPARE(ui->yCells(), 18u);
+        QCOMPARE(ui->xCells(), 30u);
     }
 
     void pressesCountAsActivity()

@@ -120,6 +120,7 @@ private slots:
         QVERIFY(helper);
         QCOMPARE(SwipeHelper::instance(), helper.get());
         QCOMPARE(helper->objectName(), QString("swipeHelper"));
+        QVERIFY(!helper->isVisible());
         // Every child starts hidden, the arrows and the circle alike.
         for (QQuickItem *child : helper->childItems())
             QVERIFY2(!child->isVisible(), qPrintable(child->objectName()));

@@ -10,6 +10,8 @@ SwipeHelper {
     readonly property real cell: typeof ui !== "undefined" && ui ? ui.c : 48
 
     z: 1000
+    // Hidden at rest; showAt shows it where a gesture starts.
+    visible: false
 
     component Arrow: Item {
         // 0 points up; the glyph turns clockwise.
