@@ -84,11 +84,11 @@ void QuorView::created(QObject *object, const QUrl &)
     context->setContextProperty("dynBarsContainer", find("dynBarsContainer"));
     context->setContextProperty("alarmsBar", find("alarmsBar"));
     context->setContextProperty("swipeHelper", find("swipeHelper"));
-    if (window)
+    if (window) {
         m_ui->settingsChanged();
-    if (window)
         // The close event type is private to Qt Quick; the slot takes no argument.
         m_closingConnection = connect(window, SIGNAL(closing(QQuickCloseEvent*)), this, SLOT(closing()));
+    }
     emit startListen();
 }
 

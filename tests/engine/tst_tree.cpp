@@ -239,7 +239,9 @@ private slots:
         QVERIFY(!m_tree->createItem("x"));
         QCOMPARE(capture.countContaining(QtWarningMsg, "Tree item component not loaded"), 1);
         m_tree->setItemUrl(QUrl(TreeControl::DefaultItemUrl));
-        QVERIFY(m_tree->createItem("x"));
+        std::unique_ptr<TreeItem> created(m_tree->createItem("x"));
+        QVERIFY(created);
+        QCOMPARE(created->caption(), QString("x"));
     }
 };
 
