@@ -1,5 +1,6 @@
 import QtQuick 2.15
 import QtQuick.Window 2.15
+import "Common/Controls"
 
 // The main window. The centre area (where the scene and the centre bars live)
 // hides while the application is paused; without a project it shows the
@@ -15,6 +16,10 @@ Window {
 
     readonly property bool paused: typeof pApplication !== "undefined" && pApplication ? pApplication.isPaused : false
     readonly property bool hasProject: typeof currentProject !== "undefined" && currentProject !== null
+
+    // The layout grid follows the window.
+    onWidthChanged: if (typeof ui !== "undefined" && ui) ui.settingsChanged()
+    onHeightChanged: if (typeof ui !== "undefined" && ui) ui.settingsChanged()
 
     // The loaded language pack's text of a key; the fallback before a pack exists.
     function text(key, fallback) {
@@ -127,4 +132,7 @@ Window {
             font.pixelSize: 16
         }
     }
+
+    // The swipe hints over everything; controls move it to each gesture.
+    SwipeDirCtrl {}
 }

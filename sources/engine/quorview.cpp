@@ -5,6 +5,7 @@
 #include "engine/langpack.h"
 #include "engine/optionsui.h"
 #include "engine/qmlglobal.h"
+#include "engine/qmltypes.h"
 #include "logic/lkiruisession.h"
 #include "logic/skin.h"
 #include "system/coreoptions.h"
@@ -19,6 +20,7 @@ namespace Quor::Ferlo::Engine {
 
 namespace {
 QPointer<QSplashScreen> s_splash;
+QuorView *s_view = nullptr;
 } // namespace
 
 Logic::Skin *currentSkin()
@@ -40,10 +42,13 @@ void closeSplash()
 }
 
 QuorView::QuorView()
-    : m_ui(new FerloUI(this))
+    : m_ui(new FerloUI())
     , m_session(new Logic::LKiroUISession(this))
     , m_langpack(std::make_unique<Langpack>(this))
 {
+    s_view = this;
+    linkQmlModule();
+    connect(this, &QObject::destroyed, [ui = m_ui] { delete ui; });
     // Published through QmlGlobal::instance(); owned as a child.
     new QmlGlobal(this);
     awayProcessor = new AwayProcessor(this);
@@ -56,8 +61,15 @@ QuorView::QuorView()
 
 QuorView::~QuorView()
 {
+    if (s_view == this)
+        s_view = nullptr;
     if (Langpack::instance() == m_langpack.get())
         Langpack::setInstance(nullptr);
+}
+
+QuorView *QuorView::instance()
+{
+    return s_view;
 }
 
 void QuorView::created(QObject *object, const QUrl &)
@@ -74,9 +86,11 @@ void QuorView::created(QObject *object, const QUrl &)
     context->setContextProperty("dynBarsContainer", find("dynBarsContainer"));
     context->setContextProperty("alarmsBar", find("alarmsBar"));
     context->setContextProperty("swipeHelper", find("swipeHelper"));
-    if (window)
+    if (window) {
+        m_ui->settingsChanged();
         // The close event type is private to Qt Quick; the slot takes no argument.
         m_closingConnection = connect(window, SIGNAL(closing(QQuickCloseEvent*)), this, SLOT(closing()));
+    }
     emit startListen();
 }
 

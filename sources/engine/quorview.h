@@ -31,6 +31,9 @@ public:
     QuorView();
     ~QuorView() override;
 
+    // The application's view; null when there is none.
+    static QuorView *instance();
+
     Logic::LKiroUISession *session() const { return m_session; }
     FerloUI *ui() const { return m_ui; }
     Langpack *langpack() const { return m_langpack.get(); }
@@ -48,6 +51,8 @@ signals:
     void stopListen();
 
 private:
+    // Parentless, so that it outlives the QML objects that read it; deleted
+    // once the engine (and with it every QML object) is gone.
     FerloUI *m_ui = nullptr;
     Logic::LKiroUISession *m_session = nullptr;
     std::unique_ptr<Langpack> m_langpack;

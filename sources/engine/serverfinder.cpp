@@ -7,7 +7,6 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QNetworkInterface>
-#include <QQmlEngine>
 #include <QSettings>
 #include <QTextCodec>
 
@@ -171,11 +170,6 @@ bool ServerFinder::processReply(const QByteArray &datagram)
         return false;
     m_servers = merged;
     return true;
-}
-
-void registerServerFinderQmlType()
-{
-    qmlRegisterType<ServerFinder>("Ferlo", 1, 0, "ServerFinder");
 }
 
 } // namespace Quor::Ferlo::Engine

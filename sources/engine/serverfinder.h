@@ -35,7 +35,7 @@ namespace Quor::Ferlo::Engine {
 class ServerFinder : public QObject
 {
     Q_OBJECT
-    Q_CLASSINFO("QML.Element", "auto")
+    Q_CLASSINFO("QML.Element", "ServerFinder")
     Q_PROPERTY(QStringList interfaces READ interfaces NOTIFY interfacesChanged)
     Q_PROPERTY(QJsonArray servers READ servers NOTIFY serversChanged)
 
@@ -95,8 +95,5 @@ private:
     int m_interval = ProbeIntervalMs;
     Clock m_clock;
 };
-
-// Registers ServerFinder in the QML module "Ferlo" 1.0.
-void registerServerFinderQmlType();
 
 } // namespace Quor::Ferlo::Engine

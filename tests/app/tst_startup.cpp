@@ -4,8 +4,10 @@
 #include "app/logcontainer.h"
 #include "app/startup/ferloapp.h"
 #include "engine/awayprocessor.h"
+#include "engine/ferloui.h"
 #include "engine/qmlglobal.h"
 #include "engine/quorview.h"
+#include "engine/swipehelper.h"
 #include "logic/bamconfigurator.h"
 #include "logic/lkiruisession.h"
 #include "support/tempenvironment.h"
@@ -179,15 +181,37 @@ private slots:
         QCOMPARE(paused.count(), 2);
     }
 
+    void mainWindowHoldsTheSwipeHintsAndTheGrid()
+    {
+        QQmlContext *context = m_app->view()->rootContext();
+        using Engine::FerloUI;
+        using Engine::SwipeHelper;
+        QVERIFY(SwipeHelper::instance());
+        QCOMPARE(context->contextProperty("swipeHelper").value<QObject *>(), SwipeHelper::instance());
+        QVERIFY(!SwipeHelper::instance()->isVisible());
+
+        // The grid follows the window: 18 cells down its height.
+        FerloUI *ui = m_app->view()->ui();
+        QCOMPARE(FerloUI::instance(), ui);
+        window()->resize(900, 540);
+        QTRY_COMPARE(ui->c(), 27.0f);
+        QCOMPARE(ui->yCells(), 18u);
+        QCOMPARE(ui->xCells(), 30u);
+    }
+
     void pressesCountAsActivity()
     {
-        QSignalSpy activity(m_app->view()->awayProcessor, &Engine::AwayProcessor::activityNoticed);
+        Engine::AwayProcessor *away = m_app->view()->awayProcessor;
+        QSignalSpy back(away, &Engine::AwayProcessor::back);
+        away->timeout(); // as when the interval has passed
+        QVERIFY(away->isAway());
         QTest::mouseMove(window(), QPoint(50, 50));
-        QCOMPARE(activity.count(), 0);
+        QCOMPARE(back.count(), 0);
         QTest::mousePress(window(), Qt::LeftButton, {}, QPoint(60, 60));
-        QCOMPARE(activity.count(), 1);
+        QCOMPARE(back.count(), 1);
+        QVERIFY(!away->isAway());
         QTest::mouseRelease(window(), Qt::LeftButton, {}, QPoint(60, 60));
-        QCOMPARE(activity.count(), 1);
+        QCOMPARE(back.count(), 1);
     }
 
     void closingWhilePausedReleasesNothing()

@@ -3,6 +3,7 @@
 // answers "KDP1" probes with server descriptions, and a second socket sends
 // the finder whatever datagrams a case needs. Entry times come from a test
 // clock, so aging is checked to the second without waiting for it.
+#include "engine/qmltypes.h"
 #include "engine/serverfinder.h"
 #include "support/messagecapture.h"
 #include "support/tempenvironment.h"
@@ -484,7 +485,7 @@ private slots:
     void qml()
     {
         Settings settings("127.0.0.1");
-        registerServerFinderQmlType();
+        linkQmlModule();
         QQmlEngine engine;
         QQmlComponent component(&engine);
         component.setData("import Ferlo 1.0\nServerFinder { property int count: servers.length; "
@@ -512,7 +513,7 @@ private slots:
         Peer peer(settings.port.toUShort());
         QVERIFY(peer.bound);
         peer.answer = bytes(reply("10.0.0.5", 6000));
-        registerServerFinderQmlType();
+        linkQmlModule();
         QQmlEngine engine;
         const QString file = qEnvironmentVariable("PAVIK_SOURCE_DIR")
             + "/resources/Classic/Common/Bars/ModalBars/Centered/Requesting/FindServerModalBar.qml";

@@ -1,5 +1,6 @@
 #include "engine/ffmpeg/videolibrary.h"
 #include "engine/ffmpeg/videoplayer.h"
+#include "engine/qmltypes.h"
 #include "rtspserver.h"
 
 #include <QQmlComponent>
@@ -38,7 +39,7 @@ private slots:
     void initTestCase()
     {
         init();
-        registerQmlTypes();
+        Quor::Ferlo::Engine::linkQmlModule();
     }
     void cleanupTestCase() { deinit(); }
 

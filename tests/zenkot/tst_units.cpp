@@ -10,11 +10,11 @@
 #include "zenkot/packets.h"
 #include "zenkot/units/frlbusfunit.h"
 #include "zenkot/units/frlinstances.h"
-#include "zenkot/units/unitqmltypes.h"
 
 #include <QQmlComponent>
 #include <QQmlContext>
 #include <QQmlEngine>
+#include <QtQml/qqml.h>
 #include <QtTest>
 
 #include <memory>
@@ -565,7 +565,9 @@ void TestUnits::channelInQml()
     QVariant requested;
     unit.setSetter([&requested](const QVariant &v) { requested = v; });
 
-    registerUnitQmlTypes();
+    // The program's module registers these with the rest of the engine's
+    // types; this test registers the one it reads.
+    qmlRegisterTypesAndRevisions<StoreType>("Ferlo", 1);
     QQmlEngine engine;
     engine.rootContext()->setContextProperty("channel", &unit);
     engine.rootContext()->setContextProperty("metrics", &metrics);

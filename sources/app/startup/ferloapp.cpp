@@ -9,12 +9,9 @@
 #include "engine/ferloui.h"
 #include "engine/qmlglobal.h"
 #include "engine/quorview.h"
-#include "engine/serverfinder.h"
 #include "logic/bamconfigurator.h"
-#include "logic/entities/entityqmltypes.h"
 #include "logic/lkiruisession.h"
 #include "logic/skin.h"
-#include "zenkot/units/unitqmltypes.h"
 
 #include <QDebug>
 #include <QFontDatabase>
@@ -73,10 +70,6 @@ FerloApp::FerloApp(int &argc, char **argv, LogContainer *logContainer, LogMutex 
     MonotonicClock::setInstance(&m_clock);
     registerValueTypes();
     Engine::FFmpeg::init();
-    Engine::FFmpeg::registerQmlTypes();
-    Engine::registerServerFinderQmlType();
-    Zenkot::registerUnitQmlTypes();
-    Logic::Entities::registerEntityQmlTypes();
 
     registerFonts();
     setApplicationVersion(versionString());

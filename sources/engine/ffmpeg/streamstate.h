@@ -9,7 +9,7 @@ namespace Quor::Ferlo::Engine::FFmpeg {
 class StreamState
 {
     Q_GADGET
-    Q_CLASSINFO("QML.Element", "auto")
+    Q_CLASSINFO("QML.Element", "StreamState")
     Q_CLASSINFO("QML.Creatable", "false")
     Q_CLASSINFO("QML.UncreatableReason", "It's enum")
 

@@ -6,7 +6,6 @@
 #include "engine/ffmpeg/videothreadsdestroyer.h"
 
 #include <QDebug>
-#include <QQmlEngine>
 #include <QSharedPointer>
 #include <QThread>
 
@@ -81,14 +80,6 @@ void retireThread(QThread *thread)
 VideoThreadsDestroyer *threadsDestroyer()
 {
     return destroyerInstance().data();
-}
-
-void registerQmlTypes()
-{
-    qRegisterMetaType<StreamState::Enum>();
-    qmlRegisterUncreatableMetaObject(StreamState::staticMetaObject, "Ferlo", 1, 0, "StreamState",
-                                     QStringLiteral("It's enum"));
-    qmlRegisterType<VideoPlayer>("Ferlo", 1, 0, "VideoPlayer");
 }
 
 } // namespace Quor::Ferlo::Engine::FFmpeg

@@ -24,7 +24,4 @@ void retireThread(QThread *thread);
 // The process-wide destroyer; null while the library is not started.
 VideoThreadsDestroyer *threadsDestroyer();
 
-// Registers StreamState and VideoPlayer in the QML module "Ferlo" 1.0.
-void registerQmlTypes();
-
 } // namespace Quor::Ferlo::Engine::FFmpeg

@@ -28,7 +28,7 @@ QRect fitPicture(const QSize &picture, const QSizeF &area);
 class VideoPlayer : public QQuickItem
 {
     Q_OBJECT
-    Q_CLASSINFO("QML.Element", "auto")
+    Q_CLASSINFO("QML.Element", "VideoPlayer")
     Q_PROPERTY(Quor::Ferlo::Engine::FFmpeg::StreamState::Enum streamState READ streamState WRITE setStreamState
                    NOTIFY streamStateChanged)
     Q_PROPERTY(QString url READ url WRITE setUrl NOTIFY urlChanged)

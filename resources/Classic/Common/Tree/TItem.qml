@@ -1,0 +1,62 @@
+import QtQuick 2.15
+import Ferlo 1.0
+
+// One row of a tree control: the caption (plain text: scan data is never
+// markup), a marker while a parent is collapsed, and a line along the
+// children while it is expanded. The children live in `items`, below the
+// row; the control lays them out.
+TreeItem {
+    id: item
+
+    readonly property real cell: typeof ui !== "undefined" && ui ? ui.c : 24
+
+    height: cell
+
+    property Item items: Item {
+        parent: item
+        y: item.height
+    }
+
+    // The whole row, so that a click anywhere on it hits the item.
+    Rectangle {
+        objectName: "row"
+        width: item.width
+        height: Math.max(item.height, caption.height)
+        radius: item.cell * 0.1
+        color: item.selected ? "#3d7bd9" : "transparent"
+    }
+    Text {
+        objectName: "marker"
+        x: 0
+        width: item.cell * 0.6
+        height: item.height
+        visible: !item.isLeaf && item.collapsed
+        horizontalAlignment: Text.AlignHCenter
+        verticalAlignment: Text.AlignVCenter
+        text: "\u25BC"
+        color: "#9aa3ad"
+        font.pixelSize: item.cell * 0.35
+    }
+    Text {
+        id: caption
+        objectName: "caption"
+        x: item.cell * 0.6
+        width: item.width - x
+        height: Math.max(item.height, implicitHeight)
+        verticalAlignment: Text.AlignVCenter
+        textFormat: Text.PlainText
+        wrapMode: Text.NoWrap
+        text: item.caption
+        color: "#e8eaed"
+        font.pixelSize: item.cell * 0.45
+    }
+    Rectangle {
+        objectName: "childrenLine"
+        visible: !item.isLeaf && !item.collapsed
+        x: item.cell * 0.3
+        y: item.height
+        width: 1
+        height: item.items.height
+        color: "#4a525c"
+    }
+}

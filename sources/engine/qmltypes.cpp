@@ -1,0 +1,69 @@
+#include "engine/qmltypes.h"
+
+#include "engine/awayprocessor.h"
+#include "engine/ffmpeg/streamstate.h"
+#include "engine/ffmpeg/videoplayer.h"
+#include "engine/qmlforeigntypes.h"
+#include "engine/serverfinder.h"
+#include "engine/statuscontrol.h"
+#include "engine/storedchannelview.h"
+#include "engine/subginerystate.h"
+#include "engine/swipehelper.h"
+#include "engine/treecontrol.h"
+#include "engine/treeitem.h"
+#include "logic/entities/entityqmltypes.h"
+#include "zenkot/units/storedchannel.h"
+#include "zenkot/units/storedrecords.h"
+#include "zenkot/units/storetype.h"
+
+#include <QQmlEngine>
+#include <QQmlModuleRegistration>
+
+namespace Quor::Ferlo::Engine {
+
+void registerQmlTypes()
+{
+    namespace F = QmlForeign;
+    // In the order of the full class names.
+    qmlRegisterTypesAndRevisions<
+        F::QTestInfo, F::QTestResult, F::RGBBase, F::RGBWhite,
+        F::EngineryType, F::EntityType, F::FanSpeedMode, F::LouverMode, F::ManagerType, F::Mode, F::Preset,
+        F::ProviderType, F::ServerType, F::SubgineryType,
+        AwayProcessor,
+        FFmpeg::StreamState,
+        FFmpeg::VideoPlayer,
+        ServerFinder,
+        StatusControl,
+        StoredChannelView,
+        SubgineryState,
+        SwipeHelper,
+        TreeControl,
+        TreeItem,
+        IStoredChannelProp,
+        IStoredChannelPropInc,
+        StoreType,
+        F::CoreOptions, F::LightAreaFilter, F::LightFilter, F::LightSensFilter, F::Oem, F::ProjectSrc,
+        F::SessionSettings, F::SubgineryColumnView, F::UnexpectedRowView,
+        F::AlertCommand, F::AlertStatus, F::BtnEventFilter, F::ELEmergencyStatus, F::ELFailureStatus,
+        F::ELHardwiredSettings, F::EmergencyMode, F::FanSpeed, F::LSEventFilter, F::MeetingRoomEquipment,
+        F::MotionFlapCommand, F::MotionFlapState, F::MotionShadingCommand, F::MotionShadingState,
+        F::OccupancyAction, F::OperationMode, F::PSEventFilter, F::Profiles, F::RotationShadingCommand,
+        F::RotationShadingState, F::RunStatus, F::ThermalMode, F::TuningType, F::VacancyAction, F::WACStatus,
+        F::WAHStatus,
+        Zenkot::NamedAlert,
+        Zenkot::NamedValue>("Ferlo", 1);
+    // Argument types of invokables that QML passes objects to.
+    qRegisterMetaType<IStoredChannel *>();
+    Logic::Entities::registerEntityQmlTypes();
+    qmlRegisterModule("Ferlo", 1, 0);
+}
+
+void linkQmlModule()
+{
+}
+
+namespace {
+const QQmlModuleRegistration registration("Ferlo", 1, registerQmlTypes);
+} // namespace
+
+} // namespace Quor::Ferlo::Engine
