@@ -102,8 +102,20 @@ Window {
             target: findServerLoader.item
             function onClosed() { findServerLoader.active = false }
             function onServerChosen(address, port, projectName) {
-                console.info("server chosen:", address, port, projectName)
                 findServerLoader.active = false
+                if (typeof Global === "undefined" || !Global)
+                    return
+                // A listed server keeps its entry (and stored password); a new one is added.
+                var list = Global.serversRecent
+                var row = -1
+                for (var i = 0; i < list.length && row < 0; ++i)
+                    if (list[i].ip === address && list[i].port === port)
+                        row = i
+                if (row < 0)
+                    Global.addServerProject(address, port, "", projectName, false)
+                else
+                    Global.currentServer = row
+                Global.setProjectServer(address, port, "", row >= 0 && list[row].checkPass === true)
             }
         }
     }

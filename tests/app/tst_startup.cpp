@@ -102,7 +102,7 @@ private slots:
         QFETCH(QString, link);
         QFETCH(QString, path);
         Engine::QmlGlobal *global = Engine::QmlGlobal::instance();
-        global->setProjectSettings(QJsonObject{{"type", "file"}, {"path", "/tmp/x.kpz"}});
+        global->setProjectFile("/tmp/x.kpz");
         QSignalSpy changed(global, &Engine::QmlGlobal::projectSettingsChanged);
         m_app->openFromBrowser(QUrl(link));
         QCOMPARE(m_app->pendingLink(), QUrl(link).toString());

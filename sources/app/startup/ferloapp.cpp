@@ -74,6 +74,7 @@ FerloApp::FerloApp(int &argc, char **argv, LogContainer *logContainer, LogMutex 
     Engine::FFmpeg::init();
     Engine::FFmpeg::registerQmlTypes();
     Engine::registerServerFinderQmlType();
+    Engine::registerQmlGlobalQmlType();
     Zenkot::registerUnitQmlTypes();
 
     registerFonts();
