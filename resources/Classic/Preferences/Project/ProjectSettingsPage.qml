@@ -14,7 +14,8 @@ SourcePage {
         { kind: "broker", key: "projectSourceBroker", fallback: "Broker", page: "BrokerPage.qml" },
         { kind: "auth", key: "projectSourceAuth", fallback: "User service", page: "UserServicePage.qml" }
     ]
-    property string current: initialKind()
+    // Chosen once when the page opens; loading a source does not switch tabs.
+    property string current: ""
     readonly property Item currentPage: loader.item
 
     function indexOf(kind) {
@@ -26,6 +27,7 @@ SourcePage {
     function initialKind() {
         return global && indexOf(global.projectType) >= 0 ? global.projectType : "embedded"
     }
+    Component.onCompleted: current = initialKind()
     function showPage(kind) {
         if (indexOf(kind) >= 0)
             current = kind
@@ -58,6 +60,6 @@ SourcePage {
     Loader {
         id: loader
         anchors { left: parent.left; right: parent.right; top: tabs.bottom; bottom: parent.bottom; topMargin: 8 }
-        source: Qt.resolvedUrl(page.kinds[Math.max(0, page.indexOf(page.current))].page)
+        source: page.current.length > 0 ? Qt.resolvedUrl(page.kinds[Math.max(0, page.indexOf(page.current))].page) : ""
     }
 }
