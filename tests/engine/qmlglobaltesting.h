@@ -7,6 +7,7 @@
 
 #include "support/tempenvironment.h"
 
+#include <QFile>
 #include <QSettings>
 
 #include <functional>

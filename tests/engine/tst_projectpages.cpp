@@ -6,7 +6,6 @@
 #include "logic/authdata.h"
 
 #include "support/httpstub.h"
-#include "support/messagecapture.h"
 
 #include <QClipboard>
 #include <QGuiApplication>

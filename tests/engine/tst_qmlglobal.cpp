@@ -4,8 +4,6 @@
 // (on the real X clipboard of the test display).
 #include "qmlglobaltesting.h"
 
-#include "support/messagecapture.h"
-
 #include <QClipboard>
 #include <QGuiApplication>
 #include <QJsonDocument>
