@@ -96,6 +96,23 @@ Window {
         }
     }
 
+    // A server found on the network becomes the project source. A listed
+    // server keeps its entry (and stored password); a new one is added.
+    function chooseServer(address, port, projectName) {
+        if (typeof Global === "undefined" || !Global)
+            return
+        var list = Global.serversRecent
+        var row = -1
+        for (var i = 0; i < list.length && row < 0; ++i)
+            if (list[i].ip === address && list[i].port === port)
+                row = i
+        if (row < 0)
+            Global.addServerProject(address, port, "", projectName, false)
+        else
+            Global.currentServer = row
+        Global.setProjectServer(address, port, "", row >= 0 && list[row].checkPass === true)
+    }
+
     // The find-server bar exists only while it is shown, so nothing probes
     // the network unasked.
     Loader {
@@ -107,8 +124,8 @@ Window {
             target: findServerLoader.item
             function onClosed() { findServerLoader.active = false }
             function onServerChosen(address, port, projectName) {
-                console.info("server chosen:", address, port, projectName)
                 findServerLoader.active = false
+                root.chooseServer(address, port, projectName)
             }
         }
     }

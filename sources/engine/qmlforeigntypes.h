@@ -4,6 +4,7 @@
 #include "app/testinfo.h"
 #include "bam/climateflags.h"
 #include "bam/entitykinds.h"
+#include "logic/authdata.h"
 #include "system/coreoptions.h"
 #include "system/sessionsettings.h"
 #include "system/settingsenums.h"
@@ -50,6 +51,7 @@ namespace Quor::Ferlo::Engine::QmlForeign {
 FERLO_QML_CREATABLE(CoreOptions, Quor::Ferlo::System::CoreOptions)
 FERLO_QML_CREATABLE(SessionSettings, Quor::Ferlo::System::SessionSettings)
 
+FERLO_QML_UNCREATABLE(AuthData, Quor::Ferlo::Logic::AuthData, "")
 FERLO_QML_UNCREATABLE(BtnEventFilter, Quor::Ferlo::Zenkot::BtnEventFilter, "BtnEventFilter uncreatable")
 FERLO_QML_UNCREATABLE(ELEmergencyStatus, Quor::Ferlo::Zenkot::ELEmergencyStatus, "ELEmergencyStatus uncreatable")
 FERLO_QML_UNCREATABLE(ELFailureStatus, Quor::Ferlo::Zenkot::ELFailureStatus, "ELFailureStatus uncreatable")

@@ -4,6 +4,7 @@
 #include "engine/ffmpeg/streamstate.h"
 #include "engine/ffmpeg/videoplayer.h"
 #include "engine/qmlforeigntypes.h"
+#include "engine/qmlglobal.h"
 #include "engine/serverfinder.h"
 #include "engine/statuscontrol.h"
 #include "engine/storedchannelview.h"
@@ -27,9 +28,11 @@ void registerQmlTypes()
     // In the order of the full class names.
     qmlRegisterTypesAndRevisions<
         F::QTestInfo, F::QTestResult, F::RGBBase, F::RGBWhite,
+        F::AuthData,
         F::EngineryType, F::EntityType, F::FanSpeedMode, F::LouverMode, F::ManagerType, F::Mode, F::Preset,
         F::ProviderType, F::ServerType, F::SubgineryType,
         AwayProcessor,
+        QmlGlobal,
         FFmpeg::StreamState,
         FFmpeg::VideoPlayer,
         ServerFinder,

@@ -1,5 +1,6 @@
 #include "logic/lkiruisession.h"
 
+#include "logic/authdata.h"
 #include "logic/bamconfigurator.h"
 #include "synchronizer/sessionoptions.h"
 #include "system/coreoptions.h"
@@ -11,6 +12,7 @@ namespace Quor::Ferlo::Logic {
 LKiroUISession::LKiroUISession(QObject *parent)
     : System::UISession<Synchronizer::LKiroSession>(parent)
     , bamConfigurator(new BamConfigurator(this))
+    , authData(new AuthData(this))
 {
     // The controller session reads these settings at each use.
     Synchronizer::SessionOptions::setProvider([] {

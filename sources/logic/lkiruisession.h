@@ -1,5 +1,6 @@
 #pragma once
 
+#include "logic/authdata.h"
 #include "logic/iprojectsources.h"
 #include "synchronizer/lkirosession.h"
 #include "system/uisession.h"
@@ -18,6 +19,7 @@ class LKiroUISession : public System::UISession<Synchronizer::LKiroSession>
 {
     Q_OBJECT
     Q_PROPERTY(bool isPaused READ isPaused NOTIFY isPausedChanged)
+    Q_PROPERTY(Quor::Ferlo::Logic::AuthData *authData READ authDataObject CONSTANT)
 
 public:
     explicit LKiroUISession(QObject *parent = nullptr);
@@ -41,6 +43,9 @@ public:
     // The keeper of the project-source record; null until setQmlGlobal and after it is gone.
     IProjectSources *qmlGlobal = nullptr;
     BamConfigurator *bamConfigurator = nullptr;
+    // The client of the user service; a child of the session.
+    AuthData *authData = nullptr;
+    AuthData *authDataObject() const { return authData; }
 
 signals:
     void isPausedChanged(bool paused);

@@ -104,7 +104,7 @@ private slots:
         QFETCH(QString, link);
         QFETCH(QString, path);
         Engine::QmlGlobal *global = Engine::QmlGlobal::instance();
-        global->setProjectSettings(QJsonObject{{"type", "file"}, {"path", "/tmp/x.kpz"}});
+        global->setProjectFile("/tmp/x.kpz");
         QSignalSpy changed(global, &Engine::QmlGlobal::projectSettingsChanged);
         m_app->openFromBrowser(QUrl(link));
         QCOMPARE(m_app->pendingLink(), QUrl(link).toString());
@@ -116,6 +116,27 @@ private slots:
             QCOMPARE(changed.count(), 1);
             QCOMPARE(global->projectSettings().value("path").toString(), path);
         }
+    }
+
+    // A server picked in the find-server bar becomes the source; one already
+    // listed keeps its entry and becomes current.
+    void serverFromTheFindBar()
+    {
+        Engine::QmlGlobal *global = Engine::QmlGlobal::instance();
+        const auto choose = [&](const char *address, int port, const char *name) {
+            return QMetaObject::invokeMethod(window(), "chooseServer", Q_ARG(QVariant, address), Q_ARG(QVariant, port),
+                                             Q_ARG(QVariant, name));
+        };
+        QVERIFY(choose("127.0.0.9", 6001, "Site"));
+        QVERIFY(choose("127.0.0.8", 6001, "Other"));
+        QCOMPARE(global->serversRecent().size(), 2);
+        QCOMPARE(global->currentServer(), 0);
+        QVERIFY(choose("127.0.0.9", 6001, "Renamed"));
+        QCOMPARE(global->serversRecent().size(), 2);
+        QCOMPARE(global->currentServer(), 1);
+        QCOMPARE(global->serversRecent().at(1).toObject().value("name").toString(), QString("Site"));
+        QCOMPARE(global->projectSettings(),
+                 QJsonObject({{"type", "server"}, {"ip", "127.0.0.9"}, {"port", 6001}, {"hasPass", false}, {"checkPass", false}}));
     }
 
     void emptyLinkChangesNothing()

@@ -1,0 +1,50 @@
+import QtQuick 2.15
+
+// A captioned one-line text field.
+Column {
+    id: field
+    property alias label: caption.text
+    property alias text: input.text
+    property alias echoMode: input.echoMode
+    property alias validator: input.validator
+    property alias maximumLength: input.maximumLength
+    property alias placeholder: hint.text
+    property alias input: input
+    signal accepted()
+
+    width: 200
+    spacing: 2
+
+    Text {
+        id: caption
+        color: "#9aa3ad"
+        font.pixelSize: 12
+        visible: text.length > 0
+    }
+    Rectangle {
+        width: field.width
+        height: 30
+        radius: 3
+        color: "#1d2126"
+        border.color: input.activeFocus ? "#3d7bd9" : "#3a424b"
+
+        TextInput {
+            id: input
+            anchors { fill: parent; leftMargin: 6; rightMargin: 6 }
+            verticalAlignment: TextInput.AlignVCenter
+            color: "#e8eaed"
+            font.pixelSize: 14
+            clip: true
+            selectByMouse: true
+            onAccepted: field.accepted()
+        }
+        Text {
+            id: hint
+            anchors { fill: input }
+            verticalAlignment: Text.AlignVCenter
+            color: "#5d666f"
+            font.pixelSize: 14
+            visible: input.text.length === 0
+        }
+    }
+}

@@ -1,0 +1,139 @@
+import QtQuick 2.15
+
+// The user service: log on with a service address, list the projects of the
+// user and load one; log out. The password goes only into the log-on.
+SourcePage {
+    id: page
+    objectName: "UserServicePage"
+
+    property var auth: typeof logic !== "undefined" && logic && logic.authData ? logic.authData : null
+    readonly property var services: global ? global.authRecent : []
+    readonly property bool loggedOn: auth !== null && auth.token.length > 0
+    readonly property var projects: auth && auth.userInfo.projects ? auth.userInfo.projects : []
+    property string message: ""
+
+    function serviceAt(row) { return row >= 0 && row < services.length ? services[row] : null }
+
+    // The message of a request's result: its status, or the unreadable reply.
+    function report(result) {
+        message = result > 0 ? "ошибка, статус " + result : result < 0 ? "ошибка чтения данных" : ""
+        return result === 0
+    }
+
+    function addService() {
+        var url = newUrl.text.trim()
+        if (url.length === 0)
+            return
+        global.addAuthUrl(url)
+        newUrl.text = ""
+        serviceList.selected = 0
+        if (login.text.length > 0)
+            logOn()
+    }
+    function logOn() {
+        var service = serviceAt(serviceList.selected)
+        if (!service || !auth)
+            return
+        var typed = password.text
+        password.text = ""
+        if (!report(auth.tryLogon(service.url, login.text, typed)) || !report(auth.tryFillUserInfo()))
+            return
+        // The service's own name labels its entry; it is optional.
+        if (auth.tryFillServiceInfo() === 0 && auth.serviceInfo.name)
+            global.setAuthName(auth.serviceInfo.name, service.url)
+    }
+    function loadProject(row) {
+        var entry = row >= 0 && row < projects.length ? projects[row] : null
+        if (!entry || !auth)
+            return
+        if (report(auth.tryFillConstraints(entry.project_id !== undefined ? entry.project_id : -1)))
+            global.loadAuthProject(auth.authUrl, entry)
+    }
+    function logOut() {
+        global.unsetProject()
+        auth.clear()
+        message = ""
+    }
+    function removeService(row) {
+        if (!serviceAt(row))
+            return
+        global.delAuthUrl(row)
+        serviceList.selected = Math.min(row, services.length - 1)
+    }
+
+    Column {
+        anchors { fill: parent; margins: 12 }
+        spacing: 10
+
+        // Services and log-on, until logged on.
+        Column {
+            id: logOnPart
+            width: parent.width
+            spacing: 8
+            visible: !page.loggedOn
+
+            SourceList {
+                id: serviceList
+                objectName: "serviceList"
+                width: parent.width
+                height: Math.max(88, page.height - 200)
+                model: page.services
+                selected: page.services.length > 0 ? 0 : -1
+                titleOf: function(entry) { return entry.name ? entry.name : entry.url }
+                detailOf: function(entry) { return entry.url }
+                emptyText: page.text("projectSourceNoEntries", "The list is empty")
+            }
+            Row {
+                spacing: 8
+                SourceField { id: newUrl; objectName: "urlField"; width: 260; placeholder: page.text("projectSourceServiceUrl", "Service address") }
+                SourceButton { objectName: "addButton"; anchors.bottom: parent.bottom; text: page.text("projectSourceAdd", "Add"); onClicked: page.addService() }
+                SourceButton { objectName: "deleteButton"; anchors.bottom: parent.bottom; text: page.text("projectSourceDelete", "Delete"); active: !!page.serviceAt(serviceList.selected); onClicked: page.removeService(serviceList.selected) }
+            }
+            Row {
+                spacing: 8
+                SourceField { id: login; objectName: "loginField"; label: page.text("projectSourceUser", "User") }
+                SourceField { id: password; objectName: "passwordField"; label: page.text("projectSourcePassword", "Password"); echoMode: TextInput.Password; onAccepted: page.logOn() }
+                SourceButton { objectName: "logOnButton"; anchors.bottom: parent.bottom; text: page.text("projectSourceLogOn", "Log on"); active: !!page.serviceAt(serviceList.selected) && page.auth !== null; onClicked: page.logOn() }
+            }
+        }
+
+        // The user's projects, once logged on.
+        Column {
+            width: parent.width
+            spacing: 8
+            visible: page.loggedOn
+
+            Text {
+                objectName: "userName"
+                text: page.auth ? (page.auth.userInfo.displayName ? page.auth.userInfo.displayName : page.auth.login) : ""
+                textFormat: Text.PlainText
+                color: "#e8eaed"
+                font.pixelSize: 16
+            }
+            SourceList {
+                id: projectList
+                objectName: "projectList"
+                width: parent.width
+                height: Math.max(88, page.height - 140)
+                model: page.projects
+                titleOf: function(entry) { return entry.name !== undefined ? String(entry.name) : "" }
+                detailOf: function(entry) { return entry.type !== undefined ? String(entry.type) : "" }
+                emptyText: page.text("projectSourceNoEntries", "The list is empty")
+            }
+            Row {
+                spacing: 8
+                SourceButton { objectName: "loadButton"; text: page.text("projectSourceLoad", "Load"); active: projectList.selected >= 0; onClicked: page.loadProject(projectList.selected) }
+                SourceButton { objectName: "logOutButton"; text: page.text("projectSourceLogOut", "Log out"); onClicked: page.logOut() }
+            }
+        }
+
+        Text {
+            objectName: "message"
+            text: page.message
+            textFormat: Text.PlainText
+            color: "#f0b429"
+            font.pixelSize: 14
+            visible: text.length > 0
+        }
+    }
+}
