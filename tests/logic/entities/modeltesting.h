@@ -252,8 +252,8 @@ struct ProjectJson
         QSharedDataPointer<Bam::Root> root(new Bam::Root);
         root->readHeader(QJsonDocument(QJsonObject{
             {"header", QJsonObject{{"version", "QF08"},
-                                   {"project", QJsonObject{{"id", id}, {"name", "Test"}, {"rootLocationID", rootLocation},
-                                                           {"pin", "4321"}}}}}}));
+                                   {"project", QJsonObject{{"id", id}, {"name", "Test"}, {"title", "Test"}, {"cloudCode", "000000000000"},
+                                                           {"rootLocationID", rootLocation}, {"pin", "4321"}}}}}}));
         const auto section = [&](unsigned int bit, const char *key, const QJsonArray &records) {
             root->readSection(QJsonDocument(QJsonObject{{QLatin1String(key), records}}), bit);
         };

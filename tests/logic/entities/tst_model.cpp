@@ -1,6 +1,7 @@
 // The client-side factory with test kinds: build order, indexes, owners,
 // flags, the post-passes, the class choices, the unknown kinds, teardown,
 // mediators and schedulers, and what QML reads of the model.
+#include "modelprinter.h"
 #include "modeltesting.h"
 
 #include "bam/projectindex.h"
@@ -10,11 +11,15 @@
 #include "logic/entities/historyobject.h"
 #include "logic/entities/ilocation.h"
 #include "logic/entities/project.h"
+#include "synchronizer/kpzdataloader.h"
 #include "zenkot/scanresult.h"
 
 #include "support/messagecapture.h"
 
+#include <QEventLoop>
+#include <QProcess>
 #include <QQmlComponent>
+#include <QTemporaryDir>
 #include <QQmlContext>
 #include <QQmlEngine>
 #include <QtTest>
@@ -76,6 +81,80 @@ QJsonObject hallLocation()
                                  QJsonObject{{"locationID", 3}, {"sameLevel", false}}};
     location.insert("models", QJsonArray{QJsonObject{{"id", 100}, {"transitions", transitions}}});
     return location;
+}
+
+bool runTool(const QString &program, const QStringList &args)
+{
+    QProcess process;
+    process.start(program, args);
+    return process.waitForFinished(30000) && process.exitStatus() == QProcess::NormalExit && process.exitCode() == 0;
+}
+
+// What the factory does with each kind, as the built-in table stands:
+// registered (a creator exists and the object is built), pending (the
+// class is known, no creator yet: reported as unknown), silent (nothing
+// built, nothing reported), none (no client-side object: reported).
+// Every key of the five kind enumerations is listed.
+const char *const kindStates[] = {
+    "ServerType: Nesk pending, Tolvex pending, Unknown none",
+    "ManagerType: Teletask none, Eib none, Hdl none, Tis none, Rubezh08 none, CoolMasterNet none, Zway none, "
+    "Dali pending, Vantoro pending, OstrelDali pending, Mercury silent, Obrik pending, Ews pending, Knx pending, "
+    "Bolid none, Gorvil none, Animeo none, Script silent, Modbus none, Unknown none",
+    "ProviderType: TeletaskDimmer none, TeletaskRelay none, TeletaskTemperatureSensor none, "
+    "TeletaskThermoregulator none, TeletaskFlag none, TeletaskCondition none, TeletaskLocalMood none, "
+    "TeletaskTimedMood none, TeletaskGeneralMood none, TeletaskProcessFunction none, TeletaskMotor none, "
+    "EibDimmer none, EibRelay none, EibMotor none, EibTemperatureSensor none, EibThermoregulatorTarget none, "
+    "EibThermoregulatorAbb none, EibThermoregulatorIntesis none, EibThermoregulatorGira none, "
+    "EibThermoregulatorHdl none, EibThermoregulatorHdlMirac none, HdlSingleChannel none, HdlUniversalSwitch none, "
+    "HdlCurtainSwitch none, HdlTemperature none, HdlPanel none, HdlScene none, HdlSequence none, "
+    "HdlSensor8InOne315 none, HdlSensor8InOne314 none, HdlSensor12InOne none, HdlSensorsInOne none, "
+    "TisSingleChannel none, TisUniversalSwitch none, TisCurtainSwitch none, TisScene none, TisSequence none, "
+    "Rubezh08AlarmLoop none, Rubezh08FireLoop none, Rubezh08ExecutableDevice none, CoolMasterNetThermosensor none, "
+    "CoolMasterNetIndoorUnit none, ZwaySwitchBinary none, ZwaySwitchMultilevel none, ZwaySwitchColor none, "
+    "ZwaySensorBinary none, ZwaySensorTemperature none, ZwaySensorLuminance none, ZwaySensorAlarm none, "
+    "DaliDimmer pending, DaliRelay pending, DaliTunableWhite pending, DaliLightSensor pending, "
+    "DaliPresenceSensor pending, DaliPushButton pending, DaliRgbwaf pending, DaliEmergency pending, "
+    "VantoroDimmer pending, VantoroRelay pending, VantoroCombiLight pending, VantoroCombiPresence pending, "
+    "VantoroTunableWhite none, OstrelDaliDimmer pending, OstrelDaliRelay pending, OstrelDaliCombiLight pending, "
+    "OstrelDaliCombiPresence pending, OstrelDaliTunableWhite pending, OstrelDaliLightSensor pending, "
+    "OstrelDaliPresenceSensor pending, MercuryElectricMeter silent, ObrikDimmer pending, ObrikGroup silent, "
+    "EwsRoom pending, EwsEquipment pending, KnxDimmer pending, KnxRelay pending, KnxMotor pending, "
+    "KnxTemperatureSensor pending, BolidRelay none, BolidFireSensor none, BolidIntruderSensor none, "
+    "GorvilZarkaDimmer none, GorvilObrikDimmer none, AnimeoRemote none, ScriptExternal silent, Unknown none",
+    "EngineryType: SwitchingLight pending, DimmingLight pending, TunableWhiteLight pending, RgbLight pending, "
+    "RgbwLight pending, DynamicLight pending, LightSensor pending, PresenceSensor pending, LightingArea pending, "
+    "EmergencyUnit pending, Door none, Turnstile none, AudioRenderer none, VideoRenderer none, Pool none, "
+    "ColdWaterMeter pending, HotWaterMeter pending, WasteWaterMeter pending, TemperatureSensor pending, "
+    "Thermoregulator pending, Fan pending, HeatedFloor pending, Stove none, Panel pending, Camera pending, "
+    "DoorPhone pending, Scenario pending, PushSensor none, FireSensor pending, IntruderSensor pending, "
+    "LeakageSensor pending, MotionSensor none, Shutter pending, Curtain pending, Blind pending, Screen none, "
+    "MeetingRoom pending, Workplace pending, VentilationUnit pending, ElectricAirHeater pending, "
+    "WaterAirHeater pending, WaterAirCooler pending, PlateRecuperator pending, RotorRecuperator pending, "
+    "CoolantRecuperator pending, BypassRecuperator pending, InflowDuctFan pending, OutflowDuctFan pending, "
+    "InflowAirFilter pending, OutflowAirFilter pending, InflowAirValve pending, OutflowAirValve pending, "
+    "HeaterWaterValve pending, CoolerWaterValve pending, HeaterWaterPump pending, CoolerWaterPump pending, "
+    "DuctTemperatureSensor pending, ImmersionTemperatureSensor pending, DuctHumidifier pending, "
+    "DuctHumiditySensor pending, AirDifferentialPressureSensor pending, CapillaryThermostat pending, "
+    "InflowAirPipe pending, OutflowAirPipe pending, Dashboard pending, Portal pending, Button pending, "
+    "Selector pending, Indicator pending, Regulator pending, Editor pending, Unknown none",
+    "SubgineryType: Lighting pending, Access pending, Multiroom pending, Water pending, Climate pending, "
+    "Handling pending, Alarm pending, Mechanics pending, Coworking pending, Air pending, Shading pending, "
+    "Generics pending, Heating pending, Cooling pending, Electricity pending, Gas pending, Unknown none",
+};
+
+QMap<QString, QMap<QString, QString>> kindStateTable()
+{
+    QMap<QString, QMap<QString, QString>> table;
+    for (const char *line : kindStates) {
+        const QString text = QString::fromLatin1(line);
+        const int colon = text.indexOf(QLatin1Char(':'));
+        QMap<QString, QString> &states = table[text.left(colon)];
+        for (const QString &entry : text.mid(colon + 1).split(QLatin1Char(','))) {
+            const QStringList parts = entry.trimmed().split(QLatin1Char(' '));
+            states.insert(parts.at(0), parts.at(1));
+        }
+    }
+    return table;
 }
 
 } // namespace
@@ -438,6 +517,125 @@ private slots:
         QVERIFY(!held->parent());
         QCOMPARE(held->useCount(), 0);
         QVERIFY(!manager.variableManager()->reader({7, Zenkot::ClassId::History_Current}));
+    }
+
+    void kindsAreComplete_data()
+    {
+        QTest::addColumn<QString>("section");
+        QTest::addColumn<QString>("key");
+        QTest::addColumn<QString>("state");
+        const auto table = kindStateTable();
+        const auto addRows = [&](const QString &section, const QMetaEnum &meta) {
+            const QMap<QString, QString> states = table.value(section);
+            QCOMPARE(states.size(), meta.keyCount());
+            for (int i = 0; i < meta.keyCount(); ++i) {
+                const QString key = QString::fromLatin1(meta.key(i));
+                QVERIFY2(states.contains(key), qPrintable(section + ' ' + key + " is not listed"));
+                QTest::addRow("%s %s", qPrintable(section), qPrintable(key)) << section << key << states.value(key);
+            }
+        };
+        addRows("ServerType", QMetaEnum::fromType<Bam::ServerType::Enum>());
+        addRows("ManagerType", QMetaEnum::fromType<Bam::ManagerType::Enum>());
+        addRows("ProviderType", QMetaEnum::fromType<Bam::ProviderType::Enum>());
+        addRows("EngineryType", QMetaEnum::fromType<Bam::EngineryType::Enum>());
+        addRows("SubgineryType", QMetaEnum::fromType<Bam::SubgineryType::Enum>());
+    }
+
+    // One record of the kind, built with the process-wide table.
+    void kindsAreComplete()
+    {
+        QFETCH(QString, section);
+        QFETCH(QString, key);
+        QFETCH(QString, state);
+        ProjectJson project;
+        QJsonObject record = entityJson(5, key);
+        QJsonArray *list = section == "ServerType"      ? &project.servers
+                           : section == "ManagerType"   ? &project.managers
+                           : section == "ProviderType"  ? &project.providers
+                           : section == "EngineryType" ? &project.engineries
+                                                        : &project.subgineries;
+        list->append(record);
+        const EntityCreators creators = EntityCreators::global();
+        Built built;
+        MessageCapture capture;
+        build(built, project, creators);
+        const int objects = built.entities->servers().size() + built.entities->managers().size()
+                            + built.entities->providers().size() + built.entities->engineries().size()
+                            + built.entities->subgineries().size();
+        const int unknown = capture.countContaining(QtDebugMsg, "Unknown ");
+        if (state == "registered") {
+            QCOMPARE(objects, 1);
+            QCOMPARE(unknown, 0);
+        } else if (state == "silent") {
+            QCOMPARE(objects, 0);
+            QCOMPARE(capture.count(QtDebugMsg), 0);
+        } else {
+            QCOMPARE(objects, 0);
+            QCOMPARE(unknown, 1);
+            // A pending kind names a class still without creator; a kind
+            // without object names none.
+            QString className;
+            const EntityOptions options;
+            if (section == "ServerType")
+                className = serverRule(Bam::ServerType::Enum(QMetaEnum::fromType<Bam::ServerType::Enum>().keyToValue(qPrintable(key)))).className;
+            else if (section == "ManagerType")
+                className = managerRule(Bam::ManagerType::Enum(QMetaEnum::fromType<Bam::ManagerType::Enum>().keyToValue(qPrintable(key))), options).className;
+            else if (section == "ProviderType")
+                className = providerRule(Bam::ProviderType::Enum(QMetaEnum::fromType<Bam::ProviderType::Enum>().keyToValue(qPrintable(key)))).className;
+            else if (section == "EngineryType")
+                className = engineryRule(Bam::EngineryType::Enum(QMetaEnum::fromType<Bam::EngineryType::Enum>().keyToValue(qPrintable(key))), options).className;
+            else
+                className = subgineryRule(Bam::SubgineryType::Enum(QMetaEnum::fromType<Bam::SubgineryType::Enum>().keyToValue(qPrintable(key)))).className;
+            QCOMPARE(className.isEmpty(), state == "none");
+            QVERIFY(!creators.has(className));
+        }
+    }
+
+    // The live model of a fixture archive packed by the kpz tool, printed.
+    void liveModelOfAnArchive()
+    {
+        QTemporaryDir dir;
+        const QString archive = dir.filePath("live.kpz");
+        QVERIFY(runTool(QStringLiteral(KPZ_TOOL), {"pack", QStringLiteral(FIXTURE_DIR "/livemodel"), archive}));
+        QFile file(archive);
+        QVERIFY(file.open(QIODevice::ReadOnly));
+        const QByteArray bytes = file.readAll();
+        QEventLoop loop;
+        const Synchronizer::FirmwarePartFlags parts = Synchronizer::FirmwarePartFlags(Synchronizer::FirmwareParts::Equipment)
+                                                      | Synchronizer::FirmwareParts::Hardware
+                                                      | Synchronizer::FirmwareParts::Other;
+        Synchronizer::KpzDataLoader loader(&loop, &bytes, parts, false);
+        QVERIFY(loader.readArchive());
+        QSharedDataPointer<Bam::Root> root = loader.root();
+        const Bam::ProjectIndex index(root, QString());
+
+        EntityCreators creators = allTestCreators();
+        creators.statusControls.append([](EngineryShell *enginery) -> QObject * {
+            if (classOf(enginery) != QLatin1String("ScenarioObject"))
+                return nullptr;
+            auto *control = new QObject;
+            control->setObjectName("ScenarioStatusControl:" + enginery->name());
+            return control;
+        });
+        MessageCapture capture;
+        const auto entities = QSharedPointer<FRLEntities>::create(&manager, &events, &alarms, root->projectId(), creators);
+        Project project(nullptr, *root);
+        project.subscribePresets(entities);
+        entities->build(*root, index);
+        project.setHomeLocId(root->userHomeLocationId(1));
+        project.setUserLocId(root->userRootLocationId(1));
+        project.buildLocations(*root, index);
+        const QString text = printModel(*entities, project) + "log\n" + capture.texts(QtDebugMsg).join('\n') + '\n';
+
+        const QString goldenPath = QStringLiteral(FIXTURE_DIR "/livemodel.golden");
+        if (qEnvironmentVariableIsSet("PAVIK_UPDATE_GOLDEN")) {
+            QFile golden(goldenPath);
+            QVERIFY(golden.open(QIODevice::WriteOnly | QIODevice::Truncate));
+            golden.write(text.toUtf8());
+        }
+        QFile golden(goldenPath);
+        QVERIFY(golden.open(QIODevice::ReadOnly));
+        QCOMPARE(text.split('\n'), QString::fromUtf8(golden.readAll()).split('\n'));
     }
 
     void qmlReadsTheModel()
