@@ -22,10 +22,11 @@ Project::Project(QObject *parent, const Bam::Root &root)
 
 Project::~Project()
 {
-    unsubscribePresets();
     m_presets.clear();
     qDeleteAll(m_locations);
     m_locations.clear();
+    // No reader left behind with the topic manager; the model goes last.
+    unsubscribePresets();
 }
 
 QString Project::presetTopic() const
