@@ -1,6 +1,5 @@
 #include "logic/entities/ilocation.h"
 
-#include "bam/location.h"
 #include "logic/entities/entitycreators.h"
 #include "logic/entities/frlentities.h"
 #include "logic/entities/project.h"
@@ -66,22 +65,14 @@ ILocation::ILocation(Project *project, const Bam::Location &record, int parentId
     for (const auto &modelRecord : record.models) {
         if (!modelRecord)
             continue;
-        auto *model = new IModel(this, modelRecord->id);
-        m_models.push_back(model);
+        m_models.push_back(new IModel(this, *modelRecord));
         for (const auto &transition : modelRecord->transitions) {
             if (!transition)
                 continue;
-            if (transition->sameLevel) {
+            if (transition->sameLevel)
                 m_neighbours.insert(transition->locationID);
-                model->m_neighbours.insert(transition->locationID);
-            } else {
+            else
                 m_childrenLocations.push_back(transition->locationID);
-                model->m_childrenLocations.insert(transition->locationID);
-            }
-        }
-        for (const auto &control : modelRecord->controls) {
-            if (control)
-                model->m_controls.emplace(unsigned(control->engineryID), control->clickable);
         }
     }
 
@@ -114,10 +105,22 @@ void ILocation::deactivate()
         subginery->deactivate();
 }
 
-IModel::IModel(ILocation *location, int id)
+IModel::IModel(ILocation *location, const Bam::Location::Model &record)
     : QObject(location)
-    , m_id(id)
+    , m_id(record.id)
 {
+    for (const auto &transition : record.transitions) {
+        if (!transition)
+            continue;
+        if (transition->sameLevel)
+            m_neighbours.insert(transition->locationID);
+        else
+            m_childrenLocations.insert(transition->locationID);
+    }
+    for (const auto &control : record.controls) {
+        if (control)
+            m_controls.emplace(unsigned(control->engineryID), control->clickable);
+    }
 }
 
 bool IModel::isClickable(int engineryId) const

@@ -12,9 +12,7 @@
 #include <set>
 #include <vector>
 
-namespace Quor::Ferlo::Bam {
-class Location;
-}
+#include "bam/location.h"
 
 namespace Quor::Ferlo::Logic::Entities {
 
@@ -93,7 +91,8 @@ class IModel : public QObject
     Q_PROPERTY(int id READ id CONSTANT)
 
 public:
-    IModel(ILocation *location, int id);
+    // Same-level transitions give neighbours, the others children.
+    IModel(ILocation *location, const Bam::Location::Model &record);
 
     int id() const { return m_id; }
     const std::set<int> &neighbours() const { return m_neighbours; }
@@ -103,8 +102,6 @@ public:
     bool isClickable(int engineryId) const;
 
 private:
-    friend class ILocation;
-
     int m_id;
     std::set<int> m_neighbours;
     std::set<int> m_childrenLocations;

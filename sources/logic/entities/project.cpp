@@ -18,6 +18,7 @@ Project::Project(QObject *parent, const Bam::Root &root)
     , m_id(root.projectId())
     , m_rootLocId(root.rootLocationId())
 {
+    registerLocationMetaTypes();
 }
 
 Project::~Project()
