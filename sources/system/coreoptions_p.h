@@ -28,6 +28,7 @@ struct CoreOptions::ListSpec
     QVector<Field> fields;
     QStringList identity;
     const char *flag = nullptr; // "has a stored password" key of the entries given out
+    int cap = CoreOptions::recentLimit; // the most entries read from the file
 
     const char *secretField() const;
     QString secretKey(const QJsonObject &entry) const;
