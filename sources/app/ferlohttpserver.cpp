@@ -189,8 +189,10 @@ void FerloHttpServer::listen()
             return nullptr;
         }
         connect(listener, &TcpListener::accepted, this, &FerloHttpServer::newConnection);
-        connect(listener, &TcpListener::starved, this, [] {
-            // At most one line per pause of the listener, which lasts a while.
+        connect(listener, &TcpListener::starved, this, [this] {
+            if (m_lastStarvedReport.isValid() && m_lastStarvedReport.elapsed() < 1000)
+                return;
+            m_lastStarvedReport.start();
             qDebug("log viewer: no descriptor left for a connection; accepting pauses");
         });
         m_listeners.append(listener);

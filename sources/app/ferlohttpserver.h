@@ -46,7 +46,8 @@ inline constexpr char webSocketGuid[] = "258EAFA5-E914-47DA-95CA-C5AB0DC85B11";
 //   bounded by pendingBudget, the oldest going first.
 // - At most maxConnections connections; further ones wait in the system's
 //   queue. A connection without a whole request after requestTimeout() ms is
-//   closed. Out of descriptors, accepting pauses and retries later.
+//   closed. Out of descriptors, accepting pauses and retries later (one
+//   debug line a second at most).
 // - Requests never log warnings or errors: an unknown method gets 501 and at
 //   most one debug line a second, its text cut to 64 characters.
 //
@@ -154,7 +155,9 @@ private:
     QList<TcpListener *> m_listeners;
     int m_maxViewers = defaultMaxViewers;
     int m_requestTimeout = defaultRequestTimeout;
-    QElapsedTimer m_lastMethodReport; // invalid until the first report
+    // Debug lines about what clients cause come at most once a second each.
+    QElapsedTimer m_lastMethodReport;
+    QElapsedTimer m_lastStarvedReport;
     QHash<QTcpSocket *, Client> m_clients;
     QHash<QString, QSet<QTcpSocket *>> m_clientSets;
 
