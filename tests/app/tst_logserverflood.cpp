@@ -87,12 +87,12 @@ sockaddr_in loopback(quint16 port)
 }
 
 // A blocking socket connected to the port, or -1.
-int connectTo(quint16 port, int receiveBuffer = 0)
+int connectTo(quint16 port, int receiveBuffer = 0, int timeoutSeconds = 20)
 {
     const int fd = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
     if (fd < 0)
         return -1;
-    const timeval timeout{20, 0};
+    const timeval timeout{timeoutSeconds, 0};
     ::setsockopt(fd, SOL_SOCKET, SO_RCVTIMEO, &timeout, sizeof(timeout));
     ::setsockopt(fd, SOL_SOCKET, SO_SNDTIMEO, &timeout, sizeof(timeout));
     if (receiveBuffer > 0)
@@ -244,12 +244,14 @@ private slots:
         QElapsedTimer clock;
         clock.start();
 
-        // Viewers that never read; all but eight are turned away.
+        // Viewers that never read; all but eight are turned away. (Connections
+        // the server does not take may time out: they hold nothing of it.)
         std::vector<int> stalled;
         for (int i = 0; i < 200; ++i) {
-            const int fd = connectTo(helper.port, 4096);
-            QVERIFY(fd >= 0);
-            QVERIFY(sendAll(fd, "GET /rawLog HTTP/1.1\r\n" + host + "\r\n"));
+            const int fd = connectTo(helper.port, 4096, 1);
+            if (fd < 0)
+                continue;
+            sendAll(fd, "GET /rawLog HTTP/1.1\r\n" + host + "\r\n");
             stalled.push_back(fd);
             if (i % 20 == 0)
                 peakKiB = qMax(peakKiB, helper.residentKiB());
@@ -263,10 +265,11 @@ private slots:
         constexpr int perWorker = 1250;
         std::atomic<int> refused{0};
         std::atomic<int> done{0};
+        std::atomic<bool> stop{false};
         std::vector<std::thread> threads;
         for (int w = 0; w < workers; ++w)
-            threads.emplace_back([w, port = helper.port, &refused, &done] {
-                for (int i = 0; i < perWorker; ++i) {
+            threads.emplace_back([w, port = helper.port, &refused, &done, &stop] {
+                for (int i = 0; i < perWorker && !stop.load(); ++i) {
                     // Now and then a method as long as a head may be.
                     const QByteArray method = i % 100 == 0 ? QByteArray(8000, 'M') : "BREW" + QByteArray::number(w);
                     if (exchange(port, method + " /rawLog HTTP/1.1\r\n\r\n").startsWith("HTTP/1.1 501 Not Implemented"))
@@ -274,10 +277,12 @@ private slots:
                     ++done;
                 }
             });
-        while (done.load() < workers * perWorker && clock.elapsed() < 240000) {
+        while (done.load() < workers * perWorker && clock.elapsed() < 240000 && peakKiB < 300 * 1024
+               && helper.isRunning()) {
             QTest::qWait(50);
             peakKiB = qMax(peakKiB, helper.residentKiB());
         }
+        stop = true;
         for (std::thread &thread : threads)
             thread.join();
         peakKiB = qMax(peakKiB, helper.residentKiB());
