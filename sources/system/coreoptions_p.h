@@ -42,10 +42,6 @@ struct CoreOptions::ListSpec
     static const ListSpec &ews();
 };
 
-// A truth value of the settings file; text that is neither a truth value nor a
-// number reads as false.
-using Quor::Ferlo::settingsBool;
-
 // The credential-store key of the broker password.
 QString projectBrokerSecretKey();
 
