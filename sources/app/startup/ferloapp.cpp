@@ -12,6 +12,7 @@
 #include "engine/serverfinder.h"
 #include "logic/bamconfigurator.h"
 #include "logic/entities/entityqmltypes.h"
+#include "logic/entities/lbkentities.h"
 #include "logic/lkiruisession.h"
 #include "logic/skin.h"
 #include "zenkot/units/unitqmltypes.h"
@@ -77,6 +78,8 @@ FerloApp::FerloApp(int &argc, char **argv, LogContainer *logContainer, LogMutex 
     Engine::registerServerFinderQmlType();
     Zenkot::registerUnitQmlTypes();
     Logic::Entities::registerEntityQmlTypes();
+    // Demo sources answer through the gateway-side model.
+    Logic::Entities::LbkEntities::install();
 
     registerFonts();
     setApplicationVersion(versionString());
