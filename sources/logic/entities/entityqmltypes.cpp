@@ -1,6 +1,11 @@
 #include "logic/entities/entityqmltypes.h"
 
+#include "logic/entities/alarmparams.h"
+#include "logic/entities/alarmsmap.h"
 #include "logic/entities/alerts.h"
+#include "logic/entities/frlentities.h"
+#include "logic/entities/ilocation.h"
+#include "logic/entities/project.h"
 #include "logic/entities/engineryshell.h"
 #include "logic/entities/historyobject.h"
 #include "logic/entities/subgineryshell.h"
@@ -24,6 +29,16 @@ void registerEntityQmlTypes()
     qmlRegisterUncreatableType<SubgineryShell>(uri, 1, 0, "SubgineryShell", QString());
     qmlRegisterUncreatableType<IAlertNode>(uri, 1, 0, "IAlertNode", QString());
     qmlRegisterUncreatableType<HistoryObject>(uri, 1, 0, "HistoryObject", QString());
+    qmlRegisterUncreatableType<FRLEntities>(uri, 1, 0, "FRLEntities", QString());
+    qmlRegisterUncreatableType<Project>(uri, 1, 0, "Project", QString());
+    qmlRegisterUncreatableType<ILocation>(uri, 1, 0, "ILocation", QString());
+    qmlRegisterUncreatableType<IModel>(uri, 1, 0, "IModel", QString());
+    qmlRegisterUncreatableType<AlarmsMapObject>(uri, 1, 0, "AlarmsMapObject", QString());
+    qmlRegisterUncreatableType<AlarmsMapRow>(uri, 1, 0, "AlarmsMapRow", QString());
+    qmlRegisterUncreatableMetaObject(AlarmsMapStatus::staticMetaObject, uri, 1, 0, "AlarmsMapStatus", QString());
+    qRegisterMetaType<AlarmParams>();
+    FRLEntities::registerMetaTypes();
+    registerLocationMetaTypes();
 }
 
 } // namespace Quor::Ferlo::Logic::Entities

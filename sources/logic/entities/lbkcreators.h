@@ -1,6 +1,6 @@
 #pragma once
 
-#include "bam/entitykinds.h"
+#include "logic/entities/entitycreators.h"
 
 #include <QHash>
 #include <QMap>
@@ -11,42 +11,23 @@
 
 #include <functional>
 
-namespace Quor::Ferlo::Bam {
-class Enginery;
-class Manager;
-class Provider;
-class Server;
-class Subginery;
-} // namespace Quor::Ferlo::Bam
-
-namespace Quor::Ferlo::Synchronizer {
-class IKiroManager;
-}
-
 namespace Quor::Ferlo::Logic::Entities {
 
 class EngineryCouple;
-class EngineryShell;
 class ManagerCouple;
-class ManagerShell;
 class ProviderCouple;
-class ProviderShell;
 class ServerCouple;
 class SubgineryCouple;
-struct EntityOptions;
 
-// How the gateway-side factory makes the couple of each class it selects:
-// one creator per class name (the kind rules below name the classes), with
-// the constructor arguments of that class. The equipment families register
-// their couples; a class without a creator is not built and its kind is
-// reported as unknown. A creator returns a new couple without parent, or
-// null to build nothing.
+// How the gateway-side factory makes the couple of each class it selects,
+// as EntityCreators does for the client side: one creator per class name
+// (the couple rules of kindrules.h name the classes), with the constructor
+// arguments of that class. The equipment families register their couples;
+// a class without a creator is not built and its kind is reported as
+// unknown. A creator returns a new couple without parent, or null to build
+// nothing.
 struct CoupleCreators
 {
-    using ProviderList = QVector<QSharedPointer<ProviderShell>>;
-    using ManagerList = QVector<QSharedPointer<ManagerShell>>;
-    using EngineryList = QVector<QSharedPointer<EngineryShell>>;
-
     using Provider = std::function<ProviderCouple *(const Bam::Provider *, Synchronizer::IKiroManager *)>;
     using Manager = std::function<ManagerCouple *(const Bam::Manager *, ProviderList &, Synchronizer::IKiroManager *)>;
     using Server = std::function<ServerCouple *(const Bam::Server *, ManagerList &, Synchronizer::IKiroManager *)>;
@@ -117,28 +98,5 @@ struct CoupleCreators
 // built so far; each family adds its registration here. Runs once, on the
 // first use of the table.
 void registerBuiltinCouples(CoupleCreators &creators);
-
-// What the gateway-side factory does with a record of one kind.
-struct CoupleRule
-{
-    enum Action {
-        Build,    // the couple of className, when a creator for it exists
-        Silent,   // nothing built, nothing reported
-        Exclude,  // nothing built; the enginery is left out of every subginery
-        Deferred, // built by a post-pass (lighting areas, ventilation units)
-        None,     // no gateway-side couple: reported as an unknown kind
-    };
-
-    Action action = None;
-    QString className;
-};
-
-CoupleRule providerCoupleRule(Bam::ProviderType::Enum type);
-CoupleRule managerCoupleRule(Bam::ManagerType::Enum type);
-CoupleRule serverCoupleRule(Bam::ServerType::Enum type);
-// Shutters, curtains and blinds give the newer couples (name ending "_")
-// when the demo exchanges Zenkot items.
-CoupleRule engineryCoupleRule(Bam::EngineryType::Enum type, const EntityOptions &options);
-CoupleRule subgineryCoupleRule(Bam::SubgineryType::Enum type);
 
 } // namespace Quor::Ferlo::Logic::Entities

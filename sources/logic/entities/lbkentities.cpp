@@ -5,6 +5,7 @@
 #include "logic/entities/enginerycouple.h"
 #include "logic/entities/entityoptions.h"
 #include "logic/entities/historycouple.h"
+#include "logic/entities/kindrules.h"
 #include "logic/entities/loopback/recordings.h"
 #include "logic/entities/subginerycouple.h"
 #include "synchronizer/kpzdataloader.h"
@@ -121,12 +122,12 @@ template<typename T>
 void LbkEntities::add(Kind<T> &kind, const QSharedPointer<T> &couple)
 {
     couple->setParent(this);
-    if (!kind.index.contains(couple->devId()))
-        kind.index.insert(couple->devId(), kind.couples.size());
+    if (!kind.index.contains(couple->id()))
+        kind.index.insert(couple->id(), kind.couples.size());
     kind.couples.append(couple);
 }
 
-void LbkEntities::resolveProviders(const Bam::Enginery &record, CoupleCreators::ProviderList &providers)
+void LbkEntities::resolveProviders(const Bam::Enginery &record, ProviderList &providers)
 {
     const Bam::Recipe *recipe = record.recipe.constData();
     if (!recipe)
@@ -145,11 +146,11 @@ void LbkEntities::resolveProviders(const Bam::Enginery &record, CoupleCreators::
 
 void LbkEntities::buildProvider(const Bam::Provider *record, Excluded &)
 {
-    const CoupleRule rule = providerCoupleRule(record->type);
-    if (rule.action == CoupleRule::Silent)
+    const KindRule rule = providerCoupleRule(record->type);
+    if (rule.action == KindRule::Silent)
         return;
     const auto create = m_creators.providers.value(rule.className);
-    if (rule.action != CoupleRule::Build || !create) {
+    if (rule.action != KindRule::Build || !create) {
         reportUnknown("Unknown provider type:", record->type, record->id);
         return;
     }
@@ -187,15 +188,15 @@ void LbkEntities::onBindingChanged(bool bound)
 
 void LbkEntities::buildManager(const Bam::Manager *record, Excluded &)
 {
-    const CoupleRule rule = managerCoupleRule(record->type);
-    if (rule.action == CoupleRule::Silent)
+    const KindRule rule = managerCoupleRule(record->type);
+    if (rule.action == KindRule::Silent)
         return;
     const auto create = m_creators.managers.value(rule.className);
-    if (rule.action != CoupleRule::Build || !create) {
+    if (rule.action != KindRule::Build || !create) {
         reportUnknown("Unknown manager type:", record->type, record->id);
         return;
     }
-    CoupleCreators::ProviderList providers;
+    ProviderList providers;
     for (const QSharedPointer<ProviderCouple> &provider : qAsConst(m_providers.couples)) {
         if (provider->managerId() == record->id)
             providers.append(provider);
@@ -211,13 +212,13 @@ void LbkEntities::buildManager(const Bam::Manager *record, Excluded &)
 
 void LbkEntities::buildServer(const Bam::Server *record, Excluded &)
 {
-    const CoupleRule rule = serverCoupleRule(record->type);
+    const KindRule rule = serverCoupleRule(record->type);
     const auto create = m_creators.servers.value(rule.className);
-    if (rule.action != CoupleRule::Build || !create) {
+    if (rule.action != KindRule::Build || !create) {
         reportUnknown("Unknown server type:", record->type, record->id);
         return;
     }
-    CoupleCreators::ManagerList managers;
+    ManagerList managers;
     for (const QSharedPointer<ManagerCouple> &manager : qAsConst(m_managers.couples)) {
         if (manager->serverId() == record->id)
             managers.append(manager);
@@ -233,29 +234,34 @@ void LbkEntities::buildServer(const Bam::Server *record, Excluded &)
 
 void LbkEntities::buildEnginery(const Bam::Enginery *record, Excluded &excluded)
 {
-    const Bam::EngineryType::Enum type = record->type;
-    CoupleCreators::ProviderList providers;
+    using E = Bam::EngineryType;
+    const E::Enum type = record->type;
+    ProviderList providers;
     if (!withoutProviders(type))
         resolveProviders(*record, providers);
-    const CoupleRule rule = engineryCoupleRule(type, EntityOptions::current());
-    switch (rule.action) {
-    case CoupleRule::Deferred:
-        if (type == Bam::EngineryType::LightingArea)
-            m_pendingLightingAreas.append(record);
-        else
-            m_pendingVentilationUnits.append(record);
+    switch (type) {
+    case E::LightingArea:
+        m_pendingLightingAreas.append(record);
         return;
-    case CoupleRule::Exclude:
+    case E::VentilationUnit:
+        m_pendingVentilationUnits.append(record);
+        return;
+    case E::Panel:
+    case E::Camera:
+    case E::DoorPhone:
+    case E::InflowAirPipe:
+    case E::OutflowAirPipe:
         // No couple, and no subginery looks for one.
         excluded.append(record->id);
-        return;
-    case CoupleRule::Silent:
         return;
     default:
         break;
     }
+    const KindRule rule = engineryCoupleRule(type, EntityOptions::current());
+    if (rule.action == KindRule::Silent)
+        return;
     const auto create = m_creators.engineries.value(rule.className);
-    if (rule.action != CoupleRule::Build || !create) {
+    if (rule.action != KindRule::Build || !create) {
         reportUnknown("Unknown enginery type:", type, record->id);
         return;
     }
@@ -269,7 +275,7 @@ void LbkEntities::buildLightingAreas()
     for (const Bam::Enginery *record : qAsConst(m_pendingLightingAreas))
         areas.insert(record->id);
     for (const Bam::Enginery *record : qAsConst(m_pendingLightingAreas)) {
-        CoupleCreators::ProviderList providers;
+        ProviderList providers;
         resolveProviders(*record, providers);
         if (!m_creators.lightingArea) {
             reportUnknown("Unknown enginery type:", record->type, record->id);
@@ -287,7 +293,7 @@ void LbkEntities::buildVentilationUnits()
             reportUnknown("Unknown enginery type:", record->type, record->id);
             continue;
         }
-        CoupleCreators::EngineryList parts;
+        EngineryList parts;
         const auto *attributes = attributesOf<Bam::VentilationUnitAttributes>(*record);
         if (!attributes) {
             qDebug() << "Ventilation unit without attributes, built without parts:" << record->id;
@@ -300,28 +306,28 @@ void LbkEntities::buildVentilationUnits()
                     parts.append(m_engineries.couples.at(found.value()));
             }
         }
-        CoupleCreators::ProviderList none;
+        ProviderList none;
         EngineryCouple *made = m_creators.ventilationUnit(record, parts, none, m_manager);
         if (!made)
             continue;
         const QSharedPointer<EngineryCouple> couple(made);
         for (const QSharedPointer<EngineryShell> &part : qAsConst(parts))
-            part->setDevOwnerId(couple->devId());
+            part->setDevOwnerId(couple->id());
         add(m_engineries, couple);
     }
 }
 
 void LbkEntities::buildSubginery(const Bam::Subginery *record, Excluded &excluded)
 {
-    const CoupleRule rule = subgineryCoupleRule(record->type);
-    if (rule.action == CoupleRule::Silent)
+    const KindRule rule = subgineryCoupleRule(record->type);
+    if (rule.action == KindRule::Silent)
         return;
     const auto create = m_creators.subgineries.value(rule.className);
-    if (rule.action != CoupleRule::Build || !create) {
+    if (rule.action != KindRule::Build || !create) {
         reportUnknown("Unknown subginery type:", record->type, record->id);
         return;
     }
-    CoupleCreators::EngineryList members;
+    EngineryList members;
     members.reserve(record->engineries.size());
     for (const auto &entry : record->engineries) {
         if (!entry || excluded.contains(entry->value))

@@ -33,8 +33,8 @@ class SubgineryCouple;
 // is its QObject child) to the service's thread.
 //
 // Invariants: every couple is held by a QObject-tracking shared pointer and
-// parented to the factory; an index maps each device id to the first couple
-// built with it; every DALI-2 instance couple is attached to the header of
+// parented to the factory; an index maps each record id to the first couple
+// built with it (as FRLEntities does); every DALI-2 instance couple is attached to the header of
 // its current bus address under its manager, one header per device.
 class LbkEntities : public QObject, public Synchronizer::ILocalGatewayModel
 {
@@ -97,7 +97,7 @@ public:
 private:
     template<typename T>
     void add(Kind<T> &kind, const QSharedPointer<T> &couple);
-    void resolveProviders(const Bam::Enginery &record, CoupleCreators::ProviderList &providers);
+    void resolveProviders(const Bam::Enginery &record, ProviderList &providers);
     void bindDali2(Dali2PvdCouple *couple, int managerId);
 
     Synchronizer::IKiroManager *m_manager;

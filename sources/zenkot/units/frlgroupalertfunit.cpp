@@ -8,6 +8,7 @@ void FRLGroupAlertFUnit::apply(const SynDataBase *payload, const QString &tag, c
     const AlertStateData *data = payloadAs<AlertStateData>(payload);
     if (!data || !data->value)
         return;
+    m_lastName = tag;
     NamedAlert alert;
     alert.name = tag;
     alert.object = data->value->save();

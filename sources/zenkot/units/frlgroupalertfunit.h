@@ -11,10 +11,15 @@ class FRLGroupAlertFUnit : public FRLKeyedFUnit<QString, NamedAlert, StoredChann
 {
 public:
     const QMap<QString, NamedAlert> &alerts() const { return entries(); }
+    // The name of the alert the last applied item concerned; empty before any.
+    const QString &lastName() const { return m_lastName; }
 
 protected:
     void apply(const SynDataBase *payload, const QString &tag, const QUuid &request, const QDateTime &time,
                const Auth::Sender *sender, ActionModes flags) override;
+
+private:
+    QString m_lastName;
 };
 
 } // namespace Quor::Ferlo::Zenkot

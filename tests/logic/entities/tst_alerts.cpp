@@ -1,6 +1,9 @@
 // Alerts on a real boolean channel, the accept command of a message, and the
 // history entity's registrations, topics and journal store.
-#include "entitytesting.h"
+#include "modeltesting.h"
+
+#include "bam/projectindex.h"
+#include "logic/entities/alarmsmap.h"
 
 #include "logic/entities/historyobject.h"
 #include "zenkot/enumdata.h"
@@ -9,7 +12,7 @@
 
 #include <QtTest>
 
-using namespace EntityTesting;
+using namespace ModelTesting;
 using TestSupport::MessageCapture;
 
 namespace {
@@ -95,6 +98,33 @@ public:
     QVector<QDateTime> times;
     QStringList tags;
 };
+
+// An alert state item for one named alarm of an indicator.
+Zenkot::SynItem *alertItem(int id, const QString &name, const QJsonObject &state, const QDateTime &time,
+                           const QString &sender = QString())
+{
+    auto *item = new Zenkot::SynItem(nullptr, time);
+    item->action = Zenkot::Action::state;
+    item->setAddress(new Zenkot::Address(id, Zenkot::ClassId::Indicator_Alarms));
+    item->mutableAddress()->tag = name;
+    auto *data = new Zenkot::AlertStateData;
+    data->fill(QJsonObject{{"value", state}});
+    item->setData(data);
+    if (!sender.isNull()) {
+        auto *who = new Auth::Sender;
+        who->fill(QJsonObject{{"type", "User"}, {"data", QJsonObject{{"displayName", sender}, {"id", 3}}}});
+        item->setSender(who);
+    }
+    return item;
+}
+
+QJsonObject status(const QString &key, const QJsonObject &alarm = {})
+{
+    QJsonObject state{{"status", key}};
+    if (!alarm.isEmpty())
+        state.insert("alarm", alarm);
+    return state;
+}
 
 } // namespace
 
@@ -236,6 +266,181 @@ private slots:
         Alert orphan(nullptr);
         orphan.acceptMessage(id);
         QVERIFY(manager.sent.isEmpty());
+    }
+
+    void alarmsMapRows()
+    {
+        ProjectJson project;
+        const QJsonArray params{QJsonObject{{"name", "Fire"}, {"title", "Fire alarm"}}, QJsonObject{{"name", "Leak"}},
+                                QJsonObject{{"name", "Smoke"}, {"title", ""}}};
+        project.engineries = {enginery(1, "Indicator", {{"attributes", QJsonObject{{"alarms", params}}}}),
+                              enginery(2, "Indicator")};
+        project.locations = {QJsonObject{{"id", 1}, {"key", QUuid::createUuid().toString()}, {"name", "Hall"},
+                                         {"navigations", QJsonArray{1}},
+                                         {"models", QJsonArray{QJsonObject{
+                                                        {"id", 9}, {"controls", QJsonArray{QJsonObject{{"engineryID", 1}}}}}}}}};
+        QSharedDataPointer<Bam::Root> root = project.root();
+        const Bam::ProjectIndex index(root, QString());
+        const auto indicator = QSharedPointer<TestIndicator>::create("IndicatorObject", root->engineries.at(0).constData(),
+                                                                     ProviderList(), &manager);
+        RecordingController controller;
+        AlarmsMapObject map(7, "AlarmsMap", &manager);
+        QSignalSpy added(&map, &AlarmsMapObject::rowsChanged);
+        map.addIndicator(indicator, *root, index, &controller);
+        QCOMPARE(added.count(), 3);
+        QCOMPARE(map.rows().size(), 3);
+        for (int i = 0; i < 3; ++i)
+            QCOMPARE(map.rowIndex(map.rows().at(i)), i);
+        const AlarmsMapRow *fire = map.rows().at(0);
+        QCOMPARE(fire->unit(), QStringLiteral("Fire alarm"));
+        QCOMPARE(fire->messageId(), QStringLiteral("Indicator_Alarms/Fire"));
+        QCOMPARE(fire->locationName(), QStringLiteral("Hall"));
+        QCOMPARE(fire->locationIds(), QVector<int>{1});
+        QCOMPARE(fire->engineryName(), QStringLiteral("E1"));
+        QCOMPARE(fire->type(), -1);
+        QCOMPARE(fire->status(), int(AlarmsMapStatus::Empty));
+        QCOMPARE(fire->alarmCount(), qint64(-1));
+        QCOMPARE(fire->entity(), indicator.data());
+        QCOMPARE(map.rows().at(1)->unit(), QStringLiteral("Indicator_Alarms/Leak"));
+        QCOMPARE(map.rows().at(2)->unit(), QString()); // an empty title is still a title
+
+        // Another kind, or an indicator the index does not know, adds nothing.
+        map.addIndicator(QSharedPointer<TestLight>::create(root->engineries.at(1).constData(), ProviderList(), &manager),
+                         *root, index, &controller);
+        const auto unknown = QSharedPointer<TestIndicator>::create("IndicatorObject", project.root()->engineries.at(0).constData(),
+                                                                   ProviderList(), &manager);
+        ProjectJson other;
+        QSharedDataPointer<Bam::Root> otherRoot = other.root();
+        map.addIndicator(unknown, *otherRoot, Bam::ProjectIndex(otherRoot, QString()), &controller);
+        QCOMPARE(map.rows().size(), 3);
+        QVERIFY(controller.calls.isEmpty());
+    }
+
+    void alarmsMapFollowsTheStates()
+    {
+        ProjectJson project;
+        const QJsonArray params{QJsonObject{{"name", "Fire"}}, QJsonObject{{"name", "Leak"}}};
+        project.engineries = {enginery(1, "Indicator", {{"attributes", QJsonObject{{"alarms", params}}}})};
+        QSharedDataPointer<Bam::Root> root = project.root();
+        const Bam::ProjectIndex index(root, QString());
+        const auto indicator = QSharedPointer<TestIndicator>::create("IndicatorObject", root->engineries.at(0).constData(),
+                                                                     ProviderList(), &manager);
+        RecordingController controller;
+        auto map = QSharedPointer<AlarmsMapObject>::create(7, "AlarmsMap", &manager);
+        map->addIndicator(indicator, *root, index, &controller);
+        QSignalSpy cells(map.data(), &AlarmsMapObject::cellsChanged);
+        const auto feed = [&](const QString &name, const QJsonObject &state, int second, const QString &sender = {}) {
+            QScopedPointer<Zenkot::SynItem> item(alertItem(1, name, state, at(second), sender));
+            QMutexLocker lock(manager.variableManager()->mutex());
+            manager.variableManager()->receiveSynItem(*item);
+        };
+        const auto columns = [&]() {
+            const QList<QVariant> last = cells.takeFirst();
+            QList<int> list = last.at(1).value<QSet<int>>().values();
+            std::sort(list.begin(), list.end());
+            return list;
+        };
+        // The alarm part stays the same throughout: no time, no user sender.
+        const QJsonObject alarm{{"timestamp", ""}, {"count", 2}};
+        MessageCapture quiet;
+
+        feed("Leak", status("Alarmed", alarm), 1);
+        QCOMPARE(cells.count(), 1);
+        QCOMPARE(cells.first().at(0).toInt(), 1);
+        QCOMPARE(columns(), (QList<int>{4, 7, 10}));
+        QCOMPARE(map->rows().at(1)->status(), int(AlarmsMapStatus::Alarmed));
+        QCOMPARE(map->rows().at(1)->alarmCount(), qint64(2));
+        QCOMPARE(controller.ops(), QStringList{"raw"});
+        QVERIFY(controller.calls.last().isAlarmed);
+        QVERIFY(!controller.calls.last().date.isValid());
+        QCOMPARE(controller.calls.last().eventDate, at(1));
+        QCOMPARE(controller.calls.last().id, QStringLiteral("Indicator_Alarms/Leak"));
+
+        feed("Leak", status("Unaccepted", alarm), 2);
+        QCOMPARE(columns(), (QList<int>{4, 7, 10}));
+        QCOMPARE(map->rows().at(1)->status(), int(AlarmsMapStatus::Unaccepted));
+        QCOMPARE(controller.ops().last(), QStringLiteral("raw"));
+        QVERIFY(!controller.calls.last().isAlarmed);
+
+        feed("Leak", status("Accepted", alarm), 3, "Ann");
+        QCOMPARE(columns(), (QList<int>{4, 7, 8, 9, 10}));
+        QCOMPARE(map->rows().at(1)->acceptTime(), at(3));
+        QCOMPARE(map->rows().at(1)->acceptor(), QStringLiteral("Ann"));
+        QCOMPARE(controller.ops().last(), QStringLiteral("delete"));
+
+        feed("Leak", status("Normal"), 4);
+        QCOMPARE(columns(), (QList<int>{4, 7, 8, 9, 10}));
+        QCOMPARE(map->rows().at(1)->status(), int(AlarmsMapStatus::Normal));
+        QCOMPARE(map->rows().at(1)->alarmCount(), qint64(-1));
+        QVERIFY(map->rows().at(1)->acceptor().isNull());
+        QCOMPARE(controller.ops().last(), QStringLiteral("delete"));
+
+        // The same state again: no cells, the bar call again.
+        const int calls = controller.calls.size();
+        feed("Leak", status("Normal"), 4);
+        QCOMPARE(cells.count(), 0);
+        QCOMPARE(controller.calls.size(), calls + 1);
+
+        // An alarm with a time and a user sender fills columns 5 and 6.
+        feed("Fire", status("Alarmed", {{"timestamp", at(9).toString(Qt::ISODateWithMs)}, {"count", 1},
+                                        {"sender", QJsonObject{{"type", "User"}, {"data", QJsonObject{{"displayName", "Bob"}, {"id", 4}}}}}}),
+             10);
+        QCOMPARE(cells.first().at(0).toInt(), 0);
+        QCOMPARE(columns(), (QList<int>{4, 5, 6, 7, 10}));
+        QCOMPARE(map->rows().at(0)->alarmSender(), QStringLiteral("Bob"));
+        QCOMPARE(map->rows().at(0)->alarmTime(), at(9));
+
+        // An invalid alert shows as such; the bar still follows the status.
+        QScopedPointer<Zenkot::SynItem> invalid(alertItem(1, "Fire", status("Alarmed"), at(11)));
+        invalid->flags |= Zenkot::ActionMode::invalid;
+        {
+            QMutexLocker lock(manager.variableManager()->mutex());
+            manager.variableManager()->receiveSynItem(*invalid);
+        }
+        QCOMPARE(map->rows().at(0)->status(), int(AlarmsMapStatus::Invalid));
+        QCOMPARE(controller.ops().last(), QStringLiteral("raw"));
+
+        // A name without a row changes nothing.
+        cells.clear();
+        feed("Other", status("Alarmed"), 12);
+        QCOMPARE(cells.count(), 0);
+
+        // Accepting from the grid: the row's own message.
+        manager.clear();
+        map->rows().at(1)->acceptMessage(QString());
+        QCOMPARE(controller.calls.last().op, QStringLiteral("accepted"));
+        QCOMPARE(controller.calls.last().id, QStringLiteral("Indicator_Alarms/Leak"));
+        QCOMPARE(manager.sent.size(), 1);
+        QCOMPARE(manager.sent.first()->address()->tag, QStringLiteral("Leak"));
+
+        // The map gone, the unit goes on alone.
+        map.reset();
+        feed("Leak", status("Alarmed", alarm), 13);
+    }
+
+    void alarmsMapStartsFromTheUnitsState()
+    {
+        ProjectJson project;
+        project.engineries = {enginery(1, "Indicator",
+                                       {{"attributes", QJsonObject{{"alarms", QJsonArray{QJsonObject{{"name", "Fire"}}}}}}})};
+        QSharedDataPointer<Bam::Root> root = project.root();
+        const Bam::ProjectIndex index(root, QString());
+        const auto indicator = QSharedPointer<TestIndicator>::create("IndicatorObject", root->engineries.at(0).constData(),
+                                                                     ProviderList(), &manager);
+        {
+            MessageCapture quiet;
+            QScopedPointer<Zenkot::SynItem> item(alertItem(1, "Fire", status("Unaccepted", {{"timestamp", ""}, {"count", 5}}), at(1)));
+            QMutexLocker lock(manager.variableManager()->mutex());
+            manager.variableManager()->receiveSynItem(*item);
+        }
+        RecordingController controller;
+        AlarmsMapObject map(7, "AlarmsMap", &manager);
+        map.addIndicator(indicator, *root, index, &controller);
+        QCOMPARE(map.rows().first()->status(), int(AlarmsMapStatus::Unaccepted));
+        QCOMPARE(map.rows().first()->alarmCount(), qint64(5));
+        QCOMPARE(controller.ops(), QStringList{"raw"});
+        QVERIFY(!controller.calls.first().isAlarmed);
+        QCOMPARE(controller.calls.first().eventDate, at(1));
     }
 
     void historyRegistersOnce()

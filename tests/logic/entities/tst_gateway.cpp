@@ -107,20 +107,20 @@ CoupleCreators testCreators(QVector<QString> *built = nullptr)
     creators.servers.insert("TolvexCouple", CoupleCreators::server<TestServerCouple>());
     for (const char *name : {"TmpSensorCouple", "IndicatorCouple", "ShutterCouple_", "DimmingLightCouple"}) {
         creators.engineries.insert(name, [built, name](const Bam::Enginery *record,
-                                                       CoupleCreators::ProviderList &providers,
+                                                       ProviderList &providers,
                                                        Synchronizer::IKiroManager *manager) -> EngineryCouple * {
             if (built)
                 built->append(QString::fromLatin1(name));
             return new TestKindCouple(record, providers, manager);
         });
     }
-    creators.ventilationUnit = [](const Bam::Enginery *record, CoupleCreators::EngineryList &parts,
-                                  CoupleCreators::ProviderList &providers, Synchronizer::IKiroManager *manager) {
+    creators.ventilationUnit = [](const Bam::Enginery *record, EngineryList &parts,
+                                  ProviderList &providers, Synchronizer::IKiroManager *manager) {
         auto *unit = new TestKindCouple(record, providers, manager);
         unit->setProperty("parts", parts.size());
         return unit;
     };
-    creators.lightingArea = [](const Bam::Enginery *record, CoupleCreators::ProviderList &providers,
+    creators.lightingArea = [](const Bam::Enginery *record, ProviderList &providers,
                                Synchronizer::IKiroManager *manager, const QSet<int> &areas,
                                const QMap<int, QSet<int>> &users) {
         auto *area = new TestKindCouple(record, providers, manager);
@@ -239,7 +239,6 @@ private slots:
             EntityOptions options;
             options.projectSrc = EntityOptions::Demo;
             options.useJSONPacketsInDemo = true;
-            options.useTokenLocationID = false;
             return options;
         });
         Bam::Root project;
@@ -390,7 +389,7 @@ private slots:
         });
         CoupleCreators::editGlobal([items](CoupleCreators &creators) {
             creators.engineries.insert("TmpSensorCouple", [items](const Bam::Enginery *record,
-                                                                  CoupleCreators::ProviderList &providers,
+                                                                  ProviderList &providers,
                                                                   Synchronizer::IKiroManager *manager) {
                 return new TestTmpSensorCouple(record, providers, manager, items);
             });
@@ -407,9 +406,8 @@ private slots:
         QCOMPARE(model->thread(), QThread::currentThread());
         auto *sensor = dynamic_cast<TestTmpSensorCouple *>(model->enginery(30).data());
         QVERIFY(sensor);
-        // Subgineries answer as their location.
-        QVERIFY(model->subginery(1));
-        QCOMPARE(childIds(*model->subginery(1)), QVector<int>({30}));
+        QVERIFY(model->subginery(40));
+        QCOMPARE(childIds(*model->subginery(40)), QVector<int>({30}));
 
         PacketIO session;
         session.setDevice(service);

@@ -1,9 +1,12 @@
-// The entities' topic subscriptions end to end: a controller session in
-// broker mode with the in-process gateway service on a private mosquitto,
-// whose verbose log shows what reached the broker.
+// The live model against the real controller session and the in-process
+// gateway service: topic subscriptions on a private mosquitto, whose verbose
+// log shows what reached the broker, and the project's button presets from
+// the local gateway emulation.
 #include "entitytesting.h"
 
+#include "logic/entities/frlentities.h"
 #include "logic/entities/historyobject.h"
+#include "logic/entities/project.h"
 #include "synchronizer/lkirosession.h"
 #include "synchronizer/projecttype.h"
 #include "synchronizer/qzlxservice.h"
@@ -15,6 +18,7 @@
 #include <QDataStream>
 #include <QFile>
 #include <QProcess>
+#include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QtTest>
 
@@ -33,7 +37,7 @@ bool runTool(const QString &program, const QStringList &args)
 
 } // namespace
 
-class TestBroker : public QObject
+class TestSession : public QObject
 {
     Q_OBJECT
 
@@ -59,6 +63,13 @@ private slots:
         m_env.reset(new TestSupport::TempEnvironment);
         m_archive = m_dir.filePath("office.kpz");
         QVERIFY(runTool(QStringLiteral(KPZ_TOOL), {"pack", QStringLiteral(FIXTURE_DIR "/project"), m_archive}));
+        // Any model lets the gateway follow its INIT answer with the button presets.
+        Synchronizer::QZlxService::setGatewayModelFactory(
+            [](Synchronizer::IKiroManager *, const Bam::Root &) { return QSharedPointer<QObject>(new QObject); });
+    }
+
+    void init()
+    {
         Synchronizer::SessionOptions::setProvider([] {
             Synchronizer::SessionOptions options;
             options.projectSrc = Synchronizer::SessionOptions::MQTT;
@@ -73,11 +84,42 @@ private slots:
         });
     }
 
-    void cleanupTestCase()
+    void cleanup()
     {
         EntityOptions::setProvider(nullptr);
         Synchronizer::SessionOptions::setProvider(nullptr);
+    }
+
+    void cleanupTestCase()
+    {
+        Synchronizer::QZlxService::setGatewayModelFactory(nullptr);
         m_env.reset();
+    }
+
+    // The presets the local gateway emulation publishes one topic level
+    // below the registered one reach the project.
+    void presetsReachTheProject()
+    {
+        Synchronizer::SessionOptions::setProvider([] { return Synchronizer::SessionOptions(); });
+        EntityOptions::setProvider([] { return EntityOptions(); });
+        Synchronizer::LKiroSession session;
+        Bam::Root root;
+        root.loadHeader(R"({"header":{"project":{"id":77}}})");
+        const auto entities = QSharedPointer<FRLEntities>::create(&session, nullptr, nullptr, 77, EntityCreators());
+        Project project(nullptr, root);
+        QSignalSpy changed(&project, &Project::presetsChanged);
+        connect(&session, &Synchronizer::LKiroSession::kpzLoaded, this, [&] { project.subscribePresets(entities); });
+        QByteArray block;
+        {
+            QDataStream stream(&block, QIODevice::WriteOnly);
+            stream << m_archive;
+        }
+        session.kpzStart(Synchronizer::ProjectType::file, block, QString());
+        QTRY_VERIFY_WITH_TIMEOUT(project.presets().contains("1"), longWait);
+        QCOMPARE(project.presets().value("1").toString(), QStringLiteral("Button 1"));
+        QVERIFY(changed.count() >= 1);
+        project.unsubscribePresets();
+        session.kpzStop();
     }
 
     // An active subginery asks for its state topics once the session is
@@ -128,5 +170,5 @@ private slots:
     }
 };
 
-QTEST_MAIN(TestBroker)
-#include "tst_broker.moc"
+QTEST_MAIN(TestSession)
+#include "tst_session.moc"

@@ -1,0 +1,60 @@
+#include "logic/entities/entitycreators.h"
+
+#include <QMutex>
+
+namespace Quor::Ferlo::Logic::Entities {
+
+namespace {
+
+QMutex &tableMutex()
+{
+    static QMutex mutex;
+    return mutex;
+}
+
+EntityCreators &table()
+{
+    static EntityCreators creators = [] {
+        EntityCreators built;
+        registerBuiltinCreators(built);
+        return built;
+    }();
+    return creators;
+}
+
+} // namespace
+
+bool EntityCreators::has(const QString &className) const
+{
+    if (className == QLatin1String("DoorPhoneObject"))
+        return bool(doorPhone);
+    if (className == QLatin1String("LightingAreaObject"))
+        return bool(lightingArea);
+    if (className == QLatin1String("VentilationUnitObject"))
+        return bool(ventilationUnit);
+    if (className == QLatin1String("AirObject"))
+        return bool(air);
+    return providers.contains(className) || managers.contains(className) || servers.contains(className)
+           || engineries.contains(className) || subgineries.contains(className);
+}
+
+EntityCreators EntityCreators::global()
+{
+    QMutexLocker lock(&tableMutex());
+    return table();
+}
+
+void EntityCreators::editGlobal(const std::function<void(EntityCreators &)> &edit)
+{
+    QMutexLocker lock(&tableMutex());
+    edit(table());
+}
+
+void registerBuiltinCreators(EntityCreators &creators)
+{
+    // The equipment families (lighting/, climate/, hardware/...) register
+    // their classes here as they land.
+    Q_UNUSED(creators)
+}
+
+} // namespace Quor::Ferlo::Logic::Entities

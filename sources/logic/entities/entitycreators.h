@@ -1,0 +1,144 @@
+#pragma once
+
+#include <QHash>
+#include <QMap>
+#include <QSet>
+#include <QSharedPointer>
+#include <QString>
+#include <QVector>
+
+#include <functional>
+
+namespace Quor::Ferlo::Bam {
+class Enginery;
+class Manager;
+class Provider;
+class Server;
+class Subginery;
+} // namespace Quor::Ferlo::Bam
+
+namespace Quor::Ferlo::Synchronizer {
+class IKiroManager;
+}
+
+namespace Quor::Ferlo::Zenkot {
+class Scan;
+}
+
+namespace Quor::Ferlo::Logic::Entities {
+
+class EngineryObject;
+class EngineryShell;
+class ManagerObject;
+class ManagerShell;
+class ProviderObject;
+class ProviderShell;
+class ServerObject;
+class SubgineryObject;
+
+using ProviderList = QVector<QSharedPointer<ProviderShell>>;
+using ManagerList = QVector<QSharedPointer<ManagerShell>>;
+using EngineryList = QVector<QSharedPointer<EngineryShell>>;
+
+// How the client-side factory makes the object of each class it selects:
+// one creator per class name (the factory's kind tables name the classes),
+// with the constructor arguments of that class. The equipment families
+// register their classes; a class without a creator is not built and its
+// kind is reported as unknown. A creator returns a new object without
+// parent, or null to build nothing.
+struct EntityCreators
+{
+    using Provider = std::function<ProviderObject *(const Bam::Provider *, Synchronizer::IKiroManager *)>;
+    using Manager = std::function<ManagerObject *(const Bam::Manager *, ProviderList &, Synchronizer::IKiroManager *)>;
+    using Server = std::function<ServerObject *(const Bam::Server *, ManagerList &, Synchronizer::IKiroManager *)>;
+    using Enginery =
+        std::function<EngineryObject *(const Bam::Enginery *, ProviderList &, Synchronizer::IKiroManager *)>;
+    using Subginery =
+        std::function<SubgineryObject *(const Bam::Subginery *, EngineryList &, Synchronizer::IKiroManager *)>;
+    // DoorPhoneObject: the record, its video source (may be null), an empty provider list.
+    using DoorPhone = std::function<EngineryObject *(const Bam::Enginery *, const QSharedPointer<EngineryShell> &,
+                                                     ProviderList &, Synchronizer::IKiroManager *)>;
+    // LightingAreaObject: the record, its providers, the ids of every
+    // lighting area and which engineries use each provider.
+    using LightingArea =
+        std::function<EngineryObject *(const Bam::Enginery *, ProviderList &, Synchronizer::IKiroManager *,
+                                       const QSet<int> &, const QMap<int, QSet<int>> &)>;
+    // VentilationUnitObject: the record, its parts, an empty provider list.
+    using VentilationUnit = std::function<EngineryObject *(const Bam::Enginery *, EngineryList &, ProviderList &,
+                                                           Synchronizer::IKiroManager *)>;
+    // AirObject: the record, its engineries and the ventilation units among
+    // or owning them (each once, in first-seen order).
+    using Air = std::function<SubgineryObject *(const Bam::Subginery *, EngineryList &, const EngineryList &,
+                                                Synchronizer::IKiroManager *)>;
+    // The status-bar control of an enginery (a QObject the location adopts),
+    // or null when the enginery is not of the creator's kind.
+    using StatusControl = std::function<QObject *(EngineryShell *)>;
+    using NeskMediator = std::function<QSharedPointer<QObject>(const QSharedPointer<ServerObject> &, bool)>;
+    using DaliMediator =
+        std::function<QSharedPointer<QObject>(const QSharedPointer<ManagerObject> &, bool, Zenkot::Scan *)>;
+
+    QHash<QString, Provider> providers;
+    QHash<QString, Manager> managers;
+    QHash<QString, Server> servers;
+    QHash<QString, Enginery> engineries;
+    QHash<QString, Subginery> subgineries;
+    DoorPhone doorPhone;
+    LightingArea lightingArea;
+    VentilationUnit ventilationUnit;
+    Air air;
+    // Tried in order; the first control made wins.
+    QVector<StatusControl> statusControls;
+    NeskMediator neskMediator;
+    DaliMediator daliMediator;
+
+    // Whether a creator exists for the class of that name.
+    bool has(const QString &className) const;
+
+    // A copy of the process-wide table (the built-in families' classes and
+    // whatever start-up added).
+    static EntityCreators global();
+    // Changes the process-wide table; for start-up, before any load.
+    static void editGlobal(const std::function<void(EntityCreators &)> &edit);
+
+    // Creators for the usual constructor shapes.
+    template<typename T>
+    static Enginery enginery()
+    {
+        return [](const Bam::Enginery *record, ProviderList &providers, Synchronizer::IKiroManager *manager) {
+            return new T(record, providers, manager);
+        };
+    }
+    template<typename T>
+    static Subginery subginery()
+    {
+        return [](const Bam::Subginery *record, EngineryList &engineries, Synchronizer::IKiroManager *manager) {
+            return new T(record, engineries, manager);
+        };
+    }
+    template<typename T>
+    static Provider provider()
+    {
+        return [](const Bam::Provider *record, Synchronizer::IKiroManager *manager) { return new T(record, manager); };
+    }
+    template<typename T>
+    static Manager manager()
+    {
+        return [](const Bam::Manager *record, ProviderList &providers, Synchronizer::IKiroManager *session) {
+            return new T(record, providers, session);
+        };
+    }
+    template<typename T>
+    static Server server()
+    {
+        return [](const Bam::Server *record, ManagerList &managers, Synchronizer::IKiroManager *session) {
+            return new T(record, managers, session);
+        };
+    }
+};
+
+// Fills the process-wide table with the classes of the equipment families
+// built so far; each family adds its registration here. Runs once, on the
+// first use of the table.
+void registerBuiltinCreators(EntityCreators &creators);
+
+} // namespace Quor::Ferlo::Logic::Entities
