@@ -312,6 +312,41 @@ private slots:
         QCOMPARE(log.values.last().current, 250);
     }
 
+    void theCouplesEngines_data()
+    {
+        QTest::addColumn<int>("role");
+        QTest::addColumn<QVector<int>>("setup"); // step, lower, upper, interval, initial
+        QTest::addColumn<int>("ticks");          // a full travel
+        using E = LoopbackEngine;
+        QTest::newRow("air valve") << int(E::AirValve) << QVector<int>{100, 0, 10000, 216, 0} << 100;
+        QTest::newRow("water valve") << int(E::WaterValve) << QVector<int>{100, 0, 10000, 216, 0} << 100;
+        QTest::newRow("duct fan") << int(E::DuctFan) << QVector<int>{1000, 0, 10000, 360, 10000} << 10;
+        QTest::newRow("blind") << int(E::BlindMotion) << QVector<int>{100, 0, 10000, 216, 0} << 100;
+        QTest::newRow("blind rotation") << int(E::BlindRotation) << QVector<int>{100, -9000, 9000, 120, -9000} << 180;
+        QTest::newRow("veil") << int(E::Veil) << QVector<int>{100, 0, 10000, 216, 0} << 100;
+        QTest::newRow("older blind") << int(E::OlderBlindMotion) << QVector<int>{1, 0, 100, 216, 0} << 100;
+        QTest::newRow("older rotation") << int(E::OlderBlindRotation) << QVector<int>{1, -90, 90, 120, -90} << 180;
+        QTest::newRow("older veil") << int(E::OlderVeil) << QVector<int>{1, 0, 100, 216, 0} << 100;
+    }
+    void theCouplesEngines()
+    {
+        QFETCH(int, role);
+        QFETCH(QVector<int>, setup);
+        QFETCH(int, ticks);
+        LoopbackEngine engine(nullptr, LoopbackEngine::Role(role));
+        const LoopbackEngine::Params &p = engine.params();
+        QCOMPARE(QVector<int>({p.step, p.lowerLimit, p.upperLimit, p.interval, engine.value()}), setup);
+        QVERIFY(p.reportEachStep);
+        // From the start value to the other limit and back.
+        const bool fromLower = engine.isLowerLimit(engine.value());
+        EngineLog log(engine);
+        engine.setState(QUuid(), fromLower ? LoopbackEngine::Up : LoopbackEngine::Down);
+        while (engine.state() != LoopbackEngine::Stop)
+            engine.doRoute();
+        QCOMPARE(log.values.size(), ticks);
+        QVERIFY(fromLower ? engine.isUpperLimit(engine.value()) : engine.isLowerLimit(engine.value()));
+    }
+
     void subgineriesDriveTheirChildrensEngines()
     {
         LoopbackEngine one(nullptr, params(manualTicks), 0);

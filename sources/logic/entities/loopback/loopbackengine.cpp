@@ -16,6 +16,49 @@ LoopbackEngine::LoopbackEngine(QObject *parent, const Params &params, int initia
     connect(&m_timer, &QTimer::timeout, this, &LoopbackEngine::doRoute);
 }
 
+namespace {
+
+struct Setup
+{
+    LoopbackEngine::Params params;
+    int initialValue;
+};
+
+// A full travel takes 100 ticks of 216 ms for valves, blinds and veils, 180
+// of 120 ms for a rotation and 10 of 360 ms for a duct fan.
+const Setup &setupOf(LoopbackEngine::Role role)
+{
+    static const Setup setups[] = {
+        {{100, 0, 10000, 216, true}, 0},         // AirValve
+        {{100, 0, 10000, 216, true}, 0},         // WaterValve
+        {{1000, 0, 10000, 360, true}, 10000},    // DuctFan
+        {{100, 0, 10000, 216, true}, 0},         // BlindMotion
+        {{100, -9000, 9000, 120, true}, -9000},  // BlindRotation
+        {{100, 0, 10000, 216, true}, 0},         // Veil
+        {{1, 0, 100, 216, true}, 0},             // OlderBlindMotion
+        {{1, -90, 90, 120, true}, -90},          // OlderBlindRotation
+        {{1, 0, 100, 216, true}, 0},             // OlderVeil
+    };
+    return setups[role];
+}
+
+} // namespace
+
+LoopbackEngine::Params LoopbackEngine::paramsOf(Role role)
+{
+    return setupOf(role).params;
+}
+
+int LoopbackEngine::initialValueOf(Role role)
+{
+    return setupOf(role).initialValue;
+}
+
+LoopbackEngine::LoopbackEngine(QObject *parent, Role role)
+    : LoopbackEngine(parent, paramsOf(role), initialValueOf(role))
+{
+}
+
 LoopbackEngine::~LoopbackEngine()
 {
     m_timer.stop();

@@ -32,8 +32,25 @@ public:
         bool reportEachStep = true;
     };
 
+    // The engines of the demo couples; the older shading couples move in
+    // whole percent and degrees, the newer ones in hundredths.
+    enum Role {
+        AirValve,
+        WaterValve,
+        DuctFan,
+        BlindMotion,
+        BlindRotation,
+        Veil,
+        OlderBlindMotion,
+        OlderBlindRotation,
+        OlderVeil,
+    };
+    static Params paramsOf(Role role);
+    static int initialValueOf(Role role);
+
     // The initial value is taken as it is, inside the limits or not.
     LoopbackEngine(QObject *parent, const Params &params, int initialValue);
+    LoopbackEngine(QObject *parent, Role role);
     ~LoopbackEngine() override;
 
     // Up or Down travel to the limit; Stop halts at once, also before the
