@@ -17,23 +17,6 @@ namespace Quor::Ferlo::Logic::Entities {
 
 namespace {
 
-template<typename E>
-void reportUnknown(const char *text, E type, int id)
-{
-    qDebug() << text << type << id;
-}
-
-template<typename T>
-QSharedPointer<T> find(const LbkEntities::Kind<T> &kind, int id, const char *missing)
-{
-    const auto found = kind.index.constFind(id);
-    if (found == kind.index.constEnd()) {
-        qDebug() << missing << id;
-        return {};
-    }
-    return kind.couples.at(found.value());
-}
-
 // The kinds whose recipe the factory does not read.
 bool withoutProviders(Bam::EngineryType::Enum type)
 {
@@ -68,15 +51,15 @@ LbkEntities::~LbkEntities()
     // not with the factory's children.
     if (m_history)
         m_history->setParent(nullptr);
-    for (const auto &couple : qAsConst(m_servers.couples))
+    for (const auto &couple : qAsConst(m_servers.objects))
         couple->setParent(nullptr);
-    for (const auto &couple : qAsConst(m_managers.couples))
+    for (const auto &couple : qAsConst(m_managers.objects))
         couple->setParent(nullptr);
-    for (const auto &couple : qAsConst(m_providers.couples))
+    for (const auto &couple : qAsConst(m_providers.objects))
         couple->setParent(nullptr);
-    for (const auto &couple : qAsConst(m_engineries.couples))
+    for (const auto &couple : qAsConst(m_engineries.objects))
         couple->setParent(nullptr);
-    for (const auto &couple : qAsConst(m_subgineries.couples))
+    for (const auto &couple : qAsConst(m_subgineries.objects))
         couple->setParent(nullptr);
 }
 
@@ -118,15 +101,6 @@ void LbkEntities::install()
     Synchronizer::KpzDataLoader::setAfterLoadHook([] { RecordingCache::ensureAfterLoad(); });
 }
 
-template<typename T>
-void LbkEntities::add(Kind<T> &kind, const QSharedPointer<T> &couple)
-{
-    couple->setParent(this);
-    if (!kind.index.contains(couple->id()))
-        kind.index.insert(couple->id(), kind.couples.size());
-    kind.couples.append(couple);
-}
-
 void LbkEntities::resolveProviders(const Bam::Enginery &record, ProviderList &providers)
 {
     const Bam::Recipe *recipe = record.recipe.constData();
@@ -151,7 +125,7 @@ void LbkEntities::buildProvider(const Bam::Provider *record, Excluded &)
         return;
     const auto create = m_creators.providers.value(rule.className);
     if (rule.action != KindRule::Build || !create) {
-        reportUnknown("Unknown provider type:", record->type, record->id);
+        reportUnknownKind("Unknown provider type:", record->type, record->id);
         return;
     }
     ProviderCouple *made = create(record, m_manager);
@@ -163,7 +137,7 @@ void LbkEntities::buildProvider(const Bam::Provider *record, Excluded &)
     const QSharedPointer<ProviderCouple> couple(made);
     if (instance)
         connect(instance, &Dali2PvdCouple::bindingChanged, this, [this](bool bound) { onBindingChanged(bound); });
-    add(m_providers, couple);
+    m_providers.add(couple, this);
 }
 
 JointDali2Header *LbkEntities::dali2Header(const Zenkot::BusAddress &address, int managerId)
@@ -193,11 +167,11 @@ void LbkEntities::buildManager(const Bam::Manager *record, Excluded &)
         return;
     const auto create = m_creators.managers.value(rule.className);
     if (rule.action != KindRule::Build || !create) {
-        reportUnknown("Unknown manager type:", record->type, record->id);
+        reportUnknownKind("Unknown manager type:", record->type, record->id);
         return;
     }
     ProviderList providers;
-    for (const QSharedPointer<ProviderCouple> &provider : qAsConst(m_providers.couples)) {
+    for (const QSharedPointer<ProviderCouple> &provider : qAsConst(m_providers.objects)) {
         if (provider->managerId() == record->id)
             providers.append(provider);
     }
@@ -205,7 +179,7 @@ void LbkEntities::buildManager(const Bam::Manager *record, Excluded &)
     if (!made)
         return;
     const QSharedPointer<ManagerCouple> couple(made);
-    add(m_managers, couple);
+    m_managers.add(couple, this);
     for (const QSharedPointer<ProviderShell> &provider : qAsConst(providers))
         provider->setOwner(couple);
 }
@@ -215,11 +189,11 @@ void LbkEntities::buildServer(const Bam::Server *record, Excluded &)
     const KindRule rule = serverCoupleRule(record->type);
     const auto create = m_creators.servers.value(rule.className);
     if (rule.action != KindRule::Build || !create) {
-        reportUnknown("Unknown server type:", record->type, record->id);
+        reportUnknownKind("Unknown server type:", record->type, record->id);
         return;
     }
     ManagerList managers;
-    for (const QSharedPointer<ManagerCouple> &manager : qAsConst(m_managers.couples)) {
+    for (const QSharedPointer<ManagerCouple> &manager : qAsConst(m_managers.objects)) {
         if (manager->serverId() == record->id)
             managers.append(manager);
     }
@@ -227,7 +201,7 @@ void LbkEntities::buildServer(const Bam::Server *record, Excluded &)
     if (!made)
         return;
     const QSharedPointer<ServerCouple> couple(made);
-    add(m_servers, couple);
+    m_servers.add(couple, this);
     for (const QSharedPointer<ManagerShell> &manager : qAsConst(managers))
         manager->setOwner(couple);
 }
@@ -262,11 +236,11 @@ void LbkEntities::buildEnginery(const Bam::Enginery *record, Excluded &excluded)
         return;
     const auto create = m_creators.engineries.value(rule.className);
     if (rule.action != KindRule::Build || !create) {
-        reportUnknown("Unknown enginery type:", type, record->id);
+        reportUnknownKind("Unknown enginery type:", type, record->id);
         return;
     }
     if (EngineryCouple *made = create(record, providers, m_manager))
-        add(m_engineries, QSharedPointer<EngineryCouple>(made));
+        m_engineries.add(QSharedPointer<EngineryCouple>(made), this);
 }
 
 void LbkEntities::buildLightingAreas()
@@ -278,11 +252,11 @@ void LbkEntities::buildLightingAreas()
         ProviderList providers;
         resolveProviders(*record, providers);
         if (!m_creators.lightingArea) {
-            reportUnknown("Unknown enginery type:", record->type, record->id);
+            reportUnknownKind("Unknown enginery type:", record->type, record->id);
             continue;
         }
         if (EngineryCouple *made = m_creators.lightingArea(record, providers, m_manager, areas, m_providerUsers))
-            add(m_engineries, QSharedPointer<EngineryCouple>(made));
+            m_engineries.add(QSharedPointer<EngineryCouple>(made), this);
     }
 }
 
@@ -290,7 +264,7 @@ void LbkEntities::buildVentilationUnits()
 {
     for (const Bam::Enginery *record : qAsConst(m_pendingVentilationUnits)) {
         if (!m_creators.ventilationUnit) {
-            reportUnknown("Unknown enginery type:", record->type, record->id);
+            reportUnknownKind("Unknown enginery type:", record->type, record->id);
             continue;
         }
         EngineryList parts;
@@ -303,7 +277,7 @@ void LbkEntities::buildVentilationUnits()
                     continue;
                 const auto found = m_engineries.index.constFind(id->value);
                 if (found != m_engineries.index.constEnd())
-                    parts.append(m_engineries.couples.at(found.value()));
+                    parts.append(m_engineries.objects.at(found.value()));
             }
         }
         ProviderList none;
@@ -313,7 +287,7 @@ void LbkEntities::buildVentilationUnits()
         const QSharedPointer<EngineryCouple> couple(made);
         for (const QSharedPointer<EngineryShell> &part : qAsConst(parts))
             part->setDevOwnerId(couple->id());
-        add(m_engineries, couple);
+        m_engineries.add(couple, this);
     }
 }
 
@@ -324,7 +298,7 @@ void LbkEntities::buildSubginery(const Bam::Subginery *record, Excluded &exclude
         return;
     const auto create = m_creators.subgineries.value(rule.className);
     if (rule.action != KindRule::Build || !create) {
-        reportUnknown("Unknown subginery type:", record->type, record->id);
+        reportUnknownKind("Unknown subginery type:", record->type, record->id);
         return;
     }
     EngineryList members;
@@ -336,42 +310,42 @@ void LbkEntities::buildSubginery(const Bam::Subginery *record, Excluded &exclude
             members.append(found);
     }
     if (SubgineryCouple *made = create(record, members, m_manager))
-        add(m_subgineries, QSharedPointer<SubgineryCouple>(made));
+        m_subgineries.add(QSharedPointer<SubgineryCouple>(made), this);
 }
 
 QSharedPointer<ServerCouple> LbkEntities::server(int id) const
 {
-    return find(m_servers, id, "Server not found:");
+    return m_servers.find(id, "Server not found:");
 }
 
 QSharedPointer<ManagerCouple> LbkEntities::manager(int id) const
 {
-    return find(m_managers, id, "Manager not found:");
+    return m_managers.find(id, "Manager not found:");
 }
 
 QSharedPointer<ProviderCouple> LbkEntities::provider(int id) const
 {
-    return find(m_providers, id, "Provider not found:");
+    return m_providers.find(id, "Provider not found:");
 }
 
 QSharedPointer<EngineryCouple> LbkEntities::enginery(int id) const
 {
-    return find(m_engineries, id, "Enginery not found:");
+    return m_engineries.find(id, "Enginery not found:");
 }
 
 QSharedPointer<SubgineryCouple> LbkEntities::subginery(int id) const
 {
-    return find(m_subgineries, id, "Subginery not found:");
+    return m_subgineries.find(id, "Subginery not found:");
 }
 
 QVector<Synchronizer::Variable> LbkEntities::initialVariables(Couples list)
 {
     QVector<Synchronizer::Variable> variables;
     if (list == Couples::Engineries) {
-        for (const auto &couple : qAsConst(m_engineries.couples))
+        for (const auto &couple : qAsConst(m_engineries.objects))
             variables += couple->stateVariables();
     } else if (list == Couples::Subgineries) {
-        for (const auto &couple : qAsConst(m_subgineries.couples))
+        for (const auto &couple : qAsConst(m_subgineries.objects))
             variables += couple->stateVariables();
     }
     return variables;
@@ -382,15 +356,15 @@ QVector<Zenkot::SynItem *> LbkEntities::initialItems(Couples list)
     QVector<Zenkot::SynItem *> items;
     switch (list) {
     case Couples::Providers:
-        for (const auto &couple : qAsConst(m_providers.couples))
+        for (const auto &couple : qAsConst(m_providers.objects))
             items += couple->stateItems();
         break;
     case Couples::Engineries:
-        for (const auto &couple : qAsConst(m_engineries.couples))
+        for (const auto &couple : qAsConst(m_engineries.objects))
             items += couple->stateItems();
         break;
     case Couples::Subgineries:
-        for (const auto &couple : qAsConst(m_subgineries.couples))
+        for (const auto &couple : qAsConst(m_subgineries.objects))
             items += couple->stateItems();
         break;
     }
@@ -399,7 +373,7 @@ QVector<Zenkot::SynItem *> LbkEntities::initialItems(Couples list)
 
 void LbkEntities::startEngineries()
 {
-    for (const auto &couple : qAsConst(m_engineries.couples))
+    for (const auto &couple : qAsConst(m_engineries.objects))
         couple->start();
 }
 

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "logic/entities/dali2binding.h"
+#include "logic/entities/entitylist.h"
 #include "logic/entities/lbkcreators.h"
 #include "synchronizer/ilocalgatewaymodel.h"
 
@@ -41,13 +42,6 @@ class LbkEntities : public QObject, public Synchronizer::ILocalGatewayModel
 public:
     using Excluded = QVector<int>;
 
-    template<typename T>
-    struct Kind
-    {
-        QVector<QSharedPointer<T>> couples;
-        QMap<int, int> index;
-    };
-
     LbkEntities(Synchronizer::IKiroManager *manager, int projectId,
                 const CoupleCreators &creators = CoupleCreators::global());
     ~LbkEntities() override;
@@ -81,11 +75,11 @@ public:
     QSharedPointer<SubgineryCouple> subginery(int id) const;
 
     const QSharedPointer<HistoryCouple> &history() const { return m_history; }
-    const Kind<ServerCouple> &servers() const { return m_servers; }
-    const Kind<ManagerCouple> &managers() const { return m_managers; }
-    const Kind<ProviderCouple> &providers() const { return m_providers; }
-    const Kind<EngineryCouple> &engineries() const { return m_engineries; }
-    const Kind<SubgineryCouple> &subgineries() const { return m_subgineries; }
+    const EntityList<ServerCouple> &servers() const { return m_servers; }
+    const EntityList<ManagerCouple> &managers() const { return m_managers; }
+    const EntityList<ProviderCouple> &providers() const { return m_providers; }
+    const EntityList<EngineryCouple> &engineries() const { return m_engineries; }
+    const EntityList<SubgineryCouple> &subgineries() const { return m_subgineries; }
     const std::map<int, Dali2HeaderMap> &dali2Headers() const { return m_dali2Headers; }
     const QMap<int, QSet<int>> &providerUsers() const { return m_providerUsers; }
 
@@ -95,8 +89,6 @@ public:
     void startEngineries() override;
 
 private:
-    template<typename T>
-    void add(Kind<T> &kind, const QSharedPointer<T> &couple);
     void resolveProviders(const Bam::Enginery &record, ProviderList &providers);
     void bindDali2(Dali2PvdCouple *couple, int managerId);
 
@@ -109,11 +101,11 @@ private:
     // manager's map.
     std::map<int, Dali2HeaderMap> m_dali2Headers;
     QSharedPointer<HistoryCouple> m_history;
-    Kind<ServerCouple> m_servers;
-    Kind<ManagerCouple> m_managers;
-    Kind<ProviderCouple> m_providers;
-    Kind<EngineryCouple> m_engineries;
-    Kind<SubgineryCouple> m_subgineries;
+    EntityList<ServerCouple> m_servers;
+    EntityList<ManagerCouple> m_managers;
+    EntityList<ProviderCouple> m_providers;
+    EntityList<EngineryCouple> m_engineries;
+    EntityList<SubgineryCouple> m_subgineries;
 };
 
 } // namespace Quor::Ferlo::Logic::Entities

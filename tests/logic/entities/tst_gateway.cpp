@@ -337,7 +337,7 @@ private slots:
 
         // What the gateway emulation asks after every connection.
         QCOMPARE(model.initialVariables(Synchronizer::ILocalGatewayModel::Couples::Engineries).size(),
-                 model.engineries().couples.size());
+                 model.engineries().objects.size());
         model.startEngineries();
         QCOMPARE(dynamic_cast<TestKindCouple *>(model.enginery(20).data())->starts, 1);
 
