@@ -565,6 +565,34 @@ private slots:
         QCOMPARE(RecordingCache::series(RecordingCache::Temperature).size(), 97);
     }
 
+    // The recordings compiled into the program, read through the cache.
+    void shippedRecordingsLoad_data()
+    {
+        QTest::addColumn<int>("recording");
+        QTest::addColumn<int>("samples");
+        QTest::newRow("temperature") << int(RecordingCache::Temperature) << 981;
+        QTest::newRow("water valve") << int(RecordingCache::WaterValve) << 1148;
+        QTest::newRow("on/off") << int(RecordingCache::OnOff) << 30;
+        QTest::newRow("lighting total") << int(RecordingCache::LightTotal) << 5231;
+        QTest::newRow("lighting percentage") << int(RecordingCache::LightPercentage) << 30;
+    }
+    void shippedRecordingsLoad()
+    {
+        QFETCH(int, recording);
+        QFETCH(int, samples);
+        RecordingCache::setFolder(QStringLiteral(":/JSONs/"));
+        RecordingCache::reset();
+        const Series series = RecordingCache::series(RecordingCache::Recording(recording));
+        QCOMPARE(series.size(), samples);
+        QCOMPARE(series.last().timestamp(), m_clock.startTime());
+        for (int i = 1; i < series.size(); ++i)
+            QVERIFY(series.at(i - 1).timestamp() < series.at(i).timestamp());
+        if (recording == RecordingCache::LightTotal)
+            QCOMPARE(RecordingCache::maximum(RecordingCache::LightTotal), 2459u);
+        RecordingCache::setFolder(fixture("recordings"));
+        RecordingCache::reset();
+    }
+
     // --- Resources ---
 
     void humidityTurnsAtItsBound()

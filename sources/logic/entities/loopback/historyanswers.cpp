@@ -8,10 +8,16 @@
 #include "zenkot/atomdata.h"
 
 #include <QJsonDocument>
+#include <QThreadPool>
 #include <QTimer>
 
 #include <algorithm>
 #include <cmath>
+
+#if defined(__SANITIZE_THREAD__)
+extern "C" void __tsan_acquire(void *address);
+extern "C" void __tsan_release(void *address);
+#endif
 
 namespace Quor::Ferlo::Logic::Entities {
 
@@ -54,6 +60,27 @@ void appendBlock(Bam::TimeBlocks &blocks, qint64 time, int len, int num, double 
     blocks.timeBlocks.append(QSharedDataPointer<Bam::TimeBlock>(block));
 }
 
+// The pool hands a job to its thread under Qt's own locks, which the thread
+// sanitizer does not see (Debian's Qt is not instrumented): the hand-over
+// is told to it. Nothing in other builds.
+void handOver(QRunnable *job)
+{
+#if defined(__SANITIZE_THREAD__)
+    __tsan_release(job);
+#else
+    Q_UNUSED(job)
+#endif
+}
+
+void takeOver(QRunnable *job)
+{
+#if defined(__SANITIZE_THREAD__)
+    __tsan_acquire(job);
+#else
+    Q_UNUSED(job)
+#endif
+}
+
 // The owner of a resource answers: acknowledgement and state item with
 // Zenkot packets, one variable with the framed protocol.
 void deliverNow(QObject *resource, int unit, const QUuid &request, const QJsonObject &answer, bool items)
@@ -83,7 +110,7 @@ void deliverNow(QObject *resource, int unit, const QUuid &request, const QJsonOb
 template<typename T>
 void postDelivery(LoopbackStore<T> &store, int unit, const QUuid &request, const QJsonObject &answer, bool items)
 {
-    QMutexLocker lock(&store.mutex);
+    std::lock_guard<std::mutex> lock(store.mutex);
     QObject *resource = store.target;
     if (!resource)
         return;
@@ -251,6 +278,12 @@ QJsonObject journalAnswer(const Bam::JournalRequest &request, const JournalRecor
 
 } // namespace HistoryAnswers
 
+void startHistoryJob(QRunnable *job)
+{
+    handOver(job);
+    QThreadPool::globalInstance()->start(job, 0);
+}
+
 ChartDataSet::ChartDataSet(const QSharedPointer<SeriesStore> &store, int unit, bool useJsonPackets,
                            const QUuid &request, const QJsonObject &record)
     : m_store(store), m_unit(unit), m_useJsonPackets(useJsonPackets), m_request(request), m_record(record)
@@ -259,10 +292,11 @@ ChartDataSet::ChartDataSet(const QSharedPointer<SeriesStore> &store, int unit, b
 
 void ChartDataSet::run()
 {
+    takeOver(this);
     SeriesStore &store = *m_store;
     const QJsonObject answer =
         HistoryAnswers::chartAnswer(m_record, loopbackNow(), [&store](const QDateTime &from, const QDateTime &to) {
-            QMutexLocker lock(&store.mutex);
+            std::lock_guard<std::mutex> lock(store.mutex);
             return HistoryAnswers::window(store.data, from, to);
         });
     postDelivery(store, m_unit, m_request, answer, m_useJsonPackets);
@@ -276,11 +310,12 @@ JournalDataSet::JournalDataSet(const QSharedPointer<JournalStore> &store, int un
 
 void JournalDataSet::run()
 {
+    takeOver(this);
     Bam::JournalRequest request;
     request.fill(m_record);
     JournalRecords range;
     {
-        QMutexLocker lock(&m_store->mutex);
+        std::lock_guard<std::mutex> lock(m_store->mutex);
         range = HistoryAnswers::journalRange(request, m_store->data);
     }
     postDelivery(*m_store, m_unit, m_request, HistoryAnswers::journalAnswer(request, range), true);

@@ -47,6 +47,10 @@ QJsonObject journalAnswer(const Bam::JournalRequest &request, const JournalRecor
 
 } // namespace HistoryAnswers
 
+// Runs a chart or journal job on the global pool (priority 0); the pool
+// deletes it after its run.
+void startHistoryJob(QRunnable *job);
+
 // A demo chart answer in the making: computed on a pool thread from the
 // resource's series, delivered by the owner on its thread 1 ms later: an
 // acknowledgement (10 ms) and a state item carrying the answer (40 ms), or,

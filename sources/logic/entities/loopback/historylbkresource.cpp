@@ -6,7 +6,6 @@
 #include "zenkot/classid.h"
 
 #include <QDebug>
-#include <QThreadPool>
 
 namespace Quor::Ferlo::Logic::Entities {
 
@@ -18,7 +17,7 @@ HistoryLbkResource::HistoryLbkResource(QObject *parent, const LoopbackUnitMap &u
 
 HistoryLbkResource::~HistoryLbkResource()
 {
-    QMutexLocker lock(&m_store->mutex);
+    std::lock_guard<std::mutex> lock(m_store->mutex);
     m_store->target = nullptr;
 }
 
@@ -32,7 +31,7 @@ void HistoryLbkResource::answerRequest(const QUuid &request, const QJsonObject &
     const auto history = m_unitMap.constFind(0);
     if (history == m_unitMap.cend())
         return;
-    QThreadPool::globalInstance()->start(new JournalDataSet(m_store, history->second, request, record), 0);
+    startHistoryJob(new JournalDataSet(m_store, history->second, request, record));
 }
 
 void HistoryLbkResource::addRecord(int engineryId, int classId, const QJsonObject &value)
@@ -59,7 +58,7 @@ void HistoryLbkResource::addRecord(int engineryId, int classId, const QJsonObjec
     record->type = Bam::JournalRecordType::Equipment;
     record->setData(data);
     {
-        QMutexLocker lock(&m_store->mutex);
+        std::lock_guard<std::mutex> lock(m_store->mutex);
         m_store->data.append(record);
     }
 
@@ -74,7 +73,7 @@ void HistoryLbkResource::addRecord(int engineryId, int classId, const QJsonObjec
 
 JournalRecords HistoryLbkResource::records() const
 {
-    QMutexLocker lock(&m_store->mutex);
+    std::lock_guard<std::mutex> lock(m_store->mutex);
     return m_store->data;
 }
 

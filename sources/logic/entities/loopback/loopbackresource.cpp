@@ -9,7 +9,6 @@
 #include "zenkot/atomdata.h"
 #include "zenkot/classid.h"
 
-#include <QThreadPool>
 
 namespace Quor::Ferlo::Logic::Entities {
 
@@ -109,7 +108,7 @@ ChartResource::ChartResource(QObject *parent, const LoopbackUnitMap &unitMap, bo
 ChartResource::~ChartResource()
 {
     m_autofill.stop();
-    QMutexLocker lock(&m_store->mutex);
+    std::lock_guard<std::mutex> lock(m_store->mutex);
     m_store->target = nullptr;
 }
 
@@ -143,8 +142,7 @@ void ChartResource::answerRequest(const QUuid &request, const QJsonObject &recor
     const auto history = m_unitMap.constFind(0);
     if (history == m_unitMap.cend())
         return;
-    auto *job = new ChartDataSet(m_store, history->second, m_useJsonPackets, request, record);
-    QThreadPool::globalInstance()->start(job, 0);
+    startHistoryJob(new ChartDataSet(m_store, history->second, m_useJsonPackets, request, record));
 }
 
 void ChartResource::publishValue(const Sample &v)
@@ -188,7 +186,7 @@ void ChartResource::pushValue(const Sample &v)
     if (!producesValues())
         return;
     {
-        QMutexLocker lock(&m_store->mutex);
+        std::lock_guard<std::mutex> lock(m_store->mutex);
         m_store->data.append(v);
     }
     publishValue(v);
@@ -196,13 +194,13 @@ void ChartResource::pushValue(const Sample &v)
 
 Series ChartResource::series() const
 {
-    QMutexLocker lock(&m_store->mutex);
+    std::lock_guard<std::mutex> lock(m_store->mutex);
     return m_store->data;
 }
 
 void ChartResource::setSeries(const Series &series)
 {
-    QMutexLocker lock(&m_store->mutex);
+    std::lock_guard<std::mutex> lock(m_store->mutex);
     m_store->data = series;
 }
 
@@ -303,7 +301,7 @@ Sample SubgLbkResource::aggregateAt(const QDateTime &t) const
     for (int i = 0; i < m_childSeries.size() && valid; ++i) {
         SeriesStore &child = *m_childSeries.at(i);
         // One child's lock at a time, never ours with it.
-        QMutexLocker lock(&child.mutex);
+        std::lock_guard<std::mutex> lock(child.mutex);
         if (child.data.isEmpty() || !child.data.last().isValid())
             valid = false;
         else
@@ -318,7 +316,7 @@ void SubgLbkResource::refresh(const QDateTime &t)
 {
     const Sample aggregate = aggregateAt(t);
     if (producesValues()) {
-        QMutexLocker lock(&store()->mutex);
+        std::lock_guard<std::mutex> lock(store()->mutex);
         Series &own = store()->data;
         if (!own.isEmpty() && own.last().timestamp() == t)
             own.last() = aggregate;

@@ -4,7 +4,7 @@
 
 #include <QJsonObject>
 #include <QMap>
-#include <QMutex>
+#include <mutex>
 #include <QObject>
 #include <QPair>
 #include <QPointer>
@@ -30,7 +30,8 @@ using LoopbackUnitMap = QMap<int, QPair<int, int>>;
 template<typename T>
 struct LoopbackStore
 {
-    QMutex mutex;
+    // std:: so that the thread sanitizer sees it (Qt's is not instrumented).
+    std::mutex mutex;
     T data;
     QObject *target = nullptr;
 };

@@ -9,9 +9,9 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
-#include <QMutex>
 
 #include <cmath>
+#include <mutex>
 
 namespace Quor::Ferlo::Logic::Entities {
 
@@ -29,7 +29,7 @@ const MonotonicClock &clock()
 
 struct Cache
 {
-    QMutex mutex;
+    std::mutex mutex;
     QString folder = QStringLiteral(":/JSONs/");
     Series series[RecordingCache::RecordingCount];
     quint32 maximum[RecordingCache::RecordingCount] = {};
@@ -114,7 +114,7 @@ quint32 whole(double x)
 
 QString RecordingCache::path(Recording recording)
 {
-    QMutexLocker lock(&cache().mutex);
+    std::lock_guard<std::mutex> lock(cache().mutex);
     return cache().folder + QLatin1String(fileNames[recording]);
 }
 
@@ -136,7 +136,7 @@ Converter RecordingCache::converter(Recording recording)
 Series RecordingCache::series(Recording recording)
 {
     Cache &c = cache();
-    QMutexLocker lock(&c.mutex);
+    std::lock_guard<std::mutex> lock(c.mutex);
     fill(c, recording);
     return c.series[recording];
 }
@@ -144,7 +144,7 @@ Series RecordingCache::series(Recording recording)
 quint32 RecordingCache::maximum(Recording recording)
 {
     Cache &c = cache();
-    QMutexLocker lock(&c.mutex);
+    std::lock_guard<std::mutex> lock(c.mutex);
     fill(c, recording);
     return c.maximum[recording];
 }
@@ -152,7 +152,7 @@ quint32 RecordingCache::maximum(Recording recording)
 void RecordingCache::ensure(Recording recording)
 {
     Cache &c = cache();
-    QMutexLocker lock(&c.mutex);
+    std::lock_guard<std::mutex> lock(c.mutex);
     fill(c, recording);
 }
 
@@ -188,14 +188,14 @@ bool RecordingCache::read(QIODevice &device, Series &series)
 
 void RecordingCache::setFolder(const QString &folder)
 {
-    QMutexLocker lock(&cache().mutex);
+    std::lock_guard<std::mutex> lock(cache().mutex);
     cache().folder = folder.endsWith(QLatin1Char('/')) ? folder : folder + QLatin1Char('/');
 }
 
 void RecordingCache::reset()
 {
     Cache &c = cache();
-    QMutexLocker lock(&c.mutex);
+    std::lock_guard<std::mutex> lock(c.mutex);
     for (int i = 0; i < RecordingCount; ++i) {
         c.series[i] = Series();
         c.maximum[i] = 0;
