@@ -1,39 +1,15 @@
 #include "logic/entities/lbkcreators.h"
 
-#include <QMutex>
-
-
 namespace Quor::Ferlo::Logic::Entities {
 
-namespace {
-
-QMutex &tableMutex()
-{
-    static QMutex mutex;
-    return mutex;
-}
-
-CoupleCreators &table()
-{
-    static CoupleCreators creators = [] {
-        CoupleCreators built;
-        registerBuiltinCouples(built);
-        return built;
-    }();
-    return creators;
-}
-
-} // namespace
 CoupleCreators CoupleCreators::global()
 {
-    QMutexLocker lock(&tableMutex());
-    return table();
+    return CreatorTable<CoupleCreators, registerBuiltinCouples>::copy();
 }
 
 void CoupleCreators::editGlobal(const std::function<void(CoupleCreators &)> &edit)
 {
-    QMutexLocker lock(&tableMutex());
-    edit(table());
+    CreatorTable<CoupleCreators, registerBuiltinCouples>::edit(edit);
 }
 
 void registerBuiltinCouples(CoupleCreators &creators)
