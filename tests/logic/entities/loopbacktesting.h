@@ -121,7 +121,7 @@ public:
     QVector<Synchronizer::Variable> stateVariables() override { return {}; }
 
     SubgLbkResource *resource = nullptr;
-    quint32 recordingMax = 0;
+    int recordingMax = 0;
 };
 
 using TestLightingSubginery = TestAggregateCouple<Bam::Attributes>;

@@ -341,10 +341,11 @@ private slots:
         model.startEngineries();
         QCOMPARE(dynamic_cast<TestKindCouple *>(model.enginery(20).data())->starts, 1);
 
-        // Without items in demo mode the older shading couple is asked for.
+        // On a Tolvex broker this side still asks for the older shading couple.
         EntityOptions::setProvider([] {
             EntityOptions options;
-            options.useJSONPacketsInDemo = false;
+            options.projectSrc = EntityOptions::MQTT;
+            options.useTolvexProto = true;
             return options;
         });
         messages.clear();

@@ -687,17 +687,17 @@ private slots:
     {
         QTest::addColumn<int>("location");
         QTest::addColumn<QVector<quint32>>("values");
-        QTest::addColumn<quint32>("maximum");
-        QTest::newRow("4: total") << 4 << QVector<quint32>({900, 2459, 1000}) << 2459u;
-        QTest::newRow("5: sensors") << 5 << QVector<quint32>({190, 809}) << 809u;
-        QTest::newRow("6: attendance") << 6 << QVector<quint32>({100, 800, 300}) << 800u;
-        QTest::newRow("7: percentage") << 7 << QVector<quint32>({850, 0}) << 850u;
+        QTest::addColumn<int>("maximum");
+        QTest::newRow("4: total") << 4 << QVector<quint32>({900, 2459, 1000}) << 2459;
+        QTest::newRow("5: sensors") << 5 << QVector<quint32>({190, 809}) << 809;
+        QTest::newRow("6: attendance") << 6 << QVector<quint32>({100, 800, 300}) << 800;
+        QTest::newRow("7: percentage") << 7 << QVector<quint32>({850, 0}) << 850;
     }
     void lightingSubgineriesPickByLocation()
     {
         QFETCH(int, location);
         QFETCH(QVector<quint32>, values);
-        QFETCH(quint32, maximum);
+        QFETCH(int, maximum);
         TestLightingSubginery lighting(record<Bam::Subginery>(subgineryJson(40, "Lighting", location)).data(), {},
                                        &m_session);
         QVERIFY(lighting.resource->fromRecording());

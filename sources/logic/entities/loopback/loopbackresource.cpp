@@ -237,7 +237,7 @@ int EngLbkResource::subscriberCount() const
 }
 
 SubgLbkResource::SubgLbkResource(QObject *parent, const LoopbackUnitMap &unitMap, bool useJsonPackets,
-                                 const Converter &converter, bool loadRecording, bool averaged, quint32 *recordingMax)
+                                 const Converter &converter, bool loadRecording, bool averaged, int *recordingMax)
     : ChartResource(parent, unitMap, useJsonPackets, converter), m_averaged(averaged)
 {
     const auto *subginery = dynamic_cast<const SubgineryShell *>(parent);
@@ -251,7 +251,7 @@ SubgLbkResource::SubgLbkResource(QObject *parent, const LoopbackUnitMap &unitMap
         if (pick >= 0) {
             setSeries(RecordingCache::series(picks[pick]));
             if (recordingMax)
-                *recordingMax = RecordingCache::maximum(picks[pick]);
+                *recordingMax = int(RecordingCache::maximum(picks[pick]));
             m_fromRecording = true;
             return;
         }

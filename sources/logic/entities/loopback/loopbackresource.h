@@ -140,7 +140,7 @@ class SubgLbkResource : public ChartResource
 public:
     SubgLbkResource(QObject *parent, const LoopbackUnitMap &unitMap, bool useJsonPackets,
                     const HistorySamples::Converter &converter, bool loadRecording, bool averaged,
-                    quint32 *recordingMax);
+                    int *recordingMax);
     ~SubgLbkResource() override;
 
     // From a recording: the last recorded value again, stamped now, then the
