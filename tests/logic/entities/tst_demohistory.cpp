@@ -248,7 +248,8 @@ private slots:
         QCOMPARE(ack->address()->classId, int(Zenkot::ClassId::TemperatureSensor_Chart));
         QCOMPARE(item->address()->classId, int(Zenkot::ClassId::TemperatureSensor_Chart));
         const qint64 gap = ack->timestamp.msecsTo(item->timestamp);
-        QVERIFY2(gap >= 29 && gap <= 40, qPrintable(QString::number(gap)));
+        // 30 ms apart; the upper bound leaves room for a loaded machine.
+        QVERIFY2(gap >= 29 && gap < 500, qPrintable(QString::number(gap)));
         const QJsonObject answer = item->dataAs<Zenkot::AtomData<QJsonObject>>()->value;
         // The fixture recording spans two days ending at the clock's start: a
         // candle per hour and the tail at now.

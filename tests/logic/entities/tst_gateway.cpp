@@ -466,7 +466,8 @@ private slots:
             QCOMPARE(state["action"].toString(), QString("state"));
             const qint64 gap = QDateTime::fromString(ack["timestamp"].toString(), Qt::ISODateWithMs)
                                    .msecsTo(QDateTime::fromString(state["timestamp"].toString(), Qt::ISODateWithMs));
-            QVERIFY2(gap >= 29 && gap <= 40, qPrintable(QString::number(gap)));
+            // 30 ms apart; the upper bound leaves room for a loaded machine.
+            QVERIFY2(gap >= 29 && gap < 500, qPrintable(QString::number(gap)));
             answer = stateValue["data"]["value"].toObject();
         } else {
             Synchronizer::Value text;

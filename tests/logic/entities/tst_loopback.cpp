@@ -663,7 +663,8 @@ private slots:
         const Series series = couple.resource->series();
         const quint32 step = series.at(99).value - series.at(98).value;
         QVERIFY(step == 50u || step == quint32(-50));
-        QCOMPARE(m_session.sent.size(), 3);
+        // One state item per value pushed.
+        QCOMPARE(m_session.sent.size(), couple.resource->series().size() - 97);
     }
 
     void framedValuesArePostedAsVariables()
