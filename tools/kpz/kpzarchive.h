@@ -16,13 +16,6 @@ struct Entry
     QByteArray bytes;
 };
 
-// Whether name is a plain file name that may be written into a folder: no
-// separators, no "." or "..", not hidden, no drive letter.
-bool isSafeEntryName(const QString &name);
-
-// Every entry of the archive; false and error set when it cannot be read.
-// An entry larger than maxEntryBytes fails the read.
-bool readArchive(const QString &path, QVector<Entry> &entries, QString &error);
 // Writes the entries as a new archive (replacing path).
 bool writeArchive(const QString &path, const QVector<Entry> &entries, QString &error);
 
@@ -35,7 +28,5 @@ QSharedDataPointer<Quor::Ferlo::Bam::Root> readRoot(const QVector<Entry> &entrie
 
 // Title, count per section and the location tree, one item a line.
 QString summary(const Quor::Ferlo::Bam::Root &root);
-
-constexpr qint64 maxEntryBytes = qint64(1) << 30;
 
 } // namespace Kpz
