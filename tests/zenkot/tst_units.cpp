@@ -593,6 +593,10 @@ void TestUnits::channelInQml()
     QCOMPARE(object->property("inconsistent").toBool(), true);
     QCOMPARE(object->property("firstMetric").toString(), QStringLiteral("power"));
 
+    // The list entries are known to QML by name.
+    QVERIFY(qmlTypeId("Ferlo", 1, 0, "NamedAlert") >= 0);
+    QVERIFY(qmlTypeId("Ferlo", 1, 0, "NamedValue") >= 0);
+
     QMetaObject::invokeMethod(object.get(), "write", Q_ARG(QVariant, 1800));
     QCOMPARE(requested.toInt(), 1800);
     // The shown value waits for the controller.

@@ -1,6 +1,7 @@
 #include "zenkot/units/unitqmltypes.h"
 
 #include "zenkot/units/storedchannel.h"
+#include "zenkot/units/storedrecords.h"
 #include "zenkot/units/storetype.h"
 
 #include <QQmlEngine>
@@ -13,6 +14,9 @@ void registerUnitQmlTypes()
     qmlRegisterUncreatableMetaObject(StoreType::staticMetaObject, uri, 1, 0, "StoreType", QString());
     qmlRegisterUncreatableType<IStoredChannelProp>(uri, 1, 0, "IStoredChannelProp", QString());
     qmlRegisterUncreatableType<IStoredChannelPropInc>(uri, 1, 0, "IStoredChannelPropInc", QString());
+    // Entries of the named-value and alarm lists: QML reads them, never makes them.
+    qmlRegisterUncreatableMetaObject(NamedAlert::staticMetaObject, uri, 1, 0, "NamedAlert", QString());
+    qmlRegisterUncreatableMetaObject(NamedValue::staticMetaObject, uri, 1, 0, "NamedValue", QString());
 }
 
 } // namespace Quor::Ferlo::Zenkot
