@@ -6,12 +6,10 @@
 namespace Quor::Ferlo::Zenkot {
 
 // The alarm states of many sources, one per address tag, as one list of
-// named alerts (an indicator's alarms). A payload without a state is ignored.
+// named alerts (an indicator's alarms). A payload without a state changes
+// nothing but lastTag.
 class FRLGroupAlertFUnit : public FRLKeyedFUnit<QString, NamedAlert, StoredChannelProp>
 {
-public:
-    const QMap<QString, NamedAlert> &alerts() const { return entries(); }
-
 protected:
     void apply(const SynDataBase *payload, const QString &tag, const QUuid &request, const QDateTime &time,
                const Auth::Sender *sender, ActionModes flags) override;
