@@ -40,7 +40,7 @@ using SectionFlags = QFlags<Bam::EntityType::Enum>;
 // an archive whose members claim more than archiveLimit() bytes in all is
 // refused before anything is inflated or the folder is touched, and one whose
 // members turn out to hold more than they claim is refused while it is read
-// (KpzMembers); media files go to disk in pieces; a section that cannot be
+// (KpzMembers); media files go to disk in chunks; a section that cannot be
 // read ends the load as failed.
 class KpzDataLoader : public QLoader
 {

@@ -20,7 +20,7 @@ struct ZipFileClose
     void operator()(zip_file_t *file) const { zip_fclose(file); }
 };
 
-constexpr qint64 pieceSize = 65536;
+constexpr qint64 chunkSize = 65536;
 
 QString zipErrorText(int code)
 {
@@ -151,7 +151,7 @@ KpzMembers::Read KpzMembers::read(const Member &member, const Sink &sink)
 KpzMembers::Read KpzMembers::read(const Member &member, QByteArray &bytes)
 {
     bytes.clear();
-    const qint64 cap = qint64(INT_MAX) - pieceSize;
+    const qint64 cap = qint64(INT_MAX) - chunkSize;
     const qint64 expected = member.size >= 0 ? qMin(member.size, m_budget) : m_budget;
     bytes.reserve(int(qMin<qint64>(qMin(expected, cap), 1 << 24)));
     const Read result = read(member, cap, [&bytes](const char *data, qint64 length) {
@@ -172,7 +172,7 @@ KpzMembers::Read KpzMembers::read(const Member &member, qint64 cap, const Sink &
     std::unique_ptr<zip_file_t, ZipFileClose> file(zip_fopen_index(m_zip, member.index, 0));
     if (!file)
         return Read::Failed;
-    char buffer[pieceSize];
+    char buffer[chunkSize];
     qint64 total = 0;
     zip_int64_t got = 0;
     while ((got = zip_fread(file.get(), buffer, sizeof buffer)) > 0) {

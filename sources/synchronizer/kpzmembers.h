@@ -19,7 +19,7 @@ namespace Quor::Ferlo::Synchronizer {
 // before anything is inflated (claimsTooMuch); reading a member inflates at
 // most what it claims and what is left of the limit (budget), so a member
 // that holds more than it claims is refused while it is read, and the bytes
-// read over all members never pass the limit. Members are read in pieces:
+// read over all members never pass the limit. Members are read in chunks:
 // nothing needs the whole archive or a whole member in memory.
 //
 // Not thread-safe; one reader per thread.
@@ -34,10 +34,10 @@ public:
     };
     enum class Read {
         Ok,
-        Failed,   // the member cannot be inflated, or the sink refused a piece
+        Failed,   // the member cannot be inflated, or the sink refused a chunk
         TooLarge, // it holds more than its claim or than is left of the limit
     };
-    // Takes each inflated piece in order; false stops the read as failed.
+    // Takes each inflated chunk in order; false stops the read as failed.
     using Sink = std::function<bool(const char *data, qint64 length)>;
 
     explicit KpzMembers(qint64 limit);

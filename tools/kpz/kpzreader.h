@@ -6,7 +6,7 @@
 // Reading project archives under the project loader's rules: the limit on
 // what an archive unpacks to ("maxArchiveBytes" in "pavik.conf", default
 // 512 MiB) holds per member and for the archive, claims are checked before
-// anything is inflated, members are inflated in pieces straight to their
+// anything is inflated, members are inflated in chunks straight to their
 // file, and nothing is written outside the target folder or through a
 // symbolic link in it. Both return the tool's exit code: 0 when everything
 // was read and written, 1 when anything was refused or failed (each told on
