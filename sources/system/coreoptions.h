@@ -73,8 +73,6 @@ class CoreOptions : public QSettings
     Q_PROPERTY(bool useTolvexProto READ useTolvexProto WRITE setUseTolvexProto NOTIFY useTolvexProtoChanged)
     // The log viewer listens on loopback only unless this is set.
     Q_PROPERTY(bool logServerOnAllAddresses READ logServerOnAllAddresses WRITE setLogServerOnAllAddresses NOTIFY logServerOnAllAddressesChanged)
-    // Password of the Exchange account that completes demo projects; never logged.
-    Q_PROPERTY(QString demoExchangePassword READ demoExchangePassword WRITE setDemoExchangePassword NOTIFY demoExchangePasswordChanged)
     Q_PROPERTY(bool useInternalChartKey READ useInternalChartKey WRITE setUseInternalChartKey NOTIFY useInternalChartKeyChanged)
     Q_PROPERTY(bool useJSONPacketsInDemo READ useJSONPacketsInDemo WRITE setUseJSONPacketsInDemo NOTIFY useJSONPacketsInDemoChanged)
     Q_PROPERTY(bool useTokenLocationID READ useTokenLocationID WRITE setUseTokenLocationID NOTIFY useTokenLocationIDChanged)
@@ -158,6 +156,8 @@ public:
     uint iotConnectionAttemps() const { return m_iotConnectionAttemps; }
     bool useTolvexProto() const { return m_useTolvexProto; }
     bool logServerOnAllAddresses() const { return m_logServerOnAllAddresses; }
+    // Password of the Exchange account that completes demo projects: read by
+    // C++ only (no QML property, QML gets no passwords) and never logged.
     const QString &demoExchangePassword() const { return m_demoExchangePassword; }
     bool useInternalChartKey() const { return m_useInternalChartKey; }
     bool useJSONPacketsInDemo() const { return m_useJSONPacketsInDemo; }

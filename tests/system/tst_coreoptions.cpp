@@ -9,6 +9,7 @@
 #include "support/messagecapture.h"
 #include "support/tempenvironment.h"
 
+#include <QApplication>
 #include <QQmlContext>
 #include <QQmlEngine>
 #include <QtTest>
@@ -178,7 +179,6 @@ private slots:
             {"iotConnectionAttemps", 1u},
             {"useTolvexProto", true},
             {"logServerOnAllAddresses", false},
-            {"demoExchangePassword", "KWMB83zexu41"},
             {"useInternalChartKey", true},
             {"useJSONPacketsInDemo", true},
             {"useTokenLocationID", true},
@@ -226,7 +226,7 @@ private slots:
     {
         MessageCapture capture;
         auto options = open();
-        QCOMPARE(options->language(), CoreOptions::languageForLocale(QLocale::system().name()));
+        QCOMPARE(options->language(), QString("ru")); // from the system locale main() fixes
         QCOMPARE(options->projectType(), QString("embedded"));
         QCOMPARE(options->projectFile(), QString());
         QCOMPARE(options->embeddedProject(), QString("://Project1"));
@@ -791,7 +791,6 @@ private slots:
             {"iotConnectionAttemps", 9u, "IOTConnectionAttemps", false},
             {"useTolvexProto", false, "useTolvexProto", false},
             {"logServerOnAllAddresses", true, "Logging/LogServerOnAllAddresses", false},
-            {"demoExchangePassword", "other", "Exchange/DemoPassword", false},
             {"useInternalChartKey", false, "useInternalChartKey", false},
             {"useJSONPacketsInDemo", false, "useJSONPacketsInDemo", false},
             {"useTokenLocationID", false, "useTokenLocationID", false},
@@ -877,6 +876,21 @@ private slots:
         QCOMPARE(reread->projectBrokerPassword(), QString("s3cret"));
         QCOMPARE(reread->projectBrokerSSL(), true);
         QCOMPARE(reread->panelIndex(), 4);
+    }
+
+    // QML gets no passwords: the demo Exchange password is read by C++ only.
+    void demoExchangePasswordIsNoProperty()
+    {
+        auto options = open();
+        QCOMPARE(options->metaObject()->indexOfProperty("demoExchangePassword"), -1);
+        QCOMPARE(options->demoExchangePassword(), QString("KWMB83zexu41"));
+        QSignalSpy changed(options.get(), &CoreOptions::demoExchangePasswordChanged);
+        options->setDemoExchangePassword("other");
+        options->setDemoExchangePassword("other");
+        QCOMPARE(changed.count(), 1);
+        QCOMPARE(rawIni(confName()).value("Exchange/DemoPassword"), QString("other"));
+        options.reset();
+        QCOMPARE(open()->demoExchangePassword(), QString("other"));
     }
 
     void settersThatAlwaysWrite()
@@ -1354,5 +1368,15 @@ private slots:
     }
 };
 
-QTEST_MAIN(TestCoreOptions)
+int main(int argc, char *argv[])
+{
+    // The default language follows the system locale: fix the locale before
+    // Qt first reads it, so that the expected default is a known one.
+    qputenv("LC_ALL", "ru_RU.UTF-8");
+    QApplication app(argc, argv);
+    app.setAttribute(Qt::AA_Use96Dpi, true);
+    TestCoreOptions test;
+    QTEST_SET_MAIN_SOURCE_PATH
+    return QTest::qExec(&test, argc, argv);
+}
 #include "tst_coreoptions.moc"
