@@ -3,6 +3,8 @@
 #include "engine/awayprocessor.h"
 #include "engine/ffmpeg/streamstate.h"
 #include "engine/ffmpeg/videoplayer.h"
+#include "engine/mnemo/mnemocontrol.h"
+#include "engine/mnemo/mnemomodel.h"
 #include "engine/qmlforeigntypes.h"
 #include "engine/qmlglobal.h"
 #include "engine/serverfinder.h"
@@ -35,6 +37,8 @@ void registerQmlTypes()
         QmlGlobal,
         FFmpeg::StreamState,
         FFmpeg::VideoPlayer,
+        MnemoControl,
+        MnemoModel,
         ServerFinder,
         StatusControl,
         StoredChannelView,
