@@ -1,0 +1,137 @@
+#include "engine/quoraudio.h"
+
+#include "engine/shellresources.h"
+#include "system/coreoptions.h"
+
+#include <QMediaPlayer>
+#include <QMediaPlaylist>
+#include <QUrl>
+
+QuorAudio::Player::Player(const QString &url, bool repeats)
+    : player(std::make_unique<QMediaPlayer>())
+    , playlist(std::make_unique<QMediaPlaylist>())
+{
+    playlist->addMedia(QUrl(url));
+    playlist->setPlaybackMode(repeats ? QMediaPlaylist::Loop : QMediaPlaylist::CurrentItemOnce);
+    player->setPlaylist(playlist.get());
+    player->setVolume(100);
+}
+
+QuorAudio::Player::~Player()
+{
+    // The player refers to its playlist: it goes first.
+    player.reset();
+}
+
+bool QuorAudio::Player::repeats() const
+{
+    return playlist->playbackMode() == QMediaPlaylist::Loop;
+}
+
+void QuorAudio::Player::start(const void *owner, const QString &tag)
+{
+    if (!repeats() || holders.empty()) {
+        player->stop();
+        player->play();
+    }
+    if (!owner || tag.isNull())
+        return;
+    holders.emplace(owner, tag);
+}
+
+void QuorAudio::Player::release(const void *owner, const QString &tag)
+{
+    holders.erase({owner, tag});
+    if (repeats() && !holders.empty())
+        return;
+    player->stop();
+}
+
+void QuorAudio::Player::forgetAll()
+{
+    holders.clear();
+    player->stop();
+}
+
+QuorAudio::QuorAudio(QObject *parent)
+    : QObject(parent)
+{
+    Quor::Ferlo::Engine::initShellResources();
+    const struct {
+        Sound sound;
+        const char *url;
+        bool repeats;
+    } sounds[] = {
+        {Alarm, "qrc:/Sound/ed_alarm_light_hard.wav", true},
+        {DoorPhone, "qrc:/Sound/ed_domofon.wav", true},
+        {Touch, "qrc:/Sound/touch3.wav", false},
+        {Confirm, "qrc:/Sound/confirm.wav", false},
+    };
+    for (const auto &sound : sounds)
+        m_players[sound.sound] = std::make_unique<Player>(QLatin1String(sound.url), sound.repeats);
+    updatePlayersMute();
+    if (auto *options = Quor::Ferlo::System::CoreOptions::instance()) {
+        using Quor::Ferlo::System::CoreOptions;
+        connect(options, &CoreOptions::muteChanged, this, &QuorAudio::updatePlayersMute);
+        connect(options, &CoreOptions::alarmsHideBarChanged, this, &QuorAudio::updatePlayersMute);
+        connect(options, &CoreOptions::eventsHideBarChanged, this, &QuorAudio::updatePlayersMute);
+    }
+}
+
+QuorAudio::~QuorAudio() = default;
+
+QMediaPlayer *QuorAudio::player(int sound) const
+{
+    const auto found = m_players.find(sound);
+    return found == m_players.end() ? nullptr : found->second->player.get();
+}
+
+void QuorAudio::playAlarm(void *owner, const QString &tag)
+{
+    m_players.at(Alarm)->start(owner, tag);
+}
+
+void QuorAudio::stopAlarm(void *owner, const QString &tag)
+{
+    m_players.at(Alarm)->release(owner, tag);
+}
+
+void QuorAudio::stopAlarmAll()
+{
+    m_players.at(Alarm)->forgetAll();
+}
+
+void QuorAudio::playDoorphone(void *owner)
+{
+    // No tag: the ring is never held, so every call restarts it and every
+    // stop ends it, whichever door phone asks.
+    m_players.at(DoorPhone)->start(owner, QString());
+}
+
+void QuorAudio::stopDoorphone(void *owner)
+{
+    m_players.at(DoorPhone)->release(owner, QString());
+}
+
+void QuorAudio::playTouch()
+{
+    m_players.at(Touch)->start(nullptr, QString());
+}
+
+void QuorAudio::playConfirm()
+{
+    m_players.at(Confirm)->start(nullptr, QString());
+}
+
+void QuorAudio::playAAlarm()
+{
+}
+
+void QuorAudio::updatePlayersMute()
+{
+    const auto *options = Quor::Ferlo::System::CoreOptions::instance();
+    const bool mute = options && options->mute();
+    const bool barsHidden = options && options->alarmsHideBar() && options->eventsHideBar();
+    for (const auto &[sound, player] : m_players)
+        player->player->setMuted(mute || (sound == Alarm && barsHidden));
+}
