@@ -5,6 +5,7 @@
 #include "engine/mnemo/mnemograph.h"
 #include "engine/mnemo/mnemographbuilder.h"
 #include "engine/mnemo/sgrecords.h"
+#include "engine/rootuicontrol.h"
 #include "logic/entities/entityoptions.h"
 #include "logic/entities/hardwareshell.h"
 #include "logic/entities/modeltesting.h"
@@ -365,9 +366,23 @@ private slots:
             scene.layers[kind] = {0.0f, 0.0f};
         control.updateOpacity();
         QCOMPARE(control.opacity(), 1.0f);
+        RootUIControl root;
         QVERIFY(!control.subgineryState());
         control.setParent(nullptr);
         QCOMPARE(MnemoModel::controlRank(&control), int(MnemoModel::DefaultRank));
+    }
+
+    // The root UI control's state of the control's kind; none without a
+    // root UI control.
+    void subgineryState()
+    {
+        TestControl light("TestControl", m_scene->enginery(Light1));
+        TestControl fire("TestControl", m_scene->enginery(Fire));
+        QVERIFY(!light.subgineryState());
+        RootUIControl root;
+        QCOMPARE(light.subgineryState(), root.subgStates()[Bam::SubgineryType::Lighting]);
+        QCOMPARE(fire.subgineryState(), root.subgStates()[Bam::SubgineryType::Alarm]);
+        QCOMPARE(fire.subgineryState()->subginery(), Bam::SubgineryType::Alarm);
     }
 
     // Over the vertices the indices name: symbol (disc of radius 40, z 2..6)

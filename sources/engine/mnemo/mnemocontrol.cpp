@@ -206,7 +206,7 @@ ISubgineryLayers *MnemoControl::sceneLayers() const
 SubgineryState *MnemoControl::subgineryState() const
 {
     const RootUIControl *root = RootUIControl::instance();
-    return root ? root->property("subgStates").value<SubgStatesVec>().at(int(group())) : nullptr;
+    return root ? root->subgStates().at(int(group())) : nullptr;
 }
 
 void MnemoControl::updateOpacity()

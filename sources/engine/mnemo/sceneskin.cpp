@@ -8,8 +8,10 @@ namespace Quor::Ferlo::Engine {
 SceneSkinColours sceneSkinColours()
 {
     SceneSkinColours colours;
-    if (const Logic::Skin *skin = currentSkin())
-        colours.background = skin->background();
+    if (const Logic::Skin *skin = currentSkin()) {
+        colours.background = skin->application.background;
+        colours.constructionEdge = skin->constractionEdge;
+    }
     return colours;
 }
 
