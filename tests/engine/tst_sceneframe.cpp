@@ -15,10 +15,13 @@
 #include "system/sessionsettings.h"
 
 #include <QOffscreenSurface>
+#include <QQuickItem>
+#include <QQuickWindow>
 #include <QOpenGLContext>
 #include <QOpenGLExtraFunctions>
 #include <QtTest>
 
+#include <atomic>
 #include <cmath>
 #include <memory>
 
@@ -76,6 +79,45 @@ QColor withAlpha(QColor colour, int alpha)
     return colour;
 }
 
+// Draws a mesh through the scene's node, as the scene item will.
+class FrameItem : public QQuickItem
+{
+public:
+    explicit FrameItem(const MnemoSurface *mesh)
+        : m_mesh(mesh)
+    {
+        setFlag(ItemHasContents);
+    }
+    std::atomic<int> renders{0};
+
+protected:
+    QSGNode *updatePaintNode(QSGNode *old, UpdatePaintNodeData *) override
+    {
+        auto *node = static_cast<SGMnemoNode *>(old);
+        if (!node) {
+            node = new SGMnemoNode;
+            SG::ModelSource source;
+            source.construction = {m_mesh};
+            SGMnemoFrame2D *frame = node->frame();
+            frame->renderModels().push_back(std::make_unique<SG::RenderModel>(source));
+            frame->renderModels().back()->opacity = 1;
+            frame->setVignette(Qt::transparent, QVector3D(0.5f, 0.7f, 0));
+            QMatrix4x4 projection;
+            projection.ortho(-100, 100, -100, 100, -10, 10);
+            frame->setProjection(projection);
+        }
+        node->setRect(boundingRect());
+        node->frame()->renderFrame();
+        window()->resetOpenGLState();
+        node->markDirty(QSGNode::DirtyMaterial);
+        ++renders;
+        return node;
+    }
+
+private:
+    const MnemoSurface *m_mesh;
+};
+
 } // namespace
 
 class TestSceneFrame : public QObject
@@ -101,6 +143,7 @@ private slots:
     void wireframeHidesBackEdges();
     void hiddenModelsAndEmptyFrames();
     void controlStates();
+    void nodeInWindow();
 
 private:
     QOpenGLExtraFunctions *gl() const { return m_context.extraFunctions(); }
@@ -556,6 +599,30 @@ void TestSceneFrame::controlStates()
     for (const SG::RenderControl &control : record.controls)
         QVERIFY(control.visible && control.opacity == 1.0f);
     QCOMPARE(record.controls[0].drawnParts, QVector<quint32>{0});
+}
+
+// The node in a real window shows the frame upright and item-sized: a tile
+// over the upper half of the frame's view fills the upper half of the item.
+void TestSceneFrame::nodeInWindow()
+{
+    MessageCapture quiet;
+    const MnemoSurface tile = constructionMesh({DemoProject::Mesh::flat({{-100, 0}, {100, 0}, {100, 100}, {-100, 100}}, 0)},
+                                               QColor(100, 100, 100));
+    QQuickWindow window;
+    window.resize(200, 160);
+    FrameItem item(&tile);
+    item.setParentItem(window.contentItem());
+    item.setSize(QSizeF(200, 160));
+    window.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&window));
+    QTRY_VERIFY_WITH_TIMEOUT(item.renders > 0, 10000);
+    const QImage image = window.grabWindow();
+    QVERIFY(!image.isNull());
+    const QColor upper = image.pixelColor(image.width() / 2, image.height() / 4);
+    const QColor lower = image.pixelColor(image.width() / 2, 3 * image.height() / 4);
+    COMPARE_PIXEL(upper, lit(QColor(100, 100, 100), {0, 0, 1}));
+    COMPARE_PIXEL(lower, QColor(Qt::black)); // no skin: the clear colour is unset
+    QVERIFY(m_context.makeCurrent(&m_surface));
 }
 
 QTEST_MAIN(TestSceneFrame)
