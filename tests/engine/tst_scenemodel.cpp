@@ -771,17 +771,24 @@ private slots:
     }
 
     // Models built on eight threads at once from one live model: each gets
-    // its controls (the TSan build checks that nothing shared is written).
+    // its controls. The TSan build checks that nothing shared is written;
+    // run it without ignore_noninstrumented_modules, which hides the
+    // threads std::async starts from libstdc++.
     void parallelBuilds()
     {
-        MessageCapture quiet;
+        // All eight start together, so that nothing orders their work. (No
+        // message capture here: its QMutex is invisible to the sanitizer.)
+        std::promise<void> go;
+        const std::shared_future<void> started = go.get_future().share();
         std::vector<std::future<std::unique_ptr<MnemoModel>>> builds;
         for (int i = 0; i < 8; ++i)
-            builds.push_back(std::async(std::launch::async, [this, i] {
+            builds.push_back(std::async(std::launch::async, [this, i, started] {
+                started.wait();
                 auto model = m_scene->buildModel(i % 2 ? RoomModel : GroundFloor);
                 model->moveToThread(QCoreApplication::instance()->thread());
                 return model;
             }));
+        go.set_value();
         for (int i = 0; i < 8; ++i) {
             const auto model = builds[size_t(i)].get();
             QCOMPARE(model->thread(), QThread::currentThread());
