@@ -12,6 +12,7 @@
 #include <QDebug>
 #include <QDir>
 #include <QFileInfo>
+#include <QJSValue>
 #include <QQmlComponent>
 #include <QQmlContext>
 #include <QQmlEngine>
@@ -266,14 +267,16 @@ QQuickItem *RootUIControl::createFromUrl(const QString &url, const QVariantMap &
         const int index = object->metaObject()->indexOfProperty(key.constData());
         const int type = index >= 0 ? object->metaObject()->property(index).userType() : QMetaType::UnknownType;
         QVariant &value = it.value();
+        // Script values (objects and arrays handed over from QML) as plain variants.
+        if (value.userType() == qMetaTypeId<QJSValue>())
+            value = value.value<QJSValue>().toVariant();
         // An option naming no property stays: the engine reports it below.
         if (index < 0 || value.userType() == type) {
             ++it;
             continue;
         }
-        if (value.canConvert(type)) {
-            value.convert(type);
-        } else if (type == QMetaType::QVariant) {
+        if (type == QMetaType::QVariant) {
+            // Any value fits a var property; a container keeps its shape.
             for (const int shape : {int(QMetaType::QVariantMap), int(QMetaType::QVariantHash),
                                     int(QMetaType::QVariantList)}) {
                 if (value.canConvert(shape)) {
@@ -281,6 +284,8 @@ QQuickItem *RootUIControl::createFromUrl(const QString &url, const QVariantMap &
                     break;
                 }
             }
+        } else if (value.canConvert(type)) {
+            value.convert(type);
         } else {
             // Never reinterpreted as the property's type.
             qDebug().noquote() << "Option" << it.key() << "dropped: a" << value.typeName() << "does not fit"
