@@ -57,6 +57,15 @@ QuorAudio::QuorAudio(QObject *parent)
     : QObject(parent)
 {
     Quor::Ferlo::Engine::initShellResources();
+    // The cue players never show video, yet Qt's GStreamer player looks for
+    // a window and a widget video sink for every player unless one is named,
+    // trying each installed sink; where none works (no Xv, no DRM device)
+    // each try blocks for seconds. Name one that needs no trying, unless the
+    // user has chosen one.
+    for (const char *variable : {"QT_GSTREAMER_WINDOW_VIDEOSINK", "QT_GSTREAMER_WIDGET_VIDEOSINK"}) {
+        if (!qEnvironmentVariableIsSet(variable))
+            qputenv(variable, "fakesink");
+    }
     const struct {
         Sound sound;
         const char *url;
