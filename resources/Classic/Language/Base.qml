@@ -45,6 +45,17 @@ QtObject {
     property string projectSourceLogOn: "projectSourceLogOn"
     property string projectSourceLogOut: "projectSourceLogOut"
 
+    // Alerts of equipment, shown in the events bar.
+    property string barEventsFireSensor: "barEventsFireSensor"
+    property string barEventsIntruderSensor: "barEventsIntruderSensor"
+    property string barEventsLeakageSensor: "barEventsLeakageSensor"
+    property string barEventsDirty: "barEventsDirty"
+    property string barEventsSensorFailure: "barEventsSensorFailure"
+    property string barEventsOverheat: "barEventsOverheat"
+    property string barEventsNoPressureDrop: "barEventsNoPressureDrop"
+    property string barEventsFreezingThreat: "barEventsFreezingThreat"
+    property string barEventsFailure: "barEventsFailure"
+    property string barEventsNoInputVoltage: "barEventsNoInputVoltage"
     // The shell: subginery display changes, skins, the common bars.
     property string barLightingEventCollapsed: "barLightingEventCollapsed"
     property string barLightingEventExpanded: "barLightingEventExpanded"
