@@ -81,10 +81,19 @@ bool plainRelativeName(const QString &name)
 QString archiveUrl(const QString &format, const QString &name, const QString &base)
 {
     const QString url = format.arg(folderForUrl(), name);
-    if (plainRelativeName(name) && insideFolder(url, base))
-        return url;
-    qWarning().noquote() << "Refused to load" << name << "from outside the project's files";
-    return QString();
+    if (!plainRelativeName(name)) {
+        qWarning().noquote() << "Refused to load" << name << "from outside the project's files";
+        return QString();
+    }
+    if (!QFileInfo::exists(QUrl(url).toLocalFile())) {
+        qDebug().noquote() << url << "not found";
+        return QString();
+    }
+    if (!insideFolder(url, base)) {
+        qWarning().noquote() << "Refused to load" << name << "from outside the project's files";
+        return QString();
+    }
+    return url;
 }
 
 } // namespace

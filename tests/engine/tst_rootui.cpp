@@ -203,6 +203,7 @@ private slots:
         QTest::newRow("archive absolute") << "mnemo:" + session + "/Outside" << "" << "Refused to load";
         QTest::newRow("archive link out") << "mnemo:Linked" << "" << "Refused to load Linked";
         QTest::newRow("missing resource") << "Classic/Nothing" << "" << "qrc:/Classic/Nothing.qml";
+        QTest::newRow("missing archive file") << "mnemo:Nothing" << "" << "/resources/Nothing.qml not found";
     }
     void names()
     {
