@@ -13,6 +13,7 @@
 #include "engine/langpack.h"
 #include "engine/leverctrlbase.h"
 #include "engine/modalbar.h"
+#include "engine/quoraudio.h"
 #include "engine/quorview.h"
 #include "engine/rootuicontrol.h"
 #include "engine/swipehelper.h"
@@ -175,6 +176,9 @@ private slots:
         QVERIFY(container());
         QVERIFY(QTest::qWaitForWindowExposed(m_view->window));
         QCOMPARE(m_root->sessionDir(), sessionFolder().path());
+        // The button's click sound: its player is made here, not in the middle
+        // of a timed fade (the first player loads the media framework).
+        QVERIFY(m_view->audio()->player(QuorAudio::Touch));
     }
 
     void cleanupTestCase()
