@@ -53,23 +53,36 @@ void QuorAudio::Player::forgetAll()
     player->stop();
 }
 
+namespace {
+
+struct SoundFile
+{
+    const char *url;
+    bool repeats;
+};
+
+const SoundFile soundFiles[] = {
+    {"qrc:/Sound/ed_alarm_light_hard.wav", true}, // Alarm
+    {"qrc:/Sound/ed_domofon.wav", true},          // DoorPhone
+    {"qrc:/Sound/touch3.wav", false},             // Touch
+    {"qrc:/Sound/confirm.wav", false},            // Confirm
+};
+
+} // namespace
+
 QuorAudio::QuorAudio(QObject *parent)
     : QObject(parent)
 {
     Quor::Ferlo::Engine::initShellResources();
-    const struct {
-        Sound sound;
-        const char *url;
-        bool repeats;
-    } sounds[] = {
-        {Alarm, "qrc:/Sound/ed_alarm_light_hard.wav", true},
-        {DoorPhone, "qrc:/Sound/ed_domofon.wav", true},
-        {Touch, "qrc:/Sound/touch3.wav", false},
-        {Confirm, "qrc:/Sound/confirm.wav", false},
-    };
-    for (const auto &sound : sounds)
-        m_players[sound.sound] = std::make_unique<Player>(QLatin1String(sound.url), sound.repeats);
-    updatePlayersMute();
+    // The cue players never show video, yet Qt's GStreamer player looks for
+    // a window and a widget video sink for every player unless one is named,
+    // trying each installed sink; where none works (no Xv, no DRM device)
+    // each try blocks for seconds. Name one that needs no trying, unless the
+    // user has chosen one.
+    for (const char *variable : {"QT_GSTREAMER_WINDOW_VIDEOSINK", "QT_GSTREAMER_WIDGET_VIDEOSINK"}) {
+        if (!qEnvironmentVariableIsSet(variable))
+            qputenv(variable, "fakesink");
+    }
     if (auto *options = Quor::Ferlo::System::CoreOptions::instance()) {
         using Quor::Ferlo::System::CoreOptions;
         connect(options, &CoreOptions::muteChanged, this, &QuorAudio::updatePlayersMute);
@@ -80,58 +93,85 @@ QuorAudio::QuorAudio(QObject *parent)
 
 QuorAudio::~QuorAudio() = default;
 
-QMediaPlayer *QuorAudio::player(int sound) const
+QuorAudio::Player &QuorAudio::use(Sound sound)
+{
+    std::unique_ptr<Player> &player = m_players[sound];
+    if (!player) {
+        const SoundFile &file = soundFiles[sound];
+        player = std::make_unique<Player>(QLatin1String(file.url), file.repeats);
+        applyMute(sound, *player);
+    }
+    return *player;
+}
+
+QuorAudio::Player *QuorAudio::existing(Sound sound) const
 {
     const auto found = m_players.find(sound);
-    return found == m_players.end() ? nullptr : found->second->player.get();
+    return found == m_players.end() ? nullptr : found->second.get();
+}
+
+QMediaPlayer *QuorAudio::player(int sound)
+{
+    if (sound < Alarm || sound > Confirm)
+        return nullptr;
+    return use(Sound(sound)).player.get();
 }
 
 void QuorAudio::playAlarm(void *owner, const QString &tag)
 {
-    m_players.at(Alarm)->start(owner, tag);
+    use(Alarm).start(owner, tag);
 }
 
 void QuorAudio::stopAlarm(void *owner, const QString &tag)
 {
-    m_players.at(Alarm)->release(owner, tag);
+    // A sound never played has nothing to stop.
+    if (Player *player = existing(Alarm))
+        player->release(owner, tag);
 }
 
 void QuorAudio::stopAlarmAll()
 {
-    m_players.at(Alarm)->forgetAll();
+    if (Player *player = existing(Alarm))
+        player->forgetAll();
 }
 
 void QuorAudio::playDoorphone(void *owner)
 {
     // No tag: the ring is never held, so every call restarts it and every
     // stop ends it, whichever door phone asks.
-    m_players.at(DoorPhone)->start(owner, QString());
+    use(DoorPhone).start(owner, QString());
 }
 
 void QuorAudio::stopDoorphone(void *owner)
 {
-    m_players.at(DoorPhone)->release(owner, QString());
+    if (Player *player = existing(DoorPhone))
+        player->release(owner, QString());
 }
 
 void QuorAudio::playTouch()
 {
-    m_players.at(Touch)->start(nullptr, QString());
+    use(Touch).start(nullptr, QString());
 }
 
 void QuorAudio::playConfirm()
 {
-    m_players.at(Confirm)->start(nullptr, QString());
+    use(Confirm).start(nullptr, QString());
 }
 
 void QuorAudio::playAAlarm()
 {
 }
 
-void QuorAudio::updatePlayersMute()
+void QuorAudio::applyMute(Sound sound, Player &player) const
 {
     const auto *options = Quor::Ferlo::System::CoreOptions::instance();
     const bool mute = options && options->mute();
     const bool barsHidden = options && options->alarmsHideBar() && options->eventsHideBar();
+    player.player->setMuted(mute || (sound == Alarm && barsHidden));
+}
+
+void QuorAudio::updatePlayersMute()
+{
     for (const auto &[sound, player] : m_players)
-        player->player->setMuted(mute || (sound == Alarm && barsHidden));
+        applyMute(Sound(sound), *player);
 }

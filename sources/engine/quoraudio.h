@@ -18,7 +18,8 @@ class QMediaPlaylist;
 // The two repeating sounds loop; the alarm keeps sounding while any
 // (owner, tag) pair that started it is held, so several alerts share one
 // siren. Owners are identities only, never dereferenced. The mute settings
-// silence players without stopping them.
+// silence players without stopping them. A sound's player is made when it
+// is first needed, so that start-up does not load the media framework.
 class QuorAudio : public QObject
 {
     Q_OBJECT
@@ -29,8 +30,9 @@ public:
     explicit QuorAudio(QObject *parent = nullptr);
     ~QuorAudio() override;
 
-    // The media player of a sound, for diagnostics and tests.
-    QMediaPlayer *player(int sound) const;
+    // The media player of a sound (made now if it was not yet), for
+    // diagnostics and tests; null for a number that names no sound.
+    QMediaPlayer *player(int sound);
 
 public slots:
     void playAlarm(void *owner, const QString &tag);
@@ -61,6 +63,12 @@ private:
         std::unique_ptr<QMediaPlayer> player;
         std::unique_ptr<QMediaPlaylist> playlist;
     };
+
+    // The player of a sound, made on first use with the current mute state.
+    Player &use(Sound sound);
+    // The player of a sound if it exists.
+    Player *existing(Sound sound) const;
+    void applyMute(Sound sound, Player &player) const;
 
     std::map<int, std::unique_ptr<Player>> m_players;
 };

@@ -12,6 +12,7 @@
 #include <QDebug>
 #include <QDir>
 #include <QFileInfo>
+#include <QJSValue>
 #include <QQmlComponent>
 #include <QQmlContext>
 #include <QQmlEngine>
@@ -80,10 +81,19 @@ bool plainRelativeName(const QString &name)
 QString archiveUrl(const QString &format, const QString &name, const QString &base)
 {
     const QString url = format.arg(folderForUrl(), name);
-    if (plainRelativeName(name) && insideFolder(url, base))
-        return url;
-    qWarning().noquote() << "Refused to load" << name << "from outside the project's files";
-    return QString();
+    if (!plainRelativeName(name)) {
+        qWarning().noquote() << "Refused to load" << name << "from outside the project's files";
+        return QString();
+    }
+    if (!QFileInfo::exists(QUrl(url).toLocalFile())) {
+        qDebug().noquote() << url << "not found";
+        return QString();
+    }
+    if (!insideFolder(url, base)) {
+        qWarning().noquote() << "Refused to load" << name << "from outside the project's files";
+        return QString();
+    }
+    return url;
 }
 
 } // namespace
@@ -266,14 +276,16 @@ QQuickItem *RootUIControl::createFromUrl(const QString &url, const QVariantMap &
         const int index = object->metaObject()->indexOfProperty(key.constData());
         const int type = index >= 0 ? object->metaObject()->property(index).userType() : QMetaType::UnknownType;
         QVariant &value = it.value();
+        // Script values (objects and arrays handed over from QML) as plain variants.
+        if (value.userType() == qMetaTypeId<QJSValue>())
+            value = value.value<QJSValue>().toVariant();
         // An option naming no property stays: the engine reports it below.
         if (index < 0 || value.userType() == type) {
             ++it;
             continue;
         }
-        if (value.canConvert(type)) {
-            value.convert(type);
-        } else if (type == QMetaType::QVariant) {
+        if (type == QMetaType::QVariant) {
+            // Any value fits a var property; a container keeps its shape.
             for (const int shape : {int(QMetaType::QVariantMap), int(QMetaType::QVariantHash),
                                     int(QMetaType::QVariantList)}) {
                 if (value.canConvert(shape)) {
@@ -281,6 +293,8 @@ QQuickItem *RootUIControl::createFromUrl(const QString &url, const QVariantMap &
                     break;
                 }
             }
+        } else if (value.canConvert(type)) {
+            value.convert(type);
         } else {
             // Never reinterpreted as the property's type.
             qDebug().noquote() << "Option" << it.key() << "dropped: a" << value.typeName() << "does not fit"
