@@ -188,6 +188,43 @@ QList<int> mqttReadSubAck(const QByteArray &body, quint16 *packetId)
     return codes;
 }
 
+QString mqttPacketViolation(const QMqttPacket &packet)
+{
+    const int length = packet.body.size();
+    const char *identified = nullptr; // a packet that starts with its identifier
+    switch (packet.type()) {
+    case MqttConnAck:
+        if (length < 2)
+            return QStringLiteral("CONNACK has %1 of 2 bytes").arg(length);
+        return QString();
+    case MqttPublish: {
+        if (length < 2)
+            return QStringLiteral("PUBLISH has no topic length");
+        const int topicEnd = 2 + readUInt16(packet.body, 0);
+        if (topicEnd > length)
+            return QStringLiteral("PUBLISH topic ends at byte %1 of %2").arg(topicEnd).arg(length);
+        if (packet.qos() == 0)
+            return QString();
+        if (topicEnd + 2 > length)
+            return QStringLiteral("PUBLISH of QoS %1 has no packet identifier").arg(packet.qos());
+        if (readUInt16(packet.body, topicEnd) == 0)
+            return QStringLiteral("PUBLISH of QoS %1 has packet identifier 0").arg(packet.qos());
+        return QString();
+    }
+    case MqttPubAck: identified = "PUBACK"; break;
+    case MqttPubRec: identified = "PUBREC"; break;
+    case MqttPubRel: identified = "PUBREL"; break;
+    case MqttPubComp: identified = "PUBCOMP"; break;
+    case MqttSubAck: identified = "SUBACK"; break;
+    case MqttUnsubAck: identified = "UNSUBACK"; break;
+    default:
+        return QString();
+    }
+    if (length < 2)
+        return QStringLiteral("%1 has no packet identifier").arg(QLatin1String(identified));
+    return QString();
+}
+
 void mqttDecodeFirstByte(quint8 byte, quint8 *type, int *qos, bool *dup, bool *retain)
 {
     if (type)

@@ -91,6 +91,12 @@ struct QMqttPacket
     bool retain() const { return firstByte & 0x01; }
 };
 
+// Why a received packet breaks the protocol: its fields do not fit its
+// remaining length (a topic past the body, a missing packet identifier), or a
+// QoS 1 or 2 PUBLISH carries the packet identifier 0. Empty for a packet that
+// can be read; extra bytes after the fields are tolerated.
+QString mqttPacketViolation(const QMqttPacket &packet);
+
 // Decodes a fixed-header first byte.
 void mqttDecodeFirstByte(quint8 byte, quint8 *type, int *qos, bool *dup, bool *retain);
 

@@ -6,6 +6,7 @@
 #include <QEventLoop>
 #include <QPointer>
 #include <QRandomGenerator64>
+#include <QScopeGuard>
 #include <QTimer>
 #include <QTimerEvent>
 
@@ -157,6 +158,11 @@ void QMqttSocketPrivate::_q_readyReadOperation()
     if (!openRequested)
         return; // the transport is lent to a one-shot request
     QPointer<QMqttSocket> guard(q);
+    ++readDepth;
+    const auto leave = qScopeGuard([this, guard]() {
+        if (guard)
+            --readDepth;
+    });
     readPackets(q, [this, guard](const QMqttPacket &packet) {
         if (!guard || !openRequested)
             return Stop;
@@ -324,6 +330,13 @@ QMqttSocket::~QMqttSocket()
     Q_D(QMqttSocket);
     d->openRequested = false;
     d->disconnectSignals();
+    if (d->readDepth > 0) {
+        // Deleted by a receiver of recvMessage: the transport is still inside
+        // its readyRead emission and must outlive it.
+        d->socket->setParent(nullptr);
+        d->socket->abort();
+        d->socket->deleteLater();
+    }
 }
 
 QUrl QMqttSocket::url() const
