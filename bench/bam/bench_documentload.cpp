@@ -5,6 +5,7 @@
 // index over parsing alone.
 //
 //   bench_document_load [benchmark options]
+#include "app/processsetup.h"
 #include "bam/projectindex.h"
 
 #include <QJsonArray>
@@ -160,6 +161,16 @@ void plainParse(benchmark::State &state)
 
 } // namespace
 
-BENCHMARK(plainParse)->Unit(benchmark::kMillisecond)->MinTime(2.0);
-BENCHMARK(documentAndIndex)->Unit(benchmark::kMillisecond)->MinTime(2.0);
-BENCHMARK_MAIN();
+BENCHMARK(plainParse)->Name("document/baseline")->Unit(benchmark::kMillisecond);
+BENCHMARK(documentAndIndex)->Name("document/ours")->Unit(benchmark::kMillisecond);
+// Started as the program starts (the local zone read once, freed heap kept).
+int main(int argc, char **argv)
+{
+    Quor::Ferlo::setUpProcess();
+    benchmark::Initialize(&argc, argv);
+    if (benchmark::ReportUnrecognizedArguments(argc, argv))
+        return 1;
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}

@@ -73,6 +73,15 @@ void mqttReadPacketId(const QByteArray &body, quint16 *packetId);
 QByteArray mqttReadPublish(const QByteArray &body, QString *topic, quint16 *packetId);
 QList<int> mqttReadSubAck(const QByteArray &body, quint16 *packetId);
 
+// The last topic a reader decoded: a stream that stays on one topic has it
+// decoded once and shares the string.
+struct QMqttTopicCache
+{
+    QByteArray utf8;
+    QString topic;
+};
+QByteArray mqttReadPublish(const QByteArray &body, QString *topic, quint16 *packetId, QMqttTopicCache *cache);
+
 // The next packet identifier after current: never 0, so 65535 wraps to 1.
 inline quint16 mqttNextPacketId(quint16 current)
 {

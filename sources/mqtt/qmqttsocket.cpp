@@ -204,7 +204,7 @@ QMqttReaderPrivate::Next QMqttSocketPrivate::handlePacket(const QMqttPacket &pac
         }
         QString topic;
         quint16 id = 0;
-        const QByteArray payload = mqttReadPublish(packet.body, &topic, qos > 0 ? &id : nullptr);
+        const QByteArray payload = mqttReadPublish(packet.body, &topic, qos > 0 ? &id : nullptr, &topicCache);
         bool deliver = true;
         if (qos > 0)
             qDebug() << "Publish message Id:" << id;

@@ -53,4 +53,5 @@ public:
     QSet<quint16> receivedQos2; // QoS 2 identifiers delivered, PUBREL not yet seen
     QList<QMetaObject::Connection> socketConnections;
     int readDepth = 0; // nesting of the readyRead handler
+    QMqttTopicCache topicCache;
 };
