@@ -167,6 +167,7 @@ BENCHMARK(documentAndIndex)->Name("document/ours")->Unit(benchmark::kMillisecond
 int main(int argc, char **argv)
 {
     Quor::Ferlo::setUpProcess();
+    project(); // generated before any measurement
     benchmark::Initialize(&argc, argv);
     if (benchmark::ReportUnrecognizedArguments(argc, argv))
         return 1;

@@ -77,6 +77,7 @@ BENCHMARK(BM_QJsonDocumentParseAndWrite)->Name("packet/baseline")->Unit(benchmar
 int main(int argc, char **argv)
 {
     Quor::Ferlo::setUpProcess();
+    packetText(); // generated before any measurement
     benchmark::Initialize(&argc, argv);
     if (benchmark::ReportUnrecognizedArguments(argc, argv))
         return 1;
