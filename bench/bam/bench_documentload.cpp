@@ -4,6 +4,12 @@
 // section bytes. The ratio of the two is the cost of the records and the
 // index over parsing alone.
 //
+// Both measure repeated reads after one untimed warm-up read: the first read
+// of a process also faults in every page of the heap it grows to (for this
+// project some 30,000 pages, which costs more than the read itself in a
+// virtual machine), and Google Benchmark would otherwise report that one
+// cold read whenever it alone lasts the minimum time.
+//
 //   bench_document_load [benchmark options]
 #include "app/processsetup.h"
 #include "bam/projectindex.h"
@@ -134,7 +140,7 @@ const Project &project()
 void documentAndIndex(benchmark::State &state)
 {
     const Project &p = project();
-    for (auto _ : state) {
+    const auto load = [&p] {
         QSharedDataPointer<Root> root(new Root);
         root->loadHeader(p.header);
         for (const auto &section : p.sections)
@@ -144,18 +150,24 @@ void documentAndIndex(benchmark::State &state)
         root->setBinarySection(indices, EntityType::Index);
         const ProjectIndex index(root, QString());
         benchmark::DoNotOptimize(index.engineryIndex(engineryCount));
-    }
+    };
+    load(); // warm-up: see the top of the file
+    for (auto _ : state)
+        load();
     state.SetBytesProcessed(state.iterations() * p.bytes);
 }
 
 void plainParse(benchmark::State &state)
 {
     const Project &p = project();
-    for (auto _ : state) {
+    const auto parse = [&p] {
         benchmark::DoNotOptimize(QJsonDocument::fromJson(p.header));
         for (const auto &section : p.sections)
             benchmark::DoNotOptimize(QJsonDocument::fromJson(section.second));
-    }
+    };
+    parse(); // warm-up
+    for (auto _ : state)
+        parse();
     state.SetBytesProcessed(state.iterations() * p.bytes);
 }
 
