@@ -4,8 +4,8 @@
 //
 // Every item time stamp is read as local time: run it with TZ unset and with
 // a zone in TZ (scripts/bench.sh does both); the ratio must hold in both.
-#include "zenkot/itemfactories.h"
 #include "app/processsetup.h"
+#include "zenkot/itemfactories.h"
 #include "zenkot/packets.h"
 
 #include <QJsonDocument>
