@@ -2,10 +2,12 @@
 
 #include "engine/awayprocessor.h"
 #include "engine/fadingcontrol.h"
+#include "engine/ferlowindow.h"
 #include "engine/leverctrlbase.h"
 #include "engine/modalbar.h"
 #include "engine/ffmpeg/streamstate.h"
 #include "engine/ffmpeg/videoplayer.h"
+#include "engine/mnemo/mnemo.h"
 #include "engine/mnemo/mnemocontrol.h"
 #include "engine/mnemo/mnemomodel.h"
 #include "engine/qmlforeigntypes.h"
@@ -47,12 +49,14 @@ void registerQmlTypes()
         F::ProviderType, F::ServerType, F::SubgineryType,
         AwayProcessor,
         FadingControl,
+        FerloWindow,
         LeverCtrlBase,
         ModalBar,
         QmlGlobal,
         RootUIControl,
         FFmpeg::StreamState,
         FFmpeg::VideoPlayer,
+        Mnemo,
         MnemoControl,
         MnemoModel,
         ServerFinder,
