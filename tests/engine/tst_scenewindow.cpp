@@ -129,6 +129,7 @@ void TestSceneWindow::initTestCase()
     QVERIFY(m_root);
     m_mnemo = m_window->findChild<Mnemo *>("Mnemo");
     QVERIFY(m_mnemo);
+    QCOMPARE(m_view->rootContext()->contextProperty("mnemo").value<QObject *>(), m_mnemo);
     m_mnemo->setControlCreators(controlCreators());
     m_window->resize(800, 600);
     QVERIFY(QTest::qWaitForWindowExposed(m_window));
