@@ -28,7 +28,7 @@ void registerQmlTypes()
     // In the order of the full class names.
     qmlRegisterTypesAndRevisions<
         F::QTestInfo, F::QTestResult, F::RGBBase, F::RGBWhite,
-        F::AuthData,
+        F::AuthData, F::BamConfigurator, F::LKiroUISession, F::ProjectStatus,
         F::EngineryType, F::EntityType, F::FanSpeedMode, F::LouverMode, F::ManagerType, F::Mode, F::Preset,
         F::ProviderType, F::ServerType, F::SubgineryType,
         AwayProcessor,

@@ -6,6 +6,7 @@
 #include "engine/optionsui.h"
 #include "engine/qmlglobal.h"
 #include "engine/qmltypes.h"
+#include "logic/entities/project.h"
 #include "logic/lkiruisession.h"
 #include "logic/skin.h"
 #include "system/coreoptions.h"
@@ -43,7 +44,8 @@ void closeSplash()
 
 QuorView::QuorView()
     : m_ui(new FerloUI())
-    , m_session(new Logic::LKiroUISession(this))
+    // The loading display and the alert bars join with the view's controllers.
+    , m_session(new Logic::LKiroUISession(this, nullptr, nullptr, nullptr))
     , m_langpack(std::make_unique<Langpack>(this))
 {
     s_view = this;
@@ -57,6 +59,15 @@ QuorView::QuorView()
     if (const auto *options = System::CoreOptions::instance())
         m_langpack->load(options->language(), options->showKeys());
     connect(this, &QQmlApplicationEngine::objectCreated, this, &QuorView::created);
+    // QML sees the running project as "currentProject", null from the moment it is unloaded.
+    connect(m_session, &Logic::LKiroUISession::projectChanged, this,
+            [this](const QSharedPointer<Logic::Entities::Project> &project) {
+                rootContext()->setContextProperty("currentProject", project.data());
+            });
+    connect(m_session, &Logic::LKiroUISession::projectStatusChanged, this, [this](Logic::ProjectStatus::Enum status) {
+        if (status != Logic::ProjectStatus::Active)
+            rootContext()->setContextProperty("currentProject", QVariant::fromValue<QObject *>(nullptr));
+    });
 }
 
 QuorView::~QuorView()
