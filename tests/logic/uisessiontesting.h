@@ -106,6 +106,9 @@ public:
     bool cancelAfterTries = true;
     bool closeMessages = true;
     LKiroUISession *session = nullptr;
+    // Called after each wrong mark, before the next try (the list is open:
+    // the test body cannot act until the load ends).
+    std::function<void()> onWrong;
     // The loop of the message shown last, while it waits.
     QPointer<QEventLoop> openMessage;
 
@@ -136,6 +139,8 @@ public:
     void markWrongPassword(const QUuid &) override
     {
         calls << "wrong";
+        if (onWrong)
+            onWrong();
         answer();
     }
     void sourceApplied(bool applied) override { calls << QStringLiteral("applied %1").arg(applied); }
