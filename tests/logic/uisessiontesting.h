@@ -177,6 +177,26 @@ inline QByteArray demoArchive()
     return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
 }
 
+// The bytes of one entry of the archive; empty when it has none.
+inline QByteArray entryOf(const QByteArray &archive, const QString &name)
+{
+    QTemporaryDir dir;
+    const QString path = dir.filePath("in.kpz");
+    QFile file(path);
+    if (!file.open(QIODevice::WriteOnly) || file.write(archive) != archive.size())
+        return QByteArray();
+    file.close();
+    QVector<Kpz::Entry> entries;
+    QString error;
+    if (!Kpz::readArchive(path, entries, error))
+        return QByteArray();
+    for (const Kpz::Entry &entry : entries) {
+        if (entry.name == name)
+            return entry.bytes;
+    }
+    return QByteArray();
+}
+
 // The archive with its entries replaced (or added) as given, written anew.
 inline QByteArray withEntries(const QByteArray &archive, const QVector<Kpz::Entry> &replaced)
 {
