@@ -1,5 +1,6 @@
 import QtQuick 2.15
 import QtQuick.Window 2.15
+import Ferlo 1.0
 import "Common/Controls"
 
 // The main window. The centre area (where the scene and the centre bars live)
@@ -16,6 +17,8 @@ Window {
 
     readonly property bool paused: typeof pApplication !== "undefined" && pApplication ? pApplication.isPaused : false
     readonly property bool hasProject: typeof currentProject !== "undefined" && currentProject !== null
+    readonly property bool projectActive: hasProject && typeof logic !== "undefined" && logic !== null
+                                          && logic.projectStatus === ProjectStatus.Active
 
     // The layout grid follows the window.
     onWidthChanged: if (typeof ui !== "undefined" && ui) ui.settingsChanged()
@@ -93,6 +96,15 @@ Window {
                 color: "#9aa3ad"
                 font.pixelSize: 16
             }
+        }
+
+        // The running project, as a list until the scene draws it.
+        Loader {
+            objectName: "outlineLoader"
+            anchors.fill: parent
+            active: root.projectActive
+            source: "qrc:/Classic/Common/ProjectOutline.qml"
+            onLoaded: item.outline = logic.outline()
         }
     }
 

@@ -14,6 +14,7 @@
 #include "logic/entities/project.h"
 #include "logic/iloadcontroller.h"
 #include "logic/iprojectsources.h"
+#include "logic/projectoutline.h"
 #include "synchronizer/initializer.h"
 #include "synchronizer/kpzdataloader.h"
 #include "synchronizer/mqttmanagerobject.h"
@@ -823,6 +824,11 @@ void LKiroUISession::onGotoPrevious()
 
 void LKiroUISession::sessionIsReadyChanged(bool)
 {
+}
+
+QJsonObject LKiroUISession::outline() const
+{
+    return projectOutline(m_project.data(), m_root ? m_root->projectTitle() : QString());
 }
 
 // Project users ------------------------------------------------------------------------

@@ -135,6 +135,9 @@ public:
     void unsubscribeWebTopics();
 
     Q_INVOKABLE int getUserId() const { return m_userId; }
+    // The running project's title, locations, subgineries and engineries
+    // for the outline page; empty without a project.
+    Q_INVOKABLE QJsonObject outline() const;
 
 signals:
     // A portal asks for another project; handled here, queued.

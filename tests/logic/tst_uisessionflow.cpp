@@ -332,21 +332,27 @@ private slots:
         QVERIFY(writeFile(path, m_plain));
         QVERIFY(broker.publish({"-t", "Project/1/Kpz", "-f", path, "-r"}));
 
+        const auto readLog = [&] {
+            QFile file(log);
+            return file.open(QIODevice::ReadOnly) ? QString::fromUtf8(file.readAll()) : QString();
+        };
+        // Both topics of a load have reached the broker n times.
+        const auto subscribedTimes = [&](int n) {
+            const QString text = readLog();
+            return text.count("Application/Dashboard/WebToken (QoS") >= n && text.count("Project/1/Hash (QoS") >= n;
+        };
         SessionFixture f;
         QSignalSpy changed(f.session.get(), &LKiroUISession::projectChanged);
         const QJsonObject record{{"type", "broker"}, {"host", "127.0.0.1"}, {"port", broker.port()}};
         f.start(record);
         QTRY_COMPARE_WITH_TIMEOUT(changed.count(), 1, longWait);
+        QTRY_VERIFY_WITH_TIMEOUT(subscribedTimes(1), longWait);
         f.sources.set(record);
         QTRY_COMPARE_WITH_TIMEOUT(changed.count(), 2, longWait);
+        QTRY_VERIFY_WITH_TIMEOUT(subscribedTimes(2), longWait);
 
-        // Per client: the topics of its SUBSCRIBE packets.
-        const auto readLog = [&] {
-            QFile file(log);
-            return file.open(QIODevice::ReadOnly) ? QString::fromUtf8(file.readAll()) : QString();
-        };
+        // Per connection: the topics of its SUBSCRIBE packets.
         QMap<QString, QStringList> subscribed;
-        QTRY_VERIFY_WITH_TIMEOUT(readLog().count("Application/Dashboard/WebToken (QoS") == 2, longWait);
         // A client id may come back with a new connection: each connection counts apart.
         QMap<QString, int> connection;
         QString client;
