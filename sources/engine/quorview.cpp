@@ -17,6 +17,8 @@
 #include <QQuickWindow>
 #include <QSplashScreen>
 
+#include <memory>
+
 namespace Quor::Ferlo::Engine {
 
 namespace {
@@ -98,6 +100,18 @@ void QuorView::created(QObject *object, const QUrl &)
     context->setContextProperty("alarmsBar", find("alarmsBar"));
     context->setContextProperty("swipeHelper", find("swipeHelper"));
     if (window) {
+        // Start-up time is measured to this line (bench_firstframe).
+        auto firstFrame = std::make_shared<QMetaObject::Connection>();
+        *firstFrame = connect(
+            window, &QQuickWindow::frameSwapped, this,
+            [firstFrame] {
+                if (!*firstFrame)
+                    return;
+                QObject::disconnect(*firstFrame);
+                *firstFrame = QMetaObject::Connection();
+                qInfo().noquote() << "first frame swapped";
+            },
+            Qt::DirectConnection);
         m_ui->settingsChanged();
         // The close event type is private to Qt Quick; the slot takes no argument.
         m_closingConnection = connect(window, SIGNAL(closing(QQuickCloseEvent*)), this, SLOT(closing()));

@@ -17,6 +17,11 @@ Item {
         return fallback
     }
 
+    Rectangle {
+        anchors.fill: parent
+        color: "#1d2126"
+    }
+
     Text {
         id: title
         objectName: "outlineTitle"

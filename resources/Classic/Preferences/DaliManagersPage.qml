@@ -39,6 +39,11 @@ Item {
     onUnlockedChanged: reload()
     Component.onCompleted: reload()
 
+    Rectangle {
+        anchors.fill: parent
+        color: "#1d2126"
+    }
+
     Text {
         id: heading
         anchors { left: parent.left; top: parent.top; margins: 16 }
