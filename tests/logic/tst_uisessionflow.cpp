@@ -133,8 +133,13 @@ private slots:
         QCOMPARE(f.session->getUserId(), userId);
     }
 
-    void digests()
+    void digestsAndMessageKeys()
     {
+        QCOMPARE(QLatin1String(LoadMessage::key(1)), QLatin1String("applicationErrorCloudCode"));
+        QCOMPARE(QLatin1String(LoadMessage::key(2)), QLatin1String("applicationMessageLoadingCancelled"));
+        QCOMPARE(QLatin1String(LoadMessage::key(7)), QLatin1String("applicationErrorProjectFailed"));
+        QVERIFY(!LoadMessage::key(0) && !LoadMessage::key(8));
+
         QCOMPARE(LKiroUISession::passwordDigest("abc", -1), QStringLiteral("abc"));
         QCOMPARE(LKiroUISession::passwordDigest("abc", 1), QStringLiteral("900150983cd24fb0d6963f7d28e17f72"));
         QCOMPARE(LKiroUISession::passwordDigest("abc", 2), QStringLiteral("a9993e364706816aba3e25717850c26c9cd0d89d"));
@@ -317,6 +322,26 @@ private slots:
         f.session->setPaused(false);
         QVERIFY(!f.session->session().isPaused());
         QCOMPARE(f.session->projectStatus(), ProjectStatus::Active);
+    }
+
+    // The window closes while the session connects: the load ends silently
+    // and the transfer stops; the keeper is let go.
+    void releaseWhileLoading()
+    {
+        FakeKiro::Controller controller;
+        controller.answerInit = false;
+        SessionFixture f;
+        connect(&controller, &FakeKiro::Controller::packet, this, [&](const FakeKiro::Received &packet) {
+            if (packet.type == FakeKiro::INIT_REQ)
+                f.session->releaseProject();
+        });
+        f.start(serverRecord(controller));
+        QTRY_VERIFY_WITH_TIMEOUT(f.display.of("state").contains("state 2 0"), longWait);
+        QTRY_VERIFY(!f.session->isLoading());
+        QVERIFY(!f.session->qmlGlobal());
+        QCOMPARE(f.session->session().kpzType(), -1);
+        QTRY_VERIFY_WITH_TIMEOUT(!controller.isConnected(), longWait);
+        QCOMPARE(f.session->projectStatus(), ProjectStatus::Empty);
     }
 
     // Loading a broker project twice leaves one subscription to each
