@@ -39,8 +39,6 @@ using Synchronizer::ProjectType;
 
 namespace {
 
-LKiroUISession *s_instance = nullptr;
-
 const QString &webTokenTopic()
 {
     static const QString topic = QStringLiteral("Application/Dashboard/WebToken");
@@ -100,7 +98,7 @@ LKiroUISession::LKiroUISession(QObject *parent, ILoadController *loadController,
         options.maxLogDataLen = core->maxLogDataLen();
         return options;
     });
-    s_instance = this;
+    // The process-wide configurator the scene and the inspector read.
     BamConfigurator::setInstance(m_bamCfg);
     connect(&session(), &Synchronizer::LKiroSession::kpzLoaded, this, &LKiroUISession::kpzLoaded,
             Qt::QueuedConnection);
@@ -113,8 +111,6 @@ LKiroUISession::LKiroUISession(QObject *parent, ILoadController *loadController,
 
 LKiroUISession::~LKiroUISession()
 {
-    if (s_instance == this)
-        s_instance = nullptr;
     disconnect(m_settingsConnection);
     disconnect(m_globalGoneConnection);
     // The model goes before the controller session it is registered with.
@@ -122,11 +118,6 @@ LKiroUISession::~LKiroUISession()
     m_pendingEntities.reset();
     m_project.reset();
     m_entities.reset();
-}
-
-LKiroUISession *LKiroUISession::instance()
-{
-    return s_instance;
 }
 
 void LKiroUISession::setProjectStatus(ProjectStatus::Enum status)

@@ -82,10 +82,6 @@ public:
                    IAlertController *alarmsController);
     ~LKiroUISession() override;
 
-    // The session of the running process (the last one constructed); the
-    // configurator of the scene and the inspector is its bamCfg.
-    static LKiroUISession *instance();
-
     ProjectStatus::Enum projectStatus() const { return m_projectStatus; }
     // A write from QML: a different value is stored and announced.
     void setProjectStatus(ProjectStatus::Enum status);
