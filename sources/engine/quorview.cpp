@@ -17,6 +17,7 @@
 #include <QQuickWindow>
 #include <QSplashScreen>
 
+#include <atomic>
 #include <memory>
 
 namespace Quor::Ferlo::Engine {
@@ -100,16 +101,14 @@ void QuorView::created(QObject *object, const QUrl &)
     context->setContextProperty("alarmsBar", find("alarmsBar"));
     context->setContextProperty("swipeHelper", find("swipeHelper"));
     if (window) {
-        // Start-up time is measured to this line (bench_firstframe).
-        auto firstFrame = std::make_shared<QMetaObject::Connection>();
-        *firstFrame = connect(
+        // Start-up time is measured to this line (bench_firstframe). Frames
+        // are swapped on the render thread.
+        auto logged = std::make_shared<std::atomic_bool>(false);
+        connect(
             window, &QQuickWindow::frameSwapped, this,
-            [firstFrame] {
-                if (!*firstFrame)
-                    return;
-                QObject::disconnect(*firstFrame);
-                *firstFrame = QMetaObject::Connection();
-                qInfo().noquote() << "first frame swapped";
+            [logged] {
+                if (!logged->exchange(true))
+                    qInfo().noquote() << "first frame swapped";
             },
             Qt::DirectConnection);
         m_ui->settingsChanged();
