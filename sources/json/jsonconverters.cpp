@@ -1,6 +1,9 @@
 #include "json/jsonconverters.h"
 
+#include "json/isodatetime.h"
 #include "json/jsonreaders.h"
+
+#include <QVariant>
 
 #include <cmath>
 #include <limits>
@@ -104,7 +107,20 @@ qint32 fromJsonValue<qint32>(const QJsonValue &value)
 template<>
 qint64 fromJsonValue<qint64>(const QJsonValue &value)
 {
-    return integerFrom<qint64>(value, "qint64");
+    if (!value.isDouble()) {
+        JsonReport::invalidType("qint64");
+        return 0;
+    }
+    // A JSON integer keeps all 64 bits in QJsonValue (its variant is a
+    // qlonglong); a number written with a fraction or exponent is a double
+    // and counts when it is whole and in range.
+    const QVariant exact = value.toVariant();
+    if (exact.userType() == QMetaType::LongLong)
+        return exact.toLongLong();
+    const double number = value.toDouble();
+    if (number >= -9223372036854775808.0 && number < 9223372036854775808.0 && std::floor(number) == number)
+        return qint64(number);
+    return 0;
 }
 
 template<>
@@ -164,7 +180,7 @@ QDateTime fromJsonValue<QDateTime>(const QJsonValue &value)
         JsonReport::invalidType("QDateTime");
         return QDateTime();
     }
-    const QDateTime parsed = QDateTime::fromString(value.toString(), Qt::ISODateWithMs);
+    const QDateTime parsed = isoDateTimeFromText(value.toString());
     return parsed.isValid() ? parsed.toTimeSpec(Qt::LocalTime) : parsed;
 }
 
@@ -325,12 +341,12 @@ QGenericSurface fromJsonValue<QGenericSurface>(const QJsonValue &value)
 
 QJsonValue readJsonRawValue(const QJsonObject &object, const char *key, bool required)
 {
-    const QString name = QString::fromUtf8(key);
-    if (required && !object.contains(name)) {
+    const QJsonValue value = object.value(QLatin1String(key));
+    if (required && value.isUndefined()) {
         JsonReport::notExists();
         return QJsonValue();
     }
-    return object.value(name);
+    return value;
 }
 
 } // namespace Quor::Ferlo

@@ -49,8 +49,10 @@ public:
 
     bool borrowed = false;     // the socket belongs to a QMqttSocket
     bool encrypting = false;
-    bool ending = false;       // DISCONNECT sent: the close that follows is ours
+    bool ending = false;       // DISCONNECT sent: the broker closes next
     bool finishedOnce = false;
+    bool subscribeSent = false;     // the broker may hold a subscription of ours
+    bool unsubscribeQueued = false; // and an UNSUBSCRIBE for it is on its way
     QBasicTimer answerTimer;
     QList<QMetaObject::Connection> socketConnections;
 };

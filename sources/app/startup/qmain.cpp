@@ -2,6 +2,7 @@
 
 #include "app/filelog.h"
 #include "app/logcontainer.h"
+#include "app/processsetup.h"
 #include "app/startup/ferloapp.h"
 #include "app/urlschemeregistrar.h"
 
@@ -14,6 +15,7 @@ using namespace Quor::Ferlo;
 
 int qMain(int argc, char **argv)
 {
+    setUpProcess(); // before any thread
     // The process's locale codec stays the system's on Linux: file names must
     // survive. The log streams write Windows-1251 themselves.
     QCoreApplication::setApplicationName(QStringLiteral("PAVIK"));
@@ -31,8 +33,16 @@ int qMain(int argc, char **argv)
     qInfo() << " support ssl:" << QSslSocket::supportsSsl() << QSslSocket::sslLibraryBuildVersionString()
             << QSslSocket::sslLibraryVersionString();
 
-    if (argc > 1)
-        QDesktopServices::openUrl(QUrl(QString::fromUtf8(argv[1]), QUrl::TolerantMode));
+    if (argc > 1) {
+        // Only the program's own project links are taken. Anything else (a web
+        // address, a file) is never handed to the desktop, which would start
+        // whatever program it opens such things with.
+        const QUrl link(QString::fromUtf8(argv[1]), QUrl::TolerantMode);
+        if (FerloApp::cloudCodeOf(link).isEmpty())
+            qInfo(" start-up argument ignored: only pavik://loadproject?cloudCode=... links are taken");
+        else
+            app->openFromBrowser(link);
+    }
 
     const int result = app->exec();
     QDesktopServices::unsetUrlHandler(scheme);
