@@ -7,6 +7,7 @@
 #include "bam/projectindex.h"
 #include "bam/root.h"
 #include "engine/entityinspector.h"
+#include "engine/langpack.h"
 #include "engine/modalbar.h"
 #include "engine/quorview.h"
 #include "engine/rootuicontrol.h"

@@ -47,12 +47,9 @@ Item {
     }
 
     // Two columns of plain text (names come from the project).
-    component Rows: ListView {
-        property var rows: []
-        anchors.fill: parent
-        clip: true
-        model: rows
-        delegate: Row {
+    Component {
+        id: rowDelegate
+        Row {
             spacing: page.cell * 0.3
             Text {
                 width: page.width * 0.4
@@ -73,14 +70,20 @@ Item {
         }
     }
 
-    Rows {
+    ListView {
         objectName: "infoRows"
+        anchors.fill: parent
+        clip: true
         visible: page.currentTab === page.infoCaption
-        rows: page.info
+        model: page.info
+        delegate: rowDelegate
     }
-    Rows {
+    ListView {
         objectName: "memberRows"
+        anchors.fill: parent
+        clip: true
         visible: page.membersCaption !== "" && page.currentTab === page.membersCaption
-        rows: page.members.map(function(m) { return { key: m.name, val: m.kind + " " + m.id } })
+        model: page.members.map(function(m) { return { key: m.name, val: m.kind + " " + m.id } })
+        delegate: rowDelegate
     }
 }
