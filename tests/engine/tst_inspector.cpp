@@ -24,6 +24,7 @@
 #include "support/tempenvironment.h"
 
 #include <QEventLoop>
+#include <QJSValue>
 #include <QFile>
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -115,6 +116,18 @@ QJsonObject entry(const QString &type, int id, const QString &caption)
     return {{"type", type}, {"entityId", id}, {"page", caption}};
 }
 
+// A visual descendant by name: a repeater's rows have no QObject parent.
+QQuickItem *findItem(QQuickItem *from, const QString &name)
+{
+    for (QQuickItem *child : from->childItems()) {
+        if (child->objectName() == name)
+            return child;
+        if (QQuickItem *found = findItem(child, name))
+            return found;
+    }
+    return nullptr;
+}
+
 TreeItem *findNode(TreeItem *from, const QString &caption)
 {
     if (from->caption() == caption)
@@ -142,6 +155,11 @@ private:
 
     EntityInspector *inspector() const { return m_bar ? m_bar->property("inspector").value<EntityInspector *>() : nullptr; }
     QQuickItem *loadedPage() const { return m_bar ? m_bar->property("page").value<QQuickItem *>() : nullptr; }
+    // A list property of the loaded page (a script array) as JSON.
+    QJsonArray pageArray(const char *name) const
+    {
+        return QJsonValue::fromVariant(loadedPage()->property(name).value<QJSValue>().toVariant()).toArray();
+    }
     QString caption() const { return m_bar->property("selectedCaption").toString(); }
     TreeItem *rootNode() const { return inspector()->tree()->topItems().value(0); }
 
@@ -184,7 +202,7 @@ private:
 
     void clickTab(int index)
     {
-        auto *tab = m_bar->findChild<QQuickItem *>(QString("tab_%1").arg(index));
+        auto *tab = findItem(m_bar, QString("tab_%1").arg(index));
         QVERIFY(tab);
         QTest::mouseClick(m_view->window, Qt::LeftButton, {}, tab->mapToScene(QPointF(2, tab->height() / 2)).toPoint());
     }
@@ -372,9 +390,9 @@ private slots:
         // The project page: its rows and its servers.
         verifyPage("projectEntity", -1);
         QCOMPARE(loadedPage()->property("pages").toStringList(), QStringList({"Info", "Servers"}));
-        QCOMPARE(QJsonValue::fromVariant(loadedPage()->property("info")).toArray(),
+        QCOMPARE(pageArray("info"),
                  QJsonArray({QJsonObject{{"key", "Id"}, {"val", 41}}, QJsonObject{{"key", "Type"}, {"val", "Project"}}}));
-        const QJsonArray servers = QJsonValue::fromVariant(loadedPage()->property("members")).toArray();
+        const QJsonArray servers = pageArray("members");
         QCOMPARE(servers, QJsonArray({QJsonObject{{"kind", "Nesk"}, {"name", "Main server"}, {"id", 1}},
                                       QJsonObject{{"kind", "Tolvex"}, {"name", "Cloud server"}, {"id", 2}}}));
     }
@@ -430,7 +448,7 @@ private slots:
         QTRY_VERIFY(loadedPage());
         QCOMPARE(loadedPage()->property("entityId").toInt(), id);
         QJsonObject rows;
-        for (const QJsonValue &row : QJsonValue::fromVariant(loadedPage()->property("info")).toArray())
+        for (const QJsonValue &row : pageArray("info"))
             rows.insert(row["key"].toString(), row["val"]);
         QCOMPARE(rows, info);
     }
@@ -484,7 +502,7 @@ private slots:
         QVERIFY(!browser->hasRedo());
         browser->redo(); // at the last entry
         QCOMPARE(browser->historyPosition(), 2);
-        auto *undoButton = m_bar->findChild<QQuickItem *>("undoButton");
+        auto *undoButton = findItem(m_bar, "undoButton");
         QVERIFY(undoButton);
         QTRY_VERIFY(undoButton->isEnabled());
         QTest::mouseClick(m_view->window, Qt::LeftButton, {},
@@ -534,7 +552,7 @@ private slots:
         QCOMPARE(browser->entityData().value("type").toString(), QString());
         QCOMPARE(browser->history().last().toObject(), entry("", -8, "Info"));
         verifyPage("unknownEntity", -8);
-        QCOMPARE(loadedPage()->property("info").toList().size(), 0);
+        QCOMPARE(pageArray("info"), QJsonArray());
 
         // Beside every row: nothing selected, nothing shown or recorded.
         const QPointF below = browser->tree()->mapToScene(QPointF(10, browser->tree()->height() + 5));
@@ -580,7 +598,7 @@ private slots:
                                      R"(  Equipments {"id":-3,"type":"Equipments"} open)"}));
         QCOMPARE(inspector()->forceInit(), false);
         QCOMPARE(inspector()->entityData().value("initialGet").toBool(), false);
-        QCOMPARE(QJsonValue::fromVariant(loadedPage()->property("members")).toArray(), QJsonArray());
+        QCOMPARE(pageArray("members"), QJsonArray());
         closeBar();
     }
 
