@@ -3,10 +3,12 @@
 #include "engine/awayprocessor.h"
 #include "engine/entityinspector.h"
 #include "engine/fadingcontrol.h"
+#include "engine/ferlowindow.h"
 #include "engine/leverctrlbase.h"
 #include "engine/modalbar.h"
 #include "engine/ffmpeg/streamstate.h"
 #include "engine/ffmpeg/videoplayer.h"
+#include "engine/mnemo/mnemo.h"
 #include "engine/mnemo/mnemocontrol.h"
 #include "engine/mnemo/mnemomodel.h"
 #include "engine/qmlforeigntypes.h"
@@ -49,12 +51,14 @@ void registerQmlTypes()
         AwayProcessor,
         EntityInspector,
         FadingControl,
+        FerloWindow,
         LeverCtrlBase,
         ModalBar,
         QmlGlobal,
         RootUIControl,
         FFmpeg::StreamState,
         FFmpeg::VideoPlayer,
+        Mnemo,
         MnemoControl,
         MnemoModel,
         ServerFinder,
