@@ -10,6 +10,7 @@
 #include "engine/qmlglobal.h"
 #include "engine/quorview.h"
 #include "logic/bamconfigurator.h"
+#include "logic/entities/lbkentities.h"
 #include "logic/lkiruisession.h"
 #include "logic/skin.h"
 
@@ -70,6 +71,8 @@ FerloApp::FerloApp(int &argc, char **argv, LogContainer *logContainer, LogMutex 
     MonotonicClock::setInstance(&m_clock);
     registerValueTypes();
     Engine::FFmpeg::init();
+    // Demo sources answer through the gateway-side model.
+    Logic::Entities::LbkEntities::install();
 
     registerFonts();
     setApplicationVersion(versionString());

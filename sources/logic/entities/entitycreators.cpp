@@ -2,29 +2,7 @@
 
 #include "logic/entities/lighting/lightingregistry.h"
 
-#include <QMutex>
-
 namespace Quor::Ferlo::Logic::Entities {
-
-namespace {
-
-QMutex &tableMutex()
-{
-    static QMutex mutex;
-    return mutex;
-}
-
-EntityCreators &table()
-{
-    static EntityCreators creators = [] {
-        EntityCreators built;
-        registerBuiltinCreators(built);
-        return built;
-    }();
-    return creators;
-}
-
-} // namespace
 
 bool EntityCreators::has(const QString &className) const
 {
@@ -42,14 +20,12 @@ bool EntityCreators::has(const QString &className) const
 
 EntityCreators EntityCreators::global()
 {
-    QMutexLocker lock(&tableMutex());
-    return table();
+    return CreatorTable<EntityCreators, registerBuiltinCreators>::copy();
 }
 
 void EntityCreators::editGlobal(const std::function<void(EntityCreators &)> &edit)
 {
-    QMutexLocker lock(&tableMutex());
-    edit(table());
+    CreatorTable<EntityCreators, registerBuiltinCreators>::edit(edit);
 }
 
 void registerBuiltinCreators(EntityCreators &creators)

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QHash>
+#include <QMutex>
 #include <QMap>
 #include <QSet>
 #include <QSharedPointer>
@@ -39,6 +40,41 @@ class SubgineryObject;
 using ProviderList = QVector<QSharedPointer<ProviderShell>>;
 using ManagerList = QVector<QSharedPointer<ManagerShell>>;
 using EngineryList = QVector<QSharedPointer<EngineryShell>>;
+
+// The process-wide creator table of a factory: filled once by fill on
+// first use, then copied for every load and edited at start-up, under a
+// lock.
+template<typename T, void (*fill)(T &)>
+class CreatorTable
+{
+public:
+    static T copy()
+    {
+        QMutexLocker lock(&mutex());
+        return table();
+    }
+    static void edit(const std::function<void(T &)> &edit)
+    {
+        QMutexLocker lock(&mutex());
+        edit(table());
+    }
+
+private:
+    static QMutex &mutex()
+    {
+        static QMutex instance;
+        return instance;
+    }
+    static T &table()
+    {
+        static T instance = [] {
+            T built;
+            fill(built);
+            return built;
+        }();
+        return instance;
+    }
+};
 
 // How the client-side factory makes the object of each class it selects:
 // one creator per class name (the factory's kind tables name the classes),

@@ -18,12 +18,6 @@ namespace Quor::Ferlo::Logic::Entities {
 
 namespace {
 
-template<typename E>
-void reportUnknown(const char *text, E type, int id)
-{
-    qDebug() << text << type << id;
-}
-
 // The users of an object go, under the variable-manager lock, so that its
 // registrations end while it is whole.
 void dropUsers(IEntity *entity)
@@ -130,22 +124,13 @@ void FRLEntities::add(Kind<T> &kind, const QSharedPointer<T> &object, bool alert
         if (auto *alerts = dynamic_cast<IAlertObject *>(object.data()))
             alerts->setAlertHandler(m_events);
     }
-    object->setParent(this);
-    if (!kind.index.contains(object->id()))
-        kind.index.insert(object->id(), kind.objects.size());
-    kind.objects.append(object);
+    kind.add(object, this);
 }
 
 template<typename T>
 QSharedPointer<T> FRLEntities::find(const Kind<T> &kind, int id, const char *miss) const
 {
-    const auto found = kind.index.constFind(id);
-    if (found == kind.index.constEnd()) {
-        if (miss)
-            qDebug() << miss << id;
-        return {};
-    }
-    return kind.objects.at(found.value());
+    return kind.find(id, miss);
 }
 
 QSharedPointer<ServerObject> FRLEntities::server(int id) const
@@ -203,7 +188,7 @@ void FRLEntities::buildProvider(const Bam::Provider *record)
         return;
     const auto create = m_creators.providers.value(rule.className);
     if (rule.action == KindRule::None || !create) {
-        reportUnknown("Unknown provider type:", record->type, record->id);
+        reportUnknownKind("Unknown provider type:", record->type, record->id);
         return;
     }
     if (ProviderObject *made = create(record, m_manager)) {
@@ -220,7 +205,7 @@ void FRLEntities::buildManager(const Bam::Manager *record)
         return;
     const auto create = m_creators.managers.value(rule.className);
     if (rule.action == KindRule::None || !create) {
-        reportUnknown("Unknown manager type:", record->type, record->id);
+        reportUnknownKind("Unknown manager type:", record->type, record->id);
         return;
     }
     ProviderList providers;
@@ -243,7 +228,7 @@ void FRLEntities::buildServer(const Bam::Server *record)
     const KindRule rule = serverRule(record->type);
     const auto create = m_creators.servers.value(rule.className);
     if (rule.action != KindRule::Build || !create) {
-        reportUnknown("Unknown server type:", record->type, record->id);
+        reportUnknownKind("Unknown server type:", record->type, record->id);
         return;
     }
     ManagerList managers;
@@ -283,7 +268,7 @@ void FRLEntities::buildEnginery(const Bam::Enginery *record, const Bam::Root &ro
     const KindRule rule = engineryRule(type, EntityOptions::current());
     const auto create = m_creators.engineries.value(rule.className);
     if (rule.action != KindRule::Build || !create) {
-        reportUnknown("Unknown enginery type:", type, record->id);
+        reportUnknownKind("Unknown enginery type:", type, record->id);
         return;
     }
     EngineryObject *made = create(record, providers, m_manager);
@@ -299,7 +284,7 @@ void FRLEntities::buildDoorPhones()
 {
     for (const Bam::Enginery *record : qAsConst(m_pendingDoorPhones)) {
         if (!m_creators.doorPhone) {
-            reportUnknown("Unknown enginery type:", record->type, record->id);
+            reportUnknownKind("Unknown enginery type:", record->type, record->id);
             continue;
         }
         QSharedPointer<EngineryShell> video;
@@ -327,7 +312,7 @@ void FRLEntities::buildLightingAreas()
         ProviderList providers;
         resolveProviders(*record, providers);
         if (!m_creators.lightingArea) {
-            reportUnknown("Unknown enginery type:", record->type, record->id);
+            reportUnknownKind("Unknown enginery type:", record->type, record->id);
             continue;
         }
         if (EngineryObject *made = m_creators.lightingArea(record, providers, m_manager, areas, m_providerUsers))
@@ -339,7 +324,7 @@ void FRLEntities::buildVentilationUnits()
 {
     for (const Bam::Enginery *record : qAsConst(m_pendingVentilationUnits)) {
         if (!m_creators.ventilationUnit) {
-            reportUnknown("Unknown enginery type:", record->type, record->id);
+            reportUnknownKind("Unknown enginery type:", record->type, record->id);
             continue;
         }
         EngineryList parts;
@@ -399,7 +384,7 @@ void FRLEntities::buildSubginery(const Bam::Subginery *record, const QVector<int
                rule.action == KindRule::Build && record->type != Bam::SubgineryType::Air && create) {
         made = create(record, engineries, m_manager);
     } else {
-        reportUnknown("Unknown subginery type:", record->type, record->id);
+        reportUnknownKind("Unknown subginery type:", record->type, record->id);
         return;
     }
     if (made)

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "logic/entities/entitycreators.h"
+#include "logic/entities/entitylist.h"
 #include "logic/entities/engineryobject.h"
 #include "logic/entities/hardwareobjects.h"
 #include "logic/entities/subgineryobject.h"
@@ -115,11 +116,7 @@ public:
 
 private:
     template<typename T>
-    struct Kind
-    {
-        QVector<QSharedPointer<T>> objects;
-        QMap<int, int> index;
-    };
+    using Kind = EntityList<T>;
 
     template<typename T>
     void add(Kind<T> &kind, const QSharedPointer<T> &object, bool alertStep);

@@ -2,6 +2,10 @@
 
 #include "logic/entities/hardwareshell.h"
 
+namespace Quor::Ferlo::Zenkot {
+class SynItem;
+}
+
 namespace Quor::Ferlo::Logic::Entities {
 
 // The client-side (Object) and gateway-side (Couple) shells of each hardware
@@ -41,6 +45,10 @@ class ProviderCouple : public ProviderShell
 {
 public:
     using ProviderShell::ProviderShell;
+
+    // The device's present state as state items (the caller takes them
+    // over), sent after every connection; none by default.
+    virtual QVector<Zenkot::SynItem *> stateItems() { return {}; }
 };
 
 template<typename A, typename V = void>

@@ -35,4 +35,12 @@ KindRule serverRule(Bam::ServerType::Enum type);
 KindRule engineryRule(Bam::EngineryType::Enum type, const EntityOptions &options);
 KindRule subgineryRule(Bam::SubgineryType::Enum type);
 
+// The same for the gateway-side couples of demo mode; the newer shading
+// couples go with Zenkot items in demo mode.
+KindRule providerCoupleRule(Bam::ProviderType::Enum type);
+KindRule managerCoupleRule(Bam::ManagerType::Enum type);
+KindRule serverCoupleRule(Bam::ServerType::Enum type);
+KindRule engineryCoupleRule(Bam::EngineryType::Enum type, const EntityOptions &options);
+KindRule subgineryCoupleRule(Bam::SubgineryType::Enum type);
+
 } // namespace Quor::Ferlo::Logic::Entities

@@ -1,0 +1,51 @@
+#pragma once
+
+#include <QDebug>
+#include <QMap>
+#include <QObject>
+#include <QSharedPointer>
+#include <QVector>
+
+namespace Quor::Ferlo::Logic::Entities {
+
+// The live objects (or couples) of one kind as a factory keeps them: in
+// build order, each held by a QObject-tracking shared pointer and parented
+// to the factory, with an index by record id. When records share an id,
+// every object is kept and the first one built is indexed.
+template<typename T>
+struct EntityList
+{
+    QVector<QSharedPointer<T>> objects;
+    QMap<int, int> index;
+
+    void add(const QSharedPointer<T> &object, QObject *factory)
+    {
+        object->setParent(factory);
+        if (!index.contains(object->id()))
+            index.insert(object->id(), objects.size());
+        objects.append(object);
+    }
+
+    // The object of id, or null; a miss is reported as "<miss> <id>" at
+    // debug level unless miss is null.
+    QSharedPointer<T> find(int id, const char *miss) const
+    {
+        const auto found = index.constFind(id);
+        if (found == index.constEnd()) {
+            if (miss)
+                qDebug() << miss << id;
+            return {};
+        }
+        return objects.at(found.value());
+    }
+};
+
+// A record of a kind the factory builds nothing for: "<text> <kind> <id>"
+// at debug level, the kind as Qt prints the enumerator.
+template<typename E>
+void reportUnknownKind(const char *text, E type, int id)
+{
+    qDebug() << text << type << id;
+}
+
+} // namespace Quor::Ferlo::Logic::Entities

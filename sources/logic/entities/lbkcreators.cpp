@@ -1,0 +1,22 @@
+#include "logic/entities/lbkcreators.h"
+
+namespace Quor::Ferlo::Logic::Entities {
+
+CoupleCreators CoupleCreators::global()
+{
+    return CreatorTable<CoupleCreators, registerBuiltinCouples>::copy();
+}
+
+void CoupleCreators::editGlobal(const std::function<void(CoupleCreators &)> &edit)
+{
+    CreatorTable<CoupleCreators, registerBuiltinCouples>::edit(edit);
+}
+
+void registerBuiltinCouples(CoupleCreators &creators)
+{
+    // The equipment families (lighting/, climate/, hardware/...) register
+    // their couples here as they land.
+    Q_UNUSED(creators)
+}
+
+} // namespace Quor::Ferlo::Logic::Entities

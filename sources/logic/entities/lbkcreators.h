@@ -1,0 +1,102 @@
+#pragma once
+
+#include "logic/entities/entitycreators.h"
+
+#include <QHash>
+#include <QMap>
+#include <QSet>
+#include <QSharedPointer>
+#include <QString>
+#include <QVector>
+
+#include <functional>
+
+namespace Quor::Ferlo::Logic::Entities {
+
+class EngineryCouple;
+class ManagerCouple;
+class ProviderCouple;
+class ServerCouple;
+class SubgineryCouple;
+
+// How the gateway-side factory makes the couple of each class it selects,
+// as EntityCreators does for the client side: one creator per class name
+// (the couple rules of kindrules.h name the classes), with the constructor
+// arguments of that class. The equipment families register their couples;
+// a class without a creator is not built and its kind is reported as
+// unknown. A creator returns a new couple without parent, or null to build
+// nothing.
+struct CoupleCreators
+{
+    using Provider = std::function<ProviderCouple *(const Bam::Provider *, Synchronizer::IKiroManager *)>;
+    using Manager = std::function<ManagerCouple *(const Bam::Manager *, ProviderList &, Synchronizer::IKiroManager *)>;
+    using Server = std::function<ServerCouple *(const Bam::Server *, ManagerList &, Synchronizer::IKiroManager *)>;
+    using Enginery =
+        std::function<EngineryCouple *(const Bam::Enginery *, ProviderList &, Synchronizer::IKiroManager *)>;
+    using Subginery =
+        std::function<SubgineryCouple *(const Bam::Subginery *, EngineryList &, Synchronizer::IKiroManager *)>;
+    // LightingAreaCouple: the record, its providers, the ids of every
+    // lighting area and which engineries use each provider.
+    using LightingArea =
+        std::function<EngineryCouple *(const Bam::Enginery *, ProviderList &, Synchronizer::IKiroManager *,
+                                       const QSet<int> &, const QMap<int, QSet<int>> &)>;
+    // VentilationUnitCouple: the record, its parts, an empty provider list.
+    using VentilationUnit = std::function<EngineryCouple *(const Bam::Enginery *, EngineryList &, ProviderList &,
+                                                           Synchronizer::IKiroManager *)>;
+
+    QHash<QString, Provider> providers;
+    QHash<QString, Manager> managers;
+    QHash<QString, Server> servers;
+    QHash<QString, Enginery> engineries;
+    QHash<QString, Subginery> subgineries;
+    LightingArea lightingArea;
+    VentilationUnit ventilationUnit;
+
+    // A copy of the process-wide table (the built-in families' couples and
+    // whatever start-up added).
+    static CoupleCreators global();
+    // Changes the process-wide table; for start-up (and tests), before a load.
+    static void editGlobal(const std::function<void(CoupleCreators &)> &edit);
+
+    // Creators for the usual constructor shapes.
+    template<typename T>
+    static Enginery enginery()
+    {
+        return [](const Bam::Enginery *record, ProviderList &providers, Synchronizer::IKiroManager *manager) {
+            return new T(record, providers, manager);
+        };
+    }
+    template<typename T>
+    static Subginery subginery()
+    {
+        return [](const Bam::Subginery *record, EngineryList &engineries, Synchronizer::IKiroManager *manager) {
+            return new T(record, engineries, manager);
+        };
+    }
+    template<typename T>
+    static Provider provider()
+    {
+        return [](const Bam::Provider *record, Synchronizer::IKiroManager *manager) { return new T(record, manager); };
+    }
+    template<typename T>
+    static Manager manager()
+    {
+        return [](const Bam::Manager *record, ProviderList &providers, Synchronizer::IKiroManager *session) {
+            return new T(record, providers, session);
+        };
+    }
+    template<typename T>
+    static Server server()
+    {
+        return [](const Bam::Server *record, ManagerList &managers, Synchronizer::IKiroManager *session) {
+            return new T(record, managers, session);
+        };
+    }
+};
+
+// Fills the process-wide table with the couples of the equipment families
+// built so far; each family adds its registration here. Runs once, on the
+// first use of the table.
+void registerBuiltinCouples(CoupleCreators &creators);
+
+} // namespace Quor::Ferlo::Logic::Entities

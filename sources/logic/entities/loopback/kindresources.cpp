@@ -1,0 +1,126 @@
+#include "logic/entities/loopback/kindresources.h"
+
+#include "logic/entities/engineryshell.h"
+#include "system/conversions.h"
+
+#include <QDebug>
+
+namespace Quor::Ferlo::Logic::Entities {
+
+using namespace HistorySamples;
+
+RecordedLbkResource::RecordedLbkResource(QObject *parent, const LoopbackUnitMap &unitMap, bool useJsonPackets,
+                                         bool loadRecording, RecordingCache::Recording recording)
+    : EngLbkResource(parent, unitMap, useJsonPackets, RecordingCache::converter(recording)), m_recording(recording)
+{
+    if (loadRecording)
+        setSeries(RecordingCache::series(recording));
+}
+
+void RandomWalkLbkResource::startAutofill(int intervalMs)
+{
+    m_delta = System::toHundredthsSigned(((System::randomValue() % 2) * 2 - 1) * 0.5);
+    pushValue(makeSample(loopbackNow(), startValue(System::randomValue()), true));
+    EngLbkResource::startAutofill(intervalMs);
+}
+
+void RandomWalkLbkResource::autofillTick(const QDateTime &now)
+{
+    const quint32 value = current().value;
+    turn(value);
+    pushValue(makeSample(now, value + quint32(m_delta), true));
+}
+
+TmpSensorLbkResource::TmpSensorLbkResource(QObject *parent, const LoopbackUnitMap &unitMap, bool useJsonPackets,
+                                           bool loadRecording)
+    : RandomWalkLbkResource(parent, unitMap, useJsonPackets, loadRecording, RecordingCache::Temperature)
+{
+}
+
+quint32 TmpSensorLbkResource::startValue(int r) const
+{
+    return LoopbackUnits::temperature((r % 20) + 10);
+}
+
+void TmpSensorLbkResource::turn(quint32 current)
+{
+    if (current <= LoopbackUnits::temperature(10) && m_delta < 0)
+        m_delta = -m_delta;
+    if (current >= LoopbackUnits::temperature(30) && m_delta > 0)
+        m_delta = -m_delta;
+}
+
+HumiSensorLbkResource::HumiSensorLbkResource(QObject *parent, const LoopbackUnitMap &unitMap, bool useJsonPackets,
+                                             bool loadRecording)
+    : RandomWalkLbkResource(parent, unitMap, useJsonPackets, loadRecording, RecordingCache::Humidity)
+{
+}
+
+quint32 HumiSensorLbkResource::startValue(int r) const
+{
+    return LoopbackUnits::hundredths((r % 40) + 30);
+}
+
+void HumiSensorLbkResource::turn(quint32 current)
+{
+    if (current <= 3000 && m_delta < 0)
+        m_delta = -m_delta;
+    if (current >= 7000 && m_delta > 0)
+        m_delta = -m_delta;
+}
+
+PressSensorLbkResource::PressSensorLbkResource(QObject *parent, const LoopbackUnitMap &unitMap, bool useJsonPackets,
+                                               bool loadRecording)
+    : RandomWalkLbkResource(parent, unitMap, useJsonPackets, loadRecording, RecordingCache::Pressure)
+{
+}
+
+quint32 PressSensorLbkResource::startValue(int r) const
+{
+    return quint32(r % 700 + 2000);
+}
+
+void PressSensorLbkResource::turn(quint32 current)
+{
+    if (current <= 2000) {
+        if (m_delta < 0)
+            m_delta = -m_delta;
+    } else if (current > 2699 && m_delta > 0) {
+        m_delta = -m_delta;
+    }
+}
+
+void PassiveLbkResource::startAutofill(int)
+{
+    qCritical() << "autofilling disabled";
+}
+
+AirValveLbkResource::AirValveLbkResource(QObject *parent, const LoopbackUnitMap &unitMap, bool useJsonPackets,
+                                         bool loadRecording)
+    : PassiveLbkResource(parent, unitMap, useJsonPackets, loadRecording, RecordingCache::AirValve)
+{
+}
+
+WaterValveLbkResource::WaterValveLbkResource(QObject *parent, const LoopbackUnitMap &unitMap, bool useJsonPackets,
+                                             bool loadRecording)
+    : PassiveLbkResource(parent, unitMap, useJsonPackets, loadRecording, RecordingCache::WaterValve)
+{
+}
+
+OnOffLbkResource::OnOffLbkResource(QObject *parent, const LoopbackUnitMap &unitMap, bool useJsonPackets,
+                                   bool loadRecording)
+    : PassiveLbkResource(parent, unitMap, useJsonPackets, loadRecording, RecordingCache::OnOff)
+{
+}
+
+GLightingLbkResource::GLightingLbkResource(QObject *parent, const LoopbackUnitMap &unitMap, bool useJsonPackets,
+                                           bool loadRecording)
+    : EngLbkResource(parent, unitMap, useJsonPackets, RecordingCache::converter(RecordingCache::Light))
+{
+    const auto *light = dynamic_cast<const EngineryShell *>(parent);
+    if (loadRecording && light
+        && (light->type() == Bam::EngineryType::SwitchingLight || light->type() == Bam::EngineryType::DimmingLight))
+        setSeries(RecordingCache::series(RecordingCache::Light));
+}
+
+} // namespace Quor::Ferlo::Logic::Entities
