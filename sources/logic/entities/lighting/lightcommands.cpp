@@ -1,10 +1,57 @@
 #include "logic/entities/lighting/lightcommands.h"
 
+#include "bam/attributes/engineryattributes.h"
+#include "bam/entity.h"
 #include "logic/entities/entityoptions.h"
 
 #include <QVariantList>
 
 namespace Quor::Ferlo::Logic::Entities {
+
+Synchronizer::Value boolValueOf(bool value)
+{
+    Synchronizer::Value typed;
+    typed.setBool(value);
+    return typed;
+}
+
+Synchronizer::Value intValueOf(int value)
+{
+    Synchronizer::Value typed;
+    typed.setInt(value);
+    return typed;
+}
+
+namespace {
+
+QVector<Synchronizer::Value> hundredthsOf(const QColor &colour)
+{
+    const QColor rgb = colour.toRgb();
+    return {intValueOf(qRound(rgb.redF() * 100)), intValueOf(qRound(rgb.greenF() * 100)),
+            intValueOf(qRound(rgb.blueF() * 100))};
+}
+
+} // namespace
+
+Synchronizer::Value colourListOf(const QColor &colour)
+{
+    Synchronizer::Value list;
+    list.setList(hundredthsOf(colour));
+    return list;
+}
+
+Synchronizer::Value colourWhiteListOf(const QColor &colour, int white)
+{
+    Synchronizer::Value list;
+    list.setList(hundredthsOf(colour) << intValueOf(white));
+    return list;
+}
+
+uint nominalPowerOf(const Bam::Enginery &record)
+{
+    const auto *power = dynamic_cast<const Bam::PowerDesc *>(record.attributes().constData());
+    return power ? power->power : 0;
+}
 
 void sendSwitch(EquipmentShell &shell, const SwitchRoute &route, bool on, bool singleAction)
 {

@@ -9,6 +9,10 @@
 
 #include <utility>
 
+namespace Quor::Ferlo::Bam {
+class Enginery;
+}
+
 namespace Quor::Ferlo::Logic::Entities {
 
 // Where a lamp's switch command goes. With items: the lamp's own on function
@@ -66,6 +70,19 @@ bool readLevelArgument(const QVariant &argument, quint8 &level, bool &singleActi
 // argument) equals the current byte; else [level % 256, singleAction] goes to
 // the level unit's setter.
 void requestLevel(IStoredChannelProp &unit, quint8 current, uint level, bool singleAction);
+
+// Values of framed variables.
+Synchronizer::Value boolValueOf(bool value);
+Synchronizer::Value intValueOf(int value);
+
+// The colour list a colour command or state carries: red, green and blue in
+// hundredths of the colour in the RGB model (halves away from zero), then
+// the white where given.
+Synchronizer::Value colourListOf(const QColor &colour);
+Synchronizer::Value colourWhiteListOf(const QColor &colour, int white);
+
+// The nominal power of an enginery record, 0 without a power block.
+uint nominalPowerOf(const Bam::Enginery &record);
 
 // Colour lists of the variable protocol: channels in hundredths. A value that
 // is not a list of count int elements throws Synchronizer::Value::TypeError

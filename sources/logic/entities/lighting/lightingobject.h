@@ -40,9 +40,6 @@ public:
     virtual bool isOff() const = 0;
 };
 
-// The nominal power of an enginery record, 0 without a power block.
-uint nominalPowerOf(const Bam::Enginery &record);
-
 // A client-side object over a table of state units: registers them while it
 // has users (the framed indexes only while variables travel) and reads the
 // received variables into them, announcing each handled one. Base is an

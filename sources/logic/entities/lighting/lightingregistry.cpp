@@ -1,6 +1,15 @@
 #include "logic/entities/lighting/lightingregistry.h"
 
 #include "logic/entities/entitycreators.h"
+#include "logic/entities/lbkcreators.h"
+#include "logic/entities/lighting/dimminglightcouple.h"
+#include "logic/entities/lighting/dynamiclightcouple.h"
+#include "logic/entities/lighting/emergencyunitcouple.h"
+#include "logic/entities/lighting/rgblightcouple.h"
+#include "logic/entities/lighting/rgbwlightcouple.h"
+#include "logic/entities/lighting/sensorcouples.h"
+#include "logic/entities/lighting/switchinglightcouple.h"
+#include "logic/entities/lighting/tunablewhitelightcouple.h"
 #include "logic/entities/lighting/dimminglightobject.h"
 #include "logic/entities/lighting/dynamiclightobject.h"
 #include "logic/entities/lighting/emergencyunitobject.h"
@@ -26,6 +35,21 @@ void registerLightingObjects(EntityCreators &creators)
     table.insert(QStringLiteral("LightSensorObject"), EntityCreators::enginery<LightSensorObject>());
     table.insert(QStringLiteral("PresenceSensorObject"), EntityCreators::enginery<PresenceSensorObject>());
     table.insert(QStringLiteral("EmergencyUnitObject"), EntityCreators::enginery<EmergencyUnitObject>());
+}
+
+void registerLightingCouples(CoupleCreators &creators)
+{
+    auto &table = creators.journalingEngineries;
+    table.insert(QStringLiteral("SwitchingLightCouple"), CoupleCreators::journalingEnginery<SwitchingLightCouple>());
+    table.insert(QStringLiteral("DimmingLightCouple"), CoupleCreators::journalingEnginery<DimmingLightCouple>());
+    table.insert(QStringLiteral("TunableWhiteLightCouple"),
+                 CoupleCreators::journalingEnginery<TunableWhiteLightCouple>());
+    table.insert(QStringLiteral("RgbLightCouple"), CoupleCreators::journalingEnginery<RgbLightCouple>());
+    table.insert(QStringLiteral("RgbwLightCouple"), CoupleCreators::journalingEnginery<RgbwLightCouple>());
+    table.insert(QStringLiteral("DynamicLightCouple"), CoupleCreators::journalingEnginery<DynamicLightCouple>());
+    table.insert(QStringLiteral("LightSensorCouple"), CoupleCreators::journalingEnginery<LightSensorCouple>());
+    table.insert(QStringLiteral("PresenceSensorCouple"), CoupleCreators::journalingEnginery<PresenceSensorCouple>());
+    table.insert(QStringLiteral("EmergencyUnitCouple"), CoupleCreators::journalingEnginery<EmergencyUnitCouple>());
 }
 
 void registerLightingQmlTypes()
