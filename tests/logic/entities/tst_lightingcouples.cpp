@@ -543,6 +543,31 @@ private slots:
         qDeleteAll(items);
     }
 
+    // Couples look at useJSONPacketsInDemo alone, whatever the source.
+    void coupleProtocol_data()
+    {
+        QTest::addColumn<int>("source");
+        QTest::addColumn<bool>("useJson");
+        QTest::addColumn<bool>("useTolvex");
+        QTest::newRow("mqtt, tolvex, no json") << int(EntityOptions::MQTT) << false << true;
+        QTest::newRow("nesk, json") << int(EntityOptions::Nesk) << true << false;
+        QTest::newRow("demo, json") << int(EntityOptions::Demo) << true << false;
+    }
+
+    void coupleProtocol()
+    {
+        QFETCH(int, source);
+        QFETCH(bool, useJson);
+        QFETCH(bool, useTolvex);
+        ProtocolScope scope(source, useJson, useTolvex);
+        Couple lamp("SwitchingLight");
+        auto *routing = lamp.manager.variableManager();
+        QCOMPARE(routing->reader({lampId, 1010101}) != nullptr, useJson);
+        QCOMPARE(routing->processor(Synchronizer::VariableManager::makeKey(lampId, 1)) != nullptr, !useJson);
+        lamp.couple->switchState(false, true, QUuid());
+        QCOMPARE(lamp.sent(), QStringList{useJson ? "1010101 false" : "#2 false"});
+    }
+
     // The gateway-side factory builds every lamp and sensor with its history.
     void factoryBuildsTheLamps()
     {

@@ -417,6 +417,14 @@ private slots:
         QCOMPARE(object->currentColor(), QColor(128, 64, 0));
         object->setColor(QColor(128, 64, 0));
         QVERIFY(rgb.manager.sent.isEmpty());
+        // Back to 8 bits halves go away from zero: 3000 is 76.5, 1000 is 25.5.
+        object->color()->store<QRGBBase>(QUuid(), QDateTime::currentDateTime(), QRGBBase(3000, 1000, 0), false,
+                                         false, false);
+        QCOMPARE(object->currentColor(), QColor(77, 26, 0));
+        object->setColor(QColor(77, 26, 0));
+        QVERIFY(rgb.manager.sent.isEmpty());
+        object->color()->store<QRGBBase>(QUuid(), QDateTime::currentDateTime(), QRGBBase(5020, 2510, 0), false,
+                                         false, false);
         // The same colour in another model is another QColor.
         object->setColor(QColor(128, 64, 0).toHsv());
         QCOMPARE(rgb.manager.sent.size(), 1);
