@@ -54,7 +54,7 @@ struct CoupleCreators
     QHash<QString, Manager> managers;
     QHash<QString, Server> servers;
     QHash<QString, Enginery> engineries;
-    // Tried before engineries.
+    // For a class without a creator in engineries.
     QHash<QString, JournalingEnginery> journalingEngineries;
     QHash<QString, Subginery> subgineries;
     LightingArea lightingArea;

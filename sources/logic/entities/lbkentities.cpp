@@ -240,8 +240,8 @@ void LbkEntities::buildEnginery(const Bam::Enginery *record, Excluded &excluded)
         reportUnknownKind("Unknown enginery type:", type, record->id);
         return;
     }
-    EngineryCouple *made = journaling ? journaling(record, providers, m_manager, m_history)
-                                      : create(record, providers, m_manager);
+    EngineryCouple *made = create ? create(record, providers, m_manager)
+                                  : journaling(record, providers, m_manager, m_history);
     if (made)
         m_engineries.add(QSharedPointer<EngineryCouple>(made), this);
 }
