@@ -13,7 +13,7 @@ class DimmingLightObject : public GLightingObject<Bam::DimmingLightAttributes, u
 {
     Q_OBJECT
     Q_CLASSINFO("QML.Element", "DimmingLightObject")
-    Q_CLASSINFO("QML.UncreatableReason", "Lamps are built by the live model")
+    Q_CLASSINFO("QML.UncreatableReason", "")
     Q_INTERFACES(Quor::Ferlo::Logic::Entities::ILightingObject Quor::Ferlo::Zenkot::JIFRLOn
                      Quor::Ferlo::Zenkot::JIFRLRawDimmer Quor::Ferlo::Zenkot::JIFRLPowerMeter)
     Q_PROPERTY(Quor::Ferlo::IStoredChannelProp *on READ on CONSTANT)

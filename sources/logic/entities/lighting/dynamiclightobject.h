@@ -14,7 +14,7 @@ class DynamicLightObject : public GLightingObject<Bam::DynamicLightAttributes, u
 {
     Q_OBJECT
     Q_CLASSINFO("QML.Element", "DynamicLightObject")
-    Q_CLASSINFO("QML.UncreatableReason", "Lamps are built by the live model")
+    Q_CLASSINFO("QML.UncreatableReason", "")
     Q_INTERFACES(Quor::Ferlo::Logic::Entities::ILightingObject Quor::Ferlo::Zenkot::JIFRLOn
                      Quor::Ferlo::Zenkot::JIFRLScenarioSwitch)
     Q_PROPERTY(Quor::Ferlo::IStoredChannelProp *on READ on CONSTANT)

@@ -12,7 +12,7 @@ class EmergencyUnitObject : public GLightingObject<Bam::Attributes, bool>, publi
 {
     Q_OBJECT
     Q_CLASSINFO("QML.Element", "EmergencyUnitObject")
-    Q_CLASSINFO("QML.UncreatableReason", "Lamps are built by the live model")
+    Q_CLASSINFO("QML.UncreatableReason", "EmergencyUnitObject uncreatable")
     Q_INTERFACES(Quor::Ferlo::Logic::Entities::ILightingObject Quor::Ferlo::Zenkot::JIFRLOn
                      Quor::Ferlo::Zenkot::JIFRLEmerLigting)
     Q_PROPERTY(Quor::Ferlo::IStoredChannelProp *on READ on CONSTANT)

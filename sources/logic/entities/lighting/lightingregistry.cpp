@@ -55,14 +55,17 @@ void registerLightingCouples(CoupleCreators &creators)
 void registerLightingQmlTypes()
 {
     const char *uri = "Ferlo";
-    const QString reason = QStringLiteral("Lamps are built by the live model");
-    qmlRegisterUncreatableType<SwitchingLightObject>(uri, 1, 0, "SwitchingLightObject", reason);
-    qmlRegisterUncreatableType<DimmingLightObject>(uri, 1, 0, "DimmingLightObject", reason);
-    qmlRegisterUncreatableType<TunableWhiteLightObject>(uri, 1, 0, "TunableWhiteLightObject", reason);
-    qmlRegisterUncreatableType<RgbLightObject>(uri, 1, 0, "RgbLightObject", reason);
-    qmlRegisterUncreatableType<RgbwLightObject>(uri, 1, 0, "RgbwLightObject", reason);
-    qmlRegisterUncreatableType<DynamicLightObject>(uri, 1, 0, "DynamicLightObject", reason);
-    qmlRegisterUncreatableType<EmergencyUnitObject>(uri, 1, 0, "EmergencyUnitObject", reason);
+    // An empty reason leaves Qt's own message.
+    qmlRegisterUncreatableType<SwitchingLightObject>(uri, 1, 0, "SwitchingLightObject", QString());
+    qmlRegisterUncreatableType<DimmingLightObject>(uri, 1, 0, "DimmingLightObject", QString());
+    qmlRegisterUncreatableType<TunableWhiteLightObject>(uri, 1, 0, "TunableWhiteLightObject", QString());
+    qmlRegisterUncreatableType<RgbLightObject>(uri, 1, 0, "RgbLightObject", QString());
+    qmlRegisterUncreatableType<RgbwLightObject>(uri, 1, 0, "RgbwLightObject", QString());
+    qmlRegisterUncreatableType<DynamicLightObject>(uri, 1, 0, "DynamicLightObject", QString());
+    qmlRegisterUncreatableType<EmergencyUnitObject>(uri, 1, 0, "EmergencyUnitObject",
+                                                    QStringLiteral("EmergencyUnitObject uncreatable"));
+    qmlRegisterUncreatableMetaObject(DynamicLightScenario::staticMetaObject, uri, 1, 0, "DynamicLightScenario",
+                                     QString());
     DynamicLightObject::registerMetaTypes();
     qRegisterMetaType<QRGBBase>();
     qRegisterMetaType<QRGBWhite>();

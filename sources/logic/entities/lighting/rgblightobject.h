@@ -9,7 +9,7 @@ class RgbLightObject : public GColourLightObject<QRGBBase, QRGBPair, Zenkot::JIF
 {
     Q_OBJECT
     Q_CLASSINFO("QML.Element", "RgbLightObject")
-    Q_CLASSINFO("QML.UncreatableReason", "Lamps are built by the live model")
+    Q_CLASSINFO("QML.UncreatableReason", "")
     Q_INTERFACES(Quor::Ferlo::Logic::Entities::ILightingObject Quor::Ferlo::Zenkot::JIFRLOn
                      Quor::Ferlo::Zenkot::JIFRLRGBDimmer Quor::Ferlo::Zenkot::JIFRLPowerMeter)
     Q_PROPERTY(Quor::Ferlo::IStoredChannelProp *on READ on CONSTANT)

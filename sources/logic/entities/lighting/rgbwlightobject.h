@@ -10,7 +10,7 @@ class RgbwLightObject : public GColourLightObject<QRGBWhite, QRGBWData, Zenkot::
 {
     Q_OBJECT
     Q_CLASSINFO("QML.Element", "RgbwLightObject")
-    Q_CLASSINFO("QML.UncreatableReason", "Lamps are built by the live model")
+    Q_CLASSINFO("QML.UncreatableReason", "")
     Q_INTERFACES(Quor::Ferlo::Logic::Entities::ILightingObject Quor::Ferlo::Zenkot::JIFRLOn
                      Quor::Ferlo::Zenkot::JIFRLRGBWDimmer Quor::Ferlo::Zenkot::JIFRLPowerMeter)
     Q_PROPERTY(Quor::Ferlo::IStoredChannelProp *on READ on CONSTANT)

@@ -10,7 +10,7 @@ class SwitchingLightObject : public GLightingObject<Bam::BasicLightAttributes, b
 {
     Q_OBJECT
     Q_CLASSINFO("QML.Element", "SwitchingLightObject")
-    Q_CLASSINFO("QML.UncreatableReason", "Lamps are built by the live model")
+    Q_CLASSINFO("QML.UncreatableReason", "")
     Q_INTERFACES(Quor::Ferlo::Logic::Entities::ILightingObject Quor::Ferlo::Zenkot::JIFRLOn
                      Quor::Ferlo::Zenkot::JIFRLPowerMeter)
     Q_PROPERTY(Quor::Ferlo::IStoredChannelProp *on READ on CONSTANT)

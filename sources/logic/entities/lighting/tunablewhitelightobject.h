@@ -12,7 +12,7 @@ class TunableWhiteLightObject : public GLightingObject<Bam::TunableWhiteLightAtt
 {
     Q_OBJECT
     Q_CLASSINFO("QML.Element", "TunableWhiteLightObject")
-    Q_CLASSINFO("QML.UncreatableReason", "Lamps are built by the live model")
+    Q_CLASSINFO("QML.UncreatableReason", "")
     Q_INTERFACES(Quor::Ferlo::Logic::Entities::ILightingObject Quor::Ferlo::Zenkot::JIFRLOn
                      Quor::Ferlo::Zenkot::JIFRLTWDimmer Quor::Ferlo::Zenkot::JIFRLPowerMeter)
     Q_PROPERTY(Quor::Ferlo::IStoredChannelProp *on READ on CONSTANT)
