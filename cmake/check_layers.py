@@ -52,7 +52,11 @@ def check(sources):
             with open(full, encoding="utf-8", errors="replace") as f:
                 text = f.read()
             for match in INCLUDE.finditer(text):
-                target = layer_of(match.group(1))
+                included = match.group(1)
+                # A path relative to the file ("../engine/x.h") names its area too.
+                if included.startswith(("./", "../")):
+                    included = os.path.normpath(os.path.join(os.path.dirname(rel), included)).replace(os.sep, "/")
+                target = layer_of(included)
                 if target is not None and target[1] > own[1]:
                     line = text.count("\n", 0, match.start()) + 1
                     faults.append(f"{rel}:{line}: area '{own[0]}' includes '{match.group(1)}' "

@@ -1,5 +1,7 @@
 import QtQuick 2.15
 import QtQuick.Window 2.15
+import Ferlo 1.0
+import "Common/Bars"
 import "Common/Controls"
 
 // The main window. The centre area (where the scene and the centre bars live)
@@ -148,6 +150,23 @@ Window {
             color: "#9aa3ad"
             font.pixelSize: 16
         }
+    }
+
+    // The interface's own layer over the window: bars created by name
+    // ("rootUI".createBar) appear in its container, short messages in its
+    // message bar.
+    RootUIControl {
+        id: mainInterface
+        objectName: "rootUI"
+        anchors.fill: parent
+
+        Item {
+            id: dynBarsContainer
+            objectName: "dynBarsContainer"
+            anchors.fill: parent
+        }
+        MessageBar { id: messageBar }
+        onShowMessage: messageBar.showMessage(text, colour)
     }
 
     // The swipe hints over everything; controls move it to each gesture.

@@ -1,16 +1,20 @@
 #include "app/ferlohttpserver.h"
 
-#include "app/httpmethod.h"
 #include "app/enumhelpers.h"
+#include "app/httpmethod.h"
+#include "app/tcplistener.h"
 
 #include <QCryptographicHash>
+#include <QDebug>
 #include <QFile>
+#include <QNetworkInterface>
 #include <QNetworkRequest>
-#include <QPointer>
 #include <QRegularExpression>
-#include <QTcpServer>
 #include <QTcpSocket>
+#include <QTimer>
 #include <QUrl>
+
+#include <unistd.h>
 
 // Resources of a static library are registered by hand; outside any namespace.
 static void initLogPages()
@@ -28,10 +32,8 @@ const QString logDataPath = QStringLiteral("/logData");
 
 // A head that has not ended after this many bytes is refused.
 constexpr int maxHeadSize = 16 * 1024;
-// A viewer that lets this much pile up unread is dropped.
-constexpr qint64 maxUnsentBytes = 16 * 1024 * 1024;
-// Lines waiting for the server's thread; the oldest go first when it stalls.
-constexpr int maxPendingLines = 100000;
+// How much of a request method a debug line shows.
+constexpr int methodReportLength = 64;
 
 QByteArray reasonPhrase(int status)
 {
@@ -44,8 +46,14 @@ QByteArray reasonPhrase(int status)
         return "Not Found";
     case 405:
         return "Method Not Allowed";
+    case 421:
+        return "Misdirected Request";
     case 431:
         return "Request Header Fields Too Large";
+    case 501:
+        return "Not Implemented";
+    case 503:
+        return "Service Unavailable";
     default:
         return "Internal Server Error";
     }
@@ -66,25 +74,28 @@ QByteArray upToZero(QByteArray bytes)
     return bytes;
 }
 
-// The host part of a plain host[:port], without brackets, lower case.
-QString hostPart(const QString &host)
-{
-    QString name = host;
-    if (name.startsWith(QLatin1Char('['))) {
-        name = name.mid(1, name.indexOf(QLatin1Char(']')) - 1);
-    } else {
-        const int colon = name.indexOf(QLatin1Char(':'));
-        if (colon >= 0)
-            name.truncate(colon);
-    }
-    return name.toLower();
-}
-
 bool isValidWebSocketKey(const QByteArray &key)
 {
     const auto decoded = QByteArray::fromBase64Encoding(key, QByteArray::AbortOnBase64DecodingErrors);
     return key.size() == 24 && decoded.decodingStatus == QByteArray::Base64DecodingStatus::Ok
         && decoded.decoded.size() == 16;
+}
+
+bool sameAddress(QHostAddress a, QHostAddress b)
+{
+    a.setScopeId(QString());
+    b.setScopeId(QString());
+    return a.isEqual(b, QHostAddress::ConvertV4MappedToIPv4);
+}
+
+// The page's origin for a "Host" this server accepted.
+bool isOrigin(const QString &origin, const QString &host)
+{
+    const QUrl page(QStringLiteral("http://") + host, QUrl::StrictMode);
+    const QUrl url(origin, QUrl::StrictMode);
+    return url.isValid() && url.scheme() == QLatin1String("http") && url.userInfo().isEmpty()
+        && url.path().isEmpty() && !url.hasQuery() && !url.hasFragment()
+        && url.host().compare(page.host(), Qt::CaseInsensitive) == 0 && url.port(80) == page.port(80);
 }
 
 } // namespace
@@ -136,9 +147,14 @@ void FerloHttpServer::setPort(quint16 port)
     listen();
 }
 
+void FerloHttpServer::setMaxViewers(int viewers)
+{
+    m_maxViewers = qMax(1, viewers);
+}
+
 bool FerloHttpServer::isListening() const
 {
-    for (QTcpServer *listener : m_listeners)
+    for (TcpListener *listener : m_listeners)
         if (listener->isListening())
             return true;
     return false;
@@ -146,7 +162,7 @@ bool FerloHttpServer::isListening() const
 
 quint16 FerloHttpServer::serverPort() const
 {
-    for (QTcpServer *listener : m_listeners)
+    for (TcpListener *listener : m_listeners)
         if (listener->isListening())
             return listener->serverPort();
     return 0;
@@ -155,7 +171,7 @@ quint16 FerloHttpServer::serverPort() const
 QList<QHostAddress> FerloHttpServer::serverAddresses() const
 {
     QList<QHostAddress> addresses;
-    for (QTcpServer *listener : m_listeners)
+    for (TcpListener *listener : m_listeners)
         if (listener->isListening())
             addresses.append(listener->serverAddress());
     return addresses;
@@ -166,13 +182,19 @@ void FerloHttpServer::listen()
     qDeleteAll(m_listeners);
     m_listeners.clear();
 
-    auto add = [this](const QHostAddress &address, quint16 port) -> QTcpServer * {
-        auto *listener = new QTcpServer;
+    auto add = [this](const QHostAddress &address, quint16 port) -> TcpListener * {
+        auto *listener = new TcpListener(this);
         if (!listener->listen(address, port)) {
             delete listener;
             return nullptr;
         }
-        connect(listener, &QTcpServer::newConnection, this, &FerloHttpServer::newConnection);
+        connect(listener, &TcpListener::accepted, this, &FerloHttpServer::newConnection);
+        connect(listener, &TcpListener::starved, this, [this] {
+            if (m_lastStarvedReport.isValid() && m_lastStarvedReport.elapsed() < 1000)
+                return;
+            m_lastStarvedReport.start();
+            qDebug("log viewer: no descriptor left for a connection; accepting pauses");
+        });
         m_listeners.append(listener);
         return listener;
     };
@@ -180,28 +202,47 @@ void FerloHttpServer::listen()
     if (m_openToAll) {
         add(QHostAddress::Any, m_port);
     } else {
-        QTcpServer *v4 = add(QHostAddress::LocalHost, m_port);
+        TcpListener *v4 = add(QHostAddress::LocalHost, m_port);
         // Both loopback listeners share one port, also when it was picked freely.
         add(QHostAddress::LocalHostIPv6, v4 ? v4->serverPort() : m_port);
     }
+    holdListeners();
 }
 
-void FerloHttpServer::newConnection()
+void FerloHttpServer::holdListeners()
 {
-    auto *listener = qobject_cast<QTcpServer *>(sender());
-    if (!listener)
+    const bool full = m_clients.size() >= maxConnections;
+    for (TcpListener *listener : qAsConst(m_listeners))
+        listener->setHeld(full);
+}
+
+void FerloHttpServer::newConnection(qintptr descriptor)
+{
+    auto *socket = new QTcpSocket(this);
+    if (!socket->setSocketDescriptor(descriptor)) {
+        delete socket;
+        ::close(int(descriptor));
         return;
-    while (QTcpSocket *socket = listener->nextPendingConnection()) {
-        // Owned by the server, so a new listener does not take them along.
-        socket->setParent(this);
-        {
-            std::lock_guard<LogMutex> lock(*m_mutex);
-            m_clients.insert(socket, Client());
-        }
-        connect(socket, &QTcpSocket::readyRead, this, &FerloHttpServer::clientReadyRead);
-        connect(socket, &QTcpSocket::aboutToClose, this, &FerloHttpServer::clientAboutToClose);
-        connect(socket, &QTcpSocket::disconnected, this, &FerloHttpServer::clientDisconnected);
     }
+    {
+        std::lock_guard<LogMutex> lock(*m_mutex);
+        m_clients.insert(socket, Client());
+    }
+    connect(socket, &QTcpSocket::readyRead, this, &FerloHttpServer::clientReadyRead);
+    connect(socket, &QTcpSocket::aboutToClose, this, &FerloHttpServer::clientAboutToClose);
+    connect(socket, &QTcpSocket::disconnected, this, &FerloHttpServer::clientDisconnected);
+    // The timer dies with the socket.
+    QTimer::singleShot(m_requestTimeout, socket, [this, socket] { requestTimedOut(socket); });
+    holdListeners();
+}
+
+void FerloHttpServer::requestTimedOut(QTcpSocket *socket)
+{
+    auto it = m_clients.constFind(socket);
+    if (it == m_clients.constEnd() || it->responded)
+        return;
+    dropClient(socket);
+    socket->abort();
 }
 
 void FerloHttpServer::clientReadyRead()
@@ -261,6 +302,16 @@ void FerloHttpServer::processInput(QTcpSocket *socket)
     }
 }
 
+void FerloHttpServer::reportUnknownMethod(const QString &method)
+{
+    // Anybody can send these: one line a second at most, never above debug,
+    // so a flood can neither fill nor rotate the log.
+    if (m_lastMethodReport.isValid() && m_lastMethodReport.elapsed() < 1000)
+        return;
+    m_lastMethodReport.start();
+    qDebug().noquote() << "log viewer: unknown request method" << method.left(methodReportLength);
+}
+
 void FerloHttpServer::parseRequest(QTcpSocket *socket, QByteArray head)
 {
     const QString text = QString::fromUtf8(upToZero(head));
@@ -274,8 +325,14 @@ void FerloHttpServer::parseRequest(QTcpSocket *socket, QByteArray head)
         rejectClient(socket, 400);
         return;
     }
-    // An unknown method leaves "unknown key" in the log.
-    if (enumKeyToValue<HttpMethod::Enum>(QLatin1Char('_') + requestLine.at(0)) != HttpMethod::_GET) {
+    bool known = false;
+    const HttpMethod::Enum method = tryEnumKeyToValue<HttpMethod::Enum>(QLatin1Char('_') + requestLine.at(0), &known);
+    if (!known) {
+        reportUnknownMethod(requestLine.at(0));
+        rejectClient(socket, 501);
+        return;
+    }
+    if (method != HttpMethod::_GET) {
         rejectClient(socket, 405);
         return;
     }
@@ -291,36 +348,46 @@ void FerloHttpServer::parseRequest(QTcpSocket *socket, QByteArray head)
         }
         request.setRawHeader(line.left(match.capturedStart()).toUtf8(), line.mid(match.capturedEnd()).toUtf8());
     }
+    // A page of another site that had its name resolve to this machine
+    // (DNS rebinding) sends its own name: refused before anything is served.
+    if (!isOwnHost(QString::fromUtf8(upToZero(request.rawHeader("Host"))))) {
+        rejectClient(socket, 421);
+        return;
+    }
     request.setUrl(QUrl(requestLine.at(1), QUrl::TolerantMode));
     serveRequest(socket, request);
 }
 
-QString FerloHttpServer::hostFor(QTcpSocket *socket, const QNetworkRequest &request) const
+bool FerloHttpServer::isOwnHost(const QString &host) const
 {
-    const QString host = QString::fromUtf8(request.rawHeader("Host"));
-    if (isPlainHost(host))
-        return host;
+    // host[:port] with an IPv6 address in brackets.
+    static const QRegularExpression form(QStringLiteral("^(?:\\[([0-9A-Fa-f:.]+)\\]|([^\\[\\]:]+))(?::([0-9]{1,5}))?$"));
+    const QRegularExpressionMatch match = form.match(host);
+    if (!match.hasMatch())
+        return false;
+    const int port = match.captured(3).isEmpty() ? 80 : match.captured(3).toInt();
+    if (port != serverPort())
+        return false;
 
-    // Anything else could break out of the page's script: use the address the
-    // client reached.
-    QHostAddress address = socket->localAddress();
-    bool isV4 = false;
-    const quint32 v4 = address.toIPv4Address(&isV4);
-    QString name;
-    if (isV4) {
-        name = QHostAddress(v4).toString();
-    } else {
-        address.setScopeId(QString());
-        name = QLatin1Char('[') + address.toString() + QLatin1Char(']');
-    }
-    return name + QLatin1Char(':') + QString::number(socket->localPort());
-}
+    const bool bracketed = !match.captured(1).isEmpty();
+    const QString name = bracketed ? match.captured(1) : match.captured(2);
+    if (!bracketed && name.compare(QLatin1String("localhost"), Qt::CaseInsensitive) == 0)
+        return true;
+    QHostAddress address;
+    if (!address.setAddress(name))
+        return false;
+    // Literal addresses only in their plain form: IPv6 in brackets, IPv4 as
+    // four decimal numbers (browsers send nothing else).
+    if (bracketed != (address.protocol() == QAbstractSocket::IPv6Protocol))
+        return false;
+    if (!bracketed && address.toString() != name)
+        return false;
 
-bool FerloHttpServer::isPlainHost(const QString &host)
-{
-    static const QRegularExpression plain(
-        QStringLiteral("^(?:[A-Za-z0-9.-]+|\\[[0-9A-Fa-f:.]+\\])(?::[0-9]{1,5})?$"));
-    return plain.match(host).hasMatch();
+    const QList<QHostAddress> own = m_openToAll ? QNetworkInterface::allAddresses() : serverAddresses();
+    for (const QHostAddress &candidate : own)
+        if (sameAddress(candidate, address))
+            return true;
+    return false;
 }
 
 void FerloHttpServer::serveRequest(QTcpSocket *socket, const QNetworkRequest &request)
@@ -329,6 +396,12 @@ void FerloHttpServer::serveRequest(QTcpSocket *socket, const QNetworkRequest &re
     if (it == m_clients.end())
         return;
     const QString path = request.url().path(QUrl::FullyDecoded);
+    const QString host = QString::fromUtf8(upToZero(request.rawHeader("Host")));
+    const bool viewer = path == rawLogPath || path == logDataPath;
+    if (viewer && m_viewers.load() >= m_maxViewers) {
+        rejectClient(socket, 503);
+        return;
+    }
 
     if (path == rawLogPath || path == fmtLogPath) {
         const bool raw = path == rawLogPath;
@@ -338,7 +411,8 @@ void FerloHttpServer::serveRequest(QTcpSocket *socket, const QNetworkRequest &re
             return;
         }
         QString body = QString::fromUtf8(upToZero(page.readAll()));
-        body.replace(QStringLiteral("%host%"), hostFor(socket, request));
+        // The host was checked to be one of this server's names: safe in the page's script.
+        body.replace(QStringLiteral("%host%"), host);
 
         QByteArray out = "HTTP/1.1 200 Ok\r\n"
                          "Content-Type: text/html; charset=\"utf-8\"\r\n"
@@ -364,14 +438,9 @@ void FerloHttpServer::serveRequest(QTcpSocket *socket, const QNetworkRequest &re
             return;
         }
         // A page of another site must not read the log through the visitor's browser.
-        const QString origin = QString::fromUtf8(request.rawHeader("Origin"));
-        if (!origin.isEmpty()) {
-            const QUrl originUrl(origin);
-            if (!originUrl.isValid() || originUrl.host().isEmpty()
-                || originUrl.host().toLower() != hostPart(hostFor(socket, request))) {
-                rejectClient(socket, 403);
-                return;
-            }
+        if (request.hasRawHeader("Origin") && !isOrigin(QString::fromUtf8(request.rawHeader("Origin")), host)) {
+            rejectClient(socket, 403);
+            return;
         }
         QByteArray out = "HTTP/1.1 101 Switching Protocols\r\n"
                          "Upgrade: websocket\r\n"
@@ -396,8 +465,11 @@ void FerloHttpServer::rejectClient(QTcpSocket *socket, int status)
         return;
     if (!it->responded) {
         it->responded = true;
-        socket->write("HTTP/1.1 " + QByteArray::number(status) + ' ' + reasonPhrase(status)
-                      + "\r\nContent-Length: 0\r\nConnection: close\r\n\r\n");
+        // The reason as the body, so a browser shows it.
+        const QByteArray reason = reasonPhrase(status);
+        socket->write("HTTP/1.1 " + QByteArray::number(status) + ' ' + reason
+                      + "\r\nContent-Type: text/plain\r\nContent-Length: " + QByteArray::number(reason.size() + 1)
+                      + "\r\nConnection: close\r\n\r\n" + reason + '\n');
     }
     closeClient(socket);
 }
@@ -456,12 +528,19 @@ void FerloHttpServer::dropClient(QTcpSocket *socket)
     }
     socket->disconnect(this);
     socket->deleteLater();
+    holdListeners();
 }
 
 int FerloHttpServer::clientCount(const QString &path) const
 {
     std::lock_guard<LogMutex> lock(*m_mutex);
     return m_clientSets.value(path).size();
+}
+
+int FerloHttpServer::connectionCount() const
+{
+    std::lock_guard<LogMutex> lock(*m_mutex);
+    return m_clients.size();
 }
 
 void FerloHttpServer::pushLogLine(const QString &line)
@@ -471,9 +550,11 @@ void FerloHttpServer::pushLogLine(const QString &line)
     bool post = false;
     {
         std::lock_guard<std::mutex> lock(m_pendingMutex);
-        if (m_pending.size() >= maxPendingLines)
-            m_pending.removeFirst();
         m_pending.append(line);
+        m_pendingBytes += line.size();
+        // A stalled server thread loses the oldest lines, never memory.
+        while (m_pendingBytes > pendingBudget && m_pending.size() > 1)
+            m_pendingBytes -= m_pending.takeFirst().size();
         post = !m_flushQueued;
         m_flushQueued = true;
     }
@@ -485,12 +566,24 @@ void FerloHttpServer::pushLogLine(const QString &line)
 
 void FerloHttpServer::flushPending()
 {
+    // One pass writes at most a quarter of a viewer's share, so a viewer that
+    // keeps up is never dropped for a burst; the rest follows in the next pass.
+    const qint64 share = viewerQueueBudget / m_maxViewers;
     QStringList lines;
+    bool more = false;
     {
         std::lock_guard<std::mutex> lock(m_pendingMutex);
-        lines.swap(m_pending);
-        m_flushQueued = false;
+        qint64 taken = 0;
+        while (!m_pending.isEmpty() && (lines.isEmpty() || taken + m_pending.first().size() <= share / 4)) {
+            taken += m_pending.first().size();
+            lines.append(m_pending.takeFirst());
+        }
+        m_pendingBytes -= taken;
+        more = !m_pending.isEmpty();
+        m_flushQueued = more;
     }
+    if (more)
+        QMetaObject::invokeMethod(this, "flushPending", Qt::QueuedConnection);
     if (lines.isEmpty())
         return;
 
@@ -518,6 +611,7 @@ void FerloHttpServer::flushPending()
 
 void FerloHttpServer::writeTo(const QList<QTcpSocket *> &sockets, const QByteArray &bytes)
 {
+    const qint64 share = viewerQueueBudget / m_maxViewers;
     // Walks a copy: a socket that fails during the walk leaves the tables at
     // once (and is freed later), so it is looked up before each write.
     for (QTcpSocket *socket : sockets) {
@@ -528,9 +622,12 @@ void FerloHttpServer::writeTo(const QList<QTcpSocket *> &sockets, const QByteArr
             dropClient(socket);
             continue;
         }
-        if (socket->bytesToWrite() > maxUnsentBytes) {
-            socket->abort();
+        // A viewer that does not read is dropped once its unsent bytes would
+        // pass its share; one that has read everything takes any batch.
+        const qint64 unsent = socket->bytesToWrite();
+        if (unsent > 0 && unsent + bytes.size() > share) {
             dropClient(socket);
+            socket->abort();
             continue;
         }
         socket->write(bytes);

@@ -3,6 +3,7 @@
 #include "app/filelog.h"
 
 #include <QByteArray>
+#include <QElapsedTimer>
 #include <QHash>
 #include <QHostAddress>
 #include <QList>
@@ -14,10 +15,11 @@
 #include <mutex>
 
 class QNetworkRequest;
-class QTcpServer;
 class QTcpSocket;
 
 namespace Quor::Ferlo {
+
+class TcpListener;
 
 // The GUID of RFC 6455 that the opening handshake appends to the client's key.
 inline constexpr char webSocketGuid[] = "258EAFA5-E914-47DA-95CA-C5AB0DC85B11";
@@ -33,6 +35,22 @@ inline constexpr char webSocketGuid[] = "258EAFA5-E914-47DA-95CA-C5AB0DC85B11";
 // the server's thread and are changed under the lock given at construction
 // (the log mutex), so they can be inspected from elsewhere.
 //
+// What a web page or a local program can make it do is bounded:
+// - "Host" must name this server: "localhost" or an address it listens on
+//   (any address of the machine when open to all), with its port; anything
+//   else, a name a page of another site may resolve here included, gets 421.
+//   A WebSocket "Origin", when sent, must be the page's own origin.
+// - At most maxViewers() viewers ("/rawLog" and "/logData"); more get 503.
+//   Each viewer may have its share of viewerQueueBudget unsent; a viewer
+//   over its share is dropped. Lines waiting for the server's thread are
+//   bounded by pendingBudget, the oldest going first.
+// - At most maxConnections connections; further ones wait in the system's
+//   queue. A connection without a whole request after requestTimeout() ms is
+//   closed. Out of descriptors, accepting pauses and retries later (one
+//   debug line a second at most).
+// - Requests never log warnings or errors: an unknown method gets 501 and at
+//   most one debug line a second, its text cut to 64 characters.
+//
 // Invariants: a socket is in at most one client set; a socket that closed or
 // failed is dropped from every table, freed, and never written again; a
 // request head is parsed only once its blank line has arrived.
@@ -42,6 +60,11 @@ class FerloHttpServer : public QObject
 
 public:
     static constexpr quint16 defaultPort = 58080;
+    static constexpr int defaultMaxViewers = 8;
+    static constexpr int maxConnections = 64;
+    static constexpr int defaultRequestTimeout = 10000;
+    static constexpr qint64 viewerQueueBudget = 16 * 1024 * 1024;
+    static constexpr qint64 pendingBudget = 4 * 1024 * 1024;
 
     // Starts listening at once; a port that cannot be bound leaves the server silent.
     // port 0 picks a free port (tests); see serverPort().
@@ -66,6 +89,17 @@ public:
 
     // Clients registered under "/rawLog" or "/logData".
     int clientCount(const QString &path) const;
+    // Open connections, viewers included.
+    int connectionCount() const;
+
+    int maxViewers() const { return m_maxViewers; }
+    // At least one; viewers beyond a lowered limit stay until they leave.
+    void setMaxViewers(int viewers);
+    int requestTimeout() const { return m_requestTimeout; }
+    void setRequestTimeout(int ms) { m_requestTimeout = ms; }
+
+    // Whether a "Host" value names this server (see the class comment).
+    bool isOwnHost(const QString &host) const;
 
     // RFC 6455 base framing.
     static QByteArray frameHeader(int opcode, qint64 length, quint32 maskKey = 0, bool final = true);
@@ -75,9 +109,6 @@ public:
     static void maskPayload(char *bytes, qint64 length, quint32 maskKey);
     // The "Sec-WebSocket-Accept" value for a client's key.
     static QByteArray webSocketAccept(const QByteArray &key);
-    // A "Host" value that may be put into a page: host name, IPv4 or bracketed
-    // IPv6 address, and an optional port.
-    static bool isPlainHost(const QString &host);
 
 signals:
     // A client was registered under "/rawLog" or "/logData".
@@ -86,7 +117,7 @@ signals:
     void clientLeft(const QString &path);
 
 private slots:
-    void newConnection();
+    void newConnection(qintptr descriptor);
     void clientReadyRead();
     void clientAboutToClose();
     void clientDisconnected();
@@ -104,6 +135,9 @@ private:
     };
 
     void listen();
+    void holdListeners();
+    void requestTimedOut(QTcpSocket *socket);
+    void reportUnknownMethod(const QString &method);
     void processInput(QTcpSocket *socket);
     void parseRequest(QTcpSocket *socket, QByteArray head);
     void serveRequest(QTcpSocket *socket, const QNetworkRequest &request);
@@ -112,20 +146,25 @@ private:
     void registerClient(QTcpSocket *socket, const QString &path);
     void unregisterClient(QTcpSocket *socket);
     void dropClient(QTcpSocket *socket);
-    QString hostFor(QTcpSocket *socket, const QNetworkRequest &request) const;
     void writeTo(const QList<QTcpSocket *> &sockets, const QByteArray &bytes);
 
     LogMutex m_ownMutex;
     LogMutex *m_mutex;
     bool m_openToAll;
     quint16 m_port;
-    QList<QTcpServer *> m_listeners;
+    QList<TcpListener *> m_listeners;
+    int m_maxViewers = defaultMaxViewers;
+    int m_requestTimeout = defaultRequestTimeout;
+    // Debug lines about what clients cause come at most once a second each.
+    QElapsedTimer m_lastMethodReport;
+    QElapsedTimer m_lastStarvedReport;
     QHash<QTcpSocket *, Client> m_clients;
     QHash<QString, QSet<QTcpSocket *>> m_clientSets;
 
     std::atomic<int> m_viewers{0};
     std::mutex m_pendingMutex;
     QStringList m_pending;
+    qint64 m_pendingBytes = 0;
     bool m_flushQueued = false;
 };
 

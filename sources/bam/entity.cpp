@@ -5,30 +5,6 @@
 
 #include <QDebug>
 
-namespace Quor::Ferlo {
-
-using namespace Bam;
-
-template<>
-ServerType::Enum fromJsonValue<ServerType::Enum>(const QJsonValue &value)
-{
-    return enumFromJsonValue(value, "ServerType::Enum", ServerType::Unknown);
-}
-
-template<>
-ManagerType::Enum fromJsonValue<ManagerType::Enum>(const QJsonValue &value)
-{
-    return enumFromJsonValue(value, "ManagerType::Enum", ManagerType::Unknown);
-}
-
-template<>
-ProviderType::Enum fromJsonValue<ProviderType::Enum>(const QJsonValue &value)
-{
-    return enumFromJsonValue(value, "ProviderType::Enum", ProviderType::Unknown);
-}
-
-} // namespace Quor::Ferlo
-
 namespace Quor::Ferlo::Bam {
 
 namespace {

@@ -9,13 +9,6 @@
 
 #include <QSharedDataPointer>
 
-namespace Quor::Ferlo {
-// Kinds read as keys; a non-string (and a missing "type") gives Unknown (-1).
-template<> Bam::ServerType::Enum fromJsonValue<Bam::ServerType::Enum>(const QJsonValue &value);
-template<> Bam::ManagerType::Enum fromJsonValue<Bam::ManagerType::Enum>(const QJsonValue &value);
-template<> Bam::ProviderType::Enum fromJsonValue<Bam::ProviderType::Enum>(const QJsonValue &value);
-} // namespace Quor::Ferlo
-
 namespace Quor::Ferlo::Bam {
 
 // A server, manager, provider, enginery or subginery: an identified, keyed,
@@ -62,13 +55,9 @@ public:
 private:
     void readType(const QJsonObject &object)
     {
-        // A missing kind is reported, then looked up as the empty key: -1.
-        if (!object.contains(QLatin1String("type"))) {
-            readJsonValue<QString>(object, "type", true);
-            type = enumKeyToValue<typename K::Enum>(QString());
-            return;
-        }
-        type = fromJsonValue<typename K::Enum>(object.value(QLatin1String("type")));
+        // The kind is a key string: a missing or non-string kind is reported,
+        // then looked up as the empty key, which gives -1 and no attributes.
+        type = enumKeyToValue<typename K::Enum>(readJsonValue<QString>(object, "type", true));
     }
 };
 

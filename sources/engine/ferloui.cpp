@@ -1,6 +1,9 @@
 #include "engine/ferloui.h"
 
+#include "engine/mnemo/geometry.h"
 #include "engine/quorview.h"
+#include "engine/rootuicontrol.h"
+#include "logic/entities/project.h"
 #include "system/coreoptions.h"
 #include "system/viewoptions.h"
 
@@ -112,6 +115,30 @@ void FerloUI::settingsChanged()
     } else {
         calculate(100, 100);
     }
+}
+
+Ray::Hit Ray::segmentHit(const QVector3D &p1, const QVector3D &a, const QVector3D &b, const QVector3D &c) const
+{
+    Hit hit;
+    hit.found = intersectSegmentTriangle(m_origin, p1, a, b, c, &hit.t);
+    return hit;
+}
+
+bool Ray::hits(const QVector3D &a, const QVector3D &b, const QVector3D &c) const
+{
+    return segmentHitsTriangle(m_origin, m_direction, a, b, c);
+}
+
+QVector3D unproject(float x, float y, float depth, const QMatrix4x4 &m, const QRectF &viewport)
+{
+    return unprojectWindowPoint(x, y, depth, m, viewport);
+}
+
+Logic::Entities::ILocation *currentLocationObject()
+{
+    const RootUIControl *root = QuorView::instance() ? RootUIControl::instance() : nullptr;
+    const Logic::Entities::Project *project = root ? root->project() : nullptr;
+    return project ? project->location(root->currentLocId()) : nullptr;
 }
 
 float lerp(float a, float b, float t)

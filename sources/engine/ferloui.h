@@ -1,13 +1,20 @@
 #pragma once
 
 #include <QDateTime>
+#include <QMatrix4x4>
 #include <QObject>
+#include <QRectF>
 #include <QSize>
 #include <QSizeF>
 #include <QString>
 #include <QVariant>
+#include <QVector3D>
 
 class QDir;
+
+namespace Quor::Ferlo::Logic::Entities {
+class ILocation;
+} // namespace Quor::Ferlo::Logic::Entities
 
 namespace Quor::Ferlo::Engine {
 
@@ -82,6 +89,41 @@ private:
     float m_xStart = 0;
     float m_yStart = 0;
 };
+
+// The segment from origin to origin + direction, for the scene's picking.
+class Ray
+{
+public:
+    Ray() = default;
+    // From p0 to p1.
+    Ray(const QVector3D &p0, const QVector3D &p1) : m_origin(p0), m_direction(p1 - p0) {}
+
+    QVector3D origin() const { return m_origin; }
+    QVector3D direction() const { return m_direction; }
+
+    struct Hit
+    {
+        bool found = false;
+        float t = 0; // only meaningful when found
+    };
+    // Whether the segment from the origin to p1 meets the triangle abc (its
+    // edges included), and where along it. Parallel segments never do.
+    Hit segmentHit(const QVector3D &p1, const QVector3D &a, const QVector3D &b, const QVector3D &c) const;
+    // Whether this ray's segment meets the triangle abc.
+    bool hits(const QVector3D &a, const QVector3D &b, const QVector3D &c) const;
+
+private:
+    QVector3D m_origin;
+    QVector3D m_direction;
+};
+
+// The location the root UI control shows, or null (no view, no project, or
+// an id the project does not have).
+Logic::Entities::ILocation *currentLocationObject();
+
+// The point under window point (x, y) at depth (0 near, 1 far) through the
+// inverse of m; y is not flipped.
+QVector3D unproject(float x, float y, float depth, const QMatrix4x4 &m, const QRectF &viewport);
 
 // a + (b - a) * t; t is not clamped.
 float lerp(float a, float b, float t);

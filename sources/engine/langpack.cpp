@@ -1,10 +1,12 @@
 #include "engine/langpack.h"
 
 #include <QDebug>
+#include <QFile>
 #include <QLocale>
 #include <QQmlComponent>
 #include <QQmlContext>
 #include <QQmlEngine>
+#include <QRegularExpression>
 
 namespace Quor::Ferlo::Engine {
 
@@ -48,7 +50,19 @@ void Langpack::load(const QString &name, bool showKeys)
 {
     if (!m_engine)
         return;
-    const QString url = QStringLiteral("qrc:/Classic/Language/%1.qml").arg(name.toUpper());
+    // The name comes from the settings file: one that names no pack gives
+    // English, reported once.
+    static const QRegularExpression plainName(QStringLiteral("^[A-Za-z0-9_-]+$"));
+    QString packName = name.toUpper();
+    if (!plainName.match(packName).hasMatch()
+        || !QFile::exists(QStringLiteral(":/Classic/Language/%1.qml").arg(packName))) {
+        if (m_reported != name) {
+            m_reported = name;
+            qWarning().noquote() << QStringLiteral("language pack \"%1\" does not exist; EN is used").arg(name.left(64));
+        }
+        packName = QStringLiteral("EN");
+    }
+    const QString url = QStringLiteral("qrc:/Classic/Language/%1.qml").arg(packName);
     QObject *pack = create(showKeys ? s_base : url);
     if (!pack)
         return;

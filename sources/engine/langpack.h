@@ -22,7 +22,8 @@ public:
 
     // Loads "qrc:/Classic/Language/<NAME>.qml", or the key-only "Base.qml"
     // when showKeys is set (the locale still follows the named language).
-    // A pack that cannot be created leaves the previous one in place.
+    // A name without a pack loads "EN.qml" and is reported once. A pack that
+    // cannot be created leaves the previous one in place.
     void load(const QString &name, bool showKeys);
 
     // The loaded pack's text for key; the key itself while no pack is loaded.
@@ -39,6 +40,7 @@ private:
 
     QQmlEngine *m_engine;
     QPointer<QObject> m_pack;
+    QString m_reported; // the last name reported as missing
 };
 
 } // namespace Quor::Ferlo::Engine

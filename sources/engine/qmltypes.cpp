@@ -1,10 +1,16 @@
 #include "engine/qmltypes.h"
 
 #include "engine/awayprocessor.h"
+#include "engine/fadingcontrol.h"
+#include "engine/leverctrlbase.h"
+#include "engine/modalbar.h"
 #include "engine/ffmpeg/streamstate.h"
 #include "engine/ffmpeg/videoplayer.h"
+#include "engine/mnemo/mnemocontrol.h"
+#include "engine/mnemo/mnemomodel.h"
 #include "engine/qmlforeigntypes.h"
 #include "engine/qmlglobal.h"
+#include "engine/rootuicontrol.h"
 #include "engine/serverfinder.h"
 #include "engine/statuscontrol.h"
 #include "engine/storedchannelview.h"
@@ -13,6 +19,7 @@
 #include "engine/treecontrol.h"
 #include "engine/treeitem.h"
 #include "logic/entities/entityqmltypes.h"
+#include "logic/skin.h"
 #include "zenkot/units/storedchannel.h"
 #include "zenkot/units/storedrecords.h"
 #include "zenkot/units/storetype.h"
@@ -29,12 +36,25 @@ void registerQmlTypes()
     qmlRegisterTypesAndRevisions<
         F::QTestInfo, F::QTestResult, F::RGBBase, F::RGBWhite,
         F::AuthData,
+        Logic::AccessSubgineryColors, Logic::AirSubgineryColors, Logic::AlarmSubgineryColors,
+        Logic::ApplicationColors, Logic::BaseSubgineryColors, Logic::ClimateSubgineryColors, Logic::ColorsBlock,
+        Logic::CommonBarColors, Logic::CoolingSubgineryColors, Logic::CoworkingSubgineryColors,
+        Logic::ElectricitySubgineryColors, Logic::GasSubgineryColors, Logic::GenericSubgineryColors,
+        Logic::HandlingSubgineryColors, Logic::HeatingSubgineryColors, Logic::LightingSubgineryColors,
+        Logic::MechanicsSubgineryColors, Logic::MultiroomSubgineryColors, Logic::ShadingSubgineryColors,
+        Logic::Skin, Logic::SubgineryColors, Logic::WaterSubgineryColors, Logic::WindowColors,
         F::EngineryType, F::EntityType, F::FanSpeedMode, F::LouverMode, F::ManagerType, F::Mode, F::Preset,
         F::ProviderType, F::ServerType, F::SubgineryType,
         AwayProcessor,
+        FadingControl,
+        LeverCtrlBase,
+        ModalBar,
         QmlGlobal,
+        RootUIControl,
         FFmpeg::StreamState,
         FFmpeg::VideoPlayer,
+        MnemoControl,
+        MnemoModel,
         ServerFinder,
         StatusControl,
         StoredChannelView,

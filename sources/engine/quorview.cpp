@@ -3,15 +3,21 @@
 #include "engine/awayprocessor.h"
 #include "engine/ferloui.h"
 #include "engine/langpack.h"
+#include "engine/localnetworkaccess.h"
 #include "engine/optionsui.h"
 #include "engine/qmlglobal.h"
 #include "engine/qmltypes.h"
+#include "engine/quoraudio.h"
+#include "engine/rootuicontrol.h"
+#include "engine/shellresources.h"
+#include "logic/entities/project.h"
 #include "logic/lkiruisession.h"
 #include "logic/skin.h"
 #include "system/coreoptions.h"
 
 #include <QCursor>
 #include <QGuiApplication>
+#include <QQmlComponent>
 #include <QQmlContext>
 #include <QQuickWindow>
 #include <QSplashScreen>
@@ -21,16 +27,12 @@ namespace Quor::Ferlo::Engine {
 namespace {
 QPointer<QSplashScreen> s_splash;
 QuorView *s_view = nullptr;
+QPointer<Logic::Skin> s_skin;
 } // namespace
 
 Logic::Skin *currentSkin()
 {
-    static QPointer<Logic::Skin> skin;
-    if (!skin) {
-        const auto *options = System::CoreOptions::instance();
-        skin = new Logic::Skin(options ? options->skin() : QStringLiteral("Pavik"), qApp);
-    }
-    return skin;
+    return s_skin;
 }
 
 void closeSplash()
@@ -48,14 +50,22 @@ QuorView::QuorView()
 {
     s_view = this;
     linkQmlModule();
+    initShellResources();
+    static LocalNetworkAccessFactory localOnly;
+    setNetworkAccessManagerFactory(&localOnly);
     connect(this, &QObject::destroyed, [ui = m_ui] { delete ui; });
     // Published through QmlGlobal::instance(); owned as a child.
     new QmlGlobal(this);
     awayProcessor = new AwayProcessor(this);
+    m_audio = new QuorAudio(this);
+    rootContext()->setContextProperty(QStringLiteral("Audio"), m_audio);
     Langpack::setInstance(m_langpack.get());
     installOptionsUi();
-    if (const auto *options = System::CoreOptions::instance())
+    if (auto *options = System::CoreOptions::instance()) {
         m_langpack->load(options->language(), options->showKeys());
+        connect(options, &System::CoreOptions::skinChanged, this, &QuorView::updateSkin);
+    }
+    updateSkin();
     connect(this, &QQmlApplicationEngine::objectCreated, this, &QuorView::created);
 }
 
@@ -65,6 +75,7 @@ QuorView::~QuorView()
         s_view = nullptr;
     if (Langpack::instance() == m_langpack.get())
         Langpack::setInstance(nullptr);
+    // The skin is a child of the view; it goes with it.
 }
 
 QuorView *QuorView::instance()
@@ -72,17 +83,60 @@ QuorView *QuorView::instance()
     return s_view;
 }
 
+RootUIControl *QuorView::rootControl() const
+{
+    return m_mainObject ? m_mainObject->findChild<RootUIControl *>() : nullptr;
+}
+
+void QuorView::updateSkin()
+{
+    const auto *options = System::CoreOptions::instance();
+    const QString name = options ? options->skin() : QStringLiteral("Pavik");
+    QQmlComponent component(this, QUrl(QStringLiteral("qrc:/Classic/Skins/%1.qml").arg(name)),
+                            QQmlComponent::PreferSynchronous);
+    if (!component.isReady()) {
+        qDebug().noquote() << component.errorString();
+        return;
+    }
+    QObject *object = component.create();
+    auto *skin = qobject_cast<Logic::Skin *>(object);
+    if (!skin) {
+        qDebug().noquote() << "Skin" << name << "not loaded:" << component.errorString();
+        delete object;
+        return;
+    }
+    skin->setParent(this);
+    QQmlEngine::setObjectOwnership(skin, QQmlEngine::CppOwnership);
+    rootContext()->setContextProperty(QStringLiteral("Skin"), skin);
+    Logic::Skin *previous = s_skin;
+    s_skin = skin;
+    delete previous;
+    emit skinChanged();
+}
+
+void QuorView::showProject(Logic::Entities::Project *project, int startLocationId)
+{
+    if (RootUIControl *root = rootControl())
+        root->setProject(project, startLocationId);
+    rootContext()->setContextProperty(QStringLiteral("currentProject"), project);
+    if (window) {
+        const QRect geometry = window->geometry();
+        m_ui->calculate(geometry.width(), geometry.height());
+    }
+}
+
 void QuorView::created(QObject *object, const QUrl &)
 {
     closeSplash();
     window = qobject_cast<QQuickWindow *>(object);
+    m_mainObject = object;
     const auto find = [object](const char *name) -> QObject * {
         return object ? object->findChild<QObject *>(QLatin1String(name)) : nullptr;
     };
     QQmlContext *context = rootContext();
     context->setContextProperty("eventsFilterSelector", find("eventsFilterSelector"));
     context->setContextProperty("mnemo", find("mnemo"));
-    context->setContextProperty("rootUI", find("rootUI"));
+    context->setContextProperty("rootUI", rootControl());
     context->setContextProperty("dynBarsContainer", find("dynBarsContainer"));
     context->setContextProperty("alarmsBar", find("alarmsBar"));
     context->setContextProperty("swipeHelper", find("swipeHelper"));

@@ -1,19 +1,119 @@
 #include "engine/rootuicontrol.h"
 
+#include "app/filelog.h"
+#include "engine/ferloui.h"
+#include "engine/langpack.h"
+#include "engine/quorview.h"
+#include "logic/entities/ilocation.h"
+#include "logic/entities/project.h"
+#include "system/coreoptions.h"
+#include "system/sessionsettings.h"
+
+#include <QDebug>
+#include <QDir>
+#include <QFileInfo>
+#include <QJSValue>
+#include <QQmlComponent>
+#include <QQmlContext>
+#include <QQmlEngine>
+
 namespace Quor::Ferlo::Engine {
 
 namespace {
+
 RootUIControl *s_instance = nullptr;
+
+const char *const eventStems[] = {
+    "barLightingEvent", "barAccessEvent",    "barMultiroomEvent", "barWaterEvent",
+    "barClimateEvent",  "barHandlingEvent",  "barAlarmEvent",     "barMechanicsEvent",
+    "barCoworkingEvent", "barAirEvent",      "barShadingEvent",   "barGenericsEvent",
+    "barHeatingEvent",  "barCoolingEvent",   "barElectricityEvent", "barGasEvent",
+};
+
+QByteArray eventKey(int kind, SubgineryState::Enum state)
+{
+    if (kind < 0 || kind >= int(std::size(eventStems)))
+        return QByteArray();
+    QByteArray key(eventStems[kind]);
+    switch (state) {
+    case SubgineryState::COLLAPSED:
+        return key + "Collapsed";
+    case SubgineryState::EXPANDED:
+        return key + "Expanded";
+    case SubgineryState::MONOPOLY:
+        return key + "Exclusive";
+    }
+    return key;
+}
+
+// The session folder's path as it goes after "file:/" in a URL: without
+// its leading slashes, so that "/home/u/s" gives "file:/home/u/s".
+QString folderForUrl()
+{
+    QString path = QDir::fromNativeSeparators(sessionFolder().path());
+    while (path.startsWith(QLatin1Char('/')))
+        path.remove(0, 1);
+    return path;
+}
+
+// True when the file the URL names exists and, links resolved, lies inside
+// folder. QML that a project archive brings may not reach further.
+bool insideFolder(const QString &url, const QString &folder)
+{
+    const QString file = QFileInfo(QUrl(url).toLocalFile()).canonicalFilePath();
+    const QString root = QFileInfo(folder).canonicalFilePath();
+    return !file.isEmpty() && !root.isEmpty() && file.startsWith(root + QLatin1Char('/'));
+}
+
+// A name the archive brings must be a plain relative path: no "..", no
+// absolute or drive path, no scheme.
+bool plainRelativeName(const QString &name)
+{
+    if (name.isEmpty() || name.startsWith(QLatin1Char('/')) || name.startsWith(QLatin1Char('\\'))
+        || name.contains(QLatin1Char(':')))
+        return false;
+    const QStringList parts = QString(name).replace(QLatin1Char('\\'), QLatin1Char('/')).split(QLatin1Char('/'));
+    return !parts.contains(QStringLiteral(".."));
+}
+
+// The URL of a file the archive brought, or an empty string (reported)
+// when the name leads outside base.
+QString archiveUrl(const QString &format, const QString &name, const QString &base)
+{
+    const QString url = format.arg(folderForUrl(), name);
+    if (!plainRelativeName(name)) {
+        qWarning().noquote() << "Refused to load" << name << "from outside the project's files";
+        return QString();
+    }
+    if (!QFileInfo::exists(QUrl(url).toLocalFile())) {
+        qDebug().noquote() << url << "not found";
+        return QString();
+    }
+    if (!insideFolder(url, base)) {
+        qWarning().noquote() << "Refused to load" << name << "from outside the project's files";
+        return QString();
+    }
+    return url;
+}
+
 } // namespace
 
 RootUIControl::RootUIControl(QQuickItem *parent)
     : QQuickItem(parent)
+    , m_subgStates(SubgStatesVec::create(this))
 {
+    for (SubgineryState *state : m_subgStates)
+        connect(state, &SubgineryState::changed, this, &RootUIControl::stateChanged);
     s_instance = this;
+    if (System::CoreOptions *options = System::CoreOptions::instance())
+        connect(options, &System::CoreOptions::orientationChanged, this, &RootUIControl::changeOrientation);
 }
 
 RootUIControl::~RootUIControl()
 {
+    for (SubgineryState *state : m_subgStates)
+        delete state;
+    m_subgStates = SubgStatesVec();
     if (s_instance == this)
         s_instance = nullptr;
 }
@@ -21,6 +121,227 @@ RootUIControl::~RootUIControl()
 RootUIControl *RootUIControl::instance()
 {
     return s_instance;
+}
+
+void RootUIControl::setProject(Logic::Entities::Project *project, int startLocationId)
+{
+    if (System::SessionSettings *session = System::SessionSettings::instance())
+        session->setMeetingRoomSelected(-1);
+    m_project = project;
+    if (project) {
+        m_currentLocId = startLocationId == -1 ? project->homeLocId() : startLocationId;
+        m_currentArr = 0;
+    }
+    for (SubgineryState *state : m_subgStates)
+        state->reset();
+    emit subgStatesChanged(m_subgStates);
+    emit projectChanged();
+    emit currentLocIdChanged();
+}
+
+void RootUIControl::setCurrentLocId(int id)
+{
+    if (id == m_currentLocId || !m_project || !m_project->location(id))
+        return;
+    m_currentLocId = id;
+    m_currentArr = 0;
+    emit currentLocIdChanged();
+    emit currentArrChanged();
+}
+
+void RootUIControl::stateChanged(SubgineryState *stateObj)
+{
+    if (!stateObj)
+        return;
+    if (stateObj->state() == SubgineryState::MONOPOLY) {
+        for (SubgineryState *state : m_subgStates) {
+            if (state == stateObj) {
+                state->setVisible(true);
+                continue;
+            }
+            const auto kept = state->state() == SubgineryState::MONOPOLY ? SubgineryState::EXPANDED : state->state();
+            state->setStateAndVisible(kept, false);
+        }
+    } else {
+        for (SubgineryState *state : m_subgStates)
+            state->setVisible(true);
+    }
+    const QByteArray key = eventKey(int(stateObj->subginery()), stateObj->state());
+    const Langpack *langpack = Langpack::instance();
+    const QString text = langpack ? langpack->text(key.constData()) : QString::fromLatin1(key);
+    emit showMessage(text, QColor(Qt::white));
+}
+
+void RootUIControl::changeOrientation()
+{
+}
+
+void RootUIControl::navigationBack()
+{
+    if (!m_project)
+        return;
+    const Logic::Entities::ILocation *location = m_project->location(m_currentLocId);
+    if (!location || location->id() == m_project->rootLocId())
+        return;
+    setCurrentLocId(location->parentId());
+}
+
+void RootUIControl::nextArrangement()
+{
+    if (!m_project)
+        return;
+    const Logic::Entities::ILocation *location = m_project->location(m_currentLocId);
+    if (!location)
+        return;
+    const int count = int(location->arrangements().size());
+    if (count <= 1)
+        return;
+    m_currentArr = (m_currentArr + 1) % count;
+    emit currentArrChanged();
+}
+
+QString RootUIControl::setScreenOrientation(int orientation)
+{
+    Q_UNUSED(orientation)
+    return QStringLiteral("OOPS");
+}
+
+void RootUIControl::sendMail(const QString &data, const QDateTime &_first, const QDateTime &_last)
+{
+    saveChartHistory(data, _first, _last);
+}
+
+ModalBar *RootUIControl::asBar(QQuickItem *item)
+{
+    auto *bar = qobject_cast<ModalBar *>(item);
+    if (item && !bar) {
+        qDebug().noquote() << "Not a modal bar:" << item->metaObject()->className();
+        delete item;
+    }
+    return bar;
+}
+
+ModalBar *RootUIControl::createBarFromProject(const QString &name, const QVariantMap &options)
+{
+    if (!QuorView::instance())
+        return nullptr;
+    const QString url = archiveUrl(QStringLiteral("file:/%1/%2.qml"), name, sessionFolder().path());
+    return url.isEmpty() ? nullptr : asBar(createFromUrl(url, options));
+}
+
+ModalBar *RootUIControl::createBar(const QString &name, const QVariantMap &options)
+{
+    return asBar(createItem(name, options));
+}
+
+QQuickItem *RootUIControl::createItem(const QString &name, const QVariantMap &options)
+{
+    if (!QuorView::instance())
+        return nullptr;
+    QString url;
+    if (name.startsWith(QLatin1String("mnemo:"))) {
+        url = archiveUrl(QStringLiteral("file:/%1/resources/%2.qml"), name.mid(6),
+                         sessionFolder().path() + QStringLiteral("/resources"));
+        if (url.isEmpty())
+            return nullptr;
+    } else if (name.startsWith(QLatin1String("qrc"))) {
+        url = name;
+    } else {
+        url = QStringLiteral("qrc:/%1.qml").arg(name);
+    }
+    return createFromUrl(url, options);
+}
+
+QQuickItem *RootUIControl::createFromUrl(const QString &url, const QVariantMap &options)
+{
+    QuorView *view = QuorView::instance();
+    if (!view)
+        return nullptr;
+    QQmlComponent component(view, QUrl(url), QQmlComponent::PreferSynchronous);
+    if (!component.isReady()) {
+        qDebug().noquote() << (component.isError() ? component.errorString() : url + QStringLiteral(": not loaded"));
+        return nullptr;
+    }
+    QQmlContext *context = QQmlEngine::contextForObject(this);
+    QObject *object = component.beginCreate(context ? context : view->rootContext());
+    if (!object || component.isError()) {
+        qDebug().noquote() << component.errorString();
+        delete object;
+        return nullptr;
+    }
+
+    QVariantMap converted = options;
+    for (auto it = converted.begin(); it != converted.end();) {
+        const QByteArray key = it.key().toLocal8Bit();
+        const int index = object->metaObject()->indexOfProperty(key.constData());
+        const int type = index >= 0 ? object->metaObject()->property(index).userType() : QMetaType::UnknownType;
+        QVariant &value = it.value();
+        // Script values (objects and arrays handed over from QML) as plain variants.
+        if (value.userType() == qMetaTypeId<QJSValue>())
+            value = value.value<QJSValue>().toVariant();
+        // An option naming no property stays: the engine reports it below.
+        if (index < 0 || value.userType() == type) {
+            ++it;
+            continue;
+        }
+        if (type == QMetaType::QVariant) {
+            // Any value fits a var property; a container keeps its shape.
+            for (const int shape : {int(QMetaType::QVariantMap), int(QMetaType::QVariantHash),
+                                    int(QMetaType::QVariantList)}) {
+                if (value.canConvert(shape)) {
+                    value.convert(shape);
+                    break;
+                }
+            }
+        } else if (value.canConvert(type)) {
+            value.convert(type);
+        } else {
+            // Never reinterpreted as the property's type.
+            qDebug().noquote() << "Option" << it.key() << "dropped: a" << value.typeName() << "does not fit"
+                               << QMetaType::typeName(type) << "in" << url;
+            it = converted.erase(it);
+            continue;
+        }
+        ++it;
+    }
+    component.setInitialProperties(object, converted);
+    component.completeCreate();
+    if (component.isError()) {
+        qDebug().noquote() << component.errorString();
+        delete object;
+        return nullptr;
+    }
+    // The caller (or the bar itself) decides when it goes, never the
+    // script engine's collector.
+    QQmlEngine::setObjectOwnership(object, QQmlEngine::CppOwnership);
+    auto *item = qobject_cast<QQuickItem *>(object);
+    if (!item) {
+        qDebug().noquote() << url << "is not an item";
+        delete object;
+    }
+    return item;
+}
+
+void RootUIControl::releaseItem(QQuickItem **ppItem)
+{
+    if (!ppItem || !*ppItem)
+        return;
+    (*ppItem)->setParentItem(nullptr);
+    (*ppItem)->deleteLater();
+    *ppItem = nullptr;
+}
+
+ModalBar *RootUIControl::createPreferencesBar(const QString &pageName)
+{
+    ModalBar *bar = createBar(QStringLiteral("Classic/Preferences/PreferencesModalBar"), QVariantMap());
+    if (bar && !pageName.isEmpty())
+        QMetaObject::invokeMethod(bar, "selectPage", Q_ARG(QVariant, QVariant(pageName)));
+    return bar;
+}
+
+QString RootUIControl::sessionDir()
+{
+    return sessionFolder().path();
 }
 
 } // namespace Quor::Ferlo::Engine

@@ -2,6 +2,8 @@
 
 #include "json/jsonreaders.h"
 
+#include <QVariant>
+
 #include <cmath>
 #include <limits>
 
@@ -104,7 +106,20 @@ qint32 fromJsonValue<qint32>(const QJsonValue &value)
 template<>
 qint64 fromJsonValue<qint64>(const QJsonValue &value)
 {
-    return integerFrom<qint64>(value, "qint64");
+    if (!value.isDouble()) {
+        JsonReport::invalidType("qint64");
+        return 0;
+    }
+    // A JSON integer keeps all 64 bits in QJsonValue (its variant is a
+    // qlonglong); a number written with a fraction or exponent is a double
+    // and counts when it is whole and in range.
+    const QVariant exact = value.toVariant();
+    if (exact.userType() == QMetaType::LongLong)
+        return exact.toLongLong();
+    const double number = value.toDouble();
+    if (number >= -9223372036854775808.0 && number < 9223372036854775808.0 && std::floor(number) == number)
+        return qint64(number);
+    return 0;
 }
 
 template<>

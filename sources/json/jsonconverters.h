@@ -31,11 +31,12 @@ namespace Quor::Ferlo {
 template<typename T>
 T fromJsonValue(const QJsonValue &value);
 
-// Integers of every width go through one signed 32-bit conversion: a whole
+// Integers up to 32 bits go through one signed 32-bit conversion: a whole
 // number in that range is kept, any other number gives 0 silently; the result
-// is then narrowed by keeping its low bits (8 and 16 bits) or sign-extended
-// (qint64). quint32 also accepts whole numbers up to 4294967295, so that every
-// value it can hold reads back; -1 still reads as 4294967295.
+// is then narrowed by keeping its low bits (8 and 16 bits). quint32 also
+// accepts whole numbers up to 4294967295, so that every value it can hold
+// reads back; -1 still reads as 4294967295. qint64 takes its full range
+// exactly (an integer beyond 2^53 included); any other number gives 0.
 template<> bool fromJsonValue<bool>(const QJsonValue &value);
 template<> quint8 fromJsonValue<quint8>(const QJsonValue &value);
 template<> quint16 fromJsonValue<quint16>(const QJsonValue &value);

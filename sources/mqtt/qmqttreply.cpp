@@ -267,8 +267,9 @@ void QMqttReplyPrivate::endExchange()
     if (ending)
         return;
     ending = true;
+    // The broker closes the connection on DISCONNECT; that close is reported
+    // like any other (RemoteHostClosedError).
     writePacket(mqttPacketDisconnect());
-    socket->disconnectFromHost(); // after DISCONNECT the client closes
     answerTimer.start(request.answerTimeout(), q);
 }
 
@@ -304,8 +305,6 @@ void QMqttReplyPrivate::_q_disconnectedOperation()
 
 void QMqttReplyPrivate::_q_socketError(QAbstractSocket::SocketError socketError)
 {
-    if (ending && socketError == QAbstractSocket::RemoteHostClosedError)
-        return; // the close we asked for with DISCONNECT
     if (error != QMqttReply::NoError)
         return; // the first cause is the one worth telling
     switch (socketError) {

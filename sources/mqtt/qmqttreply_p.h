@@ -49,7 +49,7 @@ public:
 
     bool borrowed = false;     // the socket belongs to a QMqttSocket
     bool encrypting = false;
-    bool ending = false;       // DISCONNECT sent: the close that follows is ours
+    bool ending = false;       // DISCONNECT sent: the broker closes next
     bool finishedOnce = false;
     QBasicTimer answerTimer;
     QList<QMetaObject::Connection> socketConnections;

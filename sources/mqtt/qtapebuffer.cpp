@@ -2,10 +2,22 @@
 
 #include "mqtt/qtapebuffer_p.h"
 
+#include <QDebug>
 #include <QMetaMethod>
 
 #include <cstring>
 #include <limits>
+
+namespace {
+
+// One warning line of two texts joined by the stream's space, as QBuffer's
+// own warnings read (hence two spaces where a text ends or starts with one).
+void warn(const char *where, const char *what)
+{
+    qWarning() << where << what;
+}
+
+} // namespace
 
 qint64 QTapeBufferPrivate::peek(char *data, qint64 maxSize)
 {
@@ -69,7 +81,7 @@ void QTapeBuffer::setBuffer(QByteArray *buffer)
 {
     Q_D(QTapeBuffer);
     if (isOpen()) {
-        qWarning("QTapeBuffer::setBuffer: Buffer is open");
+        warn("QTapeBuffer::setBuffer:", " Buffer is open");
         return;
     }
     d->buf = buffer ? buffer : &d->internal;
@@ -80,7 +92,7 @@ void QTapeBuffer::setData(const QByteArray &data)
 {
     Q_D(QTapeBuffer);
     if (isOpen()) {
-        qWarning("QBuffer::setData: Buffer is open");
+        warn("QBuffer::setData: ", "Buffer is open");
         return;
     }
     *d->buf = data;
@@ -92,7 +104,7 @@ bool QTapeBuffer::open(QIODevice::OpenMode mode)
     if (mode & (QIODevice::Append | QIODevice::Truncate))
         mode |= QIODevice::WriteOnly;
     if (!(mode & QIODevice::ReadWrite)) {
-        qWarning("QTapeBuffer::open: Buffer access not specified");
+        warn("QTapeBuffer::open: ", "Buffer access not specified");
         return false;
     }
     if (mode & QIODevice::Truncate)
@@ -135,12 +147,12 @@ qint64 QTapeBuffer::writeData(const char *data, qint64 length)
     const qint64 oldSize = d->buf->size();
     const qint64 newSize = oldSize + length;
     if (newSize > std::numeric_limits<int>::max()) {
-        qWarning("QBuffer::writeData: Memory allocation error");
+        warn("QBuffer::writeData: ", "Memory allocation error");
         return -1;
     }
     d->buf->resize(int(newSize));
     if (d->buf->size() != newSize) {
-        qWarning("QBuffer::writeData: Memory allocation error");
+        warn("QBuffer::writeData: ", "Memory allocation error");
         return -1;
     }
     std::memcpy(d->buf->data() + oldSize, data, size_t(length));

@@ -37,9 +37,11 @@ using SectionFlags = QFlags<Bam::EntityType::Enum>;
 // Invariants: the archive bytes are not copied and must outlive the run;
 // nothing is written outside the per-run folder (a member whose name is
 // absolute, has a ".." step or resolves outside it is refused and reported);
-// an archive whose members claim, or turn out to hold, more than
-// archiveLimit() bytes in all is refused before anything is inflated or the
-// folder is touched; a section that cannot be read ends the load as failed.
+// an archive whose members claim more than archiveLimit() bytes in all is
+// refused before anything is inflated or the folder is touched, and one whose
+// members turn out to hold more than they claim is refused while it is read
+// (KpzMembers); media files go to disk in chunks; a section that cannot be
+// read ends the load as failed.
 class KpzDataLoader : public QLoader
 {
     Q_OBJECT

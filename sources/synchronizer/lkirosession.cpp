@@ -136,20 +136,27 @@ void LKiroSession::kpzStart(int type, const QByteArray &parameters, const QStrin
     qDebug() << "kpz turn to Start";
     if (m_isPaused)
         throw SessionError(QStringLiteral("wrong isPaused"));
-    // Only the known types can make a client, and no client is held while
-    // no transfer runs.
-    if (m_kpzType != ProjectType::empty || !ProjectType::isKnown(type))
+    if (m_kpzType != ProjectType::empty)
         throw SessionError(QStringLiteral("wrong kpz type"));
 
     m_password = password;
     m_kpzType = type;
 
-    ClientBase *client = ProjectType::isGateway(type) ? static_cast<ClientBase *>(new ZlxClient(nullptr, 0))
-                                                      : new TcpClient(nullptr, defaultReconnectInterval);
-    m_client = QSharedPointer<ClientBase>(client, &QObject::deleteLater);
+    // Only the known types make a client; any other type keeps the one held
+    // (none, as kpzStop releases it), so the transfer starts and stops but
+    // connects nowhere.
+    if (ProjectType::isKnown(type)) {
+        ClientBase *client = ProjectType::isGateway(type) ? static_cast<ClientBase *>(new ZlxClient(nullptr, 0))
+                                                          : new TcpClient(nullptr, defaultReconnectInterval);
+        m_client = QSharedPointer<ClientBase>(client, &QObject::deleteLater);
+    }
     attach(m_client.data());
+    if (!m_client)
+        return;
     if (!m_client->hasReconnectInterval())
         m_client->setReconnectInterval(defaultReconnectInterval);
+    if (!ProjectType::isKnown(type))
+        return;
 
     QDataStream stream(parameters);
     if (ProjectType::isGateway(type)) {
@@ -201,8 +208,7 @@ void LKiroSession::kpzStop()
         if (ProjectType::isGateway(type))
             releaseMqttManager();
     }
-    if (client)
-        ClientSession::detach(client.data());
+    ClientSession::detach(client.data());
     m_packetIO.takeDevice();
 
     releaseClient();

@@ -62,8 +62,9 @@ public:
     // Starts a transfer of type (ProjectType) with the parameter block the UI
     // session wrote (big-endian QDataStream: embedded/file: QString path;
     // cloud: QUrl, int attempts; broker: QUrl, int attempts, bool proxy;
-    // server: QHostAddress, qint16 port, bool proxy). Throws SessionError
-    // "wrong isPaused" or "wrong kpz type" (also for a type outside 0..4).
+    // server: QHostAddress, qint16 port, bool proxy). A type outside 0..4
+    // makes no client and keeps the one held. Throws SessionError "wrong
+    // isPaused" or "wrong kpz type" (a transfer already runs).
     void kpzStart(int type, const QByteArray &parameters, const QString &password);
     // Ends the transfer: closes the client (dropping a fetched archive),
     // detaches and releases it, forgets dataHash and the password.

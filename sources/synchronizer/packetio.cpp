@@ -16,11 +16,16 @@
 
 namespace Quor::Ferlo::Synchronizer {
 
+StreamFailure::StreamFailure(const QString &message)
+    : std::ios_base::failure(message.toStdString()), m_message(message.toStdString())
+{
+}
+
 namespace {
 
 [[noreturn]] void fail(const QString &message)
 {
-    throw std::ios_base::failure(message.toStdString());
+    throw StreamFailure(message);
 }
 
 QString progress(const char *text, qint64 got, qint64 length)

@@ -13,9 +13,25 @@
 #include <QUuid>
 #include <QVector>
 
+#include <ios>
+#include <string>
+
 class QIODevice;
 
 namespace Quor::Ferlo::Synchronizer {
+
+// The stream failure of a short or refused read. It is a std::ios_base::failure,
+// but what() is the message alone: the library's own form appends the text of
+// its error code (": iostream error"), which the log must not show.
+class StreamFailure : public std::ios_base::failure
+{
+public:
+    explicit StreamFailure(const QString &message);
+    const char *what() const noexcept override { return m_message.c_str(); }
+
+private:
+    std::string m_message;
+};
 
 // Reader and writer of the framed controller protocol over a sequential
 // device (a TCP socket or the gateway service's device). Both ends use it.
@@ -27,7 +43,7 @@ namespace Quor::Ferlo::Synchronizer {
 // - seq starts at 0, counts every header built and is never reset, not even
 //   when the device is rebound.
 // - Every read goes through readExact and either fills its buffer completely
-//   or throws std::ios_base::failure; after a throw the stream position is
+//   or throws StreamFailure; after a throw the stream position is
 //   undefined and the connection must be closed.
 // - A length prefix above maxLength() throws "invalid length ..." before any
 //   allocation; a byte array is buffered only as fast as its bytes arrive.

@@ -484,6 +484,7 @@ void QZlxService::dispatchPacket()
         break;
     case LKiroPacketType::UPLOAD_REQ:
     case LKiroPacketType::ENTITY_REQ:
+        skipRequest(header);
         break;
     default: {
         // Commands, items and subscriptions.
@@ -498,6 +499,25 @@ void QZlxService::dispatchPacket()
         break;
     }
     }
+}
+
+void QZlxService::skipRequest(const PacketHeader &header)
+{
+    if (header.type == LKiroPacketType::UPLOAD_REQ) {
+        // An optional name (attribute bit 0), four words, then the data.
+        if (header.attr & 1)
+            m_reader.readString();
+        for (int i = 0; i < 4; ++i)
+            m_reader.readInt();
+        m_reader.readBytes();
+    } else {
+        // Two parameters around a constant word, then a UUID.
+        for (int i = 0; i < 3; ++i)
+            m_reader.readInt();
+        m_reader.readUuid();
+    }
+    qWarning().noquote() << "KIRO3: request not served:"
+                         << QMetaEnum::fromType<LKiroPacketType::Enum>().valueToKey(header.type);
 }
 
 } // namespace Quor::Ferlo::Synchronizer

@@ -135,6 +135,9 @@ private:
     // Drops what a failed start may have left.
     void dropArchive();
     void dispatchPacket();
+    // Reads the payload of a request the gateway does not serve (an upload,
+    // an entity request) and leaves a warning, so the stream goes on.
+    void skipRequest(const PacketHeader &header);
     // What the traffic paths need of the service now.
     ZlxRelayState relayState() const;
 

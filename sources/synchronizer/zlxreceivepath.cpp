@@ -1,6 +1,7 @@
 #include "synchronizer/zlxreceivepath.h"
 
 #include "app/enumhelpers.h"
+#include "json/jsonreport.h"
 #include "synchronizer/lkiropackettype.h"
 #include "synchronizer/packetio.h"
 #include "zenkot/bundleitem.h"
@@ -223,8 +224,13 @@ QByteArray ZlxReceivePath::tolvexToItem(const QByteArray &payload, const TopicTo
     const QJsonDocument document = QJsonDocument::fromJson(payload, &error);
     if (error.error != QJsonParseError::NoError || !document.isObject())
         return QByteArray();
+    // A packet that does not read whole (a member of the wrong kind) is
+    // dropped rather than passed on with defaulted fields.
     Zenkot::TolvexPacket packet(tokens.id, tokens.classId);
+    const JsonReport::Tally reports;
     packet.fill(document.object());
+    if (reports.count() > 0)
+        return QByteArray();
 
     Zenkot::SynItem item;
     item.action = Zenkot::Action::state;

@@ -1,7 +1,7 @@
 #include "system/coreoptions.h"
 #include "system/coreoptions_p.h"
 #include "system/keychaincredentialstore.h"
-
+#include "system/settingsreader.h"
 
 #include <QDebug>
 #include <QDir>
@@ -103,16 +103,23 @@ void CoreOptions::load()
     loadLanguage();
     m_secrets = m_store ? m_store->load() : CredentialStore::Secrets();
 
-    const auto readBool = [this](const char *key, bool byDefault) {
-        const QString name = QLatin1String(key);
-        return contains(name) ? settingsBool(value(name)) : byDefault;
+    // Each value is checked as it is read: one that does not parse or lies
+    // outside its range is reported and gives the key's default.
+    SettingsReader reader(*this);
+    constexpr qint64 intMin = std::numeric_limits<int>::min();
+    constexpr qint64 intMax = std::numeric_limits<int>::max();
+    constexpr qint64 uintMax = std::numeric_limits<uint>::max();
+    const auto readBool = [&reader](const char *key, bool byDefault) {
+        return reader.readBool(QLatin1String(key), byDefault);
     };
-    const auto readInt = [this](const char *key, int byDefault) { return value(QLatin1String(key), byDefault).toInt(); };
-    const auto readUInt = [this](const char *key, const QVariant &byDefault) {
-        return value(QLatin1String(key), byDefault).toUInt();
+    const auto readInt = [&reader](const char *key, int byDefault) {
+        return int(reader.readInteger(QLatin1String(key), byDefault, intMin, intMax));
     };
-    const auto readString = [this](const char *key, const QString &byDefault) {
-        return value(QLatin1String(key), byDefault).toString();
+    const auto readUInt = [&reader](const char *key, uint byDefault) {
+        return uint(reader.readInteger(QLatin1String(key), byDefault, 0, uintMax));
+    };
+    const auto readString = [&reader](const char *key, const QString &byDefault) {
+        return reader.readString(QLatin1String(key), byDefault);
     };
 
     m_skin = readString("Interface/Skin", QStringLiteral("Pavik"));
@@ -123,39 +130,41 @@ void CoreOptions::load()
     m_embeddedProject = readString("EmbeddedProject", QStringLiteral("://Project1"));
     m_projectType = readString("ProjectType", QStringLiteral("embedded"));
     m_useAntialiasing = readBool("useAA", false);
-    m_scaleFactor = value(QStringLiteral("scaleFactor"), 1.0).toFloat();
+    m_scaleFactor = float(reader.readPositive(QStringLiteral("scaleFactor"), 1.0));
     m_fullScreen = readBool("fullScreen", true);
     m_mute = readBool("mute", false);
     m_useHelp = readBool("useHelp", true);
     m_showCursor = readBool("Video/ShowCursor", true);
-    m_lightFilter = LightFilter::Enum(readInt("Filters/LightFilter", LightFilter::Brightness));
-    m_lightSensFilter = LightSensFilter::Enum(readInt("Filters/LightSensFilter", LightSensFilter::Address));
-    m_lightAreaFilter = LightAreaFilter::Enum(readInt("Filters/LightAreaFilter", LightAreaFilter::State));
+    m_lightFilter = reader.readEnum(QStringLiteral("Filters/LightFilter"), LightFilter::Brightness);
+    m_lightSensFilter = reader.readEnum(QStringLiteral("Filters/LightSensFilter"), LightSensFilter::Address);
+    m_lightAreaFilter = reader.readEnum(QStringLiteral("Filters/LightAreaFilter"), LightAreaFilter::State);
     m_projectFile = readString("ProjectFile", QString());
     m_projectBrokerHost = readString("ProjectBrokerHost", QString::fromLatin1(s_defaultBrokerHost));
-    m_projectBrokerPort = readUInt("ProjectBrokerPort", QStringLiteral("1883"));
+    m_projectBrokerPort = uint(reader.readInteger(QStringLiteral("ProjectBrokerPort"), 1883, 1, 65535));
     m_projectBrokerUserName = readString("ProjectBrokerUserName", QString());
-    const QString clearBrokerPassword = readString("ProjectBrokerPassword", QString());
+    const QString clearBrokerPassword = reader.readSecret(QStringLiteral("ProjectBrokerPassword"));
     if (!clearBrokerPassword.isEmpty())
         m_secrets.insert(projectBrokerSecretKey(), clearBrokerPassword);
     m_projectBrokerSSL = readBool("ProjectBrokerSSL", false);
-    m_cloudRecent = QJsonArray::fromVariantList(value(QStringLiteral("CloudRecent")).toList());
+    m_cloudRecent = QJsonArray();
+    for (const QVariant &entry : reader.readList(QStringLiteral("CloudRecent"), recentLimit)) {
+        if (entry.userType() == QMetaType::QVariantMap)
+            m_cloudRecent.append(QJsonObject::fromVariantMap(entry.toMap()));
+        else
+            reader.report(QStringLiteral("CloudRecent"), entry, QStringLiteral("an entry"), QStringLiteral("nothing"));
+    }
     m_currentCloudKey = readString("CurrentCloudKey", QStringLiteral("0000-0000-0000"));
     m_graphType = readInt("GraphType", 0);
     m_panelIndex = readInt("PanelIndex", -2);
     m_mnemoAnimated = readBool("MnemoAnimated", true);
-    m_serversRecent = readArray(ListSpec::servers());
+    m_serversRecent = readArray(reader, ListSpec::servers());
     m_currentServer = readInt("CurrentServer", 0);
-    m_filesRecent = readArray(ListSpec::files());
+    m_filesRecent = readArray(reader, ListSpec::files());
     m_currentFileProject = readInt("CurrentFileProject", -1);
-    m_iotRecent = readArray(ListSpec::iot());
-    m_authRecent = readArray(ListSpec::auth());
+    m_iotRecent = readArray(reader, ListSpec::iot());
+    m_authRecent = readArray(reader, ListSpec::auth());
     m_currentAuthUrl = readString("CurrentAuthUrl", QString());
-    {
-        const QVariant params = value(QStringLiteral("AuthParams"));
-        m_authParams = params.userType() == QMetaType::QJsonObject ? params.toJsonObject()
-                                                                   : QJsonObject::fromVariantMap(params.toMap());
-    }
+    m_authParams = QJsonObject::fromVariantMap(reader.readMap(QStringLiteral("AuthParams")));
     m_currentIotProject = readInt("CurrentIotProject", 0);
     m_showErrorProjectVersion = readBool("ErrorProjectFileVersion", true);
     m_useProxy = readBool("useProxy", true);
@@ -168,9 +177,9 @@ void CoreOptions::load()
     m_disableDeviceControl = readBool("disableDeviceControl", false);
     m_enableSwitchTo1D = readBool("enableSwitchTo1D", false);
     m_clientName = readString("clientName", QString());
-    m_antialiasingSamples = uint(readInt("AntialiasingSamples", 4));
-    m_orientation = Orientation(readInt("Orientation", Landscape));
-    m_ewsAccounts = readArray(ListSpec::ews());
+    m_antialiasingSamples = readUInt("AntialiasingSamples", 4u);
+    m_orientation = reader.readEnum(QStringLiteral("Orientation"), Landscape);
+    m_ewsAccounts = readArray(reader, ListSpec::ews());
     m_ewsCurrentAccount = readString("EWSCurrentAccount", QString());
     m_baloonScale = readInt("baloonScale", 100);
     m_showLabels = readBool("Labels/showLabels", false);
@@ -181,13 +190,17 @@ void CoreOptions::load()
     m_laEweryWhere = readBool("ShowLightAreasEweryWhere", false);
     m_uiHeight = readUInt("uiHeight", 18u);
     {
-        const int size = beginReadArray(QStringLiteral("Access"));
+        const int size = reader.beginArray(QStringLiteral("Access"), readLimit);
         for (int i = 0; i < size; ++i) {
-            setArrayIndex(i);
-            m_homeLocations.insert({value(QStringLiteral("project")).toInt(), value(QStringLiteral("user")).toInt()},
-                                   value(QStringLiteral("location")).toInt());
+            reader.setArrayIndex(i);
+            const auto number = [&reader](const char *key) {
+                return int(reader.readInteger(QLatin1String(key), 0, intMin, intMax));
+            };
+            const int project = number("project");
+            const int user = number("user");
+            m_homeLocations.insert({project, user}, number("location"));
         }
-        endArray();
+        reader.endArray();
     }
     m_alarmsListSize = readUInt("Alarms/ListSize", 3u);
     m_alarmsHideBar = readBool("Alarms/HideBar", false);
@@ -199,10 +212,11 @@ void CoreOptions::load()
     m_ignoreLoggable = readBool("Logging/IgnoreLoggable", false);
     m_enableEngineryDefaultType = readBool("Logging/EnableEngineryDefaultType", false);
     m_logServerOnAllAddresses = readBool("Logging/LogServerOnAllAddresses", false);
+    m_logServerMaxViewers = int(reader.readInteger(QStringLiteral("Logging/LogServerMaxViewers"), 8, 1, 64));
     m_demoExchangePassword = readString("Exchange/DemoPassword", QStringLiteral("KWMB83zexu41"));
-    m_unexpectedRowView = UnexpectedRowView::Enum(readInt("Logging/UnexpectedRowView", UnexpectedRowView::Drop));
+    m_unexpectedRowView = reader.readEnum(QStringLiteral("Logging/UnexpectedRowView"), UnexpectedRowView::Drop);
     m_subgineryColumnView =
-        SubgineryColumnView::Enum(readInt("Logging/SubgineryColumnView", SubgineryColumnView::HideIfSingleValue));
+        reader.readEnum(QStringLiteral("Logging/SubgineryColumnView"), SubgineryColumnView::HideIfSingleValue);
 
     migrateClearPasswords(!clearBrokerPassword.isEmpty());
 }

@@ -15,6 +15,8 @@
 
 namespace Quor::Ferlo::System {
 
+class SettingsReader;
+
 // The client's per-user settings, one object per process, over the INI file
 // "pavik.conf" in the per-user configuration location.
 //
@@ -32,6 +34,10 @@ namespace Quor::Ferlo::System {
 //   store. The lists given out carry no password, only a flag ("hasPass",
 //   "hasPassword") saying whether one is stored; C++ callers look a password
 //   up by the entry's identity.
+// - A value of the file that does not parse or lies outside its range is
+//   reported and gives the key's default; a list is read up to its cap.
+//   A password is taken as it stands in the file, commas, semicolons and
+//   bytes that are not UTF-8 included (see IniRawValues::text).
 class CoreOptions : public QSettings
 {
     Q_OBJECT
@@ -67,8 +73,6 @@ class CoreOptions : public QSettings
     Q_PROPERTY(bool useTolvexProto READ useTolvexProto WRITE setUseTolvexProto NOTIFY useTolvexProtoChanged)
     // The log viewer listens on loopback only unless this is set.
     Q_PROPERTY(bool logServerOnAllAddresses READ logServerOnAllAddresses WRITE setLogServerOnAllAddresses NOTIFY logServerOnAllAddressesChanged)
-    // Password of the Exchange account that completes demo projects; never logged.
-    Q_PROPERTY(QString demoExchangePassword READ demoExchangePassword WRITE setDemoExchangePassword NOTIFY demoExchangePasswordChanged)
     Q_PROPERTY(bool useInternalChartKey READ useInternalChartKey WRITE setUseInternalChartKey NOTIFY useInternalChartKeyChanged)
     Q_PROPERTY(bool useJSONPacketsInDemo READ useJSONPacketsInDemo WRITE setUseJSONPacketsInDemo NOTIFY useJSONPacketsInDemoChanged)
     Q_PROPERTY(bool useTokenLocationID READ useTokenLocationID WRITE setUseTokenLocationID NOTIFY useTokenLocationIDChanged)
@@ -152,6 +156,8 @@ public:
     uint iotConnectionAttemps() const { return m_iotConnectionAttemps; }
     bool useTolvexProto() const { return m_useTolvexProto; }
     bool logServerOnAllAddresses() const { return m_logServerOnAllAddresses; }
+    // Password of the Exchange account that completes demo projects: read by
+    // C++ only (no QML property, QML gets no passwords) and never logged.
     const QString &demoExchangePassword() const { return m_demoExchangePassword; }
     bool useInternalChartKey() const { return m_useInternalChartKey; }
     bool useJSONPacketsInDemo() const { return m_useJSONPacketsInDemo; }
@@ -259,6 +265,8 @@ public:
     int rawQueryLimit() const { return m_rawQueryLimit; }
     int pageQueryLimit() const { return m_pageQueryLimit; }
     int pendingQueryTimeout() const { return m_pendingQueryTimeout; }
+    // How many browsers may watch the log at once ("Logging/LogServerMaxViewers").
+    int logServerMaxViewers() const { return m_logServerMaxViewers; }
 
     // Recent lists, most recent first. Entries carry no password.
     const QJsonArray &serversRecent() const { return m_serversRecent; }
@@ -277,6 +285,9 @@ public:
 
     // The most entries a recent list (cloud, server, file, broker) keeps.
     static constexpr int recentLimit = 100;
+    // The most entries read from the file for a list without a cap of its
+    // own (authentication URLs, Exchange accounts, home locations).
+    static constexpr int readLimit = 1000;
 
     void addCloudProject(const QString &key);
     void changeCloudProject(const QString &oldKey, const QString &newKey);
@@ -382,7 +393,7 @@ private:
 
     void load();
     void loadLanguage();
-    QJsonArray readArray(const ListSpec &layout);
+    QJsonArray readArray(SettingsReader &reader, const ListSpec &layout);
     void writeArray(const ListSpec &layout, const QJsonArray &list);
     void writeCloudRecent();
 
@@ -483,6 +494,7 @@ private:
     bool m_start3D = true;
     float m_scaleFactor = 1.0f;
     bool m_enableSwitchTo1D = false;
+    int m_logServerMaxViewers = 8;
 };
 
 } // namespace Quor::Ferlo::System

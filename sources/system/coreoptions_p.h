@@ -28,6 +28,7 @@ struct CoreOptions::ListSpec
     QVector<Field> fields;
     QStringList identity;
     const char *flag = nullptr; // "has a stored password" key of the entries given out
+    int cap = CoreOptions::recentLimit; // the most entries read from the file
 
     const char *secretField() const;
     QString secretKey(const QJsonObject &entry) const;
@@ -40,10 +41,6 @@ struct CoreOptions::ListSpec
     static const ListSpec &auth();
     static const ListSpec &ews();
 };
-
-// A truth value of the settings file; text that is neither a truth value nor a
-// number reads as false.
-using Quor::Ferlo::settingsBool;
 
 // The credential-store key of the broker password.
 QString projectBrokerSecretKey();

@@ -3,6 +3,7 @@
 
 #include "system/coreoptions.h"
 #include "system/coreoptions_p.h"
+#include "system/settingsreader.h"
 
 #include <QDebug>
 #include <QJsonDocument>
@@ -148,7 +149,8 @@ const CoreOptions::ListSpec &CoreOptions::ListSpec::iot()
 
 const CoreOptions::ListSpec &CoreOptions::ListSpec::auth()
 {
-    static const ListSpec layout{"AuthRecent", {{"name", Text, QString()}, {"url", Text, QString()}}, {}, nullptr};
+    static const ListSpec layout{
+        "AuthRecent", {{"name", Text, QString()}, {"url", Text, QString()}}, {}, nullptr, CoreOptions::readLimit};
     return layout;
 }
 
@@ -161,7 +163,8 @@ const CoreOptions::ListSpec &CoreOptions::ListSpec::ews()
                                 {"host", Text, QString()},
                                 {"domain", Text, QString()}},
                                {QStringLiteral("login"), QStringLiteral("domain")},
-                               "hasPassword"};
+                               "hasPassword",
+                               CoreOptions::readLimit};
     return layout;
 }
 
@@ -172,29 +175,29 @@ QString projectBrokerSecretKey()
 
 // --- reading and writing the arrays ---------------------------------------------
 
-QJsonArray CoreOptions::readArray(const ListSpec &layout)
+QJsonArray CoreOptions::readArray(SettingsReader &reader, const ListSpec &layout)
 {
     QJsonArray list;
-    const int size = beginReadArray(QLatin1String(layout.key));
+    const int size = reader.beginArray(QLatin1String(layout.key), layout.cap);
     for (int i = 0; i < size; ++i) {
-        setArrayIndex(i);
+        reader.setArrayIndex(i);
         Entry entry;
         QString clear;
         for (const ListSpec::Field &field : layout.fields) {
             const QString name = QLatin1String(field.name);
-            const bool present = contains(name);
             switch (field.kind) {
             case ListSpec::Text:
-                entry.insert(name, present ? value(name).toString() : field.absent.toString());
+                entry.insert(name, reader.readString(name, field.absent.toString()));
                 break;
             case ListSpec::Number:
-                entry.insert(name, present ? value(name).toInt() : field.absent.toInt());
+                // Every number of an entry is a port.
+                entry.insert(name, int(reader.readInteger(name, field.absent.toInt(), 0, 65535)));
                 break;
             case ListSpec::Flag:
-                entry.insert(name, present ? settingsBool(value(name)) : field.absent.toBool());
+                entry.insert(name, reader.readBool(name, field.absent.toBool()));
                 break;
             case ListSpec::Secret:
-                clear = value(name).toString();
+                clear = reader.readSecret(name);
                 break;
             }
         }
@@ -209,7 +212,7 @@ QJsonArray CoreOptions::readArray(const ListSpec &layout)
         }
         list.append(entry);
     }
-    endArray();
+    reader.endArray();
     return list;
 }
 

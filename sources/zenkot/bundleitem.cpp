@@ -19,6 +19,11 @@ Zenkot::Action::Enum fromJsonValue<Zenkot::Action::Enum>(const QJsonValue &value
 
 namespace Quor::Ferlo::Zenkot {
 
+void logInvalidAction(Action::Enum action)
+{
+    QMessageLogger(nullptr, 0, nullptr).critical() << (QStringLiteral("invalid Action: ") + enumValueToKey(action));
+}
+
 namespace {
 
 void warn(const char *text)

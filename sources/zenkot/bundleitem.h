@@ -24,6 +24,11 @@ public:
     Q_ENUM(Enum)
 };
 
+// The report of a gateway-side unit given an action it does not serve: one
+// critical line "invalid Action: <key>" (an action without a key gives an
+// empty key).
+void logInvalidAction(Action::Enum action);
+
 // Qualifies an item's value; a flag set.
 class ActionMode
 {

@@ -6,13 +6,23 @@ using namespace Zenkot;
 
 namespace {
 
+// What a value of the wrong kind gives: the first key, except for the two
+// DALI settings whose fallback is their last (fastest rate, constant mode).
+template<typename E>
+E wrongKindFallback()
+{
+    return E(0);
+}
+template<> FadeRate::Enum wrongKindFallback<FadeRate::Enum>() { return FadeRate::fr3580; }
+template<> CLMode::Enum wrongKindFallback<CLMode::Enum>() { return CLMode::Constant; }
+
 template<typename E>
 E protocolEnumFromJson(const QJsonValue &value, const char *typeName)
 {
     if (value.isString())
         return enumKeyToValue<E>(enumKeyPrefix<E>() + value.toString());
     JsonReport::invalidType(typeName);
-    return E(0);
+    return wrongKindFallback<E>();
 }
 
 } // namespace

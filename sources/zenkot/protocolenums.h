@@ -323,7 +323,8 @@ template<> inline QString enumKeyPrefix<CPDelay::Enum>() { return QStringLiteral
 // Converters of the protocol enumerations: a string is looked up as a key
 // after E's key prefix ("unknown key %1 of %2" and -1 when it is none, the
 // prefix included in %1); any other kind is reported as "invalid type of
-// <Name>::Enum" and gives 0, the first key.
+// <Name>::Enum" and gives 0, the first key (FadeRate: 14, fr3580; CLMode: 1,
+// Constant).
 namespace Quor::Ferlo {
 #define FERLO_DECLARE_PROTOCOL_CONVERTER(Type)                                                                  \
     template<> Zenkot::Type::Enum fromJsonValue<Zenkot::Type::Enum>(const QJsonValue &value);

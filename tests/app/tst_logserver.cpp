@@ -4,6 +4,7 @@
 #include "support/messagecapture.h"
 #include "support/tempenvironment.h"
 
+#include <QNetworkInterface>
 #include <QProcess>
 #include <QSignalSpy>
 #include <QTcpSocket>
@@ -104,6 +105,11 @@ private:
     std::unique_ptr<FerloHttpServer> m_server;
     quint16 m_port = 0;
 
+    QByteArray rawLogRequest() const
+    {
+        return "GET /rawLog HTTP/1.1\r\nHost: 127.0.0.1:" + QByteArray::number(m_port) + "\r\n\r\n";
+    }
+
     bool waitForClients(const QString &path, int count)
     {
         QElapsedTimer timer;
@@ -164,26 +170,49 @@ private slots:
         QCOMPARE(cyrillic.size(), 2 + 120);
     }
 
-    void plainHost_data()
+    // Only this server's own names with its port: a page of another site whose
+    // name was made to resolve here (DNS rebinding) sends its own.
+    void ownHost_data()
     {
         QTest::addColumn<QString>("host");
-        QTest::addColumn<bool>("plain");
-        QTest::newRow("name") << "localhost" << true;
-        QTest::newRow("name and port") << "log.example-site.org:58080" << true;
-        QTest::newRow("ipv4") << "192.168.1.10:80" << true;
-        QTest::newRow("ipv6") << "[::1]:58080" << true;
+        QTest::addColumn<bool>("own");
+        QTest::newRow("loopback") << "127.0.0.1:PORT" << true;
+        QTest::newRow("localhost") << "localhost:PORT" << true;
+        QTest::newRow("localhost in capitals") << "LocalHost:PORT" << true;
+        QTest::newRow("ipv6 loopback") << "[::1]:PORT" << true;
+        QTest::newRow("foreign name") << "evil.example:PORT" << false;
+        QTest::newRow("name ending in localhost") << "evil.localhost:PORT" << false;
+        QTest::newRow("localhost with a dot") << "localhost.:PORT" << false;
+        QTest::newRow("no port") << "127.0.0.1" << false;
+        QTest::newRow("other port") << "127.0.0.1:1" << false;
+        QTest::newRow("other loopback address") << "127.0.0.2:PORT" << false;
+        QTest::newRow("short form of an address") << "127.1:PORT" << false;
+        QTest::newRow("address as a number") << "2130706433:PORT" << false;
+        QTest::newRow("ipv6 without brackets") << "::1:PORT" << false;
+        QTest::newRow("ipv4 in brackets") << "[127.0.0.1]:PORT" << false;
+        QTest::newRow("address of the network") << "10.1.2.3:PORT" << false;
         QTest::newRow("empty") << "" << false;
-        QTest::newRow("colon and blank") << "a: b" << false;
-        QTest::newRow("quote") << "a\"b" << false;
-        QTest::newRow("markup") << "<script>" << false;
-        QTest::newRow("path") << "a/b" << false;
-        QTest::newRow("long port") << "a:123456" << false;
+        QTest::newRow("markup") << "<script>:PORT" << false;
     }
-    void plainHost()
+    void ownHost()
     {
         QFETCH(QString, host);
-        QFETCH(bool, plain);
-        QCOMPARE(FerloHttpServer::isPlainHost(host), plain);
+        QFETCH(bool, own);
+        QCOMPARE(m_server->isOwnHost(host.replace("PORT", QString::number(m_port))), own);
+    }
+
+    void ownHostOpenToAll()
+    {
+        FerloHttpServer server(nullptr, logMutex(), true, 0);
+        const QString port = QString::number(server.serverPort());
+        QVERIFY(server.isOwnHost("localhost:" + port));
+        QVERIFY(server.isOwnHost("127.0.0.1:" + port));
+        for (const QHostAddress &address : QNetworkInterface::allAddresses()) {
+            if (address.protocol() == QAbstractSocket::IPv4Protocol)
+                QVERIFY2(server.isOwnHost(address.toString() + ':' + port), qPrintable(address.toString()));
+        }
+        QVERIFY(!server.isOwnHost("192.0.2.1:" + port)); // documentation address, never this machine's
+        QVERIFY(!server.isOwnHost("evil.example:" + port));
     }
 
     void loopbackByDefault()
@@ -209,36 +238,43 @@ private slots:
         QTest::addColumn<QByteArray>("status");
         QTest::addColumn<bool>("closed");
         QTest::addColumn<QByteArray>("contains");
-        QTest::addColumn<QString>("critical");
+        QTest::addColumn<QString>("debug");
 
         const QByteArray ok = "HTTP/1.1 200 Ok\r\nContent-Type: text/html; charset=\"utf-8\"\r\n"
                               "Connection: keep-alive\r\nKeep-Alive: timeout=5\r\n\r\n";
         QTest::newRow("rawLog with query, HTTP/1.0")
-            << QList<QByteArray>{"GET /rawLog?since=1 HTTP/1.0\r\nHost: 127.0.0.1\r\n\r\n"} << ok << false
+            << QList<QByteArray>{"GET /rawLog?since=1 HTTP/1.0\r\nHost: 127.0.0.1:PORT\r\n\r\n"} << ok << false
             << QByteArray("<title>Client main log</title>") << QString();
         QTest::newRow("fmtLog in absolute form")
             << QList<QByteArray>{"GET http://127.0.0.1:1/fmtLog HTTP/1.1\r\nHost: localhost:PORT\r\n\r\n"} << ok << true
             << QByteArray("new WebSocket(\"ws://localhost:PORT/logData\")") << QString();
         QTest::newRow("split over reads")
-            << QList<QByteArray>{"GET /fmtLog HT", "TP/1.1\r\nHost: a.b\r\n", "\r\n"} << ok << true
-            << QByteArray("ws://a.b/logData") << QString();
-        QTest::newRow("host with colon and blank")
-            << QList<QByteArray>{"GET /fmtLog HTTP/1.1\r\nHost: a: b\r\n\r\n"} << ok << true
+            << QList<QByteArray>{"GET /fmtLog HT", "TP/1.1\r\nHost: 127.0.0.1:PORT\r\n", "\r\n"} << ok << true
             << QByteArray("ws://127.0.0.1:PORT/logData") << QString();
-        QTest::newRow("markup in host")
-            << QList<QByteArray>{"GET /fmtLog HTTP/1.1\r\nHost: x\"><script>alert(1)</script>\r\n\r\n"} << ok << true
-            << QByteArray("ws://127.0.0.1:PORT/logData") << QString();
-        QTest::newRow("no host") << QList<QByteArray>{"GET /fmtLog HTTP/1.1\r\n\r\n"} << ok << true
-                                 << QByteArray("ws://127.0.0.1:PORT/logData") << QString();
-        QTest::newRow("ipv6 host") << QList<QByteArray>{"GET /fmtLog HTTP/1.1\r\nhost: [::1]:8080\r\n\r\n"} << ok << true
-                                   << QByteArray("ws://[::1]:8080/logData") << QString();
+        QTest::newRow("ipv6 host") << QList<QByteArray>{"GET /fmtLog HTTP/1.1\r\nhost: [::1]:PORT\r\n\r\n"} << ok << true
+                                   << QByteArray("ws://[::1]:PORT/logData") << QString();
         QTest::newRow("zero byte ends the head")
-            << QList<QByteArray>{QByteArray("GET /fmtLog HTTP/1.1\r\nHost: a.b\0junk\r\n\r\n", 40)} << ok << true
-            << QByteArray("ws://a.b/logData") << QString();
+            << QList<QByteArray>{QByteArray("GET /fmtLog HTTP/1.1\r\nHost: 127.0.0.1:PORT") + '\0' + "junk\r\n\r\n"} << ok
+            << true << QByteArray("ws://127.0.0.1:PORT/logData") << QString();
+        QTest::newRow("rebinding host") << QList<QByteArray>{"GET /fmtLog HTTP/1.1\r\nHost: evil.example:PORT\r\n\r\n"}
+                                        << QByteArray("HTTP/1.1 421 ") << true << QByteArray() << QString();
+        QTest::newRow("rebinding host on rawLog")
+            << QList<QByteArray>{"GET /rawLog HTTP/1.1\r\nHost: evil.example:PORT\r\n\r\n"} << QByteArray("HTTP/1.1 421 ")
+            << true << QByteArray() << QString();
+        QTest::newRow("no host") << QList<QByteArray>{"GET /fmtLog HTTP/1.1\r\n\r\n"} << QByteArray("HTTP/1.1 421 ") << true
+                                 << QByteArray() << QString();
+        QTest::newRow("markup in host")
+            << QList<QByteArray>{"GET /fmtLog HTTP/1.1\r\nHost: x\"><script>alert(1)</script>\r\n\r\n"}
+            << QByteArray("HTTP/1.1 421 ") << true << QByteArray() << QString();
+        QTest::newRow("host with colon and blank") << QList<QByteArray>{"GET /fmtLog HTTP/1.1\r\nHost: a: b\r\n\r\n"}
+                                                   << QByteArray("HTTP/1.1 421 ") << true << QByteArray() << QString();
         QTest::newRow("lower-case method") << QList<QByteArray>{"get /rawLog HTTP/1.1\r\n\r\n"}
-                                           << QByteArray("HTTP/1.1 405 ") << true << QByteArray()
-                                           << "unknown key _get of Quor::Ferlo::HttpMethod";
-        QTest::newRow("other method") << QList<QByteArray>{"POST /rawLog HTTP/1.1\r\n\r\n"}
+                                           << QByteArray("HTTP/1.1 501 ") << true << QByteArray()
+                                           << "log viewer: unknown request method get";
+        QTest::newRow("long unknown method")
+            << QList<QByteArray>{QByteArray(5000, 'X') + " /rawLog HTTP/1.1\r\n\r\n"} << QByteArray("HTTP/1.1 501 ")
+            << true << QByteArray() << "log viewer: unknown request method " + QString(64, 'X');
+        QTest::newRow("other method") << QList<QByteArray>{"POST /rawLog HTTP/1.1\r\nHost: 127.0.0.1:PORT\r\n\r\n"}
                                       << QByteArray("HTTP/1.1 405 ") << true << QByteArray() << QString();
         QTest::newRow("control character in method")
             << QList<QByteArray>{"G\x01T /rawLog HTTP/1.1\r\n\r\n"} << QByteArray("HTTP/1.1 400 ") << true << QByteArray()
@@ -247,7 +283,7 @@ private slots:
                                               << QByteArray("HTTP/1.1 400 ") << true << QByteArray() << QString();
         QTest::newRow("two parts") << QList<QByteArray>{"GET /rawLog\r\n\r\n"} << QByteArray("HTTP/1.1 400 ") << true
                                    << QByteArray() << QString();
-        QTest::newRow("unknown path") << QList<QByteArray>{"GET /favicon.ico HTTP/1.1\r\n\r\n"}
+        QTest::newRow("unknown path") << QList<QByteArray>{"GET /favicon.ico HTTP/1.1\r\nHost: 127.0.0.1:PORT\r\n\r\n"}
                                       << QByteArray("HTTP/1.1 404 ") << true << QByteArray() << QString();
         QTest::newRow("endless head") << QList<QByteArray>{"GET /rawLog HTTP/1.1\r\nX: " + QByteArray(20000, 'x')}
                                       << QByteArray("HTTP/1.1 431 ") << true << QByteArray() << QString();
@@ -258,7 +294,7 @@ private slots:
         QFETCH(QByteArray, status);
         QFETCH(bool, closed);
         QFETCH(QByteArray, contains);
-        QFETCH(QString, critical);
+        QFETCH(QString, debug);
 
         const QByteArray port = QByteArray::number(m_port);
         TestSupport::MessageCapture capture;
@@ -270,35 +306,60 @@ private slots:
         QCOMPARE(client.isClosed(), closed);
         if (!contains.isEmpty())
             QVERIFY2(response.contains(QByteArray(contains).replace("PORT", port)), response.constData());
-        if (critical.isEmpty())
-            QCOMPARE(capture.count(QtCriticalMsg), 0);
-        else
-            QCOMPARE(capture.countContaining(QtCriticalMsg, critical), 1);
+        // Whatever a client sends, nothing above debug reaches the log.
+        QCOMPARE(capture.count(QtWarningMsg) + capture.count(QtCriticalMsg) + capture.count(QtInfoMsg), 0);
+        QCOMPARE(capture.texts(QtDebugMsg), debug.isEmpty() ? QStringList() : QStringList{debug});
+    }
+
+    // A flood of unknown methods leaves one debug line a second at most.
+    void unknownMethodsAreReportedOnceASecond()
+    {
+        TestSupport::MessageCapture capture;
+        QElapsedTimer timer;
+        timer.start();
+        for (int i = 0; i < 20; ++i) {
+            RawClient client(m_port);
+            client.send("BREW" + QByteArray::number(i) + " /rawLog HTTP/1.1\r\n\r\n");
+            QVERIFY(client.waitFor("HTTP/1.1 501 Not Implemented\r\n"));
+        }
+        const int lines = capture.countContaining(QtDebugMsg, "unknown request method BREW");
+        QVERIFY(lines >= 1);
+        QVERIFY2(lines <= timer.elapsed() / 1000 + 1, qPrintable(QString::number(lines)));
+        QCOMPARE(capture.messages().size(), lines);
     }
 
     void handshake_data()
     {
         QTest::addColumn<QByteArray>("headers");
         QTest::addColumn<QByteArray>("status");
-        QTest::newRow("rfc sample key") << QByteArray("Sec-WebSocket-Key: ") + rfcKey + "\r\n"
+        const QByteArray key = QByteArray("Sec-WebSocket-Key: ") + rfcKey + "\r\n";
+        const QByteArray host = "Host: 127.0.0.1:PORT\r\n";
+        QTest::newRow("rfc sample key") << host + key
                                         << QByteArray("HTTP/1.1 101 Switching Protocols\r\nUpgrade: websocket\r\n"
                                                       "Connection: Upgrade\r\nSec-WebSocket-Accept: ")
                 + rfcAccept + "\r\n\r\n";
-        QTest::newRow("same origin") << QByteArray("Host: 127.0.0.1:1\r\nOrigin: http://127.0.0.1:1\r\nSec-WebSocket-Key: ")
-                + rfcKey + "\r\n"
-                                     << QByteArray("HTTP/1.1 101 ");
-        QTest::newRow("no key") << QByteArray("Host: 127.0.0.1\r\n") << QByteArray("HTTP/1.1 400 ");
-        QTest::newRow("short key") << QByteArray("Sec-WebSocket-Key: abc\r\n") << QByteArray("HTTP/1.1 400 ");
-        QTest::newRow("other origin") << QByteArray("Host: 127.0.0.1:1\r\nOrigin: http://evil.example\r\nSec-WebSocket-Key: ")
-                + rfcKey + "\r\n"
-                                      << QByteArray("HTTP/1.1 403 ");
-        QTest::newRow("null origin") << QByteArray("Origin: null\r\nSec-WebSocket-Key: ") + rfcKey + "\r\n"
-                                     << QByteArray("HTTP/1.1 403 ");
+        QTest::newRow("same origin") << host + "Origin: http://127.0.0.1:PORT\r\n" + key << QByteArray("HTTP/1.1 101 ");
+        QTest::newRow("same origin, ipv6") << "Host: [::1]:PORT\r\nOrigin: http://[::1]:PORT\r\n" + key
+                                           << QByteArray("HTTP/1.1 101 ");
+        QTest::newRow("no key") << host << QByteArray("HTTP/1.1 400 ");
+        QTest::newRow("short key") << host + "Sec-WebSocket-Key: abc\r\n" << QByteArray("HTTP/1.1 400 ");
+        QTest::newRow("rebinding host and its own origin")
+            << "Host: evil.example:PORT\r\nOrigin: http://evil.example:PORT\r\n" + key << QByteArray("HTTP/1.1 421 ");
+        QTest::newRow("other site") << host + "Origin: http://evil.example\r\n" + key << QByteArray("HTTP/1.1 403 ");
+        QTest::newRow("foreign port") << host + "Origin: http://127.0.0.1:9999\r\n" + key << QByteArray("HTTP/1.1 403 ");
+        QTest::newRow("default port") << host + "Origin: http://127.0.0.1\r\n" + key << QByteArray("HTTP/1.1 403 ");
+        QTest::newRow("other scheme") << host + "Origin: https://127.0.0.1:PORT\r\n" + key << QByteArray("HTTP/1.1 403 ");
+        QTest::newRow("other name of this machine") << host + "Origin: http://localhost:PORT\r\n" + key
+                                                    << QByteArray("HTTP/1.1 403 ");
+        QTest::newRow("null origin") << host + "Origin: null\r\n" + key << QByteArray("HTTP/1.1 403 ");
     }
     void handshake()
     {
         QFETCH(QByteArray, headers);
         QFETCH(QByteArray, status);
+        const QByteArray port = QByteArray::number(m_port);
+        headers.replace("PORT", port);
+        TestSupport::MessageCapture capture;
         RawClient client(m_port);
         client.send("GET /logData HTTP/1.1\r\nUpgrade: websocket\r\nConnection: Upgrade\r\n" + headers + "\r\n");
         const bool accepted = status.startsWith("HTTP/1.1 101");
@@ -307,13 +368,15 @@ private slots:
         QCOMPARE(waitForClients(QStringLiteral("/logData"), accepted ? 1 : 0), true);
         if (!accepted)
             QTRY_VERIFY(client.isClosed());
+        QCOMPARE(capture.messages().size(), 0);
     }
 
     // The exact bytes of a pushed line on a raw upgraded connection.
     void frameOnTheWire()
     {
         RawClient client(m_port);
-        client.send(QByteArray("GET /logData HTTP/1.1\r\nSec-WebSocket-Key: ") + rfcKey + "\r\n\r\n");
+        client.send("GET /logData HTTP/1.1\r\nHost: 127.0.0.1:" + QByteArray::number(m_port) + "\r\nSec-WebSocket-Key: " + rfcKey
+                    + "\r\n\r\n");
         QVERIFY(client.waitFor("\r\n\r\n"));
         const int headEnd = client.received().indexOf("\r\n\r\n") + 4;
         QVERIFY(waitForClients(QStringLiteral("/logData"), 1));
@@ -333,7 +396,7 @@ private slots:
     void rawLogStreamsEscapedLines()
     {
         RawClient client(m_port);
-        client.send("GET /rawLog HTTP/1.1\r\nHost: 127.0.0.1\r\n\r\n");
+        client.send(rawLogRequest());
         QVERIFY(waitForClients(QStringLiteral("/rawLog"), 1));
         m_server->pushLogLine(QStringLiteral("(WW) a <b> & \"c\""));
         m_server->pushLogLine(QStringLiteral("(DD) Привет"));
@@ -409,11 +472,122 @@ private slots:
         QCOMPARE(capture.count(QtWarningMsg), 0);
     }
 
+    // The ninth viewer, of either kind, is turned away; a place that frees up
+    // is taken again.
+    void viewerLimit()
+    {
+        QCOMPARE(m_server->maxViewers(), 8);
+        std::vector<std::unique_ptr<Viewer>> viewers;
+        std::vector<std::unique_ptr<RawClient>> raws;
+        for (int i = 0; i < 4; ++i) {
+            viewers.push_back(std::make_unique<Viewer>(m_port));
+            raws.push_back(std::make_unique<RawClient>(m_port));
+            raws.back()->send(rawLogRequest());
+        }
+        QVERIFY(waitForClients(QStringLiteral("/logData"), 4));
+        QVERIFY(waitForClients(QStringLiteral("/rawLog"), 4));
+
+        RawClient ninth(m_port);
+        ninth.send(rawLogRequest());
+        QVERIFY(ninth.waitFor("HTTP/1.1 503 Service Unavailable\r\n"));
+        QTRY_VERIFY(ninth.isClosed());
+        Viewer refused(m_port);
+        QTRY_COMPARE_WITH_TIMEOUT(refused.socket().state(), QAbstractSocket::UnconnectedState, 5000);
+        QCOMPARE(m_server->clientCount(QStringLiteral("/logData")), 4);
+
+        viewers.front()->socket().close();
+        QVERIFY(waitForClients(QStringLiteral("/logData"), 3));
+        Viewer admitted(m_port);
+        QVERIFY(waitForClients(QStringLiteral("/logData"), 4));
+        m_server->pushLogLine(QStringLiteral("(DD) to all eight"));
+        QTRY_COMPARE_WITH_TIMEOUT(admitted.messages, QStringList{"(DD) to all eight"}, 5000);
+        for (auto &raw : raws)
+            QVERIFY(raw->waitFor("<p>(DD) to all eight</p>"));
+    }
+
+    // A viewer that stops reading is dropped once its unsent lines pass its
+    // share; the one that reads gets every line.
+    void stalledViewerIsDropped()
+    {
+        TestSupport::MessageCapture capture;
+        Viewer reader(m_port);
+        QTcpSocket stalled;
+        // A small window, so the lines pile up in the server rather than in the system.
+        stalled.setSocketOption(QAbstractSocket::ReceiveBufferSizeSocketOption, 4096);
+        stalled.connectToHost(QHostAddress::LocalHost, m_port);
+        QVERIFY(stalled.waitForConnected(5000));
+        stalled.write("GET /logData HTTP/1.1\r\nHost: 127.0.0.1:" + QByteArray::number(m_port)
+                      + "\r\nSec-WebSocket-Key: " + rfcKey + "\r\n\r\n");
+        stalled.flush();
+        QVERIFY(waitForClients(QStringLiteral("/logData"), 2));
+        // From here on the stalled client reads nothing: its socket is left alone.
+        stalled.setReadBufferSize(1);
+
+        const QString line = QStringLiteral("(DD) ") + QString(16 * 1024, QLatin1Char('s'));
+        const int perRound = 64; // 1 MiB
+        int sent = 0;
+        QElapsedTimer timer;
+        timer.start();
+        while (m_server->clientCount(QStringLiteral("/logData")) == 2 && timer.elapsed() < 60000) {
+            for (int i = 0; i < perRound; ++i)
+                m_server->pushLogLine(line);
+            sent += perRound;
+            QTRY_COMPARE_WITH_TIMEOUT(reader.messages.size(), sent, 20000);
+        }
+        QCOMPARE(m_server->clientCount(QStringLiteral("/logData")), 1);
+        // Well before its share of the whole budget could be passed many times over.
+        QVERIFY2(sent * line.size() < 64 * 1024 * 1024, qPrintable(QString::number(sent)));
+
+        m_server->pushLogLine(QStringLiteral("(DD) after the drop"));
+        QTRY_COMPARE_WITH_TIMEOUT(reader.messages.size(), sent + 1, 5000);
+        QCOMPARE(reader.messages.last(), QStringLiteral("(DD) after the drop"));
+        QCOMPARE(capture.count(QtWarningMsg) + capture.count(QtCriticalMsg), 0);
+    }
+
+    // A connection that never finishes its request is closed; a viewer is not.
+    void idleConnectionIsClosed()
+    {
+        m_server->setRequestTimeout(500);
+        RawClient idle(m_port);
+        RawClient partial(m_port);
+        partial.send("GET /rawLog HTTP/1.1\r\nHost: 127.0.0.1:");
+        RawClient viewer(m_port);
+        viewer.send(rawLogRequest());
+        QVERIFY(waitForClients(QStringLiteral("/rawLog"), 1));
+        QCOMPARE(m_server->connectionCount(), 3);
+
+        QTRY_VERIFY_WITH_TIMEOUT(idle.isClosed() && partial.isClosed(), 10000);
+        QCOMPARE(idle.collect(0), QByteArray());
+        QTest::qWait(600);
+        QVERIFY(!viewer.isClosed());
+        QCOMPARE(m_server->connectionCount(), 1);
+        m_server->pushLogLine(QStringLiteral("(DD) still here"));
+        QVERIFY(viewer.waitFor("<p>(DD) still here</p>"));
+    }
+
+    // Beyond the open connections allowed, a new one waits in the system's
+    // queue until a place frees up; then it is served.
+    void connectionLimit()
+    {
+        std::vector<std::unique_ptr<RawClient>> idle;
+        for (int i = 0; i < FerloHttpServer::maxConnections; ++i)
+            idle.push_back(std::make_unique<RawClient>(m_port));
+        QTRY_COMPARE(m_server->connectionCount(), FerloHttpServer::maxConnections);
+
+        RawClient waiting(m_port); // the system completes the connection; the server takes it later
+        waiting.send("GET /fmtLog HTTP/1.1\r\nHost: 127.0.0.1:" + QByteArray::number(m_port) + "\r\n\r\n");
+        QCOMPARE(waiting.collect(500), QByteArray());
+        QCOMPARE(m_server->connectionCount(), FerloHttpServer::maxConnections);
+
+        idle.front()->socket().abort();
+        QVERIFY(waiting.waitFor("HTTP/1.1 200 Ok\r\n"));
+    }
+
     void destroyedWithClients()
     {
         Viewer viewer(m_port);
         RawClient raw(m_port);
-        raw.send("GET /rawLog HTTP/1.1\r\n\r\n");
+        raw.send(rawLogRequest());
         QVERIFY(waitForClients(QStringLiteral("/logData"), 1));
         QVERIFY(waitForClients(QStringLiteral("/rawLog"), 1));
         m_server->pushLogLine(QStringLiteral("(DD) queued, never sent"));
@@ -428,7 +602,7 @@ private slots:
         TestSupport::TempEnvironment env;
         Viewer viewer(m_port);
         RawClient raw(m_port);
-        raw.send("GET /rawLog HTTP/1.1\r\n\r\n");
+        raw.send(rawLogRequest());
         QVERIFY(waitForClients(QStringLiteral("/logData"), 1));
         QVERIFY(waitForClients(QStringLiteral("/rawLog"), 1));
 

@@ -9,6 +9,7 @@
 #include <QJsonObject>
 #include <QTcpSocket>
 #include <QProcess>
+#include <QTimer>
 #include <QWebSocket>
 #include <QtTest>
 
@@ -118,6 +119,56 @@ int countColour(const QImage &image, QRgb colour)
     return n;
 }
 
+// Headless Chromium on a page, with a DevTools port of its own.
+class Browser
+{
+public:
+    bool start(const QString &browser, const QStringList &extra, const QString &url)
+    {
+        m_process.setStandardOutputFile(QProcess::nullDevice());
+        m_process.setStandardErrorFile(QProcess::nullDevice());
+        m_process.start(browser, QStringList{"--headless", "--no-sandbox", "--disable-gpu", "--disable-quic",
+                                             "--no-first-run", "--disable-background-networking",
+                                             "--disable-component-update", "--disable-sync",
+                                             "--user-data-dir=" + m_profile.path(), "--remote-debugging-port=0",
+                                             "--window-size=900,600", "--hide-scrollbars"}
+                             + extra + QStringList{url});
+        return m_process.waitForStarted();
+    }
+    ~Browser()
+    {
+        m_process.kill();
+        m_process.waitForFinished(10000);
+    }
+
+    // The DevTools address of the page whose address starts with prefix.
+    QUrl pageTarget(const QString &prefix)
+    {
+        QFile portFile(m_profile.filePath(QStringLiteral("DevToolsActivePort")));
+        QElapsedTimer timer;
+        timer.start();
+        while (!(portFile.exists() && portFile.size() > 0) && timer.elapsed() < 20000)
+            QTest::qWait(50);
+        if (!portFile.open(QIODevice::ReadOnly))
+            return QUrl();
+        const int devPort = portFile.readLine().trimmed().toInt();
+        while (timer.elapsed() < 30000) {
+            for (const QJsonValue &target : getJson(quint16(devPort), "/json/list")) {
+                const QJsonObject t = target.toObject();
+                if (t.value(QLatin1String("type")).toString() == QLatin1String("page")
+                    && t.value(QLatin1String("url")).toString().startsWith(prefix))
+                    return QUrl(t.value(QLatin1String("webSocketDebuggerUrl")).toString());
+            }
+            QTest::qWait(100);
+        }
+        return QUrl();
+    }
+
+private:
+    QTemporaryDir m_profile;
+    QProcess m_process;
+};
+
 } // namespace
 
 class TestLogViewer : public QObject
@@ -135,20 +186,9 @@ private slots:
         FerloHttpServer &server = *owned;
         QVERIFY(server.isListening());
 
-        QTemporaryDir profile;
-        QProcess chromium;
-        chromium.setStandardOutputFile(QProcess::nullDevice());
-        chromium.setStandardErrorFile(QProcess::nullDevice());
-        chromium.start(browser, {"--headless", "--no-sandbox", "--disable-gpu", "--disable-quic", "--no-first-run",
-                                 "--disable-background-networking", "--disable-component-update", "--disable-sync",
-                                 "--user-data-dir=" + profile.path(), "--remote-debugging-port=0",
-                                 "--window-size=900,600", "--hide-scrollbars",
-                                 QStringLiteral("http://127.0.0.1:%1/fmtLog").arg(server.serverPort())});
-        QVERIFY(chromium.waitForStarted());
-        auto stop = qScopeGuard([&] {
-            chromium.kill();
-            chromium.waitForFinished(10000);
-        });
+        Browser chromium;
+        const QString address = QStringLiteral("http://127.0.0.1:%1/fmtLog").arg(server.serverPort());
+        QVERIFY(chromium.start(browser, {}, address));
 
         // The page connects its WebSocket once loaded.
         QElapsedTimer timer;
@@ -157,17 +197,7 @@ private slots:
             QTest::qWait(50);
         QCOMPARE(server.clientCount(QStringLiteral("/logData")), 1);
 
-        QFile portFile(profile.filePath(QStringLiteral("DevToolsActivePort")));
-        QTRY_VERIFY_WITH_TIMEOUT(portFile.exists() && portFile.size() > 0, 20000);
-        QVERIFY(portFile.open(QIODevice::ReadOnly));
-        const int devPort = portFile.readLine().trimmed().toInt();
-        QUrl pageUrl;
-        for (const QJsonValue &target : getJson(quint16(devPort), "/json/list")) {
-            const QJsonObject t = target.toObject();
-            if (t.value(QLatin1String("type")).toString() == QLatin1String("page")
-                && t.value(QLatin1String("url")).toString().endsWith(QLatin1String("/fmtLog")))
-                pageUrl = QUrl(t.value(QLatin1String("webSocketDebuggerUrl")).toString());
-        }
+        const QUrl pageUrl = chromium.pageTarget(address);
         QVERIFY(pageUrl.isValid());
         DevTools page;
         QVERIFY(page.open(pageUrl));
@@ -251,6 +281,47 @@ private slots:
         owned.reset();
         QVERIFY(page.waitUntil(QStringLiteral(
             "Array.from(document.getElementById('status').getContext('2d').getImageData(20, 20, 1, 1).data).join() == '255,165,0,255'")));
+    }
+
+    // A page of another site whose name the browser resolves to this machine
+    // (DNS rebinding) is refused, and neither its own WebSocket nor one to
+    // the loopback address gets a line.
+    void rebindingPageGetsNoLine()
+    {
+        const QString browser = QStandardPaths::findExecutable(QStringLiteral("chromium"));
+        if (browser.isEmpty())
+            QSKIP("chromium is not installed");
+
+        FerloHttpServer server(nullptr, logMutex(), false, 0);
+        QVERIFY(server.isListening());
+        const QString port = QString::number(server.serverPort());
+        QTimer chatter;
+        connect(&chatter, &QTimer::timeout, &server, [&server] { server.pushLogLine(QStringLiteral("(II) secret line")); });
+        chatter.start(50);
+
+        Browser chromium;
+        const QString address = "http://evil.example:" + port + "/fmtLog";
+        QVERIFY(chromium.start(browser, {"--host-resolver-rules=MAP evil.example 127.0.0.1"}, address));
+        const QUrl pageUrl = chromium.pageTarget(address);
+        QVERIFY(pageUrl.isValid());
+        DevTools page;
+        QVERIFY(page.open(pageUrl));
+        QVERIFY(page.waitUntil(QStringLiteral("location.href == '%1' && document.readyState == 'complete'").arg(address)));
+        QCOMPARE(page.evaluate(QStringLiteral("performance.getEntriesByType('navigation')[0].responseStatus")).toInt(), 421);
+
+        page.evaluate(QStringLiteral(
+                          "(function () { window.received = []; window.ended = 0;"
+                          "  ['ws://evil.example:%1/logData', 'ws://127.0.0.1:%1/logData'].forEach(function (url) {"
+                          "    var socket = new WebSocket(url);"
+                          "    socket.onmessage = function (event) { window.received.push(event.data); };"
+                          "    socket.onclose = function () { window.ended += 1; }; });"
+                          "  return true; })()")
+                          .arg(port));
+        QVERIFY(page.waitUntil(QStringLiteral("window.ended == 2")));
+        QCOMPARE(page.evaluate(QStringLiteral("window.received.length")).toInt(), 0);
+        QVERIFY(!page.evaluate(QStringLiteral("document.documentElement.outerHTML")).toString().contains("secret line"));
+        QCOMPARE(server.clientCount(QStringLiteral("/logData")), 0);
+        QCOMPARE(server.clientCount(QStringLiteral("/rawLog")), 0);
     }
 };
 

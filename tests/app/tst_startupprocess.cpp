@@ -4,6 +4,9 @@
 
 #include <QtTest>
 
+#include <sys/prctl.h>
+#include <unistd.h>
+
 class TestStartupProcess : public QObject
 {
     Q_OBJECT
@@ -55,6 +58,25 @@ private:
         return seen;
     }
 
+    // The processes whose parent is pid, as /proc shows them (zombies too).
+    static QStringList childrenOf(qint64 pid)
+    {
+        QStringList children;
+        const QStringList entries = QDir(QStringLiteral("/proc")).entryList(QDir::Dirs);
+        for (const QString &entry : entries) {
+            QFile stat(QStringLiteral("/proc/%1/stat").arg(entry));
+            if (!stat.open(QIODevice::ReadOnly))
+                continue;
+            // "pid (name) state ppid ...": the name may hold blanks and parentheses.
+            const QByteArray line = stat.readAll();
+            const int nameEnd = line.lastIndexOf(')');
+            const QList<QByteArray> fields = line.mid(nameEnd + 2).split(' ');
+            if (nameEnd > 0 && fields.size() > 1 && fields.at(1).toLongLong() == pid)
+                children << entry + ' ' + QString::fromLocal8Bit(line.mid(line.indexOf('(') + 1, nameEnd - line.indexOf('(') - 1));
+        }
+        return children;
+    }
+
 private slots:
     void secondStartLeavesTheSchemeAlone()
     {
@@ -87,6 +109,87 @@ private slots:
         QCOMPARE(QFileInfo(desktop).lastModified(), desktopTime);
         QVERIFY(m.open(QIODevice::ReadOnly));
         QCOMPARE(m.readAll(), mimeBefore);
+    }
+
+    // An argument that is not a project link is ignored with one line: the
+    // desktop is never asked to open it, so no browser or editor starts.
+    void foreignArgumentsStartNothing_data()
+    {
+        QTest::addColumn<QString>("argument");
+        QTest::newRow("web address") << "http://example.invalid/x";
+        QTest::newRow("file") << "/etc/passwd";
+        QTest::newRow("link without a code") << "pavik://loadproject?cloudCode=";
+    }
+    void foreignArgumentsStartNothing()
+    {
+        QFETCH(QString, argument);
+        TestSupport::TempEnvironment environment;
+        environment.set("PAVIK_LOG_PORT", "0");
+        environment.set("XDG_CONFIG_DIRS", environment.root().toLocal8Bit() + "/etc");
+        // The scheme is registered already, so the start runs no helper of its own.
+        QVERIFY(QDir().mkpath(environment.configHome()));
+        QFile mimeapps(environment.configHome() + "/mimeapps.list");
+        QVERIFY(mimeapps.open(QIODevice::WriteOnly));
+        mimeapps.write("[Default Applications]\nx-scheme-handler/pavik=pavik-url-handler.desktop;\n");
+        mimeapps.close();
+
+        // Every opener the desktop services might pick records its call instead of running.
+        const QString bin = environment.root() + "/bin";
+        const QString record = environment.root() + "/opened";
+        QVERIFY(QDir().mkpath(bin));
+        for (const char *name : {"xdg-open", "gio", "gnome-open", "kde-open5", "kfmclient", "x-www-browser",
+                                 "sensible-browser", "google-chrome", "chromium", "firefox", "mozilla", "opera"}) {
+            QFile script(bin + '/' + name);
+            QVERIFY(script.open(QIODevice::WriteOnly));
+            script.write("#!/bin/sh\necho \"$0 $*\" >> '" + record.toLocal8Bit() + "'\n");
+            script.close();
+            script.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+        }
+        environment.set("PATH", bin.toLocal8Bit() + ':' + qgetenv("PATH"));
+        environment.set("BROWSER", bin.toLocal8Bit() + "/xdg-open");
+        environment.set("DEFAULT_BROWSER", bin.toLocal8Bit() + "/xdg-open");
+        // No session bus: the bus library would start one of its own (a child).
+        environment.set("DBUS_SESSION_BUS_ADDRESS", "unix:path=" + environment.runtimeDir().toLocal8Bit() + "/no-bus");
+        // A detached opener is an orphan at once; it comes to this process.
+        QCOMPARE(::prctl(PR_SET_CHILD_SUBREAPER, 1), 0);
+        auto notReaper = qScopeGuard([] { ::prctl(PR_SET_CHILD_SUBREAPER, 0); });
+
+        QProcess process;
+        process.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+        process.start(program(), {argument});
+        QVERIFY(process.waitForStarted(10000));
+        const qint64 pid = process.processId();
+        QStringList children;
+        QString log;
+        QElapsedTimer timer;
+        timer.start();
+        QElapsedTimer sinceLine;
+        while (process.state() == QProcess::Running && timer.elapsed() < 40000
+               && !(sinceLine.isValid() && sinceLine.elapsed() > 2000)) {
+            QTest::qWait(50);
+            children << childrenOf(pid);
+            for (const QString &child : childrenOf(::getpid()))
+                if (!child.startsWith(QString::number(pid) + ' '))
+                    children << child;
+            const QStringList files = logFiles(environment.dataHome());
+            log = files.isEmpty() ? QString() : readLog(files.first());
+            if (!sinceLine.isValid() && log.contains("start-up argument ignored"))
+                sinceLine.start();
+        }
+        QCOMPARE(process.state(), QProcess::Running);
+        process.terminate();
+        if (!process.waitForFinished(5000))
+            process.kill();
+        process.waitForFinished(5000);
+
+        QVERIFY2(sinceLine.isValid(), qPrintable(log.right(2000)));
+        QCOMPARE(log.count("(II) start-up argument ignored: only pavik://loadproject?cloudCode=... links are taken"), 1);
+        if (!argument.startsWith("pavik:"))
+            QVERIFY2(!log.contains(argument), "the argument itself is not logged");
+        children.removeDuplicates();
+        QVERIFY2(children.isEmpty(), qPrintable(children.join(", ")));
+        QFile opened(record);
+        QVERIFY2(!opened.exists(), opened.open(QIODevice::ReadOnly) ? opened.readAll().constData() : "");
     }
 };
 

@@ -237,6 +237,14 @@ private slots:
         QCOMPARE(int(untyped->type), -1);
         QCOMPARE(untyped->displayName(), QString("Id:42"));
         QCOMPARE(untyped->subgineryType(true), SubgineryType::Unknown);
+
+        // A kind given as a number is read as a string all the same: no key.
+        capture.clear();
+        auto numbered = record<Subginery>(R"({"id":9,"key":"{00000000-0000-4000-8000-000000000009}","type":4})");
+        QCOMPARE(capturedReports(capture),
+                 expectedReports({"C:invalid type of QString", "C:unknown key  of Quor::Ferlo::Bam::SubgineryType"}));
+        QCOMPARE(int(numbered->type), -1);
+        QVERIFY(!numbered->attributes());
     }
 
     void displayNames_data()

@@ -37,6 +37,8 @@ cases = [
     ({"app/utilities.cpp": '#include "app/startup/ferloapp.h"\n'}, 1, "area 'app' includes"),
     ({"app/startup/qmain.cpp": '#include "engine/quorview.h"\n'}, 0, ""),
     ({"engine/ffmpeg/stream.cpp": '#include "engine/quorview.h"\n'}, 1, "area 'engine/ffmpeg' includes"),
+    ({"json/jsonitem.cpp": '#include "../system/coreoptions.h"\n'}, 1, "area 'json' includes '../system/coreoptions.h'"),
+    ({"engine/mnemo.cpp": '#include "./mnemo.h"\n#include "../logic/skin.h"\n'}, 0, ""),
 ]
 for files, code, text in cases:
     result = run(tree_with(files))

@@ -253,6 +253,50 @@ private slots:
         QCOMPARE(capture.countContaining(QtWarningMsg, "Chart history not saved"), 1);
         setSaveFileChooser(nullptr);
     }
+
+    // The picking ray over the triangle (0,0,0) (4,0,0) (0,4,0) in z = 0.
+    void rays_data()
+    {
+        QTest::addColumn<QVector3D>("from");
+        QTest::addColumn<QVector3D>("to");
+        QTest::addColumn<bool>("hit");
+        QTest::addColumn<float>("t");
+        QTest::newRow("straight through") << QVector3D(1, 1, 2) << QVector3D(1, 1, -2) << true << 0.5f;
+        QTest::newRow("on an edge") << QVector3D(2, 0, 1) << QVector3D(2, 0, -3) << true << 0.25f;
+        QTest::newRow("beside it") << QVector3D(3, 3, 1) << QVector3D(3, 3, -1) << false << 0.0f;
+        QTest::newRow("stops short") << QVector3D(1, 1, 4) << QVector3D(1, 1, 1) << false << 0.0f;
+        QTest::newRow("points away") << QVector3D(1, 1, 1) << QVector3D(1, 1, 3) << false << 0.0f;
+        QTest::newRow("parallel above") << QVector3D(0, 0, 1) << QVector3D(4, 4, 1) << false << 0.0f;
+        // In the plane, across the triangle: still parallel, never a hit.
+        QTest::newRow("parallel in the plane") << QVector3D(-1, 1, 0) << QVector3D(5, 1, 0) << false << 0.0f;
+    }
+    void rays()
+    {
+        QFETCH(QVector3D, from);
+        QFETCH(QVector3D, to);
+        QFETCH(bool, hit);
+        QFETCH(float, t);
+        const QVector3D a(0, 0, 0), b(4, 0, 0), c(0, 4, 0);
+        const Ray ray(from, to);
+        QCOMPARE(ray.origin(), from);
+        QCOMPARE(ray.direction(), to - from);
+        QCOMPARE(ray.hits(a, b, c), hit);
+        const Ray::Hit found = ray.segmentHit(to, a, b, c);
+        QCOMPARE(found.found, hit);
+        if (hit)
+            QCOMPARE(found.t, t);
+    }
+
+    void unprojection()
+    {
+        // The identity maps the viewport's centre at depth 0.5 to the origin.
+        const QRectF viewport(10, 20, 200, 100);
+        QCOMPARE(unproject(110, 70, 0.5f, QMatrix4x4(), viewport), QVector3D(0, 0, 0));
+        QCOMPARE(unproject(210, 120, 1.0f, QMatrix4x4(), viewport), QVector3D(1, 1, 1));
+        QMatrix4x4 scale;
+        scale.scale(2);
+        QCOMPARE(unproject(10, 20, 0.0f, scale, viewport), QVector3D(-0.5f, -0.5f, -0.5f));
+    }
 };
 
 QTEST_MAIN(TestFerloUI)

@@ -264,8 +264,8 @@ void TestSceneGeometry::markerMeshes()
 }
 
 // A draw record takes a mesh's style but not its depth prepass; a copy of a
-// record is reported and starts from the defaults; the mesh takes the style
-// back without its tap flag.
+// record is reported and starts from the defaults; a recoloured mesh gives
+// the record its style (depth prepass included) but not its tap flag.
 void TestSceneGeometry::surfaceRecords()
 {
     MnemoSurface part = mesh({{0, 0, 0}}, {}, Qt::red);
@@ -289,15 +289,23 @@ void TestSceneGeometry::surfaceRecords()
     QVERIFY(!copy.fill.isValid() && copy.depthWrite && !copy.drawFlag && copy.lit);
     QCOMPARE(copy.lineWidth, 3.0f);
 
-    record.depthPrepass = true;
-    record.drawFlag = false;
-    record.lineWidth = 7;
+    // A recoloured mesh gives the record its style, depthPrepass included,
+    // and keeps the record's drawFlag.
     MnemoSurface styled;
+    styled.fill = Qt::green;
+    styled.edge = Qt::yellow;
+    styled.depthWrite = true;
+    styled.depthPrepass = true;
+    styled.drawFlag = false;
+    styled.lit = true;
+    styled.lineWidth = 7;
+    styled.lineWidthFactor = 0.5f;
     styled.copyStyle(record);
-    QCOMPARE(styled.fill, QColor(Qt::red));
-    QVERIFY(styled.depthPrepass && styled.drawFlag && !styled.lit && !styled.depthWrite);
-    QCOMPARE(styled.lineWidth, 7.0f);
-    QCOMPARE(styled.lineWidthFactor, 2.0f);
+    QCOMPARE(record.fill, QColor(Qt::green));
+    QCOMPARE(record.edge, QColor(Qt::yellow));
+    QVERIFY(record.depthPrepass && record.drawFlag && record.lit && record.depthWrite);
+    QCOMPARE(record.lineWidth, 7.0f);
+    QCOMPARE(record.lineWidthFactor, 0.5f);
 }
 
 void TestSceneGeometry::treeWithoutNodes()

@@ -196,8 +196,15 @@ private slots:
         row("qint32", "\"3\"", true, "0", {invalid("qint32")});
         missingAndNull("qint32", "0", "0");
 
+        // The full 64-bit range reads exactly, beyond 2^53 too.
         row("qint64", "-2147483648", true, "-2147483648");
-        row("qint64", "3000000000", true, "0");
+        row("qint64", "3000000000", true, "3000000000");
+        row("qint64", "9007199254740993", true, "9007199254740993");
+        row("qint64", "9223372036854775807", true, "9223372036854775807");
+        row("qint64", "-9223372036854775808", true, "-9223372036854775808");
+        row("qint64", "1e18", true, "1000000000000000000");
+        row("qint64", "9223372036854775808", true, "0");
+        row("qint64", "2.5", true, "0");
         row("qint64", "false", true, "0", {invalid("qint64")});
         missingAndNull("qint64", "0", "0");
 
@@ -330,12 +337,14 @@ private slots:
         QFETCH(QString, expected);
         QFETCH(QStringList, messages);
 
+        // Parsed as received: a parsed integer keeps all 64 bits, which an
+        // inserted value would not.
         QJsonObject object;
         if (json != absent) {
             QJsonParseError error;
-            const QJsonDocument document = QJsonDocument::fromJson(("[" + json + "]").toUtf8(), &error);
+            const QJsonDocument document = QJsonDocument::fromJson(("{\"v\":" + json + "}").toUtf8(), &error);
             QVERIFY2(error.error == QJsonParseError::NoError, qPrintable(error.errorString()));
-            object.insert("v", document.array().at(0));
+            object = document.object();
         }
         const Reader read = readers().value(type);
         QVERIFY(read);

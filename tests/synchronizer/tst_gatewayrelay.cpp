@@ -355,9 +355,18 @@ private slots:
         QCOMPARE(item.value("address").toObject().value("class").toInt(), int(ClassId::DimmingLight_On));
         QCOMPARE(item.value("data").toObject(), (QJsonObject{{"value", true}}));
 
-        // Unreadable messages are dropped.
+        // Unreadable messages are dropped: no key, no JSON object, or a member
+        // of the wrong kind (reported by the reader, not passed on defaulted).
         QVERIFY(receive("Tolvex/Reply/77/" + session.toString(), R"({"key":"nonsense","value":1})").isEmpty());
         QVERIFY(receive("Tolvex/State/77/Equipment/DimmingLight/12/On", "not json").isEmpty());
+        MessageCapture capture;
+        QVERIFY(receive("Tolvex/State/77/Equipment/DimmingLight/12/On", R"({"invalid":"yes","value":true})").isEmpty());
+        QVERIFY(receive("Tolvex/State/77/Equipment/DimmingLight/12/On", R"({"timestamp":5,"value":true})").isEmpty());
+        QVERIFY(receive("Tolvex/State/77/Equipment/DimmingLight/12/On", R"({"value":true,"sender":{"type":"Service","data":{"displayName":5}}})").isEmpty());
+        QCOMPARE(capture.texts(QtCriticalMsg),
+                 (QStringList{TestSupport::quoted("invalid type of bool"), TestSupport::quoted("invalid type of QDateTime"),
+                              TestSupport::quoted("invalid type of QString")}));
+        QCOMPARE(out.tape.bytesAvailable(), qint64(0));
     }
 
     // A real gateway service on a broker project: a state published with

@@ -294,6 +294,28 @@ private slots:
         QCOMPARE(filesUnder(folder), QStringList({"old.png"}));
     }
 
+    // A member that holds more than it claims is caught while it is read, a
+    // section in memory as a media file on its way to disk (which then goes).
+    void refusesMembersHoldingMoreThanTheyClaim_data()
+    {
+        QTest::addColumn<QByteArray>("zip");
+        QByteArray section = makeZip({{"header.json", header()}, {"engineries.json", QByteArray(5000, ' ')}});
+        claimSize(section, "engineries.json", 100);
+        QTest::newRow("section") << section;
+        QByteArray media = makeZip({{"header.json", header()}, {"media/big.bin", QByteArray(5000, 0)}});
+        claimSize(media, "media/big.bin", 100);
+        QTest::newRow("media file") << media;
+    }
+    void refusesMembersHoldingMoreThanTheyClaim()
+    {
+        QFETCH(QByteArray, zip);
+        MessageCapture capture;
+        const Run run = load(zip, FirmwareParts::Equipment, true, 1000);
+        QVERIFY(run.failed);
+        QCOMPARE(capture.countContaining(QtWarningMsg, "holds more than 100 bytes"), 1);
+        QCOMPARE(filesUnder(folderPath()), QStringList());
+    }
+
     void limitFromSettings()
     {
         QCOMPARE(KpzDataLoader::configuredArchiveLimit(), KpzDataLoader::defaultArchiveLimit);

@@ -89,16 +89,13 @@ struct BufferWriter
     PacketIO io;
 };
 
-// Only the part of the failure text that this system writes (the standard
-// library may append its own error description).
+// The failure's text exactly as it is logged: the message alone.
 QString failureText(const std::function<void()> &read)
 {
     try {
         read();
     } catch (const std::ios_base::failure &failure) {
-        const QString text = QString::fromStdString(failure.what());
-        const int cut = text.indexOf(QLatin1String(": iostream"));
-        return cut >= 0 ? text.left(cut) : text;
+        return QString::fromStdString(failure.what());
     }
     return QString();
 }

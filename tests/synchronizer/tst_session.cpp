@@ -24,6 +24,7 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QRegularExpression>
 #include <QSignalSpy>
 #include <QTest>
 #include <QTcpServer>
@@ -347,7 +348,10 @@ private slots:
                                 .int32(5000)
                                 .raw("PK\x03\x04"));
         rig.controller.drop();
-        QTRY_VERIFY_WITH_TIMEOUT(capture.countContaining(QtCriticalMsg, "readed") > 0, longWait);
+        // The short read is logged with its own text and nothing after it.
+        const QRegularExpression shortRead(
+            QStringLiteral("^(close or at end on wait|unexpected close on while|at end), readed 4 of 5000$"));
+        QTRY_VERIFY_WITH_TIMEOUT(capture.texts(QtCriticalMsg).indexOf(shortRead) >= 0, longWait);
         QCOMPARE(loaded.count(), 0);
         QCOMPARE(rig.session.dataHash(), 1234);
     }
@@ -728,7 +732,19 @@ private slots:
         QVERIFY(!rig.session.isRunning());
         QCOMPARE(refused([&] { rig.session.kpzStop(); }), QStringLiteral("wrong kpz type"));
         QCOMPARE(refused([&] { rig.session.kpzCancel(); }), QStringLiteral("wrong kpz type"));
+
+        // A type outside 0..4 makes no client: the transfer starts and stops
+        // without connecting anywhere.
+        rig.session.kpzStart(7, QByteArray(), QString());
+        QCOMPARE(rig.session.kpzType(), 7);
+        QVERIFY(rig.session.client().isNull());
         QCOMPARE(refused([&] { rig.session.kpzStart(7, QByteArray(), QString()); }), QStringLiteral("wrong kpz type"));
+        rig.session.kpzSetPaused(true);
+        rig.session.kpzSetPaused(false);
+        rig.session.kpzCancel();
+        rig.session.kpzStop();
+        QCOMPARE(rig.session.kpzType(), -1);
+        QVERIFY(!rig.session.isRunning());
 
         // A fresh start after the stop sends no hash: the archive comes again.
         QSignalSpy loaded(&rig.session, &LKiroSession::kpzLoaded);

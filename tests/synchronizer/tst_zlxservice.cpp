@@ -201,6 +201,46 @@ private slots:
         session.takeDevice();
     }
 
+    // Requests the gateway does not serve are read, warned about and skipped;
+    // the service keeps running and answers what follows.
+    void unservedRequestsAreSkipped()
+    {
+        MessageCapture capture;
+        ZlxClient client(nullptr, sessionDelay);
+        client.connectTo(ZlxSrcType::FILE, m_archivePath, QString(), 1, false);
+        QZlxService *service = client.device();
+        QCOMPARE(service->state(), QAbstractService::RunningState);
+        PacketIO session;
+        session.setDevice(service);
+
+        // An upload as the controller session writes it, with and without a name.
+        for (const QByteArray &name : {QByteArray("notes.txt"), QByteArray()}) {
+            session.writeHeader(session.packetHeader(LKiroPacketType::UPLOAD_REQ, name.isEmpty() ? 2 : 3));
+            if (!name.isEmpty())
+                session.writeCString(name);
+            for (qint32 word : {0, 5, 1, 0})
+                session.writeInt(word);
+            session.writeBytes("hello");
+        }
+        session.writeHeader(session.packetHeader(LKiroPacketType::ENTITY_REQ, 0));
+        for (qint32 word : {7, 1, 9})
+            session.writeInt(word);
+        session.writeRaw(QByteArray(16, '\x01'));
+        session.writeHeader(session.packetHeader(LKiroPacketType::INIT_REQ, 1));
+        session.writeInt(1);
+        session.writeInt(qint32(service->archiveCrc()));
+
+        QTRY_VERIFY_WITH_TIMEOUT(service->bytesAvailable() >= 20, 10000);
+        const PacketHeader header = session.readHeader();
+        QCOMPARE(header.type, qint32(LKiroPacketType::INIT_RSP));
+        QCOMPARE(session.readInt(), 0);
+        QCOMPARE(service->state(), QAbstractService::RunningState);
+        QCOMPARE(capture.count(QtWarningMsg, "KIRO3: request not served: UPLOAD_REQ"), 2);
+        QCOMPARE(capture.count(QtWarningMsg, "KIRO3: request not served: ENTITY_REQ"), 1);
+        QCOMPARE(capture.count(QtCriticalMsg), 0);
+        session.takeDevice();
+    }
+
     void restartKeepsOrDropsTheArchive()
     {
         ZlxClient client(nullptr, 0);

@@ -6,6 +6,7 @@
 #include <QList>
 #include <QPair>
 #include <QTemporaryDir>
+#include <QtEndian>
 
 #include <zip.h>
 
@@ -37,6 +38,20 @@ inline QByteArray makeZip(const Entries &entries)
     }
     QFile file(path);
     return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+// Makes the member name of zip claim size bytes unpacked, in its local
+// header and in the central directory, whatever it holds: a member that lies.
+inline void claimSize(QByteArray &zip, const QByteArray &name, quint32 size)
+{
+    const auto word = [&zip](int at) { return qFromLittleEndian<quint32>(zip.constData() + at); };
+    const auto half = [&zip](int at) { return int(qFromLittleEndian<quint16>(zip.constData() + at)); };
+    for (int at = zip.indexOf(QByteArray("PK\x01\x02", 4)); at >= 0; at = zip.indexOf(QByteArray("PK\x01\x02", 4), at + 4)) {
+        if (zip.mid(at + 46, half(at + 28)) != name)
+            continue;
+        qToLittleEndian(size, zip.data() + at + 24);
+        qToLittleEndian(size, zip.data() + int(word(at + 42)) + 22);
+    }
 }
 
 inline QByteArray header(int projectId = 77, const QByteArray &title = "Head office")

@@ -9,6 +9,7 @@
 #include "support/messagecapture.h"
 #include "support/tempenvironment.h"
 
+#include <QApplication>
 #include <QQmlContext>
 #include <QQmlEngine>
 #include <QtTest>
@@ -57,6 +58,15 @@ QByteArray fileText(const QString &fileName)
 }
 
 using Ops = std::function<void(CoreOptions &)>;
+// What a row reads back from the settings.
+using Getter = std::function<QVariant(const CoreOptions &)>;
+
+void writeFile(const QString &fileName, const QByteArray &text)
+{
+    QFile file(fileName);
+    QVERIFY(file.open(QIODevice::WriteOnly));
+    file.write(text);
+}
 
 // One list of the settings as text: the identities in order, "name=identity"
 // where the entry has a name.
@@ -110,6 +120,7 @@ QVariant current(const CoreOptions &options, const QString &list)
 } // namespace
 
 Q_DECLARE_METATYPE(Ops)
+Q_DECLARE_METATYPE(Getter)
 
 class TestCoreOptions : public QObject
 {
@@ -168,7 +179,6 @@ private slots:
             {"iotConnectionAttemps", 1u},
             {"useTolvexProto", true},
             {"logServerOnAllAddresses", false},
-            {"demoExchangePassword", "KWMB83zexu41"},
             {"useInternalChartKey", true},
             {"useJSONPacketsInDemo", true},
             {"useTokenLocationID", true},
@@ -216,7 +226,7 @@ private slots:
     {
         MessageCapture capture;
         auto options = open();
-        QCOMPARE(options->language(), CoreOptions::languageForLocale(QLocale::system().name()));
+        QCOMPARE(options->language(), QString("ru")); // from the system locale main() fixes
         QCOMPARE(options->projectType(), QString("embedded"));
         QCOMPARE(options->projectFile(), QString());
         QCOMPARE(options->embeddedProject(), QString("://Project1"));
@@ -267,24 +277,240 @@ private slots:
         QCOMPARE(CoreOptions::languageForLocale(locale), language);
     }
 
-    void valuesThatDoNotConvert()
+    // A value that does not parse or lies outside its range is reported once
+    // and gives the key's default; loading still writes nothing.
+    void invalidValuesTakeTheirDefault_data()
     {
-        QFile file(confName());
-        QVERIFY(file.open(QIODevice::WriteOnly));
-        file.write("[General]\nProjectBrokerPort=abc\nuiHeight=tall\nOrientation=sideways\nstart3D=maybe\n"
-                   "scaleFactor=big\nAntialiasingSamples=x\n[Interface]\nLanguage=\n");
-        file.close();
-        const QByteArray before = fileText(confName());
+        QTest::addColumn<QByteArray>("file");
+        QTest::addColumn<Getter>("read");
+        QTest::addColumn<QVariant>("expected");
+        QTest::addColumn<QString>("report");
+
+        const auto property = [](const char *name) {
+            return Getter([name](const CoreOptions &o) { return o.property(name); });
+        };
+        const Getter brokerPort = [](const CoreOptions &o) { return QVariant(o.projectBrokerPort()); };
+        const Getter viewers = [](const CoreOptions &o) { return QVariant(o.logServerMaxViewers()); };
+        const Getter serverPort = [](const CoreOptions &o) { return o.serversRecent().at(0).toObject()["port"].toVariant(); };
+        const Getter iotSsl = [](const CoreOptions &o) { return o.iotRecent().at(0).toObject()["ssl"].toVariant(); };
+        const Getter authParams = [](const CoreOptions &o) { return QVariant(o.authParams().toVariantMap()); };
+
+        QTest::newRow("port not a number") << QByteArray("ProjectBrokerPort=abc") << brokerPort << QVariant(1883u)
+                                           << "\"ProjectBrokerPort\" is \"abc\", not a whole number from 1 to 65535; 1883 is used";
+        QTest::newRow("port too large") << QByteArray("ProjectBrokerPort=70000") << brokerPort << QVariant(1883u)
+                                        << "\"ProjectBrokerPort\" is \"70000\"";
+        QTest::newRow("port fine") << QByteArray("ProjectBrokerPort= 8883 ") << brokerPort << QVariant(8883u) << QString();
+        QTest::newRow("orientation out of range") << QByteArray("Orientation=42") << property("orientation")
+                                                  << QVariant(int(CoreOptions::Landscape))
+                                                  << "\"Orientation\" is \"42\", not a whole number from 0 to 4; 0 is used";
+        QTest::newRow("orientation not a number") << QByteArray("Orientation=sideways") << property("orientation")
+                                                  << QVariant(int(CoreOptions::Landscape)) << "\"Orientation\" is \"sideways\"";
+        QTest::newRow("negative samples") << QByteArray("AntialiasingSamples=-4") << property("antialiasingSamples")
+                                          << QVariant(4u) << "\"AntialiasingSamples\" is \"-4\"";
+        QTest::newRow("height not a number") << QByteArray("uiHeight=tall") << property("uiHeight") << QVariant(18u)
+                                             << "\"uiHeight\" is \"tall\"";
+        QTest::newRow("integer overflow") << QByteArray("GraphType=99999999999") << property("graphType") << QVariant(0)
+                                          << "\"GraphType\" is \"99999999999\"";
+        QTest::newRow("truth value") << QByteArray("start3D=maybe") << property("start3D") << QVariant(true)
+                                     << "\"start3D\" is \"maybe\", not true or false; true is used";
+        QTest::newRow("truth as number") << QByteArray("start3D=0") << property("start3D") << QVariant(false) << QString();
+        QTest::newRow("scale not a number") << QByteArray("scaleFactor=big") << property("scaleFactor") << QVariant(1.0f)
+                                            << "\"scaleFactor\" is \"big\", not a number above 0; 1 is used";
+        QTest::newRow("negative scale") << QByteArray("scaleFactor=-2") << property("scaleFactor") << QVariant(1.0f)
+                                        << "\"scaleFactor\" is \"-2\"";
+        QTest::newRow("list where a number belongs") << QByteArray("baloonScale=1,2") << property("baloonScale")
+                                                     << QVariant(100.0f) << "\"baloonScale\" is \"1, 2\"";
+        QTest::newRow("filter out of range") << QByteArray("[Filters]\nLightFilter=13") << property("lightFilter")
+                                             << QVariant(int(LightFilter::Brightness)) << "\"Filters/LightFilter\" is \"13\"";
+        QTest::newRow("row view out of range") << QByteArray("[Logging]\nUnexpectedRowView=3") << property("unexpectedRowView")
+                                               << QVariant(int(UnexpectedRowView::Drop)) << "\"Logging/UnexpectedRowView\"";
+        QTest::newRow("no viewers") << QByteArray("[Logging]\nLogServerMaxViewers=0") << viewers << QVariant(8)
+                                    << "\"Logging/LogServerMaxViewers\" is \"0\", not a whole number from 1 to 64";
+        QTest::newRow("most viewers") << QByteArray("[Logging]\nLogServerMaxViewers=64") << viewers << QVariant(64) << QString();
+        QTest::newRow("port of a list entry")
+            << QByteArray("[ServersRecent]\n1\\ip=h\n1\\port=http\nsize=1") << serverPort << QVariant(0)
+            << "\"ServersRecent/1/port\" is \"http\", not a whole number from 0 to 65535; 0 is used";
+        QTest::newRow("flag of a list entry") << QByteArray("[IotRecent]\n1\\host=h\n1\\ssl=yes\nsize=1") << iotSsl
+                                              << QVariant(false) << "\"IotRecent/1/ssl\" is \"yes\"";
+        QTest::newRow("parameters not a map") << QByteArray("AuthParams=text") << authParams << QVariant(QVariantMap())
+                                              << "\"AuthParams\" is \"text\", not a map";
+        QTest::newRow("long value cut") << QByteArray("uiHeight=" + QByteArray(500, 'h')) << property("uiHeight")
+                                        << QVariant(18u) << "\"uiHeight\" is \"" + QString(64, 'h') + "...\"";
+        QTest::newRow("empty language kept") << QByteArray("[Interface]\nLanguage=")
+                                             << Getter([](const CoreOptions &o) { return QVariant(o.language()); })
+                                             << QVariant(QString()) << QString();
+    }
+    void invalidValuesTakeTheirDefault()
+    {
+        QFETCH(QByteArray, file);
+        QFETCH(Getter, read);
+        QFETCH(QVariant, expected);
+        QFETCH(QString, report);
+        if (!file.startsWith('['))
+            file.prepend("[General]\n");
+        writeFile(confName(), file + '\n');
+        MessageCapture capture;
         auto options = open();
-        QCOMPARE(options->projectBrokerPort(), 0u);
-        QCOMPARE(options->uiHeight(), 0u);
-        QCOMPARE(options->orientation(), CoreOptions::Landscape);
-        QCOMPARE(options->start3D(), false);
-        QCOMPARE(options->scaleFactor(), 0.0f);
-        QCOMPARE(options->antialiasingSamples(), 0u);
-        QCOMPARE(options->language(), QString()); // present but empty: not the locale's
+        QCOMPARE(read(*options), expected);
+        const QStringList warnings = capture.texts(QtWarningMsg);
+        if (report.isEmpty()) {
+            QCOMPARE(warnings, QStringList());
+        } else {
+            QCOMPARE(warnings.size(), 1);
+            QVERIFY2(warnings.first().startsWith("settings: " + report), qPrintable(warnings.first()));
+        }
         options.reset();
-        QCOMPARE(fileText(confName()), before);
+        QCOMPARE(fileText(confName()), file + '\n');
+    }
+
+    // A size entry is a claim, and every list has its cap: a file that claims
+    // two thousand million entries loads at once, with a report.
+    void listsAreCappedWhenRead_data()
+    {
+        QTest::addColumn<QByteArray>("file");
+        QTest::addColumn<Getter>("read");
+        QTest::addColumn<int>("expected");
+        QTest::addColumn<QString>("report");
+
+        const auto entries = [](const char *key, int count, const char *fields) {
+            QByteArray text = "[" + QByteArray(key) + "]\n";
+            for (int i = 1; i <= count; ++i)
+                text += QByteArray(fields).replace("N", QByteArray::number(i));
+            return text;
+        };
+        const Getter servers = [](const CoreOptions &o) { return o.serversRecent().size(); };
+        const Getter files = [](const CoreOptions &o) { return o.filesRecent().size(); };
+        const Getter auth = [](const CoreOptions &o) { return o.authRecent().size(); };
+        const Getter cloud = [](const CoreOptions &o) { return o.cloudRecent().size(); };
+        // Home locations: how many of the pairs (1, 1..n) are known.
+        const Getter access = [](const CoreOptions &o) {
+            int known = 0;
+            for (int user = 1; user <= 2000; ++user)
+                known += o.homeLocation(1, user) >= 0 ? 1 : 0;
+            return known;
+        };
+
+        QTest::newRow("servers claim the most")
+            << entries("ServersRecent", 1, "N\\ip=h\nN\\port=N\n") + "size=2147483647\n" << servers << 1
+            << "the list \"ServersRecent\" claims 2147483647 entries; 1 are read (at most 100)";
+        QTest::newRow("home locations claim the most")
+            << entries("Access", 2, "N\\project=1\nN\\user=N\nN\\location=7\n") + "size=2147483647\n" << access << 2
+            << "the list \"Access\" claims 2147483647 entries; 2 are read (at most 1000)";
+        QTest::newRow("more files than the cap") << entries("FilesRecent", 150, "N\\path=/pN.kpz\n") + "size=150\n" << files
+                                                 << 100 << "the list \"FilesRecent\" claims 150 entries; 100 are read";
+        QTest::newRow("authentication without a cap of its own")
+            << entries("AuthRecent", 1200, "N\\url=http://uN\n") + "size=1200\n" << auth << 1000
+            << "the list \"AuthRecent\" claims 1200 entries; 1000 are read (at most 1000)";
+        QTest::newRow("elements beyond the size") << entries("ServersRecent", 3, "N\\ip=h\nN\\port=N\n") + "size=2\n"
+                                                  << servers << 2 << QString();
+        QTest::newRow("negative size") << QByteArray("[FilesRecent]\n1\\path=/a\nsize=-3\n") << files << 0 << QString();
+        QTest::newRow("cloud entries that are no entries")
+            << QByteArray("[General]\nCloudRecent=a,b\n") << cloud << 0 << "\"CloudRecent\" is \"a\", not an entry";
+    }
+    void listsAreCappedWhenRead()
+    {
+        QFETCH(QByteArray, file);
+        QFETCH(Getter, read);
+        QFETCH(int, expected);
+        QFETCH(QString, report);
+        writeFile(confName(), file);
+        MessageCapture capture;
+        QElapsedTimer timer;
+        timer.start();
+        auto options = open();
+        QCOMPARE(read(*options).toInt(), expected);
+        const QStringList warnings = capture.texts(QtWarningMsg);
+        if (report.isEmpty()) {
+            QCOMPARE(warnings, QStringList());
+        } else {
+            QVERIFY(!warnings.isEmpty());
+            QVERIFY2(warnings.first().startsWith("settings: " + report), qPrintable(warnings.first()));
+        }
+    }
+
+    void cloudListIsCapped()
+    {
+        {
+            QSettings fixture(confName(), QSettings::IniFormat);
+            QVariantList list;
+            for (int i = 0; i < 150; ++i)
+                list << QVariantMap{{"name", ""}, {"key", QString::number(i)}};
+            fixture.setValue("CloudRecent", list);
+        }
+        MessageCapture capture;
+        auto options = open();
+        QCOMPARE(options->cloudRecent().size(), 100);
+        QCOMPARE(options->cloudRecent().last().toObject()["key"].toString(), QString("99"));
+        QCOMPARE(capture.texts(QtWarningMsg),
+                 QStringList{"settings: the list \"CloudRecent\" holds 150 entries; 100 are read"});
+    }
+
+    // Passwords written by hand move to the credential store exactly as they
+    // stand (commas, semicolons, bytes that are not UTF-8); those in the form
+    // the settings store writes are read as it reads them. The field is blanked.
+    void clearPasswordsMoveIntact_data()
+    {
+        QTest::addColumn<QByteArray>("file");
+        QTest::addColumn<Getter>("read");
+        QTest::addColumn<QString>("expected");
+        QTest::addColumn<QString>("field");
+
+        const Getter broker = [](const CoreOptions &o) { return o.projectBrokerPassword(); };
+        const Getter server = [](const CoreOptions &o) { return o.serverPassword("h", 1); };
+        const Getter iot = [](const CoreOptions &o) { return o.iotPassword("b", 2); };
+        const Getter ews = [](const CoreOptions &o) { return o.ewsPassword("l", "d"); };
+        const QByteArray general = "[General]\nProjectBrokerPassword=";
+
+        QTest::newRow("comma") << general + "a,b" << broker << "a,b" << "ProjectBrokerPassword";
+        QTest::newRow("comma and blank") << general + "a, b" << broker << "a, b" << "ProjectBrokerPassword";
+        QTest::newRow("semicolon in a list entry")
+            << QByteArray("[ServersRecent]\n1\\ip=h\n1\\port=1\n1\\pass=se;cret\nsize=1") << server << "se;cret"
+            << "ServersRecent/1/pass";
+        QTest::newRow("bytes that are not UTF-8")
+            << QByteArray("[IotRecent]\n1\\host=b\n1\\port=2\n1\\pass=p\xff\xfe;q\nsize=1") << iot
+            << QString::fromLatin1("p\xff\xfe;q") << "IotRecent/1/pass";
+        QTest::newRow("UTF-8") << QByteArray("[EWSAccounts]\n1\\login=l\n1\\domain=d\n1\\password=пароль,1\nsize=1") << ews
+                               << "пароль,1" << "EWSAccounts/1/password";
+        QTest::newRow("quotes and backslash by hand") << general + "\"a\\\"b" << broker << "\"a\\\"b"
+                                                      << "ProjectBrokerPassword";
+        QTest::newRow("at sign") << general + "@x" << broker << "@x" << "ProjectBrokerPassword";
+        // As the settings store wrote them (an older file).
+        QTest::newRow("store quoted") << general + "\"a,b;c\"" << broker << "a,b;c" << "ProjectBrokerPassword";
+        QTest::newRow("store escapes") << general + "\\x43f\\x430\\x440\\\\" << broker << "пар\\"
+                                       << "ProjectBrokerPassword";
+        QTest::newRow("store at sign") << general + "@@x" << broker << "@x" << "ProjectBrokerPassword";
+    }
+    void clearPasswordsMoveIntact()
+    {
+        QFETCH(QByteArray, file);
+        QFETCH(Getter, read);
+        QFETCH(QString, expected);
+        QFETCH(QString, field);
+        writeFile(confName(), file + '\n');
+        auto options = open();
+        QCOMPARE(read(*options).toString(), expected);
+        QCOMPARE(m_store->secrets().values(), QList<QString>{expected});
+        options.reset();
+        QCOMPARE(rawIni(confName()).value(field, "absent"), QString());
+        QCOMPARE(read(*open()).toString(), expected);
+    }
+
+    // A password the settings store wrote itself, whatever it holds, comes back
+    // as it was written.
+    void storeWrittenPasswordsMoveIntact()
+    {
+        const QStringList passwords = {"plain", " blanks ", "a=b", "tab\there", "line\nbreak", "\"quoted\"",
+                                       "back\\slash", "@at", "пароль", "€uro", QString("nul") + QChar(0) + "x",
+                                       "\x01\x1f", "x;y,z"};
+        for (const QString &password : passwords) {
+            QFile::remove(confName());
+            m_store.reset(new MemoryCredentialStore);
+            {
+                QSettings fixture(confName(), QSettings::IniFormat);
+                fixture.setValue("ProjectBrokerPassword", password);
+            }
+            QCOMPARE(open()->projectBrokerPassword(), password);
+        }
     }
 
     void fullFixtureReadsBack()
@@ -565,7 +791,6 @@ private slots:
             {"iotConnectionAttemps", 9u, "IOTConnectionAttemps", false},
             {"useTolvexProto", false, "useTolvexProto", false},
             {"logServerOnAllAddresses", true, "Logging/LogServerOnAllAddresses", false},
-            {"demoExchangePassword", "other", "Exchange/DemoPassword", false},
             {"useInternalChartKey", false, "useInternalChartKey", false},
             {"useJSONPacketsInDemo", false, "useJSONPacketsInDemo", false},
             {"useTokenLocationID", false, "useTokenLocationID", false},
@@ -651,6 +876,21 @@ private slots:
         QCOMPARE(reread->projectBrokerPassword(), QString("s3cret"));
         QCOMPARE(reread->projectBrokerSSL(), true);
         QCOMPARE(reread->panelIndex(), 4);
+    }
+
+    // QML gets no passwords: the demo Exchange password is read by C++ only.
+    void demoExchangePasswordIsNoProperty()
+    {
+        auto options = open();
+        QCOMPARE(options->metaObject()->indexOfProperty("demoExchangePassword"), -1);
+        QCOMPARE(options->demoExchangePassword(), QString("KWMB83zexu41"));
+        QSignalSpy changed(options.get(), &CoreOptions::demoExchangePasswordChanged);
+        options->setDemoExchangePassword("other");
+        options->setDemoExchangePassword("other");
+        QCOMPARE(changed.count(), 1);
+        QCOMPARE(rawIni(confName()).value("Exchange/DemoPassword"), QString("other"));
+        options.reset();
+        QCOMPARE(open()->demoExchangePassword(), QString("other"));
     }
 
     void settersThatAlwaysWrite()
@@ -744,6 +984,26 @@ private slots:
         QVERIFY(!rawIni(confName()).contains("devMode"));
         Engine::Langpack::setInstance(nullptr);
         CoreOptions::setUi(nullptr);
+        QLocale::setDefault(QLocale::c());
+    }
+
+    // A language without a pack gives English, reported once.
+    void unknownLanguageLoadsEnglish()
+    {
+        Q_INIT_RESOURCE(langpack);
+        QQmlEngine engine;
+        Engine::Langpack langpack(&engine);
+        MessageCapture capture;
+        for (const QString &name : {"xx", "xx", "../EN", ""}) {
+            langpack.load(name, false);
+            QVERIFY(langpack.pack());
+            QCOMPARE(langpack.pack()->property("pack").toString(), QString("EN"));
+        }
+        QCOMPARE(capture.texts(QtWarningMsg), (QStringList{"language pack \"xx\" does not exist; EN is used",
+                                                           "language pack \"../EN\" does not exist; EN is used",
+                                                           "language pack \"\" does not exist; EN is used"}));
+        langpack.load("ru", false); // no Russian pack among the test's own: English too
+        QCOMPARE(langpack.pack()->property("pack").toString(), QString("EN"));
         QLocale::setDefault(QLocale::c());
     }
 
@@ -1108,5 +1368,15 @@ private slots:
     }
 };
 
-QTEST_MAIN(TestCoreOptions)
+int main(int argc, char *argv[])
+{
+    // The default language follows the system locale: fix the locale before
+    // Qt first reads it, so that the expected default is a known one.
+    qputenv("LC_ALL", "ru_RU.UTF-8");
+    QApplication app(argc, argv);
+    app.setAttribute(Qt::AA_Use96Dpi, true);
+    TestCoreOptions test;
+    QTEST_SET_MAIN_SOURCE_PATH
+    return QTest::qExec(&test, argc, argv);
+}
 #include "tst_coreoptions.moc"

@@ -1,7 +1,12 @@
 // The kpz tool as a user runs it: the fixture project packed, summarised and
-// unpacked again, and archives whose entry names would escape the target
-// folder refused.
+// unpacked again; names with folders unpacked into them; names that would
+// escape the target folder or write through a link in it refused; archives
+// that claim or hold more than the limit refused before they use memory.
+#include "support/tempenvironment.h"
+#include "synchronizer/ziptesting.h"
+
 #include <QProcess>
+#include <QDirIterator>
 #include <QTemporaryDir>
 #include <QtTest>
 
@@ -44,6 +49,24 @@ void writeZip(const QString &path, const QList<QPair<QByteArray, QByteArray>> &e
     QCOMPARE(zip_close(archive), 0);
 }
 
+// Everything under folder, as relative paths.
+QStringList tree(const QString &folder)
+{
+    QStringList paths;
+    QDirIterator it(folder, QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden | QDir::System,
+                    QDirIterator::Subdirectories);
+    while (it.hasNext())
+        paths << QDir(folder).relativeFilePath(it.next());
+    paths.sort();
+    return paths;
+}
+
+QByteArray fileBytes(const QString &path)
+{
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray("(missing)");
+}
+
 } // namespace
 
 class TestKpzTool : public QObject
@@ -83,23 +106,126 @@ private slots:
         }
     }
 
+    // Names with folders land in them; a good archive exits 0.
+    void unpackWritesFolders()
+    {
+        QTemporaryDir dir;
+        const QString archive = dir.filePath("media.kpz");
+        writeZip(archive, {{"servers.json", R"({"servers":[]})"},
+                           {"media/", ""},
+                           {"media/readme.txt", "read me"},
+                           {"media/icons/./lamp.svg", "<svg/>"},
+                           {"docs\\manual.txt", "manual"}});
+        const QString target = dir.filePath("out");
+        const Run run = kpz({"unpack", archive, target});
+        QCOMPARE(run.err, QString());
+        QCOMPARE(run.code, 0);
+        QCOMPARE(tree(target), (QStringList{"docs", "docs/manual.txt", "media", "media/icons", "media/icons/lamp.svg",
+                                            "media/readme.txt", "servers.json"}));
+        QCOMPARE(fileBytes(target + "/media/readme.txt"), QByteArray("read me"));
+        QCOMPARE(fileBytes(target + "/media/icons/lamp.svg"), QByteArray("<svg/>"));
+    }
+
     void unpackStaysInside()
     {
         QTemporaryDir dir;
         const QString archive = dir.filePath("evil.kpz");
         writeZip(archive, {{"../escaped.json", "x"},
                            {"/tmp/absolute.json", "x"},
-                           {"sub/nested.json", "x"},
+                           {"sub/../../up.json", "x"},
                            {"..", "x"},
+                           {"sub/nested.json", "x"},
                            {"servers.json", R"({"servers":[]})"}});
         const QString target = dir.filePath("target");
         const Run run = kpz({"unpack", archive, target});
         QCOMPARE(run.code, 1);
-        QCOMPARE(run.err.count(QStringLiteral("refused entry")), 4);
-        QCOMPARE(QDir(target).entryList(QDir::Files | QDir::Dirs | QDir::NoDotAndDotDot), QStringList{"servers.json"});
-        QCOMPARE(QDir(dir.path()).entryList(QDir::Files | QDir::Dirs | QDir::NoDotAndDotDot),
-                 (QStringList{"evil.kpz", "target"}));
+        QCOMPARE(run.err.count(QStringLiteral("kpz: refused entry")), 4);
+        QVERIFY(run.err.contains(QStringLiteral("kpz: refused entry ../escaped.json: parent folder step")));
+        QVERIFY(run.err.contains(QStringLiteral("kpz: refused entry /tmp/absolute.json: absolute path")));
+        QCOMPARE(tree(target), (QStringList{"servers.json", "sub", "sub/nested.json"}));
+        QCOMPARE(tree(dir.path()), (QStringList{"evil.kpz", "target", "target/servers.json", "target/sub",
+                                                "target/sub/nested.json"}));
         QVERIFY(!QFile::exists("/tmp/absolute.json") || QFileInfo("/tmp/absolute.json").lastModified() < QDateTime::currentDateTime().addSecs(-60));
+    }
+
+    // Links already in the target folder are not written through, whether
+    // they stand for a member's file or for one of its folders.
+    void unpackRefusesLinks()
+    {
+        QTemporaryDir dir;
+        const QString outside = dir.filePath("outside");
+        QVERIFY(QDir().mkpath(outside));
+        QFile kept(outside + "/servers.json");
+        QVERIFY(kept.open(QIODevice::WriteOnly));
+        kept.write("kept");
+        kept.close();
+        const QString target = dir.filePath("target");
+        QVERIFY(QDir().mkpath(target));
+        QVERIFY(QFile::link(outside + "/servers.json", target + "/servers.json"));
+        QVERIFY(QFile::link(outside, target + "/media"));
+        QVERIFY(QFile::link(target + "/inside.json", target + "/loop.json")); // a link, even one that stays inside
+
+        const QString archive = dir.filePath("links.kpz");
+        writeZip(archive, {{"servers.json", "overwritten"},
+                           {"media/readme.txt", "escaped"},
+                           {"loop.json", "x"},
+                           {"users.json", R"({"users":[]})"}});
+        const Run run = kpz({"unpack", archive, target});
+        QCOMPARE(run.code, 1);
+        QCOMPARE(run.err.count(QStringLiteral(": resolves outside the folder")), 3);
+        QCOMPARE(fileBytes(outside + "/servers.json"), QByteArray("kept"));
+        QCOMPARE(tree(outside), QStringList{"servers.json"});
+        QCOMPARE(fileBytes(target + "/users.json"), QByteArray(R"({"users":[]})"));
+        QVERIFY(!QFile::exists(target + "/inside.json"));
+    }
+
+    // The limit ("maxArchiveBytes") holds for what members claim, before
+    // anything is inflated, and for what they turn out to hold.
+    void limits_data()
+    {
+        QTest::addColumn<QString>("command");
+        QTest::addColumn<bool>("lie");
+        QTest::addColumn<QString>("error");
+        const QString claimed = "kpz: archive refused: its members claim 8192 bytes, more than the limit of 4096\n";
+        const QString held = "kpz: archive refused: entry servers.json holds more than 1000 bytes\n";
+        QTest::newRow("claims too much: summary") << "summary" << false << claimed;
+        QTest::newRow("claims too much: unpack") << "unpack" << false << claimed;
+        QTest::newRow("holds more than it claims: summary") << "summary" << true << held;
+        QTest::newRow("holds more than it claims: unpack") << "unpack" << true << held;
+    }
+    void limits()
+    {
+        QFETCH(QString, command);
+        QFETCH(bool, lie);
+        QFETCH(QString, error);
+        TestSupport::TempEnvironment env;
+        QFile conf(env.configHome() + "/pavik.conf");
+        QVERIFY(conf.open(QIODevice::WriteOnly));
+        conf.write("[General]\nmaxArchiveBytes=4096\n");
+        conf.close();
+
+        QTemporaryDir dir;
+        const QString archive = dir.filePath("big.kpz");
+        // Two members of 4 KiB each claim 8 KiB; one of 8 KiB that claims
+        // 1000 bytes passes the claims and is caught while it is read.
+        if (lie) {
+            QByteArray zip = ZipTesting::makeZip({{"servers.json", QByteArray(8192, ' ')}});
+            ZipTesting::claimSize(zip, "servers.json", 1000);
+            QFile file(archive);
+            QVERIFY(file.open(QIODevice::WriteOnly));
+            file.write(zip);
+        } else {
+            writeZip(archive, {{"servers.json", QByteArray(4096, ' ')}, {"users.json", QByteArray(4096, ' ')}});
+        }
+        const QString target = dir.filePath("out");
+        const Run run = kpz(command == "unpack" ? QStringList{"unpack", archive, target} : QStringList{"summary", archive});
+        QCOMPARE(run.code, 1);
+        QCOMPARE(run.err, error);
+        QCOMPARE(run.out, QString());
+        // Refused by its claims, the archive leaves no folder; a member caught
+        // while it is written leaves no file.
+        if (command == "unpack")
+            QCOMPARE(tree(target), QStringList());
     }
 
     void badInput()
@@ -115,11 +241,12 @@ private slots:
         QCOMPARE(kpz({"pack", dir.filePath("empty"), dir.filePath("x.kpz")}).code, 1);
         QCOMPARE(kpz({"frobnicate"}).code, 2);
 
-        // A section without its key is reported and the rest still read.
+        // A section without its key is reported and the rest still read, but
+        // the run fails.
         const QString archive = dir.filePath("partial.kpz");
         writeZip(archive, {{"servers.json", R"({"other":[]})"}, {"users.json", R"({"users":[null]})"}});
         const Run partial = kpz({"summary", archive});
-        QCOMPARE(partial.code, 0);
+        QCOMPARE(partial.code, 1);
         QVERIFY(partial.err.contains(QStringLiteral("servers.json: not exists")));
         QVERIFY(partial.out.contains(QStringLiteral("users: 1\n")));
     }

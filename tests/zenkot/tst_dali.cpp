@@ -14,6 +14,8 @@
 #include "zenkot/units/frlbusfunit.h"
 #include "zenkot/units/lbkbusfunit.h"
 
+#include <QJsonArray>
+#include <QJsonDocument>
 #include <QSignalSpy>
 #include <QtTest>
 
@@ -79,6 +81,33 @@ QStringList timeline(const RecordingWriter &writer)
 
 using Shells = QVector<QSharedPointer<TestShell>>;
 
+// Whether actual holds what expected names: objects member by member, arrays
+// of the same length element by element, anything else equal.
+bool holds(const QJsonValue &actual, const QJsonValue &expected)
+{
+    if (expected.isObject()) {
+        if (!actual.isObject())
+            return false;
+        const QJsonObject want = expected.toObject();
+        const QJsonObject have = actual.toObject();
+        for (auto it = want.begin(); it != want.end(); ++it)
+            if (!have.contains(it.key()) || !holds(have.value(it.key()), it.value()))
+                return false;
+        return true;
+    }
+    if (expected.isArray()) {
+        const QJsonArray want = expected.toArray();
+        const QJsonArray have = actual.toArray();
+        if (!actual.isArray() || have.size() != want.size())
+            return false;
+        for (int i = 0; i < want.size(); ++i)
+            if (!holds(have.at(i), want.at(i)))
+                return false;
+        return true;
+    }
+    return actual == expected;
+}
+
 QSharedPointer<TestShell> gear(Bam::ProviderType::Enum type, quint8 address, const QString &serial = QString())
 {
     return QSharedPointer<TestShell>(new GearCouple(type, address, serial));
@@ -92,21 +121,19 @@ QSharedPointer<TestShell> sensor(Bam::ProviderType::Enum type, quint8 address, q
 
 } // namespace
 
+Q_DECLARE_METATYPE(Shells)
+
 class TestDali : public QObject
 {
     Q_OBJECT
 
 private slots:
-    void scanReportsAtItsPace();
+    void scan_data();
+    void scan();
     void getReturnsStoredResult();
-    void dali2DevicesOnOneAddressMerge();
-    void noProvidersOnlyFinalProgress();
-    void vantoroDevicesInAddressOrder();
-    void laterDeviceOnAnAddressWins();
     void otherActionsAcknowledgedAndLogged();
     void unitWithoutWriterIgnoresItems();
     void secondRunReplacesResult();
-    void providersThatAreNoDevicesCountForPace();
     void serverRunUnitStaysSilent();
     void exchangeReachesClient();
 
@@ -123,34 +150,107 @@ private slots:
     void descriptorTravelsFromCoupleToObject();
 };
 
-void TestDali::scanReportsAtItsPace()
+// A run request: its acknowledgement 300 ms on, then per device found (in
+// address order) a found item and a progress item 200 ms apart, and the final
+// progress of 100 at 300 + 200 per provider; the result is kept by index.
+void TestDali::scan_data()
 {
+    QTest::addColumn<int>("manager");
+    QTest::addColumn<int>("bus");
+    QTest::addColumn<int>("index");
+    QTest::addColumn<Shells>("shells");
+    QTest::addColumn<QStringList>("timeline");
+    QTest::addColumn<QJsonArray>("found");   // what each found item's value holds
+    QTest::addColumn<QJsonObject>("stored"); // what the stored result holds
+    QTest::addColumn<int>("criticals");
+    using P = Bam::ProviderType;
+    using M = Bam::ManagerType;
+    const auto json = [](const char *text) { return QJsonDocument::fromJson(text); };
+
+    QTest::newRow("DALI-1 gear in address order")
+        << int(M::Dali) << int(ClassId::Dali_Bus) << 0
+        << Shells{gear(P::DaliDimmer, 4), gear(P::DaliRelay, 2), gear(P::DaliPushButton, 9)}
+        << QStringList{"found@300 total=1 address=2", "progress@300 0", "found@500 total=2 address=4",
+                       "progress@500 50", "progress@900 100"}
+        << json(R"([{"address":2,"minLevelRaw":2},{"address":4}])").array()
+        << json(R"({"devices":[{"address":2},{"address":4}],"devices2":[]})").object() << 0;
+    QTest::newRow("DALI-2 instances on one address merge")
+        << int(M::OstrelDali) << int(ClassId::OstrelDali_Bus) << 3
+        << Shells{sensor<LightSensorCouple>(P::DaliLightSensor, 7, 0),
+                  sensor<PresenceSensorCouple>(P::DaliPresenceSensor, 7, 1)}
+        << QStringList{"found@300 total=1 address=7", "progress@300 0", "progress@700 100"}
+        << json(R"([{"instances":[{"index":0,"type":4},{"index":1,"type":3,"instanceIndex":1}]}])").array()
+        << json(R"({"devices":[],"devices2":[{"instances":[{},{}]}]})").object() << 0;
+    QTest::newRow("no providers: only the final progress")
+        << int(M::Vantoro) << int(ClassId::Vantoro_Bus) << 1 << Shells() << QStringList{"progress@300 100"}
+        << QJsonArray() << json(R"({"devices":[]})").object() << 0;
+    QTest::newRow("Vantoro devices in address order")
+        << int(M::Vantoro) << int(ClassId::Vantoro_Bus) << 0
+        << Shells{gear(P::VantoroCombiPresence, 5), gear(P::VantoroDimmer, 2), gear(P::VantoroTunableWhite, 1)}
+        << QStringList{"found@300 total=1 address=2", "progress@300 0", "found@500 total=2 address=5",
+                       "progress@500 50", "progress@900 100"}
+        << json(R"([{"address":2},{"address":5,"delay":"2m","version":"2.1"}])").array()
+        << json(R"({"devices":[{},{}]})").object() << 0;
+    QTest::newRow("a later device on an address wins")
+        << int(M::Dali) << int(ClassId::Dali_Bus) << 0
+        << Shells{gear(P::DaliDimmer, 3, QStringLiteral("first")), gear(P::DaliRelay, 3, QStringLiteral("second"))}
+        << QStringList{"found@300 total=1 address=3", "progress@300 0", "progress@700 100"}
+        << json(R"([{"serial":"second"}])").array() << json(R"({"devices":[{"serial":"second"}]})").object() << 0;
+    // A shell that is no couple and a Vantoro device that has no place in a
+    // DALI scan are reported, but still count for the pace.
+    QTest::newRow("providers that are no devices count for the pace")
+        << int(M::Dali) << int(ClassId::Dali_Bus) << 0
+        << Shells{QSharedPointer<TestShell>(new TestShell), gear(P::VantoroDimmer, 1), gear(P::DaliDimmer, 6)}
+        << QStringList{"found@300 total=1 address=6", "progress@300 0", "progress@900 100"}
+        << json(R"([{"address":6}])").array() << json(R"({"devices":[{"address":6}]})").object() << 2;
+}
+
+void TestDali::scan()
+{
+    QFETCH(int, manager);
+    QFETCH(int, bus);
+    QFETCH(int, index);
+    QFETCH(Shells, shells);
+    QFETCH(QStringList, timeline);
+    QFETCH(QJsonArray, found);
+    QFETCH(QJsonObject, stored);
+    QFETCH(int, criticals);
+
     RecordingWriter writer;
-    LbkBusFUnit unit(Bam::ManagerType::Dali);
-    unit.setClassId(ClassId::Dali_Bus);
-    unit.init(&writer, ManagerId,
-              Shells{gear(Bam::ProviderType::DaliDimmer, 4), gear(Bam::ProviderType::DaliRelay, 2),
-                     gear(Bam::ProviderType::DaliPushButton, 9)});
+    LbkBusFUnit unit{Bam::ManagerType::Enum(manager)};
+    unit.setClassId(bus);
+    unit.init(&writer, ManagerId, shells);
+    QCOMPARE(unit.providers().size(), shells.size());
     const QUuid id = QUuid::createUuid();
-    unit.readSynItem(runRequest(ClassId::Dali_Bus, 0, id));
+    TestSupport::MessageCapture capture;
+    unit.readSynItem(runRequest(bus, quint32(index), id));
 
     QCOMPARE(writer.acks.size(), 1);
-    QCOMPARE(writer.acks.first()->requestId(), id);
     QVERIFY(!writer.acks.first()->error());
-    QCOMPARE(timeline(writer), (QStringList{"found@300 total=1 address=2", "progress@300 0", "found@500 total=2 address=4",
-                                            "progress@500 50", "progress@900 100"}));
-    // Each alone, each with the request id and a reply address without tag.
-    QCOMPARE(writer.batchSizes, QVector<int>(5, 1));
-    for (const BundleItem *item : QVector<BundleItem *>{writer.acks.first(), writer.items.first(), writer.items.last()}) {
+    QCOMPARE(::timeline(writer), timeline);
+    QCOMPARE(capture.count(QtCriticalMsg), criticals);
+    // Each item alone, with the request id and a reply address without tag.
+    QCOMPARE(writer.batchSizes, QVector<int>(timeline.size(), 1));
+    QVector<BundleItem *> answers{writer.acks.first()};
+    for (SynItem *item : writer.items)
+        answers << item;
+    for (const BundleItem *item : answers) {
         QCOMPARE(item->requestId(), id);
         QVERIFY(item->address());
         QCOMPARE(item->address()->id, ManagerId);
-        QCOMPARE(item->address()->classId, qint32(ClassId::Dali_Bus));
+        QCOMPARE(item->address()->classId, qint32(bus));
         QVERIFY(item->address()->tag.isEmpty());
     }
-    const auto *found = dynamic_cast<const BusFoundEventData *>(writer.items.first()->data());
-    QCOMPARE(found->scope, BusScope::all);
-    QCOMPARE(found->value.value(QStringLiteral("minLevelRaw")).toInt(), 2);
+    QJsonArray values;
+    for (const SynItem *item : writer.items)
+        if (const auto *data = dynamic_cast<const BusFoundEventData *>(item->data())) {
+            QCOMPARE(data->scope, BusScope::all);
+            values << data->value;
+        }
+    QVERIFY2(holds(values, found), QJsonDocument(values).toJson(QJsonDocument::Compact).constData());
+    QVERIFY(unit.results().contains(quint32(index)));
+    const QJsonObject result = unit.results().value(quint32(index))->scanData()->save();
+    QVERIFY2(holds(result, stored), QJsonDocument(result).toJson(QJsonDocument::Compact).constData());
 }
 
 void TestDali::getReturnsStoredResult()
@@ -192,72 +292,6 @@ void TestDali::getReturnsStoredResult()
     QCOMPARE(compact(answer.items.last()->dataJson()), QStringLiteral(R"({})"));
 }
 
-void TestDali::dali2DevicesOnOneAddressMerge()
-{
-    RecordingWriter writer;
-    LbkBusFUnit unit(Bam::ManagerType::OstrelDali);
-    unit.init(&writer, ManagerId,
-              Shells{sensor<LightSensorCouple>(Bam::ProviderType::DaliLightSensor, 7, 0),
-                     sensor<PresenceSensorCouple>(Bam::ProviderType::DaliPresenceSensor, 7, 1)});
-    unit.readSynItem(runRequest(ClassId::OstrelDali_Bus, 3, QUuid::createUuid()));
-
-    QCOMPARE(timeline(writer), (QStringList{"found@300 total=1 address=7", "progress@300 0", "progress@700 100"}));
-    const auto *found = dynamic_cast<const BusFoundEventData *>(writer.items.first()->data());
-    const QJsonArray instances = found->value.value(QStringLiteral("instances")).toArray();
-    QCOMPARE(instances.size(), 2);
-    QCOMPARE(instances.at(0).toObject().value(QStringLiteral("index")).toInt(), 0);
-    QCOMPARE(instances.at(0).toObject().value(QStringLiteral("type")).toInt(), 4);
-    QCOMPARE(instances.at(1).toObject().value(QStringLiteral("index")).toInt(), 1);
-    QCOMPARE(instances.at(1).toObject().value(QStringLiteral("type")).toInt(), 3);
-    QCOMPARE(instances.at(1).toObject().value(QStringLiteral("instanceIndex")).toInt(), 1);
-
-    const auto *data = dynamic_cast<const DefaultDaliScanData *>(unit.results().value(3)->scanData());
-    QVERIFY(data);
-    QCOMPARE(data->devices.size(), 0);
-    QCOMPARE(data->devices2.size(), 1);
-    QCOMPARE(data->devices2.first()->instances.size(), 2);
-}
-
-void TestDali::noProvidersOnlyFinalProgress()
-{
-    RecordingWriter writer;
-    LbkBusFUnit unit(Bam::ManagerType::Vantoro);
-    unit.init(&writer, ManagerId, LbkBusFUnit::Providers());
-    unit.readSynItem(runRequest(ClassId::Vantoro_Bus, 1, QUuid::createUuid()));
-    QCOMPARE(writer.acks.size(), 1);
-    QCOMPARE(timeline(writer), QStringList{"progress@300 100"});
-    QVERIFY(unit.results().contains(1));
-    QCOMPARE(compact(unit.results().value(1)->scanData()->save()), QStringLiteral(R"({"devices":[]})"));
-}
-
-void TestDali::vantoroDevicesInAddressOrder()
-{
-    RecordingWriter writer;
-    LbkBusFUnit unit(Bam::ManagerType::Vantoro);
-    unit.init(&writer, ManagerId,
-              Shells{gear(Bam::ProviderType::VantoroCombiPresence, 5), gear(Bam::ProviderType::VantoroDimmer, 2),
-                     gear(Bam::ProviderType::VantoroTunableWhite, 1)});
-    unit.readSynItem(runRequest(ClassId::Vantoro_Bus, 0, QUuid::createUuid()));
-    QCOMPARE(timeline(writer), (QStringList{"found@300 total=1 address=2", "progress@300 0", "found@500 total=2 address=5",
-                                            "progress@500 50", "progress@900 100"}));
-    const auto *found = dynamic_cast<const BusFoundEventData *>(writer.items.at(2)->data());
-    QCOMPARE(found->value.value(QStringLiteral("delay")).toString(), QStringLiteral("2m"));
-    QCOMPARE(found->value.value(QStringLiteral("version")).toString(), QStringLiteral("2.1"));
-}
-
-void TestDali::laterDeviceOnAnAddressWins()
-{
-    RecordingWriter writer;
-    LbkBusFUnit unit(Bam::ManagerType::Dali);
-    unit.init(&writer, ManagerId,
-              Shells{gear(Bam::ProviderType::DaliDimmer, 3, QStringLiteral("first")),
-                     gear(Bam::ProviderType::DaliRelay, 3, QStringLiteral("second"))});
-    unit.readSynItem(runRequest(ClassId::Dali_Bus, 0, QUuid::createUuid()));
-    QCOMPARE(timeline(writer), (QStringList{"found@300 total=1 address=3", "progress@300 0", "progress@700 100"}));
-    const auto *found = dynamic_cast<const BusFoundEventData *>(writer.items.first()->data());
-    QCOMPARE(found->value.value(QStringLiteral("serial")).toString(), QStringLiteral("second"));
-}
-
 void TestDali::otherActionsAcknowledgedAndLogged()
 {
     RecordingWriter writer;
@@ -297,23 +331,6 @@ void TestDali::secondRunReplacesResult()
     const QJsonArray devices = state.value(QStringLiteral("scanData")).toObject().value(QStringLiteral("devices")).toArray();
     QCOMPARE(devices.size(), 2);
     QCOMPARE(devices.at(0).toObject().value(QStringLiteral("address")).toInt(), 8);
-}
-
-void TestDali::providersThatAreNoDevicesCountForPace()
-{
-    RecordingWriter writer;
-    LbkBusFUnit unit(Bam::ManagerType::Dali);
-    // A shell that is no couple, a Vantoro device that has no place in a
-    // DALI scan, and one DALI device.
-    unit.init(&writer, ManagerId,
-              Shells{QSharedPointer<TestShell>(new TestShell), gear(Bam::ProviderType::VantoroDimmer, 1),
-                     gear(Bam::ProviderType::DaliDimmer, 6)});
-    QCOMPARE(unit.providers().size(), 3);
-    QVERIFY(!unit.providers().first());
-    TestSupport::MessageCapture capture;
-    unit.readSynItem(runRequest(ClassId::Dali_Bus, 0, QUuid::createUuid()));
-    QCOMPARE(timeline(writer), (QStringList{"found@300 total=1 address=6", "progress@300 0", "progress@900 100"}));
-    QCOMPARE(capture.count(QtCriticalMsg), 2);
 }
 
 void TestDali::serverRunUnitStaysSilent()

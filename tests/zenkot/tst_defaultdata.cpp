@@ -118,7 +118,8 @@ private slots:
         QCOMPARE(text(defaultData(classId)), data);
     }
 
-    // Every key of the table: decided once, with the Part's tally of defaults.
+    // Every key of the table is decided once; the defaults add up to a fixed
+    // count per value, so a changed default shows here.
     void everyClassId()
     {
         const QMetaEnum meta = QMetaEnum::fromType<ClassId::Enum>();

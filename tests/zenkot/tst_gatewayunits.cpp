@@ -484,7 +484,7 @@ void TestGatewayUnits::dataSetUnit()
 
     MessageCapture capture;
     unit.readSynItem(request(Action::get));
-    QCOMPARE(capture.texts(QtCriticalMsg), QStringList{QStringLiteral("invalid Action:  ") + TestSupport::quoted("get")});
+    QCOMPARE(capture.texts(QtCriticalMsg), QStringList{TestSupport::quoted("invalid Action: get")});
     unit.readSynItem(request(Action::run));
     QCOMPARE(feedback.size(), 1);
 }

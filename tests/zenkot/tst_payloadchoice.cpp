@@ -1,5 +1,6 @@
-// The payload class of set and state items over every class id, checked
-// against the default data of each id, plus the cases that differ by action.
+// The payload class of set and state items over every class id, compared
+// whole with the choice written down in payloadchoice.txt, and checked
+// against the default data of each id.
 #include "payloadtesting.h"
 #include "zenkot/alarm.h"
 #include "zenkot/atomdata.h"
@@ -15,9 +16,12 @@
 #include "zenkot/valvectordata.h"
 #include "zenkot/voiddata.h"
 
+#include <QFile>
 #include <QMetaEnum>
 #include <QtTest>
 
+#include <cstdlib>
+#include <cxxabi.h>
 #include <memory>
 
 using namespace Quor::Ferlo;
@@ -27,16 +31,61 @@ using TestSupport::MessageCapture;
 
 namespace {
 
-QByteArray typeOf(SynDataBase *payload)
+// A payload's class as the choice file writes it: "AtomData<quint16>",
+// "EnumData<Bam::Preset>", "EnumData<CPDelay>/d" (with its key prefix), or
+// "-" for none. The payload is deleted.
+QString nameOf(SynDataBase *payload)
 {
     std::unique_ptr<SynDataBase> owned(payload);
-    return owned ? QByteArray(typeid(*owned).name()) : QByteArray("none");
+    if (!owned)
+        return QStringLiteral("-");
+    int status = 0;
+    char *demangled = abi::__cxa_demangle(typeid(*owned).name(), nullptr, nullptr, &status);
+    QString name = QString::fromLatin1(demangled);
+    std::free(demangled);
+    name.remove(QStringLiteral("Quor::Ferlo::Zenkot::")).remove(QStringLiteral("Quor::Ferlo::"));
+    name.remove(QStringLiteral("::Enum"));
+    static const QVector<QPair<QString, QString>> builtins = {
+        {"unsigned char", "quint8"}, {"signed char", "qint8"},   {"unsigned short", "quint16"},
+        {"short", "qint16"},         {"unsigned int", "quint32"}, {"int", "qint32"}};
+    for (const auto &builtin : builtins)
+        if (name.endsWith(QLatin1Char('<') + builtin.first + QLatin1Char('>'))) {
+            name = name.left(name.indexOf(QLatin1Char('<')) + 1) + builtin.second + QLatin1Char('>');
+            break;
+        }
+    QString prefix;
+    if (const auto *speed = dynamic_cast<const EnumData<CLTuningSpeed::Enum> *>(owned.get()))
+        prefix = speed->keyPrefix;
+    else if (const auto *delay = dynamic_cast<const EnumData<CPDelay::Enum> *>(owned.get()))
+        prefix = delay->keyPrefix;
+    return prefix.isEmpty() ? name : name + QLatin1Char('/') + prefix;
 }
 
-template<typename P>
-QByteArray type()
+struct Choice
 {
-    return QByteArray(typeid(P).name());
+    QString key;
+    qint32 classId;
+    QString state;
+    QString set;
+};
+
+QVector<Choice> choiceFile()
+{
+    QVector<Choice> choices;
+    QFile file(QStringLiteral(PAYLOAD_CHOICE_FILE));
+    if (!file.open(QIODevice::ReadOnly | QIODevice::Text))
+        return choices;
+    while (!file.atEnd()) {
+        const QString line = QString::fromUtf8(file.readLine()).trimmed();
+        if (line.isEmpty() || line.startsWith(QLatin1Char('#')))
+            continue;
+        const QStringList fields = line.split(QLatin1Char(' '));
+        if (fields.size() == 4)
+            choices.append({fields.at(0), fields.at(1).toInt(), fields.at(2), fields.at(3)});
+        else
+            choices.append({line, -1, QString(), QString()});
+    }
+    return choices;
 }
 
 } // namespace
@@ -48,8 +97,7 @@ class TestPayloadChoice : public QObject
 private slots:
     void everyClassIdIsDecided();
     void defaultDataFitsStatePayload();
-    void choice_data();
-    void choice();
+    void wholeChoice();
     void prefixedEnum();
 };
 
@@ -90,55 +138,36 @@ void TestPayloadChoice::defaultDataFitsStatePayload()
     }
 }
 
-void TestPayloadChoice::choice_data()
+// Every class id of the enumeration, with both actions, as the file has it;
+// the file lists them in declaration order, ids sharing a value included.
+void TestPayloadChoice::wholeChoice()
 {
-    QTest::addColumn<int>("classId");
-    QTest::addColumn<QByteArray>("state");
-    QTest::addColumn<QByteArray>("set");
-
-    QTest::newRow("DimmingLight_On") << 1010201 << type<AtomData<bool>>() << type<AtomData<bool>>();
-    QTest::newRow("DimmingLight_GroupOn") << 1010211 << QByteArray("none") << type<AtomData<bool>>();
-    QTest::newRow("Lighting_Power") << 1010005 << type<AtomData<qint32>>() << QByteArray("none");
-    QTest::newRow("IntruderSensor_Triggered")
-        << 1070101 << type<AtomData<bool>>() << type<EnumData<AlertCommand::Enum>>();
-    QTest::newRow("Indicator_Alarms") << 1120504 << type<AlertStateData>() << type<EnumData<AlertCommand::Enum>>();
-    QTest::newRow("InflowAirValve_Motion")
-        << 1090701 << type<EnumData<MotionFlapState::Enum>>() << type<EnumData<MotionFlapCommand::Enum>>();
-    QTest::newRow("Blind_Rotation")
-        << 1110303 << type<EnumData<RotationShadingState::Enum>>() << type<EnumData<RotationShadingCommand::Enum>>();
-    QTest::newRow("DaliPresenceSensor_EventFilter")
-        << 32090729 << type<FlagsData<PSEventFilter::Enum>>() << type<FlagsData<PSEventFilter::Enum>>();
-    QTest::newRow("DaliLightSensor_EventFilter")
-        << 32090629 << type<FlagsData<LSEventFilter::Enum>>() << type<FlagsData<LSEventFilter::Enum>>();
-    QTest::newRow("DaliDimmer_Address") << 32090110 << QByteArray("none") << type<NValData<quint8>>();
-    QTest::newRow("DaliDimmer_BrightnessLevel") << 32090102 << QByteArray("none") << QByteArray("none");
-    QTest::newRow("Editor_Title") << 1120701 << QByteArray("none") << QByteArray("none");
-    QTest::newRow("Editor_Surfaces") << 1120702 << QByteArray("none") << QByteArray("none");
-    QTest::newRow("Editor_Forms") << 1120703 << type<AtomData<QJsonValue>>() << type<AtomData<QJsonValue>>();
-    QTest::newRow("class 0") << 0 << QByteArray("none") << QByteArray("none");
-    QTest::newRow("class 5") << 5 << QByteArray("none") << QByteArray("none");
-    QTest::newRow("class key") << 1010200 << QByteArray("none") << QByteArray("none");
-    QTest::newRow("Dali_Bus") << 32090001 << type<BusGetResponceData>() << QByteArray("none");
-    QTest::newRow("DaliTunableWhite_Temperature")
-        << 32090591 << type<AtomData<quint16>>() << type<AtomData<quint16>>();
-    QTest::newRow("KnxTemperatureSensor_Temperature") << 32110401 << QByteArray("none") << QByteArray("none");
-    QTest::newRow("ObrikDimmer_Time") << 32100102 << type<AtomData<QDateTime>>() << QByteArray("none");
-    QTest::newRow("LightingArea_VacancySceneLoad") << 1010778 << QByteArray("none") << type<VoidData>();
-    QTest::newRow("VantoroDimmer_Types") << 31080112 << type<ValVectorData<quint8>>() << QByteArray("none");
-    QTest::newRow("DaliDimmer_SceneLevelsRaw")
-        << 32090126 << type<IdxValVectorData<quint8>>() << type<IdxValVectorData<quint8>>();
-    QTest::newRow("Nesk_Properties") << 31000041 << type<AtomData<QString>>() << QByteArray("none");
-}
-
-void TestPayloadChoice::choice()
-{
-    QFETCH(int, classId);
-    QFETCH(QByteArray, state);
-    QFETCH(QByteArray, set);
-    QCOMPARE(typeOf(makeStatePayload(classId)), state);
-    QCOMPARE(typeOf(makeSetPayload(classId)), set);
-    QCOMPARE(typeOf(makeItemPayload(Action::state, classId)), state);
-    QCOMPARE(typeOf(makeItemPayload(Action::set, classId)), set);
+    const QVector<Choice> choices = choiceFile();
+    const QMetaEnum meta = QMetaEnum::fromType<ClassId::Enum>();
+    QCOMPARE(choices.size(), meta.keyCount());
+    QStringList differences;
+    for (int i = 0; i < meta.keyCount(); ++i) {
+        const Choice &expected = choices.at(i);
+        const QString key = QString::fromLatin1(meta.key(i));
+        if (expected.key != key || expected.classId != meta.value(i)) {
+            differences << QStringLiteral("line %1: %2 %3, enumeration %4 %5")
+                               .arg(i + 1).arg(expected.key).arg(expected.classId).arg(key).arg(meta.value(i));
+            continue;
+        }
+        const qint32 id = meta.value(i);
+        const QString state = nameOf(makeStatePayload(id));
+        const QString set = nameOf(makeSetPayload(id));
+        if (state != expected.state || set != expected.set)
+            differences << QStringLiteral("%1: state %2 set %3, expected %4 %5")
+                               .arg(key, state, set, expected.state, expected.set);
+        // The item reader asks through the action; it must agree.
+        if (nameOf(makeItemPayload(Action::state, id)) != state || nameOf(makeItemPayload(Action::set, id)) != set)
+            differences << key + QStringLiteral(": item payload differs");
+    }
+    QVERIFY2(differences.isEmpty(), qPrintable(differences.join(QLatin1Char('\n'))));
+    // Values outside the enumeration carry nothing.
+    for (qint32 id : {5, 1010299, -1})
+        QCOMPARE(nameOf(makeStatePayload(id)) + nameOf(makeSetPayload(id)), QStringLiteral("--"));
 }
 
 void TestPayloadChoice::prefixedEnum()

@@ -22,6 +22,7 @@ const Converters &converters()
         {"EmergencyMode", converter<EmergencyMode::Enum>()},
         {"FadeTime", converter<FadeTime::Enum>()},
         {"FadeRate", converter<FadeRate::Enum>()},
+        {"CLMode", converter<CLMode::Enum>()},
         {"CLTuningSpeed", converter<CLTuningSpeed::Enum>()},
         {"CPDelay", converter<CPDelay::Enum>()},
         {"EventScheme", converter<EventScheme::Enum>()},
@@ -55,6 +56,12 @@ private slots:
         QTest::newRow("emergency unknown key") << "EmergencyMode" << R"("Unknown")" << 8 << none;
         QTest::newRow("fade time top") << "FadeTime" << R"("ft905")" << 15 << none;
         QTest::newRow("fade rate") << "FadeRate" << R"("fr3580")" << 14 << none;
+        // Two DALI settings fall back to their last key, not their first.
+        QTest::newRow("fade rate wrong kind") << "FadeRate" << "0" << 14
+                                              << QStringList{"C:invalid type of FadeRate::Enum"};
+        QTest::newRow("combi mode wrong kind") << "CLMode" << "null" << 1
+                                               << QStringList{"C:invalid type of CLMode::Enum"};
+        QTest::newRow("combi mode key") << "CLMode" << R"("Threshold")" << 0 << none;
         QTest::newRow("event scheme object") << "EventScheme" << "{}" << 0
                                              << QStringList{"C:invalid type of EventScheme::Enum"};
         QTest::newRow("alert status") << "AlertStatus" << R"("Unaccepted")" << 3 << none;

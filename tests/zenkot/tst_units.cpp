@@ -336,7 +336,8 @@ void TestUnits::keyedValues()
     QCOMPARE(unit.sender().keys(), QStringList{"a"});
     QCOMPARE(unit.sender().value("a").toObject().value("timestamp").toString(), at(2).toString(Qt::ISODateWithMs));
     QCOMPARE(log.entries.count("sender"), 3);
-    QCOMPARE(unit.entries().size(), 2);
+    QCOMPARE(unit.values().size(), 2);
+    QCOMPARE(unit.lastTag(), QStringLiteral("b"));
 
     // QML reads the list's entries as gadgets.
     const QVariantList list = unit.value().value<QVariantList>();
@@ -357,8 +358,10 @@ void TestUnits::keyedQualityIsUnion()
     unit.readSynItem(namedItem("b", 1, at(2)));
     QVERIFY(unit.stored().isInvalid());
     QVERIFY(unit.stored().value.at(0).invalid);
+    QCOMPARE(unit.invalidKeys(), QSet<QString>{"a"});
     unit.readSynItem(namedItem("a", 1, at(3)));
     QVERIFY(unit.stored().isValid());
+    QVERIFY(unit.invalidKeys().isEmpty());
 
     // One preliminary key keeps the whole list held, whatever the others do.
     SignalLog log(&unit);
@@ -369,6 +372,8 @@ void TestUnits::keyedQualityIsUnion()
     QCOMPARE(unit.stored().history.size(), 2);
     QVERIFY(unit.isHolding());
     QVERIFY(unit.stored().isInconsistent());
+    QCOMPARE(unit.preliminaryKeys(), QSet<QString>{"a"});
+    QCOMPARE(unit.inconsistentKeys(), QSet<QString>{"b"});
     QCOMPARE(log.entries.count("permanent:false"), 2);
     QVERIFY(!log.entries.contains("permanent:true"));
 
@@ -399,6 +404,7 @@ void TestUnits::keyedSurfaces()
     QVERIFY(log.take().isEmpty());
     QCOMPARE(unit.stored().value.size(), 1);
     QVERIFY(!unit.sender().contains("xy"));
+    QCOMPARE(unit.lastTag(), QStringLiteral("x")); // the refused tag changes nothing at all
 
     unit.readSynItem(makeItem(new AtomData<QGenericSurface>(QGenericSurface()), at(3), 0, QUuid(), nullptr, ""));
     QCOMPARE(unit.stored().value.size(), 2);
@@ -420,11 +426,12 @@ void TestUnits::groupAlerts()
     unit.readSynItem(alertItem("z", AlertStatus::Normal, at(4)));
     QVERIFY(unit.stored().isValid());
 
-    // A state payload without a value changes nothing at all.
+    // A state payload without a value changes nothing but the last tag.
     SignalLog log(&unit);
     unit.readSynItem(makeItem(new AlertStateData, at(5), 0, QUuid(), serviceSender("T"), "b"));
     QVERIFY(log.take().isEmpty());
-    QCOMPARE(unit.alerts().size(), 2);
+    QCOMPARE(unit.values().size(), 2);
+    QCOMPARE(unit.lastTag(), QStringLiteral("b"));
     QCOMPARE(unit.sender().keys(), QStringList{"a"});
 
     // Without payload the whole list is invalid; entries stay.

@@ -68,52 +68,6 @@ struct ZipCloser
 
 } // namespace
 
-bool isSafeEntryName(const QString &name)
-{
-    if (name.isEmpty() || name.startsWith(QLatin1Char('.')) || name.contains(QLatin1Char('/'))
-        || name.contains(QLatin1Char('\\')) || name.contains(QLatin1Char(':')) || name.contains(QChar(0)))
-        return false;
-    return true;
-}
-
-bool readArchive(const QString &path, QVector<Entry> &entries, QString &error)
-{
-    int code = 0;
-    std::unique_ptr<zip_t, ZipCloser> archive(zip_open(QFile::encodeName(path).constData(), ZIP_RDONLY, &code));
-    if (!archive) {
-        error = QStringLiteral("cannot open %1: %2").arg(path, zipError(code));
-        return false;
-    }
-    const zip_int64_t count = zip_get_num_entries(archive.get(), 0);
-    for (zip_int64_t i = 0; i < count; ++i) {
-        const char *name = zip_get_name(archive.get(), zip_uint64_t(i), ZIP_FL_ENC_GUESS);
-        zip_file_t *file = zip_fopen_index(archive.get(), zip_uint64_t(i), 0);
-        if (!name || !file) {
-            error = QStringLiteral("cannot read entry %1").arg(i);
-            return false;
-        }
-        Entry entry{QString::fromUtf8(name), {}};
-        char buffer[65536];
-        zip_int64_t got = 0;
-        // Read to the end rather than trusting the stored size.
-        while ((got = zip_fread(file, buffer, sizeof buffer)) > 0) {
-            if (entry.bytes.size() + got > maxEntryBytes) {
-                zip_fclose(file);
-                error = QStringLiteral("entry %1 is too large").arg(entry.name);
-                return false;
-            }
-            entry.bytes.append(buffer, int(got));
-        }
-        zip_fclose(file);
-        if (got < 0) {
-            error = QStringLiteral("cannot read entry %1").arg(entry.name);
-            return false;
-        }
-        entries.append(entry);
-    }
-    return true;
-}
-
 bool writeArchive(const QString &path, const QVector<Entry> &entries, QString &error, const QDateTime &stamp)
 {
     int code = 0;

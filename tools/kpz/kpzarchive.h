@@ -17,13 +17,6 @@ struct Entry
     QByteArray bytes;
 };
 
-// Whether name is a plain file name that may be written into a folder: no
-// separators, no "." or "..", not hidden, no drive letter.
-bool isSafeEntryName(const QString &name);
-
-// Every entry of the archive; false and error set when it cannot be read.
-// An entry larger than maxEntryBytes fails the read.
-bool readArchive(const QString &path, QVector<Entry> &entries, QString &error);
 // Writes the entries as a new archive (replacing path). Entries are stamped
 // with stamp's date and time fields as they stand (no zone conversion), so
 // the same stamp gives the same bytes anywhere; without one they carry the
@@ -40,7 +33,5 @@ QSharedDataPointer<Quor::Ferlo::Bam::Root> readRoot(const QVector<Entry> &entrie
 
 // Title, count per section and the location tree, one item a line.
 QString summary(const Quor::Ferlo::Bam::Root &root);
-
-constexpr qint64 maxEntryBytes = qint64(1) << 30;
 
 } // namespace Kpz

@@ -1,15 +1,15 @@
 // kpz pack FOLDER ARCHIVE | unpack ARCHIVE FOLDER | summary ARCHIVE|FOLDER
 //
 // pack takes "header.json", the section files and the geometry buffers of a
-// folder; unpack writes every entry with a plain file name into a folder and
-// refuses the rest; summary prints title, counts per section and the
-// location tree.
+// folder; unpack writes every entry into a folder (names with folders in
+// those folders) and refuses any that would land outside it or write
+// through a link; summary prints title, counts per section and the location
+// tree. Archives are read under the "maxArchiveBytes" limit of "pavik.conf".
+// Exit codes: 0 done, 1 something was refused or failed, 2 usage.
 #include "kpzarchive.h"
+#include "kpzreader.h"
 
 #include <QCoreApplication>
-#include <QDir>
-#include <QFile>
-#include <QFileInfo>
 #include <QTextStream>
 
 namespace {
@@ -26,45 +26,6 @@ int fail(const QString &message)
     return 1;
 }
 
-int unpack(const QString &archive, const QString &folder)
-{
-    QVector<Kpz::Entry> entries;
-    QString error;
-    if (!Kpz::readArchive(archive, entries, error))
-        return fail(error);
-    if (!QDir().mkpath(folder))
-        return fail(QStringLiteral("cannot create %1").arg(folder));
-    const QDir target(folder);
-    int refused = 0;
-    for (const Kpz::Entry &entry : entries) {
-        if (!Kpz::isSafeEntryName(entry.name)) {
-            QTextStream(stderr) << "kpz: refused entry " << entry.name << '\n';
-            ++refused;
-            continue;
-        }
-        QFile file(target.filePath(entry.name));
-        if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate) || file.write(entry.bytes) != entry.bytes.size())
-            return fail(QStringLiteral("cannot write %1").arg(file.fileName()));
-    }
-    return refused ? 1 : 0;
-}
-
-int summary(const QString &path)
-{
-    QVector<Kpz::Entry> entries;
-    QString error;
-    if (QFileInfo(path).isDir())
-        entries = Kpz::projectFiles(path);
-    else if (!Kpz::readArchive(path, entries, error))
-        return fail(error);
-    QStringList errors;
-    const auto root = Kpz::readRoot(entries, errors);
-    for (const QString &e : errors)
-        QTextStream(stderr) << "kpz: " << e << '\n';
-    QTextStream(stdout) << Kpz::summary(*root);
-    return 0;
-}
-
 } // namespace
 
 int main(int argc, char **argv)
@@ -78,9 +39,12 @@ int main(int argc, char **argv)
         QString error;
         return Kpz::writeArchive(args.at(2), entries, error) ? 0 : fail(error);
     }
+    QTextStream err(stderr);
     if (args.size() == 3 && args.at(0) == QLatin1String("unpack"))
-        return unpack(args.at(1), args.at(2));
-    if (args.size() == 2 && args.at(0) == QLatin1String("summary"))
-        return summary(args.at(1));
+        return Kpz::unpack(args.at(1), args.at(2), err);
+    if (args.size() == 2 && args.at(0) == QLatin1String("summary")) {
+        QTextStream out(stdout);
+        return Kpz::summarise(args.at(1), out, err);
+    }
     return usage();
 }

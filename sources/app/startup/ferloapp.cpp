@@ -68,6 +68,7 @@ FerloApp::FerloApp(int &argc, char **argv, LogContainer *logContainer, LogMutex 
     setLogWebServer(&m_server);
     // The exposure setting exists only once the settings are read.
     m_server.setOpenToAll(m_options.logServerOnAllAddresses());
+    m_server.setMaxViewers(m_options.logServerMaxViewers());
     MonotonicClock::setInstance(&m_clock);
     registerValueTypes();
     Engine::FFmpeg::init();
@@ -226,11 +227,15 @@ void FerloApp::stateChanged(Qt::ApplicationState state)
 
 QString FerloApp::linkCode() const
 {
-    const QUrl url(m_pendingLink, QUrl::TolerantMode);
-    if (url.scheme().compare(applicationName(), Qt::CaseInsensitive) != 0
-        || url.host().compare(QLatin1String("loadproject"), Qt::CaseInsensitive) != 0)
+    return cloudCodeOf(QUrl(m_pendingLink, QUrl::TolerantMode));
+}
+
+QString FerloApp::cloudCodeOf(const QUrl &link)
+{
+    if (link.scheme().compare(applicationName(), Qt::CaseInsensitive) != 0
+        || link.host().compare(QLatin1String("loadproject"), Qt::CaseInsensitive) != 0)
         return QString();
-    return QUrlQuery(url).queryItemValue(QStringLiteral("cloudCode"), QUrl::FullyDecoded);
+    return QUrlQuery(link).queryItemValue(QStringLiteral("cloudCode"), QUrl::FullyDecoded);
 }
 
 void FerloApp::openFromBrowser(const QUrl &url)

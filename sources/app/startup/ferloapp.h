@@ -42,6 +42,9 @@ public:
     // The cloud code of the pending browser link; empty for anything that is
     // not a "pavik://loadproject?cloudCode=..." link.
     QString linkCode() const;
+    // The cloud code of a "pavik://loadproject?cloudCode=..." link; empty for
+    // any other URL.
+    static QString cloudCodeOf(const QUrl &link);
     QString pendingLink() const { return m_pendingLink; }
 
     Engine::QuorView *view() const { return m_view; }

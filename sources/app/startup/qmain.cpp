@@ -31,8 +31,16 @@ int qMain(int argc, char **argv)
     qInfo() << " support ssl:" << QSslSocket::supportsSsl() << QSslSocket::sslLibraryBuildVersionString()
             << QSslSocket::sslLibraryVersionString();
 
-    if (argc > 1)
-        QDesktopServices::openUrl(QUrl(QString::fromUtf8(argv[1]), QUrl::TolerantMode));
+    if (argc > 1) {
+        // Only the program's own project links are taken. Anything else (a web
+        // address, a file) is never handed to the desktop, which would start
+        // whatever program it opens such things with.
+        const QUrl link(QString::fromUtf8(argv[1]), QUrl::TolerantMode);
+        if (FerloApp::cloudCodeOf(link).isEmpty())
+            qInfo(" start-up argument ignored: only pavik://loadproject?cloudCode=... links are taken");
+        else
+            app->openFromBrowser(link);
+    }
 
     const int result = app->exec();
     QDesktopServices::unsetUrlHandler(scheme);

@@ -2,7 +2,6 @@
 
 #include "bam/history/relays.h"
 
-#include <cmath>
 #include <memory>
 
 namespace Quor::Ferlo {
@@ -49,27 +48,9 @@ QJsonObject JournalRequest::save() const
 
 JournalRecordData::~JournalRecordData() = default;
 
-namespace {
-
-// Record numbers of a long-lived history outgrow 32 bits: every whole number
-// that JSON carries exactly (up to 2^53) is taken; anything else goes through
-// the common converter.
-qint64 readRecordNumber(const QJsonObject &object, const char *key)
-{
-    const QJsonValue value = object.value(QLatin1String(key));
-    if (value.isDouble()) {
-        const double number = value.toDouble();
-        if (number == std::floor(number) && std::fabs(number) <= 9007199254740992.0)
-            return qint64(number);
-    }
-    return readJsonValue<qint64>(object, key, true);
-}
-
-} // namespace
-
 void JournalEquipmentRecordData::fill(const QJsonObject &object)
 {
-    id = readRecordNumber(object, "id");
+    readJsonField(object, id, "id", true);
     readJsonField(object, type, "type", true);
     readOptionalField(object, engineryID, "engineryID");
     readOptionalField(object, engineryType, "engineryType");

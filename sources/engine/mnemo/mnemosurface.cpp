@@ -108,15 +108,15 @@ QVector3D MnemoSurface::centroid() const
     return QVector3D(float(x / n), float(y / n), float(z / n));
 }
 
-void MnemoSurface::copyStyle(const SG::Surface &style)
+void MnemoSurface::copyStyle(SG::Surface &record) const
 {
-    fill = style.fill;
-    edge = style.edge;
-    depthWrite = style.depthWrite;
-    depthPrepass = style.depthPrepass;
-    lit = style.lit;
-    lineWidth = style.lineWidth;
-    lineWidthFactor = style.lineWidthFactor;
+    record.fill = fill;
+    record.edge = edge;
+    record.depthWrite = depthWrite;
+    record.depthPrepass = depthPrepass;
+    record.lit = lit;
+    record.lineWidth = lineWidth;
+    record.lineWidthFactor = lineWidthFactor;
 }
 
 QDebug operator<<(QDebug debug, const MnemoSurface &surface)

@@ -59,8 +59,9 @@ public:
     // Mean position over the fill indices (a vertex counts once per use);
     // (0, 0, 0) without fill indices.
     QVector3D centroid() const;
-    // Takes the style of a draw record (not its drawFlag).
-    void copyStyle(const SG::Surface &style);
+    // Gives a draw record this mesh's style (not its drawFlag): how a
+    // control's recoloured part reaches the render thread.
+    void copyStyle(SG::Surface &record) const;
 
     QColor fill;
     QColor edge;

@@ -1,6 +1,7 @@
 #include "engine/mnemo/sgrecords.h"
 
 #include "engine/mnemo/mnemograph.h"
+#include "engine/mnemo/mnemomodel.h"
 #include "engine/mnemo/mnemosurface.h"
 
 #include <QDebug>
@@ -150,6 +151,11 @@ RenderModel::RenderModel(const ModelSource &source)
 
     for (size_t s = 0; s < constructionSurfaces.size(); ++s)
         (constructionSurfaces[s].fill.alpha() == 255 ? opaqueSurfaces : translucentSurfaces).append(quint32(s));
+}
+
+RenderModel::RenderModel(const MnemoModel &model)
+    : RenderModel(model.renderSource())
+{
 }
 
 } // namespace Quor::Ferlo::Engine::SG

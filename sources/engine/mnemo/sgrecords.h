@@ -10,6 +10,7 @@
 
 namespace Quor::Ferlo::Engine {
 
+class MnemoModel;
 class MnemoSurface;
 struct MnemoGraph;
 
@@ -96,6 +97,9 @@ class RenderModel
 {
 public:
     explicit RenderModel(const ModelSource &source);
+    // The record of a scene model: its meshes, its controls in draw order
+    // and its lighting-area graphs.
+    explicit RenderModel(const MnemoModel &model);
     RenderModel(const RenderModel &) = delete;
     RenderModel &operator=(const RenderModel &) = delete;
 

@@ -149,8 +149,8 @@ void AlarmsMapObject::addIndicator(const QSharedPointer<EngineryShell> &object, 
         row->m_unit = params.title.isNull() ? row->m_messageId : params.title;
         row->m_messageText = row->m_unit;
 
-        const auto found = unit->alerts().constFind(params.name);
-        const bool hasAlert = found != unit->alerts().constEnd();
+        const auto found = unit->values().constFind(params.name);
+        const bool hasAlert = found != unit->values().constEnd();
         AlertState state;
         if (hasAlert) {
             state = stateOf(found.value());
@@ -200,8 +200,8 @@ void AlarmsMapObject::update(EngineryShell *indicator, const RowsByName &rows)
     AlarmsMapRow *row = rows.value(name, nullptr);
     if (!row)
         return;
-    const auto found = unit->alerts().constFind(name);
-    if (found == unit->alerts().constEnd())
+    const auto found = unit->values().constFind(name);
+    if (found == unit->values().constEnd())
         return;
     const Zenkot::NamedAlert &alert = found.value();
     const AlertState state = stateOf(alert);

@@ -5,6 +5,7 @@ namespace Quor::Ferlo::Zenkot {
 void FRLGroupAlertFUnit::apply(const SynDataBase *payload, const QString &tag, const QUuid &request,
                                const QDateTime &time, const Auth::Sender *sender, ActionModes flags)
 {
+    setLastTag(tag);
     const AlertStateData *data = payloadAs<AlertStateData>(payload);
     if (!data || !data->value)
         return;

@@ -6,11 +6,11 @@
 namespace Quor::Ferlo::Zenkot {
 
 // The alarm states of many sources, one per address tag, as one list of
-// named alerts (an indicator's alarms). A payload without a state is ignored.
+// named alerts (an indicator's alarms). A payload without a state changes
+// nothing but lastTag.
 class FRLGroupAlertFUnit : public FRLKeyedFUnit<QString, NamedAlert, StoredChannelProp>
 {
 public:
-    const QMap<QString, NamedAlert> &alerts() const { return entries(); }
     // The name of the alert the last applied item concerned; empty before any.
     const QString &lastName() const { return m_lastName; }
 

@@ -21,12 +21,16 @@ template<typename K, typename E, int C>
 class FRLKeyedFUnit : public FRLStoredFUnit<QList<E>, C>
 {
 public:
-    const QMap<K, E> &entries() const { return m_entries; }
-    const QSet<K> &inconsistentTags() const { return m_inconsistentTags; }
-    const QSet<K> &preliminaryTags() const { return m_preliminaryTags; }
-    const QSet<K> &invalidTags() const { return m_invalidTags; }
+    const QMap<K, E> &values() const { return m_values; }
+    const QSet<K> &inconsistentKeys() const { return m_inconsistentKeys; }
+    const QSet<K> &preliminaryKeys() const { return m_preliminaryKeys; }
+    const QSet<K> &invalidKeys() const { return m_invalidKeys; }
+    // The tag of the last item taken (also when its payload held nothing to keep).
+    const QString &lastTag() const { return m_lastTag; }
 
 protected:
+    void setLastTag(const QString &tag) { m_lastTag = tag; }
+
     // Everything after the key and the entry are known: the sender under the
     // tag, the key's flags, the entry, then the list with its quality.
     void merge(const K &key, const QString &tag, const E &entry, const QUuid &request, const QDateTime &time,
@@ -36,12 +40,12 @@ protected:
             this->channel()->setSenderValue(tag, sender->saveWithTimestamp(time));
         else
             this->channel()->removeSenderValue(tag);
-        mark(m_inconsistentTags, key, flags.testFlag(ActionMode::inconsistent));
-        mark(m_preliminaryTags, key, flags.testFlag(ActionMode::preliminary));
-        mark(m_invalidTags, key, flags.testFlag(ActionMode::invalid));
-        m_entries.insert(key, entry);
-        this->channel()->store(request, time, m_entries.values(), !m_inconsistentTags.isEmpty(),
-                               !m_preliminaryTags.isEmpty(), !m_invalidTags.isEmpty());
+        mark(m_inconsistentKeys, key, flags.testFlag(ActionMode::inconsistent));
+        mark(m_preliminaryKeys, key, flags.testFlag(ActionMode::preliminary));
+        mark(m_invalidKeys, key, flags.testFlag(ActionMode::invalid));
+        m_values.insert(key, entry);
+        this->channel()->store(request, time, m_values.values(), !m_inconsistentKeys.isEmpty(),
+                               !m_preliminaryKeys.isEmpty(), !m_invalidKeys.isEmpty());
     }
 
 private:
@@ -53,10 +57,11 @@ private:
             set.remove(key);
     }
 
-    QMap<K, E> m_entries;
-    QSet<K> m_inconsistentTags;
-    QSet<K> m_preliminaryTags;
-    QSet<K> m_invalidTags;
+    QMap<K, E> m_values;
+    QSet<K> m_inconsistentKeys;
+    QSet<K> m_preliminaryKeys;
+    QSet<K> m_invalidKeys;
+    QString m_lastTag;
 };
 
 // The key of a keyed unit from an address tag.
@@ -118,6 +123,7 @@ protected:
         // A tag that is no key is ignored without a message.
         if (!toKey(tag, key))
             return;
+        this->setLastTag(tag);
         const AtomData<V> *data = this->template payloadAs<AtomData<V>>(payload);
         if (!data)
             return;

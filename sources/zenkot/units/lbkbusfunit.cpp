@@ -1,6 +1,5 @@
 #include "zenkot/units/lbkbusfunit.h"
 
-#include "app/enumhelpers.h"
 #include "zenkot/atomdata.h"
 #include "zenkot/bundleitem.h"
 #include "zenkot/busdata.h"
@@ -79,7 +78,7 @@ void LbkBusFUnit::readSynItem(const SynItem &item)
         runScan(item, request, now);
         break;
     default:
-        critical(QStringLiteral("invalid Action: ") + enumValueToKey(item.action));
+        logInvalidAction(item.action);
         break;
     }
 }

@@ -1,6 +1,5 @@
 #include "zenkot/units/lbkdatasetfunit.h"
 
-#include "app/enumhelpers.h"
 #include "zenkot/atomdata.h"
 
 #include <QDebug>
@@ -14,7 +13,7 @@ LbkDataSetFUnit::~LbkDataSetFUnit() = default;
 void LbkDataSetFUnit::readSynItem(const SynItem &item)
 {
     if (item.action != Action::run) {
-        qCritical() << "invalid Action: " << enumValueToKey(item.action);
+        logInvalidAction(item.action);
         return;
     }
     // Without its request object there is nothing the couple could answer.

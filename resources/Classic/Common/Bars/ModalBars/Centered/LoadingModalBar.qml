@@ -1,0 +1,145 @@
+import QtQuick 2.15
+
+// Shown while a project loads: a turning indicator and, when the load may
+// be interrupted, a cancel button. When the project asks for a user, it
+// lists the logins (showAuth) and takes a password; a wrong one is marked.
+SelfDestroyingModalBar {
+    id: bar
+    objectName: "loadingModalBar"
+
+    property bool canInterrupt: false
+    property bool wrongPass: false
+    property var logins: []
+    property bool authShown: false
+    property int selectedLogin: 0
+
+    // The chosen login (its index in the list) and the typed password.
+    signal passwordSelected(int index, string password)
+    signal cancelPassword()
+    signal cancelLoading()
+
+    function showAuth(list) {
+        logins = list
+        selectedLogin = 0
+        wrongPass = false
+        password.text = ""
+        authShown = true
+        password.forceActiveFocus()
+    }
+    function hideAuth() {
+        authShown = false
+        password.text = ""
+    }
+
+    showCloseButton: false
+    caption: authShown ? langText("barLoadingUser", "User") : langText("barLoadingTitle", "Loading the project")
+    cellsWide: 10
+    cellsHigh: authShown ? 9 : 5
+
+    Item {
+        objectName: "progress"
+        anchors.fill: parent
+        visible: !bar.authShown
+
+        Rectangle {
+            id: spinner
+            anchors { horizontalCenter: parent.horizontalCenter; top: parent.top }
+            width: bar.cell * 1.2
+            height: width
+            radius: width / 2
+            color: "transparent"
+            border { color: bar.skinColour("window.accent", "#FF7300"); width: bar.cell * 0.12 }
+            Rectangle {
+                width: parent.border.width * 1.6
+                height: width
+                radius: width / 2
+                color: bar.skinColour("window.main", "#FFFFFF")
+                x: (parent.width - width) / 2
+            }
+            RotationAnimation on rotation {
+                running: bar.visible && !bar.authShown
+                from: 0; to: 360; duration: 1200; loops: Animation.Infinite
+            }
+        }
+
+        Text {
+            objectName: "cancelLoadingButton"
+            visible: bar.canInterrupt
+            anchors { horizontalCenter: parent.horizontalCenter; bottom: parent.bottom }
+            text: bar.langText("barLoadingCancel", "Cancel")
+            color: bar.skinColour("window.accent", "#FF7300")
+            font.pixelSize: bar.cell * 0.45
+            MouseArea { anchors.fill: parent; onClicked: bar.cancelLoading() }
+        }
+    }
+
+    Column {
+        objectName: "auth"
+        anchors.fill: parent
+        visible: bar.authShown
+        spacing: bar.cell * 0.2
+
+        ListView {
+            objectName: "loginList"
+            width: parent.width
+            height: bar.cells(4)
+            clip: true
+            model: bar.logins
+            delegate: Rectangle {
+                width: ListView.view.width
+                height: bar.cell * 0.9
+                color: index === bar.selectedLogin ? bar.skinColour("window.accent", "#FF7300") : "transparent"
+                Text {
+                    anchors { verticalCenter: parent.verticalCenter; left: parent.left; leftMargin: bar.cell * 0.2 }
+                    text: modelData
+                    textFormat: Text.PlainText
+                    color: bar.skinColour("window.main", "#FFFFFF")
+                    font.pixelSize: bar.cell * 0.4
+                }
+                MouseArea { anchors.fill: parent; onClicked: bar.selectedLogin = index }
+            }
+        }
+
+        Rectangle {
+            width: parent.width
+            height: bar.cell
+            color: "transparent"
+            border { color: bar.wrongPass ? "#FF0000" : bar.skinColour("window.controls", "#A0A0A0"); width: 1 }
+            TextInput {
+                id: password
+                objectName: "password"
+                anchors { fill: parent; margins: bar.cell * 0.2 }
+                echoMode: TextInput.Password
+                color: bar.skinColour("window.main", "#FFFFFF")
+                font.pixelSize: bar.cell * 0.45
+                onAccepted: bar.passwordSelected(bar.selectedLogin, text)
+            }
+        }
+
+        Text {
+            objectName: "wrongPassword"
+            visible: bar.wrongPass
+            text: bar.langText("barLoadingWrongPassword", "Wrong password")
+            color: "#FF0000"
+            font.pixelSize: bar.cell * 0.35
+        }
+
+        Row {
+            spacing: bar.cell * 0.6
+            Text {
+                objectName: "passwordOkButton"
+                text: bar.langText("barConfirmOk", "OK")
+                color: bar.skinColour("window.accent", "#FF7300")
+                font.pixelSize: bar.cell * 0.45
+                MouseArea { anchors.fill: parent; onClicked: bar.passwordSelected(bar.selectedLogin, password.text) }
+            }
+            Text {
+                objectName: "passwordCancelButton"
+                text: bar.langText("barConfirmCancel", "Cancel")
+                color: bar.skinColour("window.main", "#FFFFFF")
+                font.pixelSize: bar.cell * 0.45
+                MouseArea { anchors.fill: parent; onClicked: bar.cancelPassword() }
+            }
+        }
+    }
+}

@@ -1,0 +1,66 @@
+import QtQuick 2.15
+import ".."
+
+// A message with an OK button and, when asked for, a cancel button; gone
+// once closed. accepted() or rejected() tells which button closed it.
+SelfDestroyingModalBar {
+    id: bar
+    objectName: "confirmModalBar"
+
+    property string text: ""
+    property bool showReject: false
+    property string acceptText: langText("barConfirmOk", "OK")
+    property string rejectText: langText("barConfirmCancel", "Cancel")
+
+    signal accepted()
+    signal rejected()
+
+    cellsWide: 10
+    cellsHigh: 5
+
+    Text {
+        objectName: "message"
+        anchors { left: parent.left; right: parent.right; top: parent.top; bottom: buttons.top }
+        text: bar.text
+        textFormat: Text.PlainText
+        wrapMode: Text.Wrap
+        verticalAlignment: Text.AlignVCenter
+        horizontalAlignment: Text.AlignHCenter
+        color: bar.skinColour("window.main", "#FFFFFF")
+        font.pixelSize: bar.cell * 0.4
+    }
+
+    Row {
+        id: buttons
+        anchors { horizontalCenter: parent.horizontalCenter; bottom: parent.bottom }
+        spacing: bar.cell * 0.5
+
+        Repeater {
+            model: bar.showReject ? ["accept", "reject"] : ["accept"]
+            Rectangle {
+                objectName: modelData + "Button"
+                width: bar.cells(3)
+                height: bar.cell
+                radius: height / 2
+                color: "transparent"
+                border { color: bar.skinColour("window.accent", "#FF7300"); width: 2 }
+                Text {
+                    anchors.centerIn: parent
+                    text: modelData === "accept" ? bar.acceptText : bar.rejectText
+                    color: bar.skinColour("window.main", "#FFFFFF")
+                    font.pixelSize: bar.cell * 0.4
+                }
+                MouseArea {
+                    anchors.fill: parent
+                    onClicked: {
+                        if (modelData === "accept")
+                            bar.accepted()
+                        else
+                            bar.rejected()
+                        bar.close()
+                    }
+                }
+            }
+        }
+    }
+}

@@ -1,0 +1,51 @@
+import QtQuick 2.15
+import Ferlo 1.0
+
+// A round button whose highlight fades out after a release; with showLP a
+// held finger makes the highlight grow (the long-press hint).
+FadingControl {
+    id: button
+    objectName: "roundFadingButton"
+
+    property string glyph: ""
+    property color colour: typeof Skin !== "undefined" && Skin ? Skin.window.main : "white"
+
+    signal clicked()
+    signal pressAndHold()
+
+    width: typeof ui !== "undefined" && ui ? ui.c : 54
+    height: width
+
+    Rectangle {
+        anchors.fill: parent
+        radius: width / 2
+        color: "transparent"
+        border { color: button.colour; width: 1 }
+    }
+    Rectangle {
+        objectName: "highlight"
+        anchors.centerIn: parent
+        width: parent.width * (0.5 + button.decay)
+        height: width
+        radius: width / 2
+        color: button.colour
+        opacity: button.decay
+    }
+    Text {
+        anchors.centerIn: parent
+        text: button.glyph
+        color: button.colour
+        font.pixelSize: parent.height * 0.5
+    }
+    MouseArea {
+        objectName: "mouseArea"
+        anchors.fill: parent
+        onReleased: button.startFading(false)
+        onClicked: {
+            if (typeof Audio !== "undefined" && Audio)
+                Audio.playTouch()
+            button.clicked()
+        }
+        onPressAndHold: button.pressAndHold()
+    }
+}

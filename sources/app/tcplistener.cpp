@@ -1,0 +1,161 @@
+#include "app/tcplistener.h"
+
+#include <QSocketNotifier>
+#include <QTimer>
+
+#include <cerrno>
+#include <cstring>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+namespace Quor::Ferlo {
+
+namespace {
+
+// Connections the system may queue while the listener is held or starved.
+constexpr int backlog = 64;
+
+bool isResourceError(int error)
+{
+    return error == EMFILE || error == ENFILE || error == ENOBUFS || error == ENOMEM;
+}
+
+} // namespace
+
+TcpListener::TcpListener(QObject *parent)
+    : QObject(parent)
+    , m_retry(new QTimer(this))
+{
+    m_retry->setSingleShot(true);
+    m_retry->setInterval(retryIntervalMs);
+    connect(m_retry, &QTimer::timeout, this, [this] {
+        m_starved = false;
+        updateNotifier();
+    });
+}
+
+TcpListener::~TcpListener()
+{
+    close();
+}
+
+bool TcpListener::listen(const QHostAddress &address, quint16 port)
+{
+    close();
+
+    const bool dualStack = address == QHostAddress(QHostAddress::Any);
+    bool isV4 = false;
+    const quint32 v4 = address.toIPv4Address(&isV4);
+    isV4 = isV4 && address.protocol() == QAbstractSocket::IPv4Protocol;
+
+    int fd = -1;
+    sockaddr_storage storage = {};
+    socklen_t length = 0;
+    const auto bindV4 = [&](quint32 host) {
+        fd = ::socket(AF_INET, SOCK_STREAM | SOCK_NONBLOCK | SOCK_CLOEXEC, 0);
+        auto *in = reinterpret_cast<sockaddr_in *>(&storage);
+        in->sin_family = AF_INET;
+        in->sin_port = htons(port);
+        in->sin_addr.s_addr = htonl(host);
+        length = sizeof(sockaddr_in);
+    };
+    if (isV4) {
+        bindV4(v4);
+    } else {
+        fd = ::socket(AF_INET6, SOCK_STREAM | SOCK_NONBLOCK | SOCK_CLOEXEC, 0);
+        if (fd < 0 && dualStack) {
+            bindV4(INADDR_ANY); // a system without IPv6
+        } else if (fd >= 0) {
+            const int v6Only = dualStack ? 0 : 1;
+            ::setsockopt(fd, IPPROTO_IPV6, IPV6_V6ONLY, &v6Only, sizeof(v6Only));
+            auto *in6 = reinterpret_cast<sockaddr_in6 *>(&storage);
+            in6->sin6_family = AF_INET6;
+            in6->sin6_port = htons(port);
+            if (!dualStack) {
+                const Q_IPV6ADDR bytes = address.toIPv6Address();
+                std::memcpy(&in6->sin6_addr, &bytes, sizeof(in6->sin6_addr));
+                in6->sin6_scope_id = address.scopeId().toUInt();
+            }
+            length = sizeof(sockaddr_in6);
+        }
+    }
+    if (fd < 0)
+        return false;
+
+    const int reuse = 1;
+    ::setsockopt(fd, SOL_SOCKET, SO_REUSEADDR, &reuse, sizeof(reuse));
+    if (::bind(fd, reinterpret_cast<sockaddr *>(&storage), length) != 0 || ::listen(fd, backlog) != 0) {
+        ::close(fd);
+        return false;
+    }
+    sockaddr_storage bound = {};
+    socklen_t boundLength = sizeof(bound);
+    ::getsockname(fd, reinterpret_cast<sockaddr *>(&bound), &boundLength);
+    if (bound.ss_family == AF_INET6)
+        m_port = ntohs(reinterpret_cast<sockaddr_in6 *>(&bound)->sin6_port);
+    else
+        m_port = ntohs(reinterpret_cast<sockaddr_in *>(&bound)->sin_port);
+    m_address = dualStack ? QHostAddress(QHostAddress::Any) : QHostAddress(reinterpret_cast<sockaddr *>(&bound));
+    m_fd = fd;
+
+    m_notifier = new QSocketNotifier(m_fd, QSocketNotifier::Read, this);
+    connect(m_notifier, &QSocketNotifier::activated, this, &TcpListener::acceptPending);
+    updateNotifier();
+    return true;
+}
+
+void TcpListener::close()
+{
+    m_retry->stop();
+    m_starved = false;
+    delete m_notifier;
+    m_notifier = nullptr;
+    if (m_fd >= 0)
+        ::close(m_fd);
+    m_fd = -1;
+    m_port = 0;
+    m_address.clear();
+}
+
+void TcpListener::setHeld(bool held)
+{
+    if (held == m_held)
+        return;
+    m_held = held;
+    updateNotifier();
+}
+
+void TcpListener::updateNotifier()
+{
+    // The notifier is level-triggered: enabling it again reports a waiting
+    // connection at once.
+    if (m_notifier)
+        m_notifier->setEnabled(!m_held && !m_starved);
+}
+
+void TcpListener::acceptPending()
+{
+    while (m_fd >= 0 && !m_held && !m_starved) {
+        const int client = ::accept4(m_fd, nullptr, nullptr, SOCK_NONBLOCK | SOCK_CLOEXEC);
+        if (client >= 0) {
+            emit accepted(client);
+            continue;
+        }
+        const int error = errno;
+        if (error == EINTR || error == ECONNABORTED)
+            continue;
+        if (error == EAGAIN || error == EWOULDBLOCK)
+            return;
+        // Out of descriptors or memory, or an error that would only repeat:
+        // stop asking for a while rather than being woken again at once.
+        m_starved = true;
+        updateNotifier();
+        m_retry->start();
+        if (isResourceError(error))
+            emit starved();
+        return;
+    }
+}
+
+} // namespace Quor::Ferlo

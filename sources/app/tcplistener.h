@@ -1,0 +1,61 @@
+#pragma once
+
+#include <QHostAddress>
+#include <QObject>
+
+class QSocketNotifier;
+class QTimer;
+
+namespace Quor::Ferlo {
+
+// A listening TCP socket that hands out the descriptors it accepts.
+//
+// QTcpServer retries a failed accept at once on the next wake-up, so a process
+// without a free descriptor spins on the connection still waiting. This one
+// stops asking when accepting fails for lack of descriptors or memory and
+// tries again after retryIntervalMs. While held, it accepts nothing and the
+// connections wait in the system's queue.
+class TcpListener : public QObject
+{
+    Q_OBJECT
+
+public:
+    static constexpr int retryIntervalMs = 500;
+
+    explicit TcpListener(QObject *parent = nullptr);
+    ~TcpListener() override;
+
+    // Binds and listens. QHostAddress::Any listens on IPv6 and IPv4 at once.
+    // False (and nothing left open) when the address cannot be bound.
+    bool listen(const QHostAddress &address, quint16 port);
+    void close();
+    bool isListening() const { return m_fd >= 0; }
+    QHostAddress serverAddress() const { return m_address; }
+    quint16 serverPort() const { return m_port; }
+
+    void setHeld(bool held);
+    bool isHeld() const { return m_held; }
+    // Accepting failed for lack of resources and waits for the retry.
+    bool isStarved() const { return m_starved; }
+
+signals:
+    // A connection was accepted: a non-blocking, close-on-exec descriptor the
+    // receiver now owns. The receiver may hold the listener from here.
+    void accepted(qintptr descriptor);
+    // Accepting failed for lack of descriptors or memory; it pauses.
+    void starved();
+
+private:
+    void acceptPending();
+    void updateNotifier();
+
+    int m_fd = -1;
+    QHostAddress m_address;
+    quint16 m_port = 0;
+    QSocketNotifier *m_notifier = nullptr;
+    QTimer *m_retry = nullptr;
+    bool m_held = false;
+    bool m_starved = false;
+};
+
+} // namespace Quor::Ferlo

@@ -1,0 +1,382 @@
+#include "engine/mnemo/mnemocontrol.h"
+
+#include "bam/model.h"
+#include "engine/mnemo/mnemograph.h"
+#include "engine/mnemo/scenelinks.h"
+#include "engine/mnemo/sgrecords.h"
+#include "engine/rootuicontrol.h"
+#include "engine/subginerystate.h"
+#include "logic/entities/engineryobject.h"
+#include "logic/entities/hardwareshell.h"
+
+#include <cmath>
+
+namespace Quor::Ferlo::Engine {
+
+namespace {
+
+// The colour with its alpha scaled; an unset colour draws nothing.
+QColor scaledAlpha(const QColor &colour, float factor)
+{
+    if (!colour.isValid())
+        return QColor(Qt::transparent);
+    QColor scaled = colour;
+    scaled.setAlphaF(qBound(0.0, colour.alphaF() * double(factor), 1.0));
+    return scaled;
+}
+
+bool differs(float stored, float value)
+{
+    // A NaN never equals anything, itself included.
+    return !(stored == value);
+}
+
+} // namespace
+
+MnemoControl::MnemoControl(Logic::Entities::EngineryShell *equipment)
+    : m_equipment(equipment)
+{
+}
+
+MnemoControl::~MnemoControl() = default;
+
+MnemoSurface *MnemoControl::part(char key)
+{
+    const auto found = m_partIndex.find(key);
+    return found == m_partIndex.end() ? nullptr : &m_meshes[found->second];
+}
+
+const MnemoSurface *MnemoControl::part(char key) const
+{
+    const auto found = m_partIndex.find(key);
+    return found == m_partIndex.end() ? nullptr : &m_meshes[found->second];
+}
+
+void MnemoControl::showPart(char key)
+{
+    const auto found = m_partIndex.find(key);
+    if (found != m_partIndex.end())
+        m_drawnParts.push_back(found->second);
+    setFlag(PartsDirtyFlag, true);
+    setChanged();
+}
+
+void MnemoControl::overlayPart(char key)
+{
+    const auto found = m_partIndex.find(key);
+    if (found != m_partIndex.end())
+        m_touchParts.push_back(found->second);
+}
+
+void MnemoControl::clearParts()
+{
+    m_drawnParts.clear();
+    setFlag(PartsDirtyFlag, true);
+    setChanged();
+}
+
+void MnemoControl::clearOverlayParts()
+{
+    m_touchParts.clear();
+    setFlag(PartsDirtyFlag, true);
+    setChanged();
+}
+
+void MnemoControl::setPartsChanged(bool changed)
+{
+    setFlag(PartsDirtyFlag, changed);
+    if (changed)
+        setChanged();
+}
+
+void MnemoControl::setFlagAndNotify(Flag flag, bool on)
+{
+    setFlag(flag, on);
+    setChanged();
+}
+
+void MnemoControl::setChanged()
+{
+    setFlag(ChangedFlag, true);
+    emit stateChanged();
+}
+
+void MnemoControl::updateColors()
+{
+    setFlag(ChangedFlag, false);
+}
+
+void MnemoControl::setFactor(float &stored, float value)
+{
+    if (!differs(stored, value))
+        return;
+    stored = value;
+    setChanged();
+}
+
+void MnemoControl::setPulseFactor(float factor)
+{
+    setFactor(m_pulseFactor, factor);
+}
+
+void MnemoControl::setOpacity(float opacity)
+{
+    setFactor(m_opacity, opacity);
+}
+
+void MnemoControl::setHighlightFactor(float factor)
+{
+    setFactor(m_highlightFactor, factor);
+}
+
+void MnemoControl::setOffset(float x, float y, float z)
+{
+    if (!differs(m_offset.x(), x) && !differs(m_offset.y(), y) && !differs(m_offset.z(), z))
+        return;
+    m_offset = QVector3D(x, y, z);
+    setChanged();
+}
+
+void MnemoControl::setRotation(const QVector3D &pivot, float angle)
+{
+    if (pivot == m_pivot && !differs(m_angle, angle))
+        return;
+    m_pivot = pivot;
+    m_angle = angle;
+    setChanged();
+}
+
+void MnemoControl::updateConfigState(bool configuring, int managerId)
+{
+    const auto *object = qobject_cast<const Logic::Entities::EngineryObject *>(m_equipment);
+    if (!object)
+        return;
+    if (configuring) {
+        const auto &providers = object->providers();
+        if (!providers.isEmpty() && providers.first() && providers.first()->managerId() == managerId) {
+            m_configState = 1;
+            setConfigSelected(true);
+        } else {
+            m_configState = 2;
+        }
+    } else {
+        if (m_configState == 1)
+            setConfigSelected(false);
+        m_configState = 0;
+    }
+    setChanged();
+}
+
+void MnemoControl::setConfigSelected(bool selected)
+{
+    Q_UNUSED(selected)
+}
+
+int MnemoControl::devId() const
+{
+    return m_equipment ? m_equipment->id() : -1;
+}
+
+bool MnemoControl::valid() const
+{
+    return m_equipment && m_equipment->isValid();
+}
+
+Bam::SubgineryType::Enum MnemoControl::group() const
+{
+    return m_equipment ? m_equipment->group() : Bam::SubgineryType::Unknown;
+}
+
+Bam::EngineryType::Enum MnemoControl::engineryType() const
+{
+    return m_equipment ? m_equipment->type() : Bam::EngineryType::Unknown;
+}
+
+MnemoModel *MnemoControl::model() const
+{
+    return qobject_cast<MnemoModel *>(parent());
+}
+
+ISubgineryLayers *MnemoControl::sceneLayers() const
+{
+    QObject *holder = parent();
+    return holder ? dynamic_cast<ISubgineryLayers *>(holder->parent()) : nullptr;
+}
+
+SubgineryState *MnemoControl::subgineryState() const
+{
+    const RootUIControl *root = RootUIControl::instance();
+    return root ? root->subgStates().at(int(group())) : nullptr;
+}
+
+void MnemoControl::updateOpacity()
+{
+    const int kind = int(group());
+    const ISubgineryLayers *layers = sceneLayers();
+    ISubgineryLayers::Layer layer;
+    // A kind without a layer (Unknown, or no scene yet) keeps its opacity.
+    if (kind < 0 || kind >= int(Bam::SubgineryType::Unknown) || !layers || !layers->subgineryLayer(kind, &layer))
+        return;
+    const float s = qBound(0.0f, layer.stateValue, 2.0f);
+    const int i = int(s);
+    const float f = s - float(i);
+    const int j = f > 0.0f ? i + 1 : i;
+    m_opacity = (layerSteps[i] + (layerSteps[j] - layerSteps[i]) * f) * layer.opacity;
+    setChanged();
+}
+
+void MnemoControl::tap(int part)
+{
+    Q_UNUSED(part)
+}
+
+void MnemoControl::longPress(int part, const QPoint &pos)
+{
+    Q_UNUSED(part)
+    Q_UNUSED(pos)
+}
+
+void MnemoControl::dragTo(const QPoint &pos)
+{
+    Q_UNUSED(pos)
+}
+
+void MnemoControl::hold(int part, const QPoint &pos)
+{
+    Q_UNUSED(part)
+    Q_UNUSED(pos)
+}
+
+void MnemoControl::release()
+{
+}
+
+void MnemoControl::equipmentValidChanged()
+{
+    setChanged();
+    emit validChanged();
+}
+
+void MnemoControl::bindEquipment()
+{
+    if (m_equipment) {
+        disconnect(m_validConnection);
+        disconnect(m_stateConnection);
+        m_validConnection = connect(m_equipment, &Logic::Entities::IEquipment::validChanged, this,
+                                    &MnemoControl::equipmentValidChanged);
+        m_stateConnection = connect(m_equipment, &Logic::Entities::IEquipment::stateChanged, this,
+                                    &MnemoControl::setChanged);
+    }
+    setFullScreenMode(true);
+}
+
+void MnemoControl::unbindEquipment()
+{
+    disconnect(m_validConnection);
+    disconnect(m_stateConnection);
+    m_flags = 0;
+    emit stateChanged();
+}
+
+QVector3D MnemoControl::meshExtent() const
+{
+    if (m_meshes.empty())
+        return QVector3D();
+    // The bounds start at the first vertex of the first mesh, then take in
+    // every vertex an index names.
+    bool started = !m_meshes.front().vertices.isEmpty();
+    QVector3D low, high;
+    if (started)
+        low = high = m_meshes.front().vertices.first().position();
+    for (const MnemoSurface &mesh : m_meshes) {
+        for (const QVector<quint32> *list : {&mesh.fillIndices, &mesh.edgeIndices}) {
+            for (const quint32 index : *list) {
+                const QVector3D p = mesh.vertices.at(int(index)).position();
+                if (!started) {
+                    low = high = p;
+                    started = true;
+                }
+                for (int axis = 0; axis < 3; ++axis) {
+                    low[axis] = qMin(low[axis], p[axis]);
+                    high[axis] = qMax(high[axis], p[axis]);
+                }
+            }
+        }
+    }
+    return high - low;
+}
+
+void MnemoControl::loadParts(const std::vector<const Bam::EnginerySurface *> &records, qint32 modelId)
+{
+    m_flags = 0;
+    m_meshes.reserve(m_meshes.size() + records.size());
+    Bam::GeometryOrigin origin;
+    origin.model = modelId;
+    origin.kind = "enginery surface";
+    for (const Bam::EnginerySurface *record : records) {
+        if (!record)
+            continue;
+        m_meshes.push_back(MnemoSurface::fromEnginery(*record, origin));
+        m_partIndex.emplace(record->Signature, quint32(m_meshes.size() - 1));
+    }
+    setupParts();
+}
+
+void MnemoControl::writeRenderState(SG::RenderControl &record)
+{
+    const float a = alphaFactor();
+    record.visible = testFlag(PlacedFlag) && testFlag(ShownFlag);
+    record.opacity = a;
+    record.markerColour = scaledAlpha(m_markerColor, a);
+    record.offset = m_offset;
+    record.pivot = m_pivot;
+    record.angle = m_angle;
+    if (m_graph)
+        record.graphColour = scaledAlpha(m_graph->colour, a);
+    if (testFlag(PartsDirtyFlag)) {
+        record.drawnParts = QVector<quint32>(m_drawnParts.cbegin(), m_drawnParts.cend());
+        setFlag(PartsDirtyFlag, false);
+    }
+    for (const quint32 n : m_drawnParts) {
+        if (n >= record.parts.size()) {
+            qCritical() << "MnemoControl" << devId() << "drawn part" << n << "has no render record";
+            continue;
+        }
+        SG::Surface &entry = record.parts[n];
+        m_meshes[n].copyStyle(entry);
+        entry.fill = scaledAlpha(entry.fill, a);
+        entry.edge = scaledAlpha(entry.edge, a);
+    }
+}
+
+SG::ControlSource MnemoControl::renderSource() const
+{
+    SG::ControlSource source;
+    source.parts.reserve(int(m_meshes.size()));
+    for (const MnemoSurface &mesh : m_meshes)
+        source.parts.append(&mesh);
+    source.drawnParts = QVector<quint32>(m_drawnParts.cbegin(), m_drawnParts.cend());
+    source.anchored = m_anchor.anchored;
+    source.anchorPosition = m_anchor.position;
+    source.markerKind = m_markerKind;
+    source.drawLayer = m_drawLayer;
+    source.graph = m_graph.get();
+    return source;
+}
+
+QDebug operator<<(QDebug debug, const MnemoControl &control)
+{
+    QDebugStateSaver saver(debug);
+    debug.nospace() << control.devId() << " std::vector(";
+    bool first = true;
+    for (const MnemoSurface &mesh : control.meshes()) {
+        if (!first)
+            debug << ", ";
+        debug << mesh;
+        first = false;
+    }
+    debug << ')';
+    return debug;
+}
+
+} // namespace Quor::Ferlo::Engine

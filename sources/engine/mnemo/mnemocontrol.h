@@ -1,0 +1,243 @@
+#pragma once
+
+#include "bam/entitykinds.h"
+#include "engine/mnemo/mnemomodel.h"
+#include "engine/mnemo/mnemosurface.h"
+
+#include <QColor>
+#include <QDebug>
+#include <QMetaObject>
+#include <QObject>
+#include <QPoint>
+#include <QVector3D>
+
+#include <map>
+#include <memory>
+#include <vector>
+
+namespace Quor::Ferlo::Bam {
+class EnginerySurface;
+}
+
+namespace Quor::Ferlo::Logic::Entities {
+class EngineryShell;
+}
+
+namespace Quor::Ferlo::Engine {
+
+class ISubgineryLayers;
+class SubgineryState;
+struct MnemoGraph;
+
+namespace SG {
+struct ControlSource;
+struct RenderControl;
+} // namespace SG
+
+// The base of every equipment control of the scene: the marker meshes of
+// one enginery keyed by their signature character, which of them are drawn
+// and which answer taps, three alpha factors, a colour, an offset and a
+// rotation, a flag word, the bound enginery and the configuration state. A
+// concrete control chooses its parts (setupParts), colours them from the
+// equipment's state (updateColors) and answers the scene's input.
+//
+// Invariants: every index in drawnParts, touchParts and the part index is
+// an index of meshes; the QObject parent is the MnemoModel holding the
+// control. The render thread never reads a control: writeRenderState copies
+// what it draws into its render record while the scene graph synchronises.
+// Threads: constructed (and given its parts) on a model-building thread,
+// reading only shared state; everything else on the GUI thread.
+class MnemoControl : public QObject
+{
+    Q_OBJECT
+    Q_CLASSINFO("QML.Element", "anonymous")
+    Q_PROPERTY(bool active READ active CONSTANT)
+    Q_PROPERTY(bool valid READ valid NOTIFY validChanged)
+
+public:
+    enum Flag : quint32 {
+        ActiveFlag = 0x01,     // only active controls are picked
+        PlacedFlag = 0x02,     // placed in the current location's model
+        PressedFlag = 0x04,    // the pointer holds the control
+        ChangedFlag = 0x08,    // needs a colour update on the next scene tick
+        ShownFlag = 0x10,      // parts drawn and pickable
+        PartsDirtyFlag = 0x20, // the drawn-part list must reach the render record again
+    };
+
+    // Where labels and focus attach.
+    struct Anchor
+    {
+        QVector3D position;
+        bool anchored = false;
+        bool unobstructed = false; // written by the scene's label-visibility pass
+    };
+
+    explicit MnemoControl(Logic::Entities::EngineryShell *equipment);
+    ~MnemoControl() override;
+
+    // Parts by key.
+    MnemoSurface *part(char key);
+    const MnemoSurface *part(char key) const;
+    // Appends the part to the drawn ones (no duplicate check); parts dirty,
+    // changed and stateChanged even for an unknown key.
+    void showPart(char key);
+    // Appends the part to the touch parts; nothing for an unknown key.
+    void overlayPart(char key);
+    void clearParts();
+    void clearOverlayParts();
+    void setPartsChanged(bool changed);
+    bool partsChanged() const { return testFlag(PartsDirtyFlag); }
+
+    // Each sets or clears its bit, then marks the control changed and emits
+    // stateChanged, whether or not the bit changed.
+    void setActive(bool on) { setFlagAndNotify(ActiveFlag, on); }
+    void setPlaced(bool on) { setFlagAndNotify(PlacedFlag, on); }
+    void setPressed(bool on) { setFlagAndNotify(PressedFlag, on); }
+    void setFullScreenMode(bool on) { setFlagAndNotify(ShownFlag, on); }
+    bool active() const { return testFlag(ActiveFlag); }
+    bool isPlaced() const { return testFlag(PlacedFlag); }
+    bool isPressed() const { return testFlag(PressedFlag); }
+    bool isChanged() const { return testFlag(ChangedFlag); }
+    bool isFullScreenMode() const { return testFlag(ShownFlag); }
+    quint32 flags() const { return m_flags; }
+
+    // Store, mark changed and notify when the value differs (a NaN always does).
+    void setPulseFactor(float factor);
+    void setOpacity(float opacity);
+    void setHighlightFactor(float factor);
+    float pulseFactor() const { return m_pulseFactor; }
+    float opacity() const { return m_opacity; }
+    float highlightFactor() const { return m_highlightFactor; }
+    float alphaFactor() const { return m_pulseFactor * m_opacity * m_highlightFactor; }
+
+    void setOffset(float x, float y, float z);
+    QVector3D offset() const { return m_offset; }
+    // Rotation of the drawn parts in degrees about the x axis through pivot;
+    // marks changed and notifies when either differs.
+    void setRotation(const QVector3D &pivot, float angle);
+    QVector3D pivot() const { return m_pivot; }
+    float angle() const { return m_angle; }
+
+    // No flag, no signal.
+    void setMarkerKind(int kind) { m_markerKind = kind; }
+    int markerKind() const { return m_markerKind; }
+    void setMarkerColor(const QColor &colour) { m_markerColor = colour; }
+    QColor markerColor() const { return m_markerColor; }
+    void setDrawLayer(int layer) { m_drawLayer = layer; }
+    int drawLayer() const { return m_drawLayer; }
+
+    // 0 not configuring, 1 the enginery belongs to the configured manager,
+    // 2 another manager is being configured.
+    int configState() const { return m_configState; }
+    void updateConfigState(bool configuring, int managerId);
+
+    Logic::Entities::EngineryShell *equipment() const { return m_equipment; }
+    Q_INVOKABLE int devId() const;
+    bool valid() const;
+    Bam::SubgineryType::Enum group() const;
+    Bam::EngineryType::Enum engineryType() const;
+    // The parent as a model; null when it is not one.
+    Q_INVOKABLE Quor::Ferlo::Engine::MnemoModel *model() const;
+    // The scene showing the model (the model's parent), when it answers layers.
+    ISubgineryLayers *sceneLayers() const;
+    // The root UI control's state of the control's kind; null for a kind
+    // outside 0..15 or without a root UI control.
+    SubgineryState *subgineryState() const;
+
+    Anchor &anchor() { return m_anchor; }
+    const Anchor &anchor() const { return m_anchor; }
+    const std::vector<MnemoSurface> &meshes() const { return m_meshes; }
+    const std::vector<quint32> &drawnParts() const { return m_drawnParts; }
+    const std::vector<quint32> &touchParts() const { return m_touchParts; }
+    std::shared_ptr<MnemoGraph> graph() const { return m_graph; }
+    void setGraph(std::shared_ptr<MnemoGraph> graph) { m_graph = std::move(graph); }
+
+    // (max - min) of x, y and z over the vertices the meshes' indices name;
+    // (0, 0, 0) without meshes.
+    QVector3D meshExtent() const;
+
+    // One mesh per record, keyed by its signature (a repeated key keeps its
+    // first mesh); clears the flags, then setupParts.
+    void loadParts(const std::vector<const Bam::EnginerySurface *> &records, qint32 modelId = -1);
+
+    // Copies the drawing state into the control's render record (sync only).
+    void writeRenderState(SG::RenderControl &record);
+    // What packing a render model reads of the control.
+    SG::ControlSource renderSource() const;
+
+    // The layer fade: the kind's layer state through the step table
+    // (0, 1, 1), times the layer's opacity. Keeps the opacity when the
+    // scene has no layer for the control's kind.
+    virtual void updateOpacity();
+    virtual void tap(int part);
+    virtual void longPress(int part, const QPoint &pos);
+    virtual void dragTo(const QPoint &pos);
+    virtual void hold(int part, const QPoint &pos);
+    virtual void release();
+    // Follows the equipment's validity and state; shows the control.
+    virtual void bindEquipment();
+    // Stops following the equipment; clears every flag.
+    virtual void unbindEquipment();
+
+    static constexpr float layerSteps[3] = {0.0f, 1.0f, 1.0f};
+
+public slots:
+    void setChanged();
+    // The base clears the changed flag.
+    virtual void updateColors();
+
+signals:
+    void validChanged();
+    void stateChanged();
+
+protected:
+    virtual void setupParts() = 0;
+    virtual void setConfigSelected(bool selected);
+
+private:
+    bool testFlag(Flag flag) const { return (m_flags & flag) != 0; }
+    void setFlag(Flag flag, bool on) { m_flags = on ? (m_flags | flag) : (m_flags & ~quint32(flag)); }
+    void setFlagAndNotify(Flag flag, bool on);
+    void setFactor(float &stored, float value);
+    void equipmentValidChanged();
+
+    QVector3D m_offset;
+    float m_pulseFactor = 1.0f;
+    float m_opacity = 1.0f;
+    float m_highlightFactor = 1.0f;
+    Anchor m_anchor;
+    std::vector<quint32> m_drawnParts;
+    std::vector<quint32> m_touchParts;
+    std::map<char, quint32> m_partIndex;
+    quint32 m_flags = 0;
+    int m_markerKind = -1;
+    QColor m_markerColor;
+    int m_configState = 0;
+    Logic::Entities::EngineryShell *m_equipment;
+    std::vector<MnemoSurface> m_meshes;
+    std::shared_ptr<MnemoGraph> m_graph;
+    int m_drawLayer = 0;
+    QVector3D m_pivot;
+    float m_angle = 0.0f;
+    QMetaObject::Connection m_validConnection;
+    QMetaObject::Connection m_stateConnection;
+};
+
+// A control of one enginery class: equipment() answers it as T (the
+// factory only hands a control the class it was made for).
+template<typename T>
+class MnemoControlTemplate : public MnemoControl
+{
+public:
+    explicit MnemoControlTemplate(Logic::Entities::EngineryShell *equipment)
+        : MnemoControl(equipment)
+    {
+    }
+
+    T *equipment() const { return static_cast<T *>(MnemoControl::equipment()); }
+};
+
+// "<devId> std::vector(<key>, <key>, ...)".
+QDebug operator<<(QDebug debug, const MnemoControl &control);
+
+} // namespace Quor::Ferlo::Engine

@@ -1,0 +1,177 @@
+#include "engine/quoraudio.h"
+
+#include "engine/shellresources.h"
+#include "system/coreoptions.h"
+
+#include <QMediaPlayer>
+#include <QMediaPlaylist>
+#include <QUrl>
+
+QuorAudio::Player::Player(const QString &url, bool repeats)
+    : player(std::make_unique<QMediaPlayer>())
+    , playlist(std::make_unique<QMediaPlaylist>())
+{
+    playlist->addMedia(QUrl(url));
+    playlist->setPlaybackMode(repeats ? QMediaPlaylist::Loop : QMediaPlaylist::CurrentItemOnce);
+    player->setPlaylist(playlist.get());
+    player->setVolume(100);
+}
+
+QuorAudio::Player::~Player()
+{
+    // The player refers to its playlist: it goes first.
+    player.reset();
+}
+
+bool QuorAudio::Player::repeats() const
+{
+    return playlist->playbackMode() == QMediaPlaylist::Loop;
+}
+
+void QuorAudio::Player::start(const void *owner, const QString &tag)
+{
+    if (!repeats() || holders.empty()) {
+        player->stop();
+        player->play();
+    }
+    if (!owner || tag.isNull())
+        return;
+    holders.emplace(owner, tag);
+}
+
+void QuorAudio::Player::release(const void *owner, const QString &tag)
+{
+    holders.erase({owner, tag});
+    if (repeats() && !holders.empty())
+        return;
+    player->stop();
+}
+
+void QuorAudio::Player::forgetAll()
+{
+    holders.clear();
+    player->stop();
+}
+
+namespace {
+
+struct SoundFile
+{
+    const char *url;
+    bool repeats;
+};
+
+const SoundFile soundFiles[] = {
+    {"qrc:/Sound/ed_alarm_light_hard.wav", true}, // Alarm
+    {"qrc:/Sound/ed_domofon.wav", true},          // DoorPhone
+    {"qrc:/Sound/touch3.wav", false},             // Touch
+    {"qrc:/Sound/confirm.wav", false},            // Confirm
+};
+
+} // namespace
+
+QuorAudio::QuorAudio(QObject *parent)
+    : QObject(parent)
+{
+    Quor::Ferlo::Engine::initShellResources();
+    // The cue players never show video, yet Qt's GStreamer player looks for
+    // a window and a widget video sink for every player unless one is named,
+    // trying each installed sink; where none works (no Xv, no DRM device)
+    // each try blocks for seconds. Name one that needs no trying, unless the
+    // user has chosen one.
+    for (const char *variable : {"QT_GSTREAMER_WINDOW_VIDEOSINK", "QT_GSTREAMER_WIDGET_VIDEOSINK"}) {
+        if (!qEnvironmentVariableIsSet(variable))
+            qputenv(variable, "fakesink");
+    }
+    if (auto *options = Quor::Ferlo::System::CoreOptions::instance()) {
+        using Quor::Ferlo::System::CoreOptions;
+        connect(options, &CoreOptions::muteChanged, this, &QuorAudio::updatePlayersMute);
+        connect(options, &CoreOptions::alarmsHideBarChanged, this, &QuorAudio::updatePlayersMute);
+        connect(options, &CoreOptions::eventsHideBarChanged, this, &QuorAudio::updatePlayersMute);
+    }
+}
+
+QuorAudio::~QuorAudio() = default;
+
+QuorAudio::Player &QuorAudio::use(Sound sound)
+{
+    std::unique_ptr<Player> &player = m_players[sound];
+    if (!player) {
+        const SoundFile &file = soundFiles[sound];
+        player = std::make_unique<Player>(QLatin1String(file.url), file.repeats);
+        applyMute(sound, *player);
+    }
+    return *player;
+}
+
+QuorAudio::Player *QuorAudio::existing(Sound sound) const
+{
+    const auto found = m_players.find(sound);
+    return found == m_players.end() ? nullptr : found->second.get();
+}
+
+QMediaPlayer *QuorAudio::player(int sound)
+{
+    if (sound < Alarm || sound > Confirm)
+        return nullptr;
+    return use(Sound(sound)).player.get();
+}
+
+void QuorAudio::playAlarm(void *owner, const QString &tag)
+{
+    use(Alarm).start(owner, tag);
+}
+
+void QuorAudio::stopAlarm(void *owner, const QString &tag)
+{
+    // A sound never played has nothing to stop.
+    if (Player *player = existing(Alarm))
+        player->release(owner, tag);
+}
+
+void QuorAudio::stopAlarmAll()
+{
+    if (Player *player = existing(Alarm))
+        player->forgetAll();
+}
+
+void QuorAudio::playDoorphone(void *owner)
+{
+    // No tag: the ring is never held, so every call restarts it and every
+    // stop ends it, whichever door phone asks.
+    use(DoorPhone).start(owner, QString());
+}
+
+void QuorAudio::stopDoorphone(void *owner)
+{
+    if (Player *player = existing(DoorPhone))
+        player->release(owner, QString());
+}
+
+void QuorAudio::playTouch()
+{
+    use(Touch).start(nullptr, QString());
+}
+
+void QuorAudio::playConfirm()
+{
+    use(Confirm).start(nullptr, QString());
+}
+
+void QuorAudio::playAAlarm()
+{
+}
+
+void QuorAudio::applyMute(Sound sound, Player &player) const
+{
+    const auto *options = Quor::Ferlo::System::CoreOptions::instance();
+    const bool mute = options && options->mute();
+    const bool barsHidden = options && options->alarmsHideBar() && options->eventsHideBar();
+    player.player->setMuted(mute || (sound == Alarm && barsHidden));
+}
+
+void QuorAudio::updatePlayersMute()
+{
+    for (const auto &[sound, player] : m_players)
+        applyMute(Sound(sound), *player);
+}

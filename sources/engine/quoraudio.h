@@ -1,0 +1,74 @@
+#pragma once
+
+#include <QObject>
+#include <QString>
+
+#include <map>
+#include <memory>
+#include <set>
+#include <utility>
+
+class QMediaPlayer;
+class QMediaPlaylist;
+
+// The four sounds of the interface: the alarm siren (0), the door-phone
+// ring (1), the touch click (2) and the confirmation chime (3), loaded from
+// "qrc:/Sound/". The view owns the one instance and publishes it as "Audio".
+//
+// The two repeating sounds loop; the alarm keeps sounding while any
+// (owner, tag) pair that started it is held, so several alerts share one
+// siren. Owners are identities only, never dereferenced. The mute settings
+// silence players without stopping them. A sound's player is made when it
+// is first needed, so that start-up does not load the media framework.
+class QuorAudio : public QObject
+{
+    Q_OBJECT
+
+public:
+    enum Sound { Alarm = 0, DoorPhone = 1, Touch = 2, Confirm = 3 };
+
+    explicit QuorAudio(QObject *parent = nullptr);
+    ~QuorAudio() override;
+
+    // The media player of a sound (made now if it was not yet), for
+    // diagnostics and tests; null for a number that names no sound.
+    QMediaPlayer *player(int sound);
+
+public slots:
+    void playAlarm(void *owner, const QString &tag);
+    void stopAlarm(void *owner, const QString &tag);
+    void stopAlarmAll();
+    void playDoorphone(void *owner);
+    void stopDoorphone(void *owner);
+    void playTouch();
+    void playConfirm();
+    void playAAlarm();
+    void updatePlayersMute();
+
+private:
+    struct Player
+    {
+        Player(const QString &url, bool repeats);
+        ~Player();
+
+        bool repeats() const;
+        // Restarts a one-shot or unheld sound; holds it for owner and tag
+        // when both are given.
+        void start(const void *owner, const QString &tag);
+        // Lets go of owner and tag; stops unless a repeating sound is still held.
+        void release(const void *owner, const QString &tag);
+        void forgetAll();
+
+        std::set<std::pair<const void *, QString>> holders;
+        std::unique_ptr<QMediaPlayer> player;
+        std::unique_ptr<QMediaPlaylist> playlist;
+    };
+
+    // The player of a sound, made on first use with the current mute state.
+    Player &use(Sound sound);
+    // The player of a sound if it exists.
+    Player *existing(Sound sound) const;
+    void applyMute(Sound sound, Player &player) const;
+
+    std::map<int, std::unique_ptr<Player>> m_players;
+};

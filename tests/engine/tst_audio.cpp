@@ -1,0 +1,238 @@
+// The audio cues played for real into a null sink of a private pulseaudio:
+// the alarm held by (owner, tag) pairs, the door-phone ring that is never
+// held, the one-shot sounds, and the mute settings.
+#include "engine/quoraudio.h"
+#include "system/coreoptions.h"
+
+#include "support/tempenvironment.h"
+
+#include <QFileInfo>
+#include <QMediaPlayer>
+#include <QProcess>
+#include <QSignalSpy>
+#include <QStandardPaths>
+#include <QtTest>
+
+#include <memory>
+
+using namespace Quor::Ferlo;
+
+namespace {
+
+// A pulseaudio of the test's own with one null sink, on a socket in a
+// temporary folder; the test's players reach it through PULSE_SERVER.
+class PrivatePulse
+{
+public:
+    ~PrivatePulse()
+    {
+        if (m_process.state() != QProcess::NotRunning) {
+            m_process.terminate();
+            if (!m_process.waitForFinished(5000))
+                m_process.kill();
+            m_process.waitForFinished(5000);
+        }
+    }
+
+    QString start()
+    {
+        const QString program = QStandardPaths::findExecutable("pulseaudio");
+        if (program.isEmpty())
+            return "pulseaudio is not installed";
+        const QString socket = m_dir.path() + "/native";
+        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+        environment.insert("PULSE_RUNTIME_PATH", m_dir.path());
+        environment.insert("PULSE_STATE_PATH", m_dir.path());
+        m_process.setProcessEnvironment(environment);
+        m_process.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+        m_process.start(program, {"-n", "--daemonize=no", "--exit-idle-time=-1", "--disallow-exit",
+                                  "--use-pid-file=no", "--log-target=stderr", "--log-level=error",
+                                  "--load=module-native-protocol-unix auth-anonymous=1 socket=" + socket,
+                                  "--load=module-null-sink sink_name=test_null",
+                                  "--load=module-always-sink"});
+        if (!m_process.waitForStarted(10000))
+            return "pulseaudio did not start: " + m_process.errorString();
+        for (int i = 0; i < 200 && !QFileInfo::exists(socket); ++i) {
+            if (m_process.state() == QProcess::NotRunning)
+                return "pulseaudio ended at once";
+            QTest::qWait(50);
+        }
+        if (!QFileInfo::exists(socket))
+            return "pulseaudio made no socket";
+        qputenv("PULSE_SERVER", ("unix:" + socket).toLocal8Bit());
+        return QString();
+    }
+
+private:
+    QTemporaryDir m_dir;
+    QProcess m_process;
+};
+
+int owner1;
+int owner2;
+
+bool saw(const QSignalSpy &states, QMediaPlayer::State state)
+{
+    for (const QList<QVariant> &arguments : states) {
+        if (arguments.at(0).value<QMediaPlayer::State>() == state)
+            return true;
+    }
+    return false;
+}
+
+} // namespace
+
+class TestAudio : public QObject
+{
+    Q_OBJECT
+
+private:
+    TestSupport::TempEnvironment m_environment;
+    PrivatePulse m_pulse;
+    std::unique_ptr<System::CoreOptions> m_options;
+    std::unique_ptr<QuorAudio> m_audio;
+
+    QMediaPlayer *alarm() const { return m_audio->player(QuorAudio::Alarm); }
+    QMediaPlayer *ring() const { return m_audio->player(QuorAudio::DoorPhone); }
+
+private slots:
+    void initTestCase()
+    {
+        const QString problem = m_pulse.start();
+        if (!problem.isEmpty())
+            QSKIP(qPrintable(problem));
+        m_options = std::make_unique<System::CoreOptions>(QSharedPointer<System::MemoryCredentialStore>::create());
+        m_audio = std::make_unique<QuorAudio>();
+        // The players load their sounds from the resources.
+        QTRY_VERIFY_WITH_TIMEOUT(alarm()->mediaStatus() != QMediaPlayer::LoadingMedia, 10000);
+    }
+
+    void cleanup()
+    {
+        m_audio->stopAlarmAll();
+        m_audio->stopDoorphone(nullptr);
+        m_options->setMute(false);
+        m_options->setAlarmsHideBar(false);
+        m_options->setEventsHideBar(false);
+        QTRY_COMPARE(alarm()->state(), QMediaPlayer::StoppedState);
+    }
+
+    void cleanupTestCase()
+    {
+        m_audio.reset();
+        m_options.reset();
+    }
+
+    // Two alerts share one siren: it sounds until both have been released,
+    // looping past the end of its sound meanwhile.
+    void alarmHeldByTwoTags()
+    {
+        m_audio->playAlarm(&owner1, "fire");
+        QTRY_COMPARE_WITH_TIMEOUT(alarm()->state(), QMediaPlayer::PlayingState, 10000);
+        QCOMPARE(alarm()->error(), QMediaPlayer::NoError);
+        m_audio->playAlarm(&owner2, "leak");
+        QSignalSpy states(alarm(), &QMediaPlayer::stateChanged);
+        m_audio->stopAlarm(&owner1, "fire");
+        QTest::qWait(1500); // past the end of the one-second siren
+        QCOMPARE(alarm()->state(), QMediaPlayer::PlayingState);
+        QVERIFY(!saw(states, QMediaPlayer::StoppedState));
+        m_audio->stopAlarm(&owner2, "leak");
+        QTRY_COMPARE(alarm()->state(), QMediaPlayer::StoppedState);
+    }
+
+    // The same pair twice is held once: one release stops the siren.
+    void samePairHeldOnce()
+    {
+        m_audio->playAlarm(&owner1, "fire");
+        m_audio->playAlarm(&owner1, "fire");
+        QTRY_COMPARE_WITH_TIMEOUT(alarm()->state(), QMediaPlayer::PlayingState, 10000);
+        m_audio->stopAlarm(&owner1, "fire");
+        QTRY_COMPARE(alarm()->state(), QMediaPlayer::StoppedState);
+    }
+
+    // Without a tag nothing is held: any release stops it.
+    void untaggedAlarm()
+    {
+        m_audio->playAlarm(&owner1, QString());
+        QTRY_COMPARE_WITH_TIMEOUT(alarm()->state(), QMediaPlayer::PlayingState, 10000);
+        m_audio->stopAlarm(&owner2, "other");
+        QTRY_COMPARE(alarm()->state(), QMediaPlayer::StoppedState);
+
+        m_audio->playAlarm(&owner1, "a");
+        m_audio->playAlarm(&owner2, "b");
+        QTRY_COMPARE_WITH_TIMEOUT(alarm()->state(), QMediaPlayer::PlayingState, 10000);
+        m_audio->stopAlarmAll();
+        QTRY_COMPARE(alarm()->state(), QMediaPlayer::StoppedState);
+        // Nothing is held any more.
+        m_audio->playAlarm(nullptr, "x");
+        QTRY_COMPARE_WITH_TIMEOUT(alarm()->state(), QMediaPlayer::PlayingState, 10000);
+        m_audio->stopAlarm(&owner2, "b");
+        QTRY_COMPARE(alarm()->state(), QMediaPlayer::StoppedState);
+    }
+
+    // Whichever door phone stops the ring ends it.
+    void ringIsNeverHeld()
+    {
+        m_audio->playDoorphone(&owner1);
+        m_audio->playDoorphone(&owner2);
+        QTRY_COMPARE_WITH_TIMEOUT(ring()->state(), QMediaPlayer::PlayingState, 10000);
+        m_audio->stopDoorphone(&owner1);
+        QTRY_COMPARE(ring()->state(), QMediaPlayer::StoppedState);
+    }
+
+    // One-shot sounds play to their end and stop by themselves.
+    void oneShots()
+    {
+        for (const int sound : {int(QuorAudio::Touch), int(QuorAudio::Confirm)}) {
+            QMediaPlayer *player = m_audio->player(sound);
+            QSignalSpy states(player, &QMediaPlayer::stateChanged);
+            if (sound == QuorAudio::Touch)
+                m_audio->playTouch();
+            else
+                m_audio->playConfirm();
+            QTRY_VERIFY_WITH_TIMEOUT(saw(states, QMediaPlayer::PlayingState), 10000);
+            QTRY_COMPARE_WITH_TIMEOUT(player->state(), QMediaPlayer::StoppedState, 10000);
+            QCOMPARE(player->error(), QMediaPlayer::NoError);
+        }
+        m_audio->playAAlarm();
+        QCOMPARE(alarm()->state(), QMediaPlayer::StoppedState);
+    }
+
+    void muting_data()
+    {
+        QTest::addColumn<bool>("mute");
+        QTest::addColumn<bool>("alarmsHidden");
+        QTest::addColumn<bool>("eventsHidden");
+        QTest::addColumn<bool>("alarmMuted");
+        QTest::addColumn<bool>("othersMuted");
+        QTest::newRow("audible") << false << false << false << false << false;
+        QTest::newRow("one bar hidden") << false << true << false << false << false;
+        QTest::newRow("both bars hidden") << false << true << true << true << false;
+        QTest::newRow("muted") << true << false << false << true << true;
+    }
+    void muting()
+    {
+        QFETCH(bool, mute);
+        QFETCH(bool, alarmsHidden);
+        QFETCH(bool, eventsHidden);
+        QFETCH(bool, alarmMuted);
+        QFETCH(bool, othersMuted);
+        m_audio->playAlarm(&owner1, "fire");
+        QTRY_COMPARE_WITH_TIMEOUT(alarm()->state(), QMediaPlayer::PlayingState, 10000);
+        m_options->setMute(mute);
+        m_options->setAlarmsHideBar(alarmsHidden);
+        m_options->setEventsHideBar(eventsHidden);
+        QCOMPARE(alarm()->isMuted(), alarmMuted);
+        for (const int sound : {int(QuorAudio::DoorPhone), int(QuorAudio::Touch), int(QuorAudio::Confirm)})
+            QCOMPARE(m_audio->player(sound)->isMuted(), othersMuted);
+        // Muting silences without stopping: unmuted, the siren is heard again.
+        QCOMPARE(alarm()->state(), QMediaPlayer::PlayingState);
+        m_options->setMute(false);
+        m_options->setAlarmsHideBar(false);
+        QVERIFY(!alarm()->isMuted());
+        QCOMPARE(alarm()->state(), QMediaPlayer::PlayingState);
+    }
+};
+
+QTEST_MAIN(TestAudio)
+#include "tst_audio.moc"
