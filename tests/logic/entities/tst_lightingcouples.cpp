@@ -349,6 +349,9 @@ private slots:
         dark.as<TunableWhiteLightCouple>()->setValue(QVariant::fromValue(QTWPair(300, 100)));
         QCOMPARE(dark.sent(), (QStringList{"1010801 true", "1010802 44", "1010805 100"}));
 
+        QVERIFY(dark.as<TunableWhiteLightCouple>()->isValue(QVariant::fromValue(QTWPair(300, 100))));
+        QVERIFY(!dark.as<TunableWhiteLightCouple>()->isValue(QVariant::fromValue(QTWPair(300, 101))));
+
         // Without colour limits every temperature is 0.
         Couple bare("TunableWhiteLight", {{"power", 1}, {"lowerLimit", 0}, {"upperLimit", 0}, {"positionCount", 0},
                                            {"warmestColor", 0}, {"coolestColor", 0}});
@@ -401,6 +404,8 @@ private slots:
         QCOMPARE(washer.sent(), (QStringList{"#2 false", "#6 [0,0,0,0]", "#2 true", "#6 [100,100,100,255]",
                                              "#6 [100,100,100,255]"}));
         QCOMPARE(rgbw->stateVariables().last().value().toList().size(), 4);
+        QVERIFY(rgbw->isValue(QVariant::fromValue(rgbw->current())));
+        QVERIFY(!rgbw->isValue(QVariant::fromValue(QRGBWData(rgbw->current().level(), Qt::red, 0))));
     }
 
     // Colour items: a 0..10000 colour is journalled as such and applied in the

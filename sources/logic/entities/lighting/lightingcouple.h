@@ -202,6 +202,20 @@ private:
     QVector<int> m_indexes;
 };
 
+// Field by field: the value types have no equality that QVariant could use.
+inline bool sameValue(const QRGBPair &a, const QRGBPair &b)
+{
+    return a.level() == b.level() && a.color() == b.color();
+}
+inline bool sameValue(const QRGBWData &a, const QRGBWData &b)
+{
+    return sameValue(static_cast<const QRGBPair &>(a), static_cast<const QRGBPair &>(b)) && a.white() == b.white();
+}
+inline bool sameValue(const QTWPair &a, const QTWPair &b)
+{
+    return a.level() == b.level() && a.temperature() == b.temperature();
+}
+
 // The base of every lamp couple: the ILightingCouple value operations over
 // the on flag and, unless V is void, the value V (current()).
 template<typename A, typename V>
@@ -225,7 +239,13 @@ public:
             this->m_values.current = value.canConvert<V>() ? value.value<V>() : V();
         publishState(-1, QUuid());
     }
-    bool isValue(const QVariant &value) const override { return value == this->value(); }
+    bool isValue(const QVariant &value) const override
+    {
+        if constexpr (std::is_void_v<V> || std::is_arithmetic_v<V>)
+            return value == this->value();
+        else
+            return value.canConvert<V>() && sameValue(value.value<V>(), this->m_values.current);
+    }
     uint nominalPower() const override { return nominalPowerOf(this->record()); }
 };
 
