@@ -1,25 +1,40 @@
-// Throughput of QMqttSocket as a subscriber, side by side with mosquitto_sub.
+// MQTT receive: the CPU a subscriber process spends per message, for
+// QMqttSocket and, on the same stream, for a libmosquitto subscriber (a plain
+// callback loop) and mosquitto_sub.
 //
 // A private mosquitto carries COUNT QoS 0 messages of SIZE bytes from a
-// libmosquitto publisher (a child process in a tight loop) to two
-// subscribers at once: this process through QMqttSocket, and mosquitto_sub.
-// For each subscriber it reports the messages received and the CPU time
-// (user + system) of its process per message.
+// libmosquitto publisher (a child process in a tight loop) to the three
+// subscribers at once, each a process of its own. The two subscribers of this
+// program measure their own CPU time (user + system) from the moment their
+// subscription is granted until the last message or until the stream has been
+// quiet for 5 s; mosquitto_sub is measured as a whole process. Each reports how
+// many messages it received and how many were lost.
 //
 //   bench_mqtt_throughput [COUNT [SIZE]]
+//
+// Besides the table, one machine-readable line per subscriber:
+//   result <subscriber> <received> <lost> <cpu us per message>
+#include "app/processsetup.h"
 #include "mqtt/qmqttsocket.h"
 
-#include "support/privatebroker.h"
-
 #include <QCoreApplication>
+#include <QDir>
 #include <QElapsedTimer>
+#include <QFile>
 #include <QFileInfo>
+#include <QLoggingCategory>
+#include <QProcess>
+#include <QTcpServer>
+#include <QTcpSocket>
 #include <QTemporaryDir>
+#include <QTextStream>
+#include <QThread>
 #include <QTimer>
 
 #include <mosquitto.h>
 
 #include <cstdio>
+#include <cstdlib>
 #include <fcntl.h>
 #include <signal.h>
 #include <sys/resource.h>
@@ -29,6 +44,7 @@
 namespace {
 
 const char topic[] = "bench/data";
+constexpr int quietMs = 5000;
 
 double seconds(const struct rusage &usage)
 {
@@ -43,6 +59,64 @@ double selfCpu()
     return seconds(usage);
 }
 
+// A mosquitto of the benchmark's own on a free loopback port.
+class Broker
+{
+public:
+    ~Broker()
+    {
+        if (m_process.state() != QProcess::NotRunning) {
+            m_process.kill();
+            m_process.waitForFinished(3000);
+        }
+    }
+
+    bool start()
+    {
+        {
+            QTcpServer probe;
+            if (!probe.listen(QHostAddress::LocalHost, 0))
+                return false;
+            m_port = probe.serverPort();
+        }
+        const QString config = m_dir.filePath("mosquitto.conf");
+        QFile file(config);
+        if (!file.open(QIODevice::WriteOnly))
+            return false;
+        QTextStream out(&file);
+        if (::geteuid() == 0)
+            out << "user root\n"; // mosquitto would drop to a user that cannot read our folder
+        // Slow subscribers must not lose QoS 0 messages to a queue limit.
+        out << "persistence false\nallow_anonymous true\nmax_queued_messages 0\nmax_queued_bytes 0\n"
+            << "listener " << m_port << " 127.0.0.1\n";
+        file.close();
+        const QString program = QFile::exists("/usr/sbin/mosquitto") ? QStringLiteral("/usr/sbin/mosquitto")
+                                                                     : QStringLiteral("mosquitto");
+        m_process.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+        m_process.start(program, {"-c", config});
+        if (!m_process.waitForStarted(5000))
+            return false;
+        QElapsedTimer clock;
+        clock.start();
+        while (clock.elapsed() < 5000) {
+            QTcpSocket socket;
+            socket.connectToHost(QHostAddress::LocalHost, m_port);
+            if (socket.waitForConnected(200))
+                return true;
+            QThread::msleep(50);
+        }
+        return false;
+    }
+
+    QString host() const { return QStringLiteral("127.0.0.1"); }
+    quint16 port() const { return m_port; }
+
+private:
+    QTemporaryDir m_dir;
+    QProcess m_process;
+    quint16 m_port = 0;
+};
+
 // The publisher: connects and publishes in a tight loop, flushing as it goes.
 int publish(const char *host, int port, long count, int size)
 {
@@ -55,7 +129,7 @@ int publish(const char *host, int port, long count, int size)
     QByteArray payload(size, 'p');
     for (long i = 0; i < count; ++i) {
         const QByteArray number = QByteArray::number(qlonglong(i));
-        payload.replace(0, number.size(), number);
+        payload.replace(0, qMin(number.size(), size), number.left(size));
         int rc;
         while ((rc = mosquitto_publish(mosq, nullptr, topic, size, payload.constData(), 0, false)) == MOSQ_ERR_NOMEM)
             mosquitto_loop(mosq, 10, 1);
@@ -73,6 +147,132 @@ int publish(const char *host, int port, long count, int size)
     mosquitto_destroy(mosq);
     mosquitto_lib_cleanup();
     return 0;
+}
+
+// What a measured subscriber writes to its standard output: "ready" once its
+// subscription is granted, then "<received> <cpu seconds>".
+void reportReady()
+{
+    std::printf("ready\n");
+    std::fflush(stdout);
+}
+
+void reportDone(long received, double cpu)
+{
+    std::printf("%ld %.6f\n", received, cpu);
+    std::fflush(stdout);
+}
+
+// The subscriber under test.
+int subscribeQt(int argc, char **argv, const QString &host, int port, long count, int size)
+{
+    Quor::Ferlo::setUpProcess(); // as the program starts
+    QCoreApplication app(argc, argv);
+    QLoggingCategory::setFilterRules(QStringLiteral("*.debug=false"));
+    QMqttSocket socket;
+    long received = 0;
+    long badSize = 0;
+    double cpuStart = 0;
+    bool ready = false;
+    QElapsedTimer quiet;
+    // A marker of our own comes back once the subscription (one SUBSCRIBE with
+    // the data topic) is in force.
+    const QString marker = QStringLiteral("bench/ready/%1").arg(QCoreApplication::applicationPid());
+    QObject::connect(&socket, &QMqttSocket::connected, [&]() {
+        socket.subscribe({QString::fromLatin1(topic), marker});
+        socket.publish(marker, "ready");
+    });
+    QObject::connect(&socket, &QMqttSocket::recvMessage, [&](const QString &messageTopic, const QByteArray &payload) {
+        if (messageTopic == marker) {
+            if (!ready) {
+                ready = true;
+                cpuStart = selfCpu();
+                quiet.start();
+                reportReady();
+            }
+            return;
+        }
+        if (!ready)
+            return;
+        ++received;
+        badSize += payload.size() != size;
+        quiet.start();
+        if (received >= count)
+            app.quit();
+    });
+    QTimer retry; // the marker may have gone out before the SUBSCRIBE was taken
+    QObject::connect(&retry, &QTimer::timeout, [&]() {
+        if (!ready && socket.isConnected())
+            socket.publish(marker, "ready");
+        if (ready && quiet.elapsed() > quietMs)
+            app.quit();
+    });
+    retry.start(200);
+    QUrl url;
+    url.setScheme("mqtt");
+    url.setHost(host);
+    url.setPort(port);
+    socket.open(url);
+    app.exec();
+    reportDone(received, selfCpu() - cpuStart);
+    socket.close(true);
+    return badSize ? 3 : 0;
+}
+
+// The reference: libmosquitto's own network loop with a message callback.
+struct MosquittoSubscriber
+{
+    long count = 0;
+    int size = 0;
+    long received = 0;
+    long badSize = 0;
+    bool subscribed = false;
+};
+
+int subscribeMosquitto(const char *host, int port, long count, int size)
+{
+    mosquitto_lib_init();
+    MosquittoSubscriber state;
+    state.count = count;
+    state.size = size;
+    struct mosquitto *mosq = mosquitto_new(nullptr, true, &state);
+    mosquitto_connect_callback_set(mosq, [](struct mosquitto *m, void *, int rc) {
+        if (rc == 0)
+            mosquitto_subscribe(m, nullptr, topic, 2);
+    });
+    mosquitto_subscribe_callback_set(mosq, [](struct mosquitto *, void *user, int, int, const int *) {
+        static_cast<MosquittoSubscriber *>(user)->subscribed = true;
+    });
+    mosquitto_message_callback_set(mosq, [](struct mosquitto *m, void *user, const struct mosquitto_message *message) {
+        auto *s = static_cast<MosquittoSubscriber *>(user);
+        ++s->received;
+        s->badSize += message->payloadlen != s->size;
+        if (s->received >= s->count)
+            mosquitto_disconnect(m);
+    });
+    if (mosquitto_connect(mosq, host, port, 60) != MOSQ_ERR_SUCCESS) {
+        std::fprintf(stderr, "libmosquitto subscriber: cannot connect\n");
+        return 1;
+    }
+    while (!state.subscribed && mosquitto_loop(mosq, 100, 1) == MOSQ_ERR_SUCCESS) {
+    }
+    const double cpuStart = selfCpu();
+    reportReady();
+    QElapsedTimer quiet;
+    quiet.start();
+    long seen = 0;
+    while (state.received < count && quiet.elapsed() < quietMs) {
+        if (mosquitto_loop(mosq, 100, 1) != MOSQ_ERR_SUCCESS)
+            break;
+        if (state.received != seen) {
+            seen = state.received;
+            quiet.start();
+        }
+    }
+    reportDone(state.received, selfCpu() - cpuStart);
+    mosquitto_destroy(mosq);
+    mosquitto_lib_cleanup();
+    return state.badSize ? 3 : 0;
 }
 
 pid_t spawn(const QStringList &arguments, const QString &output)
@@ -116,90 +316,100 @@ double reap(pid_t pid, int timeoutMs, bool *killed)
     return seconds(usage);
 }
 
+struct Measured
+{
+    QString name;
+    QProcess process;
+    long received = 0;
+    double cpu = 0;
+    bool finished = false;
+};
+
 } // namespace
 
 int main(int argc, char **argv)
 {
     if (argc >= 6 && QByteArray(argv[1]) == "--publish")
         return publish(argv[2], atoi(argv[3]), atol(argv[4]), atoi(argv[5]));
+    if (argc >= 6 && QByteArray(argv[1]) == "--subscribe-qt")
+        return subscribeQt(argc, argv, QString::fromLocal8Bit(argv[2]), atoi(argv[3]), atol(argv[4]), atoi(argv[5]));
+    if (argc >= 6 && QByteArray(argv[1]) == "--subscribe-mosquitto")
+        return subscribeMosquitto(argv[2], atoi(argv[3]), atol(argv[4]), atoi(argv[5]));
 
     QCoreApplication app(argc, argv);
     const long count = argc > 1 ? atol(argv[1]) : 200000;
     const int size = argc > 2 ? atoi(argv[2]) : 64;
 
-    TestSupport::PrivateBroker::Options options;
-    // Slow subscribers must not lose QoS 0 messages to a queue limit.
-    options.extraConfig = "max_queued_messages 0\nmax_queued_bytes 0\n";
-    TestSupport::PrivateBroker broker(options);
+    Broker broker;
     if (!broker.start()) {
         std::fprintf(stderr, "cannot start mosquitto\n");
         return 1;
     }
+    const QStringList target{broker.host(), QString::number(broker.port()), QString::number(count), QString::number(size)};
+
     QTemporaryDir dir;
     const QString subOutput = dir.filePath("sub.out");
     const pid_t sub = spawn({"mosquitto_sub", "-h", broker.host(), "-p", QString::number(broker.port()), "-t", topic,
                              "-C", QString::number(count)},
                             subOutput);
 
-    QMqttSocket socket;
-    long received = 0;
-    long badSize = 0;
-    QElapsedTimer lastMessage;
-    QObject::connect(&socket, &QMqttSocket::connected, [&]() { socket.subscribe({topic}); });
-    QObject::connect(&socket, &QMqttSocket::recvMessage, [&](const QString &, const QByteArray &payload) {
-        ++received;
-        badSize += payload.size() != size;
-        lastMessage.start();
-    });
-    QUrl url;
-    url.setScheme("mqtt");
-    url.setHost(broker.host());
-    url.setPort(broker.port());
-    socket.open(url);
-
-    // Let both subscriptions settle.
-    QEventLoop settle;
-    QTimer::singleShot(1500, &settle, &QEventLoop::quit);
-    settle.exec();
-    if (!socket.isConnected()) {
-        std::fprintf(stderr, "QMqttSocket did not connect\n");
-        return 1;
+    Measured measured[2];
+    measured[0].name = QStringLiteral("QMqttSocket");
+    measured[1].name = QStringLiteral("libmosquitto");
+    const QString self = QCoreApplication::applicationFilePath();
+    for (Measured &m : measured)
+        m.process.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+    measured[0].process.start(self, QStringList{"--subscribe-qt"} + target);
+    measured[1].process.start(self, QStringList{"--subscribe-mosquitto"} + target);
+    for (Measured &m : measured) {
+        m.process.setReadChannel(QProcess::StandardOutput);
+        if (!m.process.waitForReadyRead(15000) || !m.process.readLine().startsWith("ready")) {
+            std::fprintf(stderr, "%s did not subscribe\n", qPrintable(m.name));
+            return 1;
+        }
     }
+    QThread::msleep(1000); // mosquitto_sub gives no sign of its subscription
 
-    const double cpuBefore = selfCpu();
     QElapsedTimer wall;
     wall.start();
-    const pid_t publisher = spawn({QCoreApplication::applicationFilePath(), "--publish", broker.host(),
-                                   QString::number(broker.port()), QString::number(count), QString::number(size)},
-                                  QString());
-    lastMessage.start();
-    QTimer poll;
-    QObject::connect(&poll, &QTimer::timeout, [&]() {
-        if (received >= count || lastMessage.elapsed() > 5000)
-            app.quit();
-    });
-    poll.start(50);
-    app.exec();
-    const double ownCpu = selfCpu() - cpuBefore;
-    const double ownSeconds = wall.elapsed() / 1000.0;
-
+    const pid_t publisher = spawn(QStringList{self, "--publish"} + target, QString());
     bool killed = false;
-    const double publisherCpu = reap(publisher, 30000, &killed);
-    const double subCpu = reap(sub, 10000, &killed);
+    const double publisherCpu = reap(publisher, 120000, &killed);
+    const double publishSeconds = wall.elapsed() / 1000.0;
+
+    for (Measured &m : measured) {
+        if (!m.process.waitForFinished(120000))
+            m.process.kill();
+        const QList<QByteArray> fields = m.process.readAllStandardOutput().trimmed().split(' ');
+        m.received = fields.value(0).toLong();
+        m.cpu = fields.value(1).toDouble();
+        m.finished = m.process.exitStatus() == QProcess::NormalExit && m.process.exitCode() == 0;
+    }
+    bool subKilled = false;
+    const double subCpu = reap(sub, 15000, &subKilled);
     const long subReceived = long(QFileInfo(subOutput).size() / (size + 1));
-    socket.close(true);
 
     int major = 0, minor = 0, revision = 0;
     mosquitto_lib_version(&major, &minor, &revision);
-    std::printf("libmosquitto %d.%d.%d publisher, %ld QoS 0 messages of %d bytes\n", major, minor, revision, count, size);
+    std::printf("libmosquitto %d.%d.%d publisher, %ld QoS 0 messages of %d bytes, published in %.2f s (publisher cpu %.3f s)\n",
+                major, minor, revision, count, size, publishSeconds, publisherCpu);
     std::printf("%-14s %10s %8s %12s %14s\n", "subscriber", "received", "lost", "cpu [s]", "cpu/msg [us]");
-    std::printf("%-14s %10ld %8ld %12.3f %14.3f\n", "QMqttSocket", received, count - received, ownCpu,
-                received ? ownCpu * 1e6 / double(received) : 0.0);
-    std::printf("%-14s %10ld %8ld %12.3f %14.3f%s\n", "mosquitto_sub", subReceived, count - subReceived, subCpu,
-                subReceived ? subCpu * 1e6 / double(subReceived) : 0.0, killed ? " (timed out)" : "");
-    std::printf("publisher cpu %.3f s; QMqttSocket saw the stream in %.2f s (%.0f msg/s)\n", publisherCpu,
-                ownSeconds, ownSeconds > 0 ? double(received) / ownSeconds : 0.0);
-    if (badSize)
-        std::printf("%ld payloads of the wrong size\n", badSize);
-    return (received == count && subReceived == count) ? 0 : 2;
+    const auto row = [&](const QString &name, long received, double cpu, const char *note) {
+        const double perMessage = received ? cpu * 1e6 / double(received) : 0.0;
+        std::printf("%-14s %10ld %8ld %12.3f %14.3f%s\n", qPrintable(name), received, count - received, cpu, perMessage, note);
+        return perMessage;
+    };
+    bool ok = true;
+    for (const Measured &m : measured) {
+        row(m.name, m.received, m.cpu, m.finished ? "" : " (failed)");
+        ok = ok && m.finished && m.received == count;
+    }
+    row(QStringLiteral("mosquitto_sub"), subReceived, subCpu, subKilled ? " (timed out; whole process)" : " (whole process)");
+    ok = ok && subReceived == count;
+    for (const Measured &m : measured)
+        std::printf("result %s %ld %ld %.3f\n", qPrintable(m.name), m.received, count - m.received,
+                    m.received ? m.cpu * 1e6 / double(m.received) : 0.0);
+    std::printf("result mosquitto_sub %ld %ld %.3f\n", subReceived, count - subReceived,
+                subReceived ? subCpu * 1e6 / double(subReceived) : 0.0);
+    return ok ? 0 : 2;
 }

@@ -2,10 +2,9 @@
 // plain QJsonDocument parse and serialisation of the same text: the gap is
 // what the items themselves cost. Both report items per second.
 //
-// Every item time stamp is converted to and from local time; without TZ in
-// the environment glibc re-reads the zone file for each conversion, so run
-// with TZ set (for example TZ=:/etc/localtime) to measure the items and not
-// the file system.
+// Every item time stamp is read as local time: run it with TZ unset and with
+// a zone in TZ (scripts/bench.sh does both); the ratio must hold in both.
+#include "app/processsetup.h"
 #include "zenkot/itemfactories.h"
 #include "zenkot/packets.h"
 
@@ -71,7 +70,18 @@ void BM_QJsonDocumentParseAndWrite(benchmark::State &state)
 
 } // namespace
 
-BENCHMARK(BM_ZenkotPacketReadAndPack)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_QJsonDocumentParseAndWrite)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ZenkotPacketReadAndPack)->Name("packet/ours")->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_QJsonDocumentParseAndWrite)->Name("packet/baseline")->Unit(benchmark::kMillisecond);
 
-BENCHMARK_MAIN();
+// Started as the program starts (the local zone read once, freed heap kept).
+int main(int argc, char **argv)
+{
+    Quor::Ferlo::setUpProcess();
+    packetText(); // generated before any measurement
+    benchmark::Initialize(&argc, argv);
+    if (benchmark::ReportUnrecognizedArguments(argc, argv))
+        return 1;
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}

@@ -36,13 +36,21 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
             QString topic;
             quint16 id = 0;
             int flags = 0;
+            // A packet the client accepts must decode within its body.
+            const bool accepted = mqttPacketViolation(packet).isEmpty();
             switch (packet.type()) {
             case MqttConnAck:
                 mqttReadConnAck(packet.body, &flags);
                 break;
-            case MqttPublish:
-                mqttReadPublish(packet.body, &topic, packet.qos() > 0 ? &id : nullptr);
+            case MqttPublish: {
+                const QByteArray payload = mqttReadPublish(packet.body, &topic, packet.qos() > 0 ? &id : nullptr);
+                const int fields = 2 + topic.toUtf8().size() + (packet.qos() > 0 ? 2 : 0);
+                if (accepted && (packet.qos() > 0 && id == 0))
+                    __builtin_trap();
+                if (accepted && !topic.contains(QChar(0xFFFD)) && fields + payload.size() > packet.body.size())
+                    __builtin_trap();
                 break;
+            }
             case MqttSubAck:
                 mqttReadSubAck(packet.body, &id);
                 break;

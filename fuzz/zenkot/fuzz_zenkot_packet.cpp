@@ -17,6 +17,7 @@ using namespace Quor::Ferlo::Zenkot;
 namespace {
 
 
+// The packed text, which must be what Qt writes of the packet's save().
 template<typename Packet>
 QByteArray repack(const QJsonObject &object)
 {
@@ -25,7 +26,10 @@ QByteArray repack(const QJsonObject &object)
     QVector<typename Packet::ItemPointer::Type *> list;
     for (const auto &item : packet.items)
         list.append(item.data());
-    return Packet::pack(list, false);
+    const QByteArray packed = Packet::pack(list, false);
+    if (packed != QJsonDocument(packet.save()).toJson(QJsonDocument::Compact))
+        std::abort();
+    return packed;
 }
 
 template<typename Packet>

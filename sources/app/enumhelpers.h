@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QDebug>
+#include <QHash>
 #include <QMetaEnum>
 #include <QString>
 
@@ -17,8 +18,31 @@ namespace detail {
 template<typename E>
 QMetaEnum enumMeta()
 {
-    const QMetaObject *meta = qt_getEnumMetaObject(E());
-    return meta->enumerator(meta->indexOfEnumerator("Enum"));
+    // Looked up once per enumeration: every key read passes here.
+    static const QMetaEnum enumerator = [] {
+        const QMetaObject *meta = qt_getEnumMetaObject(E());
+        return meta->enumerator(meta->indexOfEnumerator("Enum"));
+    }();
+    return enumerator;
+}
+
+// QMetaEnum::keyToValue of key in UTF-8; short ASCII keys (all the protocol's)
+// go through a buffer on the stack.
+inline int keyToValue(const QMetaEnum &meta, const QString &key, bool *ok)
+{
+    char buffer[64];
+    const int size = key.size();
+    if (size < int(sizeof buffer)) {
+        const QChar *text = key.constData();
+        int i = 0;
+        for (; i < size && text[i].unicode() - 1u < 0x7Fu; ++i)
+            buffer[i] = char(text[i].unicode());
+        if (i == size) {
+            buffer[size] = 0;
+            return meta.keyToValue(buffer, ok);
+        }
+    }
+    return meta.keyToValue(key.toUtf8().constData(), ok);
 }
 
 template<typename E>
@@ -30,6 +54,35 @@ int enumAsInt(E value)
         return int(std::make_unsigned_t<U>(value));
     else
         return int(value);
+}
+
+// The plain keys of E and their values, built once: QMetaEnum::keyToValue
+// compares the key with every key of E in turn, and some enumerations have
+// hundreds.
+template<typename E>
+const QHash<QString, int> &enumKeys()
+{
+    static const QHash<QString, int> keys = [] {
+        QHash<QString, int> map;
+        const QMetaEnum meta = enumMeta<E>();
+        for (int i = meta.keyCount() - 1; i >= 0; --i) // the first of equal keys wins, as in keyToValue
+            map.insert(QString::fromLatin1(meta.key(i)), meta.value(i));
+        return map;
+    }();
+    return keys;
+}
+
+// keyToValue of E, through the table for a plain key.
+template<typename E>
+int enumKeyLookup(const QString &key, bool *ok)
+{
+    const QHash<QString, int> &keys = enumKeys<E>();
+    const auto found = keys.constFind(key);
+    if (found != keys.constEnd()) {
+        *ok = true;
+        return *found;
+    }
+    return keyToValue(enumMeta<E>(), key, ok); // scoped keys ("Class::Key") and misses
 }
 
 // The report of a key that E does not declare.
@@ -45,11 +98,10 @@ inline void reportUnknownKey(const QString &key, const QMetaEnum &meta)
 template<typename E>
 E enumKeyToValue(const QString &key)
 {
-    const QMetaEnum meta = detail::enumMeta<E>();
     bool ok = false;
-    const int value = meta.keyToValue(key.toUtf8().constData(), &ok);
+    const int value = detail::enumKeyLookup<E>(key, &ok);
     if (!ok)
-        detail::reportUnknownKey(key, meta);
+        detail::reportUnknownKey(key, detail::enumMeta<E>());
     return E(value);
 }
 
@@ -57,8 +109,11 @@ E enumKeyToValue(const QString &key)
 template<typename E>
 E tryEnumKeyToValue(const QString &key, bool *ok)
 {
-    const QMetaEnum meta = detail::enumMeta<E>();
-    return E(meta.keyToValue(key.toUtf8().constData(), ok));
+    bool found = false;
+    const int value = detail::enumKeyLookup<E>(key, &found);
+    if (ok)
+        *ok = found;
+    return E(value);
 }
 
 // Value to key; a value without a key (or a combination of flags) gives a null string.

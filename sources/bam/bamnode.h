@@ -27,28 +27,40 @@ public:
     QUuid key; // "key", required
 };
 
+namespace detail {
+// The value of an optional member, undefined when it is absent or null.
+inline QJsonValue optionalJsonValue(const QJsonObject &object, const char *key)
+{
+    const QJsonValue value = object.value(QLatin1String(key));
+    return value.isNull() ? QJsonValue(QJsonValue::Undefined) : value;
+}
+} // namespace detail
+
 // The optional parts of the project document: read when key holds a value
 // other than null, left as they are otherwise. A nested record is a new one
 // (from an empty object when the value is no object).
 template<typename T>
 void readOptionalRecord(QSharedDataPointer<T> &record, const QJsonObject &object, const char *key)
 {
-    if (hasJsonValue(object, key))
-        record = readJsonObjectEntry<T>(object.value(QString::fromUtf8(key)));
+    const QJsonValue value = detail::optionalJsonValue(object, key);
+    if (!value.isUndefined())
+        record = readJsonObjectEntry<T>(value);
 }
 
 template<typename T>
 void readOptionalRecords(JsonRecordList<T> &list, const QJsonObject &object, const char *key)
 {
-    if (hasJsonValue(object, key))
-        readJsonObjectList(list, object, key);
+    const QJsonValue value = detail::optionalJsonValue(object, key);
+    if (!value.isUndefined())
+        readJsonObjectList(list, fromJsonValue<QJsonArray>(value));
 }
 
 template<typename T>
 void readOptionalValues(JsonValueList<T> &list, const QJsonObject &object, const char *key)
 {
-    if (hasJsonValue(object, key))
-        readJsonValueList(list, object, key);
+    const QJsonValue value = detail::optionalJsonValue(object, key);
+    if (!value.isUndefined())
+        readJsonValueList(list, fromJsonValue<QJsonArray>(value));
 }
 
 } // namespace Quor::Ferlo::Bam

@@ -20,9 +20,9 @@ void Entity::fill(const QJsonObject &object)
 {
     BamKeyedNode::fill(object);
     readJsonField(object, name, "name", false);
-    if (!object.contains(QLatin1String("attributes")))
-        return;
     const QJsonValue value = object.value(QLatin1String("attributes"));
+    if (value.isUndefined())
+        return;
     if (!value.isObject()) {
         qWarning() << QStringLiteral("attributes is not object");
         return;

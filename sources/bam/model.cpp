@@ -8,9 +8,9 @@ namespace {
 
 void readEdgesCount(QSharedDataPointer<QValueShell<quint32>> &holder, const QJsonObject &object)
 {
-    if (object.contains(QLatin1String("edgesCount")))
-        holder = QSharedDataPointer<QValueShell<quint32>>(
-            new QValueShell<quint32>(readJsonValue<quint32>(object, "edgesCount", false)));
+    const QJsonValue value = object.value(QLatin1String("edgesCount"));
+    if (!value.isUndefined())
+        holder = QSharedDataPointer<QValueShell<quint32>>(new QValueShell<quint32>(fromJsonValue<quint32>(value)));
 }
 
 } // namespace
@@ -38,9 +38,9 @@ void SurfaceAttributes::fill(const QJsonObject &object)
 void SurfaceDesc::fill(const QJsonObject &object)
 {
     readOptionalRecords(subsurfaces, object, "subsurfaces");
-    if (hasJsonValue(object, "attributes"))
-        attributes = QSharedDataPointer<SurfaceAttributes>(
-            SurfaceAttributes::create(object.value(QLatin1String("attributes")).toObject()));
+    const QJsonValue value = object.value(QLatin1String("attributes"));
+    if (!value.isUndefined() && !value.isNull())
+        attributes = QSharedDataPointer<SurfaceAttributes>(SurfaceAttributes::create(value.toObject()));
 }
 
 void ConstructionSurface::fill(const QJsonObject &object)

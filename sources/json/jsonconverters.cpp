@@ -1,5 +1,6 @@
 #include "json/jsonconverters.h"
 
+#include "json/isodatetime.h"
 #include "json/jsonreaders.h"
 
 #include <QVariant>
@@ -179,7 +180,7 @@ QDateTime fromJsonValue<QDateTime>(const QJsonValue &value)
         JsonReport::invalidType("QDateTime");
         return QDateTime();
     }
-    const QDateTime parsed = QDateTime::fromString(value.toString(), Qt::ISODateWithMs);
+    const QDateTime parsed = isoDateTimeFromText(value.toString());
     return parsed.isValid() ? parsed.toTimeSpec(Qt::LocalTime) : parsed;
 }
 
@@ -340,12 +341,12 @@ QGenericSurface fromJsonValue<QGenericSurface>(const QJsonValue &value)
 
 QJsonValue readJsonRawValue(const QJsonObject &object, const char *key, bool required)
 {
-    const QString name = QString::fromUtf8(key);
-    if (required && !object.contains(name)) {
+    const QJsonValue value = object.value(QLatin1String(key));
+    if (required && value.isUndefined()) {
         JsonReport::notExists();
         return QJsonValue();
     }
-    return object.value(name);
+    return value;
 }
 
 } // namespace Quor::Ferlo

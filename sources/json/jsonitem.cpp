@@ -1,6 +1,7 @@
 #include "json/jsonitem.h"
 
 #include "json/jsonerror.h"
+#include "json/jsontextwriter.h"
 
 namespace Quor::Ferlo {
 
@@ -20,6 +21,11 @@ void JsonItem::fill(const QJsonObject &)
 QJsonObject JsonItem::save() const
 {
     throw JsonError(QString::fromLatin1(saveRefused));
+}
+
+void JsonItem::writeJson(JsonTextWriter &writer) const
+{
+    writer.value(save());
 }
 
 JsonGeneric::~JsonGeneric() = default;

@@ -3,6 +3,7 @@
 #include "app/utilities.h"
 #include "app/enumhelpers.h"
 #include "json/jsonconverters.h"
+#include "json/jsontextwriter.h"
 #include "json/valueshell.h"
 
 #include <QFlags>
@@ -63,7 +64,7 @@ void readJsonFlags(QFlags<E> &flags, const QJsonObject &object, const char *key)
         // Looked up as int: -1 is no value of most flag enumerations, so it
         // never becomes an E.
         bool known = false;
-        const int value = meta.keyToValue(name.toUtf8().constData(), &known);
+        const int value = detail::enumKeyLookup<E>(name, &known);
         if (!known) {
             detail::reportUnknownKey(name, meta);
             continue;
@@ -93,14 +94,47 @@ void writeJsonFlags(const QFlags<E> &flags, QJsonObject &object, const char *key
         object.insert(QString::fromUtf8(key), array);
 }
 
+// The same straight into JSON text, as the member key of the object being written.
+template<typename E>
+void writeJsonFlags(const QFlags<E> &flags, JsonTextWriter &writer, const char *key, bool writeEmpty)
+{
+    const auto bits = quint32(typename QFlags<E>::Int(flags));
+    if (!bits && !writeEmpty)
+        return;
+    const QMetaEnum meta = detail::enumMeta<E>();
+    const char *names[32];
+    int count = 0;
+    for (unsigned int bit = 0; bit < 32; ++bit) {
+        const int single = pow2Round(bit);
+        if (!(bits & quint32(single)))
+            continue;
+        if (const char *name = meta.valueToKey(single))
+            names[count++] = name;
+    }
+    if (!count && !writeEmpty)
+        return;
+    writer.key(QLatin1String(key));
+    writer.beginArray();
+    for (int i = 0; i < count; ++i)
+        writer.string(QLatin1String(names[i]));
+    writer.endArray();
+}
+
 // Appends one holder per array item, each with fromJsonValue<T> of the item
 // (a non-number gives 0 after the converter's report).
 template<typename T>
-void readJsonValueList(JsonValueList<T> &list, const QJsonObject &object, const char *key)
+void readJsonValueList(JsonValueList<T> &list, const QJsonArray &array)
 {
-    const QJsonArray array = detail::readJsonArray(object, key);
+    if (list.isEmpty())
+        list.reserve(array.size());
     for (const QJsonValue &item : array)
         list.append(QSharedDataPointer<QValueShell<T>>(new QValueShell<T>(fromJsonValue<T>(item))));
+}
+
+template<typename T>
+void readJsonValueList(JsonValueList<T> &list, const QJsonObject &object, const char *key)
+{
+    readJsonValueList(list, detail::readJsonArray(object, key));
 }
 
 // Writes the values of the first count entries as numbers, also when none.
@@ -134,11 +168,18 @@ QSharedDataPointer<T> readJsonObjectEntry(const QJsonValue &item)
 // QJsonObject", when the item is not an object). If a fill throws, the
 // entries read before stay and the record under construction is dropped.
 template<typename T>
-void readJsonObjectList(JsonRecordList<T> &list, const QJsonObject &object, const char *key)
+void readJsonObjectList(JsonRecordList<T> &list, const QJsonArray &array)
 {
-    const QJsonArray array = detail::readJsonArray(object, key);
+    if (list.isEmpty())
+        list.reserve(array.size());
     for (const QJsonValue &item : array)
         list.append(readJsonObjectEntry<T>(item));
+}
+
+template<typename T>
+void readJsonObjectList(JsonRecordList<T> &list, const QJsonObject &object, const char *key)
+{
+    readJsonObjectList(list, detail::readJsonArray(object, key));
 }
 
 // Writes the first count entries (each record's save, null for a null entry)

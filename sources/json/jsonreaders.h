@@ -19,11 +19,15 @@
 //   kind is wrong. The fallback can differ from the default (NaN for qreal).
 namespace Quor::Ferlo {
 
+// Member names are ASCII literals of the code, looked up without building a
+// QString; absence is an undefined value (a stored member never is one), so
+// each member is looked up once.
+
 // Whether the object holds key with a value other than null: the test of an
 // optional member that null switches off as much as absence does.
 inline bool hasJsonValue(const QJsonObject &object, const char *key)
 {
-    const QJsonValue value = object.value(QString::fromUtf8(key));
+    const QJsonValue value = object.value(QLatin1String(key));
     return !value.isUndefined() && !value.isNull();
 }
 
@@ -31,11 +35,12 @@ inline bool hasJsonValue(const QJsonObject &object, const char *key)
 template<typename T>
 T readJsonValue(const QJsonObject &object, const char *key, bool required)
 {
-    if (required && !object.contains(QString::fromUtf8(key))) {
+    const QJsonValue value = object.value(QLatin1String(key));
+    if (required && value.isUndefined()) {
         JsonReport::notExists();
         return T();
     }
-    return fromJsonValue<T>(object.value(QString::fromUtf8(key)));
+    return fromJsonValue<T>(value);
 }
 
 // One member into a plain field. An absent optional member leaves the field as
@@ -43,9 +48,15 @@ T readJsonValue(const QJsonObject &object, const char *key, bool required)
 template<typename T>
 void readJsonField(const QJsonObject &object, T &field, const char *key, bool required)
 {
-    if (!required && !object.contains(QString::fromUtf8(key)))
+    const QJsonValue value = object.value(QLatin1String(key));
+    if (value.isUndefined()) {
+        if (!required)
+            return;
+        JsonReport::notExists();
+        field = T();
         return;
-    field = readJsonValue<T>(object, key, required);
+    }
+    field = fromJsonValue<T>(value);
 }
 
 // One optional member into a field holder: a present member gives the record a
@@ -56,10 +67,16 @@ template<typename C, typename T, typename R>
 void readJsonField(const QJsonObject &object, void (C::*setter)(QValueShell<T> *), const char *key, R *record,
                    bool required)
 {
-    if (!required && !object.contains(QString::fromUtf8(key)))
+    const QJsonValue value = object.value(QLatin1String(key));
+    if (!required && value.isUndefined())
         return;
     auto shell = std::make_unique<QValueShell<T>>();
-    shell->value = readJsonValue<T>(object, key, required);
+    if (value.isUndefined()) {
+        JsonReport::notExists();
+        shell->value = T();
+    } else {
+        shell->value = fromJsonValue<T>(value);
+    }
     (static_cast<C *>(record)->*setter)(shell.release());
 }
 

@@ -2,6 +2,8 @@
 
 #include <QIODevice>
 
+#include <cstring>
+
 QMqttTooBig::QMqttTooBig()
     : std::length_error("to big")
 {
@@ -162,12 +164,26 @@ void mqttReadPacketId(const QByteArray &body, quint16 *packetId)
 
 QByteArray mqttReadPublish(const QByteArray &body, QString *topic, quint16 *packetId)
 {
+    return mqttReadPublish(body, topic, packetId, nullptr);
+}
+
+QByteArray mqttReadPublish(const QByteArray &body, QString *topic, quint16 *packetId, QMqttTopicCache *cache)
+{
     const int topicLength = readUInt16(body, 0);
     const int topicAvailable = qBound(0, body.size() - 2, topicLength);
     if (topic) {
         const char *bytes = body.constData() + 2;
-        const int cut = int(qstrnlen(bytes, uint(topicAvailable)));
-        *topic = QString::fromUtf8(bytes, cut);
+        if (cache && cache->utf8.size() == topicAvailable
+            && std::memcmp(cache->utf8.constData(), bytes, size_t(topicAvailable)) == 0) {
+            *topic = cache->topic;
+        } else {
+            const int cut = int(qstrnlen(bytes, uint(topicAvailable)));
+            *topic = QString::fromUtf8(bytes, cut);
+            if (cache) {
+                cache->utf8 = QByteArray(bytes, topicAvailable);
+                cache->topic = *topic;
+            }
+        }
     }
     int offset = 2 + topicLength;
     if (packetId) {
@@ -186,6 +202,43 @@ QList<int> mqttReadSubAck(const QByteArray &body, quint16 *packetId)
     for (int i = 2; i < body.size(); ++i)
         codes.append(quint8(body.at(i)));
     return codes;
+}
+
+QString mqttPacketViolation(const QMqttPacket &packet)
+{
+    const int length = packet.body.size();
+    const char *identified = nullptr; // a packet that starts with its identifier
+    switch (packet.type()) {
+    case MqttConnAck:
+        if (length < 2)
+            return QStringLiteral("CONNACK has %1 of 2 bytes").arg(length);
+        return QString();
+    case MqttPublish: {
+        if (length < 2)
+            return QStringLiteral("PUBLISH has no topic length");
+        const int topicEnd = 2 + readUInt16(packet.body, 0);
+        if (topicEnd > length)
+            return QStringLiteral("PUBLISH topic ends at byte %1 of %2").arg(topicEnd).arg(length);
+        if (packet.qos() == 0)
+            return QString();
+        if (topicEnd + 2 > length)
+            return QStringLiteral("PUBLISH of QoS %1 has no packet identifier").arg(packet.qos());
+        if (readUInt16(packet.body, topicEnd) == 0)
+            return QStringLiteral("PUBLISH of QoS %1 has packet identifier 0").arg(packet.qos());
+        return QString();
+    }
+    case MqttPubAck: identified = "PUBACK"; break;
+    case MqttPubRec: identified = "PUBREC"; break;
+    case MqttPubRel: identified = "PUBREL"; break;
+    case MqttPubComp: identified = "PUBCOMP"; break;
+    case MqttSubAck: identified = "SUBACK"; break;
+    case MqttUnsubAck: identified = "UNSUBACK"; break;
+    default:
+        return QString();
+    }
+    if (length < 2)
+        return QStringLiteral("%1 has no packet identifier").arg(QLatin1String(identified));
+    return QString();
 }
 
 void mqttDecodeFirstByte(quint8 byte, quint8 *type, int *qos, bool *dup, bool *retain)
@@ -259,13 +312,17 @@ QMqttPacketReader::Status QMqttPacketReader::take(QIODevice *device, QMqttPacket
     }
     if (!packet)
         return Complete; // only asked how far the pending packet is
-    QByteArray bytes = device->read(total);
-    if (bytes.size() != total) {
-        m_error = QStringLiteral("at end, readed %1 of %2").arg(qMax(0, bytes.size() - headerLength)).arg(remaining);
+    // One read of the whole packet into the packet's own buffer, which a
+    // reader that takes packet after packet keeps using; the header is then
+    // moved out of the way in place.
+    packet->body.resize(int(total));
+    const qint64 read = device->read(packet->body.data(), total);
+    if (read != total) {
+        m_error = QStringLiteral("at end, readed %1 of %2").arg(qMax<qint64>(0, read - headerLength)).arg(remaining);
+        packet->body.clear();
         return Failed;
     }
-    packet->firstByte = quint8(bytes.at(0));
-    bytes.remove(0, headerLength);
-    packet->body = bytes;
+    packet->firstByte = quint8(header[0]);
+    packet->body.remove(0, headerLength);
     return Complete;
 }

@@ -73,6 +73,15 @@ void mqttReadPacketId(const QByteArray &body, quint16 *packetId);
 QByteArray mqttReadPublish(const QByteArray &body, QString *topic, quint16 *packetId);
 QList<int> mqttReadSubAck(const QByteArray &body, quint16 *packetId);
 
+// The last topic a reader decoded: a stream that stays on one topic has it
+// decoded once and shares the string.
+struct QMqttTopicCache
+{
+    QByteArray utf8;
+    QString topic;
+};
+QByteArray mqttReadPublish(const QByteArray &body, QString *topic, quint16 *packetId, QMqttTopicCache *cache);
+
 // The next packet identifier after current: never 0, so 65535 wraps to 1.
 inline quint16 mqttNextPacketId(quint16 current)
 {
@@ -90,6 +99,12 @@ struct QMqttPacket
     bool dup() const { return firstByte & 0x08; }
     bool retain() const { return firstByte & 0x01; }
 };
+
+// Why a received packet breaks the protocol: its fields do not fit its
+// remaining length (a topic past the body, a missing packet identifier), or a
+// QoS 1 or 2 PUBLISH carries the packet identifier 0. Empty for a packet that
+// can be read; extra bytes after the fields are tolerated.
+QString mqttPacketViolation(const QMqttPacket &packet);
 
 // Decodes a fixed-header first byte.
 void mqttDecodeFirstByte(quint8 byte, quint8 *type, int *qos, bool *dup, bool *retain);

@@ -9,20 +9,33 @@ void QMqttReaderPrivate::readPackets(QObject *owner, const std::function<Next(co
     for (;;) {
         if (!guard || guard->state() == QAbstractSocket::UnconnectedState)
             return;
+        QString failure;
         switch (reader.take(guard, &packet)) {
-        case QMqttPacketReader::Complete:
-            if (handle(packet) == Stop)
-                return;
-            continue;
+        case QMqttPacketReader::Complete: {
+            const QString violation = mqttPacketViolation(packet);
+            if (violation.isEmpty()) {
+                if (handle(packet) == Stop)
+                    return;
+                continue;
+            }
+            // Nothing of it is delivered or acknowledged: a broker that sends
+            // this cannot be trusted with the rest of the stream either.
+            failure = QStringLiteral("MQTT: protocol violation (%1), closing the connection").arg(violation);
+            break;
+        }
         case QMqttPacketReader::Failed:
+            failure = reader.errorString();
+            break;
+        case QMqttPacketReader::Incomplete:
+            break;
+        }
+        if (!failure.isEmpty()) {
             stallTimer.stop();
-            qCritical().noquote() << reader.errorString();
+            qCritical().noquote() << failure;
             readFailed();
             if (guard)
                 guard->close();
             return;
-        case QMqttPacketReader::Incomplete:
-            break;
         }
         break;
     }

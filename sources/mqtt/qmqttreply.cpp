@@ -56,6 +56,7 @@ quint16 QMqttReplyPrivate::takeIdentifier()
 
 void QMqttReplyPrivate::scheduleUnsubscribe()
 {
+    unsubscribeQueued = true;
     const quint16 id = takeIdentifier();
     const QStringList topics = request.topics();
     expectAnswer();
@@ -71,6 +72,7 @@ void QMqttReplyPrivate::_q_startOperation()
     started = true;
     resetReader();
     reader.setMaxRemainingLength(request.maximumPacketSize());
+    stallTimeout = request.stallTimeout();
     const auto connectSocket = [&](auto signal, auto handler) { socketConnections << QObject::connect(socket, signal, q, handler); };
     connectSocket(&QAbstractSocket::errorOccurred,
                   [this](QAbstractSocket::SocketError e) { _q_socketError(e); });
@@ -128,6 +130,10 @@ void QMqttReplyPrivate::_q_readyReadOperation()
     Q_Q(QMqttReply);
     if (!started)
         return;
+    // An answer is on its way: a large retained message may take longer than
+    // the collection timeout to arrive, and the stall limit bounds it now.
+    if (socket->bytesAvailable() > 0)
+        collectionTimer.stop();
     readPackets(q, [this](const QMqttPacket &packet) { return started ? handlePacket(packet) : Stop; });
 }
 
@@ -208,6 +214,7 @@ QMqttReaderPrivate::Next QMqttReplyPrivate::handlePacket(const QMqttPacket &pack
             }
         }
         if (!granted) {
+            subscribeSent = false; // the broker holds nothing to unsubscribe
             // Refused: no answer can come, which is not the same as "nothing retained".
             setError(QMqttReply::UnknownNetworkError, QStringLiteral("unknown network error"));
             endExchange();
@@ -236,7 +243,7 @@ void QMqttReplyPrivate::_q_subscribeOperation(const QStringList &topics, ushort 
     if (!started || ending)
         return;
     try {
-        writePacket(mqttPacketSubscribe(topics, QVector<int>(topics.size(), 2).toList(), id));
+        subscribeSent = writePacket(mqttPacketSubscribe(topics, QVector<int>(topics.size(), 2).toList(), id));
     } catch (const QMqttTooBig &) {
         qWarning("MQTT: subscribe refused, a topic is too long");
         fail(QMqttReply::UnknownNetworkError, QStringLiteral("unknown network error"));
@@ -259,7 +266,12 @@ void QMqttReplyPrivate::endExchange()
     Q_Q(QMqttReply);
     collectionTimer.stop();
     if (borrowed) {
-        // The MQTT session stays open for the QMqttSocket to adopt.
+        // The MQTT session stays open for the QMqttSocket to adopt, without
+        // the reply's subscription: its owner must not receive those topics.
+        if (subscribeSent && !unsubscribeQueued && socket->state() == QAbstractSocket::ConnectedState) {
+            scheduleUnsubscribe(); // UNSUBACK ends the exchange
+            return;
+        }
         answerTimer.stop();
         finish();
         return;
@@ -349,6 +361,14 @@ QMqttReply::~QMqttReply()
     for (const QMetaObject::Connection &connection : qAsConst(d->socketConnections))
         disconnect(connection);
     d->socketConnections.clear();
+    // Deleted before its end: a borrowed session keeps no subscription of ours.
+    if (d->borrowed && d->socket && d->started && d->subscribeSent && !d->unsubscribeQueued
+        && d->socket->state() == QAbstractSocket::ConnectedState) {
+        try {
+            d->writePacket(mqttPacketUnsubscribe(d->request.topics(), d->takeIdentifier()));
+        } catch (const QMqttTooBig &) {
+        }
+    }
     d->started = false;
     if (!d->borrowed && d->socket)
         d->socket->abort();

@@ -51,6 +51,8 @@ public:
     bool encrypting = false;
     bool ending = false;       // DISCONNECT sent: the broker closes next
     bool finishedOnce = false;
+    bool subscribeSent = false;     // the broker may hold a subscription of ours
+    bool unsubscribeQueued = false; // and an UNSUBSCRIBE for it is on its way
     QBasicTimer answerTimer;
     QList<QMetaObject::Connection> socketConnections;
 };

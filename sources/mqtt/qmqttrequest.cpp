@@ -15,6 +15,7 @@ public:
     QUrl url;
     int timeout = -1;
     int answerTimeout = 15000;
+    int stallTimeout = 5000;
     quint32 maximumPacketSize = mqttDefaultMaximumPacketSize;
     QStringList topics;
     mutable std::optional<QSslConfiguration> sslConfiguration;
@@ -45,6 +46,8 @@ int QMqttRequest::timeout() const { return d->timeout; }
 void QMqttRequest::setTimeout(int milliseconds) { d->timeout = milliseconds; }
 int QMqttRequest::answerTimeout() const { return d->answerTimeout; }
 void QMqttRequest::setAnswerTimeout(int milliseconds) { d->answerTimeout = qMax(1, milliseconds); }
+int QMqttRequest::stallTimeout() const { return d->stallTimeout; }
+void QMqttRequest::setStallTimeout(int milliseconds) { d->stallTimeout = qMax(1, milliseconds); }
 
 quint32 QMqttRequest::maximumPacketSize() const { return d->maximumPacketSize; }
 void QMqttRequest::setMaximumPacketSize(quint32 bytes) { d->maximumPacketSize = bytes; }

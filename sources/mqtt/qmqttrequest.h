@@ -39,6 +39,11 @@ public:
     int answerTimeout() const;
     void setAnswerTimeout(int milliseconds);
 
+    // Bound on the gap in a packet that stops arriving half-way (default 5 s);
+    // a packet that keeps arriving may take as long as it needs.
+    int stallTimeout() const;
+    void setStallTimeout(int milliseconds);
+
     // Largest accepted packet body (default 64 MiB), and so the bound of
     // buffered input; a larger packet ends the reply with an error.
     quint32 maximumPacketSize() const;

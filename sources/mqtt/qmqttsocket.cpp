@@ -6,6 +6,7 @@
 #include <QEventLoop>
 #include <QPointer>
 #include <QRandomGenerator64>
+#include <QScopeGuard>
 #include <QTimer>
 #include <QTimerEvent>
 
@@ -157,6 +158,11 @@ void QMqttSocketPrivate::_q_readyReadOperation()
     if (!openRequested)
         return; // the transport is lent to a one-shot request
     QPointer<QMqttSocket> guard(q);
+    ++readDepth;
+    const auto leave = qScopeGuard([this, guard]() {
+        if (guard)
+            --readDepth;
+    });
     readPackets(q, [this, guard](const QMqttPacket &packet) {
         if (!guard || !openRequested)
             return Stop;
@@ -198,7 +204,7 @@ QMqttReaderPrivate::Next QMqttSocketPrivate::handlePacket(const QMqttPacket &pac
         }
         QString topic;
         quint16 id = 0;
-        const QByteArray payload = mqttReadPublish(packet.body, &topic, qos > 0 ? &id : nullptr);
+        const QByteArray payload = mqttReadPublish(packet.body, &topic, qos > 0 ? &id : nullptr, &topicCache);
         bool deliver = true;
         if (qos > 0)
             qDebug() << "Publish message Id:" << id;
@@ -324,6 +330,13 @@ QMqttSocket::~QMqttSocket()
     Q_D(QMqttSocket);
     d->openRequested = false;
     d->disconnectSignals();
+    if (d->readDepth > 0) {
+        // Deleted by a receiver of recvMessage: the transport is still inside
+        // its readyRead emission and must outlive it.
+        d->socket->setParent(nullptr);
+        d->socket->abort();
+        d->socket->deleteLater();
+    }
 }
 
 QUrl QMqttSocket::url() const

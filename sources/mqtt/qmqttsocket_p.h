@@ -52,4 +52,6 @@ public:
     int retryDelay = firstRetryDelay;
     QSet<quint16> receivedQos2; // QoS 2 identifiers delivered, PUBREL not yet seen
     QList<QMetaObject::Connection> socketConnections;
+    int readDepth = 0; // nesting of the readyRead handler
+    QMqttTopicCache topicCache;
 };

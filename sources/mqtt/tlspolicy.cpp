@@ -110,10 +110,14 @@ void TlsPolicy::apply(QSslSocket *socket, const QString &host) const
         warnInsecure(host);
     socket->setSslConfiguration(configuration(host, socket->sslConfiguration()));
     socket->setPeerVerifyName(host);
-    // The checks of one policy per socket: earlier ones go.
-    QObject::disconnect(socket, QOverload<const QList<QSslError> &>::of(&QSslSocket::sslErrors), socket, nullptr);
+    // The checks of one policy per socket: an earlier policy's go with its
+    // context object, and connections of the socket's owner stay.
+    static const QString contextName = QStringLiteral("pavik-tls-policy");
+    delete socket->findChild<QObject *>(contextName, Qt::FindDirectChildrenOnly);
+    auto *context = new QObject(socket);
+    context->setObjectName(contextName);
     const TlsPolicy policy = *this;
-    QObject::connect(socket, QOverload<const QList<QSslError> &>::of(&QSslSocket::sslErrors), socket,
+    QObject::connect(socket, QOverload<const QList<QSslError> &>::of(&QSslSocket::sslErrors), context,
                      [socket, policy, host](const QList<QSslError> &errors) {
                          if (policy.acceptErrors(host, errors, socket->peerCertificate()))
                              socket->ignoreSslErrors();

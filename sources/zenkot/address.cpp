@@ -2,6 +2,7 @@
 
 #include "app/enumhelpers.h"
 #include "json/jsonreaders.h"
+#include "json/jsontextwriter.h"
 #include "zenkot/classid.h"
 
 #include <QJsonArray>
@@ -32,6 +33,28 @@ QJsonObject Address::save() const
         object.insert(QLatin1String("path"), array);
     }
     return object;
+}
+
+// The members of save(), in its (sorted) order.
+void Address::writeJson(JsonTextWriter &writer) const
+{
+    writer.beginObject();
+    writer.key(QLatin1String("class"));
+    writer.integer(classId);
+    writer.key(QLatin1String("id"));
+    writer.integer(id);
+    if (withPath) {
+        writer.key(QLatin1String("path"));
+        writer.beginArray();
+        for (const auto &entry : path)
+            writer.integer(entry ? entry->value : 0);
+        writer.endArray();
+    }
+    if (!tag.isNull()) {
+        writer.key(QLatin1String("tag"));
+        writer.string(tag);
+    }
+    writer.endObject();
 }
 
 QString addressKey(const Address &address)

@@ -20,6 +20,7 @@ public:
 
     void fill(const QJsonObject &object) override;
     QJsonObject save() const override;
+    void writeJson(JsonTextWriter &writer) const override;
 
     // "path" is written only when set; only request builders set it.
     bool withPath = false;

@@ -18,6 +18,13 @@ public:
 
     void fill(const QJsonObject &object) override { value = readJsonValue<T>(object, "value", true); }
     QJsonObject save() const override { return QJsonObject{{QStringLiteral("value"), atomToJson(value)}}; }
+    void writeJson(JsonTextWriter &writer) const override
+    {
+        writer.beginObject();
+        writer.key(QLatin1String("value"));
+        writeAtom(writer, value);
+        writer.endObject();
+    }
 
     T value;
 };

@@ -1,6 +1,7 @@
 #include "zenkot/atomjson.h"
 
 #include "app/enumhelpers.h"
+#include "json/isodatetime.h"
 
 namespace Quor::Ferlo::Zenkot {
 
@@ -67,7 +68,7 @@ QJsonValue atomToJson(const QRGBBase &value)
 
 QJsonValue atomToJson(const QDateTime &value)
 {
-    return value.toString(Qt::ISODateWithMs);
+    return isoDateTimeText(value);
 }
 
 QJsonValue atomToJson(const QRGBWhite &value)

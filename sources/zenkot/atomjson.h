@@ -3,6 +3,7 @@
 #include "app/genericsurface.h"
 #include "app/rgbtypes.h"
 #include "app/testinfo.h"
+#include "json/jsontextwriter.h"
 
 #include <QDateTime>
 #include <QJsonArray>
@@ -39,5 +40,22 @@ QJsonValue atomToJson(qint32 value);
 QJsonValue atomToJson(quint32 value);
 QJsonValue atomToJson(qint16 value);
 QJsonValue atomToJson(quint16 value);
+
+// The same values written straight into JSON text; the scalars without a
+// QJsonValue in between.
+template<typename T>
+void writeAtom(JsonTextWriter &writer, const T &value)
+{
+    writer.value(atomToJson(value));
+}
+inline void writeAtom(JsonTextWriter &writer, const QString &value) { writer.string(value); }
+inline void writeAtom(JsonTextWriter &writer, const QDateTime &value) { writer.dateTime(value); }
+inline void writeAtom(JsonTextWriter &writer, bool value) { writer.boolean(value); }
+inline void writeAtom(JsonTextWriter &writer, qint8 value) { writer.integer(value); }
+inline void writeAtom(JsonTextWriter &writer, quint8 value) { writer.integer(value); }
+inline void writeAtom(JsonTextWriter &writer, qint16 value) { writer.integer(value); }
+inline void writeAtom(JsonTextWriter &writer, quint16 value) { writer.integer(value); }
+inline void writeAtom(JsonTextWriter &writer, qint32 value) { writer.integer(value); }
+inline void writeAtom(JsonTextWriter &writer, quint32 value) { writer.integer(value); }
 
 } // namespace Quor::Ferlo::Zenkot

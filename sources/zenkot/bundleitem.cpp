@@ -1,8 +1,10 @@
 #include "zenkot/bundleitem.h"
 
 #include "app/enumhelpers.h"
+#include "json/isodatetime.h"
 #include "json/jsonlists.h"
 #include "json/jsonreaders.h"
+#include "json/jsontextwriter.h"
 
 #include <QDebug>
 #include <QJsonDocument>
@@ -81,10 +83,34 @@ QJsonObject BundleItem::save() const
     if (m_requestId)
         object.insert(QStringLiteral("key"), m_requestId->value.toString());
     if (timestamp.isValid())
-        object.insert(QStringLiteral("timestamp"), timestamp.toString(Qt::ISODateWithMs));
+        object.insert(QStringLiteral("timestamp"), isoDateTimeText(timestamp));
     if (m_sender)
         object.insert(QStringLiteral("sender"), m_sender->save());
     return object;
+}
+
+void BundleItem::writeAddress(JsonTextWriter &writer) const
+{
+    if (!m_address)
+        return;
+    writer.key(QLatin1String("address"));
+    writer.item(*m_address);
+}
+
+void BundleItem::writeKeySenderTimestamp(JsonTextWriter &writer) const
+{
+    if (m_requestId) {
+        writer.key(QLatin1String("key"));
+        writer.string(QLatin1String(m_requestId->value.toByteArray()));
+    }
+    if (m_sender) {
+        writer.key(QLatin1String("sender"));
+        writer.item(*m_sender);
+    }
+    if (timestamp.isValid()) {
+        writer.key(QLatin1String("timestamp"));
+        writer.dateTime(timestamp);
+    }
 }
 
 void SynItem::setData(SynDataBase *data)
@@ -152,6 +178,24 @@ QJsonObject SynItem::save() const
     return object;
 }
 
+// save() as text: "action", "address", "data", "flags", "key", "sender",
+// "timestamp", the order of a QJsonObject's keys.
+void SynItem::writeJson(JsonTextWriter &writer) const
+{
+    writer.beginObject();
+    writer.key(QLatin1String("action"));
+    const char *actionKey = Quor::Ferlo::detail::enumMeta<Action::Enum>().valueToKey(action);
+    writer.string(QLatin1String(actionKey ? actionKey : ""));
+    writeAddress(writer);
+    if (m_data) {
+        writer.key(QLatin1String("data"));
+        writer.item(*m_data);
+    }
+    writeJsonFlags(flags, writer, "flags", false);
+    writeKeySenderTimestamp(writer);
+    writer.endObject();
+}
+
 AckErrorBase::~AckErrorBase() = default;
 
 QByteArray AckErrorBase::toJson(const AckErrorBase &error)
@@ -202,6 +246,19 @@ QJsonObject AckItem::save() const
     if (m_error)
         object.insert(QStringLiteral("error"), m_error->save());
     return object;
+}
+
+// save() as text: "address", "error", "key", "sender", "timestamp".
+void AckItem::writeJson(JsonTextWriter &writer) const
+{
+    writer.beginObject();
+    writeAddress(writer);
+    if (m_error) {
+        writer.key(QLatin1String("error"));
+        writer.item(*m_error);
+    }
+    writeKeySenderTimestamp(writer);
+    writer.endObject();
 }
 
 } // namespace Quor::Ferlo::Zenkot

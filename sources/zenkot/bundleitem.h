@@ -84,6 +84,12 @@ public:
 
     QDateTime timestamp;
 
+protected:
+    // The members of save() for JSON text written directly: "address", and
+    // "key", "sender" and "timestamp", each where the sorted order puts it.
+    void writeAddress(JsonTextWriter &writer) const;
+    void writeKeySenderTimestamp(JsonTextWriter &writer) const;
+
 private:
     QSharedDataPointer<Address> m_address;
     QSharedDataPointer<QValueShell<QUuid>> m_requestId;
@@ -104,6 +110,7 @@ public:
     // an item without address gets no payload.
     void fill(const QJsonObject &object) override;
     QJsonObject save() const override;
+    void writeJson(JsonTextWriter &writer) const override;
     ItemType::Enum itemType() const override { return ItemType::SYN; }
 
     const SynDataBase *data() const { return m_data.constData(); }
@@ -181,6 +188,7 @@ public:
     // "error" that is not an object is reported ("error is not object").
     void fill(const QJsonObject &object) override;
     QJsonObject save() const override;
+    void writeJson(JsonTextWriter &writer) const override;
     ItemType::Enum itemType() const override { return ItemType::ACK; }
 
     const AckErrorBase *error() const { return m_error.constData(); }

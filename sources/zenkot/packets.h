@@ -3,6 +3,7 @@
 #include "json/jsonitem.h"
 #include "json/jsonobject.h"
 #include "json/jsonreaders.h"
+#include "json/jsontextwriter.h"
 #include "zenkot/bundleitem.h"
 
 #include <QByteArray>
@@ -65,7 +66,26 @@ public:
                 item->clearRequestId();
             }
         }
-        return QJsonDocument(packet.save()).toJson(QJsonDocument::Compact);
+        JsonTextWriter writer;
+        writer.reserve(packet.items.size() * 192);
+        packet.writeJson(writer);
+        return writer.takeText();
+    }
+
+    // save() as text, each item writing itself.
+    void writeJson(JsonTextWriter &writer) const override
+    {
+        writer.beginObject();
+        writer.key(QLatin1String("items"));
+        writer.beginArray();
+        for (const ItemPointer &item : items) {
+            if (item)
+                writer.item(*item);
+            else
+                writer.null();
+        }
+        writer.endArray();
+        writer.endObject();
     }
 
     QVector<ItemPointer> items;

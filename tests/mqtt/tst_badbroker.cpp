@@ -11,6 +11,7 @@
 #include <QtTest>
 
 #include <functional>
+#include <memory>
 
 using TestSupport::MessageCapture;
 
@@ -49,6 +50,24 @@ public:
     {
         if (client)
             client->write(bytes);
+    }
+
+    // Sends bytes in pieces, one every intervalMs, as a slow link would;
+    // with stopAfter >= 0 only that many pieces go out and the rest never comes.
+    void trickle(const QByteArray &bytes, int pieces, int intervalMs, int stopAfter = -1)
+    {
+        const int pieceSize = (bytes.size() + pieces - 1) / pieces;
+        auto *timer = new QTimer(this);
+        auto sent = std::make_shared<int>(0);
+        connect(timer, &QTimer::timeout, this, [this, timer, bytes, pieceSize, pieces, stopAfter, sent]() {
+            if (*sent == pieces || *sent == stopAfter || !client) {
+                timer->deleteLater();
+                return;
+            }
+            client->write(bytes.mid(*sent * pieceSize, pieceSize));
+            ++*sent;
+        });
+        timer->start(intervalMs);
     }
 
     int count(quint8 type) const
@@ -98,11 +117,11 @@ class TestMqttBadBroker : public QObject
     Q_OBJECT
 
 private slots:
-    void shortConnAckIsIgnoredAndBounded()
+    void longConnAckIsIgnoredAndBounded()
     {
         MessageCapture capture;
         ScriptedBroker broker;
-        broker.script = [](const QMqttPacket &p) { return p.type() == MqttConnect ? hex("20 01 00") : QByteArray(); };
+        broker.script = [](const QMqttPacket &p) { return p.type() == MqttConnect ? hex("20 03 00 00 00") : QByteArray(); };
         QMqttSocket socket;
         socket.setAnswerTimeout(800);
         QSignalSpy connected(&socket, &QMqttSocket::connected);
@@ -113,8 +132,162 @@ private slots:
         // The wait for a proper CONNACK is bounded: the socket gives up and tries again.
         QTRY_VERIFY_WITH_TIMEOUT(broker.connections >= 2, 15000);
         QVERIFY(capture.contains(QtWarningMsg, "MQTT: no answer from the broker in time, reconnecting"));
+        QCOMPARE(capture.count(QtCriticalMsg), 0);
         QCOMPARE(connected.count(), 0);
         socket.close(true);
+    }
+
+    void shortConnAckClosesAtOnce()
+    {
+        MessageCapture capture;
+        ScriptedBroker broker;
+        broker.script = [](const QMqttPacket &p) { return p.type() == MqttConnect ? hex("20 01 00") : QByteArray(); };
+        QMqttSocket socket;
+        socket.setAnswerTimeout(60000); // not what ends it
+        QSignalSpy connected(&socket, &QMqttSocket::connected);
+        socket.open(broker.url());
+        QTRY_VERIFY_WITH_TIMEOUT(broker.connections >= 2, 15000);
+        QVERIFY(capture.contains(QtCriticalMsg,
+                                 "MQTT: protocol violation (CONNACK has 1 of 2 bytes), closing the connection"));
+        QCOMPARE(connected.count(), 0);
+        socket.close(true);
+    }
+
+    // Packets whose fields do not fit, or a QoS 1/2 PUBLISH with identifier 0.
+    void malformed_data()
+    {
+        QTest::addColumn<QByteArray>("bytes");
+        QTest::addColumn<QString>("violation");
+        QTest::newRow("no topic length") << hex("30 01 00") << "PUBLISH has no topic length";
+        QTest::newRow("topic past the body") << hex("30 03 00 05 78") << "PUBLISH topic ends at byte 7 of 3";
+        QTest::newRow("QoS 1 without identifier") << hex("32 03 00 01 78") << "PUBLISH of QoS 1 has no packet identifier";
+        QTest::newRow("QoS 2 with half an identifier")
+            << hex("34 04 00 01 78 00") << "PUBLISH of QoS 2 has no packet identifier";
+        QTest::newRow("QoS 1 identifier 0") << hex("32 06 00 01 78 00 00 61") << "PUBLISH of QoS 1 has packet identifier 0";
+        QTest::newRow("QoS 2 identifier 0") << hex("34 05 00 01 78 00 00") << "PUBLISH of QoS 2 has packet identifier 0";
+        QTest::newRow("short UNSUBACK") << hex("B0 01 00") << "UNSUBACK has no packet identifier";
+        QTest::newRow("empty SUBACK") << hex("90 00") << "SUBACK has no packet identifier";
+    }
+
+    void malformedPacketDropsTheConnection_data() { malformed_data(); }
+    void malformedPacketDropsTheConnection()
+    {
+        QFETCH(QByteArray, bytes);
+        QFETCH(QString, violation);
+        MessageCapture capture;
+        ScriptedBroker broker;
+        broker.script = [](const QMqttPacket &p) { return p.type() == MqttConnect ? connAckOk : QByteArray(); };
+        QMqttSocket socket;
+        QSignalSpy connected(&socket, &QMqttSocket::connected);
+        QSignalSpy disconnected(&socket, &QMqttSocket::disconnected);
+        QSignalSpy messages(&socket, &QMqttSocket::recvMessage);
+        socket.open(broker.url());
+        QTRY_COMPARE_WITH_TIMEOUT(connected.count(), 1, 10000);
+        // A good message behind the bad packet must not be taken from a stream out of step.
+        broker.send(bytes + mqttPacketPublish("t", quint16(3), 1, false, false, "behind"));
+        QTRY_COMPARE_WITH_TIMEOUT(disconnected.count(), 1, 10000);
+        QCOMPARE(capture.count(QtCriticalMsg,
+                               QString("MQTT: protocol violation (%1), closing the connection").arg(violation)),
+                 1);
+        QTRY_COMPARE_WITH_TIMEOUT(connected.count(), 2, 15000); // back as after any drop
+        QCOMPARE(messages.count(), 0);
+        QCOMPARE(broker.count(MqttPubAck) + broker.count(MqttPubRec), 0);
+        socket.close(true);
+    }
+
+    void malformedPacketEndsTheReply_data() { malformed_data(); }
+    void malformedPacketEndsTheReply()
+    {
+        QFETCH(QByteArray, bytes);
+        QFETCH(QString, violation);
+        MessageCapture capture;
+        ScriptedBroker broker;
+        broker.script = [&](const QMqttPacket &p) {
+            if (p.type() == MqttConnect)
+                return connAckOk;
+            if (p.type() == MqttSubscribe)
+                return hex("90 03") + p.body.left(2) + hex("02") + bytes;
+            if (p.type() == MqttUnsubscribe)
+                return hex("B0 02") + p.body.left(2);
+            return QByteArray();
+        };
+        QMqttAccessManager manager;
+        QMqttRequest request(broker.url());
+        request.setTimeout(5000);
+        QSignalSpy finished(&manager, &QMqttAccessManager::finished);
+        QMqttReply *reply = manager.get(request);
+        QTRY_COMPARE_WITH_TIMEOUT(finished.count(), 1, 15000);
+        QCOMPARE(reply->error(), QMqttReply::UnknownNetworkError);
+        QCOMPARE(reply->readAll(), QByteArray());
+        QVERIFY(capture.contains(QtCriticalMsg, QString("MQTT: protocol violation (%1), closing the connection").arg(violation)));
+        QCOMPARE(broker.count(MqttPubAck) + broker.count(MqttPubRec), 0);
+        delete reply;
+    }
+
+    // A large retained archive on a slow link takes longer than the collection
+    // timeout: it is still taken whole, and a packet that stops half-way is
+    // given up after the stall limit.
+    void slowRetainedArchive_data()
+    {
+        QTest::addColumn<bool>("borrowed");
+        QTest::addColumn<int>("stopAfter");
+        QTest::newRow("own socket") << false << -1;
+        QTest::newRow("borrowed socket") << true << -1;
+        QTest::newRow("stalls half-way") << false << 20;
+    }
+    void slowRetainedArchive()
+    {
+        QFETCH(bool, borrowed);
+        QFETCH(int, stopAfter);
+        QByteArray archive(2 * 1024 * 1024, Qt::Uninitialized);
+        for (int i = 0; i < archive.size(); ++i)
+            archive[i] = char((i * 31) ^ (i >> 11));
+        MessageCapture capture;
+        ScriptedBroker broker;
+        broker.script = [&](const QMqttPacket &p) {
+            if (p.type() == MqttConnect)
+                return connAckOk;
+            if (p.type() == MqttSubscribe) {
+                // About 4 s for the whole packet, twice the collection timeout.
+                broker.trickle(mqttPacketPublish("Project/1/Kpz", std::nullopt, 0, false, true, archive), 40, 100,
+                               stopAfter);
+                return hex("90 03") + p.body.left(2) + hex("02");
+            }
+            if (p.type() == MqttUnsubscribe)
+                return hex("B0 02") + p.body.left(2);
+            return QByteArray();
+        };
+        QMqttSocket socket;
+        QMqttAccessManager manager;
+        QMqttRequest request(broker.url());
+        request.setTopics({"Project/+/Kpz"});
+        request.setTimeout(2000);
+        request.setStallTimeout(1000);
+        if (borrowed)
+            request.setSocket(&socket);
+        QSignalSpy finished(&manager, &QMqttAccessManager::finished);
+        QMqttReply *reply = manager.get(request);
+        QTRY_COMPARE_WITH_TIMEOUT(finished.count(), 1, 30000);
+        if (stopAfter >= 0) {
+            QCOMPARE(reply->error(), QMqttReply::UnknownNetworkError);
+            QCOMPARE(reply->readAll(), QByteArray());
+            QCOMPARE(capture.countContaining(QtCriticalMsg, "close or at end on wait, readed "), 1);
+            delete reply;
+            return;
+        }
+        // On its own socket the reply ends when the broker closes after DISCONNECT.
+        QCOMPARE(reply->error(), borrowed ? QMqttReply::NoError : QMqttReply::RemoteHostClosedError);
+        const QByteArray data = reply->readAll();
+        QCOMPARE(data.size(), archive.size());
+        QVERIFY(data == archive);
+        QCOMPARE(broker.count(MqttUnsubscribe), 1);
+        if (borrowed) {
+            QCOMPARE(broker.count(MqttDisconnect), 0);
+            QCOMPARE(socket.sslSocket()->state(), QAbstractSocket::ConnectedState);
+        } else {
+            QTRY_COMPARE_WITH_TIMEOUT(broker.count(MqttDisconnect), 1, 10000);
+        }
+        delete reply;
     }
 
     void refusedLogin()

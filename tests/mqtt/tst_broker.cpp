@@ -392,6 +392,68 @@ private slots:
         socket.close(true);
     }
 
+    void timedOutBorrowedRequestLeavesNoSubscription()
+    {
+        PrivateBroker broker;
+        QVERIFY(broker.start());
+        QMqttSocket socket;
+        QMqttAccessManager manager;
+        QMqttRequest request(brokerUrl(broker));
+        request.setTopics({"Project/+/Kpz"});
+        request.setTimeout(500); // nothing retained: the collection timeout ends it
+        request.setSocket(&socket);
+        QSignalSpy finished(&manager, &QMqttAccessManager::finished);
+        QMqttReply *reply = manager.get(request);
+        QTRY_COMPARE_WITH_TIMEOUT(finished.count(), 1, 15000);
+        QCOMPARE(reply->error(), QMqttReply::NoError);
+        QCOMPARE(reply->readAll(), QByteArray());
+        QCOMPARE(socket.sslSocket()->state(), QAbstractSocket::ConnectedState);
+        delete reply;
+
+        Subscriber subscriber(socket, {"adopted/#"});
+        socket.open();
+        QCOMPARE(subscriber.connected.count(), 1);
+        QTest::qWait(200); // SUBACK
+        // A project published now is no business of the owner; the marker behind it is.
+        QVERIFY(broker.publish({"-t", "Project/1/Kpz", "-m", "late archive"}));
+        QVERIFY(broker.publish({"-t", "adopted/marker", "-m", "marker"}));
+        QTRY_COMPARE_WITH_TIMEOUT(subscriber.messages.count(), 1, 10000);
+        QTest::qWait(200);
+        QCOMPARE(subscriber.payloads(), QStringList{"marker"});
+        socket.close(true);
+    }
+
+    // apply() replaces its own handshake check only: an owner's handler
+    // connected without a context object is still called.
+    void tlsPolicyKeepsOwnersHandler()
+    {
+        const QString dir = certificates.path();
+        PrivateBroker::Options options;
+        options.certFile = dir + "/server.crt";
+        options.keyFile = dir + "/server.key";
+        PrivateBroker broker(options);
+        QVERIFY(broker.start());
+
+        MessageCapture capture;
+        QSslSocket socket;
+        int ownerCalls = 0;
+        int errorCount = 0;
+        QObject::connect(&socket, QOverload<const QList<QSslError> &>::of(&QSslSocket::sslErrors),
+                         [&](const QList<QSslError> &errors) {
+                             ++ownerCalls;
+                             errorCount = errors.size();
+                         });
+        TlsPolicy policy; // without the test CA: the handshake reports errors
+        policy.apply(&socket, broker.host());
+        policy.apply(&socket, broker.host()); // a second policy replaces the first
+        socket.connectToHostEncrypted(broker.host(), broker.tlsPort());
+        QTRY_COMPARE_WITH_TIMEOUT(ownerCalls, 1, 10000);
+        QVERIFY(errorCount > 0);
+        QCOMPARE(capture.countContaining(QtWarningMsg, "TLS: 127.0.0.1"), errorCount); // checked once
+        QTRY_VERIFY_WITH_TIMEOUT(socket.state() == QAbstractSocket::UnconnectedState, 10000);
+        QVERIFY(!socket.isEncrypted());
+    }
+
     void oneShotHostNotFound()
     {
         QMqttAccessManager manager;

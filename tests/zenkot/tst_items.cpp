@@ -66,6 +66,7 @@ private slots:
     void factories();
     void factoryPayloads_data();
     void factoryPayloads();
+    void packWritesWhatSaveGives();
 };
 
 void TestItems::payloadFamiliesRoundTrip_data()
@@ -323,6 +324,42 @@ void TestItems::factoryPayloads()
     QCOMPARE(compact(made->dataJson()), data);
     if (which < 2)
         QCOMPARE(calls, 1);
+}
+
+// Items written straight into text give the text of their save(), whatever
+// they hold: text that needs escaping, an action without a key, a path, UTC
+// and zoned time stamps, acknowledgement errors.
+void TestItems::packWritesWhatSaveGives()
+{
+    auto *odd = makeStateItem<QString>(QString::fromUtf8("q\"b\\s\n\x01 \xc3\xa9 \xf0\x9f\x98\x80") + QChar(0xD800),
+                                       new Address(-5, 1120101));
+    odd->mutableAddress()->tag = QStringLiteral("t\"ag");
+    odd->mutableAddress()->withPath = true;
+    odd->mutableAddress()->path.append(QSharedDataPointer<QValueShell<qint32>>(new QValueShell<qint32>(9)));
+    odd->mutableAddress()->path.append(QSharedDataPointer<QValueShell<qint32>>());
+    odd->flags = ActionModes(ActionMode::invalid) | ActionMode::preliminary;
+    odd->timestamp = QDateTime(QDate(2024, 5, 6), QTime(7, 8, 9, 10), Qt::UTC);
+    auto *noKey = makeSetItem<double>(0.1, new Address(1, 31090001));
+    noKey->action = Action::Enum(99);
+    noKey->timestamp = QDateTime(QDate(2024, 5, 6), QTime(7, 8, 9), Qt::OffsetFromUTC, 3600);
+    auto *bare = new SynItem;
+    auto *whole = makeSetItem<double>(3.0, nullptr);
+    const QVector<SynItem *> items{odd, noKey, bare, nullptr, whole};
+
+    SynPacket expected;
+    for (SynItem *entry : items)
+        expected.items.append(SynPacket::ItemPointer(entry));
+    QCOMPARE(SynPacket::pack(items, false), QJsonDocument(expected.save()).toJson(QJsonDocument::Compact));
+
+    auto *refused = new AckItem(nullptr, QDateTime(QDate(2024, 5, 6), QTime(7, 8, 9, 10), Qt::LocalTime));
+    auto *error = new DefaultAckError;
+    error->code = 7;
+    error->message = QStringLiteral("no \"way\"");
+    refused->setError(error);
+    auto *plain = new AckItem;
+    AckPacket acks;
+    acks.items << AckPacket::ItemPointer(refused) << AckPacket::ItemPointer(plain);
+    QCOMPARE(AckPacket::pack({refused, plain}, false), QJsonDocument(acks.save()).toJson(QJsonDocument::Compact));
 }
 
 QTEST_GUILESS_MAIN(TestItems)

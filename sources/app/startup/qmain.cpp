@@ -2,6 +2,7 @@
 
 #include "app/filelog.h"
 #include "app/logcontainer.h"
+#include "app/processsetup.h"
 #include "app/startup/ferloapp.h"
 #include "app/urlschemeregistrar.h"
 
@@ -14,6 +15,7 @@ using namespace Quor::Ferlo;
 
 int qMain(int argc, char **argv)
 {
+    setUpProcess(); // before any thread
     // The process's locale codec stays the system's on Linux: file names must
     // survive. The log streams write Windows-1251 themselves.
     QCoreApplication::setApplicationName(QStringLiteral("PAVIK"));

@@ -1,0 +1,28 @@
+#include "app/processsetup.h"
+
+#include <QByteArray>
+#include <QtGlobal>
+
+#include <malloc.h>
+#include <time.h>
+
+namespace Quor::Ferlo {
+
+namespace {
+// Kept free at the top of the heap before any is handed back.
+constexpr int keptHeapBytes = 256 * 1024 * 1024;
+// Blocks from this size on are mapped on their own (glibc's dynamic upper bound).
+constexpr int mappedBlockBytes = 32 * 1024 * 1024;
+} // namespace
+
+void setUpProcess()
+{
+    if (!qEnvironmentVariableIsSet("TZ")) {
+        qputenv("TZ", QByteArrayLiteral(":/etc/localtime"));
+        tzset();
+    }
+    mallopt(M_MMAP_THRESHOLD, mappedBlockBytes);
+    mallopt(M_TRIM_THRESHOLD, keptHeapBytes);
+}
+
+} // namespace Quor::Ferlo

@@ -1,0 +1,21 @@
+#pragma once
+
+namespace Quor::Ferlo {
+
+// Process-wide settings of the data paths, made once at the very start of
+// main, before any other thread runs (they change the environment and the
+// allocator). The benchmarks of those paths start the same way.
+//
+// - Local time: with TZ unset, glibc checks the zone file (a stat of
+//   /etc/localtime) on every mktime and tzset, that is for every time stamp
+//   read or converted as local time. TZ=":/etc/localtime" names the same
+//   zone and has it read once. A TZ that is set is left alone. The zone is
+//   then taken at start-up: a change of the system zone while the program
+//   runs shows after a restart.
+// - Heap: freed memory is kept for the next use rather than handed back to
+//   the system as soon as a hundred kilobytes are free at the top. Reading a
+//   project frees and allocates some hundred megabytes in small blocks, and
+//   memory handed back is faulted in page by page again on the next read.
+void setUpProcess();
+
+} // namespace Quor::Ferlo

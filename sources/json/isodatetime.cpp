@@ -1,0 +1,92 @@
+#include "json/isodatetime.h"
+
+namespace Quor::Ferlo {
+
+namespace {
+
+// The value of count decimal digits at text, or -1 when one is not a digit.
+int digits(const QChar *text, int count)
+{
+    int value = 0;
+    for (int i = 0; i < count; ++i) {
+        const unsigned digit = text[i].unicode() - unsigned('0');
+        if (digit > 9)
+            return -1;
+        value = value * 10 + int(digit);
+    }
+    return value;
+}
+
+char *writeDigits(char *out, int value, int count)
+{
+    for (int i = count - 1; i >= 0; --i) {
+        out[i] = char('0' + value % 10);
+        value /= 10;
+    }
+    return out + count;
+}
+
+} // namespace
+
+QDateTime isoDateTimeFromText(const QString &text)
+{
+    // yyyy-MM-ddTHH:mm:ss[.zzz][Z]
+    const QChar *c = text.constData();
+    int size = text.size();
+    const bool utc = size > 0 && c[size - 1] == QLatin1Char('Z');
+    if (utc)
+        --size;
+    const bool withMs = size == 23;
+    if ((size == 19 || withMs) && c[4] == QLatin1Char('-') && c[7] == QLatin1Char('-') && c[10] == QLatin1Char('T')
+        && c[13] == QLatin1Char(':') && c[16] == QLatin1Char(':') && (!withMs || c[19] == QLatin1Char('.'))) {
+        const int year = digits(c, 4), month = digits(c + 5, 2), day = digits(c + 8, 2);
+        const int hour = digits(c + 11, 2), minute = digits(c + 14, 2), second = digits(c + 17, 2);
+        const int ms = withMs ? digits(c + 20, 3) : 0;
+        // Hour 24 (the next midnight) and anything odd take Qt's own way.
+        if (year >= 0 && month >= 0 && day >= 0 && hour >= 0 && hour < 24 && minute >= 0 && second >= 0 && ms >= 0) {
+            const QDate date(year, month, day);
+            const QTime time(hour, minute, second, ms);
+            if (date.isValid() && time.isValid())
+                return QDateTime(date, time, utc ? Qt::UTC : Qt::LocalTime);
+        }
+    }
+    return QDateTime::fromString(text, Qt::ISODateWithMs);
+}
+
+int writeIsoDateTime(char *buffer, const QDateTime &value)
+{
+    const Qt::TimeSpec spec = value.timeSpec();
+    if ((spec != Qt::LocalTime && spec != Qt::UTC) || !value.isValid())
+        return -1;
+    const QDate date = value.date();
+    int year = 0, month = 0, day = 0;
+    date.getDate(&year, &month, &day);
+    if (year < 0 || year > 9999)
+        return -1;
+    const QTime time = value.time();
+    char *out = writeDigits(buffer, year, 4);
+    *out++ = '-';
+    out = writeDigits(out, month, 2);
+    *out++ = '-';
+    out = writeDigits(out, day, 2);
+    *out++ = 'T';
+    out = writeDigits(out, time.hour(), 2);
+    *out++ = ':';
+    out = writeDigits(out, time.minute(), 2);
+    *out++ = ':';
+    out = writeDigits(out, time.second(), 2);
+    *out++ = '.';
+    out = writeDigits(out, time.msec(), 3);
+    if (spec == Qt::UTC)
+        *out++ = 'Z';
+    return int(out - buffer);
+}
+
+QString isoDateTimeText(const QDateTime &value)
+{
+    char buffer[24];
+    const int length = writeIsoDateTime(buffer, value);
+    return length < 0 ? value.toString(Qt::ISODateWithMs) : QString::fromLatin1(buffer, length);
+}
+
+} // namespace Quor::Ferlo
