@@ -135,7 +135,7 @@ void QuorView::created(QObject *object, const QUrl &)
     };
     QQmlContext *context = rootContext();
     context->setContextProperty("eventsFilterSelector", find("eventsFilterSelector"));
-    context->setContextProperty("mnemo", find("mnemo"));
+    context->setContextProperty("mnemo", find("Mnemo"));
     context->setContextProperty("rootUI", rootControl());
     context->setContextProperty("dynBarsContainer", find("dynBarsContainer"));
     context->setContextProperty("alarmsBar", find("alarmsBar"));
