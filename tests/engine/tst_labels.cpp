@@ -615,6 +615,18 @@ void TestLabels::positions()
     m_area->updatePositions();
     QVERIFY(!item->isVisible());
     QVERIFY(labelOf(Light2)->item()->isVisible());
+
+    // Behind the eye, where the projection mirrors it into the picture.
+    MnemoControl *control = m_mnemo->findControl(Light2);
+    const QVector3D eye = m_mnemo->currentArrangement().viewBox.position;
+    const QVector3D ahead = control->anchor().position - eye;
+    control->anchor().position = eye - ahead;
+    const QVector4D clip = m_mnemo->projectionMatrix() * m_mnemo->viewMatrix() * QVector4D(control->anchor().position, 1);
+    QVERIFY(clip.w() < 0);
+    const QVector3D mirrored = clip.toVector3D() / clip.w();
+    QVERIFY(qAbs(mirrored.x()) < 1 && qAbs(mirrored.y()) < 1);
+    m_area->updatePositions();
+    QVERIFY(!labelOf(Light2)->item()->isVisible());
 }
 
 void TestLabels::edges_data()
@@ -842,6 +854,14 @@ void TestLabels::listLabel()
     QVERIFY(rowsOf(item).isEmpty());
     QCOMPARE(child(item, "caption")->property("text").toString(), QString("Room <1>"));
     QCOMPARE(label->caption(), QString("Room <1>"));
+
+    // Without an item a commit does nothing; the next item starts from a fill.
+    m_mnemo->setHighlightControls({Blind});
+    QVERIFY(!label->item());
+    label->commit();
+    m_mnemo->setHighlightControls({});
+    QVERIFY(label->item());
+    QCOMPARE(label->item()->property("capColor").value<QColor>(), QColor(Qt::yellow));
 }
 
 // The params kind: rows of title, value, units and colour; with an empty

@@ -101,7 +101,13 @@ void MnemoLabelsArea::updatePositions()
         }
         QMatrix4x4 placed = camera;
         placed.translate(model->position());
-        const QVector3D p = placed.map(control->anchor().position);
+        const QVector4D clip = placed * QVector4D(control->anchor().position, 1.0f);
+        // An anchor at or behind the eye (w <= 0) would land mirrored on screen.
+        if (clip.w() <= 0.0f) {
+            item->setVisible(false);
+            continue;
+        }
+        const QVector3D p = clip.w() == 1.0f ? clip.toVector3D() : clip.toVector3D() / clip.w();
         const qreal x = (qreal(p.x()) + 1.0) * w * 0.5;
         const qreal y = h - (qreal(p.y()) + 1.0) * h * 0.5;
         const bool inside = x > 0 && y > 0 && x < w && y < h;
