@@ -26,6 +26,7 @@
 #include <QSignalSpy>
 #include <QtTest>
 
+#include <functional>
 #include <memory>
 
 using namespace SceneFixture;
@@ -92,6 +93,9 @@ private:
     // The window's pixel under a point of the building (model space of a
     // model placed at the origin).
     QColor pixelOf(const QImage &image, const QVector3D &world) const;
+    // Pixels matching within radius of a point of the building.
+    int countAround(const QImage &image, const QVector3D &world, int radius,
+                    const std::function<bool(const QColor &)> &match) const;
     QImage grab() const;
     void showAt(int locationId);
 
@@ -144,6 +148,20 @@ void TestSceneWindow::cleanupTestCase()
     m_scene.reset();
     m_session.reset();
     m_options.reset();
+}
+
+int TestSceneWindow::countAround(const QImage &image, const QVector3D &world, int radius,
+                                 const std::function<bool(const QColor &)> &match) const
+{
+    const QVector4D clip = m_mnemo->projectionMatrix() * m_mnemo->viewMatrix() * QVector4D(world, 1);
+    const QPointF local(m_mnemo->width() * (clip.x() / clip.w() + 1) / 2,
+                        m_mnemo->height() - m_mnemo->height() * (clip.y() / clip.w() + 1) / 2);
+    const QPoint at = (m_mnemo->mapToScene(local) * image.devicePixelRatio()).toPoint();
+    int found = 0;
+    for (int dy = -radius; dy <= radius; ++dy)
+        for (int dx = -radius; dx <= radius; ++dx)
+            found += match(image.pixelColor(at.x() + dx, at.y() + dy)) ? 1 : 0;
+    return found;
 }
 
 QImage TestSceneWindow::grab() const
@@ -224,9 +242,9 @@ void TestSceneWindow::keys()
 }
 
 // The building drawn into the window: the current location's navigation
-// patch in the skin's colour, the controls' markers (gone while the controls
-// are faded out), and the vignette in the corners following the item's
-// colour.
+// patch in the skin's colour, the controls' markers (gone while the
+// controls are faded out), a billboard, and the
+// vignette in the corners following the item's colour.
 void TestSceneWindow::buildingOnScreen()
 {
     showAt(Room);
@@ -258,6 +276,11 @@ void TestSceneWindow::buildingOnScreen()
     QTRY_VERIFY(!sameHue(pixelOf(grab(), marker), markerColour));
     m_mnemo->setCtrlsOpacity(1);
     QTRY_VERIFY(sameHue(pixelOf(grab(), marker), markerColour));
+
+    // The fire sensor's red billboard stands above its anchor.
+    const auto red = [](const QColor &c) { return c.red() > 80 && c.green() < 40 && c.blue() < 40; };
+    QVERIFY(countAround(grab(), labelPosition(Fire) + QVector3D(0, 0, 60), 3, red) > 12);
+    QCOMPARE(countAround(grab(), labelPosition(Fire) - QVector3D(0, 0, 20), 1, red), 0);
 
     // The corners take the vignette's colour.
     const QPoint corner = m_mnemo->mapToScene(QPointF(1, m_mnemo->height() - 2)).toPoint();
