@@ -1,6 +1,7 @@
 #include "engine/qmltypes.h"
 
 #include "engine/awayprocessor.h"
+#include "engine/enginerygroup.h"
 #include "engine/fadingcontrol.h"
 #include "engine/ferlowindow.h"
 #include "engine/leverctrlbase.h"
@@ -9,6 +10,8 @@
 #include "engine/ffmpeg/videoplayer.h"
 #include "engine/mnemo/mnemo.h"
 #include "engine/mnemo/mnemocontrol.h"
+#include "engine/mnemo/mnemoinputarea.h"
+#include "engine/mnemo/mnemoinputareav2.h"
 #include "engine/mnemo/mnemomodel.h"
 #include "engine/qmlforeigntypes.h"
 #include "engine/qmlglobal.h"
@@ -20,6 +23,7 @@
 #include "engine/swipehelper.h"
 #include "engine/treecontrol.h"
 #include "engine/treeitem.h"
+#include "engine/widgetsarea.h"
 #include "logic/entities/entityqmltypes.h"
 #include "logic/skin.h"
 #include "zenkot/units/storedchannel.h"
@@ -48,6 +52,8 @@ void registerQmlTypes()
         F::EngineryType, F::EntityType, F::FanSpeedMode, F::LouverMode, F::ManagerType, F::Mode, F::Preset,
         F::ProviderType, F::ServerType, F::SubgineryType,
         AwayProcessor,
+        EngineryGroup,
+        EngineryGroupMA,
         FadingControl,
         FerloWindow,
         LeverCtrlBase,
@@ -58,6 +64,8 @@ void registerQmlTypes()
         FFmpeg::VideoPlayer,
         Mnemo,
         MnemoControl,
+        MnemoInputArea,
+        MnemoInputAreaV2,
         MnemoModel,
         ServerFinder,
         StatusControl,
@@ -66,6 +74,7 @@ void registerQmlTypes()
         SwipeHelper,
         TreeControl,
         TreeItem,
+        WidgetsArea,
         IStoredChannelProp,
         IStoredChannelPropInc,
         StoreType,
