@@ -19,6 +19,8 @@ FerloWindow {
 
     readonly property bool paused: typeof pApplication !== "undefined" && pApplication ? pApplication.isPaused : false
     readonly property bool hasProject: typeof currentProject !== "undefined" && currentProject !== null
+    readonly property bool projectActive: hasProject && typeof logic !== "undefined" && logic !== null
+                                          && logic.projectStatus === ProjectStatus.Active
     // A bar shown over the page takes the input the scene would get.
     readonly property bool modalBarShown: {
         for (var i = 0; i < dynBarsContainer.children.length; ++i)
@@ -172,6 +174,15 @@ FerloWindow {
                 color: "#9aa3ad"
                 font.pixelSize: 16
             }
+        }
+
+        // The running project, as a list until the scene draws it.
+        Loader {
+            objectName: "outlineLoader"
+            anchors.fill: parent
+            active: root.projectActive
+            source: "qrc:/Classic/Common/ProjectOutline.qml"
+            onLoaded: item.outline = logic.outline()
         }
     }
 
