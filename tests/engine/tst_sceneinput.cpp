@@ -116,6 +116,8 @@ private:
     template<typename T>
     T *showFixture();
     QPoint screenOf(const QVector3D &world) const;
+    // The window hands finger moves over at its next frame.
+    void nextFrame();
     QPoint lightPoint() const { return screenOf(markerCentre(Light1) + QVector3D(0, 0, Geometry::markerTop)); }
     // The middle of the navigation patch to the room, on the screen.
     QPoint roomMarkPoint() const { return screenOf(QVector3D(800, 450, 1)); }
@@ -213,6 +215,16 @@ T *TestSceneInput::showFixture()
         qWarning() << "the fixture was not shown";
     }
     return input;
+}
+
+void TestSceneInput::nextFrame()
+{
+    // Two frames: the first may have begun before the fingers moved.
+    for (int frame = 0; frame < 2; ++frame) {
+        QSignalSpy swapped(m_window.get(), &QQuickWindow::frameSwapped);
+        m_window->update();
+        QVERIFY(swapped.wait(10000));
+    }
 }
 
 QPoint TestSceneInput::screenOf(const QVector3D &world) const
@@ -398,10 +410,12 @@ void TestSceneInput::pinchGoesBack()
     QTest::touchEvent(window, touchDevice()).stationary(0).press(1, QPoint(600, 300), window);
     // 70 %: nothing yet.
     QTest::touchEvent(window, touchDevice()).move(0, QPoint(260, 300), window).move(1, QPoint(540, 300), window);
+    nextFrame();
     QCOMPARE(m_root->currentLocId(), int(Room));
     QCOMPARE(m_input->gestureState(), int(MnemoInputArea::TwoFingers));
     // 50 %.
     QTest::touchEvent(window, touchDevice()).move(0, QPoint(300, 300), window).move(1, QPoint(500, 300), window);
+    nextFrame();
     QCOMPARE(m_root->currentLocId(), int(Hall));
     QCOMPARE(m_input->gestureState(), int(MnemoInputArea::Ignoring));
     QTest::touchEvent(window, touchDevice()).release(0, QPoint(300, 300), window).release(1, QPoint(500, 300), window);
@@ -416,8 +430,10 @@ void TestSceneInput::spreadOpensMark()
     QWindow *window = m_window.get();
     const QPoint mark = roomMarkPoint();
     const QPoint apart(10, 0);
+    // Both fingers in one event.
     QTest::touchEvent(window, touchDevice()).press(0, mark - apart, window).press(1, mark + apart, window);
     QTest::touchEvent(window, touchDevice()).move(0, mark - 4 * apart, window).move(1, mark + 4 * apart, window);
+    nextFrame();
     QCOMPARE(m_root->currentLocId(), int(Room));
     QCOMPARE(touch.count(), 1);
     QTest::touchEvent(window, touchDevice()).release(0, mark - 4 * apart, window).release(1, mark + 4 * apart, window);
@@ -442,8 +458,10 @@ void TestSceneInput::threeFingers()
     QTest::qWait(MnemoInputArea::holdMs + 200);
     // Fingers closing as in a pinch, then two lifted: still nothing.
     QTest::touchEvent(window, touchDevice()).move(0, light, window).move(1, QPoint(380, 320), window).move(2, QPoint(420, 320), window);
+    nextFrame();
     QTest::touchEvent(window, touchDevice()).stationary(0).release(1, QPoint(380, 320), window).release(2, QPoint(420, 320), window);
     QTest::touchEvent(window, touchDevice()).move(0, light + QPoint(0, 1), window);
+    nextFrame();
     QVERIFY2(s_calls.isEmpty(), qPrintable(s_calls.join(", ")));
     QCOMPARE(m_root->currentLocId(), int(Hall));
     QTest::touchEvent(window, touchDevice()).release(0, light, window);
