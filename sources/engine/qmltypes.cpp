@@ -2,6 +2,7 @@
 
 #include "engine/awayprocessor.h"
 #include "engine/enginerygroup.h"
+#include "engine/entityinspector.h"
 #include "engine/fadingcontrol.h"
 #include "engine/ferlowindow.h"
 #include "engine/leverctrlbase.h"
@@ -54,6 +55,7 @@ void registerQmlTypes()
         AwayProcessor,
         EngineryGroup,
         EngineryGroupMA,
+        EntityInspector,
         FadingControl,
         FerloWindow,
         LeverCtrlBase,

@@ -185,6 +185,8 @@ void TestSceneWindow::showAt(int locationId)
     if (m_root->project() != m_scene->project()) {
         m_view->showProject(m_scene->project(), locationId);
         QTRY_COMPARE(m_mnemo->models().size(), size_t(2));
+        // No session document here: the title keeps the program's name.
+        QCOMPARE(m_window->title(), QString("PAVIK connect"));
     } else {
         m_root->setCurrentLocId(locationId);
     }
