@@ -90,12 +90,16 @@ FerloWindow {
             Behavior on vigettingColor { ColorAnimation { duration: 300 } }
             Behavior on backgroundColor { ColorAnimation { duration: 300 } }
 
-            // Taps, holds, drags, swipes and pinches on the building.
-            MnemoInputArea {
-                objectName: "mnemoInputArea"
+            // Taps, holds, drags, swipes and pinches on the building; the
+            // input itself is enabled while the scene has a project.
+            Item {
                 anchors.fill: parent
                 visible: typeof ClientSettings === "undefined" || !ClientSettings || ClientSettings.start3D
-                enabled: mnemo.project !== null && !mnemo.animated && !root.modalBarShown
+                enabled: !mnemo.animated && !root.modalBarShown
+                MnemoInputArea {
+                    objectName: "mnemoInputArea"
+                    anchors.fill: parent
+                }
             }
         }
 

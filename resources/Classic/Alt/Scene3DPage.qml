@@ -19,10 +19,14 @@ Item {
         innerBounds: Qt.vector4d(0, 0, width, 0)
         Behavior on ctrlsOpacity { NumberAnimation { duration: 200 } }
 
-        MnemoInputAreaV2 {
-            objectName: "mnemoInputArea"
+        // The input itself is enabled while the scene has a project.
+        Item {
             anchors.fill: parent
-            enabled: scene.project !== null && !scene.animated
+            enabled: !scene.animated
+            MnemoInputAreaV2 {
+                objectName: "mnemoInputArea"
+                anchors.fill: parent
+            }
         }
     }
 }

@@ -76,7 +76,13 @@ MnemoInputArea::~MnemoInputArea() = default;
 
 Mnemo *MnemoInputArea::scene() const
 {
-    return qobject_cast<Mnemo *>(parentItem());
+    // Usually the parent; a page may put an item between them (to disable
+    // the input without touching the enabled state the scene sets).
+    for (QQuickItem *item = parentItem(); item; item = item->parentItem()) {
+        if (auto *mnemo = qobject_cast<Mnemo *>(item))
+            return mnemo;
+    }
+    return nullptr;
 }
 
 void MnemoInputArea::componentComplete()

@@ -20,7 +20,7 @@ namespace Quor::Ferlo::Engine {
 class Mnemo;
 class MnemoControl;
 
-// The invisible item over the scene (its parent item is the Mnemo) that
+// The invisible item over the scene (a child of the Mnemo item) that
 // turns the pointer and fingers into actions: a tap (released within
 // 300 ms) on a control or a navigation mark, a hold (300 ms) and a long
 // press (2000 ms) on a control, drags the pressed control follows, a swipe
@@ -65,6 +65,7 @@ public:
     explicit MnemoInputArea(QQuickItem *parent = nullptr);
     ~MnemoInputArea() override;
 
+    // The nearest Mnemo up the item tree.
     Mnemo *scene() const;
     Pick pick(const QPoint &point) const;
     // The navigation marks projected into item pixels, three points per
