@@ -19,6 +19,8 @@
 #include "system/credentialstore.h"
 #include "system/sessionsettings.h"
 
+#include <QQmlComponent>
+#include <QQmlEngine>
 #include <QQmlParserStatus>
 #include <QQuickWindow>
 #include <QSignalSpy>
@@ -110,6 +112,8 @@ private slots:
     void grabAfterHoldLetsGo();
     void emptySpaceGrabsFloor();
     void wheel();
+    // The 3D page of the alternative interface.
+    void alternativePage();
 
 private:
     // The fixture shown in the hall, with an input area of type T over the scene.
@@ -622,6 +626,36 @@ void TestSceneInput::wheel()
     // Short of the start: each step is a tenth of the distance then.
     QVERIFY(view().position.distanceToPoint(target) < start.position.distanceToPoint(target));
     QVERIFY(!m_mnemo->animator()->running());
+}
+
+// The page of the resources puts the free-camera input over its scene; the
+// input is enabled while the scene has a project, and orbits it.
+void TestSceneInput::alternativePage()
+{
+    MessageCapture quiet;
+    QQmlEngine engine;
+    QQmlComponent component(&engine, QUrl("qrc:/Classic/Alt/Scene3DPage.qml"));
+    std::unique_ptr<QQuickItem> page(qobject_cast<QQuickItem *>(component.create()));
+    QVERIFY2(page, qPrintable(component.errorString()));
+    page->setParentItem(m_window->contentItem());
+    page->setSize(QSizeF(800, 600));
+    auto *scene = page->property("mnemo").value<Mnemo *>();
+    auto *input = page->findChild<MnemoInputAreaV2 *>("mnemoInputArea");
+    QVERIFY(scene && input);
+    QCOMPARE(input->scene(), scene);
+    QCOMPARE(input->size(), QSizeF(800, 600));
+    scene->setControlCreators(recordingCreators());
+    connect(m_root.get(), &RootUIControl::projectChanged, scene, [this, scene] { scene->setProject(m_root->project()); });
+    m_root->setProject(m_scene->project(), Hall);
+    QTRY_VERIFY(scene->currentLocationId() == Hall && !scene->animator()->running());
+    QVERIFY(input->isEnabled());
+    const ViewBox start = scene->currentArrangement().viewBox;
+    QTest::mousePress(m_window.get(), Qt::MiddleButton, {}, QPoint(300, 400));
+    QTest::mouseMove(m_window.get(), QPoint(316, 400));
+    QTest::mouseRelease(m_window.get(), Qt::MiddleButton, {}, QPoint(316, 400));
+    QVERIFY(scene->currentArrangement().viewBox != start);
+    m_root->setProject(nullptr, -1);
+    QVERIFY(!input->isEnabled());
 }
 
 QTEST_MAIN(TestSceneInput)
