@@ -101,6 +101,12 @@ FerloWindow {
                     anchors.fill: parent
                 }
             }
+            // The balloons over the equipment, hidden while labels are off.
+            LabelsArea {
+                objectName: "LabelsArea"
+                anchors.fill: parent
+                visible: typeof ClientSettings !== "undefined" && ClientSettings ? ClientSettings.showLabels : false
+            }
         }
 
         // The widgets of the current view, over the part of the page the

@@ -13,6 +13,8 @@
 #include "engine/mnemo/mnemocontrol.h"
 #include "engine/mnemo/mnemoinputarea.h"
 #include "engine/mnemo/mnemoinputareav2.h"
+#include "engine/mnemo/mnemolabel.h"
+#include "engine/mnemo/mnemolabelsarea.h"
 #include "engine/mnemo/mnemomodel.h"
 #include "engine/qmlforeigntypes.h"
 #include "engine/qmlglobal.h"
@@ -68,6 +70,8 @@ void registerQmlTypes()
         MnemoControl,
         MnemoInputArea,
         MnemoInputAreaV2,
+        MnemoLabel,
+        MnemoLabelsArea,
         MnemoModel,
         ServerFinder,
         StatusControl,
