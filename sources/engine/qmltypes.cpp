@@ -1,6 +1,7 @@
 #include "engine/qmltypes.h"
 
 #include "engine/awayprocessor.h"
+#include "engine/enginerygroup.h"
 #include "engine/entityinspector.h"
 #include "engine/fadingcontrol.h"
 #include "engine/ferlowindow.h"
@@ -10,6 +11,8 @@
 #include "engine/ffmpeg/videoplayer.h"
 #include "engine/mnemo/mnemo.h"
 #include "engine/mnemo/mnemocontrol.h"
+#include "engine/mnemo/mnemoinputarea.h"
+#include "engine/mnemo/mnemoinputareav2.h"
 #include "engine/mnemo/mnemolabel.h"
 #include "engine/mnemo/mnemolabelsarea.h"
 #include "engine/mnemo/mnemomodel.h"
@@ -23,6 +26,7 @@
 #include "engine/swipehelper.h"
 #include "engine/treecontrol.h"
 #include "engine/treeitem.h"
+#include "engine/widgetsarea.h"
 #include "logic/entities/entityqmltypes.h"
 #include "logic/skin.h"
 #include "zenkot/units/storedchannel.h"
@@ -51,6 +55,8 @@ void registerQmlTypes()
         F::EngineryType, F::EntityType, F::FanSpeedMode, F::LouverMode, F::ManagerType, F::Mode, F::Preset,
         F::ProviderType, F::ServerType, F::SubgineryType,
         AwayProcessor,
+        EngineryGroup,
+        EngineryGroupMA,
         EntityInspector,
         FadingControl,
         FerloWindow,
@@ -62,6 +68,8 @@ void registerQmlTypes()
         FFmpeg::VideoPlayer,
         Mnemo,
         MnemoControl,
+        MnemoInputArea,
+        MnemoInputAreaV2,
         MnemoLabel,
         MnemoLabelsArea,
         MnemoModel,
@@ -72,6 +80,7 @@ void registerQmlTypes()
         SwipeHelper,
         TreeControl,
         TreeItem,
+        WidgetsArea,
         IStoredChannelProp,
         IStoredChannelPropInc,
         StoreType,
