@@ -8,6 +8,7 @@
 #include "logic/entities/lbkcreators.h"
 #include "logic/entities/lighting/lightingareacouple.h"
 #include "logic/entities/lighting/lightingareaobject.h"
+#include "logic/entities/lighting/lightingcouple.h"
 #include "logic/entities/lighting/lightingsubginerycouple.h"
 #include "logic/entities/lighting/lightingsubgineryobject.h"
 #include "logic/entities/lighting/sensorobjects.h"
@@ -95,7 +96,7 @@ struct Group
     QUuid set(int classId, const T &value)
     {
         QExplicitlySharedDataPointer<Zenkot::SynItem> item(
-            Zenkot::makeSetItem<T>(value, new Zenkot::Address(groupId, classId)));
+            Zenkot::makeSetItem<T>(value, new Zenkot::Address(couple->devId(), classId)));
         manager.variableManager()->receiveSynItem(*item);
         return item->requestId();
     }
@@ -103,7 +104,7 @@ struct Group
     {
         RecordingManager own;
         for (const auto &item : manager.sent) {
-            if (item->address() && item->address()->id == groupId)
+            if (item->address() && item->address()->id == couple->devId())
                 own.sent.append(item);
         }
         for (const auto &posted : manager.posted) {
