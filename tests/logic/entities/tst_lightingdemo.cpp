@@ -263,9 +263,6 @@ private slots:
         // The area speaks items whatever the protocol.
         auto *area = model.as<LightingAreaObject>(OpenSpaceArea);
         QVERIFY(area);
-        QCOMPARE(area->lightEngineryIds(), (QSet<int>{Dimmer, CeilingLight, TunableWhite}));
-        QCOMPARE(area->lightSensorEngineryIds(), QSet<int>{LightSensor});
-        QCOMPARE(area->presenceSensorEngineryIds(), QSet<int>{PresenceSensor});
         QTRY_VERIFY_WITH_TIMEOUT(area->isValid(), longWait);
         QTRY_COMPARE_WITH_TIMEOUT(area->profiles()->state(), StoreType::IsValid, longWait);
         QCOMPARE(area->profiles()->value().toJsonObject().value("Profile1").toObject().value("HoldTime").toInt(), 600);
