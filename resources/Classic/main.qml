@@ -6,15 +6,15 @@ import "Common/Controls"
 
 // The main window. The centre area (where the scene and the centre bars live)
 // hides while the application is paused; without a project it shows the
-// empty-project state.
-Window {
+// empty-project state. The window keeps its own title ("PAVIK connect", with
+// the project's name once one is shown).
+FerloWindow {
     id: root
     objectName: "mainWindow"
     visible: true
     width: 1280
     height: 800
     color: "#1d2126"
-    title: text("applicationTitle", "PAVIK connect")
 
     readonly property bool paused: typeof pApplication !== "undefined" && pApplication ? pApplication.isPaused : false
     readonly property bool hasProject: typeof currentProject !== "undefined" && currentProject !== null
@@ -67,6 +67,28 @@ Window {
         objectName: "centreBarsContainer"
         anchors { left: parent.left; right: parent.right; top: header.bottom; bottom: parent.bottom }
         visible: !root.paused
+
+        // The building of the shown project, between the window's safe margins.
+        Mnemo {
+            id: mnemo
+            objectName: "Mnemo"
+            anchors.centerIn: parent
+            width: parent.width
+            height: parent.height
+            visible: project !== null
+            project: mainInterface.project
+            innerBounds: Qt.vector4d(root.leftMargin, 0, width - root.rightMargin, 0)
+            Behavior on ctrlsOpacity { NumberAnimation { duration: 200 } }
+            Behavior on vigettingColor { ColorAnimation { duration: 300 } }
+            Behavior on backgroundColor { ColorAnimation { duration: 300 } }
+
+            // The balloons over the equipment, hidden while labels are off.
+            LabelsArea {
+                objectName: "LabelsArea"
+                anchors.fill: parent
+                visible: typeof ClientSettings !== "undefined" && ClientSettings ? ClientSettings.showLabels : false
+            }
+        }
 
         Column {
             objectName: "emptyProjectState"

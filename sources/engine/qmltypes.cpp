@@ -1,12 +1,17 @@
 #include "engine/qmltypes.h"
 
 #include "engine/awayprocessor.h"
+#include "engine/entityinspector.h"
 #include "engine/fadingcontrol.h"
+#include "engine/ferlowindow.h"
 #include "engine/leverctrlbase.h"
 #include "engine/modalbar.h"
 #include "engine/ffmpeg/streamstate.h"
 #include "engine/ffmpeg/videoplayer.h"
+#include "engine/mnemo/mnemo.h"
 #include "engine/mnemo/mnemocontrol.h"
+#include "engine/mnemo/mnemolabel.h"
+#include "engine/mnemo/mnemolabelsarea.h"
 #include "engine/mnemo/mnemomodel.h"
 #include "engine/qmlforeigntypes.h"
 #include "engine/qmlglobal.h"
@@ -46,14 +51,19 @@ void registerQmlTypes()
         F::EngineryType, F::EntityType, F::FanSpeedMode, F::LouverMode, F::ManagerType, F::Mode, F::Preset,
         F::ProviderType, F::ServerType, F::SubgineryType,
         AwayProcessor,
+        EntityInspector,
         FadingControl,
+        FerloWindow,
         LeverCtrlBase,
         ModalBar,
         QmlGlobal,
         RootUIControl,
         FFmpeg::StreamState,
         FFmpeg::VideoPlayer,
+        Mnemo,
         MnemoControl,
+        MnemoLabel,
+        MnemoLabelsArea,
         MnemoModel,
         ServerFinder,
         StatusControl,

@@ -1,7 +1,9 @@
 #include "engine/quorview.h"
 
+#include "bam/root.h"
 #include "engine/awayprocessor.h"
 #include "engine/ferloui.h"
+#include "engine/ferlowindow.h"
 #include "engine/langpack.h"
 #include "engine/localnetworkaccess.h"
 #include "engine/optionsui.h"
@@ -132,6 +134,10 @@ void QuorView::showProject(Logic::Entities::Project *project, int startLocationI
     if (RootUIControl *root = rootControl())
         root->setProject(project, startLocationId);
     rootContext()->setContextProperty(QStringLiteral("currentProject"), project);
+    if (auto *main = qobject_cast<FerloWindow *>(window)) {
+        const QSharedDataPointer<Bam::Root> document = project && m_session ? m_session->root() : QSharedDataPointer<Bam::Root>();
+        main->updateTitle(document ? document.constData()->projectTitle() : QString());
+    }
     if (window) {
         const QRect geometry = window->geometry();
         m_ui->calculate(geometry.width(), geometry.height());
@@ -148,7 +154,7 @@ void QuorView::created(QObject *object, const QUrl &)
     };
     QQmlContext *context = rootContext();
     context->setContextProperty("eventsFilterSelector", find("eventsFilterSelector"));
-    context->setContextProperty("mnemo", find("mnemo"));
+    context->setContextProperty("mnemo", find("Mnemo"));
     context->setContextProperty("rootUI", rootControl());
     context->setContextProperty("dynBarsContainer", find("dynBarsContainer"));
     context->setContextProperty("alarmsBar", find("alarmsBar"));

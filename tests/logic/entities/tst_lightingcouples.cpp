@@ -259,8 +259,9 @@ private slots:
         lamp.manager.clear();
         lamp.as<DimmingLightCouple>()->setValue(300u);
         QCOMPARE(lamp.sent(), QStringList{"1010202 44"});
-        QCOMPARE(lamp.as<DimmingLightCouple>()->stateItems().size(), 2);
-        qDeleteAll(lamp.as<DimmingLightCouple>()->stateItems());
+        const QVector<Zenkot::SynItem *> items = lamp.as<DimmingLightCouple>()->stateItems();
+        QCOMPARE(items.size(), 2);
+        qDeleteAll(items);
     }
 
     void switchingCouple()
@@ -505,8 +506,9 @@ private slots:
             unit.manager.variableManager()->receiveSynItem(*item);
         }
         QCOMPARE(unit.as<EmergencyUnitCouple>()->mode(), Zenkot::EmergencyMode::Normal);
-        QCOMPARE(unit.couple->stateItems().size(), 3);
-        qDeleteAll(unit.couple->stateItems());
+        const QVector<Zenkot::SynItem *> items = unit.couple->stateItems();
+        QCOMPARE(items.size(), 3);
+        qDeleteAll(items);
     }
 
     void sensorCouples()

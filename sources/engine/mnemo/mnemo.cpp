@@ -1,0 +1,621 @@
+#include "engine/mnemo/mnemo.h"
+
+#include "engine/ferlowindow.h"
+#include "engine/mnemo/mnemoanimator.h"
+#include "engine/mnemo/mnemocontrol.h"
+#include "engine/mnemo/mnemomodel.h"
+#include "engine/mnemo/mnemoprivate.h"
+#include "engine/mnemo/sgmnemoframe.h"
+#include "engine/mnemo/sgrecords.h"
+#include "engine/mnemo/subginerycontrol.h"
+#include "engine/quorview.h"
+#include "engine/rootuicontrol.h"
+#include "logic/entities/ilocation.h"
+#include "logic/entities/project.h"
+#include "logic/skin.h"
+#include "system/coreoptions.h"
+#include "system/sessionsettings.h"
+
+#include <QClipboard>
+#include <QDebug>
+#include <QGuiApplication>
+#include <QOpenGLContext>
+#include <QOpenGLFunctions>
+#include <QQuickWindow>
+#include <QTimerEvent>
+
+#include <cmath>
+
+namespace Quor::Ferlo::Engine {
+
+std::atomic<qint64> sceneClockMs{0};
+
+namespace {
+
+// tan(22.5°): half the field of view.
+constexpr float halfFieldTangent = 0.41421357f;
+
+// A JavaScript array of device ids reaches highlightControls as a list.
+void registerIdSetConversion()
+{
+    static const bool registered = QMetaType::registerConverter<QVariantList, QSet<qint32>>([](const QVariantList &list) {
+        QSet<qint32> ids;
+        for (const QVariant &value : list)
+            ids.insert(value.toInt());
+        return ids;
+    });
+    Q_UNUSED(registered)
+}
+
+} // namespace
+
+Mnemo::Mnemo(QQuickItem *parent)
+    : QQuickItem(parent)
+    , m_animator(new MnemoAnimator(this))
+    , m_shadingAnimator(new ShadingAnimator(this))
+    , m_d(new MnemoPrivate(this))
+{
+    qRegisterMetaType<QSet<qint32>>("QSet<qint32>");
+    registerIdSetConversion();
+    connect(m_animator, &QAbstractAnimation::stateChanged, this, &Mnemo::animatedChanged);
+    if (const System::CoreOptions *options = System::CoreOptions::instance()) {
+        connect(options, &System::CoreOptions::interfaceV5Changed, this, &Mnemo::repaintAll);
+        connect(options, &System::CoreOptions::laEweryWhereChanged, this, &Mnemo::repaintAll);
+        connect(options, &System::CoreOptions::devModeChanged, this, &Mnemo::repaintAll);
+        connect(options, &System::CoreOptions::useAntialiasingChanged, this, &Mnemo::repaintAll);
+        connect(options, &System::CoreOptions::antialiasingSamplesChanged, this, &Mnemo::repaintAll);
+    }
+    if (const QuorView *view = QuorView::instance())
+        connect(view, &QuorView::skinChanged, this, &Mnemo::updateSkin);
+    connect(this, &Mnemo::modelsChanged, this, &Mnemo::modelsInstalled);
+    setFlag(ItemHasContents);
+    updateSkin();
+}
+
+Mnemo::~Mnemo()
+{
+    // The models and layers first: they are QObject children too.
+    delete m_d;
+    m_d = nullptr;
+}
+
+float Mnemo::ctrlsOpacity() const
+{
+    return m_d->ctrlsOpacity;
+}
+
+void Mnemo::setCtrlsOpacity(float opacity)
+{
+    if (opacity == m_d->ctrlsOpacity)
+        return;
+    m_d->ctrlsOpacity = opacity;
+    emit ctrlsOpacityChanged();
+    markDirty();
+    update();
+}
+
+QVector4D Mnemo::innerBounds() const
+{
+    return m_d->innerBounds;
+}
+
+void Mnemo::setInnerBounds(const QVector4D &bounds)
+{
+    m_d->innerBounds = bounds;
+    emit innerBoundsChanged();
+    updateProjection();
+}
+
+void Mnemo::updateProjection()
+{
+    const float w = float(width());
+    const float h = float(height());
+    // No size yet: the projection follows when the item gets one.
+    if (!(w > 0.0f && h > 0.0f))
+        return;
+    const QVector4D &b = m_d->innerBounds;
+    const float s = qMin((b.z() - b.x()) / w, (h - 2.0f * qMax(b.y(), b.w())) / h);
+    QMatrix4x4 m;
+    m.scale(s, s, 1.0f);
+    m.translate(b.x() / w, 0.0f, 0.0f);
+    QMatrix4x4 projection;
+    projection.perspective(45.0f, w / h, 10.0f, 90000.0f);
+    m_projection = m * projection;
+    m_d->virtualView = QRectF(qreal(b.x()), qreal((h - h * s) / 2), qreal(w * s), qreal(h * s));
+    emit viewPortChanged();
+    emit arrChanged();
+    markDirty();
+    update();
+}
+
+void Mnemo::geometryChanged(const QRectF &newGeometry, const QRectF &oldGeometry)
+{
+    QQuickItem::geometryChanged(newGeometry, oldGeometry);
+    if (newGeometry.size() != oldGeometry.size())
+        updateProjection();
+}
+
+QRectF Mnemo::virtualView() const
+{
+    return m_d->virtualView;
+}
+
+void Mnemo::setVigettingColor(const QColor &colour)
+{
+    if (colour == m_vigettingColor)
+        return;
+    m_vigettingColor = colour;
+    emit vigettingColorChanged();
+    markDirty();
+    update();
+}
+
+void Mnemo::setBackgroundColor(const QColor &colour)
+{
+    if (colour == m_backgroundColor)
+        return;
+    m_backgroundColor = colour;
+    emit backgroundColorChanged();
+}
+
+void Mnemo::resetVigettingColor()
+{
+    const Logic::Skin *skin = currentSkin();
+    setVigettingColor(skin ? skin->application.vignette : QColor());
+}
+
+void Mnemo::resetBackgroundColor()
+{
+    const Logic::Skin *skin = currentSkin();
+    setBackgroundColor(skin ? skin->application.background : QColor());
+}
+
+bool Mnemo::animated() const
+{
+    return m_animator->running();
+}
+
+void Mnemo::setUseNavigation(bool use)
+{
+    if (use == m_useNavigation)
+        return;
+    m_useNavigation = use;
+    emit useNavigationChanged();
+}
+
+void Mnemo::setVigettingRange(const QVector3D &range)
+{
+    if (range.x() == m_vigettingRange.x() && range.y() == m_vigettingRange.y() && range.z() == m_vigettingRange.z())
+        return;
+    m_vigettingRange = range;
+    emit vigettingRangeChanged();
+    markDirty();
+    update();
+}
+
+Logic::Entities::Project *Mnemo::project() const
+{
+    return m_d->project;
+}
+
+void Mnemo::setProject(Logic::Entities::Project *project)
+{
+    QElapsedTimer timer;
+    timer.start();
+    m_d->setProject(project);
+    emit projectChanged();
+    qDebug().noquote() << "mnemo load time " + QString::number(timer.elapsed());
+}
+
+void Mnemo::setHighlightControls(const QSet<qint32> &ids)
+{
+    if (ids == m_highlightControls)
+        return;
+    m_shadingAnimator->animate(!ids.isEmpty(), ids);
+    m_highlightControls = ids;
+    emit highlightControlsChanged();
+}
+
+const Mnemo::Layers &Mnemo::subgineryControls() const
+{
+    return m_d->subgineryControls;
+}
+
+const Mnemo::Models &Mnemo::models() const
+{
+    return m_d->models;
+}
+
+const Logic::Entities::Arrangement &Mnemo::currentArrangement() const
+{
+    return m_d->currentArrangement;
+}
+
+int Mnemo::currentLocationId() const
+{
+    return m_d->currentLocationId;
+}
+
+void Mnemo::setControlCreators(const MnemoControlCreators &creators)
+{
+    m_d->creators = creators;
+}
+
+bool Mnemo::subgineryLayer(int kind, Layer *layer) const
+{
+    if (kind < 0 || kind >= int(m_d->subgineryControls.size()) || !m_d->subgineryControls[size_t(kind)])
+        return false;
+    const SubgineryControl &control = *m_d->subgineryControls[size_t(kind)];
+    if (layer) {
+        layer->stateValue = control.stateValue();
+        layer->opacity = control.opacity();
+    }
+    return true;
+}
+
+void Mnemo::markDirty()
+{
+    m_d->dirty = true;
+}
+
+void Mnemo::repaint()
+{
+    markDirty();
+    update();
+}
+
+void Mnemo::repaintAll()
+{
+    for (const auto &model : m_d->models) {
+        for (MnemoControl *control : model->controls())
+            control->setChanged();
+    }
+}
+
+void Mnemo::setWireframe(bool bVal)
+{
+    m_wireframe = bVal;
+    repaint();
+}
+
+void Mnemo::updateSkin()
+{
+    resetVigettingColor();
+    resetBackgroundColor();
+    m_navigationDirty = true;
+    repaintAll();
+}
+
+void Mnemo::modelsInstalled()
+{
+    changeCurrentLocation();
+    m_wireframe = false;
+    markDirty();
+    m_modelsDirty = true;
+    m_navigationDirty = true;
+    update();
+}
+
+void Mnemo::applyArrangement(const Logic::Entities::Arrangement &arrangement)
+{
+    m_d->currentArrangement = arrangement;
+    m_view.setToIdentity();
+    m_view.lookAt(arrangement.viewBox.position, arrangement.viewBox.center, QVector3D(0, 0, 1));
+    for (const auto &model : m_d->models) {
+        const auto placement = arrangement.models.find(model->id());
+        if (placement != arrangement.models.end()) {
+            model->setPosition(QVector3D(placement->second.x, placement->second.y, placement->second.z));
+            model->setVisibility(placement->second.visibility);
+        } else {
+            model->setPosition(QVector3D());
+            model->setVisibility(0.0f);
+        }
+    }
+    m_placementsDirty = true;
+    emit arrChanged();
+    markDirty();
+    update();
+}
+
+void Mnemo::setCurrentLocation(int id)
+{
+    // An id the project does not have changes nothing.
+    if (!m_d->project || !m_d->project->location(id))
+        return;
+    m_d->leaveLocation();
+    m_d->enterLocation(id);
+    calcLVis();
+    emit curLocChanged();
+    m_navigationDirty = true;
+    markDirty();
+    update();
+}
+
+void Mnemo::calcLVis()
+{
+    const Logic::Entities::Arrangement &arrangement = m_d->currentArrangement;
+    for (const auto &model : m_d->models) {
+        const auto placement = arrangement.models.find(model->id());
+        for (MnemoControl *control : model->controls()) {
+            MnemoControl::Anchor &anchor = control->anchor();
+            if (!anchor.anchored)
+                continue;
+            // A model the arrangement does not place is not seen: its labels stay hidden.
+            if (placement == arrangement.models.end()) {
+                anchor.unobstructed = false;
+                continue;
+            }
+            const QVector3D offset(placement->second.x, placement->second.y, placement->second.z);
+            const QVector3D eye = arrangement.viewBox.position - offset;
+            anchor.unobstructed = !model->triangleTree().hitsSegment(Segment{eye, anchor.position - eye});
+        }
+    }
+    emit lvisChanged();
+}
+
+QVector3D Mnemo::labelToScreen(int nModel, int nLabel)
+{
+    if (!m_d->project)
+        return QVector3D();
+    const auto model = std::find_if(m_d->models.cbegin(), m_d->models.cend(),
+                                    [nModel](const auto &m) { return m->id() == nModel; });
+    if (model == m_d->models.cend())
+        return QVector3D();
+    const MnemoControl *control = (*model)->findControl(nLabel);
+    if (!control || !control->anchor().anchored)
+        return QVector3D();
+    QMatrix4x4 placed;
+    placed.translate((*model)->position());
+    const QVector4D clip = m_projection * m_view * placed * QVector4D(control->anchor().position, 1.0f);
+    // Behind the eye there is no screen position.
+    if (!(clip.w() > 0.0f))
+        return QVector3D();
+    const float x = clip.x() / clip.w();
+    const float y = clip.y() / clip.w();
+    const float z = clip.z() / clip.w();
+    const float w = float(width());
+    const float h = float(height());
+    return QVector3D(w * (x + 1) / 2, h - h * (y + 1) / 2, z);
+}
+
+void Mnemo::boundToControl(int mdlId, int ctrlId, char sig)
+{
+    const auto model = std::find_if(m_d->models.cbegin(), m_d->models.cend(),
+                                    [mdlId](const auto &m) { return m->id() == mdlId; });
+    if (model == m_d->models.cend())
+        return;
+    const MnemoControl *control = (*model)->findControl(ctrlId);
+    const MnemoSurface *part = control ? control->part(sig) : nullptr;
+    if (!part || part->vertices.isEmpty())
+        return;
+    QVector3D c;
+    for (const Vertex &v : part->vertices)
+        c += v.position();
+    c /= float(part->vertices.size());
+    float farthest = 0.0f;
+    for (const Vertex &v : part->vertices)
+        farthest = qMax(farthest, (v.position() - c).lengthSquared());
+    const float r = std::sqrt(1.0f + farthest);
+    const QVector3D target = (*model)->position() + c;
+    const float distance = r / halfFieldTangent;
+    Logic::Entities::Arrangement framed = m_d->currentArrangement;
+    const QVector3D direction = (target - framed.viewBox.position).normalized();
+    framed.viewBox.center = target;
+    framed.viewBox.position = target - distance * direction;
+    m_animator->setArrangement(framed, true);
+}
+
+void Mnemo::saveArrangement()
+{
+    const Logic::Entities::ViewBox &view = m_d->currentArrangement.viewBox;
+    const QString text = QStringLiteral("%1/%2/%3/%4/%5/%6")
+                             .arg(double(view.position.x()))
+                             .arg(double(view.position.y()))
+                             .arg(double(view.position.z()))
+                             .arg(double(view.center.x()))
+                             .arg(double(view.center.y()))
+                             .arg(double(view.center.z()));
+    if (QClipboard *clipboard = QGuiApplication::clipboard())
+        clipboard->setText(text, QClipboard::Clipboard);
+    if (RootUIControl *root = RootUIControl::instance())
+        emit root->showMessage(QStringLiteral("Аспект скопирован"), QColor(Qt::white));
+}
+
+void Mnemo::changeCurrentLocation()
+{
+    if (const RootUIControl *root = RootUIControl::instance())
+        m_animator->changeLocation(uint(root->currentLocId()));
+}
+
+void Mnemo::changeArrangement()
+{
+    if (!m_animator->running())
+        m_animator->nextArrangement();
+}
+
+bool Mnemo::resetArrangement()
+{
+    const RootUIControl *root = RootUIControl::instance();
+    const Logic::Entities::Project *project = root ? root->project() : nullptr;
+    const Logic::Entities::ILocation *location = project ? project->location(root->currentLocId()) : nullptr;
+    if (!location)
+        return false;
+    const int index = root->currentArr();
+    if (index < 0 || index >= int(location->arrangements().size()))
+        return false;
+    const Logic::Entities::Arrangement &target = location->arrangements()[size_t(index)];
+    if (!arrangementDiffers(target, m_d->currentArrangement))
+        return false;
+    m_animator->setArrangement(target, true);
+    return true;
+}
+
+MnemoControl *Mnemo::findControl(int devId) const
+{
+    for (const auto &model : m_d->models) {
+        if (MnemoControl *control = model->findControl(devId))
+            return control;
+    }
+    return nullptr;
+}
+
+MnemoControl *Mnemo::findControl(int mdlId, int devId) const
+{
+    for (const auto &model : m_d->models) {
+        if (model->id() == mdlId)
+            return model->findControl(devId);
+    }
+    return nullptr;
+}
+
+void Mnemo::componentComplete()
+{
+    QQuickItem::componentComplete();
+    if (const RootUIControl *root = RootUIControl::instance()) {
+        connect(root, &RootUIControl::currentLocIdChanged, this, &Mnemo::changeCurrentLocation);
+        connect(root, &RootUIControl::currentArrChanged, this, &Mnemo::changeArrangement);
+    }
+    for (QObject *ancestor = parent(); ancestor; ancestor = ancestor->parent()) {
+        if (auto *window = qobject_cast<FerloWindow *>(ancestor))
+            connect(window, &FerloWindow::saveArrangement, this, &Mnemo::saveArrangement, Qt::UniqueConnection);
+    }
+    // An item placed under the window's content item reaches it only this way.
+    if (auto *window = qobject_cast<FerloWindow *>(this->window()))
+        connect(window, &FerloWindow::saveArrangement, this, &Mnemo::saveArrangement, Qt::UniqueConnection);
+    m_pollTimerId = startTimer(10, Qt::CoarseTimer);
+}
+
+void Mnemo::timerEvent(QTimerEvent *event)
+{
+    if (event->timerId() == m_pollTimerId)
+        pollControls();
+}
+
+void Mnemo::pollControls()
+{
+    bool changed = false;
+    for (const auto &model : m_d->models) {
+        if (!(model->visibility() > 0.0f))
+            continue;
+        for (MnemoControl *control : model->controls()) {
+            if (control->isChanged() || control->partsChanged()) {
+                control->updateColors();
+                changed = true;
+            }
+        }
+    }
+    if (changed) {
+        markDirty();
+        update();
+    }
+}
+
+void Mnemo::setFps(int fps)
+{
+    m_fps = fps;
+    emit fpsChanged();
+}
+
+void Mnemo::updateNavigationColours(SGMnemoFrame2D *frame)
+{
+    const Logic::Skin *skin = currentSkin();
+    const QColor colour = skin ? skin->navSurface : QColor();
+    auto &records = frame->renderModels();
+    const int current = m_d->currentLocationId;
+    const size_t count = qMin(records.size(), m_d->models.size());
+    for (size_t n = 0; n < count; ++n) {
+        const std::vector<MnemoNavSurface> &meshes = m_d->models[n]->navigationSurfaces();
+        std::vector<SG::Surface> &surfaces = records[n]->navigationSurfaces;
+        const bool leadsHere = std::any_of(meshes.cbegin(), meshes.cend(),
+                                           [current](const MnemoNavSurface &mesh) { return mesh.locationId() == current; });
+        const size_t meshCount = qMin(meshes.size(), surfaces.size());
+        for (size_t i = 0; i < meshCount; ++i) {
+            const MnemoNavSurface &mesh = meshes[i];
+            float alpha;
+            if (leadsHere)
+                alpha = mesh.locationId() == current && mesh.isHorizontal() ? 1.0f : 0.0f;
+            else
+                alpha = !mesh.isActive() && mesh.isHorizontal() ? 1.0f : 0.0f;
+            QColor fill = colour;
+            if (fill.isValid())
+                fill.setAlphaF(qreal(alpha));
+            surfaces[i].fill = fill;
+        }
+    }
+    m_navigationDirty = false;
+}
+
+void Mnemo::syncNode(SGMnemoFrame2D *frame)
+{
+    if (m_modelsDirty) {
+        m_d->rebuildRenderModels(*frame);
+        // New records start without colours and placements.
+        m_navigationDirty = true;
+        m_placementsDirty = true;
+    }
+    if (m_navigationDirty && m_d->project)
+        updateNavigationColours(frame);
+    auto &records = frame->renderModels();
+    const size_t count = qMin(records.size(), m_d->models.size());
+    if (m_placementsDirty) {
+        for (size_t n = 0; n < count; ++n) {
+            records[n]->position = m_d->models[n]->position();
+            records[n]->opacity = m_d->models[n]->visibility();
+        }
+        m_placementsDirty = false;
+    }
+    for (size_t n = 0; n < count; ++n)
+        m_d->models[n]->writeControlStates(*records[n]);
+}
+
+QSGNode *Mnemo::updatePaintNode(QSGNode *oldNode, UpdatePaintNodeData *)
+{
+    auto *node = static_cast<SGMnemoNode *>(oldNode);
+    if (!node) {
+        m_fpsTimer.start();
+        m_frameCount = 0;
+        GLint samples = 0;
+        QOpenGLContext::currentContext()->functions()->glGetIntegerv(GL_MAX_SAMPLES, &samples);
+        if (System::SessionSettings *settings = System::SessionSettings::instance())
+            settings->setAntialiasingMaxSamples(uint(qMax(0, int(samples))));
+        node = new SGMnemoNode;
+        // A new node has no records of its own yet.
+        m_modelsDirty = true;
+    }
+    sceneClockMs = m_d->sceneTimer.elapsed();
+    SGMnemoFrame2D *frame = node->frame();
+    if (m_d->dirty || m_modelsDirty || m_navigationDirty || m_placementsDirty) {
+        syncNode(frame);
+        node->setRect(boundingRect());
+        if (m_d->project) {
+            frame->setWireframe(m_wireframe);
+            frame->setVignette(m_vigettingColor, m_vigettingRange);
+            frame->setBackground(m_backgroundColor);
+            frame->setCtrlsOpacity(m_d->ctrlsOpacity);
+            frame->setArrangement(m_d->currentArrangement);
+            frame->setVirtualView(m_d->virtualView);
+            frame->setView(m_view);
+            frame->setProjection(m_projection);
+            frame->renderFrame();
+        } else {
+            frame->clearFrame();
+        }
+        if (QQuickWindow *w = window())
+            w->resetOpenGLState();
+        node->markDirty(QSGNode::DirtyGeometry | QSGNode::DirtyMaterial);
+        m_d->dirty = false;
+    }
+
+    ++m_frameCount;
+    const qint64 elapsed = m_fpsTimer.elapsed();
+    if (elapsed > 200) {
+        const int fps = int(qint64(m_frameCount) * 1000 / elapsed);
+        m_fpsTimer.restart();
+        m_frameCount = 0;
+        // Written on the GUI thread, where QML reads it.
+        QMetaObject::invokeMethod(this, [this, fps] { setFps(fps); }, Qt::QueuedConnection);
+    }
+    return node;
+}
+
+} // namespace Quor::Ferlo::Engine

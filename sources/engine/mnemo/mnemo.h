@@ -1,0 +1,208 @@
+#pragma once
+
+#include "engine/mnemo/scenelinks.h"
+#include "logic/entities/arrangement.h"
+
+#include <QColor>
+#include <QElapsedTimer>
+#include <QMatrix4x4>
+#include <QQuickItem>
+#include <QRectF>
+#include <QSet>
+#include <QVector3D>
+#include <QVector4D>
+
+#include <atomic>
+#include <memory>
+#include <vector>
+
+namespace Quor::Ferlo::Logic::Entities {
+class Project;
+}
+
+namespace Quor::Ferlo::Engine {
+
+class MnemoAnimator;
+class MnemoControl;
+class MnemoModel;
+class MnemoPrivate;
+class ShadingAnimator;
+class SubgineryControl;
+struct MnemoControlCreators;
+
+// Milliseconds since the first scene item was made, written at every sync
+// of a scene; the controls' marker animations read it between syncs.
+extern std::atomic<qint64> sceneClockMs;
+
+// The building on screen: the QML item "Mnemo" that shows the project's
+// models through an off-screen GL frame, keeps the camera on the root UI
+// control's current location and arrangement (with eased moves through its
+// animator), fades the subginery layers, polls its controls for changes
+// every 10 ms, decides which labels walls hide, projects label anchors to
+// the screen, frames one control, and copies the camera placement.
+//
+// Invariants: the model set holds the models and layers; the item is their
+// QObject parent. Every change only sets flags and schedules an update; the
+// render thread reads the item only in updatePaintNode (the GUI thread
+// waits then) and draws from its own records.
+// Threads: GUI thread, except updatePaintNode (scene-graph thread).
+class Mnemo : public QQuickItem, public ISubgineryLayers
+{
+    Q_OBJECT
+    Q_CLASSINFO("QML.Element", "Mnemo")
+    Q_PROPERTY(float ctrlsOpacity READ ctrlsOpacity WRITE setCtrlsOpacity NOTIFY ctrlsOpacityChanged)
+    Q_PROPERTY(QVector4D innerBounds READ innerBounds WRITE setInnerBounds NOTIFY innerBoundsChanged)
+    Q_PROPERTY(QRectF virtualView READ virtualView NOTIFY viewPortChanged)
+    Q_PROPERTY(QColor vigettingColor READ vigettingColor WRITE setVigettingColor RESET resetVigettingColor
+                   NOTIFY vigettingColorChanged)
+    Q_PROPERTY(QColor backgroundColor READ backgroundColor WRITE setBackgroundColor RESET resetBackgroundColor
+                   NOTIFY backgroundColorChanged)
+    Q_PROPERTY(bool animated READ animated NOTIFY animatedChanged)
+    Q_PROPERTY(bool useNavigation READ useNavigation WRITE setUseNavigation NOTIFY useNavigationChanged)
+    Q_PROPERTY(QVector3D vigettingRange READ vigettingRange WRITE setVigettingRange NOTIFY vigettingRangeChanged)
+    Q_PROPERTY(Quor::Ferlo::Engine::MnemoAnimator *animator READ animator CONSTANT)
+    Q_PROPERTY(Quor::Ferlo::Logic::Entities::Project *project READ project WRITE setProject NOTIFY projectChanged)
+    Q_PROPERTY(QSet<qint32> highlightControls READ highlightControls WRITE setHighlightControls
+                   NOTIFY highlightControlsChanged)
+    Q_PROPERTY(int fps READ fps NOTIFY fpsChanged)
+
+public:
+    using Models = std::vector<std::shared_ptr<MnemoModel>>;
+    using Layers = std::vector<std::shared_ptr<SubgineryControl>>;
+
+    explicit Mnemo(QQuickItem *parent = nullptr);
+    ~Mnemo() override;
+
+    float ctrlsOpacity() const;
+    void setCtrlsOpacity(float opacity);
+    QVector4D innerBounds() const;
+    // Rebuilds the projection at every write; on an item without size it
+    // waits for the size.
+    void setInnerBounds(const QVector4D &bounds);
+    QRectF virtualView() const;
+    QColor vigettingColor() const { return m_vigettingColor; }
+    void setVigettingColor(const QColor &colour);
+    QColor backgroundColor() const { return m_backgroundColor; }
+    void setBackgroundColor(const QColor &colour);
+    Q_INVOKABLE void resetVigettingColor();
+    void resetBackgroundColor();
+    bool animated() const;
+    bool useNavigation() const { return m_useNavigation; }
+    void setUseNavigation(bool use);
+    QVector3D vigettingRange() const { return m_vigettingRange; }
+    void setVigettingRange(const QVector3D &range);
+    MnemoAnimator *animator() const { return m_animator; }
+    ShadingAnimator *shadingAnimator() const { return m_shadingAnimator; }
+    Logic::Entities::Project *project() const;
+    // Rebuilds the scene; returns once every model is built (they are
+    // installed by a queued call).
+    void setProject(Logic::Entities::Project *project);
+    QSet<qint32> highlightControls() const { return m_highlightControls; }
+    void setHighlightControls(const QSet<qint32> &ids);
+    int fps() const { return m_fps; }
+
+    const Layers &subgineryControls() const;
+    const Models &models() const;
+    const Logic::Entities::Arrangement &currentArrangement() const;
+    int currentLocationId() const;
+    QMatrix4x4 projectionMatrix() const { return m_projection; }
+    QMatrix4x4 viewMatrix() const { return m_view; }
+    bool wireframe() const { return m_wireframe; }
+    MnemoPrivate *modelSet() const { return m_d; }
+
+    // The control table the next builds use (the process-wide one by default).
+    void setControlCreators(const MnemoControlCreators &creators);
+
+    // One step of a camera move, or a jump: the arrangement becomes current.
+    void applyArrangement(const Logic::Entities::Arrangement &arrangement);
+    // Leaves the current location and enters id with its first arrangement.
+    virtual void setCurrentLocation(int id);
+
+    // ISubgineryLayers
+    bool subgineryLayer(int kind, Layer *layer) const override;
+
+    Q_INVOKABLE void arrangement() {}
+    // Moves (animated) to the current location's arrangement of the root UI
+    // control's index; false without project, location or such arrangement,
+    // or when the camera is there already.
+    Q_INVOKABLE bool resetArrangement();
+    Q_INVOKABLE Quor::Ferlo::Engine::MnemoControl *findControl(int devId) const;
+    // Searches only the first model with that id.
+    Q_INVOKABLE Quor::Ferlo::Engine::MnemoControl *findControl(int mdlId, int devId) const;
+
+signals:
+    void lvisChanged();
+    void arrChanged();
+    void ctrlsOpacityChanged();
+    void viewPortChanged();
+    void curLocChanged();
+    void vigettingColorChanged();
+    void backgroundColorChanged();
+    void animatedChanged();
+    void vigettingRangeChanged();
+    void projectChanged();
+    void innerBoundsChanged();
+    void modelsChanged();
+    void highlightControlsChanged();
+    void useNavigationChanged();
+    void fpsChanged();
+    void useVigettingChanged();
+    void releaseInput();
+    void playTouch();
+
+public slots:
+    void repaint();
+    void repaintAll();
+    // Window position (x, y from the top left) and depth of a label anchor;
+    // (0, 0, 0) without project, model, control or anchor, or behind the eye.
+    QVector3D labelToScreen(int nModel, int nLabel);
+    void setWireframe(bool bVal);
+    void updateSkin();
+    // Frames part sig of the control with the camera (animated).
+    void boundToControl(int mdlId, int ctrlId, char sig);
+    // Which anchors the walls hide; then lvisChanged.
+    void calcLVis();
+    void changeCurrentLocation();
+    void changeArrangement();
+    // Puts "x/y/z/cx/cy/cz" of the camera on the clipboard and says so.
+    void saveArrangement();
+
+protected:
+    void componentComplete() override;
+    void timerEvent(QTimerEvent *event) override;
+    QSGNode *updatePaintNode(QSGNode *oldNode, UpdatePaintNodeData *data) override;
+    void geometryChanged(const QRectF &newGeometry, const QRectF &oldGeometry) override;
+
+private:
+    friend class MnemoPrivate;
+
+    void pollControls();
+    void syncNode(class SGMnemoFrame2D *frame);
+    void updateNavigationColours(class SGMnemoFrame2D *frame);
+    void updateProjection();
+    void markDirty();
+    void modelsInstalled();
+    void setFps(int fps);
+
+    MnemoAnimator *m_animator;
+    ShadingAnimator *m_shadingAnimator;
+    MnemoPrivate *m_d;
+    QColor m_vigettingColor;
+    QColor m_backgroundColor;
+    QVector3D m_vigettingRange{0.5f, 0.7f, 0.0f};
+    bool m_wireframe = false;
+    bool m_modelsDirty = false;
+    bool m_navigationDirty = false;
+    bool m_placementsDirty = false;
+    bool m_useNavigation = true;
+    int m_pollTimerId = 0;
+    QSet<qint32> m_highlightControls;
+    // Render thread: the frames-per-second window.
+    QElapsedTimer m_fpsTimer;
+    int m_frameCount = 0;
+    QMatrix4x4 m_projection;
+    QMatrix4x4 m_view;
+    int m_fps = 0;
+};
+
+} // namespace Quor::Ferlo::Engine
