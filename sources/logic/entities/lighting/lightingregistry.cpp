@@ -83,7 +83,8 @@ void registerLightingQmlTypes()
                                      QString());
     qmlRegisterUncreatableType<LightingAreaObject>(uri, 1, 0, "LightingAreaObject", QString());
     qmlRegisterUncreatableType<LightingObject>(uri, 1, 0, "LightingObject", QString());
-    qmlRegisterUncreatableMetaObject(OnOffState::staticMetaObject, uri, 1, 0, "OnOffState", QString());
+    qmlRegisterUncreatableMetaObject(OnOffState::staticMetaObject, uri, 1, 0, "OnOffState",
+                                     QStringLiteral("It's enum"));
     DynamicLightObject::registerMetaTypes();
     LightingObject::registerMetaTypes();
     qRegisterMetaType<QRGBBase>();
