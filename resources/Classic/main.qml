@@ -18,6 +18,8 @@ FerloWindow {
 
     readonly property bool paused: typeof pApplication !== "undefined" && pApplication ? pApplication.isPaused : false
     readonly property bool hasProject: typeof currentProject !== "undefined" && currentProject !== null
+    readonly property bool projectActive: hasProject && typeof logic !== "undefined" && logic !== null
+                                          && logic.projectStatus === ProjectStatus.Active
 
     // The layout grid follows the window.
     onWidthChanged: if (typeof ui !== "undefined" && ui) ui.settingsChanged()
@@ -110,6 +112,15 @@ FerloWindow {
                 color: "#9aa3ad"
                 font.pixelSize: 16
             }
+        }
+
+        // The running project, as a list until the scene draws it.
+        Loader {
+            objectName: "outlineLoader"
+            anchors.fill: parent
+            active: root.projectActive
+            source: "qrc:/Classic/Common/ProjectOutline.qml"
+            onLoaded: item.outline = logic.outline()
         }
     }
 

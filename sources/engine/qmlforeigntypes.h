@@ -5,6 +5,9 @@
 #include "bam/climateflags.h"
 #include "bam/entitykinds.h"
 #include "logic/authdata.h"
+#include "logic/bamconfigurator.h"
+#include "logic/lkiruisession.h"
+#include "logic/projectstatus.h"
 #include "system/coreoptions.h"
 #include "system/sessionsettings.h"
 #include "system/settingsenums.h"
@@ -51,7 +54,10 @@ namespace Quor::Ferlo::Engine::QmlForeign {
 FERLO_QML_CREATABLE(CoreOptions, Quor::Ferlo::System::CoreOptions)
 FERLO_QML_CREATABLE(SessionSettings, Quor::Ferlo::System::SessionSettings)
 
+FERLO_QML_CREATABLE(BamConfigurator, Quor::Ferlo::Logic::BamConfigurator)
+
 FERLO_QML_UNCREATABLE(AuthData, Quor::Ferlo::Logic::AuthData, "")
+FERLO_QML_UNCREATABLE(LKiroUISession, Quor::Ferlo::Logic::LKiroUISession, "")
 FERLO_QML_UNCREATABLE(BtnEventFilter, Quor::Ferlo::Zenkot::BtnEventFilter, "BtnEventFilter uncreatable")
 FERLO_QML_UNCREATABLE(ELEmergencyStatus, Quor::Ferlo::Zenkot::ELEmergencyStatus, "ELEmergencyStatus uncreatable")
 FERLO_QML_UNCREATABLE(ELFailureStatus, Quor::Ferlo::Zenkot::ELFailureStatus, "ELFailureStatus uncreatable")
@@ -85,6 +91,7 @@ FERLO_QML_ENUM(Oem, Quor::Ferlo::System::Oem)
 FERLO_QML_ENUM(OperationMode, Quor::Ferlo::Zenkot::OperationMode)
 FERLO_QML_ENUM(Preset, Quor::Ferlo::Bam::Preset)
 FERLO_QML_ENUM(Profiles, Quor::Ferlo::Zenkot::Profiles)
+FERLO_QML_ENUM(ProjectStatus, Quor::Ferlo::Logic::ProjectStatus)
 FERLO_QML_ENUM(ProjectSrc, Quor::Ferlo::System::ProjectSrc)
 FERLO_QML_ENUM(ProviderType, Quor::Ferlo::Bam::ProviderType)
 FERLO_QML_ENUM(QTestResult, ::QTestResult)

@@ -22,6 +22,9 @@
 #include <QQuickWindow>
 #include <QSplashScreen>
 
+#include <atomic>
+#include <memory>
+
 namespace Quor::Ferlo::Engine {
 
 namespace {
@@ -45,7 +48,8 @@ void closeSplash()
 
 QuorView::QuorView()
     : m_ui(new FerloUI())
-    , m_session(new Logic::LKiroUISession(this))
+    // The loading display and the alert bars join with the view's controllers.
+    , m_session(new Logic::LKiroUISession(this, nullptr, nullptr, nullptr))
     , m_langpack(std::make_unique<Langpack>(this))
 {
     s_view = this;
@@ -67,6 +71,15 @@ QuorView::QuorView()
     }
     updateSkin();
     connect(this, &QQmlApplicationEngine::objectCreated, this, &QuorView::created);
+    // QML sees the running project as "currentProject", null from the moment it is unloaded.
+    connect(m_session, &Logic::LKiroUISession::projectChanged, this,
+            [this](const QSharedPointer<Logic::Entities::Project> &project) {
+                rootContext()->setContextProperty("currentProject", project.data());
+            });
+    connect(m_session, &Logic::LKiroUISession::projectStatusChanged, this, [this](Logic::ProjectStatus::Enum status) {
+        if (status != Logic::ProjectStatus::Active)
+            rootContext()->setContextProperty("currentProject", QVariant::fromValue<QObject *>(nullptr));
+    });
 }
 
 QuorView::~QuorView()
@@ -141,6 +154,16 @@ void QuorView::created(QObject *object, const QUrl &)
     context->setContextProperty("alarmsBar", find("alarmsBar"));
     context->setContextProperty("swipeHelper", find("swipeHelper"));
     if (window) {
+        // Start-up time is measured to this line (bench_firstframe). Frames
+        // are swapped on the render thread.
+        auto logged = std::make_shared<std::atomic_bool>(false);
+        connect(
+            window, &QQuickWindow::frameSwapped, this,
+            [logged] {
+                if (!logged->exchange(true))
+                    qInfo().noquote() << "first frame swapped";
+            },
+            Qt::DirectConnection);
         m_ui->settingsChanged();
         // The close event type is private to Qt Quick; the slot takes no argument.
         m_closingConnection = connect(window, SIGNAL(closing(QQuickCloseEvent*)), this, SLOT(closing()));

@@ -10,21 +10,28 @@ IKiroManager::~IKiroManager() = default;
 
 Auth::AccessRights::Enum IKiroManager::accessRights(const QPair<int, int> &key) const
 {
-    if (!m_accessRights)
-        return Auth::AccessRights::Editor;
-    return m_accessRights->value(key, Auth::AccessRights::None);
+    return m_accessRights.accessRights(key.first, key.second);
 }
 
 void IKiroManager::setAccessRights(AccessMap &&map)
 {
-    if (!m_accessRights)
-        m_accessRights.reset(new AccessMap);
-    m_accessRights->swap(map);
+    m_accessRights.swapAccessRights(map);
 }
 
 void IKiroManager::clearAccessRights()
 {
-    m_accessRights.reset();
+    m_accessRights.clear();
+}
+
+bool IKiroManager::permitsCommand(int entityId, Auth::AccessRights::Enum *right) const
+{
+    bool listed = false;
+    Auth::AccessRights::Enum best = m_accessRights.bestRight(entityId, &listed);
+    if (!m_accessRights.hasMap() || !listed)
+        best = Auth::AccessRights::Editor;
+    if (right)
+        *right = best;
+    return best >= Auth::AccessRights::Editor;
 }
 
 } // namespace Quor::Ferlo::Synchronizer

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "bam/auth/accessmap.h"
 #include "bam/auth/authenums.h"
 #include "synchronizer/variable.h"
 #include "synchronizer/variablemanager.h"
@@ -11,8 +12,6 @@
 #include <QSharedPointer>
 #include <QString>
 #include <QVector>
-
-#include <memory>
 
 namespace Quor::Ferlo::Synchronizer {
 
@@ -26,6 +25,8 @@ class MQTTManagerObject;
 //
 // Invariants: the variable manager and the access rights live exactly as
 // long as the interface; an implementation owns no second variable manager.
+// The access rights are the one holder of the loaded project's rights: the
+// model asks them what to show, the sending side whether a command may go.
 // The access-rights operations take no lock and are used on the main thread.
 class IKiroManager : public Zenkot::JIPacketWriter
 {
@@ -55,9 +56,14 @@ public:
     void setAccessRights(AccessMap &&map);
     // Drops the held map; every later query answers Editor until a map is set.
     void clearAccessRights();
+    // Whether a command to the entity may go out: always while no map is
+    // held and for an entity no key names (hardware); otherwise when its best
+    // right over its locations is Editor. *right (when given) receives that
+    // best right (Editor when unchecked).
+    bool permitsCommand(int entityId, Auth::AccessRights::Enum *right = nullptr) const;
 
 private:
-    std::unique_ptr<AccessMap> m_accessRights;
+    Auth::AccessHolder m_accessRights;
     VariableManager m_variableManager;
 };
 

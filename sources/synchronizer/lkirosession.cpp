@@ -19,6 +19,7 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QMetaEnum>
 #include <QMutexLocker>
 #include <QRegularExpression>
 #include <QUrl>
@@ -413,9 +414,62 @@ void LKiroSession::handshake(int)
     logData(compact(log));
 }
 
+bool LKiroSession::commandPermitted(int entityId)
+{
+    Auth::AccessRights::Enum right = Auth::AccessRights::Editor;
+    if (permitsCommand(entityId, &right))
+        return true;
+    qWarning().noquote() << QStringLiteral("command refused: entity %1, right %2")
+                                .arg(entityId)
+                                .arg(QLatin1String(QMetaEnum::fromType<Auth::AccessRights::Enum>().valueToKey(right)));
+    return false;
+}
+
+QVector<Zenkot::SynItem *> LKiroSession::withoutRefused(const QVector<Zenkot::SynItem *> &items)
+{
+    QVector<Zenkot::SynItem *> kept;
+    kept.reserve(items.size());
+    for (Zenkot::SynItem *item : items) {
+        const bool command = item && item->address()
+            && (item->action == Zenkot::Action::set || item->action == Zenkot::Action::reset
+                || item->action == Zenkot::Action::run);
+        if (!command || commandPermitted(item->address()->id)) {
+            kept.append(item);
+            continue;
+        }
+        // The unit learns of the refusal as of any failed request, once the
+        // caller's command has returned.
+        const QUuid request = item->requestId();
+        QExplicitlySharedDataPointer<Zenkot::AckItem> ack(new Zenkot::AckItem(&request, qint64(0)));
+        ack->setAddress(new Zenkot::Address(*item->address()));
+        auto *error = new Zenkot::DefaultAckError;
+        error->code = -1;
+        error->message = QStringLiteral("command refused");
+        ack->setError(error);
+        QExplicitlySharedDataPointer<Zenkot::SynItem> drop(item);
+        QMetaObject::invokeMethod(
+            this, [this, ack] { toVariables([&](VariableManager &manager) { manager.receiveAckItem(*ack); }); },
+            Qt::QueuedConnection);
+    }
+    return kept;
+}
+
 void LKiroSession::sendVariables(const QVector<Variable> &variables, bool request, bool rawData)
 {
     checkThread();
+    if (!request) {
+        QVector<Variable> permitted;
+        permitted.reserve(variables.size());
+        for (const Variable &variable : variables) {
+            if (commandPermitted(int(variable.key() >> 8)))
+                permitted.append(variable);
+        }
+        if (permitted.size() != variables.size()) {
+            if (!permitted.isEmpty())
+                sendVariables(permitted, request, rawData);
+            return;
+        }
+    }
     if (!requireState(Ready) || !m_packetIO.device())
         return;
     // A controller takes variables as they are; requests are the gateway's.
@@ -451,9 +505,12 @@ void LKiroSession::upload(const QByteArray &data, const QString &name)
     m_packetIO.writeBytes(data);
 }
 
-void LKiroSession::send(const QVector<Zenkot::SynItem *> &items)
+void LKiroSession::send(const QVector<Zenkot::SynItem *> &sent)
 {
     checkThread();
+    const QVector<Zenkot::SynItem *> items = withoutRefused(sent);
+    if (items.isEmpty() && !sent.isEmpty())
+        return;
     if (!m_packetIO.device()) {
         // Taken over all the same: the items nobody else holds go now.
         for (Zenkot::SynItem *item : items)

@@ -109,11 +109,16 @@ public:
 
     // IKiroManager. handshake needs the state Active, sendVariables and
     // upload need Ready; otherwise they log "invalid state" and send nothing.
+    // sendVariables leaves out (and reports) the non-request variables of
+    // equipment the user may not edit, as send does with its items.
     void handshake(int flags) override;
     void sendVariables(const QVector<Variable> &variables, bool request, bool rawData) override;
     void upload(const QByteArray &data, const QString &name) override;
     // Stamps the sender into every item and sends one ZENKOT_SYN; the items
-    // are taken over.
+    // are taken over. With access rights held, a set, reset or run item of
+    // equipment the user may not edit is not sent: it is reported ("command
+    // refused: entity %1, right %2") and answered by a failed
+    // acknowledgement delivered locally, after the call.
     void send(const QVector<Zenkot::SynItem *> &items) override;
     // Acknowledgements do not travel over this protocol; they are dropped.
     void sendAck(const QVector<Zenkot::AckItem *> &acks) override;
@@ -158,6 +163,10 @@ private:
     bool readJsonPayload(Packet &packet, const char *unreadable);
 
     bool requireState(State required) const;
+    // Whether the user may command entityId; a refusal is reported.
+    bool commandPermitted(int entityId);
+    // The items that may go out; the refused ones are answered locally and released.
+    QVector<Zenkot::SynItem *> withoutRefused(const QVector<Zenkot::SynItem *> &items);
     void closeClient();
     // {"code": code, "details": "Server <peer> <what>"}, the peer's URL
     // password masked.

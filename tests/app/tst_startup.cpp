@@ -38,18 +38,21 @@ private slots:
     {
         // The link was handed over before the event loop ran; startListen is
         // queued behind the main object's creation.
-        QTRY_VERIFY(session()->qmlGlobal);
+        QTRY_VERIFY(session()->qmlGlobal());
         QVERIFY(window());
         QVERIFY(QTest::qWaitForWindowExposed(window()));
     }
 
     void commandLineCodeArrivesBeforeTheSessionGetsItsGlobal()
     {
-        // What the session applied when it received QmlGlobal is already the cloud code.
-        const QJsonObject applied = session()->appliedProjectSettings();
-        QCOMPARE(applied.value("type").toString(), QString("cloud"));
-        QCOMPARE(applied.value("path").toString(), QString("123456789012"));
+        // What the session applied when it received QmlGlobal is already the
+        // cloud code; its digits sum to 48, a code no storage serves.
+        const QJsonObject record = Engine::QmlGlobal::instance()->projectSettings();
+        QCOMPARE(record.value("type").toString(), QString("cloud"));
+        QCOMPARE(record.value("path").toString(), QString("123456789012"));
         QCOMPARE(m_app->pendingLink(), QString("123456789012"));
+        QVERIFY(!session()->isLoading());
+        QCOMPARE(session()->projectInfo(), QJsonObject({{"type", "empty"}}));
     }
 
     void contextProperties()
@@ -66,7 +69,7 @@ private slots:
         QCOMPARE(context->contextProperty("ClientSettings").value<QObject *>(), &m_app->options());
         QCOMPARE(context->contextProperty("Global").value<QObject *>(), Engine::QmlGlobal::instance());
         QCOMPARE(context->contextProperty("engine").value<QObject *>(), m_app->view());
-        QCOMPARE(context->contextProperty("bamCfgManager").value<QObject *>(), session()->bamConfigurator);
+        QCOMPARE(context->contextProperty("bamCfgManager").value<QObject *>(), session()->bamCfg());
         QCOMPARE(context->contextProperty("awayProcessor").value<QObject *>(), m_app->view()->awayProcessor);
         QCOMPARE(context->contextProperty("logContainer").value<QObject *>(), LogContainer::instance());
         QCOMPARE(context->contextProperty("isDebug").toBool(), false);
@@ -156,7 +159,7 @@ private slots:
         QTest::keyClick(window(), Qt::Key_Pause);
         QVERIFY(m_app->isPaused());
         QVERIFY(!m_app->isListening()); // paused by the key: platform changes are ignored
-        QVERIFY(session()->isPaused());
+        QVERIFY(session()->session().isPaused());
         QVERIFY(m_app->view()->awayProcessor->isLocked());
         QCOMPARE(MonotonicClock::instance()->startTime(), started); // pausing keeps the clock
         // The centre area hides while paused.
@@ -168,7 +171,7 @@ private slots:
         QTest::keyClick(window(), Qt::Key_Pause);
         QVERIFY(!m_app->isPaused());
         QVERIFY(m_app->isListening());
-        QVERIFY(!session()->isPaused());
+        QVERIFY(!session()->session().isPaused());
         QVERIFY(!m_app->view()->awayProcessor->isLocked());
         QVERIFY(MonotonicClock::instance()->startTime() > started); // resuming re-bases it
         QTRY_COMPARE(centre->property("visible").toBool(), true);
@@ -183,7 +186,7 @@ private slots:
         QVERIFY(!m_app->isPaused());
         m_app->stateChanged(Qt::ApplicationSuspended);
         QVERIFY(m_app->isPaused());
-        QVERIFY(session()->isPaused());
+        QVERIFY(session()->session().isPaused());
         m_app->stateChanged(Qt::ApplicationInactive);
         QVERIFY(m_app->isPaused());
         m_app->stateChanged(Qt::ApplicationActive);
@@ -196,7 +199,7 @@ private slots:
         QVERIFY(m_app->setProperty("isPaused", true));
         QVERIFY(m_app->setProperty("isPaused", true));
         QCOMPARE(paused.count(), 1);
-        QVERIFY(!session()->isPaused());
+        QVERIFY(!session()->session().isPaused());
         QVERIFY(!m_app->view()->awayProcessor->isLocked());
         QVERIFY(m_app->setProperty("isPaused", false));
         QCOMPARE(paused.count(), 2);
@@ -237,13 +240,13 @@ private slots:
 
     void closingWhilePausedReleasesNothing()
     {
-        const int before = session()->releaseCount();
+        QVERIFY(session()->qmlGlobal());
         m_app->setPaused(true);
         m_app->stopListen();
-        QCOMPARE(session()->releaseCount(), before);
+        QVERIFY(session()->qmlGlobal());
         m_app->setPaused(false);
         m_app->stopListen();
-        QCOMPARE(session()->releaseCount(), before + 1);
+        QVERIFY(!session()->qmlGlobal()); // released
     }
 
     void runFolderHoldsTheBanner()

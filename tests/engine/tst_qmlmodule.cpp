@@ -199,6 +199,8 @@ private slots:
                                        "  property int state: SubgineryState.MONOPOLY\n"
                                        "  property int stream: StreamState.Running\n"
                                        "  property int store: StoreType.IsValid\n"
+                                       "  property int mode: BamConfigurator.GROUP\n"
+                                       "  property int status: ProjectStatus.Active\n"
                                        "}\n");
         std::unique_ptr<QObject> object(component->create());
         QVERIFY2(object, qPrintable(component->errorString()));
@@ -206,6 +208,8 @@ private slots:
         QCOMPARE(object->property("state").toInt(), 2);
         QCOMPARE(object->property("stream").toInt(), 2);
         QCOMPARE(object->property("store").toInt(), 2);
+        QCOMPARE(object->property("mode").toInt(), 2);
+        QCOMPARE(object->property("status").toInt(), 3);
     }
 };
 

@@ -108,7 +108,7 @@ FerloApp::FerloApp(int &argc, char **argv, LogContainer *logContainer, LogMutex 
         QVariant::fromValue<QObject *>(&m_viewOptions),
         QVariant::fromValue<QObject *>(&m_sessionSettings),
         QVariant::fromValue<QObject *>(m_view->awayProcessor),
-        QVariant::fromValue<QObject *>(session->bamConfigurator),
+        QVariant::fromValue<QObject *>(session->bamCfg()),
         QVariant::fromValue<QObject *>(nullptr),
         false,
     };
@@ -244,10 +244,10 @@ void FerloApp::openFromBrowser(const QUrl &url)
         return;
     m_pendingLink = url.toString();
     Logic::LKiroUISession *session = m_view ? m_view->session() : nullptr;
-    if (session && session->qmlGlobal) {
+    if (session && session->qmlGlobal()) {
         const QString code = linkCode();
         if (!code.isEmpty())
-            session->setProjectCloud(code);
+            session->openCloudCode(code);
     }
 }
 

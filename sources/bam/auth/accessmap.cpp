@@ -56,6 +56,43 @@ void AccessHolder::setAccessRights(AccessMap &&map)
 {
     m_map = std::move(map);
     m_handed = true;
+    indexBest();
+}
+
+void AccessHolder::swapAccessRights(Map &map)
+{
+    static_cast<Map &>(m_map).swap(map);
+    m_handed = true;
+    indexBest();
+}
+
+void AccessHolder::clear()
+{
+    m_map.clear();
+    m_best.clear();
+    m_handed = false;
+}
+
+void AccessHolder::indexBest()
+{
+    m_best.clear();
+    for (auto it = m_map.cbegin(); it != m_map.cend(); ++it) {
+        auto best = m_best.find(it.key().second);
+        if (best == m_best.end())
+            m_best.insert(it.key().second, it.value());
+        else if (int(it.value()) > int(best.value()))
+            best.value() = it.value();
+    }
+}
+
+AccessRights::Enum AccessHolder::bestRight(qint32 entityID, bool *listed) const
+{
+    const auto found = m_best.constFind(entityID);
+    if (listed)
+        *listed = found != m_best.cend();
+    if (!m_handed)
+        return AccessRights::Editor;
+    return found != m_best.cend() ? found.value() : AccessRights::None;
 }
 
 AccessRights::Enum AccessHolder::accessRights(qint32 locationID, qint32 entityID) const

@@ -2,6 +2,7 @@
 
 #include "bam/auth/constrainttree.h"
 
+#include <QHash>
 #include <QMap>
 #include <QPair>
 #include <QSharedDataPointer>
@@ -31,17 +32,31 @@ public:
 };
 
 // What the live project answers for a piece of equipment: Editor while no
-// constraints document has ever been handed, afterwards the map's entry, or
-// None when the map has none.
+// constraints document has ever been handed (or since clear), afterwards the
+// map's entry, or None when the map has none.
 class AccessHolder
 {
 public:
+    using Map = QMap<QPair<qint32, qint32>, AccessRights::Enum>;
+
     void setAccessRights(AccessMap &&map);
+    // Exchanges map with the held one (an empty one when none was held);
+    // a map is held from now on.
+    void swapAccessRights(Map &map);
+    // Back to holding no map.
+    void clear();
     AccessRights::Enum accessRights(qint32 locationID, qint32 entityID) const;
     bool hasMap() const { return m_handed; }
+    // The best right the held map gives entityID over all its locations.
+    // *listed (when given) tells whether any key names the entity; an entity
+    // no key names answers None, and Editor while no map is held.
+    AccessRights::Enum bestRight(qint32 entityID, bool *listed = nullptr) const;
 
 private:
+    void indexBest();
+
     AccessMap m_map;
+    QHash<qint32, AccessRights::Enum> m_best;
     bool m_handed = false;
 };
 

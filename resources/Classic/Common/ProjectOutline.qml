@@ -1,0 +1,100 @@
+import QtQuick 2.15
+
+// The running project as a list, until the scene draws it: the project's
+// title, its locations as a tree and, for each location, the equipment of
+// each subginery. outline is the session's outline() of the project.
+Item {
+    id: view
+    objectName: "projectOutline"
+
+    property var outline: ({})
+    readonly property var locations: outline && outline.locations ? outline.locations : []
+
+    // The loaded language pack's text of a key; the fallback before a pack exists.
+    function text(key, fallback) {
+        if (typeof Langpack !== "undefined" && Langpack && Langpack[key] !== undefined)
+            return Langpack[key]
+        return fallback
+    }
+
+    Rectangle {
+        anchors.fill: parent
+        color: "#1d2126"
+    }
+
+    Text {
+        id: title
+        objectName: "outlineTitle"
+        anchors { left: parent.left; right: parent.right; top: parent.top; margins: 16 }
+        text: view.outline && view.outline.title ? view.outline.title : ""
+        color: "#e8eaed"
+        font.pixelSize: 24
+        elide: Text.ElideRight
+    }
+
+    ListView {
+        id: list
+        objectName: "outlineLocations"
+        anchors { left: parent.left; right: parent.right; top: title.bottom; bottom: parent.bottom; margins: 16 }
+        clip: true
+        spacing: 10
+        model: view.locations
+
+        delegate: Column {
+            objectName: "outlineLocation"
+            x: modelData.depth * 24
+            width: list.width - x
+            spacing: 4
+
+            Text {
+                text: modelData.name
+                color: "#e8eaed"
+                font.pixelSize: 18
+                font.bold: modelData.depth === 0
+            }
+            Text {
+                visible: modelData.subgineries.length === 0
+                text: view.text("outlineNoEquipment", "No equipment")
+                color: "#5d666f"
+                font.pixelSize: 13
+            }
+            Repeater {
+                model: modelData.subgineries
+                delegate: Column {
+                    objectName: "outlineSubginery"
+                    x: 12
+                    width: list.width - x
+                    spacing: 2
+
+                    Text {
+                        text: modelData.name + "  ·  " + modelData.type
+                        color: "#9aa3ad"
+                        font.pixelSize: 14
+                    }
+                    Flow {
+                        width: parent.width
+                        spacing: 6
+                        Repeater {
+                            model: modelData.engineries
+                            delegate: Rectangle {
+                                objectName: "outlineEnginery"
+                                width: label.implicitWidth + 12
+                                height: 22
+                                radius: 3
+                                color: "#2b3138"
+                                Text {
+                                    id: label
+                                    anchors.centerIn: parent
+                                    text: modelData.name
+                                    color: "#c9ced4"
+                                    font.pixelSize: 12
+                                    textFormat: Text.PlainText
+                                }
+                            }
+                        }
+                    }
+                }
+            }
+        }
+    }
+}
