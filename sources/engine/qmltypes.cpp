@@ -3,6 +3,7 @@
 #include "engine/awayprocessor.h"
 #include "engine/fadingcontrol.h"
 #include "engine/ferlowindow.h"
+#include "engine/gridvaluesresolver.h"
 #include "engine/leverctrlbase.h"
 #include "engine/modalbar.h"
 #include "engine/ffmpeg/streamstate.h"
@@ -16,6 +17,7 @@
 #include "engine/serverfinder.h"
 #include "engine/statuscontrol.h"
 #include "engine/storedchannelview.h"
+#include "engine/subginerycomposer.h"
 #include "engine/subginerystate.h"
 #include "engine/swipehelper.h"
 #include "engine/treecontrol.h"
@@ -50,6 +52,7 @@ void registerQmlTypes()
         AwayProcessor,
         FadingControl,
         FerloWindow,
+        GridValuesResolver,
         LeverCtrlBase,
         ModalBar,
         QmlGlobal,
@@ -62,6 +65,7 @@ void registerQmlTypes()
         ServerFinder,
         StatusControl,
         StoredChannelView,
+        SubgineryComposer,
         SubgineryState,
         SwipeHelper,
         TreeControl,
