@@ -168,6 +168,8 @@ void QuorView::updateSkin()
     rootContext()->setContextProperty(QStringLiteral("Skin"), skin);
     Logic::Skin *previous = s_skin;
     s_skin = skin;
+    // The image thread reads the skin's values from the provider's copy.
+    m_imageProvider->followSkin(skin);
     delete previous;
     emit skinChanged();
 }

@@ -12,6 +12,7 @@
 #include "engine/quoraudio.h"
 #include "engine/quorview.h"
 #include "engine/rootuicontrol.h"
+#include "logic/skin.h"
 #include "engine/swipehelper.h"
 #include "logic/entities/alerts.h"
 #include "system/coreoptions.h"
@@ -160,6 +161,10 @@ private slots:
         QCOMPARE(property("netConnected").userType(), int(QMetaType::Bool));
         QCOMPARE(static_cast<QQmlImageProviderBase *>(m_view->ferloImageProvider()), m_view->imageProvider("ferlo"));
         QCOMPARE(QuorView::qmlEngine(), static_cast<QQmlEngine *>(m_view.get()));
+        // The icons take the loaded skin's colours.
+        QVERIFY(currentSkin());
+        const QString svg = m_view->ferloImageProvider()->composeSvg("Classic/Images/ico_ok.svg?application.system1=lighting.main");
+        QVERIFY2(svg.contains(currentSkin()->lighting.main.name()), qPrintable(svg));
         QCOMPARE(m_view->window->minimumSize(), QSize(800, 600));
         QCOMPARE(m_view->window->title(), QString("PAVIK connect"));
 
