@@ -196,6 +196,17 @@ void MnemoAnimator::updateCurrentTime(int currentTime)
         step.z = (1 - p) * from.z + p * to.z;
         step.visibility = from.visibility + (to.visibility - from.visibility) * p;
     }
+    // A model only the target places appears where it stands and fades in;
+    // otherwise it would stay hidden until the next move.
+    for (const auto &[id, to] : m_to.models) {
+        if (m_from.models.count(id))
+            continue;
+        Logic::Entities::ModelPlacement &step = r.models[id];
+        step.x = to.x;
+        step.y = to.y;
+        step.z = to.z;
+        step.visibility = to.visibility * p;
+    }
     r.viewBox = Logic::Entities::lerpViewBox(m_from, m_to, p);
     mnemo->applyArrangement(r);
 }

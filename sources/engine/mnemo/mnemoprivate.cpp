@@ -95,15 +95,15 @@ QSharedDataPointer<Bam::Root> MnemoPrivate::documentOf(const Logic::Entities::Pr
 }
 
 MnemoPrivate::Models MnemoPrivate::buildModels(const Bam::Root &document, const Logic::Entities::Project *project,
-                                               const MnemoControlCreators &creators)
+                                               const MnemoControlCreators &creators, QThread *owner)
 {
     // Read only: the tasks share the list and the records.
     const JsonRecordList<Bam::Model> &records = document.models;
     const int count = records.size();
-    Models built(size_t(count));
-    std::vector<std::exception_ptr> errors(size_t(count));
+    Models built(static_cast<size_t>(count));
+    std::vector<std::exception_ptr> errors(static_cast<size_t>(count));
     const QSharedPointer<Logic::Entities::FRLEntities> entities = project ? project->sharedEntities() : nullptr;
-    QThread *target = QThread::currentThread();
+    QThread *target = owner ? owner : QThread::currentThread();
 
     // As many builders as cores, each taking the next record: a building of
     // a thousand models must not start a thousand threads.
@@ -170,7 +170,7 @@ void MnemoPrivate::setProject(Logic::Entities::Project *newProject)
     launch([&] {
         try {
             if (document)
-                built = buildModels(*document.constData(), newProject, creators);
+                built = buildModels(*document.constData(), newProject, creators, mnemo->thread());
         } catch (...) {
             qCritical().noquote() << "Scene: models of project" << newProject->id()
                                   << "not built:" << describe(std::current_exception());

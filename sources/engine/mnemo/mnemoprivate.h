@@ -13,6 +13,8 @@
 #include <memory>
 #include <vector>
 
+class QThread;
+
 namespace Quor::Ferlo::Bam {
 class Root;
 }
@@ -74,9 +76,10 @@ public:
     static void setDocumentSource(DocumentSource source);
     static QSharedDataPointer<Bam::Root> documentOf(const Logic::Entities::Project *project);
 
-    // The models one document builds, in record order (worker threads).
+    // The models one document builds, in record order (worker threads),
+    // handed to owner's thread (the calling thread without one).
     static Models buildModels(const Bam::Root &document, const Logic::Entities::Project *project,
-                              const MnemoControlCreators &creators);
+                              const MnemoControlCreators &creators, QThread *owner = nullptr);
 
     Mnemo *mnemo;
     Logic::Entities::Project *project = nullptr;
