@@ -6,6 +6,7 @@
 
 #include "support/messagecapture.h"
 #include "support/privatebroker.h"
+#include "support/testcertificates.h"
 
 #include <QSslSocket>
 #include <QtTest>
@@ -40,32 +41,11 @@ struct Subscriber
     QSignalSpy messages;
 };
 
-bool run(const QString &program, const QStringList &arguments, const QString &folder)
-{
-    QProcess process;
-    process.setWorkingDirectory(folder);
-    process.setProcessChannelMode(QProcess::MergedChannels);
-    process.start(program, arguments);
-    if (!process.waitForFinished(30000) || process.exitCode() != 0) {
-        qWarning("%s failed: %s", qPrintable(program), process.readAll().constData());
-        return false;
-    }
-    return true;
-}
-
-// A throwaway CA and a server certificate for 127.0.0.1 signed by it.
+// The shared throwaway CA; its files keep the names the tests read (ca.crt, server.crt, server.key).
 bool makeCertificates(const QString &folder)
 {
-    const QStringList ec{"-newkey", "ec", "-pkeyopt", "ec_paramgen_curve:prime256v1", "-nodes"};
-    QFile ext(folder + "/ext.cnf");
-    if (!ext.open(QIODevice::WriteOnly))
-        return false;
-    ext.write("subjectAltName=IP:127.0.0.1,DNS:localhost\n");
-    ext.close();
-    return run("openssl", QStringList{"req", "-x509"} + ec + QStringList{"-keyout", "ca.key", "-out", "ca.crt", "-days", "2", "-subj", "/CN=Pavik Test CA"}, folder)
-        && run("openssl", QStringList{"req"} + ec + QStringList{"-keyout", "server.key", "-out", "server.csr", "-subj", "/CN=localhost"}, folder)
-        && run("openssl", {"x509", "-req", "-in", "server.csr", "-CA", "ca.crt", "-CAkey", "ca.key", "-CAcreateserial",
-                           "-out", "server.crt", "-days", "2", "-extfile", "ext.cnf"}, folder);
+    TestSupport::TestCertificates made;
+    return TestSupport::makeTestCertificates(folder, &made);
 }
 
 QUrl brokerUrl(const PrivateBroker &broker, const QString &userInfo = QString())

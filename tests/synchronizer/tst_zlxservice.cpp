@@ -13,6 +13,7 @@
 #include "support/network.h"
 #include "support/privatebroker.h"
 #include "support/tempenvironment.h"
+#include "support/testcertificates.h"
 #include "tooltesting.h"
 
 #include <QSettings>
@@ -315,12 +316,13 @@ private slots:
     void cloudSourceOverVerifiedTls()
     {
         QTemporaryDir pki;
-        QVERIFY(makeCertificates(pki.path()));
+        TestSupport::TestCertificates certificates;
+        QVERIFY(TestSupport::makeTestCertificates(pki.path(), &certificates));
         HttpsServer server;
-        server.certificate = QSslCertificate::fromPath(pki.filePath("server.pem")).value(0);
-        QFile keyFile(pki.filePath("server.key"));
+        server.certificate = QSslCertificate::fromPath(certificates.certFile).value(0);
+        QFile keyFile(certificates.keyFile);
         QVERIFY(keyFile.open(QIODevice::ReadOnly));
-        server.key = QSslKey(keyFile.readAll(), QSsl::Rsa);
+        server.key = QSslKey(keyFile.readAll(), QSsl::Ec);
         QVERIFY(!server.certificate.isNull() && !server.key.isNull());
         server.body = m_archive;
         QVERIFY(server.listen(QHostAddress::LocalHost));
@@ -337,7 +339,7 @@ private slots:
         }
 
         QSettings settings(m_env->configHome() + "/pavik.conf", QSettings::IniFormat);
-        settings.setValue("Tls/caFile", pki.filePath("ca.pem"));
+        settings.setValue("Tls/caFile", certificates.caFile);
         settings.sync();
         ZlxClient client(nullptr, sessionDelay);
         QSignalSpy init(&client, &ClientBase::deviceInit);
@@ -430,22 +432,6 @@ private slots:
     }
 
 private:
-    static bool makeCertificates(const QString &folder)
-    {
-        QFile ext(folder + "/ext.cnf");
-        if (!ext.open(QIODevice::WriteOnly))
-            return false;
-        ext.write("subjectAltName=DNS:localhost,IP:127.0.0.1\nbasicConstraints=CA:FALSE\n");
-        ext.close();
-        const QString openssl = QStringLiteral("openssl");
-        return runTool(openssl, {"req", "-x509", "-newkey", "rsa:2048", "-nodes", "-keyout", "ca.key", "-out", "ca.pem",
-                             "-days", "2", "-subj", "/CN=Pavik Test CA"}, folder)
-            && runTool(openssl, {"req", "-newkey", "rsa:2048", "-nodes", "-keyout", "server.key", "-out", "server.csr",
-                             "-subj", "/CN=localhost"}, folder)
-            && runTool(openssl, {"x509", "-req", "-in", "server.csr", "-CA", "ca.pem", "-CAkey", "ca.key",
-                             "-CAcreateserial", "-out", "server.pem", "-days", "2", "-extfile", "ext.cnf"}, folder);
-    }
-
     QScopedPointer<TestSupport::TempEnvironment> m_env;
     QTemporaryDir m_dir;
     QString m_archivePath;
