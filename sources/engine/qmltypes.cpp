@@ -39,6 +39,7 @@ void registerQmlTypes()
     // In the order of the full class names.
     qmlRegisterTypesAndRevisions<
         F::QTestInfo, F::QTestResult, F::RGBBase, F::RGBWhite,
+        F::AuthData, F::BamConfigurator, F::LKiroUISession, F::ProjectStatus,
         Logic::AccessSubgineryColors, Logic::AirSubgineryColors, Logic::AlarmSubgineryColors,
         Logic::ApplicationColors, Logic::BaseSubgineryColors, Logic::ClimateSubgineryColors, Logic::ColorsBlock,
         Logic::CommonBarColors, Logic::CoolingSubgineryColors, Logic::CoworkingSubgineryColors,
@@ -46,7 +47,6 @@ void registerQmlTypes()
         Logic::HandlingSubgineryColors, Logic::HeatingSubgineryColors, Logic::LightingSubgineryColors,
         Logic::MechanicsSubgineryColors, Logic::MultiroomSubgineryColors, Logic::ShadingSubgineryColors,
         Logic::Skin, Logic::SubgineryColors, Logic::WaterSubgineryColors, Logic::WindowColors,
-        F::AuthData, F::BamConfigurator, F::LKiroUISession, F::ProjectStatus,
         F::EngineryType, F::EntityType, F::FanSpeedMode, F::LouverMode, F::ManagerType, F::Mode, F::Preset,
         F::ProviderType, F::ServerType, F::SubgineryType,
         AwayProcessor,

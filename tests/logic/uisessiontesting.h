@@ -25,6 +25,8 @@
 #include <QTemporaryDir>
 #include <QTimer>
 
+#include <zip.h>
+
 #include <functional>
 #include <memory>
 
@@ -177,18 +179,41 @@ inline QByteArray demoArchive()
     return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
 }
 
+// Every member of an archive held in memory, in archive order; false when
+// it does not open or a member does not read.
+inline bool readEntries(const QByteArray &archive, QVector<Kpz::Entry> &entries)
+{
+    zip_error_t error;
+    zip_error_init(&error);
+    zip_source_t *source = zip_source_buffer_create(archive.constData(), zip_uint64_t(archive.size()), 0, &error);
+    zip_t *zip = source ? zip_open_from_source(source, ZIP_RDONLY, &error) : nullptr;
+    zip_error_fini(&error);
+    if (!zip) {
+        if (source)
+            zip_source_free(source);
+        return false;
+    }
+    bool ok = true;
+    const zip_int64_t count = zip_get_num_entries(zip, 0);
+    for (zip_int64_t i = 0; ok && i < count; ++i) {
+        zip_stat_t stat;
+        zip_file_t *member = zip_stat_index(zip, zip_uint64_t(i), 0, &stat) == 0 ? zip_fopen_index(zip, zip_uint64_t(i), 0)
+                                                                                  : nullptr;
+        QByteArray bytes(int(stat.size), Qt::Uninitialized);
+        ok = member && zip_fread(member, bytes.data(), stat.size) == zip_int64_t(stat.size);
+        if (member)
+            zip_fclose(member);
+        entries.append({QString::fromUtf8(stat.name), bytes});
+    }
+    zip_discard(zip);
+    return ok;
+}
+
 // The bytes of one entry of the archive; empty when it has none.
 inline QByteArray entryOf(const QByteArray &archive, const QString &name)
 {
-    QTemporaryDir dir;
-    const QString path = dir.filePath("in.kpz");
-    QFile file(path);
-    if (!file.open(QIODevice::WriteOnly) || file.write(archive) != archive.size())
-        return QByteArray();
-    file.close();
     QVector<Kpz::Entry> entries;
-    QString error;
-    if (!Kpz::readArchive(path, entries, error))
+    if (!readEntries(archive, entries))
         return QByteArray();
     for (const Kpz::Entry &entry : entries) {
         if (entry.name == name)
@@ -200,16 +225,8 @@ inline QByteArray entryOf(const QByteArray &archive, const QString &name)
 // The archive with its entries replaced (or added) as given, written anew.
 inline QByteArray withEntries(const QByteArray &archive, const QVector<Kpz::Entry> &replaced)
 {
-    QTemporaryDir dir;
-    const QString in = dir.filePath("in.kpz");
-    const QString out = dir.filePath("out.kpz");
-    QFile file(in);
-    if (!file.open(QIODevice::WriteOnly) || file.write(archive) != archive.size())
-        return QByteArray();
-    file.close();
     QVector<Kpz::Entry> entries;
-    QString error;
-    if (!Kpz::readArchive(in, entries, error))
+    if (!readEntries(archive, entries))
         return QByteArray();
     for (const Kpz::Entry &entry : replaced) {
         bool found = false;
@@ -222,6 +239,9 @@ inline QByteArray withEntries(const QByteArray &archive, const QVector<Kpz::Entr
         if (!found)
             entries.append(entry);
     }
+    QTemporaryDir dir;
+    const QString out = dir.filePath("out.kpz");
+    QString error;
     if (!Kpz::writeArchive(out, entries, error))
         return QByteArray();
     QFile result(out);
