@@ -15,6 +15,7 @@
 //   - "demo file": the demo's archive without its users, from a file, to the
 //     frame and on to the active project.
 #include "kpzarchive.h"
+#include "support/kpzentries.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -154,17 +155,11 @@ bool writeDemoWithoutUsers(const QString &path, QString *error)
         *error = QStringLiteral("the demo project is not in the resources");
         return false;
     }
-    QTemporaryDir dir;
-    const QString copy = dir.filePath("demo.kpz");
-    QFile file(copy);
-    if (!file.open(QIODevice::WriteOnly) || file.write(resource.readAll()) < 0) {
-        *error = QStringLiteral("cannot write %1").arg(copy);
+    QVector<Kpz::Entry> entries;
+    if (!TestSupport::readEntries(resource.readAll(), entries)) {
+        *error = QStringLiteral("the demo project does not read");
         return false;
     }
-    file.close();
-    QVector<Kpz::Entry> entries;
-    if (!Kpz::readArchive(copy, entries, *error))
-        return false;
     for (Kpz::Entry &entry : entries) {
         if (entry.name == QLatin1String("users.json"))
             entry.bytes = QJsonDocument(QJsonObject{{"users", QJsonArray()}}).toJson(QJsonDocument::Compact);

@@ -12,6 +12,7 @@
 #include "system/sessionsettings.h"
 
 #include "kpzarchive.h"
+#include "support/kpzentries.h"
 #include "support/tempenvironment.h"
 
 #include <QEventLoop>
@@ -24,8 +25,6 @@
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTimer>
-
-#include <zip.h>
 
 #include <functional>
 #include <memory>
@@ -179,41 +178,11 @@ inline QByteArray demoArchive()
     return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
 }
 
-// Every member of an archive held in memory, in archive order; false when
-// it does not open or a member does not read.
-inline bool readEntries(const QByteArray &archive, QVector<Kpz::Entry> &entries)
-{
-    zip_error_t error;
-    zip_error_init(&error);
-    zip_source_t *source = zip_source_buffer_create(archive.constData(), zip_uint64_t(archive.size()), 0, &error);
-    zip_t *zip = source ? zip_open_from_source(source, ZIP_RDONLY, &error) : nullptr;
-    zip_error_fini(&error);
-    if (!zip) {
-        if (source)
-            zip_source_free(source);
-        return false;
-    }
-    bool ok = true;
-    const zip_int64_t count = zip_get_num_entries(zip, 0);
-    for (zip_int64_t i = 0; ok && i < count; ++i) {
-        zip_stat_t stat;
-        zip_file_t *member = zip_stat_index(zip, zip_uint64_t(i), 0, &stat) == 0 ? zip_fopen_index(zip, zip_uint64_t(i), 0)
-                                                                                  : nullptr;
-        QByteArray bytes(int(stat.size), Qt::Uninitialized);
-        ok = member && zip_fread(member, bytes.data(), stat.size) == zip_int64_t(stat.size);
-        if (member)
-            zip_fclose(member);
-        entries.append({QString::fromUtf8(stat.name), bytes});
-    }
-    zip_discard(zip);
-    return ok;
-}
-
 // The bytes of one entry of the archive; empty when it has none.
 inline QByteArray entryOf(const QByteArray &archive, const QString &name)
 {
     QVector<Kpz::Entry> entries;
-    if (!readEntries(archive, entries))
+    if (!TestSupport::readEntries(archive, entries))
         return QByteArray();
     for (const Kpz::Entry &entry : entries) {
         if (entry.name == name)
@@ -226,7 +195,7 @@ inline QByteArray entryOf(const QByteArray &archive, const QString &name)
 inline QByteArray withEntries(const QByteArray &archive, const QVector<Kpz::Entry> &replaced)
 {
     QVector<Kpz::Entry> entries;
-    if (!readEntries(archive, entries))
+    if (!TestSupport::readEntries(archive, entries))
         return QByteArray();
     for (const Kpz::Entry &entry : replaced) {
         bool found = false;

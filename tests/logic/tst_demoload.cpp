@@ -1,0 +1,288 @@
+// The embedded demo project loaded as the program loads it at first start:
+// through the in-process gateway, the guest logged in, with the creators the
+// program has. Every record whose class has a creator becomes one object;
+// every other record is reported once as an unknown kind, and only the
+// classes listed below may still lack a creator. The gateway joins the
+// DALI-2 instances on one bus address under one header.
+#include "uisessiontesting.h"
+
+#include "bam/root.h"
+#include "logic/entities/dali2binding.h"
+#include "logic/entities/entitycreators.h"
+#include "logic/entities/engineryobject.h"
+#include "logic/entities/entityoptions.h"
+#include "logic/entities/frlentities.h"
+#include "logic/entities/kindrules.h"
+#include "logic/entities/hardwareobjects.h"
+#include "logic/entities/lbkcreators.h"
+#include "logic/entities/lbkentities.h"
+#include "logic/entities/subgineryobject.h"
+#include "synchronizer/qzlxservice.h"
+#include "synchronizer/zlxclient.h"
+#include "zenkot/classid.h"
+
+#include "support/messagecapture.h"
+
+#include <QMetaEnum>
+#include <QRegularExpression>
+#include <QtTest>
+
+using namespace UiSessionTesting;
+using namespace Quor::Ferlo::Logic::Entities;
+using TestSupport::MessageCapture;
+
+namespace {
+
+// Client classes of the demo's records that no equipment family registers
+// yet, by the family that will. A class here that gains a creator is held to
+// the creator rule at once (its records must build); the test then names it
+// as one to drop from this list. Kinds without any client class are never
+// allowed: the demo must not contain them.
+const QSet<QString> &pendingClasses()
+{
+    static const QSet<QString> names{
+        // Lighting
+        "DimmingLightObject", "DynamicLightObject", "EmergencyUnitObject", "LightSensorObject",
+        "PresenceSensorObject", "RgbLightObject", "RgbwLightObject", "SwitchingLightObject",
+        "TunableWhiteLightObject", "LightingAreaObject",
+        // Climate, air and water
+        "AirFilterObject", "AirPressureSensorObject", "AirValveObject", "DuctFanObject", "DuctHumiditySensorObject",
+        "FanObject", "HeatedFloorObject", "LeakageSensorObject", "RecuperatorObject", "ThermoSensorObject",
+        "ThermoregulatorObject", "TmpSensorObject", "VentilationUnitObject", "WaterAirHeaterObject",
+        "WaterMeterObject", "WaterPumpObject", "WaterValveObject",
+        // Shading, access and alarm
+        "BlindObject_", "CurtainObject_", "ShutterObject_", "FireSensorObject", "IntruderSensorObject",
+        "IndicatorObject",
+        // Generic, media and utility
+        "ButtonObject", "CameraObject", "DashboardObject", "DoorPhoneObject", "EditorObject", "PortalObject",
+        "RegulatorObject", "ScenarioObject", "SelectorObject",
+        // Coworking and room booking
+        "MeetingRoomObject", "WorkplaceObject", "EwsDemoObject", "EwsResourceObject",
+        // Hardware
+        "TolvexObject", "NeskObject", "DaliObject", "VantoroObject", "KnxObject", "ObrikObject",
+        "JointDaliDmRlObject", "JointDali2BtnObject", "JointDali2LSObject", "JointDali2PSObject",
+        "VantoroDmRlObject", "KnxDmRlObject", "KnxMotorObject", "KnxTmpSensorObject", "ObrikDmObject",
+        // Subgineries
+        "AccessObject", "AirObject", "AlarmObject", "ClimateObject", "CoolingObject", "CoworkingObject",
+        "ElectricityObject", "GasObject", "GenericsObject", "HandlingObject", "HeatingObject", "LightingObject",
+        "MechanicsObject", "MultiroomObject", "ShadingObject", "WaterObject"};
+    return names;
+}
+
+// A record as the factory sees it: its section word (as in "Unknown <section>
+// type:"), its id and kind, and the class it names ("" when none).
+struct Record
+{
+    QString section;
+    int id = 0;
+    QString kind;
+    QString className;
+    bool built = false;
+};
+
+template<typename E>
+QString keyOf(E type)
+{
+    const char *key = QMetaEnum::fromType<E>().valueToKey(int(type));
+    return key ? QString::fromLatin1(key) : QString::number(int(type));
+}
+
+template<typename E>
+Record record(const char *section, int id, E type, const KindRule &rule, bool hasCreator)
+{
+    return Record{QLatin1String(section), id, keyOf(type), rule.className,
+                  rule.action == KindRule::Build && hasCreator};
+}
+
+// What the client factory makes of every record of root; Silent kinds are left out.
+QVector<Record> expectedRecords(const Bam::Root &root, const EntityCreators &creators)
+{
+    const EntityOptions options = EntityOptions::current();
+    QVector<Record> records;
+    for (const auto &r : root.providers) {
+        const KindRule rule = providerRule(r->type);
+        if (rule.action != KindRule::Silent)
+            records << record("provider", r->id, r->type, rule, creators.providers.contains(rule.className));
+    }
+    for (const auto &r : root.managers) {
+        const KindRule rule = managerRule(r->type, options);
+        if (rule.action != KindRule::Silent)
+            records << record("manager", r->id, r->type, rule, creators.managers.contains(rule.className));
+    }
+    for (const auto &r : root.servers) {
+        const KindRule rule = serverRule(r->type);
+        records << record("server", r->id, r->type, rule, creators.servers.contains(rule.className));
+    }
+    using E = Bam::EngineryType;
+    for (const auto &r : root.engineries) {
+        KindRule rule = engineryRule(r->type, options);
+        // The post-passes build these whatever the kind table's action.
+        if (r->type == E::LightingArea || r->type == E::DoorPhone || r->type == E::VentilationUnit)
+            rule.action = KindRule::Build;
+        records << record("enginery", r->id, r->type, rule, creators.has(rule.className));
+    }
+    for (const auto &r : root.subgineries) {
+        KindRule rule = subgineryRule(r->type);
+        if (r->type == Bam::SubgineryType::Air) {
+            rule.action = KindRule::Build;
+            rule.className = QStringLiteral("AirObject");
+        }
+        records << record("subginery", r->id, r->type, rule, creators.has(rule.className));
+    }
+    return records;
+}
+
+QString recordName(const QString &section, int id)
+{
+    return section + ' ' + QString::number(id);
+}
+
+template<typename T>
+QStringList idsOf(const QString &section, const QVector<QSharedPointer<T>> &objects)
+{
+    QStringList ids;
+    for (const auto &object : objects)
+        ids << recordName(section, object->id());
+    return ids;
+}
+
+// A DALI-2 instance couple for the classes the hardware family has not
+// registered yet: enough to be joined to its device's header.
+class Dali2Instance : public Dali2PvdCouple
+{
+public:
+    using Dali2PvdCouple::Dali2PvdCouple;
+    int classId() const override { return Zenkot::ClassId::Hardware; }
+};
+
+} // namespace
+
+class TestDemoLoad : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void initTestCase()
+    {
+        // As the program starts: demo sources answer through the gateway-side model.
+        CoupleCreators::editGlobal([](CoupleCreators &creators) {
+            for (const char *name : {"JointDali2LSCouple", "JointDali2PSCouple", "JointDali2BtnCouple"}) {
+                if (!creators.providers.contains(QLatin1String(name)))
+                    creators.providers.insert(QLatin1String(name), CoupleCreators::provider<Dali2Instance>());
+            }
+        });
+        LbkEntities::install();
+    }
+
+    void guestReachesActive()
+    {
+        MessageCapture messages;
+        SessionFixture f;
+        // From the archive's delivery on, only the client side builds: the
+        // gateway's own reports come before it.
+        connect(f.session.get(), &LKiroUISession::projectStatusChanged, this, [&messages](ProjectStatus::Enum s) {
+            if (s == ProjectStatus::Loading)
+                messages.clear();
+        });
+        QSignalSpy changed(f.session.get(), &LKiroUISession::projectChanged);
+        f.start({{"type", "embedded"}, {"path", "://Project1"}});
+        QTRY_COMPARE_WITH_TIMEOUT(f.session->projectStatus(), ProjectStatus::Active, 60000);
+        QCOMPARE(changed.count(), 1);
+        QCOMPARE(f.display.of("users"), QStringList{"users guest,operator"});
+        QCOMPARE(f.session->getUserId(), 701);
+
+        const FRLEntities &entities = *f.session->entities();
+        const QVector<Record> records = expectedRecords(*f.session->root(), entities.creators());
+        QVERIFY(!records.isEmpty());
+
+        // One object per record whose class has a creator.
+        QStringList expectedBuilt;
+        QStringList expectedUnknown;
+        QMap<QString, QString> notAllowed; // class -> the first record naming it
+        for (const Record &r : records) {
+            if (r.built) {
+                expectedBuilt << recordName(r.section, r.id);
+            } else {
+                expectedUnknown << recordName(r.section, r.id);
+                const QString name = r.className.isEmpty() ? r.section + " kind " + r.kind : r.className;
+                if (!pendingClasses().contains(name) && !notAllowed.contains(name))
+                    notAllowed.insert(name, QStringLiteral("%1 %2").arg(r.section).arg(r.id));
+            }
+        }
+        QStringList built = idsOf("provider", entities.providers());
+        built += idsOf("manager", entities.managers());
+        built += idsOf("server", entities.servers());
+        built += idsOf("enginery", entities.engineries());
+        built += idsOf("subginery", entities.subgineries());
+        built.sort();
+        expectedBuilt.sort();
+        QCOMPARE(built, expectedBuilt);
+        // Records without a creator: each reported once, and only for a pending class.
+        QStringList refused;
+        for (auto it = notAllowed.cbegin(); it != notAllowed.cend(); ++it)
+            refused << QStringLiteral("%1 (%2)").arg(it.key(), it.value());
+        QVERIFY2(refused.isEmpty(), qPrintable("no creator for: " + refused.join(", ")));
+
+        static const QRegularExpression unknown(QStringLiteral("^Unknown (\\w+) type: .* (-?\\d+)$"));
+        QStringList reported;
+        for (const QString &text : messages.texts(QtDebugMsg)) {
+            const QRegularExpressionMatch match = unknown.match(text);
+            if (text.startsWith(QLatin1String("Unknown ")))
+                QVERIFY2(match.hasMatch(), qPrintable(text));
+            if (match.hasMatch())
+                reported << recordName(match.captured(1), match.captured(2).toInt());
+        }
+        reported.sort();
+        expectedUnknown.sort();
+        QCOMPARE(reported, expectedUnknown);
+
+        // Pending classes that gained a creator: the list can shrink.
+        QStringList landed;
+        for (const QString &name : pendingClasses()) {
+            if (entities.creators().has(name))
+                landed << name;
+        }
+        if (!landed.isEmpty())
+            QWARN(qPrintable("classes with creators now, to drop from the pending list: " + landed.join(", ")));
+    }
+
+    // The demo's DALI-2 light sensor, presence sensor and push button sit
+    // on one bus address: the gateway joins them under one header.
+    void dali2InstancesShareOneHeader()
+    {
+        SessionFixture f;
+        f.start({{"type", "embedded"}, {"path", "://Project1"}});
+        QTRY_COMPARE_WITH_TIMEOUT(f.session->projectStatus(), ProjectStatus::Active, 60000);
+
+        auto *client = dynamic_cast<Synchronizer::ZlxClient *>(f.session->session().client().data());
+        QVERIFY(client && client->device());
+        auto *model = dynamic_cast<LbkEntities *>(client->device()->entities().data());
+        QVERIFY(model);
+
+        using P = Bam::ProviderType;
+        const QSet<P::Enum> instanceKinds{P::DaliLightSensor, P::DaliPresenceSensor, P::DaliPushButton,
+                                          P::OstrelDaliLightSensor, P::OstrelDaliPresenceSensor};
+        QVector<Dali2PvdCouple *> instances;
+        QSet<P::Enum> kinds;
+        for (const auto &r : f.session->root()->providers) {
+            if (!instanceKinds.contains(r->type))
+                continue;
+            auto *instance = dynamic_cast<Dali2PvdCouple *>(model->provider(r->id).data());
+            QVERIFY2(instance, qPrintable(QString::number(r->id)));
+            instances << instance;
+            kinds << r->type;
+        }
+        QCOMPARE(instances.size(), 3);
+        QCOMPARE(kinds, (QSet<P::Enum>{P::DaliLightSensor, P::DaliPresenceSensor, P::DaliPushButton}));
+        JointDali2Header *header = instances.first()->header();
+        QVERIFY(header);
+        for (Dali2PvdCouple *instance : qAsConst(instances))
+            QCOMPARE(instance->header(), header);
+        QCOMPARE(int(header->instanceCount()), 3);
+        // The device is addressed on its own, not as a group or broadcast.
+        QCOMPARE(instances.first()->headerDescriptor().binding, Bam::BusBinding::Device);
+    }
+};
+
+QTEST_GUILESS_MAIN(TestDemoLoad)
+#include "tst_demoload.moc"
