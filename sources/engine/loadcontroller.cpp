@@ -58,6 +58,7 @@ void LoadingContext::show(int stage, const QString &message, QEventLoop *loop)
     }
     if (!loadingBar || !message.isEmpty()) {
         messageBar = createBar(QLatin1String(confirmBarName), {{QStringLiteral("message"), message}});
+        m_messageClosing = false;
         if (messageBar) {
             connect(messageBar, SIGNAL(closed()), this, SLOT(messageClosed()));
             connect(messageBar, SIGNAL(beforeClose()), this, SLOT(closeMsgDialog()));
@@ -95,7 +96,10 @@ void LoadingContext::hideMessage()
         return;
     disconnectMessageBar();
     messageBar->setVisible(false);
-    messageBar->close();
+    if (!m_messageClosing) {
+        m_messageClosing = true;
+        messageBar->close();
+    }
 }
 
 void LoadingContext::messageClosed()
@@ -119,6 +123,8 @@ void LoadingContext::loadCtrlClosed()
 
 void LoadingContext::closeMsgDialog(int code)
 {
+    // Called as the bar begins to close, or just before it is closed.
+    m_messageClosing = true;
     disconnectMessageBar();
     if (waitLoop) {
         QPointer<QEventLoop> loop = waitLoop;
@@ -134,8 +140,9 @@ void LoadingContext::closeMsgDialog()
 
 void LoadingContext::closeMsgDialog2(int code)
 {
+    const bool closing = m_messageClosing;
     closeMsgDialog(code);
-    if (messageBar)
+    if (messageBar && !closing)
         messageBar->close();
 }
 

@@ -51,6 +51,10 @@ public slots:
 
 private:
     void disconnectMessageBar();
+
+    // The message bar began to close: closing it again would release the
+    // away processor twice.
+    bool m_messageClosing = false;
 };
 
 // The loading display of the UI session: one context per load id, the

@@ -4,6 +4,7 @@
 // alert controllers on the real events and alarms bars with a counting sound
 // player, and the version bar.
 #include "engine/alertcontroller.h"
+#include "engine/awayprocessor.h"
 #include "engine/ferloimageprovider.h"
 #include "engine/langpack.h"
 #include "engine/loadcontroller.h"
@@ -265,6 +266,26 @@ private slots:
         QCOMPARE(context->messageBar->property("message").toString(), QString());
         context->messageBar->close();
         QTRY_VERIFY_WITH_TIMEOUT(!context->messageBar, 5000);
+    }
+
+    // A message confirmed and then hidden by a pause is closed once: the
+    // away processor's other holders keep their hold.
+    void confirmedThenHidden()
+    {
+        AwayProcessor *away = m_view->awayProcessor;
+        away->lock(true);
+        const QUuid id = startLoad();
+        LoadingContext *context = loads()->context(id);
+        QEventLoop loop;
+        loads()->showLoadState(id, 1, 5, &loop);
+        QPointer<ModalBar> bar = context->messageBar;
+        QVERIFY(bar);
+        QVERIFY(QMetaObject::invokeMethod(bar, "done", Q_ARG(QVariant, true)));
+        loads()->closeLoadMessage(id);
+        QVERIFY(away->isLocked());
+        QTRY_VERIFY_WITH_TIMEOUT(!bar, 5000);
+        away->lock(false);
+        QVERIFY(!away->isLocked());
     }
 
     // The loading bar's user list and password pad; the password reaches
