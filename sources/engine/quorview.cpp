@@ -78,10 +78,11 @@ QuorView::QuorView()
     connect(this, &QObject::destroyed, [ui = m_ui] { delete ui; });
     connect(m_session, &System::UISessionBase::isActiveChanged, this, &QuorView::serverConnectedChanged);
     connect(m_session, &Logic::LKiroUISession::projectChanged, this, &QuorView::onProjectChanged);
-    // QML sees the running project as "currentProject", null from the moment it is unloaded.
+    // From the moment a project is unloaded, nothing of it stays published:
+    // the session announces only activations.
     connect(m_session, &Logic::LKiroUISession::projectStatusChanged, this, [this](Logic::ProjectStatus::Enum status) {
         if (status != Logic::ProjectStatus::Active)
-            rootContext()->setContextProperty("currentProject", QVariant::fromValue<QObject *>(nullptr));
+            showProject(nullptr, -1);
     });
     serverConnectedChanged();
     Langpack::setInstance(m_langpack.get());

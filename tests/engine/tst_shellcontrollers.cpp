@@ -10,12 +10,15 @@
 #include "engine/loadcontroller.h"
 #include "engine/mnemo/mnemo.h"
 #include "engine/modalbar.h"
+#include "engine/qmlglobal.h"
 #include "engine/quoraudio.h"
 #include "engine/quorview.h"
 #include "engine/rootuicontrol.h"
 #include "logic/skin.h"
 #include "engine/swipehelper.h"
 #include "logic/entities/alerts.h"
+#include "logic/entities/project.h"
+#include "logic/lkiruisession.h"
 #include "system/coreoptions.h"
 #include "system/sessionsettings.h"
 
@@ -423,6 +426,49 @@ private slots:
         controller.clear();
         QCOMPARE(audio.plays.size(), 1);
         QCOMPARE(audio.stops.size(), 1);
+    }
+
+    // The embedded demo through the real session: the project, its history
+    // and alarms map, the root UI's project and the window title.
+    void demoProject()
+    {
+        QmlGlobal *global = QmlGlobal::instance();
+        QVERIFY(global);
+        global->setProjectEmbedded("://Project1");
+        // The user: logs the guest in (first login, empty password) on the
+        // loading bar's pad, and confirms any message.
+        QStringList shownLogins;
+        QTimer user;
+        connect(&user, &QTimer::timeout, this, [&] {
+            for (QQuickItem *item : container()->childItems()) {
+                if (!item->isVisible())
+                    continue;
+                if (item->objectName() == "loadingModalBar" && item->property("authShown").toBool()) {
+                    shownLogins = item->property("logins").toStringList();
+                    QMetaObject::invokeMethod(item, "hideAuth");
+                    QMetaObject::invokeMethod(item, "passwordSelected", Q_ARG(int, 0), Q_ARG(QString, QString()));
+                } else if (item->objectName() == "confirmModalBar" && !item->property("closing").toBool()) {
+                    qWarning() << "message:" << item->property("message").toString();
+                    QMetaObject::invokeMethod(item, "done", Q_ARG(QVariant, true));
+                }
+            }
+        });
+        user.start(50);
+        m_view->session()->setQmlGlobal(global);
+        QTRY_VERIFY_WITH_TIMEOUT(property("currentProject").value<QObject *>(), 120000);
+        QObject *project = property("currentProject").value<QObject *>();
+        QCOMPARE(static_cast<QObject *>(m_view->rootUI()->project()), project);
+        QVERIFY(property("historyObject").value<QObject *>());
+        QVERIFY(property("alarmsMapObject").value<QObject *>());
+        const QString title = m_view->window->title();
+        QVERIFY2(title.endsWith(" - PAVIK connect") && title.size() > 16, qPrintable(title));
+        m_view->session()->releaseProject();
+        // Nothing of the unloaded project stays published.
+        QTRY_VERIFY_WITH_TIMEOUT(!property("currentProject").value<QObject *>(), 30000);
+        QVERIFY(!property("historyObject").value<QObject *>());
+        QVERIFY(!property("alarmsMapObject").value<QObject *>());
+        QVERIFY(!m_view->rootUI()->project());
+        QCOMPARE(m_view->window->title(), QString("PAVIK connect"));
     }
 
     void errorVersionBar()
