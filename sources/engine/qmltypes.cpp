@@ -1,6 +1,7 @@
 #include "engine/qmltypes.h"
 
 #include "engine/awayprocessor.h"
+#include "engine/entityinspector.h"
 #include "engine/fadingcontrol.h"
 #include "engine/ferlowindow.h"
 #include "engine/gridvaluesresolver.h"
@@ -50,6 +51,7 @@ void registerQmlTypes()
         F::EngineryType, F::EntityType, F::FanSpeedMode, F::LouverMode, F::ManagerType, F::Mode, F::Preset,
         F::ProviderType, F::ServerType, F::SubgineryType,
         AwayProcessor,
+        EntityInspector,
         FadingControl,
         FerloWindow,
         GridValuesResolver,

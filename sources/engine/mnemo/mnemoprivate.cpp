@@ -7,8 +7,10 @@
 #include "engine/mnemo/sgmnemoframe.h"
 #include "engine/mnemo/sgrecords.h"
 #include "engine/mnemo/subginerycontrol.h"
+#include "engine/quorview.h"
 #include "logic/entities/ilocation.h"
 #include "logic/entities/project.h"
+#include "logic/lkiruisession.h"
 
 #include <QDebug>
 #include <QMetaType>
@@ -91,7 +93,12 @@ QSharedDataPointer<Bam::Root> MnemoPrivate::documentOf(const Logic::Entities::Pr
         std::lock_guard<std::mutex> lock(s_sourceMutex);
         source = s_documentSource;
     }
-    return source ? source(project) : QSharedDataPointer<Bam::Root>();
+    if (source)
+        return source(project);
+    // The document the client session loaded the project from.
+    const QuorView *view = QuorView::instance();
+    const Logic::LKiroUISession *session = view ? view->session() : nullptr;
+    return session ? session->root() : QSharedDataPointer<Bam::Root>();
 }
 
 MnemoPrivate::Models MnemoPrivate::buildModels(const Bam::Root &document, const Logic::Entities::Project *project,

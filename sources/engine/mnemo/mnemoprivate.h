@@ -72,7 +72,7 @@ public:
     // Render thread, during a sync: one render record per installed model.
     void rebuildRenderModels(SGMnemoFrame3D &frame);
 
-    // Where builds read the document; the session's document by default.
+    // Where builds read the document; without one, the client session's.
     static void setDocumentSource(DocumentSource source);
     static QSharedDataPointer<Bam::Root> documentOf(const Logic::Entities::Project *project);
 

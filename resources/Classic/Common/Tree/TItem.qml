@@ -9,6 +9,8 @@ TreeItem {
     id: item
 
     readonly property real cell: typeof ui !== "undefined" && ui ? ui.c : 24
+    // The skin's mark of the inspector bars' current row.
+    readonly property color selectedColour: typeof Skin !== "undefined" && Skin ? Skin.inspectorBarSelected : "#3d7bd9"
 
     height: cell
 
@@ -23,7 +25,7 @@ TreeItem {
         width: item.width
         height: Math.max(item.height, caption.height)
         radius: item.cell * 0.1
-        color: item.selected ? "#3d7bd9" : "transparent"
+        color: item.selected ? item.selectedColour : "transparent"
     }
     Text {
         objectName: "marker"

@@ -1,0 +1,8 @@
+import QtQuick 2.15
+
+// A DALI-2 input device (light or presence sensor, push button): its rows and
+// the equipment it serves.
+EntityPage {
+    objectName: "dali2Instance"
+    membersCaption: langText("barInspectorEquipment", "Equipment")
+}

@@ -1,0 +1,89 @@
+import QtQuick 2.15
+
+// The page of one entity in the inspector bar. Its tabs (`pages`, captions
+// in order) are the information tab, with the entity's type, name and id
+// as rows ordered by caption, and, when `membersCaption` is set, a list of
+// the entity's members (a server's managers, a manager's providers, ...).
+// The bar hands over `initialGet`, `entityId` and `entity`, the inspector's
+// description {kind, name, id, members}, and shows the tab `currentTab`.
+Item {
+    id: page
+
+    property bool initialGet: false
+    property int entityId: -1
+    property var entity: ({})
+    property string membersCaption: ""
+
+    readonly property string infoCaption: langText("barEntityPropertiesTabInfoTitle", "Info")
+    readonly property var pages: membersCaption !== "" ? [infoCaption, membersCaption] : [infoCaption]
+    property string currentTab: infoCaption
+
+    // The information rows {key, val}, in the order of their captions.
+    readonly property var info: {
+        var rows = []
+        if (entity.kind !== undefined)
+            rows.push({ key: langText("barInspectorType", "Type"), val: entity.kind })
+        if (entity.name)
+            rows.push({ key: langText("barInspectorName", "Name"), val: entity.name })
+        if (entity.id !== undefined)
+            rows.push({ key: langText("barInspectorId", "Id"), val: entity.id })
+        rows.sort(function(a, b) { return a.key < b.key ? -1 : (a.key > b.key ? 1 : 0) })
+        return rows
+    }
+    readonly property var members: entity.members ? entity.members : []
+
+    readonly property real cell: typeof ui !== "undefined" && ui ? ui.c : 54
+    function langText(key, fallback) {
+        if (typeof Langpack !== "undefined" && Langpack && Langpack[key] !== undefined)
+            return Langpack[key]
+        return fallback
+    }
+    function skinColour(path, fallback) {
+        if (typeof Skin === "undefined" || !Skin)
+            return fallback
+        var parts = path.split(".")
+        var value = parts.length === 2 ? Skin[parts[0]][parts[1]] : Skin[path]
+        return value !== undefined ? value : fallback
+    }
+
+    // Two columns of plain text (names come from the project).
+    Component {
+        id: rowDelegate
+        Row {
+            spacing: page.cell * 0.3
+            Text {
+                width: page.width * 0.4
+                text: modelData.key
+                textFormat: Text.PlainText
+                elide: Text.ElideRight
+                color: page.skinColour("window.controls", "#A0A0A0")
+                font.pixelSize: page.cell * 0.4
+            }
+            Text {
+                width: page.width * 0.6 - page.cell * 0.3
+                text: modelData.val
+                textFormat: Text.PlainText
+                elide: Text.ElideRight
+                color: page.skinColour("window.main", "#FFFFFF")
+                font.pixelSize: page.cell * 0.4
+            }
+        }
+    }
+
+    ListView {
+        objectName: "infoRows"
+        anchors.fill: parent
+        clip: true
+        visible: page.currentTab === page.infoCaption
+        model: page.info
+        delegate: rowDelegate
+    }
+    ListView {
+        objectName: "memberRows"
+        anchors.fill: parent
+        clip: true
+        visible: page.membersCaption !== "" && page.currentTab === page.membersCaption
+        model: page.members.map(function(m) { return { key: m.name, val: m.kind + " " + m.id } })
+        delegate: rowDelegate
+    }
+}

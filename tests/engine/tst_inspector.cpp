@@ -1,0 +1,632 @@
+// The entity inspector bar in the real main window, on the live model (test
+// kinds) of a fixture archive packed by the kpz tool: the tree and its node
+// ids, the page table, the browsing history with the bar's tabs, clicks on
+// the tree, scrolling to the selection, an empty project and a screenshot.
+#include "logic/entities/modeltesting.h"
+
+#include "bam/projectindex.h"
+#include "bam/root.h"
+#include "engine/entityinspector.h"
+#include "engine/langpack.h"
+#include "engine/modalbar.h"
+#include "engine/quorview.h"
+#include "engine/rootuicontrol.h"
+#include "engine/treecontrol.h"
+#include "engine/treeitem.h"
+#include "logic/entities/frlentities.h"
+#include "logic/entities/project.h"
+#include "logic/skin.h"
+#include "synchronizer/kpzdataloader.h"
+#include "system/coreoptions.h"
+#include "system/sessionsettings.h"
+
+#include "support/messagecapture.h"
+#include "support/tempenvironment.h"
+
+#include <QEventLoop>
+#include <QJSValue>
+#include <QFile>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QProcess>
+#include <QQmlContext>
+#include <QQuickWindow>
+#include <QSignalSpy>
+#include <QTemporaryDir>
+#include <QtTest>
+
+#include <memory>
+
+using namespace Quor::Ferlo;
+using namespace Quor::Ferlo::Engine;
+using Logic::Entities::FRLEntities;
+using Logic::Entities::Project;
+
+namespace {
+
+const char *const barName = "Classic/Common/Bars/EntityInspector/EntityInspectorModalBar";
+
+QString page(const char *file)
+{
+    return QLatin1String(EntityInspector::PageBase) + QLatin1String(file);
+}
+
+// A project's live model as the session holds it.
+struct LiveProject
+{
+    EntityTesting::RecordingManager manager;
+    QSharedDataPointer<Bam::Root> root;
+    QSharedPointer<FRLEntities> entities;
+    std::unique_ptr<Project> project;
+
+    explicit LiveProject(QSharedDataPointer<Bam::Root> document)
+        : root(std::move(document))
+    {
+        const Bam::ProjectIndex index(root, QString());
+        entities = QSharedPointer<FRLEntities>::create(&manager, nullptr, nullptr, root->projectId(),
+                                                       ModelTesting::allTestCreators());
+        project = std::make_unique<Project>(nullptr, *root);
+        project->subscribePresets(entities);
+        entities->build(*root, index);
+    }
+    ~LiveProject()
+    {
+        project.reset();
+        entities.reset();
+        QMutexLocker lock(manager.variableManager()->mutex());
+        manager.variableManager()->clear();
+    }
+};
+
+// The fixture folder packed into an archive and read as the client reads it.
+QSharedDataPointer<Bam::Root> fixtureRoot()
+{
+    QTemporaryDir dir;
+    const QString archive = dir.filePath("inspector.kpz");
+    QProcess tool;
+    tool.start(QStringLiteral(KPZ_TOOL), {"pack", QStringLiteral(FIXTURE_DIR "/Inspector"), archive});
+    if (!tool.waitForFinished(30000) || tool.exitCode() != 0)
+        return {};
+    QFile file(archive);
+    if (!file.open(QIODevice::ReadOnly))
+        return {};
+    const QByteArray bytes = file.readAll();
+    QEventLoop loop;
+    Synchronizer::KpzDataLoader loader(&loop, &bytes,
+                                       Synchronizer::FirmwarePartFlags(Synchronizer::FirmwareParts::Equipment)
+                                           | Synchronizer::FirmwareParts::Hardware | Synchronizer::FirmwareParts::Other,
+                                       false);
+    return loader.readArchive() ? loader.root() : QSharedDataPointer<Bam::Root>();
+}
+
+// Every node, depth first: caption, data and whether it is expanded.
+void printTree(const QList<TreeItem *> &items, int depth, QStringList &lines)
+{
+    for (TreeItem *item : items) {
+        lines << QString(depth * 2, ' ') + item->caption() + ' '
+                     + QString::fromUtf8(QJsonDocument(item->data()).toJson(QJsonDocument::Compact))
+                     + (item->collapsed() ? "" : " open");
+        printTree(item->subItems(), depth + 1, lines);
+    }
+}
+
+QJsonObject entry(const QString &type, int id, const QString &caption)
+{
+    return {{"type", type}, {"entityId", id}, {"page", caption}};
+}
+
+// A visual descendant by name: a repeater's rows have no QObject parent.
+QQuickItem *findItem(QQuickItem *from, const QString &name)
+{
+    for (QQuickItem *child : from->childItems()) {
+        if (child->objectName() == name)
+            return child;
+        if (QQuickItem *found = findItem(child, name))
+            return found;
+    }
+    return nullptr;
+}
+
+TreeItem *findNode(TreeItem *from, const QString &caption)
+{
+    if (from->caption() == caption)
+        return from;
+    for (TreeItem *child : from->subItems()) {
+        if (TreeItem *found = findNode(child, caption))
+            return found;
+    }
+    return nullptr;
+}
+
+} // namespace
+
+class TestInspector : public QObject
+{
+    Q_OBJECT
+
+private:
+    TestSupport::TempEnvironment m_environment;
+    std::unique_ptr<System::CoreOptions> m_options;
+    std::unique_ptr<System::SessionSettings> m_session;
+    std::unique_ptr<QuorView> m_view;
+    std::unique_ptr<LiveProject> m_live;
+    QPointer<ModalBar> m_bar;
+
+    EntityInspector *inspector() const { return m_bar ? m_bar->property("inspector").value<EntityInspector *>() : nullptr; }
+    QQuickItem *loadedPage() const { return m_bar ? m_bar->property("page").value<QQuickItem *>() : nullptr; }
+    // A list property of the loaded page (a script array) as JSON.
+    QJsonArray pageArray(const char *name) const
+    {
+        return QJsonValue::fromVariant(loadedPage()->property(name).value<QJSValue>().toVariant()).toArray();
+    }
+    QString caption() const { return m_bar->property("selectedCaption").toString(); }
+    TreeItem *rootNode() const { return inspector()->tree()->topItems().value(0); }
+
+    void showProject(LiveProject *live)
+    {
+        m_view->showProject(live ? live->project.get() : nullptr, -1);
+    }
+
+    // A new bar on the current project, open and settled.
+    bool openBar()
+    {
+        closeBar();
+        m_bar = m_view->rootControl()->createBar(barName);
+        if (!m_bar || !inspector())
+            return false;
+        QSignalSpy opened(m_bar, &ModalBar::opened);
+        m_bar->open();
+        if (!opened.wait(5000))
+            return false;
+        return QTest::qWaitFor([this] { return caption() == "Info"; }, 5000);
+    }
+
+    void closeBar()
+    {
+        if (!m_bar)
+            return;
+        QSignalSpy destroyed(m_bar, &QObject::destroyed);
+        m_bar->close();
+        destroyed.wait(5000);
+    }
+
+    // A tree row clicked with the mouse, in the middle of its caption.
+    void clickNode(TreeItem *node)
+    {
+        QQuickItem *row = node->findChild<QQuickItem *>("caption");
+        QVERIFY(row);
+        const QPointF point = row->mapToScene(QPointF(row->height(), row->height() / 2));
+        QTest::mouseClick(m_view->window, Qt::LeftButton, {}, point.toPoint());
+    }
+
+    void clickTab(int index)
+    {
+        auto *tab = findItem(m_bar, QString("tab_%1").arg(index));
+        QVERIFY(tab);
+        QTest::mouseClick(m_view->window, Qt::LeftButton, {}, tab->mapToScene(QPointF(2, tab->height() / 2)).toPoint());
+    }
+
+    // The page the bar shows, with the entity id and initial get it was given.
+    void verifyPage(const QString &objectName, int entityId)
+    {
+        QTRY_VERIFY(loadedPage());
+        QCOMPARE(loadedPage()->objectName(), objectName);
+        QCOMPARE(loadedPage()->property("entityId").toInt(), entityId);
+        QCOMPARE(loadedPage()->property("initialGet").toBool(), true);
+    }
+
+private slots:
+    void initTestCase()
+    {
+        m_options = std::make_unique<System::CoreOptions>(QSharedPointer<System::MemoryCredentialStore>::create());
+        m_options->setSkin("Default");
+        m_session = std::make_unique<System::SessionSettings>();
+        m_view = std::make_unique<QuorView>();
+        m_view->rootContext()->setContextProperty("ClientSettings", m_options.get());
+        m_view->langpack()->load("en", false);
+        m_view->load(QUrl("qrc:/Classic/main.qml"));
+        QVERIFY(m_view->window);
+        QVERIFY(m_view->rootControl());
+        QVERIFY(QTest::qWaitForWindowExposed(m_view->window));
+
+        const QSharedDataPointer<Bam::Root> root = fixtureRoot();
+        QVERIFY(root);
+        m_live = std::make_unique<LiveProject>(root);
+        m_live->project->setForceInit(true);
+        showProject(m_live.get());
+    }
+
+    void init()
+    {
+        showProject(m_live.get());
+        QVERIFY(openBar());
+    }
+
+    void cleanup()
+    {
+        closeBar();
+    }
+
+    void cleanupTestCase()
+    {
+        showProject(nullptr);
+        m_live.reset();
+        m_view.reset();
+        m_session.reset();
+        m_options.reset();
+    }
+
+    // The files of the page table by entity kind and record type.
+    void pageTable_data()
+    {
+        QTest::addColumn<QString>("kind");
+        QTest::addColumn<int>("type");
+        QTest::addColumn<QString>("file");
+        const struct {
+            const char *kind;
+            int type;
+            const char *file;
+        } rows[] = {
+            {"server", Bam::ServerType::Nesk, "NeskSrvEntity.qml"},
+            {"server", Bam::ServerType::Tolvex, "TolvexSrvEntity.qml"},
+            {"server", Bam::ServerType::Unknown, ""},
+            {"manager", Bam::ManagerType::Dali, "DaliMgrEntity.qml"},
+            {"manager", Bam::ManagerType::Vantoro, "DaliMgrEntity.qml"},
+            {"manager", Bam::ManagerType::OstrelDali, "DaliMgrEntity.qml"},
+            {"manager", Bam::ManagerType::Mercury, "DefaultManager.qml"},
+            {"manager", Bam::ManagerType::Obrik, "ObrikMgrEntity.qml"},
+            {"manager", Bam::ManagerType::Ews, "EwsMgrEntity.qml"},
+            {"manager", Bam::ManagerType::Knx, "KnxMgrEntity.qml"},
+            {"manager", Bam::ManagerType::Bolid, "DefaultManager.qml"},
+            {"provider", Bam::ProviderType::Unknown, "DefaultProvider.qml"},
+            {"provider", Bam::ProviderType::ZwaySensorAlarm, "DefaultProvider.qml"},
+            {"provider", Bam::ProviderType::DaliDimmer, "DaliLighting.qml"},
+            {"provider", Bam::ProviderType::DaliRelay, "DaliLighting.qml"},
+            {"provider", Bam::ProviderType::DaliTunableWhite, "DaliLighting.qml"},
+            {"provider", Bam::ProviderType::DaliLightSensor, "Dali2Instance.qml"},
+            {"provider", Bam::ProviderType::DaliPresenceSensor, "Dali2Instance.qml"},
+            {"provider", Bam::ProviderType::DaliPushButton, "Dali2Instance.qml"},
+            {"provider", Bam::ProviderType::DaliRgbwaf, "DaliLighting.qml"},
+            {"provider", Bam::ProviderType::DaliEmergency, "DaliLighting.qml"},
+            {"provider", Bam::ProviderType::VantoroDimmer, "DaliLighting.qml"},
+            {"provider", Bam::ProviderType::VantoroRelay, "DaliLighting.qml"},
+            {"provider", Bam::ProviderType::VantoroCombiLight, "DaliCombiSens.qml"},
+            {"provider", Bam::ProviderType::VantoroCombiPresence, "DaliCombiSens.qml"},
+            {"provider", 61, "DefaultProvider.qml"},
+            {"provider", Bam::ProviderType::OstrelDaliDimmer, "DaliLighting.qml"},
+            {"provider", Bam::ProviderType::OstrelDaliRelay, "DaliLighting.qml"},
+            {"provider", Bam::ProviderType::OstrelDaliCombiLight, "DaliCombiSens.qml"},
+            {"provider", Bam::ProviderType::OstrelDaliCombiPresence, "DaliCombiSens.qml"},
+            {"provider", Bam::ProviderType::OstrelDaliTunableWhite, "DaliLighting.qml"},
+            {"provider", Bam::ProviderType::OstrelDaliLightSensor, "Dali2Instance.qml"},
+            {"provider", Bam::ProviderType::OstrelDaliPresenceSensor, "Dali2Instance.qml"},
+            {"provider", Bam::ProviderType::MercuryElectricMeter, "DefaultProvider.qml"},
+            {"provider", Bam::ProviderType::ObrikDimmer, "ObrikDimmer.qml"},
+            {"provider", Bam::ProviderType::ObrikGroup, "DefaultProvider.qml"},
+            {"provider", Bam::ProviderType::EwsRoom, "EwsProvider.qml"},
+            {"provider", Bam::ProviderType::EwsEquipment, "EwsProvider.qml"},
+            {"provider", Bam::ProviderType::KnxDimmer, "KnxProvider.qml"},
+            {"provider", Bam::ProviderType::KnxRelay, "KnxProvider.qml"},
+            {"provider", Bam::ProviderType::KnxMotor, "KnxProvider.qml"},
+            {"provider", Bam::ProviderType::KnxTemperatureSensor, "KnxProvider.qml"},
+            {"provider", Bam::ProviderType::BolidRelay, "DefaultProvider.qml"},
+            {"enginery", Bam::EngineryType::LightingArea, "LightArea.qml"},
+            {"enginery", Bam::EngineryType::DimmingLight, "DefaultEquipment.qml"},
+            {"enginery", Bam::EngineryType::Editor, "DefaultEquipment.qml"},
+        };
+        for (const auto &row : rows)
+            QTest::addRow("%s %d", row.kind, row.type) << row.kind << row.type << row.file;
+    }
+    void pageTable()
+    {
+        QFETCH(QString, kind);
+        QFETCH(int, type);
+        QFETCH(QString, file);
+        QString chosen;
+        if (kind == "server")
+            chosen = EntityInspector::serverPage(Bam::ServerType::Enum(type));
+        else if (kind == "manager")
+            chosen = EntityInspector::managerPage(Bam::ManagerType::Enum(type));
+        else if (kind == "provider")
+            chosen = EntityInspector::providerPage(Bam::ProviderType::Enum(type));
+        else
+            chosen = EntityInspector::engineryPage(Bam::EngineryType::Enum(type));
+        QCOMPARE(chosen, file);
+        QVERIFY2(file.isEmpty() || QFile::exists(":" + page(qPrintable(file)).mid(4)), qPrintable(file));
+    }
+
+    void openBuildsTheTree()
+    {
+        EntityInspector *browser = inspector();
+        QVERIFY(browser->tree() && browser->treeScrollView());
+        QCOMPARE(browser->forceInit(), true);
+        QCOMPARE(browser->history(), QJsonArray({entry("project", -1, "Info")}));
+        QCOMPARE(browser->hasUndo(), false);
+        QCOMPARE(browser->hasRedo(), false);
+        QCOMPARE(browser->entityData(), (QJsonObject{{"url", page("ProjectEntity.qml")}, {"type", "project"},
+                                                      {"initialGet", true}, {"entityId", -1}}));
+        QCOMPARE(browser->tree()->current(), rootNode());
+
+        QStringList lines;
+        printTree(browser->tree()->topItems(), 0, lines);
+        const QStringList expected = {
+            R"(Project {"id":-1,"type":"project"} open)",
+            R"(  Hardware {"id":-2,"type":"Hardware"} open)",
+            R"(    Main server {"id":1,"type":"server"})",
+            R"(      KNX line {"id":3,"type":"manager"})",
+            R"(        KnxDimmer {"id":-3,"type":"sName"})",
+            R"(          Dimmer {"id":11,"type":"provider"})",
+            R"(        KnxRelay {"id":-4,"type":"sName"})",
+            R"(          Relay A {"id":10,"type":"provider"})",
+            R"(          Relay B {"id":12,"type":"provider"})",
+            R"(      DALI bus {"id":4,"type":"manager"})",
+            R"(        DaliDimmer {"id":-5,"type":"sName"})",
+            R"(          Ballast {"id":13,"type":"provider"})",
+            R"(        DaliLightSensor {"id":-6,"type":"sName"})",
+            R"(          Lux {"id":14,"type":"provider"})",
+            R"(    Cloud server {"id":2,"type":"server"})",
+            R"(      Empty line {"id":5,"type":"manager"})",
+            R"(  Equipments {"id":-7,"type":"Equipments"} open)",
+            R"(    Lighting {"id":-8})",
+            R"(      SwitchingLight {"id":-9})",
+            R"(        Desk {"id":101,"type":"enginery"})",
+            R"(        Desk 2 {"id":106,"type":"enginery"})",
+            R"(      DimmingLight {"id":-10})",
+            R"(        Ceiling {"id":100,"type":"enginery"})",
+            R"(      LightingArea {"id":-11})",
+            R"(        Hall area {"id":102,"type":"enginery"})",
+            R"(    Climate {"id":-12})",
+            R"(      Thermoregulator {"id":-13})",
+            R"(        Thermostat {"id":104,"type":"enginery"})",
+            R"(      Fan {"id":-14})",
+            R"(        Kitchen fan {"id":105,"type":"enginery"})",
+            R"(    Alarm {"id":-15})",
+            R"(      FireSensor {"id":-16})",
+            R"(        Smoke {"id":103,"type":"enginery"})",
+        };
+        QCOMPARE(lines, expected);
+
+        // The project page: its rows and its servers.
+        verifyPage("projectEntity", -1);
+        QCOMPARE(loadedPage()->property("pages").toStringList(), QStringList({"Info", "Servers"}));
+        QCOMPARE(pageArray("info"),
+                 QJsonArray({QJsonObject{{"key", "Id"}, {"val", 41}}, QJsonObject{{"key", "Type"}, {"val", "Project"}}}));
+        const QJsonArray servers = pageArray("members");
+        QCOMPARE(servers, QJsonArray({QJsonObject{{"kind", "Nesk"}, {"name", "Main server"}, {"id", 1}},
+                                      QJsonObject{{"kind", "Tolvex"}, {"name", "Cloud server"}, {"id", 2}}}));
+    }
+
+    // Which page each selection shows, and what its page is given.
+    void pagesOfEntities_data()
+    {
+        QTest::addColumn<QString>("type");
+        QTest::addColumn<int>("id");
+        QTest::addColumn<QString>("url");
+        QTest::addColumn<QString>("logged");
+        QTest::addColumn<QJsonObject>("info"); // the page's rows, by caption
+        QTest::newRow("Nesk server") << "server" << 1 << page("NeskSrvEntity.qml") << ""
+                                     << QJsonObject{{"Id", 1}, {"Name", "Main server"}, {"Type", "Nesk"}};
+        QTest::newRow("Tolvex server") << "server" << 2 << page("TolvexSrvEntity.qml") << "" << QJsonObject{{"Id", 2}, {"Name", "Cloud server"}, {"Type", "Tolvex"}};
+        QTest::newRow("Knx manager") << "manager" << 3 << page("KnxMgrEntity.qml") << ""
+                                     << QJsonObject{{"Id", 3}, {"Name", "KNX line"}, {"Type", "Knx"}};
+        QTest::newRow("Obrik manager") << "manager" << 5 << page("ObrikMgrEntity.qml") << ""
+                                       << QJsonObject{{"Id", 5}, {"Name", "Empty line"}, {"Type", "Obrik"}};
+        QTest::newRow("no such manager") << "manager" << 99 << "" << "Manager not found: 99" << QJsonObject();
+        QTest::newRow("a server id as manager") << "manager" << 1 << "" << "Manager not found: 1" << QJsonObject();
+        QTest::newRow("KnxRelay") << "provider" << 10 << page("KnxProvider.qml") << ""
+                                  << QJsonObject{{"Id", 10}, {"Name", "Relay A"}, {"Type", "KnxRelay"}};
+        QTest::newRow("DaliLightSensor") << "provider" << 14 << page("Dali2Instance.qml") << ""
+                                         << QJsonObject{{"Id", 14}, {"Name", "Lux"}, {"Type", "DaliLightSensor"}};
+        QTest::newRow("lighting area") << "enginery" << 102 << page("LightArea.qml") << ""
+                                       << QJsonObject{{"Id", 102}, {"Name", "Hall area"}, {"Type", "LightingArea"}};
+        QTest::newRow("dimming light") << "enginery" << 100 << page("DefaultEquipment.qml") << ""
+                                       << QJsonObject{{"Id", 100}, {"Name", "Ceiling"}, {"Type", "DimmingLight"}};
+        QTest::newRow("no such enginery") << "enginery" << 7 << "" << "Enginery not found: 7" << QJsonObject();
+        QTest::newRow("section") << "Hardware" << -2 << page("UnknownEntity.qml") << "" << QJsonObject();
+        QTest::newRow("provider group") << "sName" << -3 << page("UnknownEntity.qml") << "" << QJsonObject();
+        QTest::newRow("type case") << "Server" << 1 << page("UnknownEntity.qml") << "" << QJsonObject();
+    }
+    void pagesOfEntities()
+    {
+        QFETCH(QString, type);
+        QFETCH(int, id);
+        QFETCH(QString, url);
+        QFETCH(QString, logged);
+        QFETCH(QJsonObject, info);
+        TestSupport::MessageCapture capture;
+        inspector()->selectByData(type, id);
+        QCOMPARE(inspector()->entityData().value("url").toString(), url);
+        if (!logged.isEmpty())
+            QVERIFY2(capture.countContaining(QtDebugMsg, logged) > 0, qPrintable(capture.texts(QtDebugMsg).join('\n')));
+        // Recorded all the same.
+        QCOMPARE(inspector()->history().last().toObject().value("entityId").toInt(), id);
+        if (url.isEmpty()) {
+            QTRY_VERIFY(!loadedPage());
+            return;
+        }
+        QTRY_VERIFY(loadedPage());
+        QCOMPARE(loadedPage()->property("entityId").toInt(), id);
+        QJsonObject rows;
+        for (const QJsonValue &row : pageArray("info"))
+            rows.insert(row["key"].toString(), row["val"]);
+        QCOMPARE(rows, info);
+    }
+
+    void historyAndTabs()
+    {
+        EntityInspector *browser = inspector();
+        TreeItem *root = rootNode();
+        QSignalSpy changes(browser, &EntityInspector::historyChanged);
+
+        // The server by a click on its row; then its managers' tab.
+        clickNode(findNode(root, "Main server"));
+        verifyPage("neskSrvEntity", 1);
+        QCOMPARE(browser->tree()->current(), findNode(root, "Main server"));
+        clickTab(1);
+        QTRY_COMPARE(caption(), QString("Managers"));
+        QCOMPARE(browser->history(), QJsonArray({entry("project", -1, "Info"), entry("server", 1, "Managers")}));
+
+        // The manager's page has no such tab: it shows its first, and only
+        // its own entry says so.
+        browser->selectByData("manager", 3);
+        verifyPage("knxMgrEntity", 3);
+        QCOMPARE(browser->tree()->current(), findNode(root, "KNX line"));
+        QTRY_COMPARE(caption(), QString("Info"));
+        QCOMPARE(browser->history(), QJsonArray({entry("project", -1, "Info"), entry("server", 1, "Managers"),
+                                                 entry("manager", 3, "Info")}));
+        QVERIFY(browser->hasUndo() && !browser->hasRedo());
+
+        // Back to the server, on the tab it was left on.
+        changes.clear();
+        browser->undo();
+        QCOMPARE(changes.count(), 1);
+        QCOMPARE(browser->historyPosition(), 1);
+        QVERIFY(browser->hasUndo() && browser->hasRedo());
+        QCOMPARE(caption(), QString("Managers"));
+        QCOMPARE(browser->entityData().value("url").toString(), page("NeskSrvEntity.qml"));
+        QCOMPARE(browser->tree()->current(), findNode(root, "Main server"));
+        verifyPage("neskSrvEntity", 1);
+        QCOMPARE(loadedPage()->property("currentTab").toString(), QString("Managers"));
+
+        // The last entry's entity again: nothing recorded, the position stays.
+        changes.clear();
+        browser->selectByData("manager", 3);
+        QCOMPARE(browser->historyPosition(), 1);
+        QCOMPARE(browser->history().size(), 3);
+        QVERIFY(browser->hasRedo());
+
+        // Redo, and undo again by the bar's buttons.
+        browser->redo();
+        QCOMPARE(browser->historyPosition(), 2);
+        QVERIFY(!browser->hasRedo());
+        browser->redo(); // at the last entry
+        QCOMPARE(browser->historyPosition(), 2);
+        auto *undoButton = findItem(m_bar, "undoButton");
+        QVERIFY(undoButton);
+        QTRY_VERIFY(undoButton->isEnabled());
+        QTest::mouseClick(m_view->window, Qt::LeftButton, {},
+                          undoButton->mapToScene(QPointF(undoButton->width() / 2, undoButton->height() / 2)).toPoint());
+        QTRY_COMPARE(browser->historyPosition(), 1);
+
+        // A provider now drops the manager entry.
+        browser->selectByData("provider", 10);
+        verifyPage("knxProvider", 10);
+        QTRY_COMPARE(caption(), QString("Info"));
+        QCOMPARE(browser->history(), QJsonArray({entry("project", -1, "Info"), entry("server", 1, "Managers"),
+                                                 entry("provider", 10, "Info")}));
+        QCOMPARE(browser->historyPosition(), 2);
+        QVERIFY(!browser->hasRedo());
+        QCOMPARE(browser->tree()->current(), findNode(root, "Relay A"));
+        // The tree opened the way to it.
+        QVERIFY(!findNode(root, "Main server")->collapsed() && !findNode(root, "KNX line")->collapsed()
+                && !findNode(root, "KnxRelay")->collapsed());
+
+        // The same id as another type: shown, not recorded.
+        TestSupport::MessageCapture capture;
+        browser->selectByData("enginery", 10);
+        QCOMPARE(browser->entityData().value("url").toString(), QString());
+        QCOMPARE(browser->history().size(), 3);
+
+        // Undo down to the first entry, where undo stops.
+        browser->undo();
+        browser->undo();
+        QCOMPARE(browser->historyPosition(), 0);
+        QVERIFY(!browser->hasUndo());
+        browser->undo();
+        QCOMPARE(browser->historyPosition(), 0);
+        QCOMPARE(browser->tree()->current(), root);
+        QCOMPARE(browser->entityData().value("url").toString(), page("ProjectEntity.qml"));
+    }
+
+    // A click on a group row: the unknown page with the group's id, recorded.
+    void groupNode()
+    {
+        EntityInspector *browser = inspector();
+        TreeItem *lighting = findNode(rootNode(), "Lighting");
+        QVERIFY(lighting->collapsed());
+        clickNode(lighting);
+        QVERIFY(!lighting->collapsed());
+        QCOMPARE(browser->entityData().value("url").toString(), page("UnknownEntity.qml"));
+        QCOMPARE(browser->entityData().value("entityId").toInt(), -8);
+        QCOMPARE(browser->entityData().value("type").toString(), QString());
+        QCOMPARE(browser->history().last().toObject(), entry("", -8, "Info"));
+        verifyPage("unknownEntity", -8);
+        QCOMPARE(pageArray("info"), QJsonArray());
+
+        // Beside every row: nothing selected, nothing shown or recorded.
+        const QPointF below = browser->tree()->mapToScene(QPointF(10, browser->tree()->height() + 5));
+        QTest::mouseClick(m_view->window, Qt::LeftButton, {}, below.toPoint());
+        QCOMPARE(browser->history().size(), 2);
+        QCOMPARE(browser->entityData().value("entityId").toInt(), -8);
+    }
+
+    // The tree scrolls to what undo and selections make current.
+    void positionAtSelected()
+    {
+        EntityInspector *browser = inspector();
+        auto *scroll = qobject_cast<QQuickItem *>(browser->treeScrollView());
+        for (int id : {10, 11, 13, 14})
+            browser->selectByData("provider", id);
+        for (int id : {100, 101, 102, 104, 105})
+            browser->selectByData("enginery", id);
+        const auto inView = [&](TreeItem *node) {
+            const qreal top = node->mapToItem(browser->tree(), QPointF()).y();
+            const qreal contentY = scroll->property("contentY").toReal();
+            return contentY <= top + 0.5 && top + node->height() <= contentY + scroll->height() + 0.5;
+        };
+        QVERIFY2(browser->tree()->height() > scroll->height(), "the tree must not fit");
+        browser->selectByData("enginery", 103);
+        QVERIFY(scroll->property("contentY").toReal() > 0);
+        QVERIFY(inView(findNode(rootNode(), "Smoke")));
+        for (int step = 0; step < 9; ++step)
+            browser->undo();
+        QCOMPARE(browser->tree()->current(), findNode(rootNode(), "Relay A"));
+        QVERIFY(inView(findNode(rootNode(), "Relay A")));
+    }
+
+    void emptyProject()
+    {
+        ModelTesting::ProjectJson json;
+        LiveProject empty(json.root());
+        showProject(&empty);
+        QVERIFY(openBar());
+        QStringList lines;
+        printTree(inspector()->tree()->topItems(), 0, lines);
+        QCOMPARE(lines, QStringList({R"(Project {"id":-1,"type":"project"} open)",
+                                     R"(  Hardware {"id":-2,"type":"Hardware"} open)",
+                                     R"(  Equipments {"id":-3,"type":"Equipments"} open)"}));
+        QCOMPARE(inspector()->forceInit(), false);
+        QCOMPARE(inspector()->entityData().value("initialGet").toBool(), false);
+        QCOMPARE(pageArray("members"), QJsonArray());
+        closeBar();
+    }
+
+    // The bar on screen: the tree with its root row marked in the skin's colour.
+    void screenshot()
+    {
+        const Logic::Skin *skin = currentSkin();
+        QVERIFY(skin);
+        const QColor selected = skin->inspectorBarSelected;
+        QCOMPARE(selected, QColor("#fd38ff"));
+        QQuickItem *tree = inspector()->tree();
+        TreeItem *root = rootNode();
+        TreeItem *hardware = findNode(root, "Hardware");
+        const auto pixel = [&](TreeItem *node) {
+            const QImage image = m_view->window->grabWindow();
+            const QPointF point = node->mapToScene(QPointF(node->width() - 4, node->height() / 2));
+            return image.pixelColor(int(point.x() * image.devicePixelRatio()), int(point.y() * image.devicePixelRatio()));
+        };
+        QVERIFY(tree->isVisible() && tree->width() > 0 && tree->height() > root->height());
+        QTRY_COMPARE(pixel(root), selected);
+        QVERIFY(pixel(hardware) != selected);
+
+        // Selection moves the mark.
+        inspector()->selectByData("Hardware", -2);
+        QTRY_COMPARE(pixel(hardware), selected);
+        QVERIFY(pixel(root) != selected);
+    }
+};
+
+QTEST_MAIN(TestInspector)
+#include "tst_inspector.moc"
