@@ -81,6 +81,13 @@ FerloWindow {
             Behavior on ctrlsOpacity { NumberAnimation { duration: 200 } }
             Behavior on vigettingColor { ColorAnimation { duration: 300 } }
             Behavior on backgroundColor { ColorAnimation { duration: 300 } }
+
+            // The balloons over the equipment, hidden while labels are off.
+            LabelsArea {
+                objectName: "LabelsArea"
+                anchors.fill: parent
+                visible: typeof ClientSettings !== "undefined" && ClientSettings ? ClientSettings.showLabels : false
+            }
         }
 
         Column {

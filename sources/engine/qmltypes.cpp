@@ -11,6 +11,8 @@
 #include "engine/ffmpeg/videoplayer.h"
 #include "engine/mnemo/mnemo.h"
 #include "engine/mnemo/mnemocontrol.h"
+#include "engine/mnemo/mnemolabel.h"
+#include "engine/mnemo/mnemolabelsarea.h"
 #include "engine/mnemo/mnemomodel.h"
 #include "engine/qmlforeigntypes.h"
 #include "engine/qmlglobal.h"
@@ -63,6 +65,8 @@ void registerQmlTypes()
         FFmpeg::VideoPlayer,
         Mnemo,
         MnemoControl,
+        MnemoLabel,
+        MnemoLabelsArea,
         MnemoModel,
         ServerFinder,
         StatusControl,

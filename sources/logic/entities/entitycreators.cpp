@@ -1,5 +1,7 @@
 #include "logic/entities/entitycreators.h"
 
+#include "logic/entities/lighting/lightingregistry.h"
+
 namespace Quor::Ferlo::Logic::Entities {
 
 bool EntityCreators::has(const QString &className) const
@@ -30,7 +32,7 @@ void registerBuiltinCreators(EntityCreators &creators)
 {
     // The equipment families (lighting/, climate/, hardware/...) register
     // their classes here as they land.
-    Q_UNUSED(creators)
+    registerLightingObjects(creators);
 }
 
 } // namespace Quor::Ferlo::Logic::Entities

@@ -53,4 +53,19 @@ void EntityOptions::setProvider(Provider provider)
     installedProvider() = std::move(provider);
 }
 
+bool usesJsonPacketsInDemo()
+{
+    return EntityOptions::current().usesJsonPacketsInDemo();
+}
+
+bool usesTolvexProtoOverMqtt()
+{
+    return EntityOptions::current().usesTolvexProtoOverMqtt();
+}
+
+bool usesItemProtocol()
+{
+    return EntityOptions::current().usesItems();
+}
+
 } // namespace Quor::Ferlo::Logic::Entities

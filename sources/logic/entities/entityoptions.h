@@ -34,4 +34,12 @@ struct EntityOptions
     static void setProvider(Provider provider);
 };
 
+// The protocol the equipment speaks, from the settings of this moment (read
+// at every call, never cached): Zenkot items when a demo project runs JSON
+// packets or an MQTT project runs the Tolvex protocol, else framed variables
+// (always for a Nesk project).
+bool usesJsonPacketsInDemo();
+bool usesTolvexProtoOverMqtt();
+bool usesItemProtocol();
+
 } // namespace Quor::Ferlo::Logic::Entities

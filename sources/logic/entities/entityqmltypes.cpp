@@ -8,6 +8,7 @@
 #include "logic/entities/project.h"
 #include "logic/entities/engineryshell.h"
 #include "logic/entities/historyobject.h"
+#include "logic/entities/lighting/lightingregistry.h"
 #include "logic/entities/subgineryshell.h"
 
 #include <QtQml>
@@ -39,6 +40,7 @@ void registerEntityQmlTypes()
     qRegisterMetaType<AlarmParams>();
     FRLEntities::registerMetaTypes();
     registerLocationMetaTypes();
+    registerLightingQmlTypes();
 }
 
 } // namespace Quor::Ferlo::Logic::Entities

@@ -1,5 +1,7 @@
 #include "logic/entities/lbkcreators.h"
 
+#include "logic/entities/lighting/lightingregistry.h"
+
 namespace Quor::Ferlo::Logic::Entities {
 
 CoupleCreators CoupleCreators::global()
@@ -16,7 +18,7 @@ void registerBuiltinCouples(CoupleCreators &creators)
 {
     // The equipment families (lighting/, climate/, hardware/...) register
     // their couples here as they land.
-    Q_UNUSED(creators)
+    registerLightingCouples(creators);
 }
 
 } // namespace Quor::Ferlo::Logic::Entities

@@ -14,6 +14,7 @@
 namespace Quor::Ferlo::Logic::Entities {
 
 class EngineryCouple;
+class HistoryCouple;
 class ManagerCouple;
 class ProviderCouple;
 class ServerCouple;
@@ -40,6 +41,11 @@ struct CoupleCreators
     using LightingArea =
         std::function<EngineryCouple *(const Bam::Enginery *, ProviderList &, Synchronizer::IKiroManager *,
                                        const QSet<int> &, const QMap<int, QSet<int>> &)>;
+    // A couple that records commanded values in the demo journal (the
+    // lighting couples): the usual arguments and the model's history couple.
+    using JournalingEnginery =
+        std::function<EngineryCouple *(const Bam::Enginery *, ProviderList &, Synchronizer::IKiroManager *,
+                                       const QSharedPointer<HistoryCouple> &)>;
     // VentilationUnitCouple: the record, its parts, an empty provider list.
     using VentilationUnit = std::function<EngineryCouple *(const Bam::Enginery *, EngineryList &, ProviderList &,
                                                            Synchronizer::IKiroManager *)>;
@@ -48,6 +54,8 @@ struct CoupleCreators
     QHash<QString, Manager> managers;
     QHash<QString, Server> servers;
     QHash<QString, Enginery> engineries;
+    // For a class without a creator in engineries.
+    QHash<QString, JournalingEnginery> journalingEngineries;
     QHash<QString, Subginery> subgineries;
     LightingArea lightingArea;
     VentilationUnit ventilationUnit;
@@ -65,6 +73,12 @@ struct CoupleCreators
         return [](const Bam::Enginery *record, ProviderList &providers, Synchronizer::IKiroManager *manager) {
             return new T(record, providers, manager);
         };
+    }
+    template<typename T>
+    static JournalingEnginery journalingEnginery()
+    {
+        return [](const Bam::Enginery *record, ProviderList &providers, Synchronizer::IKiroManager *manager,
+                  const QSharedPointer<HistoryCouple> &history) { return new T(record, providers, manager, history); };
     }
     template<typename T>
     static Subginery subginery()

@@ -235,11 +235,14 @@ void LbkEntities::buildEnginery(const Bam::Enginery *record, Excluded &excluded)
     if (rule.action == KindRule::Silent)
         return;
     const auto create = m_creators.engineries.value(rule.className);
-    if (rule.action != KindRule::Build || !create) {
+    const auto journaling = m_creators.journalingEngineries.value(rule.className);
+    if (rule.action != KindRule::Build || (!create && !journaling)) {
         reportUnknownKind("Unknown enginery type:", type, record->id);
         return;
     }
-    if (EngineryCouple *made = create(record, providers, m_manager))
+    EngineryCouple *made = create ? create(record, providers, m_manager)
+                                  : journaling(record, providers, m_manager, m_history);
+    if (made)
         m_engineries.add(QSharedPointer<EngineryCouple>(made), this);
 }
 

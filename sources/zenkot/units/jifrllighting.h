@@ -2,6 +2,8 @@
 
 #include "zenkot/units/jifrldiscovery.h"
 
+#include <QObject>
+
 namespace Quor::Ferlo::Zenkot {
 
 class JIFRLOn
@@ -133,3 +135,14 @@ public:
 };
 
 } // namespace Quor::Ferlo::Zenkot
+
+// The lighting objects answer these names in qt_metacast, so a cast by
+// interface name finds a lamp's units.
+Q_DECLARE_INTERFACE(Quor::Ferlo::Zenkot::JIFRLOn, "Zenkot::JIFRLOn")
+Q_DECLARE_INTERFACE(Quor::Ferlo::Zenkot::JIFRLPowerMeter, "Zenkot::JIFRLPowerMeter")
+Q_DECLARE_INTERFACE(Quor::Ferlo::Zenkot::JIFRLRawDimmer, "Zenkot::JIFRLRawDimmer")
+Q_DECLARE_INTERFACE(Quor::Ferlo::Zenkot::JIFRLRGBDimmer, "Zenkot::JIFRLRGBDimmer")
+Q_DECLARE_INTERFACE(Quor::Ferlo::Zenkot::JIFRLRGBWDimmer, "Zenkot::JIFRLRGBWDimmer")
+Q_DECLARE_INTERFACE(Quor::Ferlo::Zenkot::JIFRLTWDimmer, "Zenkot::JIFRLTWDimmer")
+Q_DECLARE_INTERFACE(Quor::Ferlo::Zenkot::JIFRLScenarioSwitch, "Zenkot::JIFRLScenarioSwitch")
+Q_DECLARE_INTERFACE(Quor::Ferlo::Zenkot::JIFRLEmerLigting, "Zenkot::JIFRLEmerLigting")

@@ -121,9 +121,9 @@ const char *const kindStates[] = {
     "EwsRoom pending, EwsEquipment pending, KnxDimmer pending, KnxRelay pending, KnxMotor pending, "
     "KnxTemperatureSensor pending, BolidRelay none, BolidFireSensor none, BolidIntruderSensor none, "
     "GorvilZarkaDimmer none, GorvilObrikDimmer none, AnimeoRemote none, ScriptExternal silent, Unknown none",
-    "EngineryType: SwitchingLight pending, DimmingLight pending, TunableWhiteLight pending, RgbLight pending, "
-    "RgbwLight pending, DynamicLight pending, LightSensor pending, PresenceSensor pending, LightingArea pending, "
-    "EmergencyUnit pending, Door none, Turnstile none, AudioRenderer none, VideoRenderer none, Pool none, "
+    "EngineryType: SwitchingLight registered, DimmingLight registered, TunableWhiteLight registered, "
+    "RgbLight registered, RgbwLight registered, DynamicLight registered, LightSensor registered, "
+    "PresenceSensor registered, LightingArea pending, EmergencyUnit registered, Door none, Turnstile none, AudioRenderer none, VideoRenderer none, Pool none, "
     "ColdWaterMeter pending, HotWaterMeter pending, WasteWaterMeter pending, TemperatureSensor pending, "
     "Thermoregulator pending, Fan pending, HeatedFloor pending, Stove none, Panel pending, Camera pending, "
     "DoorPhone pending, Scenario pending, PushSensor none, FireSensor pending, IntruderSensor pending, "

@@ -1,0 +1,75 @@
+#include "logic/entities/lighting/lightingregistry.h"
+
+#include "logic/entities/entitycreators.h"
+#include "logic/entities/lbkcreators.h"
+#include "logic/entities/lighting/dimminglightcouple.h"
+#include "logic/entities/lighting/dynamiclightcouple.h"
+#include "logic/entities/lighting/emergencyunitcouple.h"
+#include "logic/entities/lighting/rgblightcouple.h"
+#include "logic/entities/lighting/rgbwlightcouple.h"
+#include "logic/entities/lighting/sensorcouples.h"
+#include "logic/entities/lighting/switchinglightcouple.h"
+#include "logic/entities/lighting/tunablewhitelightcouple.h"
+#include "logic/entities/lighting/dimminglightobject.h"
+#include "logic/entities/lighting/dynamiclightobject.h"
+#include "logic/entities/lighting/emergencyunitobject.h"
+#include "logic/entities/lighting/rgblightobject.h"
+#include "logic/entities/lighting/rgbwlightobject.h"
+#include "logic/entities/lighting/sensorobjects.h"
+#include "logic/entities/lighting/switchinglightobject.h"
+#include "logic/entities/lighting/tunablewhitelightobject.h"
+
+#include <QtQml>
+
+namespace Quor::Ferlo::Logic::Entities {
+
+void registerLightingObjects(EntityCreators &creators)
+{
+    auto &table = creators.engineries;
+    table.insert(QStringLiteral("SwitchingLightObject"), EntityCreators::enginery<SwitchingLightObject>());
+    table.insert(QStringLiteral("DimmingLightObject"), EntityCreators::enginery<DimmingLightObject>());
+    table.insert(QStringLiteral("TunableWhiteLightObject"), EntityCreators::enginery<TunableWhiteLightObject>());
+    table.insert(QStringLiteral("RgbLightObject"), EntityCreators::enginery<RgbLightObject>());
+    table.insert(QStringLiteral("RgbwLightObject"), EntityCreators::enginery<RgbwLightObject>());
+    table.insert(QStringLiteral("DynamicLightObject"), EntityCreators::enginery<DynamicLightObject>());
+    table.insert(QStringLiteral("LightSensorObject"), EntityCreators::enginery<LightSensorObject>());
+    table.insert(QStringLiteral("PresenceSensorObject"), EntityCreators::enginery<PresenceSensorObject>());
+    table.insert(QStringLiteral("EmergencyUnitObject"), EntityCreators::enginery<EmergencyUnitObject>());
+}
+
+void registerLightingCouples(CoupleCreators &creators)
+{
+    auto &table = creators.journalingEngineries;
+    table.insert(QStringLiteral("SwitchingLightCouple"), CoupleCreators::journalingEnginery<SwitchingLightCouple>());
+    table.insert(QStringLiteral("DimmingLightCouple"), CoupleCreators::journalingEnginery<DimmingLightCouple>());
+    table.insert(QStringLiteral("TunableWhiteLightCouple"),
+                 CoupleCreators::journalingEnginery<TunableWhiteLightCouple>());
+    table.insert(QStringLiteral("RgbLightCouple"), CoupleCreators::journalingEnginery<RgbLightCouple>());
+    table.insert(QStringLiteral("RgbwLightCouple"), CoupleCreators::journalingEnginery<RgbwLightCouple>());
+    table.insert(QStringLiteral("DynamicLightCouple"), CoupleCreators::journalingEnginery<DynamicLightCouple>());
+    table.insert(QStringLiteral("LightSensorCouple"), CoupleCreators::journalingEnginery<LightSensorCouple>());
+    table.insert(QStringLiteral("PresenceSensorCouple"), CoupleCreators::journalingEnginery<PresenceSensorCouple>());
+    table.insert(QStringLiteral("EmergencyUnitCouple"), CoupleCreators::journalingEnginery<EmergencyUnitCouple>());
+}
+
+void registerLightingQmlTypes()
+{
+    const char *uri = "Ferlo";
+    // An empty reason leaves Qt's own message.
+    qmlRegisterUncreatableType<SwitchingLightObject>(uri, 1, 0, "SwitchingLightObject", QString());
+    qmlRegisterUncreatableType<DimmingLightObject>(uri, 1, 0, "DimmingLightObject", QString());
+    qmlRegisterUncreatableType<TunableWhiteLightObject>(uri, 1, 0, "TunableWhiteLightObject", QString());
+    qmlRegisterUncreatableType<RgbLightObject>(uri, 1, 0, "RgbLightObject", QString());
+    qmlRegisterUncreatableType<RgbwLightObject>(uri, 1, 0, "RgbwLightObject", QString());
+    qmlRegisterUncreatableType<DynamicLightObject>(uri, 1, 0, "DynamicLightObject", QString());
+    qmlRegisterUncreatableType<EmergencyUnitObject>(uri, 1, 0, "EmergencyUnitObject",
+                                                    QStringLiteral("EmergencyUnitObject uncreatable"));
+    qmlRegisterUncreatableMetaObject(DynamicLightScenario::staticMetaObject, uri, 1, 0, "DynamicLightScenario",
+                                     QString());
+    DynamicLightObject::registerMetaTypes();
+    qRegisterMetaType<QRGBBase>();
+    qRegisterMetaType<QRGBWhite>();
+    qRegisterMetaType<QTestInfo>();
+}
+
+} // namespace Quor::Ferlo::Logic::Entities

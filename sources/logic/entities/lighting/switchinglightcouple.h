@@ -1,0 +1,41 @@
+#pragma once
+
+#include "logic/entities/lighting/lightingcouple.h"
+
+namespace Quor::Ferlo::Logic::Entities {
+
+class GLightingLbkResource;
+
+// The demo relay: on or off, starting on. A group level switches it on when
+// not 0.
+class SwitchingLightCouple : public GLightingCouple<Bam::BasicLightAttributes, void>,
+                             public Zenkot::JILbkOn,
+                             public Zenkot::JILbkGroupLevel
+{
+public:
+    SwitchingLightCouple(const Bam::Enginery *record, Providers &providers, Synchronizer::IKiroManager *manager,
+                         const QSharedPointer<HistoryCouple> &history);
+    ~SwitchingLightCouple() override;
+
+    void ProcessVariable(int index, bool valid, const Synchronizer::Value &value, const QDateTime &time,
+                         bool initial) override;
+    void switchState(bool on, bool fromAttributes, const QUuid &request) override;
+    QVector<Zenkot::SynItem *> stateItems() override;
+    QVector<Synchronizer::Variable> stateVariables() override;
+
+    // The on state, whatever the part.
+    void publishState(int part, const QUuid &request) override;
+    QVariant demoValue() const override { return true; }
+
+    bool on() const override { return m_onUnit.value; }
+    quint8 groupLevel() const override { return m_groupUnit.value; }
+
+    GLightingLbkResource *chartResource() const { return m_chart; }
+
+private:
+    Zenkot::LbkFUnit<bool> m_onUnit;
+    Zenkot::LbkFUnit<quint8> m_groupUnit;
+    GLightingLbkResource *m_chart = nullptr;
+};
+
+} // namespace Quor::Ferlo::Logic::Entities
