@@ -2,17 +2,13 @@
 
 #include "bam/attributes/exchangeattributes.h"
 
+#include <algorithm>
+#include <tuple>
+#include <vector>
+
 namespace Quor::Ferlo::Bam {
 
 namespace {
-
-template<typename T>
-void mapPositions(QMap<qint32, int> &map, const JsonRecordList<T> &list)
-{
-    for (int i = 0; i < list.size(); ++i)
-        if (list.at(i))
-            map.insert(list.at(i)->id, i);
-}
 
 template<typename T>
 qint32 highestId(const JsonRecordList<T> &list)
@@ -51,10 +47,41 @@ QString nameOrId(qint32 id, const Root &root, const ProjectIndex &index)
 
 } // namespace
 
+void ProjectIndex::IdPositions::sortEntries()
+{
+    // Stable: of equal ids the last listed stays last, and is the one kept.
+    std::stable_sort(m_entries.begin(), m_entries.end(),
+                     [](const QPair<qint32, int> &a, const QPair<qint32, int> &b) { return a.first < b.first; });
+    int kept = 0;
+    for (int i = 0; i < m_entries.size(); ++i) {
+        if (kept > 0 && m_entries.at(kept - 1).first == m_entries.at(i).first)
+            --kept;
+        m_entries[kept++] = m_entries.at(i);
+    }
+    m_entries.resize(kept);
+}
+
+void ProjectIndex::IdPositions::insert(qint32 id, int position)
+{
+    const auto at = std::lower_bound(m_entries.begin(), m_entries.end(), id,
+                                     [](const QPair<qint32, int> &entry, qint32 key) { return entry.first < key; });
+    if (at != m_entries.end() && at->first == id)
+        at->second = position;
+    else
+        m_entries.insert(at, {id, position});
+}
+
+int ProjectIndex::IdPositions::value(qint32 id, int fallback) const
+{
+    const auto at = std::lower_bound(m_entries.cbegin(), m_entries.cend(), id,
+                                     [](const QPair<qint32, int> &entry, qint32 key) { return entry.first < key; });
+    return at != m_entries.cend() && at->first == id ? at->second : fallback;
+}
+
 ProjectIndex::ProjectIndex(const Root &root)
 {
-    mapPositions(m_engineries, root.engineries);
-    mapPositions(m_subgineries, root.subgineries);
+    m_engineries.assign(root.engineries);
+    m_subgineries.assign(root.subgineries);
 }
 
 ProjectIndex::ProjectIndex(QSharedDataPointer<Root> &root, const QString &exchangePassword)
@@ -76,11 +103,11 @@ ProjectIndex::ProjectIndex(QSharedDataPointer<Root> &root, const QString &exchan
 
 void ProjectIndex::mapEquipment(const Root &root)
 {
-    mapPositions(m_engineries, root.engineries);
-    mapPositions(m_subgineries, root.subgineries);
-    mapPositions(m_servers, root.servers);
-    mapPositions(m_managers, root.managers);
-    mapPositions(m_providers, root.providers);
+    m_engineries.assign(root.engineries);
+    m_subgineries.assign(root.subgineries);
+    m_servers.assign(root.servers);
+    m_managers.assign(root.managers);
+    m_providers.assign(root.providers);
     for (const auto &enginery : root.engineries)
         if (enginery)
             m_engineryTypes.insert(enginery->type);
@@ -137,12 +164,23 @@ void ProjectIndex::completeDemo(Root &root, const QString &exchangePassword)
 
 void ProjectIndex::mapLocations(Root &root)
 {
-    for (int i = 0; i < root.locations.size(); ++i) {
-        if (!root.locations.at(i))
-            continue;
-        root.locations[i].detach();
-        m_locations.insert(root.locations.at(i)->id, i);
-    }
+    for (int i = 0; i < root.locations.size(); ++i)
+        if (root.locations.at(i))
+            root.locations[i].detach();
+    m_locations.assign(root.locations);
+    m_parents.reserve(root.locations.size());
+
+    // Every control in list order, then per enginery: the first of each
+    // (location, level) pair is kept, and only it adds its clickable control.
+    struct Seen
+    {
+        Placement placement;
+        int order;
+        qint32 model;
+        const Control *control; // null when not clickable
+    };
+    std::vector<Seen> seen;
+    int order = 0;
     for (const auto &location : root.locations) {
         if (!location)
             continue;
@@ -166,24 +204,55 @@ void ProjectIndex::mapLocations(Root &root)
             for (const auto &control : model->controls) {
                 if (!control)
                     continue;
-                QList<LocationLevel> &pairs = m_engineryLocations[control->engineryID];
-                const LocationLevel pair(id, level);
-                if (pairs.contains(pair))
-                    continue;
-                int at = 0;
-                while (at < pairs.size() && pairs.at(at).second > level)
-                    ++at;
-                pairs.insert(at, pair);
-                if (control->clickable)
-                    m_clickableControls[control->engineryID].insert(qMakePair(id, model->id), control.constData());
+                seen.push_back({{control->engineryID, id, level}, order++, model->id,
+                                control->clickable ? control.constData() : nullptr});
             }
         }
     }
+    std::stable_sort(seen.begin(), seen.end(),
+                     [](const Seen &a, const Seen &b) { return a.placement.enginery < b.placement.enginery; });
+
+    std::vector<Clickable> clickable;
+    std::vector<std::pair<Placement, int>> kept;
+    m_placements.reserve(int(seen.size()));
+    for (size_t first = 0; first < seen.size();) {
+        size_t end = first;
+        while (end < seen.size() && seen[end].placement.enginery == seen[first].placement.enginery)
+            ++end;
+        kept.clear();
+        for (size_t i = first; i < end; ++i) {
+            const Placement &p = seen[i].placement;
+            const bool repeated = std::any_of(kept.cbegin(), kept.cend(), [&p](const std::pair<Placement, int> &q) {
+                return q.first.location == p.location && q.first.level == p.level;
+            });
+            if (repeated)
+                continue;
+            kept.push_back({p, seen[i].order});
+            if (seen[i].control)
+                clickable.push_back({p.enginery, p.location, seen[i].model, seen[i].control});
+        }
+        // Deepest level first; of equal levels the one met last comes first.
+        std::sort(kept.begin(), kept.end(), [](const std::pair<Placement, int> &a, const std::pair<Placement, int> &b) {
+            return a.first.level != b.first.level ? a.first.level > b.first.level : a.second > b.second;
+        });
+        for (const auto &entry : kept)
+            m_placements.append(entry.first);
+        first = end;
+    }
+
+    // Of controls with the same key the one met last counts.
+    const auto key = [](const Clickable &c) { return std::make_tuple(c.enginery, c.location, c.model); };
+    std::stable_sort(clickable.begin(), clickable.end(),
+                     [&key](const Clickable &a, const Clickable &b) { return key(a) < key(b); });
+    m_clickable.reserve(int(clickable.size()));
+    for (size_t i = 0; i < clickable.size(); ++i)
+        if (i + 1 == clickable.size() || key(clickable[i]) != key(clickable[i + 1]))
+            m_clickable.append(clickable[i]);
 }
 
 void ProjectIndex::mapCustom(const Root &root)
 {
-    mapPositions(m_customTypes, root.customTypes);
+    m_customTypes.assign(root.customTypes);
     for (const auto &type : root.customTypes) {
         if (!type)
             continue;
@@ -191,7 +260,7 @@ void ProjectIndex::mapCustom(const Root &root)
             if (equipment && !m_engineryCustomTypes.contains(equipment->value))
                 m_engineryCustomTypes.insert(equipment->value, type->id);
     }
-    mapPositions(m_customValues, root.customValues);
+    m_customValues.assign(root.customValues);
     for (const auto &value : root.customValues) {
         if (!value)
             continue;
@@ -213,17 +282,23 @@ qint32 ProjectIndex::subgineryIndexAt(qint32 locationId, SubgineryType::Enum typ
 
 bool ProjectIndex::locationLevels(qint32 engineryId, QList<LocationLevel> &out) const
 {
-    const auto found = m_engineryLocations.constFind(engineryId);
-    if (found == m_engineryLocations.constEnd())
+    const auto range = std::equal_range(m_placements.cbegin(), m_placements.cend(), Placement{engineryId, 0, 0},
+                                        [](const Placement &a, const Placement &b) { return a.enginery < b.enginery; });
+    if (range.first == range.second)
         return false;
-    out = *found;
+    out.clear();
+    for (auto it = range.first; it != range.second; ++it)
+        out.append(LocationLevel(it->location, it->level));
     return true;
 }
 
 const Control *ProjectIndex::valueForPair(qint32 engineryId, qint32 locationId, qint32 modelId) const
 {
-    const auto found = m_clickableControls.constFind(engineryId);
-    return found == m_clickableControls.constEnd() ? nullptr : found->value(qMakePair(locationId, modelId), nullptr);
+    const auto key = [](const Clickable &c) { return std::make_tuple(c.enginery, c.location, c.model); };
+    const Clickable wanted{engineryId, locationId, modelId, nullptr};
+    const auto at = std::lower_bound(m_clickable.cbegin(), m_clickable.cend(), wanted,
+                                     [&key](const Clickable &a, const Clickable &b) { return key(a) < key(b); });
+    return at != m_clickable.cend() && key(*at) == key(wanted) ? at->control : nullptr;
 }
 
 qint32 ProjectIndex::customValueId(qint32 equipmentId, const QString &unit) const

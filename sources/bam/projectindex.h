@@ -3,6 +3,7 @@
 #include "bam/root.h"
 
 #include <QHash>
+#include <QVector>
 #include <QJsonValue>
 #include <QMap>
 #include <QPair>
@@ -45,27 +46,71 @@ public:
     const QSet<int> &subgineryTypes() const { return m_subgineryTypes; }
 
 private:
+    // Record ids to list positions: one sorted array, filled once per list
+    // (no allocation per record); an id listed twice maps to its last
+    // position, as a map filled in list order would.
+    class IdPositions
+    {
+    public:
+        template<typename T>
+        void assign(const JsonRecordList<T> &list)
+        {
+            m_entries.clear();
+            m_entries.reserve(list.size());
+            for (int i = 0; i < list.size(); ++i)
+                if (list.at(i))
+                    m_entries.append({list.at(i)->id, i});
+            sortEntries();
+        }
+        void insert(qint32 id, int position);
+        int value(qint32 id, int fallback) const;
+
+    private:
+        void sortEntries();
+
+        QVector<QPair<qint32, int>> m_entries; // ascending ids, each once
+    };
+
+    // Where an enginery is shown: its location, the location's level and its
+    // clickable control there. Sorted by enginery, each enginery's entries in
+    // the order locationLevels gives them.
+    struct Placement
+    {
+        qint32 enginery;
+        qint32 location;
+        qint32 level;
+    };
+    // A clickable control of an enginery on a location model; sorted by key,
+    // one per key.
+    struct Clickable
+    {
+        qint32 enginery;
+        qint32 location;
+        qint32 model;
+        const Control *control;
+    };
+
     void mapEquipment(const Root &root);
     void completeDemo(Root &root, const QString &exchangePassword);
     void mapLocations(Root &root);
     void mapCustom(const Root &root);
 
-    QMap<qint32, int> m_engineries;
-    QMap<qint32, int> m_subgineries;
-    QMap<qint32, int> m_servers;
-    QMap<qint32, int> m_managers;
-    QMap<qint32, int> m_providers;
-    QMap<qint32, int> m_locations;
-    QMap<qint32, int> m_customTypes;
-    QMap<qint32, int> m_customValues;
+    IdPositions m_engineries;
+    IdPositions m_subgineries;
+    IdPositions m_servers;
+    IdPositions m_managers;
+    IdPositions m_providers;
+    IdPositions m_locations;
+    IdPositions m_customTypes;
+    IdPositions m_customValues;
     QSet<int> m_engineryTypes;
     QSet<int> m_subgineryTypes;
-    QMap<qint32, qint32> m_parents;
-    QMap<qint32, QMap<int, qint32>> m_locationSubgineries;
-    QMap<qint32, QList<LocationLevel>> m_engineryLocations;
-    QMap<qint32, QMap<QPair<qint32, qint32>, const Control *>> m_clickableControls;
-    QMap<qint32, qint32> m_engineryCustomTypes;
-    QMap<QPair<qint32, QString>, qint32> m_customValueKeys;
+    QHash<qint32, qint32> m_parents;
+    QHash<qint32, QHash<int, qint32>> m_locationSubgineries;
+    QVector<Placement> m_placements;
+    QVector<Clickable> m_clickable;
+    QHash<qint32, qint32> m_engineryCustomTypes;
+    QHash<QPair<qint32, QString>, qint32> m_customValueKeys;
 };
 
 qint32 customTypeIdOf(qint32 engineryId, const Root &root, const ProjectIndex &index);

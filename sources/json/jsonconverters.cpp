@@ -43,8 +43,13 @@ T integerFrom(const QJsonValue &value, const char *typeName)
 // The first byte of the text's UTF-8 form; 0 for the empty text.
 char firstByte(const QString &text)
 {
-    const QByteArray utf8 = text.toUtf8();
-    return utf8.isEmpty() ? char(0) : utf8.at(0);
+    if (text.isEmpty())
+        return char(0);
+    // An ASCII first character is its own UTF-8 byte: no conversion needed.
+    const ushort first = text.at(0).unicode();
+    if (first < 0x80)
+        return char(first);
+    return text.toUtf8().at(0);
 }
 
 } // namespace
