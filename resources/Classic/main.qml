@@ -258,9 +258,34 @@ FerloWindow {
         objectName: "rootUI"
         anchors.fill: parent
 
+        // Alarms and events of the live equipment, at the right edge; the
+        // alert controllers fill them.
+        Column {
+            objectName: "alertBars"
+            anchors { right: parent.right; top: parent.top; margins: 8; topMargin: 56 }
+            spacing: 8
+
+            AlarmsBar { id: alarmsBar }
+            // Which events the events bar lists: all, or only the alarmed ones.
+            Text {
+                id: eventsFilterSelector
+                objectName: "eventsFilterSelector"
+                property bool alarmedOnly: false
+                visible: eventsBar.count > 0 && !eventsBar.hidden
+                anchors.right: parent.right
+                text: root.text(alarmedOnly ? "barEventsFilterAlarmed" : "barEventsFilterAll",
+                                alarmedOnly ? "Alarmed only" : "All events")
+                color: "#9aa3ad"
+                font.pixelSize: 12
+                MouseArea { anchors.fill: parent; onClicked: parent.alarmedOnly = !parent.alarmedOnly }
+            }
+            EventsBar { id: eventsBar; alarmedOnly: eventsFilterSelector.alarmedOnly }
+        }
+
+        // Modal bars created by name appear here ("dynBarsContainer").
         Item {
             id: dynBarsContainer
-            objectName: "dynBarsContainer"
+            objectName: "CenterBarContainer"
             anchors.fill: parent
         }
         MessageBar { id: messageBar }

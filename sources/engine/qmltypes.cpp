@@ -5,6 +5,7 @@
 #include "engine/entityinspector.h"
 #include "engine/fadingcontrol.h"
 #include "engine/ferlowindow.h"
+#include "engine/gridvaluesresolver.h"
 #include "engine/leverctrlbase.h"
 #include "engine/modalbar.h"
 #include "engine/ffmpeg/streamstate.h"
@@ -22,6 +23,7 @@
 #include "engine/serverfinder.h"
 #include "engine/statuscontrol.h"
 #include "engine/storedchannelview.h"
+#include "engine/subginerycomposer.h"
 #include "engine/subginerystate.h"
 #include "engine/swipehelper.h"
 #include "engine/treecontrol.h"
@@ -60,6 +62,7 @@ void registerQmlTypes()
         EntityInspector,
         FadingControl,
         FerloWindow,
+        GridValuesResolver,
         LeverCtrlBase,
         ModalBar,
         QmlGlobal,
@@ -76,6 +79,7 @@ void registerQmlTypes()
         ServerFinder,
         StatusControl,
         StoredChannelView,
+        SubgineryComposer,
         SubgineryState,
         SwipeHelper,
         TreeControl,
