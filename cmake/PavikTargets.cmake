@@ -70,14 +70,20 @@ function(pavik_area_library name)
 endfunction()
 
 # pavik_add_test(<name> SOURCES s... [LIBS l...] [RENDER] [LABELS ...] [TIMEOUT s])
-# RENDER tests need a real X display (the suite runs under xvfb-run); the rest
-# use the offscreen platform.
+# RENDER tests need a real X display: each runs on a private Xvfb
+# (scripts/with-xvfb.sh); the rest use the offscreen platform.
 function(pavik_add_test name)
     cmake_parse_arguments(T "RENDER" "TIMEOUT" "SOURCES;LIBS;LABELS" ${ARGN})
     add_executable(${name} ${T_SOURCES})
     target_link_libraries(${name} PRIVATE pavik_testsupport ${T_LIBS})
     pavik_use_pch(${name})
-    add_test(NAME ${name} COMMAND ${name})
+    if(T_RENDER)
+        # Each on a display of its own, so parallel windows cannot take focus
+        # from one another.
+        add_test(NAME ${name} COMMAND ${CMAKE_SOURCE_DIR}/scripts/with-xvfb.sh $<TARGET_FILE:${name}>)
+    else()
+        add_test(NAME ${name} COMMAND ${name})
+    endif()
     if(NOT T_TIMEOUT)
         set(T_TIMEOUT 300)
     endif()
