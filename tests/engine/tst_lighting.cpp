@@ -1,8 +1,10 @@
 // The lamp and sensor marker arithmetic without GL: fill alphas, the invalid
 // edge fade, the RGBW lighten factor, the tunable-white colour ramp, the
 // emergency charge bands, the sensor flash and the DALI level conversions;
-// then every shipped skin against the lighting entries the markers paint with.
+// the lighting and sensor label texts; the level slider QML; then every
+// shipped skin against the lighting entries the markers paint with.
 #include "engine/controls/lightingcolors.h"
+#include "engine/mnemo/lightinglabeltexts.h"
 #include "engine/qmltypes.h"
 #include "engine/shellresources.h"
 #include "logic/skin.h"
@@ -11,14 +13,17 @@
 
 #include <QQmlComponent>
 #include <QQmlEngine>
+#include <QPoint>
 #include <QtTest>
 
+#include <algorithm>
 #include <memory>
 
 using namespace Quor::Ferlo;
 namespace LC = Engine::Controls::LightingColors;
+namespace LT = Engine::LightingLabelTexts;
 
-class TestLightingColors : public QObject
+class TestLighting : public QObject
 {
     Q_OBJECT
 
@@ -186,6 +191,113 @@ private slots:
         QCOMPARE(LC::arcToPercent(255, false), 103);
     }
 
+    void labelLevels_data()
+    {
+        QTest::addColumn<int>("level");
+        QTest::addColumn<bool>("linear");
+        QTest::addColumn<QString>("text");
+        QTest::newRow("log top") << 254 << false << "100";
+        QTest::newRow("linear middle") << 127 << true << "50.0";
+        QTest::newRow("zero") << 0 << false << "0.0";
+        QTest::newRow("log first step") << 1 << false << "0.1";
+        QTest::newRow("linear top") << 254 << true << "100";
+        QTest::newRow("mask") << 255 << false << "MASK";
+    }
+    void labelLevels()
+    {
+        QFETCH(int, level);
+        QFETCH(bool, linear);
+        QFETCH(QString, text);
+        QCOMPARE(LT::daliLevelOrMask(quint8(level), linear), text);
+    }
+
+    void labelTexts()
+    {
+        QCOMPARE(LT::daliMinMax(1, 254, false), QString("0.1/100"));
+        QCOMPARE(LT::fadeTimeKey(5), QString("enumProviderDaliLightingFadeTime28"));
+        QCOMPARE(LT::fadeTimeKey(15), QString("enumProviderDaliLightingFadeTime905"));
+        QVERIFY(LT::fadeTimeKey(16).isEmpty());
+        QCOMPARE(LT::fadeRateKey(13), QString("enumProviderDaliLightingFadeRate2530"));
+        QVERIFY(LT::fadeRateKey(15).isEmpty());
+        QVERIFY(LT::fadeRateKey(-1).isEmpty());
+        // Non-simple colour lamps: the largest channel, whole percent.
+        QCOMPARE(LT::colourBrightness(std::max({10000, 2000, 0, 5000})), QString("100%"));
+        QCOMPARE(LT::colourBrightness(4999), QString("49%"));
+        QCOMPARE(LT::colourTemperature(3099), QString("3000K"));
+        QCOMPARE(LT::colourTemperature(2750), QString("2700K"));
+        QCOMPARE(LT::emergency(true, 12000, true, "Normal"), QString("Unknown:Normal"));
+        QCOMPARE(LT::emergency(true, 100, true, "Normal"), QString("100:Normal"));
+        QCOMPARE(LT::emergency(false, 0, false, QString()), QString("invalid:invalid"));
+        QCOMPARE(LT::daliAddress(Bam::BusBinding::Group, 3), QString("G3"));
+        QCOMPARE(LT::daliAddress(Bam::BusBinding::Broadcast, 255), QString("B255"));
+        QCOMPARE(LT::daliAddress(Bam::BusBinding::Device, 12), QString("A12"));
+        QCOMPARE(LT::daliAddress(Bam::BusBinding::Enum(7), 1), QString("U1"));
+        QCOMPARE(LT::holdTime(6), QString("60"));
+    }
+
+    void labelGroups()
+    {
+        const QVector<int> four = {1, 4, 7, 9};
+        QCOMPARE(LT::sensorGroups(four), QString("1,4,7..."));
+        QCOMPARE(LT::lightGroups(four), QString("1;4;7;9"));
+        QCOMPARE(LT::sensorGroups({1, 4, 7}), QString("1,4,7"));
+        QCOMPARE(LT::sensorGroups({2}), QString("2"));
+        QCOMPARE(LT::lightGroups({0, 3, 15}), QString("0;3;15"));
+        QCOMPARE(LT::lightGroups({}), QString("none"));
+        QCOMPARE(LT::sensorGroups({}), QString("none"));
+    }
+
+    // The level slider: where it starts, the listed values, and a drag.
+    void dimmingSlider_data()
+    {
+        QTest::addColumn<bool>("on");
+        QTest::addColumn<int>("level");
+        QTest::addColumn<int>("lower");
+        QTest::addColumn<int>("count");
+        QTest::addColumn<int>("start");
+        QTest::addColumn<QVariantList>("head");
+        QTest::newRow("on at 40") << true << 40 << 0 << 101 << 40 << QVariantList{0, 1, 2};
+        QTest::newRow("off keeps 0") << false << 40 << 0 << 101 << 0 << QVariantList{0, 1, 2};
+        QTest::newRow("lower limit") << true << 250 << 10 << 11 << 100 << QVariantList{0, 10, 20};
+    }
+    void dimmingSlider()
+    {
+        QFETCH(bool, on);
+        QFETCH(int, level);
+        QFETCH(int, lower);
+        QFETCH(int, count);
+        QFETCH(int, start);
+        QFETCH(QVariantList, head);
+        // The lamp as the slider reads it: limits and the on and level channels.
+        const QVariantMap lamp{{"lowerLimit", lower},
+                               {"upperLimit", 100},
+                               {"positionCount", count},
+                               {"on", QVariantMap{{"value", on}}},
+                               {"level", QVariantMap{{"value", level}}}};
+
+        QQmlComponent component(m_engine.get(), QUrl("qrc:/Classic/Subginery/Lighting/Controls/DimmingSlider.qml"));
+        std::unique_ptr<QObject> slider(component.createWithInitialProperties(
+            {{"dimmer", lamp}, {"cursor", QPoint(200, 500)}}));
+        QVERIFY2(slider, qPrintable(component.errorString()));
+        QCOMPARE(slider->property("curVal").toInt(), start);
+        QCOMPARE(slider->property("changed").toBool(), false);
+        const QVariantList values = slider->property("values").toList();
+        QCOMPARE(values.size(), count);
+        for (int i = 0; i < head.size(); ++i)
+            QCOMPARE(values.at(i).toInt(), head.at(i).toInt());
+        QCOMPARE(values.last().toInt(), 100);
+
+        // The finger at the top of the travel picks the highest value.
+        const double top = slider->property("y").toDouble() + slider->property("thumbRadius").toDouble();
+        slider->setProperty("cursor", QPoint(200, int(top) - 5));
+        QCOMPARE(slider->property("curVal").toInt(), 100);
+        QCOMPARE(slider->property("changed").toBool(), start != 100);
+        // And at the bottom, the lowest.
+        slider->setProperty("cursor", QPoint(200, int(top + slider->property("height").toDouble()) + 5));
+        QCOMPARE(slider->property("curVal").toInt(), 0);
+        QCOMPARE(slider->property("changed").toBool(), true);
+    }
+
     // Every skin resolves every lighting entry the markers paint with.
     void skinPalettes_data()
     {
@@ -229,5 +341,5 @@ private slots:
     }
 };
 
-QTEST_MAIN(TestLightingColors)
-#include "tst_lightingcolors.moc"
+QTEST_MAIN(TestLighting)
+#include "tst_lighting.moc"
