@@ -3,6 +3,7 @@ import QtQuick.Window 2.15
 import Ferlo 1.0
 import "Common/Bars"
 import "Common/Controls"
+import "Common/SideBars"
 
 // The main window. The centre area (where the scene and the centre bars live)
 // hides while the application is paused; without a project it shows the
@@ -20,6 +21,13 @@ FerloWindow {
     readonly property bool hasProject: typeof currentProject !== "undefined" && currentProject !== null
     readonly property bool projectActive: hasProject && typeof logic !== "undefined" && logic !== null
                                           && logic.projectStatus === ProjectStatus.Active
+    // A bar shown over the page takes the input the scene would get.
+    readonly property bool modalBarShown: {
+        for (var i = 0; i < dynBarsContainer.children.length; ++i)
+            if (dynBarsContainer.children[i].visible)
+                return true
+        return findServerLoader.active
+    }
 
     // The layout grid follows the window.
     onWidthChanged: if (typeof ui !== "undefined" && ui) ui.settingsChanged()
@@ -82,11 +90,68 @@ FerloWindow {
             Behavior on vigettingColor { ColorAnimation { duration: 300 } }
             Behavior on backgroundColor { ColorAnimation { duration: 300 } }
 
+            // Taps, holds, drags, swipes and pinches on the building; the
+            // input itself is enabled while the scene has a project.
+            Item {
+                anchors.fill: parent
+                visible: typeof ClientSettings === "undefined" || !ClientSettings || ClientSettings.start3D
+                enabled: !mnemo.animated && !root.modalBarShown
+                MnemoInputArea {
+                    objectName: "mnemoInputArea"
+                    anchors.fill: parent
+                }
+            }
             // The balloons over the equipment, hidden while labels are off.
             LabelsArea {
                 objectName: "LabelsArea"
                 anchors.fill: parent
                 visible: typeof ClientSettings !== "undefined" && ClientSettings ? ClientSettings.showLabels : false
+            }
+        }
+
+        // The widgets of the current view, over the part of the page the
+        // scene is drawn in.
+        WidgetsArea {
+            objectName: "widgetsArea"
+            x: mnemo.x + mnemo.virtualView.x
+            y: mnemo.y + mnemo.virtualView.y
+            width: mnemo.virtualView.width
+            height: mnemo.virtualView.height
+            viewport: mnemo.virtualView
+            visible: mnemo.visible
+        }
+
+        // The subginery side bars: lighting, access, mechanics, shading,
+        // handling, alarm, electricity and gas on the left, the rest on the right.
+        Column {
+            objectName: "leftBars"
+            anchors { left: parent.left; top: parent.top; leftMargin: root.leftMargin; topMargin: typeof ui !== "undefined" && ui ? ui.i : 4 }
+            spacing: typeof ui !== "undefined" && ui ? ui.i : 4
+            visible: root.hasProject
+            Repeater {
+                model: [SubgineryType.Lighting, SubgineryType.Access, SubgineryType.Mechanics, SubgineryType.Shading,
+                    SubgineryType.Handling, SubgineryType.Alarm, SubgineryType.Electricity, SubgineryType.Gas]
+                EngineryGroupBar {
+                    subginery: modelData
+                    side: EngineryGroup.Left
+                    subgStates: mainInterface.subgStates
+                }
+            }
+        }
+        Column {
+            objectName: "rightBars"
+            anchors { right: parent.right; top: parent.top; rightMargin: root.rightMargin; topMargin: typeof ui !== "undefined" && ui ? ui.i : 4 }
+            spacing: typeof ui !== "undefined" && ui ? ui.i : 4
+            visible: root.hasProject
+            Repeater {
+                model: [SubgineryType.Climate, SubgineryType.Air, SubgineryType.Water, SubgineryType.Multiroom,
+                    SubgineryType.Coworking, SubgineryType.Generics, SubgineryType.Cooling, SubgineryType.Heating]
+                EngineryGroupBar {
+                    anchors.right: parent.right
+                    subginery: modelData
+                    side: EngineryGroup.Right
+                    subgStates: mainInterface.subgStates
+                }
             }
         }
 
@@ -193,9 +258,34 @@ FerloWindow {
         objectName: "rootUI"
         anchors.fill: parent
 
+        // Alarms and events of the live equipment, at the right edge; the
+        // alert controllers fill them.
+        Column {
+            objectName: "alertBars"
+            anchors { right: parent.right; top: parent.top; margins: 8; topMargin: 56 }
+            spacing: 8
+
+            AlarmsBar { id: alarmsBar }
+            // Which events the events bar lists: all, or only the alarmed ones.
+            Text {
+                id: eventsFilterSelector
+                objectName: "eventsFilterSelector"
+                property bool alarmedOnly: false
+                visible: eventsBar.count > 0 && !eventsBar.hidden
+                anchors.right: parent.right
+                text: root.text(alarmedOnly ? "barEventsFilterAlarmed" : "barEventsFilterAll",
+                                alarmedOnly ? "Alarmed only" : "All events")
+                color: "#9aa3ad"
+                font.pixelSize: 12
+                MouseArea { anchors.fill: parent; onClicked: parent.alarmedOnly = !parent.alarmedOnly }
+            }
+            EventsBar { id: eventsBar; alarmedOnly: eventsFilterSelector.alarmedOnly }
+        }
+
+        // Modal bars created by name appear here ("dynBarsContainer").
         Item {
             id: dynBarsContainer
-            objectName: "dynBarsContainer"
+            objectName: "CenterBarContainer"
             anchors.fill: parent
         }
         MessageBar { id: messageBar }

@@ -1,15 +1,19 @@
 #include "engine/qmltypes.h"
 
 #include "engine/awayprocessor.h"
+#include "engine/enginerygroup.h"
 #include "engine/entityinspector.h"
 #include "engine/fadingcontrol.h"
 #include "engine/ferlowindow.h"
+#include "engine/gridvaluesresolver.h"
 #include "engine/leverctrlbase.h"
 #include "engine/modalbar.h"
 #include "engine/ffmpeg/streamstate.h"
 #include "engine/ffmpeg/videoplayer.h"
 #include "engine/mnemo/mnemo.h"
 #include "engine/mnemo/mnemocontrol.h"
+#include "engine/mnemo/mnemoinputarea.h"
+#include "engine/mnemo/mnemoinputareav2.h"
 #include "engine/mnemo/mnemolabel.h"
 #include "engine/mnemo/mnemolabelsarea.h"
 #include "engine/mnemo/mnemomodel.h"
@@ -19,10 +23,12 @@
 #include "engine/serverfinder.h"
 #include "engine/statuscontrol.h"
 #include "engine/storedchannelview.h"
+#include "engine/subginerycomposer.h"
 #include "engine/subginerystate.h"
 #include "engine/swipehelper.h"
 #include "engine/treecontrol.h"
 #include "engine/treeitem.h"
+#include "engine/widgetsarea.h"
 #include "logic/entities/entityqmltypes.h"
 #include "logic/skin.h"
 #include "zenkot/units/storedchannel.h"
@@ -51,9 +57,12 @@ void registerQmlTypes()
         F::EngineryType, F::EntityType, F::FanSpeedMode, F::LouverMode, F::ManagerType, F::Mode, F::Preset,
         F::ProviderType, F::ServerType, F::SubgineryType,
         AwayProcessor,
+        EngineryGroup,
+        EngineryGroupMA,
         EntityInspector,
         FadingControl,
         FerloWindow,
+        GridValuesResolver,
         LeverCtrlBase,
         ModalBar,
         QmlGlobal,
@@ -62,16 +71,20 @@ void registerQmlTypes()
         FFmpeg::VideoPlayer,
         Mnemo,
         MnemoControl,
+        MnemoInputArea,
+        MnemoInputAreaV2,
         MnemoLabel,
         MnemoLabelsArea,
         MnemoModel,
         ServerFinder,
         StatusControl,
         StoredChannelView,
+        SubgineryComposer,
         SubgineryState,
         SwipeHelper,
         TreeControl,
         TreeItem,
+        WidgetsArea,
         IStoredChannelProp,
         IStoredChannelPropInc,
         StoreType,

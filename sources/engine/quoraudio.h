@@ -35,8 +35,9 @@ public:
     QMediaPlayer *player(int sound);
 
 public slots:
-    void playAlarm(void *owner, const QString &tag);
-    void stopAlarm(void *owner, const QString &tag);
+    // Virtual so that a test can count what the alert bars ask for.
+    virtual void playAlarm(void *owner, const QString &tag);
+    virtual void stopAlarm(void *owner, const QString &tag);
     void stopAlarmAll();
     void playDoorphone(void *owner);
     void stopDoorphone(void *owner);

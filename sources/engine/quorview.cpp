@@ -2,16 +2,24 @@
 
 #include "bam/root.h"
 #include "engine/awayprocessor.h"
+#include "engine/ferloimageprovider.h"
 #include "engine/ferloui.h"
 #include "engine/ferlowindow.h"
 #include "engine/langpack.h"
 #include "engine/localnetworkaccess.h"
+#include "engine/mnemo/mnemo.h"
+#include "engine/modalbar.h"
 #include "engine/optionsui.h"
 #include "engine/qmlglobal.h"
 #include "engine/qmltypes.h"
 #include "engine/quoraudio.h"
 #include "engine/rootuicontrol.h"
 #include "engine/shellresources.h"
+#include "engine/swipehelper.h"
+#include "logic/bamconfigurator.h"
+#include "logic/entities/alarmsmap.h"
+#include "logic/entities/frlentities.h"
+#include "logic/entities/historyobject.h"
 #include "logic/entities/project.h"
 #include "logic/lkiruisession.h"
 #include "logic/skin.h"
@@ -21,7 +29,9 @@
 #include <QGuiApplication>
 #include <QQmlComponent>
 #include <QQmlContext>
+#include <QNetworkAccessManager>
 #include <QQuickWindow>
+#include <QScreen>
 #include <QSplashScreen>
 
 #include <atomic>
@@ -33,6 +43,10 @@ namespace {
 QPointer<QSplashScreen> s_splash;
 QuorView *s_view = nullptr;
 QPointer<Logic::Skin> s_skin;
+
+const char inspectorBarName[] = "Classic/Common/Bars/EntityInspector/EntityInspectorModalBar";
+const char loginBarName[] = "Classic/Common/Bars/ModalBars/Centered/BamLoginModalBar";
+const char errorVersionBarName[] = "Classic/Common/Bars/ErrorVersionBar";
 } // namespace
 
 Logic::Skin *currentSkin()
@@ -50,8 +64,10 @@ void closeSplash()
 
 QuorView::QuorView()
     : m_ui(new FerloUI())
-    // The loading display and the alert bars join with the view's controllers.
-    , m_session(new Logic::LKiroUISession(this, nullptr, nullptr, nullptr))
+    , m_loadController(this)
+    , m_eventsAlerts(this)
+    , m_alarmsAlerts(this)
+    , m_session(new Logic::LKiroUISession(this, &m_loadController, &m_eventsAlerts, &m_alarmsAlerts))
     , m_langpack(std::make_unique<Langpack>(this))
 {
     s_view = this;
@@ -60,28 +76,40 @@ QuorView::QuorView()
     static LocalNetworkAccessFactory localOnly;
     setNetworkAccessManagerFactory(&localOnly);
     connect(this, &QObject::destroyed, [ui = m_ui] { delete ui; });
-    // Published through QmlGlobal::instance(); owned as a child.
-    new QmlGlobal(this);
-    awayProcessor = new AwayProcessor(this);
-    m_audio = new QuorAudio(this);
-    rootContext()->setContextProperty(QStringLiteral("Audio"), m_audio);
-    Langpack::setInstance(m_langpack.get());
-    installOptionsUi();
-    if (auto *options = System::CoreOptions::instance()) {
-        m_langpack->load(options->language(), options->showKeys());
-        connect(options, &System::CoreOptions::skinChanged, this, &QuorView::updateSkin);
-    }
-    updateSkin();
-    connect(this, &QQmlApplicationEngine::objectCreated, this, &QuorView::created);
-    // QML sees the running project as "currentProject", null from the moment it is unloaded.
-    connect(m_session, &Logic::LKiroUISession::projectChanged, this,
-            [this](const QSharedPointer<Logic::Entities::Project> &project) {
-                rootContext()->setContextProperty("currentProject", project.data());
-            });
+    connect(m_session, &System::UISessionBase::isActiveChanged, this, &QuorView::serverConnectedChanged);
+    connect(m_session, &Logic::LKiroUISession::projectChanged, this, &QuorView::onProjectChanged);
+    // From the moment a project is unloaded, nothing of it stays published:
+    // the session announces only activations.
     connect(m_session, &Logic::LKiroUISession::projectStatusChanged, this, [this](Logic::ProjectStatus::Enum status) {
         if (status != Logic::ProjectStatus::Active)
-            rootContext()->setContextProperty("currentProject", QVariant::fromValue<QObject *>(nullptr));
+            showProject(nullptr, -1);
     });
+    serverConnectedChanged();
+    Langpack::setInstance(m_langpack.get());
+    awayProcessor = new AwayProcessor(this);
+    m_audio = new QuorAudio(this);
+    m_network = new QNetworkAccessManager(this);
+    // Published through QmlGlobal::instance(); owned as a child.
+    new QmlGlobal(this);
+    connect(this, &QQmlApplicationEngine::objectCreated, this, &QuorView::created);
+    networkAccessibleChanged();
+    connect(&m_networkPollTimer, &QTimer::timeout, this, &QuorView::networkAccessibleChanged);
+    m_networkPollTimer.start(1000);
+    installOptionsUi();
+    auto *options = System::CoreOptions::instance();
+    if (options) {
+        connect(options, &System::CoreOptions::showCursorChanged, this, &QuorView::showCursor);
+        connect(options, &System::CoreOptions::fullScreenChanged, this, &QuorView::resizeWindow);
+        connect(options, &System::CoreOptions::skinChanged, this, &QuorView::updateSkin);
+    }
+    showCursor();
+    // The engine owns the provider from here on.
+    m_imageProvider = new FerloImageProvider();
+    addImageProvider(QStringLiteral("ferlo"), m_imageProvider);
+    rootContext()->setContextProperty(QStringLiteral("Audio"), m_audio);
+    updateSkin();
+    if (options)
+        m_langpack->load(options->language(), options->showKeys());
 }
 
 QuorView::~QuorView()
@@ -90,7 +118,23 @@ QuorView::~QuorView()
         s_view = nullptr;
     if (Langpack::instance() == m_langpack.get())
         Langpack::setInstance(nullptr);
-    // The skin is a child of the view; it goes with it.
+    // The session hands its alerts and loads to the embedded controllers: it
+    // goes while they exist, and QML stops seeing it first.
+    disconnect(m_session, nullptr, this, nullptr);
+    rootContext()->setContextProperty(QStringLiteral("logic"), QVariant::fromValue<QObject *>(nullptr));
+    rootContext()->setContextProperty(QStringLiteral("bamCfgManager"), QVariant::fromValue<QObject *>(nullptr));
+    delete m_session;
+    m_session = nullptr;
+    m_eventsAlerts.setBar(nullptr);
+    m_alarmsAlerts.setBar(nullptr);
+    delete m_audio;
+    m_audio = nullptr;
+    delete awayProcessor;
+    awayProcessor = nullptr;
+    m_networkPollTimer.stop();
+    disconnect(&m_networkPollTimer, nullptr, this, nullptr);
+    // The video library stops with the application, after the players the
+    // engine's objects own. The skin is a child of the view; it goes with it.
 }
 
 QuorView *QuorView::instance()
@@ -98,9 +142,9 @@ QuorView *QuorView::instance()
     return s_view;
 }
 
-RootUIControl *QuorView::rootControl() const
+RootUIControl *QuorView::rootUI() const
 {
-    return m_mainObject ? m_mainObject->findChild<RootUIControl *>() : nullptr;
+    return m_rootUI;
 }
 
 void QuorView::updateSkin()
@@ -125,55 +169,102 @@ void QuorView::updateSkin()
     rootContext()->setContextProperty(QStringLiteral("Skin"), skin);
     Logic::Skin *previous = s_skin;
     s_skin = skin;
+    // The image thread reads the skin's values from the provider's copy.
+    m_imageProvider->followSkin(skin);
     delete previous;
     emit skinChanged();
 }
 
+void QuorView::onProjectChanged(const QSharedPointer<Logic::Entities::Project> &project, int startLocationId)
+{
+    showProject(project.data(), startLocationId);
+}
+
 void QuorView::showProject(Logic::Entities::Project *project, int startLocationId)
 {
-    if (RootUIControl *root = rootControl())
-        root->setProject(project, startLocationId);
-    rootContext()->setContextProperty(QStringLiteral("currentProject"), project);
-    if (auto *main = qobject_cast<FerloWindow *>(window)) {
-        const QSharedDataPointer<Bam::Root> document = project && m_session ? m_session->root() : QSharedDataPointer<Bam::Root>();
-        main->updateTitle(document ? document.constData()->projectTitle() : QString());
-    }
     if (window) {
         const QRect geometry = window->geometry();
         m_ui->calculate(geometry.width(), geometry.height());
     }
+    if (m_rootUI)
+        m_rootUI->setProject(project, startLocationId);
+    QQmlContext *context = rootContext();
+    context->setContextProperty(QStringLiteral("currentProject"), project);
+    const QSharedPointer<Logic::Entities::FRLEntities> entities = project ? m_session->entities() : nullptr;
+    context->setContextProperty(QStringLiteral("historyObject"),
+                                QVariant::fromValue<QObject *>(entities ? entities->history().data() : nullptr));
+    context->setContextProperty(QStringLiteral("alarmsMapObject"),
+                                QVariant::fromValue<QObject *>(entities ? entities->alarmsMap().data() : nullptr));
+    QString title;
+    if (project) {
+        // A copy of its own: the session's document is not read while shared.
+        const QSharedDataPointer<Bam::Root> root = m_session->root();
+        if (root)
+            title = root->projectTitle();
+    }
+    if (auto *ferloWindow = qobject_cast<FerloWindow *>(window.data()))
+        ferloWindow->updateTitle(title);
 }
 
-void QuorView::created(QObject *object, const QUrl &)
+QQmlEngine *QuorView::qmlEngine()
+{
+    return s_view;
+}
+
+void QuorView::created(QObject *object, const QUrl &url)
 {
     closeSplash();
-    window = qobject_cast<QQuickWindow *>(object);
-    m_mainObject = object;
-    const auto find = [object](const char *name) -> QObject * {
-        return object ? object->findChild<QObject *>(QLatin1String(name)) : nullptr;
-    };
-    QQmlContext *context = rootContext();
-    context->setContextProperty("eventsFilterSelector", find("eventsFilterSelector"));
-    context->setContextProperty("mnemo", find("Mnemo"));
-    context->setContextProperty("rootUI", rootControl());
-    context->setContextProperty("dynBarsContainer", find("dynBarsContainer"));
-    context->setContextProperty("alarmsBar", find("alarmsBar"));
-    context->setContextProperty("swipeHelper", find("swipeHelper"));
-    if (window) {
-        // Start-up time is measured to this line (bench_firstframe). Frames
-        // are swapped on the render thread.
-        auto logged = std::make_shared<std::atomic_bool>(false);
-        connect(
-            window, &QQuickWindow::frameSwapped, this,
-            [logged] {
-                if (!logged->exchange(true))
-                    qInfo().noquote() << "first frame swapped";
-            },
-            Qt::DirectConnection);
-        m_ui->settingsChanged();
-        // The close event type is private to Qt Quick; the slot takes no argument.
-        m_closingConnection = connect(window, SIGNAL(closing(QQuickCloseEvent*)), this, SLOT(closing()));
+    auto *mainWindow = qobject_cast<QQuickWindow *>(object);
+    if (!mainWindow) {
+        qCritical().noquote() << "The main window could not be created from" << url.toString();
+        return;
     }
+    window = mainWindow;
+    m_mainObject = object;
+    m_rootUI = object->findChild<RootUIControl *>();
+    const auto find = [object](const char *name) { return object->findChild<QQuickItem *>(QLatin1String(name)); };
+    QObject *mnemo = object->findChild<Mnemo *>(QStringLiteral("Mnemo"));
+    m_eventsBar = find("EventsBar");
+    m_alarmsBar = find("AlarmsBar");
+    m_eventsAlerts.setBar(m_eventsBar);
+    m_alarmsAlerts.setBar(m_alarmsBar);
+    QQmlContext *context = rootContext();
+    context->setContextProperty(QStringLiteral("mnemo"), mnemo);
+    context->setContextProperty(QStringLiteral("rootUI"), m_rootUI.data());
+    context->setContextProperty(QStringLiteral("dynBarsContainer"), find("CenterBarContainer"));
+    context->setContextProperty(QStringLiteral("swipeHelper"), SwipeHelper::instance());
+    context->setContextProperty(QStringLiteral("eventsFilterSelector"), find("eventsFilterSelector"));
+    context->setContextProperty(QStringLiteral("alarmsBar"), m_alarmsBar.data());
+
+    // Start-up time is measured to this line (bench_firstframe). Frames
+    // are swapped on the render thread.
+    auto logged = std::make_shared<std::atomic_bool>(false);
+    connect(
+        window, &QQuickWindow::frameSwapped, this,
+        [logged] {
+            if (!logged->exchange(true))
+                qInfo().noquote() << "first frame swapped";
+        },
+        Qt::DirectConnection);
+    // Only the Windows platform has the border-in-full-screen switch.
+    if (QGuiApplication::platformName() == QLatin1String("windows")) {
+        using SetHasBorder = void (*)(QWindow *, bool);
+        if (auto function = reinterpret_cast<SetHasBorder>(
+                QGuiApplication::platformFunction(QByteArrayLiteral("WindowsSetHasBorderInFullScreen"))))
+            function(window, true);
+    }
+    if (QScreen *screen = window->screen()) {
+        const QMargins frame = window->frameMargins();
+        const QSize available = screen->availableSize();
+        window->setBaseSize(QSize(available.width() - frame.left() - frame.right(),
+                                  available.height() - frame.top() - frame.bottom()));
+    }
+    window->setFlags(Qt::Window);
+    window->setMinimumSize(QSize(800, 600));
+    m_ui->settingsChanged();
+    resizeWindow();
+    // The close event type is private to Qt Quick; the slot takes no argument.
+    m_closingConnection = connect(window, SIGNAL(closing(QQuickCloseEvent*)), this, SLOT(closing()));
     emit startListen();
 }
 
@@ -181,6 +272,100 @@ void QuorView::closing()
 {
     emit stopListen();
     disconnect(m_closingConnection);
+}
+
+void QuorView::resizeWindow()
+{
+    if (!window)
+        return;
+    const auto *options = System::CoreOptions::instance();
+    if (!options || options->fullScreen())
+        window->showFullScreen();
+    else
+        window->showMaximized();
+}
+
+void QuorView::serverConnectedChanged()
+{
+    rootContext()->setContextProperty(QStringLiteral("kiroConnected"), m_session->property("isActive").toBool());
+}
+
+void QuorView::networkAccessibleChanged()
+{
+    QT_WARNING_PUSH
+    QT_WARNING_DISABLE_DEPRECATED
+    const bool accessible = m_network->networkAccessible() == QNetworkAccessManager::Accessible;
+    QT_WARNING_POP
+    rootContext()->setContextProperty(QStringLiteral("netConnected"), accessible);
+}
+
+void QuorView::saveHomeLocation()
+{
+    Logic::Entities::Project *project = m_rootUI ? m_rootUI->project() : nullptr;
+    if (!project)
+        return;
+    const int location = m_rootUI->currentLocId();
+    if (auto *options = System::CoreOptions::instance())
+        options->setHomeLocation(project->id(), m_session->getUserId(), location);
+    project->setHomeLocId(location);
+}
+
+void QuorView::openInspector(int devId, bool loggedAfter)
+{
+    RootUIControl *root = RootUIControl::instance();
+    Logic::BamConfigurator *configurator = m_session->bamCfg();
+    ModalBar *bar = root ? root->createBar(QLatin1String(inspectorBarName), QVariantMap()) : nullptr;
+    if (!bar)
+        return;
+    if (configurator) {
+        connect(bar, &ModalBar::closed, configurator,
+                [configurator, loggedAfter] { configurator->setLogged(loggedAfter); });
+    }
+    if (devId > 0) {
+        if (QObject *inspector = bar->property("inspector").value<QObject *>())
+            QMetaObject::invokeMethod(inspector, "selectByData", Q_ARG(QString, QStringLiteral("enginery")),
+                                      Q_ARG(int, devId));
+    }
+    bar->open();
+}
+
+void QuorView::openInspectorBar(int devId)
+{
+    Logic::BamConfigurator *configurator = m_session->bamCfg();
+    if (!configurator || configurator->logged()) {
+        openInspector(devId, true);
+        return;
+    }
+    RootUIControl *root = RootUIControl::instance();
+    ModalBar *login = root ? root->createBar(QLatin1String(loginBarName), QVariantMap()) : nullptr;
+    if (!login)
+        return;
+    connect(
+        login, &ModalBar::closed, this,
+        [this, devId, configurator = QPointer<Logic::BamConfigurator>(configurator)] {
+            // A login made only for the inspector ends with it.
+            if (configurator && configurator->logged())
+                openInspector(devId, false);
+        },
+        Qt::DirectConnection);
+    login->open();
+}
+
+void QuorView::openInspectorBar()
+{
+    openInspectorBar(-1);
+}
+
+void QuorView::showErrorVersionBar(const QString &serverVersion, const QString &clientVersion)
+{
+    const auto *options = System::CoreOptions::instance();
+    RootUIControl *root = RootUIControl::instance();
+    if (!options || !options->showErrorProjectVersion() || !root)
+        return;
+    if (ModalBar *bar = root->createBar(QLatin1String(errorVersionBarName),
+                                        {{QStringLiteral("serverVersion"), serverVersion},
+                                         {QStringLiteral("clientVersion"), clientVersion}}))
+        bar->open();
 }
 
 void QuorView::showCursor()

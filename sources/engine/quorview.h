@@ -1,10 +1,17 @@
 #pragma once
 
+#include "engine/alertcontroller.h"
+#include "engine/loadcontroller.h"
+
 #include <QPointer>
 #include <QQmlApplicationEngine>
+#include <QSharedPointer>
+#include <QTimer>
 
 #include <memory>
 
+class QNetworkAccessManager;
+class QQuickItem;
 class QQuickWindow;
 class QuorAudio;
 
@@ -20,17 +27,25 @@ class Project;
 namespace Quor::Ferlo::Engine {
 
 class AwayProcessor;
+class FerloImageProvider;
 class FerloUI;
 class Langpack;
 class QmlGlobal;
 class RootUIControl;
 
-// The QML engine and owner of the main window: creates the process-wide
-// QmlGlobal and FerloUI, the client session, the away processor, the audio
-// cues ("Audio"), the language pack and the skin ("Skin", from the skin
-// setting). Its QML reads only local files. Tells the application when the
-// main object exists (startListen) and when its window is closing
-// (stopListen).
+// The program's one QML engine and the hub of the interface. It creates the
+// process-wide QmlGlobal and FerloUI, the client session (handing it the
+// embedded load controller and the events and alarms controllers), the away
+// processor, the audio cues ("Audio"), the image provider ("ferlo"), the
+// language pack and the skin ("Skin", from the skin setting). Once the main
+// window exists it binds the well-known items ("Mnemo", "EventsBar",
+// "AlarmsBar", "CenterBarContainer", "eventsFilterSelector") and publishes
+// them; it follows the session's connection ("kiroConnected"), the network
+// ("netConnected", polled every second) and the shown project
+// ("currentProject", "historyObject", "alarmsMapObject", the window title).
+// Its QML reads only local files. Tells the application when the main
+// object exists (startListen) and when its window is closing (stopListen).
+// GUI thread only.
 class QuorView : public QQmlApplicationEngine
 {
     Q_OBJECT
@@ -41,27 +56,52 @@ public:
 
     // The application's view; null when there is none.
     static QuorView *instance();
+    // The view's engine, for code that builds QML components; null without a view.
+    static QQmlEngine *qmlEngine();
 
     Logic::LKiroUISession *session() const { return m_session; }
     FerloUI *ui() const { return m_ui; }
     Langpack *langpack() const { return m_langpack.get(); }
     QuorAudio *audio() const { return m_audio; }
-    // The root UI control of the main page; null before it exists.
-    RootUIControl *rootControl() const;
+    FerloImageProvider *ferloImageProvider() const { return m_imageProvider; }
+    // The root UI control of the main window; null before it exists.
+    RootUIControl *rootUI() const;
+    RootUIControl *rootControl() const { return rootUI(); }
+    LoadController *loadController() { return &m_loadController; }
+    AlertController *eventsAlerts() { return &m_eventsAlerts; }
+    AlertController *alarmsAlerts() { return &m_alarmsAlerts; }
 
+    // Opens the bar that tells the server's version does not match the
+    // client's, when the settings ask for it.
+    void showErrorVersionBar(const QString &serverVersion, const QString &clientVersion);
+
+    // The main window (the root object of the main file); null before it exists.
     QPointer<QQuickWindow> window;
     AwayProcessor *awayProcessor = nullptr;
 
 public slots:
     void created(QObject *object, const QUrl &url);
     void closing();
+    // Full screen or maximised, as the settings say; nothing before the window exists.
+    void resizeWindow();
+    void serverConnectedChanged();
     void showCursor();
     // Loads the skin file the skin setting names; a file that does not load
     // keeps the previous skin (logged).
     void updateSkin();
+    void networkAccessibleChanged();
     // Shows a project the session announces, at its start location (-1:
-    // the project's home).
+    // the project's home); null: none.
     void showProject(Quor::Ferlo::Logic::Entities::Project *project, int startLocationId);
+
+public:
+    // Stores the current location as the user's home in this project.
+    Q_INVOKABLE void saveHomeLocation();
+    // The entity inspector, selecting the enginery devId when it is above 0.
+    // Without a configurator login the login bar comes first; a login made
+    // only for the inspector ends when the inspector closes.
+    Q_INVOKABLE void openInspectorBar(int devId);
+    Q_INVOKABLE void openInspectorBar();
 
 signals:
     void startListen();
@@ -69,12 +109,26 @@ signals:
     void skinChanged();
 
 private:
+    void onProjectChanged(const QSharedPointer<Logic::Entities::Project> &project, int startLocationId);
+    // Creates and opens the inspector; closing it sets the configurator's
+    // login to loggedAfter.
+    void openInspector(int devId, bool loggedAfter);
+
     // Parentless, so that it outlives the QML objects that read it; deleted
     // once the engine (and with it every QML object) is gone.
     FerloUI *m_ui = nullptr;
+    LoadController m_loadController;
+    AlertController m_eventsAlerts;
+    AlertController m_alarmsAlerts;
     Logic::LKiroUISession *m_session = nullptr;
     QuorAudio *m_audio = nullptr;
+    QNetworkAccessManager *m_network = nullptr;
+    QTimer m_networkPollTimer;
+    FerloImageProvider *m_imageProvider = nullptr;
     QPointer<QObject> m_mainObject;
+    QPointer<RootUIControl> m_rootUI;
+    QPointer<QQuickItem> m_eventsBar;
+    QPointer<QQuickItem> m_alarmsBar;
     std::unique_ptr<Langpack> m_langpack;
     QMetaObject::Connection m_closingConnection;
 };

@@ -13,6 +13,7 @@
 #include "support/tempenvironment.h"
 
 #include <QQmlContext>
+#include <QQuickItem>
 #include <QQuickWindow>
 #include <QtTest>
 
@@ -27,7 +28,23 @@ class TestStartup : public QObject
     Q_OBJECT
 
 public:
-    explicit TestStartup(FerloApp *app) : m_app(app) {}
+    explicit TestStartup(FerloApp *app) : m_app(app)
+    {
+        // The operator: a load that ends with a message waits until it is
+        // confirmed, so every message bar is confirmed as it appears.
+        connect(&m_operator, &QTimer::timeout, this, [this] {
+            const QQmlContext *context = m_app->view()->rootContext();
+            auto *container = context->contextProperty("dynBarsContainer").value<QQuickItem *>();
+            if (!container)
+                return;
+            for (QQuickItem *item : container->childItems()) {
+                if (item->objectName() == QLatin1String("confirmModalBar") && item->isVisible()
+                    && !item->property("closing").toBool())
+                    QMetaObject::invokeMethod(item, "done", Q_ARG(QVariant, true));
+            }
+        });
+        m_operator.start(20);
+    }
 
 private:
     Logic::LKiroUISession *session() const { return m_app->view()->session(); }
@@ -258,6 +275,7 @@ private slots:
 
 private:
     FerloApp *m_app;
+    QTimer m_operator;
 };
 
 int main(int argc, char **argv)

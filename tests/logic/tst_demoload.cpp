@@ -41,10 +41,6 @@ namespace {
 const QSet<QString> &pendingClasses()
 {
     static const QSet<QString> names{
-        // Lighting
-        "DimmingLightObject", "DynamicLightObject", "EmergencyUnitObject", "LightSensorObject",
-        "PresenceSensorObject", "RgbLightObject", "RgbwLightObject", "SwitchingLightObject",
-        "TunableWhiteLightObject", "LightingAreaObject",
         // Climate, air and water
         "AirFilterObject", "AirPressureSensorObject", "AirValveObject", "DuctFanObject", "DuctHumiditySensorObject",
         "FanObject", "HeatedFloorObject", "LeakageSensorObject", "RecuperatorObject", "ThermoSensorObject",
@@ -64,7 +60,7 @@ const QSet<QString> &pendingClasses()
         "VantoroDmRlObject", "KnxDmRlObject", "KnxMotorObject", "KnxTmpSensorObject", "ObrikDmObject",
         // Subgineries
         "AccessObject", "AirObject", "AlarmObject", "ClimateObject", "CoolingObject", "CoworkingObject",
-        "ElectricityObject", "GasObject", "GenericsObject", "HandlingObject", "HeatingObject", "LightingObject",
+        "ElectricityObject", "GasObject", "GenericsObject", "HandlingObject", "HeatingObject",
         "MechanicsObject", "MultiroomObject", "ShadingObject", "WaterObject"};
     return names;
 }

@@ -144,4 +144,22 @@ QtObject {
     property string preferencesTitle: "preferencesTitle"
     property string preferencesProject: "preferencesProject"
     property string preferencesSkin: "preferencesSkin"
+
+    // Alert values, the alert bars and the version bar.
+    property string enumAlertCommandReset: "enumAlertCommandReset"
+    property string enumAlertCommandAlarm: "enumAlertCommandAlarm"
+    property string enumAlertCommandAccept: "enumAlertCommandAccept"
+    property string enumAlertStatusNormal: "enumAlertStatusNormal"
+    property string enumAlertStatusAlarmed: "enumAlertStatusAlarmed"
+    property string enumAlertStatusAccepted: "enumAlertStatusAccepted"
+    property string enumAlertStatusUnaccepted: "enumAlertStatusUnaccepted"
+    property string barEventsTitle: "barEventsTitle"
+    property string barAlarmsTitle: "barAlarmsTitle"
+    property string barAlertsAccept: "barAlertsAccept"
+    property string barEventsFilterAll: "barEventsFilterAll"
+    property string barEventsFilterAlarmed: "barEventsFilterAlarmed"
+    property string barErrorVersionTitle: "barErrorVersionTitle"
+    property string barErrorVersionText: "barErrorVersionText"
+    property string barErrorVersionServer: "barErrorVersionServer"
+    property string barErrorVersionClient: "barErrorVersionClient"
 }

@@ -76,13 +76,53 @@ private:
     }
 };
 
+// Creators for the usual constructor shapes, shared by the client-side and
+// the gateway-side tables; each returns a callable that the table's
+// std::function of that kind stores.
+struct CreatorShapes
+{
+    template<typename T>
+    static auto enginery()
+    {
+        return [](const Bam::Enginery *record, ProviderList &providers, Synchronizer::IKiroManager *manager) {
+            return new T(record, providers, manager);
+        };
+    }
+    template<typename T>
+    static auto subginery()
+    {
+        return [](const Bam::Subginery *record, EngineryList &engineries, Synchronizer::IKiroManager *manager) {
+            return new T(record, engineries, manager);
+        };
+    }
+    template<typename T>
+    static auto provider()
+    {
+        return [](const Bam::Provider *record, Synchronizer::IKiroManager *manager) { return new T(record, manager); };
+    }
+    template<typename T>
+    static auto manager()
+    {
+        return [](const Bam::Manager *record, ProviderList &providers, Synchronizer::IKiroManager *session) {
+            return new T(record, providers, session);
+        };
+    }
+    template<typename T>
+    static auto server()
+    {
+        return [](const Bam::Server *record, ManagerList &managers, Synchronizer::IKiroManager *session) {
+            return new T(record, managers, session);
+        };
+    }
+};
+
 // How the client-side factory makes the object of each class it selects:
 // one creator per class name (the factory's kind tables name the classes),
 // with the constructor arguments of that class. The equipment families
 // register their classes; a class without a creator is not built and its
 // kind is reported as unknown. A creator returns a new object without
 // parent, or null to build nothing.
-struct EntityCreators
+struct EntityCreators : CreatorShapes
 {
     using Provider = std::function<ProviderObject *(const Bam::Provider *, Synchronizer::IKiroManager *)>;
     using Manager = std::function<ManagerObject *(const Bam::Manager *, ProviderList &, Synchronizer::IKiroManager *)>;
@@ -135,41 +175,6 @@ struct EntityCreators
     static EntityCreators global();
     // Changes the process-wide table; for start-up, before any load.
     static void editGlobal(const std::function<void(EntityCreators &)> &edit);
-
-    // Creators for the usual constructor shapes.
-    template<typename T>
-    static Enginery enginery()
-    {
-        return [](const Bam::Enginery *record, ProviderList &providers, Synchronizer::IKiroManager *manager) {
-            return new T(record, providers, manager);
-        };
-    }
-    template<typename T>
-    static Subginery subginery()
-    {
-        return [](const Bam::Subginery *record, EngineryList &engineries, Synchronizer::IKiroManager *manager) {
-            return new T(record, engineries, manager);
-        };
-    }
-    template<typename T>
-    static Provider provider()
-    {
-        return [](const Bam::Provider *record, Synchronizer::IKiroManager *manager) { return new T(record, manager); };
-    }
-    template<typename T>
-    static Manager manager()
-    {
-        return [](const Bam::Manager *record, ProviderList &providers, Synchronizer::IKiroManager *session) {
-            return new T(record, providers, session);
-        };
-    }
-    template<typename T>
-    static Server server()
-    {
-        return [](const Bam::Server *record, ManagerList &managers, Synchronizer::IKiroManager *session) {
-            return new T(record, managers, session);
-        };
-    }
 };
 
 // Fills the process-wide table with the classes of the equipment families

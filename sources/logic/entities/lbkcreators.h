@@ -27,7 +27,7 @@ class SubgineryCouple;
 // a class without a creator is not built and its kind is reported as
 // unknown. A creator returns a new couple without parent, or null to build
 // nothing.
-struct CoupleCreators
+struct CoupleCreators : CreatorShapes
 {
     using Provider = std::function<ProviderCouple *(const Bam::Provider *, Synchronizer::IKiroManager *)>;
     using Manager = std::function<ManagerCouple *(const Bam::Manager *, ProviderList &, Synchronizer::IKiroManager *)>;
@@ -66,45 +66,12 @@ struct CoupleCreators
     // Changes the process-wide table; for start-up (and tests), before a load.
     static void editGlobal(const std::function<void(CoupleCreators &)> &edit);
 
-    // Creators for the usual constructor shapes.
-    template<typename T>
-    static Enginery enginery()
-    {
-        return [](const Bam::Enginery *record, ProviderList &providers, Synchronizer::IKiroManager *manager) {
-            return new T(record, providers, manager);
-        };
-    }
+    // A couple that writes the demo journal: its history couple last.
     template<typename T>
     static JournalingEnginery journalingEnginery()
     {
         return [](const Bam::Enginery *record, ProviderList &providers, Synchronizer::IKiroManager *manager,
                   const QSharedPointer<HistoryCouple> &history) { return new T(record, providers, manager, history); };
-    }
-    template<typename T>
-    static Subginery subginery()
-    {
-        return [](const Bam::Subginery *record, EngineryList &engineries, Synchronizer::IKiroManager *manager) {
-            return new T(record, engineries, manager);
-        };
-    }
-    template<typename T>
-    static Provider provider()
-    {
-        return [](const Bam::Provider *record, Synchronizer::IKiroManager *manager) { return new T(record, manager); };
-    }
-    template<typename T>
-    static Manager manager()
-    {
-        return [](const Bam::Manager *record, ProviderList &providers, Synchronizer::IKiroManager *session) {
-            return new T(record, providers, session);
-        };
-    }
-    template<typename T>
-    static Server server()
-    {
-        return [](const Bam::Server *record, ManagerList &managers, Synchronizer::IKiroManager *session) {
-            return new T(record, managers, session);
-        };
     }
 };
 

@@ -10,6 +10,8 @@
 #include "logic/entities/lbkentities.h"
 #include "logic/entities/lighting/dimminglightobject.h"
 #include "logic/entities/lighting/dynamiclightobject.h"
+#include "logic/entities/lighting/lightingareaobject.h"
+#include "logic/entities/lighting/lightingsubgineryobject.h"
 #include "logic/entities/lighting/rgbwlightobject.h"
 #include "logic/entities/lighting/rgblightobject.h"
 #include "logic/entities/lighting/sensorobjects.h"
@@ -53,6 +55,8 @@ enum DemoId {
     WallWasher = 213,
     FacadeLight = 214,
     ExitLight = 215,
+    OpenSpaceArea = 206,
+    OpenSpaceLighting = 401,
 };
 
 QByteArray demoArchive()
@@ -233,6 +237,80 @@ private slots:
 
         for (int id : lamps)
             QVERIFY2(model.object(id)->isValid(), qPrintable(QString::number(id)));
+        model.entities.clear();
+        session.kpzStop();
+    }
+
+    // The open space's area and lighting subginery against their couples:
+    // controller values, the group switches, a scene, and the areas' state.
+    void demoLightingGroup_data()
+    {
+        QTest::addColumn<Protocol>("protocol");
+        QTest::newRow("items") << Protocol::Items;
+        QTest::newRow("variables") << Protocol::Variables;
+    }
+
+    void demoLightingGroup()
+    {
+        QFETCH(Protocol, protocol);
+        ProtocolScope scope(protocol);
+        SessionOptions::setProvider([] { return SessionOptions(); });
+        LKiroSession session;
+        ClientModel model(session);
+        session.kpzStart(ProjectType::embedded, pathParams(QStringLiteral(":/Project1")), QString());
+        QTRY_VERIFY_WITH_TIMEOUT(session.isReady() && model.entities, longWait);
+
+        // The area speaks items whatever the protocol.
+        auto *area = model.as<LightingAreaObject>(OpenSpaceArea);
+        QVERIFY(area);
+        QTRY_VERIFY_WITH_TIMEOUT(area->isValid(), longWait);
+        QTRY_COMPARE_WITH_TIMEOUT(area->profiles()->state(), StoreType::IsValid, longWait);
+        QCOMPARE(area->profiles()->value().toJsonObject().value("Profile1").toObject().value("HoldTime").toInt(), 600);
+        QTRY_COMPARE_WITH_TIMEOUT(area->tuningSpeed()->value().toDouble(), 500.0, longWait);
+        const quint16 target = area->tarLuminosity()->stored().value == 250 ? 300 : 250;
+        const QDateTime sent = QDateTime::currentDateTime();
+        area->tarLuminosity()->setValue(target);
+        QTRY_COMPARE_WITH_TIMEOUT(area->tarLuminosity()->stored().value, target, longWait);
+        QVERIFY(area->tarLuminosity()->stored().timestamp() >= sent.addMSecs(1200));
+
+        auto group = model.entities->subginery(OpenSpaceLighting).dynamicCast<LightingObject>();
+        QVERIFY(group);
+        QVERIFY(group->hasLights() && group->hasLightingAreas());
+        QCOMPARE(group->dimmingLights().size(), size_t(1));
+        group->activate();
+        QTRY_COMPARE_WITH_TIMEOUT(group->isLightAreasOn(), OnOffState::Off, longWait);
+        QTRY_COMPARE_WITH_TIMEOUT(group->on()->state(), StoreType::IsValid, longWait);
+
+        const QVector<int> lamps{Dimmer, CeilingLight, TunableWhite};
+        const auto lamp = [&model](int id) { return dynamic_cast<ILightingObject *>(model.object(id)); };
+        group->on()->setValue(true);
+        QTRY_VERIFY_WITH_TIMEOUT(group->on()->value().toBool(), longWait);
+        for (int id : lamps)
+            QTRY_VERIFY2_WITH_TIMEOUT(lamp(id)->isOn(), qPrintable(QString::number(id)), longWait);
+        group->off()->setValue(true);
+        QTRY_VERIFY_WITH_TIMEOUT(group->off()->value().toBool(), longWait);
+        for (int id : lamps)
+            QTRY_VERIFY2_WITH_TIMEOUT(!lamp(id)->isOn(), qPrintable(QString::number(id)), longWait);
+        QVERIFY(!group->on()->value().toBool());
+
+        // Scene 1 keeps the dimmer at 50 while the others are off.
+        auto *dimmer = model.as<DimmingLightObject>(Dimmer);
+        dimmer->setLevel(50, true);
+        QTRY_COMPARE_WITH_TIMEOUT(dimmer->currentLevel(), quint8(50), longWait);
+        group->scene1On()->setValue(false);
+        QTRY_VERIFY_WITH_TIMEOUT(group->scene1On()->value().toBool(), longWait);
+        dimmer->setLevel(80, true);
+        QTRY_COMPARE_WITH_TIMEOUT(dimmer->currentLevel(), quint8(80), longWait);
+        QTRY_VERIFY_WITH_TIMEOUT(!group->scene1On()->value().toBool(), longWait);
+        group->scene1On()->setValue(true);
+        QTRY_COMPARE_WITH_TIMEOUT(dimmer->currentLevel(), quint8(50), longWait);
+        QTRY_VERIFY_WITH_TIMEOUT(group->scene1On()->value().toBool(), longWait);
+
+        // The areas follow their own switch.
+        group->turnLightAreasOn(true);
+        QTRY_COMPARE_WITH_TIMEOUT(group->isLightAreasOn(), OnOffState::On, longWait);
+        group->deactivate();
+        group.clear();
         model.entities.clear();
         session.kpzStop();
     }

@@ -123,7 +123,7 @@ const char *const kindStates[] = {
     "GorvilZarkaDimmer none, GorvilObrikDimmer none, AnimeoRemote none, ScriptExternal silent, Unknown none",
     "EngineryType: SwitchingLight registered, DimmingLight registered, TunableWhiteLight registered, "
     "RgbLight registered, RgbwLight registered, DynamicLight registered, LightSensor registered, "
-    "PresenceSensor registered, LightingArea pending, EmergencyUnit registered, Door none, Turnstile none, AudioRenderer none, VideoRenderer none, Pool none, "
+    "PresenceSensor registered, LightingArea registered, EmergencyUnit registered, Door none, Turnstile none, AudioRenderer none, VideoRenderer none, Pool none, "
     "ColdWaterMeter pending, HotWaterMeter pending, WasteWaterMeter pending, TemperatureSensor pending, "
     "Thermoregulator pending, Fan pending, HeatedFloor pending, Stove none, Panel pending, Camera pending, "
     "DoorPhone pending, Scenario pending, PushSensor none, FireSensor pending, IntruderSensor pending, "
@@ -137,7 +137,7 @@ const char *const kindStates[] = {
     "DuctHumiditySensor pending, AirDifferentialPressureSensor pending, CapillaryThermostat pending, "
     "InflowAirPipe pending, OutflowAirPipe pending, Dashboard pending, Portal pending, Button pending, "
     "Selector pending, Indicator pending, Regulator pending, Editor pending, Unknown none",
-    "SubgineryType: Lighting pending, Access pending, Multiroom pending, Water pending, Climate pending, "
+    "SubgineryType: Lighting registered, Access pending, Multiroom pending, Water pending, Climate pending, "
     "Handling pending, Alarm pending, Mechanics pending, Coworking pending, Air pending, Shading pending, "
     "Generics pending, Heating pending, Cooling pending, Electricity pending, Gas pending, Unknown none",
 };

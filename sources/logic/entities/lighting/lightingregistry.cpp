@@ -5,6 +5,9 @@
 #include "logic/entities/lighting/dimminglightcouple.h"
 #include "logic/entities/lighting/dynamiclightcouple.h"
 #include "logic/entities/lighting/emergencyunitcouple.h"
+#include "logic/entities/lighting/lightingareacouple.h"
+#include "logic/entities/lighting/lightingsubginerycouple.h"
+#include "logic/entities/lighting/lightingsubgineryobject.h"
 #include "logic/entities/lighting/rgblightcouple.h"
 #include "logic/entities/lighting/rgbwlightcouple.h"
 #include "logic/entities/lighting/sensorcouples.h"
@@ -35,6 +38,12 @@ void registerLightingObjects(EntityCreators &creators)
     table.insert(QStringLiteral("LightSensorObject"), EntityCreators::enginery<LightSensorObject>());
     table.insert(QStringLiteral("PresenceSensorObject"), EntityCreators::enginery<PresenceSensorObject>());
     table.insert(QStringLiteral("EmergencyUnitObject"), EntityCreators::enginery<EmergencyUnitObject>());
+    creators.lightingArea = [](const Bam::Enginery *record, ProviderList &providers,
+                               Synchronizer::IKiroManager *manager, const QSet<int> &areas,
+                               const QMap<int, QSet<int>> &users) -> EngineryObject * {
+        return new LightingAreaObject(record, providers, manager, areas, users);
+    };
+    creators.subgineries.insert(QStringLiteral("LightingObject"), EntityCreators::subginery<LightingObject>());
 }
 
 void registerLightingCouples(CoupleCreators &creators)
@@ -50,6 +59,12 @@ void registerLightingCouples(CoupleCreators &creators)
     table.insert(QStringLiteral("LightSensorCouple"), CoupleCreators::journalingEnginery<LightSensorCouple>());
     table.insert(QStringLiteral("PresenceSensorCouple"), CoupleCreators::journalingEnginery<PresenceSensorCouple>());
     table.insert(QStringLiteral("EmergencyUnitCouple"), CoupleCreators::journalingEnginery<EmergencyUnitCouple>());
+    creators.lightingArea = [](const Bam::Enginery *record, ProviderList &providers,
+                               Synchronizer::IKiroManager *manager, const QSet<int> &areas,
+                               const QMap<int, QSet<int>> &users) -> EngineryCouple * {
+        return new LightingAreaCouple(record, providers, manager, areas, users);
+    };
+    creators.subgineries.insert(QStringLiteral("LightingCouple"), CoupleCreators::subginery<LightingCouple>());
 }
 
 void registerLightingQmlTypes()
@@ -66,7 +81,12 @@ void registerLightingQmlTypes()
                                                     QStringLiteral("EmergencyUnitObject uncreatable"));
     qmlRegisterUncreatableMetaObject(DynamicLightScenario::staticMetaObject, uri, 1, 0, "DynamicLightScenario",
                                      QString());
+    qmlRegisterUncreatableType<LightingAreaObject>(uri, 1, 0, "LightingAreaObject", QString());
+    qmlRegisterUncreatableType<LightingObject>(uri, 1, 0, "LightingObject", QString());
+    qmlRegisterUncreatableMetaObject(OnOffState::staticMetaObject, uri, 1, 0, "OnOffState",
+                                     QStringLiteral("It's enum"));
     DynamicLightObject::registerMetaTypes();
+    LightingObject::registerMetaTypes();
     qRegisterMetaType<QRGBBase>();
     qRegisterMetaType<QRGBWhite>();
     qRegisterMetaType<QTestInfo>();

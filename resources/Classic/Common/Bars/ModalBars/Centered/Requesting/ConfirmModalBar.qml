@@ -2,18 +2,25 @@ import QtQuick 2.15
 import ".."
 
 // A message with an OK button and, when asked for, a cancel button; gone
-// once closed. accepted() or rejected() tells which button closed it.
+// once closed. accepted() or rejected() tells which button closed it; OK
+// also emits done(true), on which the load controller ends its wait.
+// The text is `message` (the load controller's option) or `text`.
 SelfDestroyingModalBar {
     id: bar
     objectName: "confirmModalBar"
 
-    property string text: ""
+    property string message: ""
+    property string text: message
+    property bool closing: false
     property bool showReject: false
     property string acceptText: langText("barConfirmOk", "OK")
     property string rejectText: langText("barConfirmCancel", "Cancel")
 
     signal accepted()
     signal rejected()
+    signal done(var result)
+
+    onBeforeClose: closing = true
 
     cellsWide: 10
     cellsHigh: 5
@@ -53,11 +60,17 @@ SelfDestroyingModalBar {
                 MouseArea {
                     anchors.fill: parent
                     onClicked: {
-                        if (modelData === "accept")
+                        if (bar.closing)
+                            return
+                        if (modelData === "accept") {
                             bar.accepted()
-                        else
+                            bar.done(true)
+                        } else {
                             bar.rejected()
-                        bar.close()
+                        }
+                        // A receiver of done may have closed it already.
+                        if (!bar.closing)
+                            bar.close()
                     }
                 }
             }

@@ -1,0 +1,9 @@
+import QtQuick 2.15
+
+// The alarms of the live equipment (the alarms alert controller's bar).
+AlertsBar {
+    objectName: "AlarmsBar"
+    caption: langText("barAlarmsTitle")
+    accent: "#FF5A5A"
+    hidden: typeof ClientSettings !== "undefined" && ClientSettings ? ClientSettings.alarmsHideBar : false
+}

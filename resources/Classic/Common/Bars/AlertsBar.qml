@@ -1,0 +1,123 @@
+import QtQuick 2.15
+
+// The list behind the events and alarms bars: one row per (object, funit),
+// newest first, alarmed rows ahead of the others. The alert controller calls
+// addRawMessage, addKeyMessage, deleteMessage and clear; adding a row that
+// exists replaces it. A row's accept button acknowledges its message
+// (the object's acceptMessage); the row stays until the controller deletes it.
+Item {
+    id: bar
+
+    property string caption: ""
+    property color accent: "#FF5A5A"
+    // Rows whose isAlarmed is false are left out while set.
+    property bool alarmedOnly: false
+    property bool hidden: false
+    property var rows: []
+    readonly property int count: rows.length
+    readonly property real cell: typeof ui !== "undefined" && ui ? ui.c : 48
+
+    visible: count > 0 && !hidden
+    width: cell * 7
+    height: Math.min(list.contentHeight, cell * 6) + header.height
+
+    function langText(key) {
+        if (typeof Langpack !== "undefined" && Langpack && Langpack[key] !== undefined)
+            return Langpack[key]
+        return key
+    }
+    function indexOf(object, funit) {
+        for (var i = 0; i < rows.length; ++i)
+            if (rows[i].object === object && rows[i].funit === funit)
+                return i
+        return -1
+    }
+    function insert(row) {
+        var next = rows.slice()
+        var old = indexOf(row.object, row.funit)
+        if (old >= 0)
+            next.splice(old, 1)
+        var at = 0
+        if (!row.isAlarmed)
+            while (at < next.length && next[at].isAlarmed)
+                ++at
+        next.splice(at, 0, row)
+        rows = next
+    }
+    function addRawMessage(object, funit, isAlarmed, msgRaw, date, eventDate) {
+        insert({ object: object, funit: funit, isAlarmed: isAlarmed, text: msgRaw, key: "", date: date,
+                 eventDate: eventDate })
+    }
+    function addKeyMessage(object, funit, isAlarmed, msgKey, date, eventDate) {
+        insert({ object: object, funit: funit, isAlarmed: isAlarmed, text: "", key: msgKey, date: date,
+                 eventDate: eventDate })
+    }
+    function deleteMessage(object, funit) {
+        var at = indexOf(object, funit)
+        if (at < 0)
+            return
+        var next = rows.slice()
+        next.splice(at, 1)
+        rows = next
+    }
+    function clear() {
+        rows = []
+    }
+    // The row at an index as the bar shows it (for the pages and tests).
+    function rowAt(index) {
+        return rows[index]
+    }
+
+    Rectangle {
+        anchors.fill: parent
+        radius: bar.cell * 0.1
+        color: "#E0202020"
+        border { color: bar.accent; width: 1 }
+    }
+
+    Text {
+        id: header
+        objectName: "caption"
+        anchors { left: parent.left; right: parent.right; top: parent.top; margins: bar.cell * 0.15 }
+        height: bar.cell * 0.6
+        text: bar.caption + " (" + bar.count + ")"
+        color: bar.accent
+        font.pixelSize: bar.cell * 0.35
+        verticalAlignment: Text.AlignVCenter
+    }
+
+    ListView {
+        id: list
+        objectName: "rows"
+        anchors { left: parent.left; right: parent.right; top: header.bottom; bottom: parent.bottom }
+        clip: true
+        model: bar.rows.filter(function(row) { return !bar.alarmedOnly || row.isAlarmed })
+        delegate: Item {
+            width: ListView.view.width
+            height: bar.cell * 0.8
+            Text {
+                anchors { left: parent.left; right: accept.left; verticalCenter: parent.verticalCenter
+                          leftMargin: bar.cell * 0.15 }
+                text: (modelData.key !== "" ? bar.langText(modelData.key) : modelData.text)
+                      + (modelData.object && modelData.object.entity ? " \u2014 " + modelData.object.entity.name : "")
+                textFormat: Text.PlainText
+                elide: Text.ElideRight
+                color: modelData.isAlarmed ? bar.accent : "#EEEEEE"
+                font.pixelSize: bar.cell * 0.3
+            }
+            Text {
+                id: accept
+                objectName: "acceptButton"
+                anchors { right: parent.right; rightMargin: bar.cell * 0.15; verticalCenter: parent.verticalCenter }
+                visible: modelData.isAlarmed
+                text: bar.langText("barAlertsAccept")
+                color: bar.accent
+                font.pixelSize: bar.cell * 0.3
+                MouseArea {
+                    anchors.fill: parent
+                    onClicked: if (modelData.object) modelData.object.acceptMessage(modelData.funit)
+                }
+            }
+        }
+    }
+}

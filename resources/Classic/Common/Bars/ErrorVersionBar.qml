@@ -1,0 +1,36 @@
+import QtQuick 2.15
+import "ModalBars/Centered"
+
+// The server reports a version that does not match the client's.
+SelfDestroyingModalBar {
+    id: bar
+    objectName: "errorVersionBar"
+
+    property string serverVersion: ""
+    property string clientVersion: ""
+
+    caption: langText("barErrorVersionTitle", "Version mismatch")
+    cellsWide: 10
+    cellsHigh: 5
+
+    Column {
+        anchors.fill: parent
+        spacing: bar.cell * 0.2
+        Text {
+            width: parent.width
+            text: bar.langText("barErrorVersionText", "The server and this client have different versions.")
+            textFormat: Text.PlainText
+            wrapMode: Text.Wrap
+            color: bar.skinColour("window.main", "#FFFFFF")
+            font.pixelSize: bar.cell * 0.35
+        }
+        Text {
+            objectName: "versions"
+            text: bar.langText("barErrorVersionServer", "Server") + ": " + bar.serverVersion + "\n"
+                  + bar.langText("barErrorVersionClient", "Client") + ": " + bar.clientVersion
+            textFormat: Text.PlainText
+            color: bar.skinColour("window.main", "#FFFFFF")
+            font.pixelSize: bar.cell * 0.35
+        }
+    }
+}

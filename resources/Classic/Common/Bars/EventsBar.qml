@@ -1,0 +1,9 @@
+import QtQuick 2.15
+
+// The events of the live equipment (the events alert controller's bar).
+AlertsBar {
+    objectName: "EventsBar"
+    caption: langText("barEventsTitle")
+    accent: "#FF7300"
+    hidden: typeof ClientSettings !== "undefined" && ClientSettings ? ClientSettings.eventsHideBar : false
+}

@@ -1,0 +1,64 @@
+import QtQuick 2.15
+import Ferlo 1.0
+
+// The side bar of one subginery kind: shown while the kind has something in
+// the current location; one cell wide collapsed, two cells and a gap
+// expanded, three cells and two gaps alone (monopoly). A tap toggles
+// between expanded and alone; a swipe across its edges steps the state.
+EngineryGroup {
+    id: bar
+
+    // The root UI control's sixteen states; the main page binds them.
+    property var subgStates: null
+    readonly property var subgState: subgStates && subginery >= 0 && subginery < 16 ? subgStates[subginery] : null
+    readonly property int kindState: subgState ? subgState.state : SubgineryState.EXPANDED
+    readonly property real cell: typeof ui !== "undefined" && ui ? ui.c : 48
+    readonly property var kindNames: ["Lighting", "Access", "Multiroom", "Water", "Climate", "Handling", "Alarm",
+        "Mechanics", "Coworking", "Air", "Shading", "Generics", "Heating", "Cooling", "Electricity", "Gas"]
+    readonly property string kindName: subginery >= 0 && subginery < 16 ? kindNames[subginery] : ""
+
+    function cellsWide(n) {
+        return typeof ui !== "undefined" && ui ? ui.size(n) : n * cell
+    }
+    function title() {
+        var key = "bar" + kindName + "EventExpanded"
+        if (typeof Langpack !== "undefined" && Langpack && Langpack[key] !== undefined)
+            return Langpack[key]
+        return kindName
+    }
+
+    visible: active
+    width: cellsWide(kindState + 1)
+    height: cell
+
+    Rectangle {
+        objectName: "face"
+        anchors.fill: parent
+        radius: bar.cell * 0.15
+        color: bar.kindState === SubgineryState.MONOPOLY ? "#3d7bd9" : "#2b3138"
+        opacity: bar.kindState === SubgineryState.COLLAPSED ? 0.6 : 0.9
+    }
+    Text {
+        anchors { fill: parent; margins: bar.cell * 0.1 }
+        horizontalAlignment: bar.side === EngineryGroup.Left ? Text.AlignLeft : Text.AlignRight
+        verticalAlignment: Text.AlignVCenter
+        elide: Text.ElideRight
+        textFormat: Text.PlainText
+        text: bar.kindState === SubgineryState.COLLAPSED ? bar.title().charAt(0) : bar.title()
+        color: "#e8eaed"
+        font.pixelSize: bar.cell * 0.3
+    }
+    MouseArea {
+        objectName: "tapArea"
+        anchors.fill: parent
+        // A swipe that changed the state is no tap.
+        property int pressedState: -1
+        onPressed: pressedState = bar.kindState
+        onClicked: {
+            if (!bar.subgState || pressedState !== bar.kindState)
+                return
+            bar.subgState.changeState(bar.kindState === SubgineryState.MONOPOLY ? SubgineryState.EXPANDED
+                                                                                 : SubgineryState.MONOPOLY)
+        }
+    }
+}

@@ -1,0 +1,82 @@
+#include "engine/gridvaluesresolver.h"
+
+#include "bam/projectindex.h"
+#include "engine/langpack.h"
+#include "engine/quorview.h"
+#include "logic/lkiruisession.h"
+#include "system/coreoptions.h"
+#include "zenkot/protocolenums.h"
+
+#include <QJsonObject>
+#include <QMetaEnum>
+
+namespace Quor::Ferlo::Engine {
+
+namespace {
+
+// The language-pack key of an enumeration key: prefix + key.
+template<typename E>
+bool translateKey(const QString &key, const char *prefix, QString &text)
+{
+    const QMetaEnum meta = QMetaEnum::fromType<typename E::Enum>();
+    bool ok = false;
+    const QByteArray name = key.toUtf8();
+    meta.keyToValue(name.constData(), &ok);
+    // keyToValue also takes "A|B" and the scoped forms; only a plain key counts.
+    if (!ok || name.contains('|') || name.contains(':'))
+        return false;
+    const QByteArray langKey = QByteArray(prefix) + name;
+    const Langpack *langpack = Langpack::instance();
+    text = langpack ? langpack->text(langKey.constData()) : QString::fromLatin1(langKey);
+    return true;
+}
+
+} // namespace
+
+GridValuesResolver::GridValuesResolver(QObject *parent)
+    : QObject(parent)
+{
+}
+
+GridValuesResolver::~GridValuesResolver() = default;
+
+bool GridValuesResolver::isSubgineryColumnHidden() const
+{
+    using System::SubgineryColumnView;
+    const auto *options = System::CoreOptions::instance();
+    const QuorView *view = QuorView::instance();
+    const Logic::LKiroUISession *session = view ? view->session() : nullptr;
+    const QSharedPointer<Bam::ProjectIndex> index = session ? session->index() : nullptr;
+    return subgineryColumnHidden(options ? options->subgineryColumnView() : SubgineryColumnView::HideIfSingleValue,
+                                 index.data());
+}
+
+bool GridValuesResolver::subgineryColumnHidden(System::SubgineryColumnView::Enum view, const Bam::ProjectIndex *index)
+{
+    using System::SubgineryColumnView;
+    switch (view) {
+    case SubgineryColumnView::HideAlways:
+        return true;
+    case SubgineryColumnView::ShowAlways:
+        return false;
+    case SubgineryColumnView::HideIfSingleValue:
+        break;
+    }
+    // No project yet: nothing to tell apart.
+    return !index || index->subgineryTypes().size() < 2;
+}
+
+void GridValuesResolver::alertValueText(const QJsonValue &value, QString &text)
+{
+    if (value.isString()) {
+        translateKey<Zenkot::AlertCommand>(value.toString(), "enumAlertCommand", text);
+        return;
+    }
+    if (value.isObject()) {
+        const QJsonValue status = value.toObject().value(QLatin1String("status"));
+        if (status.isString())
+            translateKey<Zenkot::AlertStatus>(status.toString(), "enumAlertStatus", text);
+    }
+}
+
+} // namespace Quor::Ferlo::Engine
