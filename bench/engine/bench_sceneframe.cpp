@@ -15,7 +15,7 @@
 // display with OpenGL, e.g.
 //
 //   xvfb-run -a -s "-screen 0 1280x1024x24" bench_scene_frame [frames]
-#include "../common/largeproject.h"
+#include "../common/largedocument.h"
 #include "../common/localkinds.h"
 
 #include "bam/entitykinds.h"
@@ -53,26 +53,8 @@ constexpr int windowHeight = 800;
 constexpr double frameTarget = 4;
 constexpr double buildTarget = 2;
 
-struct Document
-{
-    QSharedDataPointer<Bam::Root> root;
-    std::unique_ptr<Bam::ProjectIndex> index;
-};
-
-Document readDocument()
-{
-    const LargeProject::Project &p = LargeProject::project();
-    Document document;
-    document.root = QSharedDataPointer<Bam::Root>(new Bam::Root);
-    document.root->loadHeader(p.header);
-    for (const auto &section : p.sections)
-        document.root->loadSection(section.second, section.first);
-    QByteArray vertices = p.vertices, indices = p.indices;
-    document.root->setBinarySection(vertices, Bam::EntityType::Vertex);
-    document.root->setBinarySection(indices, Bam::EntityType::Index);
-    document.index.reset(new Bam::ProjectIndex(document.root, QString()));
-    return document;
-}
+using LargeProject::Document;
+using LargeProject::readDocument;
 
 // Shows its marker ("S") in a fixed colour.
 class BenchControl : public MnemoControl

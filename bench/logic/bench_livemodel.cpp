@@ -8,7 +8,7 @@
 // end says which ran.
 //
 //   bench_livemodel [benchmark options]
-#include "../common/largeproject.h"
+#include "../common/largedocument.h"
 #include "../common/localkinds.h"
 
 #include "bam/attributes/engineryattributes.h"
@@ -36,26 +36,8 @@ using LargeProject::standIns;
 
 namespace {
 
-struct Document
-{
-    QSharedDataPointer<Bam::Root> root;
-    std::unique_ptr<Bam::ProjectIndex> index;
-};
-
-Document readDocument()
-{
-    const LargeProject::Project &p = LargeProject::project();
-    Document document;
-    document.root = QSharedDataPointer<Bam::Root>(new Bam::Root);
-    document.root->loadHeader(p.header);
-    for (const auto &section : p.sections)
-        document.root->loadSection(section.second, section.first);
-    QByteArray vertices = p.vertices, indices = p.indices;
-    document.root->setBinarySection(vertices, Bam::EntityType::Vertex);
-    document.root->setBinarySection(indices, Bam::EntityType::Index);
-    document.index.reset(new Bam::ProjectIndex(document.root, QString()));
-    return document;
-}
+using LargeProject::Document;
+using LargeProject::readDocument;
 
 double documentMs = 0;
 double modelMs = 0;
