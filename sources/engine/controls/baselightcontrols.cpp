@@ -1,0 +1,171 @@
+#include "engine/controls/baselightcontrols.h"
+
+#include "engine/mnemo/mnemomodel.h"
+#include "engine/quorview.h"
+#include "engine/subginerystate.h"
+#include "logic/entities/lighting/lightingareaobject.h"
+#include "logic/entities/lighting/lightingobject.h"
+#include "logic/skin.h"
+#include "system/coreoptions.h"
+
+namespace Quor::Ferlo::Engine::Controls {
+
+using Logic::Entities::ILightingObject;
+using Logic::Entities::ISensorObject;
+using Logic::Entities::LightingAreaObject;
+
+namespace {
+
+bool interfaceV5()
+{
+    const System::CoreOptions *options = System::CoreOptions::instance();
+    return options && options->interfaceV5();
+}
+
+} // namespace
+
+LightingMemberControl::LightingMemberControl(Logic::Entities::EngineryShell *equipment)
+    : MnemoControlTemplate(equipment)
+{
+}
+
+void LightingMemberControl::setAreaFullScreen(bool on)
+{
+    if (m_areaFullScreen == on)
+        return;
+    m_areaFullScreen = on;
+    emit fullScreenModeChanged();
+}
+
+bool LightingMemberControl::lightingExclusive() const
+{
+    const SubgineryState *state = subgineryState();
+    return state && state->state() == SubgineryState::MONOPOLY;
+}
+
+int LightingMemberControl::lightingLayer() const
+{
+    const SubgineryState *state = subgineryState();
+    return state ? state->layer() : 0;
+}
+
+bool LightingMemberControl::focusMode() const
+{
+    return m_areaFullScreen || lightingExclusive();
+}
+
+void LightingMemberControl::tap(int part)
+{
+    Q_UNUSED(part)
+    // Configuration owns the markers while a DALI manager is configured.
+    if (configState() != 0)
+        return;
+    if (interfaceV5() && !focusMode() && toggleArea())
+        return;
+    toggle();
+}
+
+// Switches the lighting area the control belongs to; false when the scene
+// holds no control of that area.
+bool LightingMemberControl::toggleArea()
+{
+    const MnemoModel *owner = model();
+    if (m_areaId < 0 || !owner)
+        return false;
+    const MnemoControl *areaControl = owner->findControl(m_areaId);
+    auto *area = areaControl ? qobject_cast<LightingAreaObject *>(areaControl->equipment()) : nullptr;
+    if (!area)
+        return false;
+    area->on()->setValue(!area->on()->stored().value);
+    return true;
+}
+
+void LightingMemberControl::bindEquipment()
+{
+    MnemoControl::bindEquipment();
+    m_fullScreenConnection = connect(this, &LightingMemberControl::fullScreenModeChanged, this, &MnemoControl::setChanged);
+}
+
+void LightingMemberControl::unbindEquipment()
+{
+    disconnect(m_fullScreenConnection);
+    MnemoControl::unbindEquipment();
+}
+
+void LightingMemberControl::updateColors()
+{
+    setFullScreenMode(shouldShow());
+    MnemoControl::updateColors();
+}
+
+bool BaseLightControl::shouldShow() const
+{
+    return focusMode() ? lightingLayer() > 2 : true;
+}
+
+void BaseLightControl::toggle()
+{
+    auto *lamp = dynamic_cast<ILightingObject *>(equipment());
+    if (!lamp)
+        return;
+    const bool single = focusMode();
+    if (lamp->isOn())
+        lamp->turnOff(single);
+    else
+        lamp->turnOn(single);
+}
+
+uint BaseLightControl::power() const
+{
+    const auto *lamp = dynamic_cast<const ILightingObject *>(equipment());
+    return lamp ? lamp->nominalPower() : 0;
+}
+
+void BaseLightControl::setupParts()
+{
+    showPart('S');
+    overlayPart('S');
+    overlayPart('C');
+}
+
+void BaseLightControl::updateColors()
+{
+    LightingMemberControl::updateColors();
+    MnemoSurface *marker = part('S');
+    if (!marker)
+        return;
+    const Logic::Skin *skin = currentSkin();
+    if (!valid())
+        marker->fill = skin ? skin->lighting.lightInvalid : QColor(Qt::gray);
+    else
+        marker->fill = fillColor();
+}
+
+bool BaseSensorControl::shouldShow() const
+{
+    return focusMode() && lightingLayer() <= 1;
+}
+
+void BaseSensorControl::toggle()
+{
+    auto *sensor = dynamic_cast<ISensorObject *>(equipment());
+    if (!sensor)
+        return;
+    if (sensor->isOn())
+        sensor->turnOff();
+    else
+        sensor->turnOn();
+}
+
+void BaseSensorControl::setupParts()
+{
+    showPart('S');
+    overlayPart('S');
+}
+
+void BaseSensorControl::updateColors()
+{
+    LightingMemberControl::updateColors();
+}
+
+} // namespace Quor::Ferlo::Engine::Controls
