@@ -27,18 +27,22 @@ constexpr int equipmentId = 42;
 // own recording session.
 struct Equipment
 {
-    explicit Equipment(const QString &type)
+    explicit Equipment(const QString &type, int providerCount = 0)
         : record(lampRecord(equipmentId, type))
     {
-        const auto create = EntityCreators::global().engineries.value(type + QStringLiteral("Object"));
-        if (create) {
-            ProviderList providers;
-            object.reset(create(record.data(), providers, &manager));
+        ProviderList providers;
+        for (int i = 0; i < providerCount; ++i) {
+            providerRecords << EntityTesting::record<Bam::Provider>(entityJson(100 + i, QStringLiteral("KnxDimmer")));
+            providers << QSharedPointer<ProviderShell>(new TestProvider(providerRecords.last().data(), &manager));
         }
+        const auto create = EntityCreators::global().engineries.value(type + QStringLiteral("Object"));
+        if (create)
+            object.reset(create(record.data(), providers, &manager));
     }
 
     RecordingManager manager;
     QExplicitlySharedDataPointer<Bam::Enginery> record;
+    QVector<QExplicitlySharedDataPointer<Bam::Provider>> providerRecords;
     QScopedPointer<EngineryObject> object;
 };
 
@@ -91,6 +95,24 @@ private slots:
         else if (auto *sensor = dynamic_cast<ISensorObject *>(twin.object.data()))
             sensor->turnOn();
         QCOMPARE(sent, traffic(twin.manager));
+    }
+
+    // A bar opening and closing adds and drops one user of every provider.
+    void providersFollowBars()
+    {
+        Equipment equipment("DimmingLight", 2);
+        std::unique_ptr<MnemoControl> control(Engine::createMnemoControl(equipment.object.data()));
+        auto *lamp = qobject_cast<BaseLightControl *>(control.get());
+        QVERIFY(lamp);
+        const auto &providers = equipment.object->providers();
+        QCOMPARE(providers.size(), 2);
+        lamp->openProviders();
+        for (const auto &provider : providers)
+            QCOMPARE(provider->useCount(), 1);
+        lamp->closeProviders();
+        for (const auto &provider : providers)
+            QCOMPARE(provider->useCount(), 0);
+        QCOMPARE(lamp->power(), 0u);
     }
 
     // While a DALI manager is being configured the tap does not switch.

@@ -3,10 +3,13 @@
 #include "engine/mnemo/mnemomodel.h"
 #include "engine/quorview.h"
 #include "engine/subginerystate.h"
+#include "logic/entities/hardwareshell.h"
 #include "logic/entities/lighting/lightingareaobject.h"
 #include "logic/entities/lighting/lightingobject.h"
 #include "logic/skin.h"
 #include "system/coreoptions.h"
+
+#include <QMutexLocker>
 
 namespace Quor::Ferlo::Engine::Controls {
 
@@ -19,7 +22,7 @@ namespace {
 bool interfaceV5()
 {
     const System::CoreOptions *options = System::CoreOptions::instance();
-    return options && options->interfaceV5();
+    return !options || options->interfaceV5();
 }
 
 } // namespace
@@ -119,6 +122,22 @@ uint BaseLightControl::power() const
 {
     const auto *lamp = dynamic_cast<const ILightingObject *>(equipment());
     return lamp ? lamp->nominalPower() : 0;
+}
+
+void BaseLightControl::openProviders()
+{
+    for (const auto &provider : equipment()->providers()) {
+        QMutexLocker lock(provider->variableMutex());
+        provider->subscribe();
+    }
+}
+
+void BaseLightControl::closeProviders()
+{
+    for (const auto &provider : equipment()->providers()) {
+        QMutexLocker lock(provider->variableMutex());
+        provider->unsubscribe();
+    }
 }
 
 void BaseLightControl::setupParts()

@@ -72,6 +72,11 @@ public:
     bool shouldShow() const override;
     void toggle() override;
     Q_INVOKABLE uint power() const;
+    // Each provider of the lamp, in list order, gains (loses) a user under
+    // its session's lock, so that its units report only while a bar shows
+    // them. Calls must pair.
+    Q_INVOKABLE void openProviders();
+    Q_INVOKABLE void closeProviders();
 
 public slots:
     // Visibility, then the marker: part 'S' filled as the kind's state says.
