@@ -115,6 +115,32 @@ private slots:
         QCOMPARE(lamp->power(), 0u);
     }
 
+    // Without a DALI first provider (none, or another kind) the DALI
+    // settings read 0 and writes send nothing.
+    void daliWithoutDaliProvider_data()
+    {
+        QTest::addColumn<int>("providers");
+        QTest::newRow("no provider") << 0;
+        QTest::newRow("other provider") << 1;
+    }
+    void daliWithoutDaliProvider()
+    {
+        QFETCH(int, providers);
+        Equipment equipment("DimmingLight", providers);
+        std::unique_ptr<MnemoControl> control(Engine::createMnemoControl(equipment.object.data()));
+        auto *lamp = qobject_cast<BaseLightControl *>(control.get());
+        QVERIFY(lamp);
+        lamp->bindEquipment();
+        QVERIFY(!lamp->property("isDali").toBool());
+        QCOMPARE(lamp->property("daliMin").toInt(), 0);
+        QCOMPARE(lamp->property("daliMax").toInt(), 0);
+        QCOMPARE(lamp->property("daliFadeTime").toInt(), 0);
+        QVERIFY(lamp->setProperty("daliMax", 80));
+        QVERIFY(lamp->setProperty("daliFadeTime", 5));
+        QVERIFY(traffic(equipment.manager).isEmpty());
+        lamp->unbindEquipment();
+    }
+
     // While a DALI manager is being configured the tap does not switch.
     void tapWhileConfiguring()
     {

@@ -1,5 +1,6 @@
 #include "engine/controls/baselightcontrols.h"
 
+#include "engine/controls/lightingcolors.h"
 #include "engine/mnemo/mnemomodel.h"
 #include "engine/quorview.h"
 #include "engine/subginerystate.h"
@@ -8,6 +9,10 @@
 #include "logic/entities/lighting/lightingobject.h"
 #include "logic/skin.h"
 #include "system/coreoptions.h"
+#include "zenkot/atomdata.h"
+#include "zenkot/bundleitem.h"
+#include "zenkot/enumdata.h"
+#include "zenkot/units/jifrldali.h"
 
 #include <QMutexLocker>
 
@@ -122,6 +127,103 @@ uint BaseLightControl::power() const
 {
     const auto *lamp = dynamic_cast<const ILightingObject *>(equipment());
     return lamp ? lamp->nominalPower() : 0;
+}
+
+Zenkot::JIFRLDaliLighting *BaseLightControl::daliLighting() const
+{
+    const auto &providers = equipment()->providers();
+    return providers.isEmpty() ? nullptr : dynamic_cast<Zenkot::JIFRLDaliLighting *>(providers.first().data());
+}
+
+bool BaseLightControl::daliLinear() const
+{
+    Zenkot::JIFRLDaliLighting *dali = daliLighting();
+    return dali && dali->dimmingCurve()->stored().value == Zenkot::DMCurve::Linear;
+}
+
+int BaseLightControl::daliMin() const
+{
+    Zenkot::JIFRLDaliLighting *dali = daliLighting();
+    return dali ? LightingColors::arcToPercent(dali->minLevelRaw()->stored().value, daliLinear()) : 0;
+}
+
+int BaseLightControl::daliMax() const
+{
+    Zenkot::JIFRLDaliLighting *dali = daliLighting();
+    return dali ? LightingColors::arcToPercent(dali->maxLevelRaw()->stored().value, daliLinear()) : 0;
+}
+
+int BaseLightControl::daliFadeTime() const
+{
+    Zenkot::JIFRLDaliLighting *dali = daliLighting();
+    return dali ? int(dali->fadeTime()->stored().value) : 0;
+}
+
+void BaseLightControl::setDaliMin(int percent)
+{
+    sendDaliLevel(false, percent);
+}
+
+void BaseLightControl::setDaliMax(int percent)
+{
+    sendDaliLevel(true, percent);
+}
+
+namespace {
+
+// One set item for the provider's unit, handed to the provider's send path
+// (where the session's rights check applies).
+template<typename Unit>
+void sendSet(const QSharedPointer<Logic::Entities::ProviderShell> &provider, Unit *unit, Zenkot::SynDataBase *data)
+{
+    auto *item = new Zenkot::SynItem(nullptr, qint64(0));
+    item->action = Zenkot::Action::set;
+    item->setAddress(provider->address(int(unit->classId()), true));
+    item->setData(data);
+    QVector<Zenkot::SynItem *> items{item};
+    provider->send(items);
+}
+
+} // namespace
+
+void BaseLightControl::sendDaliLevel(bool max, int percent)
+{
+    Zenkot::JIFRLDaliLighting *dali = daliLighting();
+    if (!dali)
+        return;
+    const auto provider = equipment()->providers().first();
+    const int level = LightingColors::percentToArc(0, 254, percent, daliLinear());
+    auto *unit = max ? dali->maxLevelRaw() : dali->minLevelRaw();
+    sendSet(provider, unit, Zenkot::makeAtomData<quint8>(quint8(level)));
+}
+
+void BaseLightControl::setDaliFadeTime(int fadeTime)
+{
+    Zenkot::JIFRLDaliLighting *dali = daliLighting();
+    if (!dali)
+        return;
+    const auto provider = equipment()->providers().first();
+    const auto value = Zenkot::FadeTime::Enum(fadeTime);
+    sendSet(provider, dali->fadeTime(),
+            new Zenkot::EnumData<Zenkot::FadeTime::Enum>(value, Zenkot::enumKeyPrefix<Zenkot::FadeTime::Enum>()));
+}
+
+void BaseLightControl::bindEquipment()
+{
+    LightingMemberControl::bindEquipment();
+    if (Zenkot::JIFRLDaliLighting *dali = daliLighting()) {
+        m_daliConnections << connect(dali->minLevelRaw(), &::QMutable::changed, this, &BaseLightControl::daliMinChanged)
+                          << connect(dali->maxLevelRaw(), &::QMutable::changed, this, &BaseLightControl::daliMaxChanged)
+                          << connect(dali->fadeTime(), &::QMutable::changed, this, &BaseLightControl::daliFadeTimeChanged);
+    }
+}
+
+void BaseLightControl::unbindEquipment()
+{
+    for (const QMetaObject::Connection &connection : qAsConst(m_daliConnections))
+        disconnect(connection);
+    m_daliConnections.clear();
+    LightingMemberControl::unbindEquipment();
 }
 
 void BaseLightControl::openProviders()

@@ -2,6 +2,11 @@
 
 #include "engine/mnemo/mnemocontrol.h"
 #include "logic/entities/engineryobject.h"
+#include "zenkot/protocolenums.h"
+
+namespace Quor::Ferlo::Zenkot {
+class JIFRLDaliLighting;
+}
 
 #include <QColor>
 
@@ -65,9 +70,29 @@ private:
 class BaseLightControl : public LightingMemberControl
 {
     Q_OBJECT
+    // The DALI settings of the lamp's first provider, in percent; 0 without
+    // one. Writes send a set item through the provider and change nothing
+    // locally: the new value comes back through the provider's unit.
+    Q_PROPERTY(bool isDali READ isDali CONSTANT)
+    Q_PROPERTY(int daliMin READ daliMin WRITE setDaliMin NOTIFY daliMinChanged)
+    Q_PROPERTY(int daliMax READ daliMax WRITE setDaliMax NOTIFY daliMaxChanged)
+    Q_PROPERTY(int daliFadeTime READ daliFadeTime WRITE setDaliFadeTime NOTIFY daliFadeTimeChanged)
 
 public:
     using LightingMemberControl::LightingMemberControl;
+
+    // The DALI interface of the first provider only; null without one.
+    Zenkot::JIFRLDaliLighting *daliLighting() const;
+    bool isDali() const { return daliLighting() != nullptr; }
+    int daliMin() const;
+    int daliMax() const;
+    int daliFadeTime() const;
+    void setDaliMin(int percent);
+    void setDaliMax(int percent);
+    void setDaliFadeTime(int fadeTime);
+
+    void bindEquipment() override;
+    void unbindEquipment() override;
 
     bool shouldShow() const override;
     void toggle() override;
@@ -88,6 +113,17 @@ protected:
     // The fill of part 'S' for the lamp's state; invalid equipment is
     // painted by the base.
     virtual QColor fillColor() const = 0;
+
+signals:
+    void daliMinChanged();
+    void daliMaxChanged();
+    void daliFadeTimeChanged();
+
+private:
+    bool daliLinear() const;
+    void sendDaliLevel(bool max, int percent);
+
+    QVector<QMetaObject::Connection> m_daliConnections;
 };
 
 // The base of the light and presence sensor controls: shown only in the
