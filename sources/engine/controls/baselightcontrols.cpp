@@ -226,6 +226,18 @@ void BaseLightControl::unbindEquipment()
     LightingMemberControl::unbindEquipment();
 }
 
+void BaseLightControl::setConfigSelected(bool selected)
+{
+    if (!selected) {
+        for (const QMetaObject::Connection &connection : qAsConst(m_groupConnections))
+            disconnect(connection);
+        m_groupConnections.clear();
+        return;
+    }
+    if (Zenkot::JIFRLDaliLighting *dali = daliLighting())
+        m_groupConnections << connect(dali->groups(), &::QMutable::changed, this, &MnemoControl::setChanged);
+}
+
 void BaseLightControl::openProviders()
 {
     for (const auto &provider : equipment()->providers()) {

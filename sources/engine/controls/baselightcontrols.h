@@ -110,6 +110,9 @@ public slots:
 protected:
     // Part 'S' drawn and answering taps, part 'C' answering taps.
     void setupParts() override;
+    // While the lamp is the configurator's target, a change of its DALI
+    // groups repaints the marker.
+    void setConfigSelected(bool selected) override;
     // The fill of part 'S' for the lamp's state; invalid equipment is
     // painted by the base.
     virtual QColor fillColor() const = 0;
@@ -124,6 +127,7 @@ private:
     void sendDaliLevel(bool max, int percent);
 
     QVector<QMetaObject::Connection> m_daliConnections;
+    QVector<QMetaObject::Connection> m_groupConnections;
 };
 
 // The base of the light and presence sensor controls: shown only in the
