@@ -102,7 +102,10 @@ void LightingMemberControl::unbindEquipment()
 
 void LightingMemberControl::updateColors()
 {
-    setFullScreenMode(shouldShow());
+    // Only a change notifies: updateColors runs on every changed tick.
+    const bool show = shouldShow();
+    if (show != isFullScreenMode())
+        setFullScreenMode(show);
     MnemoControl::updateColors();
 }
 
