@@ -97,6 +97,31 @@ private slots:
         QCOMPARE(sent, traffic(twin.manager));
     }
 
+    // A lamp that reports on is switched off by a tap; the report marks the
+    // bound control changed.
+    void tapSwitchesOff()
+    {
+        ProtocolScope scope(Protocol::Variables);
+        Equipment equipment("DimmingLight");
+        Equipment twin("DimmingLight");
+        std::unique_ptr<MnemoControl> control(Engine::createMnemoControl(equipment.object.data()));
+        QVERIFY(control);
+        control->loadParts({});
+        control->bindEquipment();
+        control->updateColors();
+        QVERIFY(!control->isChanged());
+        for (Equipment *each : {&equipment, &twin}) {
+            deliver(each->manager, equipmentId, 2, boolValue(true));
+            deliver(each->manager, equipmentId, 4, intValue(50));
+        }
+        QVERIFY(control->isChanged());
+        control->tap('S');
+        dynamic_cast<ILightingObject *>(twin.object.data())->turnOff(false);
+        QCOMPARE(traffic(equipment.manager), traffic(twin.manager));
+        QCOMPARE(traffic(equipment.manager).size(), 1);
+        control->unbindEquipment();
+    }
+
     // A bar opening and closing adds and drops one user of every provider.
     void providersFollowBars()
     {
