@@ -1,5 +1,7 @@
 #include "engine/mnemo/mnemocontrolfactory.h"
 
+#include "engine/controls/lightcontrols.h"
+
 #include "logic/entities/engineryshell.h"
 #include "logic/entities/entityoptions.h"
 
@@ -126,7 +128,7 @@ void registerBuiltinControls(MnemoControlCreators &creators)
 {
     // The control families (sources/engine/controls) register their classes
     // here as they land.
-    Q_UNUSED(creators)
+    Controls::registerLightingControls(creators);
 }
 
 QString mnemoControlClass(Bam::EngineryType::Enum type, bool shadingItems)
