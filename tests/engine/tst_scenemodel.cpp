@@ -758,7 +758,7 @@ private slots:
         QVERIFY(!createMnemoControl(m_scene->enginery(Light1), some));
         std::unique_ptr<MnemoControl> fire(createMnemoControl(m_scene->enginery(Fire), some));
         QVERIFY(dynamic_cast<TestArea *>(fire.get()));
-        // The built-in table has no classes of its own yet; start-up adds them.
+        // Start-up may add classes to the process-wide table.
         MnemoControlCreators::editGlobal([](MnemoControlCreators &table) {
             table.controls.insert("IndicatorControl", [](EngineryShell *e) -> MnemoControl * {
                 return new TestControl("global", e);
