@@ -4,6 +4,7 @@
 #include "logic/entities/modeltesting.h"
 
 #include <QPointF>
+#include <QQmlParserStatus>
 #include <QUuid>
 
 namespace SceneFixture {
@@ -392,6 +393,20 @@ std::unique_ptr<MnemoModel> Scene::buildModel(int id, const MnemoControlCreators
 {
     const Bam::Model *record = modelRecord(*m_root, id);
     return record ? std::make_unique<MnemoModel>(*record, m_entities, creators) : nullptr;
+}
+
+std::unique_ptr<Engine::Mnemo> makeSceneItem(const QSizeF &size, Engine::RootUIControl *root)
+{
+    auto mnemo = std::make_unique<Engine::Mnemo>();
+    mnemo->setControlCreators(controlCreators());
+    mnemo->setSize(size);
+    static_cast<QQmlParserStatus *>(mnemo.get())->classBegin();
+    static_cast<QQmlParserStatus *>(mnemo.get())->componentComplete();
+    // What main.qml binds.
+    Engine::Mnemo *scene = mnemo.get();
+    QObject::connect(root, &Engine::RootUIControl::projectChanged, scene,
+                     [root, scene] { scene->setProject(root->project()); });
+    return mnemo;
 }
 
 } // namespace SceneFixture

@@ -16,10 +16,12 @@
 #include "demogeometry.h"
 #include "bam/projectindex.h"
 #include "bam/root.h"
+#include "engine/mnemo/mnemo.h"
 #include "engine/mnemo/mnemocontrol.h"
 #include "engine/mnemo/mnemocontrolfactory.h"
 #include "engine/mnemo/mnemomodel.h"
 #include "engine/mnemo/scenelinks.h"
+#include "engine/rootuicontrol.h"
 #include "logic/entities/engineryobject.h"
 #include "logic/entities/frlentities.h"
 #include "logic/entities/ilocation.h"
@@ -30,6 +32,7 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QMap>
+#include <QSizeF>
 #include <QSharedDataPointer>
 #include <QSharedPointer>
 #include <QVector3D>
@@ -155,6 +158,10 @@ MnemoControlCreators controlCreators();
 
 // The class name a TestControl was made under; empty for other controls.
 QString classOf(const MnemoControl *control);
+
+// A scene item as main.qml makes it: sized, completed, with the test control
+// kinds, and given root's project whenever root announces one.
+std::unique_ptr<Quor::Ferlo::Engine::Mnemo> makeSceneItem(const QSizeF &size, Quor::Ferlo::Engine::RootUIControl *root);
 
 // The fixture built: the document, its index, the live model (test kinds)
 // and the project with its locations.

@@ -292,14 +292,7 @@ void TestLabels::cleanupTestCase()
 
 std::unique_ptr<Mnemo> TestLabels::makeScene(const QSizeF &size)
 {
-    auto mnemo = std::make_unique<Mnemo>();
-    mnemo->setControlCreators(controlCreators());
-    mnemo->setSize(size);
-    static_cast<QQmlParserStatus *>(mnemo.get())->classBegin();
-    static_cast<QQmlParserStatus *>(mnemo.get())->componentComplete();
-    Mnemo *scene = mnemo.get();
-    connect(m_root.get(), &RootUIControl::projectChanged, scene, [this, scene] { scene->setProject(m_root->project()); });
-    return mnemo;
+    return SceneFixture::makeSceneItem(size, m_root.get());
 }
 
 // As main.qml declares it: inside the scene, filling it.

@@ -182,15 +182,7 @@ void TestSceneItem::cleanupTestCase()
 
 std::unique_ptr<Mnemo> TestSceneItem::makeScene(const QSizeF &size)
 {
-    auto mnemo = std::make_unique<Mnemo>();
-    mnemo->setControlCreators(controlCreators());
-    mnemo->setSize(size);
-    static_cast<QQmlParserStatus *>(mnemo.get())->classBegin();
-    static_cast<QQmlParserStatus *>(mnemo.get())->componentComplete();
-    // What main.qml binds.
-    Mnemo *scene = mnemo.get();
-    connect(m_root.get(), &RootUIControl::projectChanged, scene, [this, scene] { scene->setProject(m_root->project()); });
-    return mnemo;
+    return SceneFixture::makeSceneItem(size, m_root.get());
 }
 
 void TestSceneItem::showFixture()
