@@ -55,8 +55,8 @@ QDateTime isoDateTimeFromText(const QString &text)
 
 int writeIsoDateTime(char *buffer, const QDateTime &value)
 {
-    const Qt::TimeSpec spec = value.timeSpec();
-    if ((spec != Qt::LocalTime && spec != Qt::UTC) || !value.isValid())
+    const Qt::TimeSpec zone = value.timeSpec();
+    if ((zone != Qt::LocalTime && zone != Qt::UTC) || !value.isValid())
         return -1;
     const QDate date = value.date();
     int year = 0, month = 0, day = 0;
@@ -77,7 +77,7 @@ int writeIsoDateTime(char *buffer, const QDateTime &value)
     out = writeDigits(out, time.second(), 2);
     *out++ = '.';
     out = writeDigits(out, time.msec(), 3);
-    if (spec == Qt::UTC)
+    if (zone == Qt::UTC)
         *out++ = 'Z';
     return int(out - buffer);
 }

@@ -160,7 +160,7 @@ private slots:
             if (want.userType() == QMetaType::Double) {
                 QCOMPARE(got.toDouble(), want.toDouble());
             } else {
-                // QColor compares the spec as well: read both as ARGB.
+                // QColor compares the colour model as well: read both as ARGB.
                 const QColor a = got.value<QColor>();
                 const QColor b = want.value<QColor>();
                 QVERIFY2(a.isValid() == b.isValid() && (!a.isValid() || a.rgba() == b.rgba()),

@@ -46,7 +46,7 @@ bool crossing(const QVector3D &s, const QVector3D &P, const QVector3D &q0, const
     return false;
 }
 
-// Collinear segments: the overlap as the spec of the drawing has it, on the
+// Collinear segments: the overlap as the drawing defines it, on the
 // first axis along which this segment moves.
 bool overlap(const QVector3D &e, const QVector3D &P, const QVector3D &q0, const QVector3D &q1, float *parameter)
 {
