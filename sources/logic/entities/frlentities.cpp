@@ -5,6 +5,7 @@
 #include "logic/entities/alarmsmap.h"
 #include "logic/entities/alerts.h"
 #include "logic/entities/entityoptions.h"
+#include "logic/entities/factorysteps.h"
 #include "logic/entities/historyobject.h"
 #include "logic/entities/ieventsscheduler.h"
 #include "logic/entities/kindrules.h"
@@ -165,19 +166,7 @@ EngineryObject *FRLEntities::findEnginery(int id) const
 
 void FRLEntities::resolveProviders(const Bam::Enginery &record, ProviderList &providers)
 {
-    const Bam::Recipe *recipe = record.recipe.constData();
-    if (!recipe)
-        return;
-    providers.reserve(recipe->ingredients.size());
-    for (const auto &ingredient : recipe->ingredients) {
-        if (!ingredient)
-            continue;
-        const QSharedPointer<ProviderObject> found = provider(ingredient->id);
-        if (!found)
-            continue;
-        providers.append(found);
-        m_providerUsers[found->id()].insert(record.id);
-    }
+    FactorySteps::resolveProviders(record, providers, m_providerUsers, [this](int id) { return provider(id); });
 }
 
 void FRLEntities::buildProvider(const Bam::Provider *record)
@@ -305,9 +294,7 @@ void FRLEntities::buildDoorPhones()
 
 void FRLEntities::buildLightingAreas()
 {
-    QSet<int> areas;
-    for (const Bam::Enginery *record : qAsConst(m_pendingLightingAreas))
-        areas.insert(record->id);
+    const QSet<int> areas = FactorySteps::idsOf(m_pendingLightingAreas);
     for (const Bam::Enginery *record : qAsConst(m_pendingLightingAreas)) {
         ProviderList providers;
         resolveProviders(*record, providers);
@@ -327,19 +314,7 @@ void FRLEntities::buildVentilationUnits()
             reportUnknownKind("Unknown enginery type:", record->type, record->id);
             continue;
         }
-        EngineryList parts;
-        const auto *attributes = attributesOf<Bam::VentilationUnitAttributes>(*record);
-        if (!attributes) {
-            qDebug() << "Ventilation unit without attributes, built without parts:" << record->id;
-        } else {
-            for (const auto &id : attributes->engineries) {
-                if (!id)
-                    continue;
-                const auto found = m_engineries.index.constFind(id->value);
-                if (found != m_engineries.index.constEnd())
-                    parts.append(m_engineries.objects.at(found.value()));
-            }
-        }
+        EngineryList parts = FactorySteps::ventilationParts(*record, m_engineries);
         ProviderList none;
         EngineryObject *made = m_creators.ventilationUnit(record, parts, none, m_manager);
         if (!made)

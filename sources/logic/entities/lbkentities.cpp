@@ -4,6 +4,7 @@
 #include "bam/root.h"
 #include "logic/entities/enginerycouple.h"
 #include "logic/entities/entityoptions.h"
+#include "logic/entities/factorysteps.h"
 #include "logic/entities/historycouple.h"
 #include "logic/entities/kindrules.h"
 #include "logic/entities/loopback/recordings.h"
@@ -103,19 +104,7 @@ void LbkEntities::install()
 
 void LbkEntities::resolveProviders(const Bam::Enginery &record, ProviderList &providers)
 {
-    const Bam::Recipe *recipe = record.recipe.constData();
-    if (!recipe)
-        return;
-    providers.reserve(recipe->ingredients.size());
-    for (const auto &ingredient : recipe->ingredients) {
-        if (!ingredient)
-            continue;
-        const QSharedPointer<ProviderCouple> found = provider(ingredient->id);
-        if (!found)
-            continue;
-        providers.append(found);
-        m_providerUsers[found->id()].insert(record.id);
-    }
+    FactorySteps::resolveProviders(record, providers, m_providerUsers, [this](int id) { return provider(id); });
 }
 
 void LbkEntities::buildProvider(const Bam::Provider *record, Excluded &)
@@ -248,9 +237,7 @@ void LbkEntities::buildEnginery(const Bam::Enginery *record, Excluded &excluded)
 
 void LbkEntities::buildLightingAreas()
 {
-    QSet<int> areas;
-    for (const Bam::Enginery *record : qAsConst(m_pendingLightingAreas))
-        areas.insert(record->id);
+    const QSet<int> areas = FactorySteps::idsOf(m_pendingLightingAreas);
     for (const Bam::Enginery *record : qAsConst(m_pendingLightingAreas)) {
         ProviderList providers;
         resolveProviders(*record, providers);
@@ -270,19 +257,7 @@ void LbkEntities::buildVentilationUnits()
             reportUnknownKind("Unknown enginery type:", record->type, record->id);
             continue;
         }
-        EngineryList parts;
-        const auto *attributes = attributesOf<Bam::VentilationUnitAttributes>(*record);
-        if (!attributes) {
-            qDebug() << "Ventilation unit without attributes, built without parts:" << record->id;
-        } else {
-            for (const auto &id : attributes->engineries) {
-                if (!id)
-                    continue;
-                const auto found = m_engineries.index.constFind(id->value);
-                if (found != m_engineries.index.constEnd())
-                    parts.append(m_engineries.objects.at(found.value()));
-            }
-        }
+        EngineryList parts = FactorySteps::ventilationParts(*record, m_engineries);
         ProviderList none;
         EngineryCouple *made = m_creators.ventilationUnit(record, parts, none, m_manager);
         if (!made)
