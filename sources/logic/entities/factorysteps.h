@@ -65,4 +65,25 @@ EngineryList ventilationParts(const Bam::Enginery &record, const List &built)
     return parts;
 }
 
+// The objects whose parent (parentOf: object → id) is id, in build order:
+// a manager's providers, a server's managers.
+template<typename List, typename Objects, typename ParentOf>
+List childrenOf(const Objects &objects, int id, const ParentOf &parentOf)
+{
+    List children;
+    for (const auto &object : objects) {
+        if (parentOf(*object) == id)
+            children.append(object);
+    }
+    return children;
+}
+
+// Makes owner the owner of each child.
+template<typename List, typename Owner>
+void adopt(const List &children, const Owner &owner)
+{
+    for (const auto &child : children)
+        child->setOwner(owner);
+}
+
 } // namespace Quor::Ferlo::Logic::Entities::FactorySteps

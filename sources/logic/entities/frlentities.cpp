@@ -197,19 +197,15 @@ void FRLEntities::buildManager(const Bam::Manager *record)
         reportUnknownKind("Unknown manager type:", record->type, record->id);
         return;
     }
-    ProviderList providers;
-    for (const QSharedPointer<ProviderObject> &provider : qAsConst(m_providers.objects)) {
-        if (provider->managerId() == record->id)
-            providers.append(provider);
-    }
+    ProviderList providers = FactorySteps::childrenOf<ProviderList>(
+        m_providers.objects, record->id, [](const ProviderObject &provider) { return provider.managerId(); });
     ManagerObject *made = create(record, providers, m_manager);
     if (!made)
         return;
     const QSharedPointer<ManagerObject> object(made);
     add(m_managers, object, true);
     m_hasDali = m_hasDali || rule.dali;
-    for (const QSharedPointer<ProviderShell> &provider : qAsConst(providers))
-        provider->setOwner(object);
+    FactorySteps::adopt(providers, object);
 }
 
 void FRLEntities::buildServer(const Bam::Server *record)
@@ -220,18 +216,14 @@ void FRLEntities::buildServer(const Bam::Server *record)
         reportUnknownKind("Unknown server type:", record->type, record->id);
         return;
     }
-    ManagerList managers;
-    for (const QSharedPointer<ManagerObject> &manager : qAsConst(m_managers.objects)) {
-        if (manager->serverId() == record->id)
-            managers.append(manager);
-    }
+    ManagerList managers = FactorySteps::childrenOf<ManagerList>(
+        m_managers.objects, record->id, [](const ManagerObject &manager) { return manager.serverId(); });
     ServerObject *made = create(record, managers, m_manager);
     if (!made)
         return;
     const QSharedPointer<ServerObject> object(made);
     add(m_servers, object, true);
-    for (const QSharedPointer<ManagerShell> &manager : qAsConst(managers))
-        manager->setOwner(object);
+    FactorySteps::adopt(managers, object);
 }
 
 void FRLEntities::buildEnginery(const Bam::Enginery *record, const Bam::Root &root, const Bam::ProjectIndex &index)

@@ -159,18 +159,14 @@ void LbkEntities::buildManager(const Bam::Manager *record, Excluded &)
         reportUnknownKind("Unknown manager type:", record->type, record->id);
         return;
     }
-    ProviderList providers;
-    for (const QSharedPointer<ProviderCouple> &provider : qAsConst(m_providers.objects)) {
-        if (provider->managerId() == record->id)
-            providers.append(provider);
-    }
+    ProviderList providers = FactorySteps::childrenOf<ProviderList>(
+        m_providers.objects, record->id, [](const ProviderCouple &provider) { return provider.managerId(); });
     ManagerCouple *made = create(record, providers, m_manager);
     if (!made)
         return;
     const QSharedPointer<ManagerCouple> couple(made);
     m_managers.add(couple, this);
-    for (const QSharedPointer<ProviderShell> &provider : qAsConst(providers))
-        provider->setOwner(couple);
+    FactorySteps::adopt(providers, couple);
 }
 
 void LbkEntities::buildServer(const Bam::Server *record, Excluded &)
@@ -181,18 +177,14 @@ void LbkEntities::buildServer(const Bam::Server *record, Excluded &)
         reportUnknownKind("Unknown server type:", record->type, record->id);
         return;
     }
-    ManagerList managers;
-    for (const QSharedPointer<ManagerCouple> &manager : qAsConst(m_managers.objects)) {
-        if (manager->serverId() == record->id)
-            managers.append(manager);
-    }
+    ManagerList managers = FactorySteps::childrenOf<ManagerList>(
+        m_managers.objects, record->id, [](const ManagerCouple &manager) { return manager.serverId(); });
     ServerCouple *made = create(record, managers, m_manager);
     if (!made)
         return;
     const QSharedPointer<ServerCouple> couple(made);
     m_servers.add(couple, this);
-    for (const QSharedPointer<ManagerShell> &manager : qAsConst(managers))
-        manager->setOwner(couple);
+    FactorySteps::adopt(managers, couple);
 }
 
 void LbkEntities::buildEnginery(const Bam::Enginery *record, Excluded &excluded)
