@@ -2,13 +2,16 @@
 // binds and publishes once the window exists, the load controller driven as
 // the session drives it (outcomes, waits, pauses, passwords, contexts), the
 // alert controllers on the real events and alarms bars with a counting sound
-// player, and the version bar.
+// player, the version bar, and the embedded demo loaded through the real
+// session and drawn by the scene (read back from the window).
 #include "engine/alertcontroller.h"
 #include "engine/awayprocessor.h"
 #include "engine/ferloimageprovider.h"
 #include "engine/langpack.h"
 #include "engine/loadcontroller.h"
 #include "engine/mnemo/mnemo.h"
+#include "engine/mnemo/mnemomodel.h"
+#include "engine/mnemo/sgmnemoframe.h"
 #include "engine/modalbar.h"
 #include "engine/qmlglobal.h"
 #include "engine/quoraudio.h"
@@ -24,6 +27,8 @@
 
 #include "support/messagecapture.h"
 #include "support/tempenvironment.h"
+
+#include "demoplan.h"
 
 #include <QEventLoop>
 #include <QJSValue>
@@ -49,6 +54,44 @@ public:
     QList<Pair> plays;
     QList<Pair> stops;
 };
+
+// k times the colour, as the scene's light gives a face of normal n.
+QColor lit(const QColor &colour, const QVector3D &normal)
+{
+    const double k = qMax(double(qAbs(QVector3D::dotProduct(normal, SGMnemoFrame3D::lightFrom()))), 0.2);
+    return QColor::fromRgbF(k * colour.redF(), k * colour.greenF(), k * colour.blueF(), colour.alphaF());
+}
+
+// A translucent colour blended over an opaque one.
+QColor over(const QColor &top, const QColor &below)
+{
+    const double a = top.alphaF();
+    return QColor::fromRgbF(top.redF() * a + below.redF() * (1 - a), top.greenF() * a + below.greenF() * (1 - a),
+                            top.blueF() * a + below.blueF() * (1 - a));
+}
+
+QString describe(const QColor &colour)
+{
+    return QStringLiteral("(%1, %2, %3)").arg(colour.red()).arg(colour.green()).arg(colour.blue());
+}
+
+// The plan's wall of a floor whose solid span (no door) holds the point.
+const DemoProject::Wall *wallThrough(int floor, const QPointF &point)
+{
+    for (const DemoProject::Wall &wall : DemoProject::walls()) {
+        if (wall.floor != floor)
+            continue;
+        const QLineF &line = wall.line;
+        const double along = QLineF(line.p1(), point).length();
+        if (qAbs(along + QLineF(point, line.p2()).length() - line.length()) > 0.01)
+            continue;
+        const bool inDoor = std::any_of(wall.doors.cbegin(), wall.doors.cend(), [along](const QPair<double, double> &door) {
+            return along >= door.first && along <= door.second;
+        });
+        return inDoor ? nullptr : &wall;
+    }
+    return nullptr;
+}
 
 } // namespace
 
@@ -121,6 +164,87 @@ private:
         for (int i = 0; i < count; ++i)
             result << rows.property(quint32(i)).property("funit").toString();
         return result;
+    }
+
+    Mnemo *mnemo() const { return property("mnemo").value<Mnemo *>(); }
+
+    const MnemoModel *sceneModel(int id) const
+    {
+        for (const auto &model : mnemo()->models())
+            if (model->id() == id)
+                return model.get();
+        return nullptr;
+    }
+
+    // Shows a location of the loaded project and waits until the camera and
+    // the controls have settled.
+    void showLocation(int id)
+    {
+        m_view->rootUI()->setCurrentLocId(id);
+        QTRY_VERIFY_WITH_TIMEOUT(mnemo()->currentLocationId() == id && !mnemo()->animated(), 15000);
+        QTRY_VERIFY_WITH_TIMEOUT(qFuzzyCompare(mnemo()->ctrlsOpacity(), 1.0f), 15000);
+    }
+
+    // Where a point of a scene model (its own coordinates) shows in the
+    // window's image; a null point when it is off the scene.
+    QPoint pixelOf(const QImage &image, const MnemoModel *model, const QVector3D &point) const
+    {
+        Mnemo *scene = mnemo();
+        const QVector4D clip = scene->projectionMatrix() * scene->viewMatrix() * QVector4D(model->position() + point, 1);
+        const QPointF ndc(clip.x() / clip.w(), clip.y() / clip.w());
+        if (clip.w() <= 0 || qAbs(ndc.x()) > 0.95 || qAbs(ndc.y()) > 0.95)
+            return {};
+        const QPointF local(scene->width() * (ndc.x() + 1) / 2, scene->height() * (1 - ndc.y()) / 2);
+        return (scene->mapToScene(local) * image.devicePixelRatio()).toPoint();
+    }
+
+    // The floor (z = 0 of the model) where the camera's line of sight
+    // through a point of the model ends.
+    QPointF floorBehind(int modelId, const QVector3D &point) const
+    {
+        const MnemoModel *model = sceneModel(modelId);
+        if (!model)
+            return {};
+        const QVector3D eye = mnemo()->viewMatrix().inverted().map(QVector3D()) - model->position();
+        const QVector3D ray = point - eye;
+        return (eye + ray * (eye.z() / -ray.z())).toPointF();
+    }
+
+    // The window shows the colour where a point of a scene model lies: the
+    // pixel and at least seven of its eight neighbours within a small
+    // tolerance, so an edge line or a rasterisation difference at a single
+    // pixel does not decide. The window is grabbed afresh for each look.
+    bool shows(int modelId, const QVector3D &point, const QColor &expected, QString *report) const
+    {
+        const int tolerance = 6;
+        const MnemoModel *model = sceneModel(modelId);
+        if (!model) {
+            *report = QStringLiteral("no model %1 on the scene").arg(modelId);
+            return false;
+        }
+        const QImage image = m_view->window->grabWindow();
+        const QPoint at = pixelOf(image, model, point);
+        if (at.isNull()) {
+            *report = QStringLiteral("(%1, %2, %3) is off the scene").arg(point.x()).arg(point.y()).arg(point.z());
+            return false;
+        }
+        int matching = 0;
+        for (int dy = -1; dy <= 1; ++dy) {
+            for (int dx = -1; dx <= 1; ++dx) {
+                const QColor got = image.pixelColor(at.x() + dx, at.y() + dy);
+                if (qAbs(got.red() - expected.red()) <= tolerance && qAbs(got.green() - expected.green()) <= tolerance
+                    && qAbs(got.blue() - expected.blue()) <= tolerance)
+                    ++matching;
+            }
+        }
+        *report = QStringLiteral("(%1, %2, %3) at pixel (%4, %5) is %6, expected %7")
+                      .arg(point.x())
+                      .arg(point.y())
+                      .arg(point.z())
+                      .arg(at.x())
+                      .arg(at.y())
+                      .arg(describe(image.pixelColor(at)), describe(expected));
+        return matching >= 8;
     }
 
 private slots:
@@ -462,6 +586,104 @@ private slots:
         QVERIFY(property("alarmsMapObject").value<QObject *>());
         const QString title = m_view->window->title();
         QVERIFY2(title.endsWith(" - PAVIK connect") && title.size() > 16, qPrintable(title));
+    }
+
+    // The demo building as the scene draws it into the window, checked at
+    // points of the generator's plan projected with the scene's camera: the
+    // start view with both floors, then floor 1 and the Blue room with their
+    // opaque walls, translucent glass and navigation patches.
+    void demoScene()
+    {
+        using DemoProject::wallColor;
+        using DemoProject::wallThickness;
+        QVERIFY2(property("currentProject").value<QObject *>(), "the demo is not loaded");
+        Mnemo *scene = mnemo();
+        QVERIFY(scene);
+        const Logic::Skin *skin = currentSkin();
+        QVERIFY(skin);
+        const QVector3D up(0, 0, 1);
+        const QVector3D south(0, -1, 0);
+        const QVector3D east(1, 0, 0);
+        const DemoProject::Floor &lower = DemoProject::floors().at(0);
+        const DemoProject::Floor &upper = DemoProject::floors().at(1);
+        const DemoProject::Room *lobby = DemoProject::roomOf(504);
+        const DemoProject::Room *office = DemoProject::roomOf(505);
+        const DemoProject::Room *blue = DemoProject::roomOf(506);
+        const DemoProject::Room *open = DemoProject::roomOf(507);
+        QVERIFY(lobby && office && blue && open);
+        // The construction's colours as the scene's light shows them.
+        const QColor slab = lit(DemoProject::slabColor, up);
+        const QColor patch = lit(skin->navSurface, up);
+        const QColor glass = lit(DemoProject::glassColor, south);
+        QString report;
+
+        // The start: the guest's root, the building with both floors drawn.
+        QTRY_VERIFY_WITH_TIMEOUT(scene->currentLocationId() == DemoProject::buildingId && !scene->animated(), 30000);
+        QCOMPARE(m_view->rootUI()->currentLocId(), DemoProject::buildingId);
+        QCOMPARE(scene->models().size(), size_t(2));
+        for (const auto &model : scene->models())
+            QVERIFY2(model->visibility() > 0 && !model->surfaces().empty(), qPrintable(QString::number(model->id())));
+
+        // The vignette would shade the probes: its clear circle is widened.
+        const QVector3D vignette = scene->vigettingRange();
+        const bool animated = m_options->mnemoAnimated();
+        scene->setVigettingRange(QVector3D(3, 1, 0));
+        m_options->setMnemoAnimated(false);
+        auto restore = qScopeGuard([&] {
+            scene->setVigettingRange(vignette);
+            m_options->setMnemoAnimated(animated);
+        });
+        // The south front of the upper floor, stacked over the lower one.
+        const QPointF front(upper.outline.center().x() - 300, upper.outline.top());
+        QVERIFY(wallThrough(upper.location, front));
+        QTRY_VERIFY2(shows(upper.model, QVector3D(front) + QVector3D(0, -wallThickness / 2, 150), lit(wallColor, south),
+                           &report),
+                     qPrintable(report));
+
+        // Floor 1: opaque walls, the floor's own patch over the slab, and the
+        // glass between the Blue room and the open space over that patch.
+        showLocation(lower.location);
+        if (QTest::currentTestFailed())
+            return;
+        const QPointF lobbyWall(lobby->rect.left() + 300, lobby->rect.bottom());
+        QVERIFY(wallThrough(lower.location, lobbyWall) && !wallThrough(lower.location, lobbyWall)->glass);
+        QTRY_VERIFY2(shows(lower.model, QVector3D(lobbyWall) + QVector3D(0, -wallThickness / 2, 150),
+                           lit(wallColor, south), &report),
+                     qPrintable(report));
+        const QPointF officeWall(office->rect.left(), office->rect.top() + 200);
+        QVERIFY(wallThrough(lower.location, officeWall) && !wallThrough(lower.location, officeWall)->glass);
+        QTRY_VERIFY2(shows(lower.model, QVector3D(officeWall) + QVector3D(wallThickness / 2, 0, 150), lit(wallColor, east),
+                           &report),
+                     qPrintable(report));
+        const QVector3D openFloor(float(open->rect.left()) + 1300, float(open->rect.top()) + 330, 0);
+        QTRY_VERIFY2(shows(lower.model, openFloor, patch, &report), qPrintable(report));
+        const QPointF glassWall(blue->rect.left() + 400, blue->rect.bottom());
+        const DemoProject::Wall *pane = wallThrough(lower.location, glassWall);
+        QVERIFY(pane && pane->glass);
+        const QVector3D glassFace = QVector3D(glassWall) + QVector3D(0, -DemoProject::glassThickness / 2, 150);
+        QVERIFY(open->rect.contains(floorBehind(lower.model, glassFace)));
+        QTRY_VERIFY2(shows(lower.model, glassFace, over(glass, patch), &report), qPrintable(report));
+
+        // The Blue room: only its own patch shows, the open space's floor is
+        // bare, seen through the door in the glass and through the glass.
+        showLocation(blue->location);
+        if (QTest::currentTestFailed())
+            return;
+        const QVector3D blueFloor(float(blue->rect.left()) + 100, float(blue->rect.top()) + 450, 0);
+        QTRY_VERIFY2(shows(lower.model, blueFloor, patch, &report), qPrintable(report));
+        const QPair<double, double> door = pane->doors.first();
+        const QVector3D doorway = QVector3D(pane->line.pointAt((door.first + door.second) / 2 / pane->line.length()))
+                                  + QVector3D(0, 0, 100);
+        QVERIFY(open->rect.contains(floorBehind(lower.model, doorway)));
+        QTRY_VERIFY2(shows(lower.model, doorway, slab, &report), qPrintable(report));
+        QVERIFY(open->rect.contains(floorBehind(lower.model, glassFace)));
+        QTRY_VERIFY2(shows(lower.model, glassFace, over(glass, slab), &report), qPrintable(report));
+    }
+
+    // Releasing the project unpublishes it.
+    void demoProjectReleased()
+    {
+        QVERIFY2(property("currentProject").value<QObject *>(), "the demo is not loaded");
         m_view->session()->releaseProject();
         // Nothing of the unloaded project stays published.
         QTRY_VERIFY_WITH_TIMEOUT(!property("currentProject").value<QObject *>(), 30000);

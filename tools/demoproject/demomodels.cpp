@@ -13,14 +13,9 @@ namespace DemoProject {
 
 namespace {
 
-constexpr double wallThickness = 20;
-constexpr double glassThickness = 10;
 constexpr double lintelBottom = 220;
 constexpr double slabThickness = 20;
 
-const QColor slabColor(200, 196, 188);
-const QColor wallColor(242, 239, 232);
-const QColor glassColor(150, 200, 230, 90);
 const QColor furnitureColor(176, 138, 90);
 const QColor ductColor(160, 168, 176);
 

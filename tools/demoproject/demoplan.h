@@ -2,6 +2,7 @@
 
 #include "bam/entitykinds.h"
 
+#include <QColor>
 #include <QJsonObject>
 #include <QLineF>
 #include <QPair>
@@ -23,6 +24,13 @@ constexpr int projectId = 1;
 constexpr int buildingId = 501;
 constexpr double wallHeight = 300;
 constexpr double floorPitch = 360; // slab to slab in the building view
+constexpr double wallThickness = 20;
+constexpr double glassThickness = 10;
+
+// The construction's colours as the models carry them; glass is translucent.
+inline const QColor slabColor{200, 196, 188};
+inline const QColor wallColor{242, 239, 232};
+inline const QColor glassColor{150, 200, 230, 90};
 
 struct Floor
 {
