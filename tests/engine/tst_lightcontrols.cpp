@@ -60,6 +60,7 @@ private slots:
     {
         QTest::addColumn<QString>("type");
         QTest::addColumn<QString>("className");
+        // The emergency unit's tap opens its bar and never switches.
         const QStringList kinds = {"SwitchingLight", "DimmingLight",  "TunableWhiteLight",
                                    "RgbLight",       "RgbwLight",     "DynamicLight",
                                    "LightSensor",    "PresenceSensor", "EmergencyUnit"};
@@ -87,6 +88,10 @@ private slots:
 
         control->tap('S');
         const QStringList sent = traffic(equipment.manager);
+        if (type == "EmergencyUnit") {
+            QVERIFY(sent.isEmpty());
+            return;
+        }
         QCOMPARE(sent.size(), 1);
         // The same as switching a twin on directly (not as a single action).
         Equipment twin(type);
