@@ -28,6 +28,7 @@
 #include "system/sessionsettings.h"
 
 #include "support/messagecapture.h"
+#include <QJsonObject>
 #include "support/tempenvironment.h"
 
 #include <QQmlContext>
@@ -179,6 +180,8 @@ private slots:
     void interfaceV5TapSwitchesArea();
     void combinedRgbHasNoSlider();
     void plainBarsHighlightNothing();
+    void presetsPersist();
+    void barThatCannotBeMadeGivesSceneBack();
     void screenshotDimmedTo30();
 };
 
@@ -433,6 +436,67 @@ void TestLampGestures::plainBarsHighlightNothing()
     QTRY_VERIFY_WITH_TIMEOUT(shownBar("emergencyUnitBar"), 5000);
     QCOMPARE(scene()->highlightControls(), highlighted);
     closeBar(shownBar("emergencyUnitBar"));
+}
+
+// The colour and tunable-white bars keep their presets in the session
+// settings when the user changed something; a later bar applies them.
+void TestLampGestures::presetsPersist()
+{
+    struct Case
+    {
+        int location;
+        int devId;
+        QString bar;
+        QByteArray preset;
+        QStringList keys;
+    };
+    const QVector<Case> cases{
+        {OpenSpace, 203, "twDimmerModalBar", "twPreset", {"captionText", "captionColor", "color", "level"}},
+        {Lobby, RgbStrip, "rgbDimmerModalBar", "rgbsPreset", {"captionText", "captionColor", "red", "green", "blue", "level"}},
+        {Lobby, RgbSpots, "rgbDimmerModalBar", "rgbPreset", {"captionText", "captionColor", "red", "green", "blue"}},
+        {Lobby, 213, "rgbwDimmerModalBar", "rgbwPreset", {"captionText", "captionColor", "red", "green", "blue", "white"}},
+    };
+    for (const Case &each : cases) {
+        showLocation(each.location);
+        auto *lamp = control<BaseLightControl>(each.devId);
+        QVERIFY2(lamp, qPrintable(each.bar));
+        QTRY_VERIFY_WITH_TIMEOUT(lamp->valid(), 20000);
+        m_sessionSettings->setProperty(each.preset, QJsonObject());
+        lamp->longPress('S', pointOf(lamp));
+        QTRY_VERIFY_WITH_TIMEOUT(shownBar(each.bar), 5000);
+        // Closing without a change stores nothing.
+        closeBar(shownBar(each.bar));
+        QVERIFY(m_sessionSettings->property(each.preset).toJsonObject().isEmpty());
+        QTRY_VERIFY_WITH_TIMEOUT(!scene()->animator()->running(), 10000);
+        lamp->longPress('S', pointOf(lamp));
+        QTRY_VERIFY_WITH_TIMEOUT(shownBar(each.bar), 5000);
+        shownBar(each.bar)->setProperty("presetDirty", true);
+        closeBar(shownBar(each.bar));
+        const QJsonObject preset = m_sessionSettings->property(each.preset).toJsonObject();
+        for (const QString &key : each.keys)
+            QVERIFY2(preset.contains(key), qPrintable(each.bar + ": " + key));
+        // A later bar applies it without complaint.
+        QTRY_VERIFY_WITH_TIMEOUT(!scene()->animator()->running(), 10000);
+        lamp->longPress('S', pointOf(lamp));
+        QTRY_VERIFY_WITH_TIMEOUT(shownBar(each.bar), 5000);
+        QVERIFY(QMetaObject::invokeMethod(shownBar(each.bar), "loadPreset"));
+        closeBar(shownBar(each.bar));
+        QTRY_VERIFY_WITH_TIMEOUT(!scene()->animator()->running(), 10000);
+    }
+}
+
+// A focused bar that cannot be made leaves the highlight set and camera as
+// they were.
+void TestLampGestures::barThatCannotBeMadeGivesSceneBack()
+{
+    TestSupport::MessageCapture quiet;
+    auto *lampControl = control<BaseLightControl>(Dimmer);
+    const QSet<qint32> highlighted = scene()->highlightControls();
+    const Logic::Entities::Arrangement before = scene()->currentArrangement();
+    QVERIFY(!Controls::openFocusedBar(*lampControl, "Classic/Subginery/Lighting/ModalBars/NoSuchBar", {}));
+    QCOMPARE(scene()->highlightControls(), highlighted);
+    QTRY_VERIFY_WITH_TIMEOUT(!scene()->animator()->running() && sameView(scene()->currentArrangement(), before),
+                             10000);
 }
 
 // The simple RGB strip: off, then a tap lights it, and the slider dims it

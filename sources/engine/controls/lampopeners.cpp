@@ -102,7 +102,12 @@ bool openFocusedBar(MnemoControl &control, const QString &name, const QVariantMa
         if (!guard)
             return;
         guard->setHighlightControls(savedHighlight);
-        guard->animator()->setArrangement(savedArrangement, true);
+        // A framing move still under way (the bar could not be made) ends
+        // here; otherwise it would carry on past the restore.
+        MnemoAnimator *animator = guard->animator();
+        if (animator->state() == QAbstractAnimation::Running)
+            animator->stop();
+        animator->setArrangement(savedArrangement, true);
     };
     ModalBar *bar = root->createBar(name, options);
     if (!bar) {
