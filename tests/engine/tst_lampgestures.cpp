@@ -326,9 +326,11 @@ void TestLampGestures::holdOpensFocusedBar()
     QVERIFY(bar->property("providersOpen").toBool());
     for (int i = 0; i < providers.size(); ++i)
         QCOMPARE(providers.at(i)->useCount(), users.at(i) + 1);
-    QTest::mouseRelease(window(), Qt::LeftButton, {}, pointOf(lampControl));
+    QTest::mouseRelease(window(), Qt::LeftButton, {}, markerPoint(lampControl));
     QTRY_VERIFY_WITH_TIMEOUT(!scene()->animator()->running(), 10000);
     QVERIFY(!sameView(scene()->currentArrangement(), before));
+    QTest::qWait(300); // the bar's fade
+    window()->grabWindow().save(QDir(QCoreApplication::applicationDirPath()).filePath("dimmer_bar.png"));
 
     closeBar(bar);
     for (int i = 0; i < providers.size(); ++i)
