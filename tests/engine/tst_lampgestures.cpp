@@ -22,6 +22,7 @@
 #include "logic/entities/lighting/dimminglightobject.h"
 #include "logic/entities/lighting/lightingareaobject.h"
 #include "logic/entities/lighting/rgblightobject.h"
+#include "logic/bamconfigurator.h"
 #include "logic/lkiruisession.h"
 #include "system/coreoptions.h"
 #include "system/credentialstore.h"
@@ -177,6 +178,7 @@ private slots:
     void holdOpensFocusedBar();
     void noBarAfterSliderMoved();
     void configuringOtherManagerTapDoesNothing();
+    void configuringHoldOpensInspector();
     void interfaceV5TapSwitchesArea();
     void combinedRgbHasNoSlider();
     void plainBarsHighlightNothing();
@@ -374,6 +376,36 @@ void TestLampGestures::configuringOtherManagerTapDoesNothing()
     QCOMPARE(lamp->isOn(), wasOn);
     lampControl->updateConfigState(false, -12345);
     QCOMPARE(lampControl->configState(), 0);
+}
+
+// While a DALI manager is configured, 300 ms open the entity inspector (or
+// the configurator's login first) instead of the slider, and 2 s no bar.
+void TestLampGestures::configuringHoldOpensInspector()
+{
+    auto *lampControl = control<BaseLightControl>(Dimmer);
+    Logic::BamConfigurator *configurator = m_view->session()->bamCfg();
+    QVERIFY(configurator);
+    // Logged in, so that the inspector opens at once.
+    configurator->setLogged(true);
+    auto loggedOut = qScopeGuard([&] {
+        configurator->setLogged(false);
+        lampControl->updateConfigState(false, -12345);
+    });
+    lampControl->updateConfigState(true, -12345);
+    const int before = container()->childItems().size();
+    lampControl->hold('S', markerPoint(lampControl));
+    QVERIFY(!lampControl->sliderOpen());
+    QTRY_VERIFY_WITH_TIMEOUT(container()->childItems().size() > before, 5000);
+    ModalBar *opened = nullptr;
+    for (QQuickItem *item : container()->childItems()) {
+        if (auto *bar = qobject_cast<ModalBar *>(item); bar && bar->isVisible())
+            opened = bar;
+    }
+    QVERIFY(opened);
+    QVERIFY(opened->objectName() != "dimmerModalBar");
+    lampControl->longPress('S', markerPoint(lampControl));
+    QVERIFY(!shownBar("dimmerModalBar"));
+    closeBar(opened);
 }
 
 // With interfaceV5 a tap on a lamp of an area (outside focus mode) switches
