@@ -19,7 +19,7 @@ SelfDestroyingModalBar {
     property color diskColor: "black"
     property string diskText: ""
     property string diskSubText: ""
-    property color diskTextColor: "white"
+    property color diskTextColor: textOn(diskColor)
     readonly property Item kindArea: kindArea
     // DALI fields only for a lamp that had a DALI provider when opened.
     property bool isDali: false
@@ -35,6 +35,11 @@ SelfDestroyingModalBar {
     // The current skin's lighting colour of that name.
     function paletteColour(name) {
         return skinColour("lighting." + name, "#808080")
+    }
+    // Black text on a light colour, white on a dark one.
+    function textOn(colour) {
+        const c = Qt.tint("black", colour)
+        return 0.299 * c.r + 0.587 * c.g + 0.114 * c.b > 0.55 ? "black" : "white"
     }
     function offText() {
         return langText("barLightStateOff", "Off")
@@ -124,6 +129,9 @@ SelfDestroyingModalBar {
             Text {
                 objectName: "diskSubText"
                 anchors.horizontalCenter: parent.horizontalCenter
+                width: disk.width * 0.75
+                wrapMode: Text.Wrap
+                horizontalAlignment: Text.AlignHCenter
                 text: bar.diskSubText
                 textFormat: Text.PlainText
                 color: bar.diskTextColor
@@ -169,7 +177,7 @@ SelfDestroyingModalBar {
                     anchors.horizontalCenter: parent.horizontalCenter
                     text: parent.parent.preset && parent.parent.preset.captionText ? parent.parent.preset.captionText : "\u2014"
                     textFormat: Text.PlainText
-                    color: "white"
+                    color: bar.textOn(parent.parent.color)
                     font.pixelSize: bar.cell * 0.3
                 }
                 Text {

@@ -16,7 +16,6 @@ LightBaseModalBar {
 
     presetName: "twPreset"
     diskColor: Qt.darker(handleColour, 100 / Math.max(level, 1))
-    diskTextColor: level > 50 ? "black" : "white"
     diskText: level > 0 ? level + "%" : offText()
     diskSubText: Math.round(temperature / 100) * 100 + "K"
 
