@@ -429,6 +429,13 @@ void TestLampGestures::interfaceV5TapSwitchesArea()
         QTRY_COMPARE_WITH_TIMEOUT(standIn->longPresses, 1, 5000);
         QVERIFY(!control<BaseLightControl>(Dimmer)->sliderOpen());
         QTest::mouseRelease(window(), Qt::LeftButton, {}, pointOf(lampControl));
+        // An RGB lamp of an area hands its long press to the area's bar as well.
+        auto *strip = control<BaseLightControl>(RgbStrip);
+        strip->setAreaId(Area);
+        strip->hold('S', QPoint(10, 10));
+        QCOMPARE(standIn->longPresses, 2);
+        QVERIFY(!strip->sliderOpen());
+        strip->setAreaId(-1);
     }
     m_options->setInterfaceV5(false);
 }
