@@ -4,8 +4,16 @@
 // configuration states and the focus view's visibility rule.
 #include "../logic/entities/lightingtesting.h"
 
+#include "bam/model.h"
 #include "engine/controls/lightcontrols.h"
+#include "engine/controls/lightingcolors.h"
+#include "engine/mnemo/mnemo.h"
 #include "engine/mnemo/mnemocontrolfactory.h"
+#include "engine/quorview.h"
+#include "logic/skin.h"
+#include "system/coreoptions.h"
+#include "system/credentialstore.h"
+#include "support/tempenvironment.h"
 #include "logic/entities/entitycreators.h"
 #include "logic/entities/lighting/lightingobject.h"
 
@@ -48,18 +56,152 @@ struct Equipment
 
 } // namespace
 
+// The marker parts a lamp or sensor control colours ('S' and 'C', without
+// geometry: the colours are read back without GL).
+struct MarkerParts
+{
+    MarkerParts()
+    {
+        body.Signature = 'S';
+        cap.Signature = 'C';
+    }
+    std::vector<const Bam::EnginerySurface *> records() const { return {&body, &cap}; }
+    Bam::EnginerySurface body;
+    Bam::EnginerySurface cap;
+};
+
+QColor alphaOf(QColor colour, double alpha)
+{
+    colour.setAlphaF(alpha);
+    return colour;
+}
+
+bool sameColour(const QColor &a, const QColor &b)
+{
+    return qAbs(a.redF() - b.redF()) < 0.01 && qAbs(a.greenF() - b.greenF()) < 0.01
+           && qAbs(a.blueF() - b.blueF()) < 0.01 && qAbs(a.alphaF() - b.alphaF()) < 0.01;
+}
+
 class TestLightControls : public QObject
 {
     Q_OBJECT
 
+    TestSupport::TempEnvironment m_environment;
+    std::unique_ptr<System::CoreOptions> m_options;
+    std::unique_ptr<Engine::QuorView> m_view;
+
+    static const Logic::LightingSubgineryColors &palette() { return Engine::currentSkin()->lighting; }
+
 private slots:
+    // A view loads the Default skin the markers paint with.
+    void initTestCase()
+    {
+        m_options = std::make_unique<System::CoreOptions>(QSharedPointer<System::MemoryCredentialStore>::create());
+        m_options->setSkin("Default");
+        m_view = std::make_unique<Engine::QuorView>();
+        QVERIFY(Engine::currentSkin());
+        QVERIFY(palette().dimmingLightFill.isValid());
+    }
+    void cleanupTestCase()
+    {
+        m_view.reset();
+        m_options.reset();
+    }
     void init() { ProtocolScope::use(Protocol::Items); }
+
+    // Part 'S' as the lamp's and sensor's state paint it: fill alpha from
+    // the level, pressed edges, the invalid edge fading with scene time
+    // (repainting itself), charge bands, and the sensor flash.
+    void markerColours()
+    {
+        ProtocolScope scope(Protocol::Variables);
+        const auto &p = palette();
+        const auto marker = [](MnemoControl &control) { return *control.part('S'); };
+
+        Equipment dimmer("DimmingLight");
+        std::unique_ptr<MnemoControl> dimming(Engine::createMnemoControl(dimmer.object.data()));
+        MarkerParts parts;
+        dimming->loadParts(parts.records());
+        QVERIFY(!dimming->part('S')->lit);
+        dimming->bindEquipment();
+        // No report yet: invalid, the edge fades in over 1.5 s of scene time.
+        Engine::sceneClockMs = 3000 + 750;
+        dimming->updateColors();
+        QVERIFY(sameColour(marker(*dimming).edge, alphaOf(p.lightInvalid, 0.5)));
+        QCOMPARE(marker(*dimming).fill, p.dimmingLightInvisible);
+        QVERIFY(dimming->isChanged());
+        deliver(dimmer.manager, equipmentId, 2, boolValue(true));
+        deliver(dimmer.manager, equipmentId, 4, intValue(1));
+        dimming->updateColors();
+        QVERIFY(!dimming->isChanged());
+        QVERIFY(sameColour(marker(*dimming).fill, alphaOf(p.dimmingLightFill, 0.15)));
+        QCOMPARE(marker(*dimming).edge, p.dimmingLightBorder);
+        QCOMPARE(marker(*dimming).lineWidth, float(p.dimmingLightBorderThickness));
+        deliver(dimmer.manager, equipmentId, 4, intValue(100));
+        dimming->setPressed(true);
+        dimming->updateColors();
+        QVERIFY(sameColour(marker(*dimming).fill, alphaOf(p.dimmingLightFill, 1.0)));
+        QCOMPARE(marker(*dimming).edge, p.dimmingLightBorderPressed);
+        QCOMPARE(marker(*dimming).lineWidth, float(p.dimmingLightBorderThicknessPressed));
+        // Another manager configured: the invalid look on a valid lamp.
+        dimming->updateConfigState(true, 999);
+        Engine::sceneClockMs = 1500;
+        dimming->updateColors();
+        QVERIFY(sameColour(marker(*dimming).edge, alphaOf(p.lightInvalid, 0.0)));
+        dimming->unbindEquipment();
+
+        // Emergency charge bands, the wider edge.
+        Equipment unit("EmergencyUnit");
+        std::unique_ptr<MnemoControl> emergency(Engine::createMnemoControl(unit.object.data()));
+        emergency->loadParts(parts.records());
+        emergency->bindEquipment();
+        for (const int index : {2, 6})
+            deliver(unit.manager, equipmentId, index, intValue(0));
+        const QVector<QPair<int, QColor>> bands{{999, p.emergencyUnitChargeLevelLow},
+                                                {1000, p.emergencyUnitChargeLevelNormal},
+                                                {1999, p.emergencyUnitChargeLevelNormal},
+                                                {2000, p.emergencyUnitChargeLevelHi},
+                                                {65535, p.emergencyUnitChargeLevelUndefined}};
+        for (const auto &band : bands) {
+            deliver(unit.manager, equipmentId, 5, intValue(band.first));
+            emergency->updateColors();
+            QVERIFY2(emergency->valid(), "emergency unit not valid");
+            QCOMPARE(marker(*emergency).fill, band.second);
+            QCOMPARE(marker(*emergency).edge, p.emergencyUnitBorder);
+            QCOMPARE(marker(*emergency).lineWidthFactor, 3.0f);
+        }
+        emergency->unbindEquipment();
+
+        // Switched-on sensors at t = 1550: the presence sensor halfway into
+        // its flash, the light sensor dark; a switched-off one is an outline.
+        Engine::sceneClockMs = 1550;
+        for (const QString type : {"PresenceSensor", "LightSensor"}) {
+            Equipment sensor(type);
+            std::unique_ptr<MnemoControl> control(Engine::createMnemoControl(sensor.object.data()));
+            control->loadParts(parts.records());
+            control->bindEquipment();
+            deliver(sensor.manager, equipmentId, 2, boolValue(false));
+            control->updateColors();
+            const bool presence = type == "PresenceSensor";
+            const QColor fill0 = presence ? p.presenceSensorFill0 : p.lightSensorFill0;
+            const QColor fill1 = presence ? p.presenceSensorFill1 : p.lightSensorFill1;
+            QCOMPARE(marker(*control).edge, fill0);
+            QCOMPARE(marker(*control).fill, p.switchingLightInvisible);
+            deliver(sensor.manager, equipmentId, 2, boolValue(true));
+            control->updateColors();
+            const QColor expected = presence ? Engine::Controls::LightingColors::mix(fill0, fill1, 0.5) : fill0;
+            QVERIFY2(sameColour(marker(*control).fill, expected), qPrintable(type));
+            QVERIFY(control->isChanged());
+            control->unbindEquipment();
+        }
+    }
     void cleanup() { EntityOptions::setProvider(nullptr); }
 
     void tapSwitches_data()
     {
         QTest::addColumn<QString>("type");
         QTest::addColumn<QString>("className");
+        // The emergency unit's tap opens its bar and never switches.
         const QStringList kinds = {"SwitchingLight", "DimmingLight",  "TunableWhiteLight",
                                    "RgbLight",       "RgbwLight",     "DynamicLight",
                                    "LightSensor",    "PresenceSensor", "EmergencyUnit"};
@@ -87,6 +229,10 @@ private slots:
 
         control->tap('S');
         const QStringList sent = traffic(equipment.manager);
+        if (type == "EmergencyUnit") {
+            QVERIFY(sent.isEmpty());
+            return;
+        }
         QCOMPARE(sent.size(), 1);
         // The same as switching a twin on directly (not as a single action).
         Equipment twin(type);
@@ -205,5 +351,5 @@ private slots:
     }
 };
 
-QTEST_GUILESS_MAIN(TestLightControls)
+QTEST_MAIN(TestLightControls)
 #include "tst_lightcontrols.moc"

@@ -14,6 +14,8 @@
 #include <QQmlComponent>
 #include <QQmlEngine>
 #include <QPoint>
+#include <QDirIterator>
+#include <QRegularExpression>
 #include <QtTest>
 
 #include <algorithm>
@@ -288,17 +290,49 @@ private slots:
         QCOMPARE(values.last().toInt(), 100);
 
         // The finger at the top of the travel picks the highest value.
-        const double top = slider->property("y").toDouble() + slider->property("thumbRadius").toDouble();
-        slider->setProperty("cursor", QPoint(200, int(top) - 5));
+        // The finger in the slider's own coordinates.
+        const double top = slider->property("thumbRadius").toDouble();
+        slider->setProperty("cursor", QPoint(30, int(top) - 5));
         QCOMPARE(slider->property("curVal").toInt(), 100);
         QCOMPARE(slider->property("changed").toBool(), start != 100);
         // And at the bottom, the lowest.
-        slider->setProperty("cursor", QPoint(200, int(top + slider->property("height").toDouble()) + 5));
+        slider->setProperty("cursor", QPoint(30, int(top + slider->property("height").toDouble()) + 5));
         QCOMPARE(slider->property("curVal").toInt(), 0);
         QCOMPARE(slider->property("changed").toBool(), true);
     }
 
-    // Every skin resolves every lighting entry the markers paint with.
+    // The lighting entries the lamp bars and sliders name.
+    static QStringList barPaletteNames()
+    {
+        QStringList names;
+        const QRegularExpression use(R"re((?:paletteColour\(|skinColour\()"(?:lighting\.)?(\w+)")re");
+        QDirIterator files(":/Classic/Subginery/Lighting", {"*.qml"}, QDir::Files, QDirIterator::Subdirectories);
+        while (files.hasNext()) {
+            QFile file(files.next());
+            if (!file.open(QIODevice::ReadOnly))
+                continue;
+            const QString text = QString::fromUtf8(file.readAll());
+            for (auto it = use.globalMatch(text); it.hasNext();) {
+                const QRegularExpressionMatch match = it.next();
+                // skinColour takes whole paths: only the lighting ones are ours.
+                if (match.captured(0).startsWith("skinColour") && !match.captured(0).contains("lighting."))
+                    continue;
+                if (!names.contains(match.captured(1)))
+                    names << match.captured(1);
+            }
+        }
+        return names;
+    }
+
+    // The bars name palette entries (so a missing one is caught below).
+    void barPaletteNamesFound()
+    {
+        const QStringList names = barPaletteNames();
+        for (const char *name : {"dimmingLightFill", "switchingLightFill", "twLightBorder", "emergencyUnitBorder"})
+            QVERIFY2(names.contains(name), name);
+    }
+
+    // Every skin resolves every lighting entry the markers and bars paint with.
     void skinPalettes_data()
     {
         QTest::addColumn<QString>("skin");
@@ -322,7 +356,7 @@ private slots:
             "twLightBorderPressed", "switchingLightFill", "switchingLightInvisible",
             "switchingLightBorder", "switchingLightBorderPressed", "lightSensorFill0",
             "lightSensorFill1", "presenceSensorFill0", "presenceSensorFill1"};
-        for (const QString &name : colours) {
+        for (const QString &name : colours + barPaletteNames()) {
             const QVariant value = Logic::Skin::valueByPath(object.get(), "lighting." + name);
             QVERIFY2(value.value<QColor>().isValid(), qPrintable(skin + ": lighting." + name));
         }

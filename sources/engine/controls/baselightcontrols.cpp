@@ -1,12 +1,14 @@
 #include "engine/controls/baselightcontrols.h"
 
 #include "engine/controls/lightingcolors.h"
+#include "engine/mnemo/mnemo.h"
 #include "engine/mnemo/mnemomodel.h"
 #include "engine/quorview.h"
 #include "engine/subginerystate.h"
 #include "logic/entities/hardwareshell.h"
 #include "logic/entities/lighting/lightingareaobject.h"
 #include "logic/entities/lighting/lightingobject.h"
+#include "logic/bamconfigurator.h"
 #include "logic/skin.h"
 #include "system/coreoptions.h"
 #include "zenkot/atomdata.h"
@@ -28,6 +30,35 @@ bool interfaceV5()
 {
     const System::CoreOptions *options = System::CoreOptions::instance();
     return !options || options->interfaceV5();
+}
+
+// The lighting block of the current skin; defaults without one (tests,
+// start-up before the skin loads).
+const Logic::LightingSubgineryColors &palette()
+{
+    static const Logic::LightingSubgineryColors defaults;
+    const Logic::Skin *skin = currentSkin();
+    return skin ? skin->lighting : defaults;
+}
+
+QColor boundColour()
+{
+    const Logic::Skin *skin = currentSkin();
+    return skin && skin->engineryLightBound.isValid() ? skin->engineryLightBound : QColor(Qt::yellow);
+}
+
+QColor transparent(QColor colour)
+{
+    colour.setAlpha(0);
+    return colour;
+}
+
+// The invalid look's edge: fades in over every 1.5 s of scene time.
+QColor invalidEdge()
+{
+    QColor edge = palette().lightInvalid;
+    edge.setAlphaF(LightingColors::invalidEdgeAlpha(sceneClockMs.load()));
+    return edge;
 }
 
 } // namespace
@@ -65,7 +96,13 @@ bool LightingMemberControl::focusMode() const
 void LightingMemberControl::tap(int part)
 {
     Q_UNUSED(part)
-    // Configuration owns the markers while a DALI manager is configured.
+    // Configuration owns the markers while a DALI manager is configured:
+    // the configurator's selection goes to this equipment's device.
+    if (configState() == 1) {
+        if (Logic::BamConfigurator *configurator = Logic::BamConfigurator::instance())
+            configurator->applyToEnginery(0, equipment());
+        return;
+    }
     if (configState() != 0)
         return;
     if (interfaceV5() && !focusMode() && toggleArea())
@@ -73,15 +110,30 @@ void LightingMemberControl::tap(int part)
     toggle();
 }
 
+MnemoControl *LightingMemberControl::areaControl() const
+{
+    if (m_areaId < 0)
+        return nullptr;
+    if (const Mnemo *scene = sceneOf(*this))
+        return scene->findControl(m_areaId);
+    const MnemoModel *owner = model();
+    return owner ? owner->findControl(m_areaId) : nullptr;
+}
+
+bool LightingMemberControl::firstProviderIs(const QVector<Bam::ProviderType::Enum> &types) const
+{
+    const auto &providers = equipment()->providers();
+    if (providers.isEmpty() || !providers.first())
+        return false;
+    return types.contains(providers.first()->record().type);
+}
+
 // Switches the lighting area the control belongs to; false when the scene
 // holds no control of that area.
 bool LightingMemberControl::toggleArea()
 {
-    const MnemoModel *owner = model();
-    if (m_areaId < 0 || !owner)
-        return false;
-    const MnemoControl *areaControl = owner->findControl(m_areaId);
-    auto *area = areaControl ? qobject_cast<LightingAreaObject *>(areaControl->equipment()) : nullptr;
+    const MnemoControl *control = areaControl();
+    auto *area = control ? qobject_cast<LightingAreaObject *>(control->equipment()) : nullptr;
     if (!area)
         return false;
     area->on()->setValue(!area->on()->stored().value);
@@ -260,8 +312,23 @@ void BaseLightControl::closeProviders()
 void BaseLightControl::setupParts()
 {
     showPart('S');
-    overlayPart('S');
     overlayPart('C');
+    overlayPart('S');
+    if (MnemoSurface *marker = part('S'))
+        marker->lit = false;
+}
+
+void BaseLightControl::paintEdge(MnemoSurface &marker, const LampStyle &style) const
+{
+    const bool pressed = isPressed();
+    marker.edge = pressed ? style.borderPressed : style.border;
+    marker.lineWidth = float(pressed ? style.thicknessPressed : style.thickness);
+}
+
+void BaseLightControl::paintLamp(MnemoSurface &marker, const LampStyle &style)
+{
+    marker.fill = fillColor();
+    paintEdge(marker, style);
 }
 
 void BaseLightControl::updateColors()
@@ -270,11 +337,91 @@ void BaseLightControl::updateColors()
     MnemoSurface *marker = part('S');
     if (!marker)
         return;
-    const Logic::Skin *skin = currentSkin();
+    const LampStyle lamp = style();
+    if (valid() && configState() != 2) {
+        if (configState() == 0) {
+            paintLamp(*marker, lamp);
+        } else if (firstProviderIs(lamp.configTypes)) {
+            Logic::BamConfigurator *configurator = Logic::BamConfigurator::instance();
+            const bool selected = configurator && configurator->isSelected(0, equipment());
+            marker->edge = selected ? boundColour() : lamp.border;
+            marker->lineWidth = float(selected ? 3 * lamp.thickness : lamp.thickness);
+            marker->fill = transparent(lamp.invisible);
+        }
+        return;
+    }
+    marker->edge = invalidEdge();
+    marker->fill = lamp.invisible;
+    marker->lineWidth = float(lamp.thickness);
+    if (lamp.blinkRepaints)
+        setChanged();
+}
+
+void BaseLightControl::hold(int part, const QPoint &pos)
+{
+    if (configState() != 0) {
+        openInspector(devId());
+        return;
+    }
+    if (interfaceV5() && !focusMode() && areaId() != -1) {
+        // A lamp of an area opens the area's bar (nothing when the scene
+        // has no control of that area).
+        if (MnemoControl *area = areaControl())
+            area->longPress(part, pos);
+        return;
+    }
+    openSlider(pos);
+}
+
+void BaseLightControl::openSlider(const QPoint &pos)
+{
     if (!valid())
-        marker->fill = skin ? skin->lighting.lightInvalid : QColor(Qt::gray);
-    else
-        marker->fill = fillColor();
+        return;
+    const QVariant dimmer = sliderDimmer();
+    if (!dimmer.isValid())
+        return;
+    m_slider.open(*this, dimmer, pos);
+}
+
+void BaseLightControl::dragTo(const QPoint &pos)
+{
+    m_slider.moveTo(*this, pos);
+}
+
+void BaseLightControl::release()
+{
+    fadeSwipeHints();
+    if (!m_slider.isOpen())
+        return;
+    const uint level = m_slider.value();
+    if (level != currentLevel())
+        setLevel(level, focusMode());
+    m_slider.release();
+}
+
+void BaseLightControl::longPress(int part, const QPoint &pos)
+{
+    Q_UNUSED(part)
+    Q_UNUSED(pos)
+    if (configState() == 0)
+        openBar();
+}
+
+void BaseLightControl::openBar()
+{
+    const QString name = barName();
+    if (name.isEmpty())
+        return;
+    fadeSwipeHints();
+    if (!valid())
+        return;
+    if (m_slider.isOpen()) {
+        // The running slider gesture wins.
+        if (m_slider.changed())
+            return;
+        m_slider.release();
+    }
+    openFocusedBar(*this, name, barOptions());
 }
 
 bool BaseSensorControl::shouldShow() const
@@ -297,11 +444,43 @@ void BaseSensorControl::setupParts()
 {
     showPart('S');
     overlayPart('S');
+    if (MnemoSurface *marker = part('S'))
+        marker->lit = false;
+}
+
+void BaseSensorControl::hold(int part, const QPoint &pos)
+{
+    Q_UNUSED(part)
+    Q_UNUSED(pos)
+    if (configState() != 0 || areaFullScreen())
+        openInspector(devId());
 }
 
 void BaseSensorControl::updateColors()
 {
     LightingMemberControl::updateColors();
+    MnemoSurface *marker = part('S');
+    if (!marker)
+        return;
+    const SensorStyle sensor = style();
+    const auto *object = dynamic_cast<const ISensorObject *>(equipment());
+    if (!valid() || !object) {
+        marker->fill = palette().switchingLightInvisible;
+        marker->edge = invalidEdge();
+        setChanged();
+        return;
+    }
+    marker->lineWidth = float(isPressed() ? sensor.thicknessPressed : sensor.thickness);
+    if (!object->isOn()) {
+        marker->edge = sensor.fill0;
+        marker->fill = palette().switchingLightInvisible;
+        return;
+    }
+    const double f = LightingColors::sensorFlashFactor(sceneClockMs.load(), sensor.phaseMs);
+    const QColor flash = LightingColors::mix(sensor.fill0, sensor.fill1, f);
+    marker->fill = flash;
+    marker->edge = flash;
+    setChanged();
 }
 
 } // namespace Quor::Ferlo::Engine::Controls

@@ -1,8 +1,12 @@
 #pragma once
 
+#include "bam/entitykinds.h"
+#include "engine/controls/lampopeners.h"
 #include "engine/mnemo/mnemocontrol.h"
 #include "logic/entities/engineryobject.h"
 #include "zenkot/protocolenums.h"
+
+#include <QVector>
 
 namespace Quor::Ferlo::Zenkot {
 class JIFRLDaliLighting;
@@ -56,6 +60,11 @@ protected:
     // The lighting subginery's state and layer (exclusive, layer 0 without one).
     bool lightingExclusive() const;
     int lightingLayer() const;
+    // The control of the member's lighting area in the scene (null when the
+    // member has none or the scene does not show it).
+    MnemoControl *areaControl() const;
+    // Whether the type of the equipment's first provider is one of types.
+    bool firstProviderIs(const QVector<Bam::ProviderType::Enum> &types) const;
 
 private:
     bool toggleArea();
@@ -94,9 +103,21 @@ public:
     void bindEquipment() override;
     void unbindEquipment() override;
 
+    // 300 ms: the inspector while configuring; with interfaceV5 outside
+    // focus mode the lamp's area bar; else the level slider (when the kind
+    // has one).
+    void hold(int part, const QPoint &pos) override;
+    // 2 s: the lamp's bar when not configuring, unless the user is moving
+    // the slider.
+    void longPress(int part, const QPoint &pos) override;
+    void dragTo(const QPoint &pos) override;
+    // Sends the slider's level once (when it differs), then closes it.
+    void release() override;
+
     bool shouldShow() const override;
     void toggle() override;
     Q_INVOKABLE uint power() const;
+    bool sliderOpen() const { return m_slider.isOpen(); }
     // Each provider of the lamp, in list order, gains (loses) a user under
     // its session's lock, so that its units report only while a bar shows
     // them. Calls must pair.
@@ -107,15 +128,46 @@ public slots:
     // Visibility, then the marker: part 'S' filled as the kind's state says.
     void updateColors() override;
 
+public:
+    // The palette entries of a kind's marker, and the provider types whose
+    // lamps show the configurator's selection.
+    struct LampStyle
+    {
+        QColor invisible;
+        QColor border;
+        QColor borderPressed;
+        double thickness = 1.0;
+        double thicknessPressed = 1.0;
+        QVector<Bam::ProviderType::Enum> configTypes;
+        // The invalid look asks for the next repaint itself.
+        bool blinkRepaints = true;
+    };
+
 protected:
-    // Part 'S' drawn and answering taps, part 'C' answering taps.
+    // Part 'S' drawn unlit and answering taps, part 'C' answering taps.
     void setupParts() override;
     // While the lamp is the configurator's target, a change of its DALI
     // groups repaints the marker.
     void setConfigSelected(bool selected) override;
-    // The fill of part 'S' for the lamp's state; invalid equipment is
-    // painted by the base.
+
+    virtual LampStyle style() const = 0;
+    // Part 'S' of a valid lamp outside configuration: the fill the kind
+    // computes, the edge from the pressed state.
+    virtual void paintLamp(MnemoSurface &marker, const LampStyle &style);
     virtual QColor fillColor() const = 0;
+    void paintEdge(MnemoSurface &marker, const LampStyle &style) const;
+
+    // The object the level slider drives; invalid: the kind has no slider
+    // (or this lamp has none).
+    virtual QVariant sliderDimmer() const { return QVariant(); }
+    virtual uint currentLevel() const { return 0; }
+    virtual void setLevel(uint level, bool singleAction) { Q_UNUSED(level) Q_UNUSED(singleAction) }
+    // The lamp's bar (way B); empty: the kind has none.
+    virtual QString barName() const { return QString(); }
+    // "control" and "object" for the lamp's bar.
+    virtual QVariantMap barOptions() = 0;
+    void openSlider(const QPoint &pos);
+    void openBar();
 
 signals:
     void daliMinChanged();
@@ -128,6 +180,7 @@ private:
 
     QVector<QMetaObject::Connection> m_daliConnections;
     QVector<QMetaObject::Connection> m_groupConnections;
+    LevelSlider m_slider;
 };
 
 // The base of the light and presence sensor controls: shown only in the
@@ -141,12 +194,27 @@ public:
 
     bool shouldShow() const override;
     void toggle() override;
+    // The inspector while configuring or in the area's full-screen view.
+    void hold(int part, const QPoint &pos) override;
+
+    // The kind's palette entries and the phase of its flash.
+    struct SensorStyle
+    {
+        QColor fill0;
+        QColor fill1;
+        double thickness = 1.0;
+        double thicknessPressed = 1.0;
+        int phaseMs = 0;
+    };
 
 public slots:
+    // Off: an outline; on: a flash every 1.5 s; invalid: the fading edge.
+    // Configuration does not change the look.
     void updateColors() override;
 
 protected:
     void setupParts() override;
+    virtual SensorStyle style() const = 0;
 };
 
 } // namespace Quor::Ferlo::Engine::Controls

@@ -13,6 +13,7 @@
 #include "logic/entities/lighting/switchinglightobject.h"
 #include "logic/entities/lighting/tunablewhitelightobject.h"
 #include "logic/skin.h"
+#include "app/rgbtypes.h"
 
 #include <algorithm>
 
@@ -20,8 +21,9 @@ namespace Quor::Ferlo::Engine::Controls {
 
 namespace {
 
-// The lighting block of the current skin; defaults without one (tests,
-// start-up before the skin loads).
+using Logic::Entities::EntityOptions;
+using P = Bam::ProviderType::Enum;
+
 const Logic::LightingSubgineryColors &palette()
 {
     static const Logic::LightingSubgineryColors defaults;
@@ -31,16 +33,63 @@ const Logic::LightingSubgineryColors &palette()
 
 QColor withAlpha(QColor colour, double alpha)
 {
-    colour.setAlphaF(colour.alphaF() * std::clamp(alpha, 0.0, 1.0));
+    colour.setAlphaF(std::clamp(alpha, 0.0, 1.0));
     return colour;
 }
 
+const QString barRoot = QStringLiteral("Classic/Subginery/Lighting/ModalBars/");
+
+template<typename Control, typename Object>
+QVariantMap controlAndObject(Control *control, Object *object)
+{
+    return {{QStringLiteral("control"), QVariant::fromValue(control)},
+            {QStringLiteral("object"), QVariant::fromValue(object)}};
+}
+
 } // namespace
+
+// Switching
+
+BaseLightControl::LampStyle SwitchingLightControl::style() const
+{
+    const auto &p = palette();
+    return {p.switchingLightInvisible, p.switchingLightBorder, p.switchingLightBorderPressed,
+            p.switchingLightBorderThickness, p.switchingLightBorderThicknessPressed,
+            {P::DaliRelay, P::VantoroRelay, P::OstrelDaliRelay}, true};
+}
+
+void SwitchingLightControl::paintLamp(MnemoSurface &marker, const LampStyle &style)
+{
+    auto *lamp = object();
+    if (!lamp || !lamp->on()->stored().isValid())
+        return;
+    BaseLightControl::paintLamp(marker, style);
+}
 
 QColor SwitchingLightControl::fillColor() const
 {
     const auto *lamp = object();
     return lamp && lamp->isOn() ? palette().switchingLightFill : palette().switchingLightInvisible;
+}
+
+QString SwitchingLightControl::barName() const
+{
+    return barRoot + QStringLiteral("SwitchingLightModalBar");
+}
+
+QVariantMap SwitchingLightControl::barOptions()
+{
+    return controlAndObject(this, object());
+}
+
+// Dimming
+
+BaseLightControl::LampStyle DimmingLightControl::style() const
+{
+    const auto &p = palette();
+    return {p.dimmingLightInvisible, p.dimmingLightBorder, p.dimmingLightBorderPressed,
+            p.dimmingLightBorderThickness, p.dimmingLightBorderThicknessPressed,
+            {P::DaliDimmer, P::VantoroDimmer, P::OstrelDaliDimmer}, true};
 }
 
 QColor DimmingLightControl::fillColor() const
@@ -51,40 +100,265 @@ QColor DimmingLightControl::fillColor() const
     return withAlpha(palette().dimmingLightFill, LightingColors::dimmingAlpha(lamp->isOn(), lamp->effectiveLevel()));
 }
 
+QVariant DimmingLightControl::sliderDimmer() const
+{
+    return QVariant::fromValue(static_cast<Logic::Entities::EngineryShell *>(object()));
+}
+
+uint DimmingLightControl::currentLevel() const
+{
+    return object() ? object()->currentLevel() : 0;
+}
+
+void DimmingLightControl::setLevel(uint level, bool singleAction)
+{
+    if (auto *lamp = object())
+        lamp->setLevel(level, singleAction);
+}
+
+QString DimmingLightControl::barName() const
+{
+    return barRoot + QStringLiteral("Dimmers/DimmerModalBar");
+}
+
+QVariantMap DimmingLightControl::barOptions()
+{
+    return controlAndObject(this, object());
+}
+
+// Tunable white
+
+QColor TunableWhiteLightControl::rgbColor(uint kelvin) const
+{
+    const auto *lamp = object();
+    return lamp ? LightingColors::tunableWhiteColor(kelvin, lamp->coolestColor(), lamp->warmestColor())
+                : QColor(Qt::white);
+}
+
+void TunableWhiteLightControl::updateColors()
+{
+    BaseLightControl::updateColors();
+    emit isOnChanged();
+    emit levelChanged();
+    emit colorChanged();
+}
+
+BaseLightControl::LampStyle TunableWhiteLightControl::style() const
+{
+    const auto &p = palette();
+    return {p.twLightInvisible, p.twLightBorder, p.twLightBorderPressed, p.twLightBorderThickness,
+            p.twLightBorderThicknessPressed, {P::DaliTunableWhite, P::OstrelDaliTunableWhite}, true};
+}
+
+void TunableWhiteLightControl::paintLamp(MnemoSurface &marker, const LampStyle &)
+{
+    auto *lamp = object();
+    if (!lamp || !lamp->on()->stored().isValid() || !lamp->temperature()->stored().isValid())
+        return;
+    const auto &p = palette();
+    const bool focus = lightingExclusive();
+    marker.fill = fillColor();
+    if (isPressed()) {
+        marker.edge = focus ? p.twLightBorderPressed : p.dimmingLightBorderPressed;
+        marker.lineWidth = float(p.dimmingLightBorderThicknessPressed);
+    } else {
+        marker.edge = focus ? p.twLightBorder : p.dimmingLightBorder;
+        marker.lineWidth = float(p.dimmingLightBorderThickness);
+    }
+}
+
 QColor TunableWhiteLightControl::fillColor() const
 {
     const auto *lamp = object();
     if (!lamp)
         return palette().twLightInvisible;
-    const bool demo = Logic::Entities::EntityOptions::current().projectSrc == Logic::Entities::EntityOptions::Demo;
-    const QColor colour =
-        LightingColors::tunableWhiteColor(lamp->currentTemperature(), lamp->coolestColor(), lamp->warmestColor());
-    return withAlpha(colour, LightingColors::tunableWhiteAlpha(lamp->isOn(), lamp->effectiveLevel(), demo));
+    const bool demo = EntityOptions::current().projectSrc == EntityOptions::Demo;
+    const QColor base = lightingExclusive() ? rgbColor(lamp->currentTemperature()) : palette().dimmingLightBorder;
+    return withAlpha(base, LightingColors::tunableWhiteAlpha(lamp->isOn(), lamp->effectiveLevel(), demo));
+}
+
+QVariant TunableWhiteLightControl::sliderDimmer() const
+{
+    return QVariant::fromValue(object());
+}
+
+uint TunableWhiteLightControl::currentLevel() const
+{
+    return object() ? object()->currentLevel() : 0;
+}
+
+void TunableWhiteLightControl::setLevel(uint level, bool singleAction)
+{
+    if (auto *lamp = object())
+        lamp->setLevel(level, singleAction);
+}
+
+QString TunableWhiteLightControl::barName() const
+{
+    return barRoot + QStringLiteral("Dimmers/TWDimmerModalBar");
+}
+
+QVariantMap TunableWhiteLightControl::barOptions()
+{
+    return controlAndObject(this, object());
+}
+
+// RGB and RGBW
+
+namespace {
+
+const QVector<P> rgbConfigTypes{P::DaliRgbwaf};
+
+BaseLightControl::LampStyle rgbStyle()
+{
+    const auto &p = palette();
+    return {p.rgbLightInvisible, p.rgbLightBorder, p.rgbLightBorderPressed, p.rgbLightBorderThickness,
+            p.rgbLightBorderThicknessPressed, rgbConfigTypes, true};
+}
+
+} // namespace
+
+BaseLightControl::LampStyle RgbLightControl::style() const
+{
+    return rgbStyle();
 }
 
 QColor RgbLightControl::fillColor() const
 {
-    const auto *lamp = object();
+    auto *lamp = object();
     if (!lamp)
         return palette().rgbLightInvisible;
-    const QColor colour = lamp->currentColor();
-    return withAlpha(QColor(colour.rgb()), lamp->isOn() ? colour.alphaF() : 0.0);
+    const QRGBBase colour = lamp->color()->stored().value;
+    const QColor base = lightingExclusive() ? lamp->currentColor() : palette().rgbLightFill;
+    return withAlpha(base, LightingColors::rgbAlpha(lamp->isOn(), colour.r(), colour.g(), colour.b()));
+}
+
+QVariant RgbLightControl::sliderDimmer() const
+{
+    const auto *lamp = object();
+    return lamp && lamp->isSimple() ? QVariant::fromValue(object()) : QVariant();
+}
+
+uint RgbLightControl::currentLevel() const
+{
+    return object() ? object()->currentLevel() : 0;
+}
+
+void RgbLightControl::setLevel(uint level, bool singleAction)
+{
+    if (auto *lamp = object())
+        lamp->setLevel(level, singleAction);
+}
+
+QString RgbLightControl::barName() const
+{
+    return barRoot + QStringLiteral("Dimmers/RgbDimmerModalBar");
+}
+
+QVariantMap RgbLightControl::barOptions()
+{
+    return controlAndObject(this, object());
+}
+
+BaseLightControl::LampStyle RgbwLightControl::style() const
+{
+    return rgbStyle();
 }
 
 QColor RgbwLightControl::fillColor() const
 {
-    const auto *lamp = object();
+    auto *lamp = object();
     if (!lamp)
         return palette().rgbLightInvisible;
-    const QColor colour = lamp->currentColor();
-    const QColor lit = QColor(colour.rgb()).lighter(LightingColors::rgbwLightenFactor(lamp->currentWhite()));
-    return withAlpha(lit, lamp->isOn() ? colour.alphaF() : 0.0);
+    const QRGBWhite colour = lamp->color()->stored().value;
+    const QColor base = lightingExclusive() ? lamp->currentColor() : palette().rgbLightFill;
+    const QColor alpha =
+        withAlpha(base, LightingColors::rgbAlpha(lamp->isOn(), colour.r(), colour.g(), colour.b(), colour.w()));
+    return alpha.lighter(LightingColors::rgbwLightenFactor(lamp->currentWhite()));
+}
+
+QVariant RgbwLightControl::sliderDimmer() const
+{
+    const auto *lamp = object();
+    return lamp && lamp->isSimple() ? QVariant::fromValue(object()) : QVariant();
+}
+
+uint RgbwLightControl::currentLevel() const
+{
+    return object() ? object()->currentLevel() : 0;
+}
+
+void RgbwLightControl::setLevel(uint level, bool singleAction)
+{
+    if (auto *lamp = object())
+        lamp->setLevel(level, singleAction);
+}
+
+QString RgbwLightControl::barName() const
+{
+    return barRoot + QStringLiteral("Dimmers/RgbwDimmerModalBar");
+}
+
+QVariantMap RgbwLightControl::barOptions()
+{
+    return controlAndObject(this, object());
+}
+
+// Dynamic
+
+BaseLightControl::LampStyle DynamicLightControl::style() const
+{
+    const auto &p = palette();
+    // Plain DALI dimmers behind a dynamic lamp keep their look while configured.
+    return {p.dynamicLightInvisible, p.dynamicLightBorder, p.dynamicLightBorderPressed,
+            p.dynamicLightBorderThickness, p.dynamicLightBorderThicknessPressed,
+            {P::VantoroDimmer, P::OstrelDaliDimmer}, false};
 }
 
 QColor DynamicLightControl::fillColor() const
 {
     const auto *lamp = object();
-    return lamp && lamp->isOn() ? palette().dynamicLightFill : palette().dynamicLightInvisible;
+    if (!lamp)
+        return QColor();
+    const auto *scene = lamp->findScenario(lamp->currentIndex());
+    QColor colour = scene ? scene->color() : QColor();
+    if (colour.isValid())
+        colour.setAlphaF(lamp->isOn() ? double(0.99f) : 0.0);
+    return colour;
+}
+
+void DynamicLightControl::hold(int part, const QPoint &pos)
+{
+    Q_UNUSED(part)
+    Q_UNUSED(pos)
+    if (configState() != 0) {
+        openInspector(devId());
+        return;
+    }
+    openPlainBar(barRoot + QStringLiteral("DimmerScenesModalBar"), barOptions());
+}
+
+QVariantMap DynamicLightControl::barOptions()
+{
+    return {{QStringLiteral("object"),
+             QVariant::fromValue(static_cast<Logic::Entities::EngineryShell *>(object()))},
+            {QStringLiteral("control"), QVariant::fromValue(this)}};
+}
+
+// Emergency
+
+BaseLightControl::LampStyle EmergencyUnitControl::style() const
+{
+    const auto &p = palette();
+    return {p.switchingLightInvisible, p.switchingLightBorder, p.switchingLightBorder,
+            p.switchingLightBorderThickness, p.switchingLightBorderThickness, {P::DaliEmergency}, true};
+}
+
+void EmergencyUnitControl::paintLamp(MnemoSurface &marker, const LampStyle &)
+{
+    marker.fill = fillColor();
+    marker.edge = palette().emergencyUnitBorder;
+    marker.lineWidthFactor = 3.0f;
 }
 
 QColor EmergencyUnitControl::fillColor() const
@@ -103,6 +377,33 @@ QColor EmergencyUnitControl::fillColor() const
         break;
     }
     return palette().emergencyUnitChargeLevelUndefined;
+}
+
+void EmergencyUnitControl::tap(int part)
+{
+    Q_UNUSED(part)
+    openPlainBar(barRoot + QStringLiteral("EmergencyUnitBar"), barOptions());
+}
+
+QVariantMap EmergencyUnitControl::barOptions()
+{
+    return {{QStringLiteral("object"), QVariant::fromValue(object())}};
+}
+
+// Sensors
+
+BaseSensorControl::SensorStyle LightSensorControl::style() const
+{
+    const auto &p = palette();
+    return {p.lightSensorFill0, p.lightSensorFill1, p.lightSensorBorderThickness,
+            p.lightSensorBorderThicknessPressed, LightingColors::LightSensorPhase};
+}
+
+BaseSensorControl::SensorStyle PresenceSensorControl::style() const
+{
+    const auto &p = palette();
+    return {p.presenceSensorFill0, p.presenceSensorFill1, p.presenceSensorBorderThickness,
+            p.presenceSensorBorderThicknessPressed, LightingColors::PresenceSensorPhase};
 }
 
 void registerLightingControls(MnemoControlCreators &creators)

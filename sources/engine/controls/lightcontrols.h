@@ -35,8 +35,8 @@ using BaseLightControlTemplate = TypedLightingControl<BaseLightControl, T>;
 template<typename T>
 using BaseSensorControlTemplate = TypedLightingControl<BaseSensorControl, T>;
 
-// The concrete lamp controls differ only in how they fill the marker (moc
-// needs each class spelled out).
+// The concrete lamp controls: their palette entries and marker fill, and
+// what their slider and bar drive (moc needs each class spelled out).
 class SwitchingLightControl : public BaseLightControlTemplate<Logic::Entities::SwitchingLightObject>
 {
     Q_OBJECT
@@ -44,7 +44,12 @@ public:
     using TypedLightingControl::TypedLightingControl;
 
 protected:
+    LampStyle style() const override;
+    // Painted only once the on unit has reported.
+    void paintLamp(MnemoSurface &marker, const LampStyle &style) override;
     QColor fillColor() const override;
+    QString barName() const override;
+    QVariantMap barOptions() override;
 };
 
 class DimmingLightControl : public BaseLightControlTemplate<Logic::Entities::DimmingLightObject>
@@ -54,7 +59,13 @@ public:
     using TypedLightingControl::TypedLightingControl;
 
 protected:
+    LampStyle style() const override;
     QColor fillColor() const override;
+    QVariant sliderDimmer() const override;
+    uint currentLevel() const override;
+    void setLevel(uint level, bool singleAction) override;
+    QString barName() const override;
+    QVariantMap barOptions() override;
 };
 
 class TunableWhiteLightControl : public BaseLightControlTemplate<Logic::Entities::TunableWhiteLightObject>
@@ -63,8 +74,29 @@ class TunableWhiteLightControl : public BaseLightControlTemplate<Logic::Entities
 public:
     using TypedLightingControl::TypedLightingControl;
 
+    // The display colour of a temperature (kelvin) between the lamp's limits.
+    Q_INVOKABLE QColor rgbColor(uint kelvin) const;
+
+public slots:
+    // Then isOnChanged, levelChanged and colorChanged, whatever was painted.
+    void updateColors() override;
+
+signals:
+    void isOnChanged();
+    void levelChanged();
+    void colorChanged();
+
 protected:
+    LampStyle style() const override;
+    // Painted only once on and temperature have reported; the colour of the
+    // temperature in the lighting focus view.
+    void paintLamp(MnemoSurface &marker, const LampStyle &style) override;
     QColor fillColor() const override;
+    QVariant sliderDimmer() const override;
+    uint currentLevel() const override;
+    void setLevel(uint level, bool singleAction) override;
+    QString barName() const override;
+    QVariantMap barOptions() override;
 };
 
 class RgbLightControl : public BaseLightControlTemplate<Logic::Entities::RgbLightObject>
@@ -74,7 +106,14 @@ public:
     using TypedLightingControl::TypedLightingControl;
 
 protected:
+    LampStyle style() const override;
     QColor fillColor() const override;
+    // Only a simple lamp has a level of its own to slide.
+    QVariant sliderDimmer() const override;
+    uint currentLevel() const override;
+    void setLevel(uint level, bool singleAction) override;
+    QString barName() const override;
+    QVariantMap barOptions() override;
 };
 
 class RgbwLightControl : public BaseLightControlTemplate<Logic::Entities::RgbwLightObject>
@@ -84,7 +123,13 @@ public:
     using TypedLightingControl::TypedLightingControl;
 
 protected:
+    LampStyle style() const override;
     QColor fillColor() const override;
+    QVariant sliderDimmer() const override;
+    uint currentLevel() const override;
+    void setLevel(uint level, bool singleAction) override;
+    QString barName() const override;
+    QVariantMap barOptions() override;
 };
 
 class DynamicLightControl : public BaseLightControlTemplate<Logic::Entities::DynamicLightObject>
@@ -93,8 +138,14 @@ class DynamicLightControl : public BaseLightControlTemplate<Logic::Entities::Dyn
 public:
     using TypedLightingControl::TypedLightingControl;
 
+    // 300 ms: the inspector while configuring, else the scenes bar.
+    void hold(int part, const QPoint &pos) override;
+    void longPress(int, const QPoint &) override {}
+
 protected:
+    LampStyle style() const override;
     QColor fillColor() const override;
+    QVariantMap barOptions() override;
 };
 
 class EmergencyUnitControl : public BaseLightControlTemplate<Logic::Entities::EmergencyUnitObject>
@@ -103,16 +154,27 @@ class EmergencyUnitControl : public BaseLightControlTemplate<Logic::Entities::Em
 public:
     using TypedLightingControl::TypedLightingControl;
 
-protected:
-    QColor fillColor() const override;
-};
+    // Opens the unit's bar in every configuration state; never switches.
+    void tap(int part) override;
+    void hold(int, const QPoint &) override {}
+    void longPress(int, const QPoint &) override {}
 
+protected:
+    LampStyle style() const override;
+    // The charge colour with a wider edge; pressing changes nothing.
+    void paintLamp(MnemoSurface &marker, const LampStyle &style) override;
+    QColor fillColor() const override;
+    QVariantMap barOptions() override;
+};
 
 class LightSensorControl : public BaseSensorControlTemplate<Logic::Entities::LightSensorObject>
 {
     Q_OBJECT
 public:
     using TypedLightingControl::TypedLightingControl;
+
+protected:
+    SensorStyle style() const override;
 };
 
 class PresenceSensorControl : public BaseSensorControlTemplate<Logic::Entities::PresenceSensorObject>
@@ -120,6 +182,9 @@ class PresenceSensorControl : public BaseSensorControlTemplate<Logic::Entities::
     Q_OBJECT
 public:
     using TypedLightingControl::TypedLightingControl;
+
+protected:
+    SensorStyle style() const override;
 };
 
 // Adds the lamp and sensor controls (enginery types 0-7 and 9) to the table.

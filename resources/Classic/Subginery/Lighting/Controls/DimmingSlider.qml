@@ -1,8 +1,9 @@
 import QtQuick 2.15
 
 // The level slider a long press on a lamp opens under the finger. The lamp
-// control reads only `changed` and `curVal` when the finger lifts; the scene
-// keeps feeding `cursor` while the finger moves.
+// control reads only `changed` and `curVal` when the finger lifts. `cursor`
+// starts as the press point in the parent's coordinates (where the slider
+// places itself); the control then feeds the finger in the slider's own.
 Item {
     id: slider
 
@@ -58,7 +59,7 @@ Item {
         if (!values.length)
             return
         const travel = height - thumbSize
-        let progress = 1 - (cursor.y - y - thumbRadius) / travel
+        let progress = 1 - (cursor.y - thumbRadius) / travel
         progress = Math.max(0, Math.min(1, progress))
         const value = nearest(progress * 100)
         if (Math.abs(value - curVal) >= 1)

@@ -1,0 +1,109 @@
+import QtQuick 2.15
+import Ferlo 1.0
+import "../../../Common/Bars/ModalBars/Centered"
+
+// The scenes of a dynamic lamp on a half circle; a click plays one.
+SelfDestroyingModalBar {
+    id: bar
+    objectName: "dimmerScenesModalBar"
+
+    property QtObject control: null
+    readonly property var scenes: object && object.scenes ? object.scenes : []
+    readonly property bool on: object && object.on ? object.on.value === true : false
+    readonly property bool indexValid: object && object.index ? object.index.state === StoreType.IsValid : false
+    readonly property int currentIndex: object && object.index ? Number(object.index.value) : -1
+    readonly property var current: {
+        if (!indexValid)
+            return null
+        for (var i = 0; i < scenes.length; ++i)
+            if (scenes[i].index === currentIndex)
+                return scenes[i]
+        return null
+    }
+    // Button i of n: a single scene sits on top.
+    function angleOf(i) {
+        const n = scenes.length
+        return n > 1 ? -Math.PI * (1 + i / (n - 1)) : -Math.PI * 1.5
+    }
+    function channelText(c) {
+        return [c.r, c.g, c.b].map(function(v) { return Math.round(v * 255) }).join("|")
+    }
+
+    caption: object && object.name !== undefined ? object.name : ""
+    cellsWide: 10
+    cellsHigh: 7
+
+    Item {
+        id: dial
+        anchors.fill: parent
+        readonly property real radius: Math.min(width / 2, height) * 0.75
+        readonly property point centre: Qt.point(width / 2, height * 0.85)
+
+        Repeater {
+            model: bar.scenes.length
+            Rectangle {
+                objectName: "sceneButton" + index
+                readonly property var scene: bar.scenes[index]
+                width: bar.cell; height: bar.cell; radius: bar.cell / 2
+                x: dial.centre.x + Math.cos(bar.angleOf(index)) * dial.radius - width / 2
+                y: dial.centre.y + Math.sin(bar.angleOf(index)) * dial.radius - height / 2
+                color: scene.color
+                border { color: "white"; width: bar.current && bar.current.index === scene.index ? 3 : 1 }
+                MouseArea { anchors.fill: parent; onClicked: bar.object.index.value = parent.scene.index }
+            }
+        }
+        // The pointer to the current scene.
+        Rectangle {
+            objectName: "pointer"
+            visible: bar.current !== null
+            x: dial.centre.x
+            y: dial.centre.y - 1
+            width: dial.radius - bar.cell * 0.6
+            height: 2
+            color: "white"
+            transformOrigin: Item.Left
+            rotation: {
+                for (var i = 0; i < bar.scenes.length; ++i)
+                    if (bar.current && bar.scenes[i].index === bar.current.index)
+                        return bar.angleOf(i) * 180 / Math.PI
+                return 0
+            }
+            Behavior on rotation { NumberAnimation { duration: 500 } }
+        }
+        Rectangle {
+            objectName: "centreDisc"
+            width: bar.cell * 2.4; height: width; radius: width / 2
+            x: dial.centre.x - width / 2
+            y: dial.centre.y - height / 2
+            gradient: Gradient {
+                GradientStop { position: 0; color: bar.current ? bar.current.color : "#303030" }
+                GradientStop { position: 1; color: "#101010" }
+            }
+            Column {
+                anchors.centerIn: parent
+                Repeater {
+                    model: bar.current ? [String(bar.currentIndex), bar.current.name, bar.channelText(bar.current.color)] : []
+                    Text {
+                        anchors.horizontalCenter: parent.horizontalCenter
+                        text: modelData
+                        textFormat: Text.PlainText
+                        color: bar.on ? "black" : "white"
+                        font.pixelSize: bar.cell * 0.25
+                    }
+                }
+            }
+        }
+    }
+    Rectangle {
+        objectName: "onOffButton"
+        anchors { right: parent.right; top: parent.top }
+        width: bar.cell * 1.6; height: bar.cell * 0.8; radius: height / 2
+        color: bar.on ? bar.skinColour("lighting.dynamicLightBorder", "#808080") : "#303030"
+        Text {
+            anchors.centerIn: parent
+            text: bar.on ? bar.langText("barLightStateOn", "On") : bar.langText("barLightStateOff", "Off")
+            color: "white"
+        }
+        MouseArea { anchors.fill: parent; onClicked: bar.object.switchOn(true) }
+    }
+}

@@ -1,0 +1,50 @@
+import QtQuick 2.15
+import "../../../Common/Bars/ModalBars/Centered"
+
+// An emergency unit's state: on, battery charge and mode.
+SelfDestroyingModalBar {
+    id: bar
+    objectName: "emergencyUnitBar"
+
+    caption: object && object.name !== undefined ? object.name : ""
+    cellsWide: 8
+    cellsHigh: 5
+
+    function channelValue(name) {
+        return object && object[name] ? object[name].value : undefined
+    }
+
+    Column {
+        anchors { left: parent.left; top: parent.top }
+        spacing: bar.cell * 0.2
+        Text {
+            objectName: "onLine"
+            text: "On: " + (bar.channelValue("on") === true ? "yes" : "no")
+            color: "white"
+            font.pixelSize: bar.cell * 0.4
+        }
+        Text {
+            objectName: "chargeLine"
+            text: "charge " + bar.channelValue("chargeLevel")
+            color: "white"
+            font.pixelSize: bar.cell * 0.4
+        }
+        Text {
+            objectName: "modeLine"
+            text: "mode " + bar.channelValue("mode")
+            color: "white"
+            font.pixelSize: bar.cell * 0.4
+        }
+    }
+    Rectangle {
+        objectName: "inspectorButton"
+        anchors { right: parent.right; bottom: parent.bottom }
+        width: bar.cell; height: bar.cell; radius: bar.cell / 2
+        color: bar.skinColour("lighting.emergencyUnitBorder", "#808080")
+        Text { anchors.centerIn: parent; text: "i"; color: "white"; font.pixelSize: bar.cell * 0.5 }
+        MouseArea {
+            anchors.fill: parent
+            onClicked: if (typeof engine !== "undefined" && engine && bar.object) engine.openInspectorBar(bar.object.devId)
+        }
+    }
+}

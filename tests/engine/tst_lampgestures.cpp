@@ -1,0 +1,584 @@
+// Lamps on the embedded demo's floors in the real main window (the test
+// display), answered by the demo couples: a tap switches the dimmer, 300 ms
+// open its level slider (one level goes out on release), 2 s its bar with
+// the lamp highlighted and framed (closing gives both back and releases the
+// providers), no bar after the slider moved, nothing while another manager
+// is configured, the area switched with interfaceV5, no slider for a
+// combined RGB lamp, no highlight for the plain bars, and a screenshot of a
+// lamp lit and dimmed to 30 through the slider.
+#include "engine/controls/lightcontrols.h"
+#include "engine/mnemo/mnemo.h"
+#include "engine/mnemo/mnemoanimator.h"
+#include "engine/mnemo/mnemocontrolfactory.h"
+#include "engine/mnemo/mnemoinputarea.h"
+#include "engine/mnemo/mnemomodel.h"
+#include "engine/langpack.h"
+#include "engine/modalbar.h"
+#include "engine/qmlglobal.h"
+#include "engine/quorview.h"
+#include "engine/rootuicontrol.h"
+#include "logic/entities/hardwareshell.h"
+#include "logic/entities/lbkentities.h"
+#include "logic/entities/lighting/dimminglightobject.h"
+#include "logic/entities/lighting/lightingareaobject.h"
+#include "logic/entities/lighting/rgblightobject.h"
+#include "logic/bamconfigurator.h"
+#include "logic/lkiruisession.h"
+#include "system/coreoptions.h"
+#include "system/credentialstore.h"
+#include "system/sessionsettings.h"
+
+#include "support/messagecapture.h"
+#include <QJsonObject>
+#include "support/tempenvironment.h"
+
+#include <QQmlContext>
+#include <QQuickWindow>
+#include <QSignalSpy>
+#include <QtTest>
+
+#include <memory>
+
+using namespace Quor::Ferlo;
+using namespace Quor::Ferlo::Engine;
+using Engine::Controls::BaseLightControl;
+using Engine::Controls::LightingMemberControl;
+using Logic::Entities::DimmingLightObject;
+using Logic::Entities::LightingAreaObject;
+using Logic::Entities::RgbLightObject;
+
+namespace {
+
+// The demo's open space and lobby, and equipment in them.
+constexpr int OpenSpace = 507;
+constexpr int Lobby = 504;
+constexpr int Dimmer = 201;
+constexpr int Area = 206;
+constexpr int RgbStrip = 211;
+constexpr int RgbSpots = 212;
+constexpr int FacadeLight = 214;
+constexpr int ExitLight = 215;
+
+// Stands in for the lighting-area control where the table has none: it
+// marks its area and answers a long press by counting it.
+class StandInAreaControl : public MnemoControlTemplate<Logic::Entities::EngineryObject>
+{
+public:
+    using MnemoControlTemplate::MnemoControlTemplate;
+    void longPress(int, const QPoint &) override { ++longPresses; }
+    int longPresses = 0;
+
+protected:
+    void setupParts() override { showPart('S'); }
+};
+
+bool sameView(const Logic::Entities::Arrangement &a, const Logic::Entities::Arrangement &b)
+{
+    return (a.viewBox.position - b.viewBox.position).length() < 1.0f
+           && (a.viewBox.center - b.viewBox.center).length() < 1.0f;
+}
+
+} // namespace
+
+class TestLampGestures : public QObject
+{
+    Q_OBJECT
+
+private:
+    TestSupport::TempEnvironment m_environment;
+    std::unique_ptr<System::CoreOptions> m_options;
+    std::unique_ptr<System::SessionSettings> m_sessionSettings;
+    std::unique_ptr<QuorView> m_view;
+
+    QQuickWindow *window() const { return m_view->window; }
+    Mnemo *scene() const { return m_view->rootContext()->contextProperty("mnemo").value<Mnemo *>(); }
+    QQuickItem *container() const
+    {
+        return m_view->rootContext()->contextProperty("dynBarsContainer").value<QQuickItem *>();
+    }
+    ModalBar *shownBar(const QString &name) const
+    {
+        for (QQuickItem *item : container()->childItems()) {
+            auto *bar = qobject_cast<ModalBar *>(item);
+            if (bar && bar->objectName() == name && bar->isVisible())
+                return bar;
+        }
+        return nullptr;
+    }
+    template<typename T>
+    T *control(int devId) const
+    {
+        return qobject_cast<T *>(scene()->findControl(devId));
+    }
+    template<typename T>
+    T *object(int devId) const
+    {
+        MnemoControl *found = scene()->findControl(devId);
+        return found ? qobject_cast<T *>(found->equipment()) : nullptr;
+    }
+
+    // Shows the location and waits for the camera to settle there.
+    void showLocation(int id)
+    {
+        m_view->rootUI()->setCurrentLocId(id);
+        QTRY_VERIFY_WITH_TIMEOUT(scene()->currentLocationId() == id && !scene()->animator()->running(), 20000);
+    }
+    // The window point of the control's marker, once the scene's input
+    // picks the control there (the view settles after a move or resize).
+    QPoint pointOf(MnemoControl *control) const
+    {
+        const auto *input = scene()->findChild<MnemoInputArea *>();
+        QPoint point;
+        const bool picked = QTest::qWaitFor([&] {
+            point = markerPoint(control);
+            return !input || input->pick(input->mapFromScene(point).toPoint()).control == control;
+        }, 10000);
+        if (!picked)
+            qWarning() << "the scene does not pick" << control->devId() << "at" << point;
+        return point;
+    }
+    QPoint markerPoint(MnemoControl *control) const
+    {
+        const MnemoSurface *marker = control->part('S');
+        const QVector3D world = control->model()->position() + marker->centroid() + control->offset();
+        const QVector4D clip = scene()->projectionMatrix() * scene()->viewMatrix() * QVector4D(world, 1.0f);
+        const QPointF local((clip.x() / clip.w() + 1) / 2 * scene()->width(),
+                            (1 - (clip.y() / clip.w() + 1) / 2) * scene()->height());
+        return scene()->mapToScene(local).toPoint();
+    }
+    // The open level slider (a child of the scene item).
+    QQuickItem *openSlider() const
+    {
+        for (QQuickItem *child : scene()->childItems()) {
+            if (child->property("curVal").isValid())
+                return child;
+        }
+        return nullptr;
+    }
+    // Down from a high starting value, else up: the way the value can move.
+    QPoint sliderStep(int pixels) const
+    {
+        const QQuickItem *slider = openSlider();
+        return QPoint(0, slider && slider->property("curVal").toInt() > 50 ? pixels : -pixels);
+    }
+    void closeBar(ModalBar *bar)
+    {
+        QPointer<ModalBar> guard(bar);
+        bar->close();
+        QTRY_VERIFY_WITH_TIMEOUT(!guard, 5000);
+    }
+
+private slots:
+    void initTestCase();
+    void cleanupTestCase();
+    void init();
+
+    void tapSwitches();
+    void sliderSendsOneLevel();
+    void holdOpensFocusedBar();
+    void noBarAfterSliderMoved();
+    void configuringOtherManagerTapDoesNothing();
+    void configuringHoldOpensInspector();
+    void interfaceV5TapSwitchesArea();
+    void combinedRgbHasNoSlider();
+    void plainBarsHighlightNothing();
+    void presetsPersist();
+    void barThatCannotBeMadeGivesSceneBack();
+    void screenshotDimmedTo30();
+};
+
+void TestLampGestures::initTestCase()
+{
+    // A stand-in for the area control only while the table has no class for it.
+    MnemoControlCreators::editGlobal([](MnemoControlCreators &creators) {
+        const QString name = mnemoControlClass(Bam::EngineryType::LightingArea, false);
+        if (!name.isEmpty() && !creators.has(name))
+            creators.controls.insert(name, MnemoControlCreators::control<StandInAreaControl>());
+    });
+    Logic::Entities::LbkEntities::install();
+    m_options = std::make_unique<System::CoreOptions>(QSharedPointer<System::MemoryCredentialStore>::create());
+    m_options->setSkin("Default");
+    m_options->setMnemoAnimated(true);
+    m_sessionSettings = std::make_unique<System::SessionSettings>();
+    m_sessionSettings->setOperReportMode(false);
+    m_view = std::make_unique<QuorView>();
+    m_view->rootContext()->setContextProperty("ClientSettings", m_options.get());
+    m_view->rootContext()->setContextProperty("sessionSettings", m_sessionSettings.get());
+    m_view->langpack()->load("en", false);
+    m_view->load(QUrl("qrc:/Classic/main.qml"));
+    QVERIFY(window());
+    window()->resize(1280, 800);
+    QVERIFY(QTest::qWaitForWindowExposed(window()));
+
+    QmlGlobal *global = QmlGlobal::instance();
+    global->setProjectEmbedded("://Project1");
+    // The guest logs in (first login, empty password); messages are confirmed.
+    QTimer user;
+    connect(&user, &QTimer::timeout, this, [this] {
+        for (QQuickItem *item : container()->childItems()) {
+            if (!item->isVisible())
+                continue;
+            if (item->objectName() == "loadingModalBar" && item->property("authShown").toBool()) {
+                QMetaObject::invokeMethod(item, "hideAuth");
+                QMetaObject::invokeMethod(item, "passwordSelected", Q_ARG(int, 0), Q_ARG(QString, QString()));
+            } else if (item->objectName() == "confirmModalBar" && !item->property("closing").toBool()) {
+                QMetaObject::invokeMethod(item, "done", Q_ARG(QVariant, true));
+            }
+        }
+    });
+    user.start(50);
+    m_view->session()->setQmlGlobal(global);
+    QTRY_VERIFY_WITH_TIMEOUT(m_view->rootUI()->project(), 120000);
+    QTRY_VERIFY_WITH_TIMEOUT(scene() && scene()->findControl(Dimmer) && scene()->findControl(RgbStrip), 60000);
+    // No bar of the load stays over the scene.
+    QTRY_VERIFY_WITH_TIMEOUT(!shownBar("loadingModalBar"), 30000);
+    user.stop();
+}
+
+void TestLampGestures::cleanupTestCase()
+{
+    if (QGuiApplication::mouseButtons() & Qt::LeftButton)
+        QTest::mouseRelease(window(), Qt::LeftButton, {}, QPoint(1, 1));
+    m_view->session()->releaseProject();
+    QTRY_VERIFY_WITH_TIMEOUT(!m_view->rootUI()->project(), 30000);
+    m_view.reset();
+}
+
+void TestLampGestures::init()
+{
+    m_options->setInterfaceV5(false);
+    showLocation(OpenSpace);
+}
+
+// A release within 300 ms switches the lamp (through its couple) and opens nothing.
+void TestLampGestures::tapSwitches()
+{
+    auto *lamp = object<DimmingLightObject>(Dimmer);
+    QVERIFY(lamp);
+    QTRY_VERIFY_WITH_TIMEOUT(lamp->isValid(), 20000);
+    const bool wasOn = lamp->isOn();
+    QList<bool> reported;
+    QObject listening;
+    connect(lamp->on(), &IStoredChannelProp::updated, &listening, [&] { reported << lamp->on()->value().toBool(); });
+    QTest::mouseClick(window(), Qt::LeftButton, {}, pointOf(scene()->findControl(Dimmer)));
+    QTRY_VERIFY_WITH_TIMEOUT(reported.contains(!wasOn), 10000);
+    QVERIFY(!control<BaseLightControl>(Dimmer)->sliderOpen());
+    QVERIFY(!shownBar("dimmerModalBar"));
+}
+
+// 300 ms open the slider under the finger; the level follows the finger
+// and goes out once, on release, as the slider's value.
+void TestLampGestures::sliderSendsOneLevel()
+{
+    auto *lamp = object<DimmingLightObject>(Dimmer);
+    auto *lampControl = control<BaseLightControl>(Dimmer);
+    if (!lamp->isOn()) {
+        lamp->turnOn(false);
+        QTRY_VERIFY_WITH_TIMEOUT(lamp->isOn(), 10000);
+    }
+    const QPoint at = pointOf(lampControl);
+    QTest::mousePress(window(), Qt::LeftButton, {}, at);
+    QTRY_VERIFY_WITH_TIMEOUT(lampControl->sliderOpen(), 5000);
+    QVERIFY(lampControl->isPressed());
+    QList<int> levels;
+    QObject listening;
+    connect(lamp->level(), &IStoredChannelProp::updated, &listening,
+            [&] { levels << lamp->level()->value().toInt(); });
+    // Along the travel in steps (down from a high level, else up): every
+    // step moves the value, nothing is sent yet.
+    const QPoint step = sliderStep(10);
+    for (int n = 1; n <= 8; ++n) {
+        QTest::mouseMove(window(), at + step * n);
+        QTest::qWait(20);
+    }
+    QVERIFY(levels.isEmpty());
+    QTest::mouseRelease(window(), Qt::LeftButton, {}, at + step * 8);
+    QVERIFY(!lampControl->sliderOpen());
+    QVERIFY(!lampControl->isPressed());
+    QTRY_VERIFY_WITH_TIMEOUT(!levels.isEmpty(), 10000);
+    QTest::qWait(1500);
+    // One command: the couple reports only the value the finger chose.
+    const int last = levels.last();
+    for (const int level : qAsConst(levels))
+        QCOMPARE(level, last);
+    QCOMPARE(int(lamp->currentLevel()), last);
+}
+
+// 2 s: the slider opened at 300 ms goes, the dimmer bar opens with only
+// the lamp highlighted and the camera on it; the lamp's providers report
+// while it shows. Closing it gives the highlight set and camera back.
+void TestLampGestures::holdOpensFocusedBar()
+{
+    auto *lampControl = control<BaseLightControl>(Dimmer);
+    auto *lamp = object<DimmingLightObject>(Dimmer);
+    // The demo's lamps may have no provider on this side: count what there is.
+    const auto providers = lamp->providers();
+    QList<int> users;
+    for (const auto &provider : providers)
+        users << provider->useCount();
+    const QSet<qint32> highlighted = scene()->highlightControls();
+    const Logic::Entities::Arrangement before = scene()->currentArrangement();
+    QTest::mousePress(window(), Qt::LeftButton, {}, pointOf(lampControl));
+    QTRY_VERIFY_WITH_TIMEOUT(shownBar("dimmerModalBar"), 6000);
+    ModalBar *bar = shownBar("dimmerModalBar");
+    QVERIFY(!lampControl->sliderOpen());
+    QCOMPARE(scene()->highlightControls(), QSet<qint32>{Dimmer});
+    QCOMPARE(bar->property("object").value<QObject *>(), static_cast<QObject *>(lamp));
+    QCOMPARE(bar->property("control").value<QObject *>(), static_cast<QObject *>(lampControl));
+    QVERIFY(bar->property("providersOpen").toBool());
+    for (int i = 0; i < providers.size(); ++i)
+        QCOMPARE(providers.at(i)->useCount(), users.at(i) + 1);
+    QTest::mouseRelease(window(), Qt::LeftButton, {}, markerPoint(lampControl));
+    QTRY_VERIFY_WITH_TIMEOUT(!scene()->animator()->running(), 10000);
+    QVERIFY(!sameView(scene()->currentArrangement(), before));
+    QTest::qWait(300); // the bar's fade
+    window()->grabWindow().save(QDir(QCoreApplication::applicationDirPath()).filePath("dimmer_bar.png"));
+
+    closeBar(bar);
+    for (int i = 0; i < providers.size(); ++i)
+        QCOMPARE(providers.at(i)->useCount(), users.at(i));
+    QCOMPARE(scene()->highlightControls(), highlighted);
+    QTRY_VERIFY_WITH_TIMEOUT(!scene()->animator()->running() && sameView(scene()->currentArrangement(), before),
+                             10000);
+}
+
+// A hold after the slider moved keeps the slider: no bar, and the release
+// sends the level.
+void TestLampGestures::noBarAfterSliderMoved()
+{
+    auto *lampControl = control<BaseLightControl>(Dimmer);
+    auto *lamp = object<DimmingLightObject>(Dimmer);
+    const QPoint at = pointOf(lampControl);
+    QTest::mousePress(window(), Qt::LeftButton, {}, at);
+    QTRY_VERIFY_WITH_TIMEOUT(lampControl->sliderOpen(), 5000);
+    // Less than half a cell: the hold timer keeps running.
+    const QPoint moved = at + sliderStep(20);
+    QTest::mouseMove(window(), moved);
+    QTest::qWait(2300);
+    QVERIFY(!shownBar("dimmerModalBar"));
+    QVERIFY(lampControl->sliderOpen());
+    const int before = lamp->currentLevel();
+    QTest::mouseRelease(window(), Qt::LeftButton, {}, moved);
+    QVERIFY(!lampControl->sliderOpen());
+    QTRY_VERIFY_WITH_TIMEOUT(int(lamp->currentLevel()) != before, 10000);
+}
+
+// While another DALI manager is configured a tap does nothing.
+void TestLampGestures::configuringOtherManagerTapDoesNothing()
+{
+    auto *lampControl = control<BaseLightControl>(Dimmer);
+    auto *lamp = object<DimmingLightObject>(Dimmer);
+    lampControl->updateConfigState(true, -12345);
+    QCOMPARE(lampControl->configState(), 2);
+    const bool wasOn = lamp->isOn();
+    QTest::mouseClick(window(), Qt::LeftButton, {}, pointOf(lampControl));
+    QTest::qWait(1500);
+    QCOMPARE(lamp->isOn(), wasOn);
+    lampControl->updateConfigState(false, -12345);
+    QCOMPARE(lampControl->configState(), 0);
+}
+
+// While a DALI manager is configured, 300 ms open the entity inspector (or
+// the configurator's login first) instead of the slider, and 2 s no bar.
+void TestLampGestures::configuringHoldOpensInspector()
+{
+    auto *lampControl = control<BaseLightControl>(Dimmer);
+    Logic::BamConfigurator *configurator = m_view->session()->bamCfg();
+    QVERIFY(configurator);
+    // Logged in, so that the inspector opens at once.
+    configurator->setLogged(true);
+    auto loggedOut = qScopeGuard([&] {
+        configurator->setLogged(false);
+        lampControl->updateConfigState(false, -12345);
+    });
+    lampControl->updateConfigState(true, -12345);
+    const int before = container()->childItems().size();
+    lampControl->hold('S', markerPoint(lampControl));
+    QVERIFY(!lampControl->sliderOpen());
+    QTRY_VERIFY_WITH_TIMEOUT(container()->childItems().size() > before, 5000);
+    ModalBar *opened = nullptr;
+    for (QQuickItem *item : container()->childItems()) {
+        if (auto *bar = qobject_cast<ModalBar *>(item); bar && bar->isVisible())
+            opened = bar;
+    }
+    QVERIFY(opened);
+    QVERIFY(opened->objectName() != "dimmerModalBar");
+    lampControl->longPress('S', markerPoint(lampControl));
+    QVERIFY(!shownBar("dimmerModalBar"));
+    closeBar(opened);
+}
+
+// With interfaceV5 a tap on a lamp of an area (outside focus mode) switches
+// the area, not the lamp; 300 ms hand the gesture to the area's control.
+void TestLampGestures::interfaceV5TapSwitchesArea()
+{
+    auto *lampControl = control<LightingMemberControl>(Dimmer);
+    auto *area = object<LightingAreaObject>(Area);
+    QVERIFY2(area, "the area has no control in the scene");
+    lampControl->setAreaId(Area);
+    m_options->setInterfaceV5(true);
+    auto *lamp = object<DimmingLightObject>(Dimmer);
+    QTRY_VERIFY_WITH_TIMEOUT(area->isValid(), 20000);
+    const bool areaWasOn = area->on()->value().toBool();
+    QTest::mouseClick(window(), Qt::LeftButton, {}, pointOf(lampControl));
+    QTRY_COMPARE_WITH_TIMEOUT(area->on()->value().toBool(), !areaWasOn, 10000);
+    // The area's devices answer for its lamps too; the lamp itself got no command.
+    Q_UNUSED(lamp)
+    if (auto *standIn = dynamic_cast<StandInAreaControl *>(scene()->findControl(Area))) {
+        QTest::mousePress(window(), Qt::LeftButton, {}, pointOf(lampControl));
+        QTRY_COMPARE_WITH_TIMEOUT(standIn->longPresses, 1, 5000);
+        QVERIFY(!control<BaseLightControl>(Dimmer)->sliderOpen());
+        QTest::mouseRelease(window(), Qt::LeftButton, {}, pointOf(lampControl));
+        // An RGB lamp of an area hands its long press to the area's bar as well.
+        auto *strip = control<BaseLightControl>(RgbStrip);
+        strip->setAreaId(Area);
+        strip->hold('S', QPoint(10, 10));
+        QCOMPARE(standIn->longPresses, 2);
+        QVERIFY(!strip->sliderOpen());
+        strip->setAreaId(-1);
+    }
+    m_options->setInterfaceV5(false);
+}
+
+// A combined RGB lamp has no level of its own: 300 ms open no slider; a
+// simple one gets it.
+void TestLampGestures::combinedRgbHasNoSlider()
+{
+    showLocation(Lobby);
+    auto *spots = control<BaseLightControl>(RgbSpots);
+    auto *strip = control<BaseLightControl>(RgbStrip);
+    QVERIFY(spots && strip);
+    QVERIFY(!object<RgbLightObject>(RgbSpots)->isSimple());
+    QVERIFY(object<RgbLightObject>(RgbStrip)->isSimple());
+    QTRY_VERIFY_WITH_TIMEOUT(spots->valid() && strip->valid(), 20000);
+    spots->hold('S', pointOf(spots));
+    QVERIFY(!spots->sliderOpen());
+    strip->hold('S', pointOf(strip));
+    QVERIFY(strip->sliderOpen());
+    strip->setPressed(false);
+    strip->release();
+    QVERIFY(!strip->sliderOpen());
+}
+
+// The scenes bar of a dynamic lamp and the emergency bar open without
+// touching the highlight set.
+void TestLampGestures::plainBarsHighlightNothing()
+{
+    showLocation(Lobby);
+    const QSet<qint32> highlighted = scene()->highlightControls();
+    auto *facade = control<BaseLightControl>(FacadeLight);
+    auto *exit = control<BaseLightControl>(ExitLight);
+    QVERIFY(facade && exit);
+    facade->hold('S', pointOf(facade));
+    QTRY_VERIFY_WITH_TIMEOUT(shownBar("dimmerScenesModalBar"), 5000);
+    QCOMPARE(scene()->highlightControls(), highlighted);
+    closeBar(shownBar("dimmerScenesModalBar"));
+    exit->tap('S');
+    QTRY_VERIFY_WITH_TIMEOUT(shownBar("emergencyUnitBar"), 5000);
+    QCOMPARE(scene()->highlightControls(), highlighted);
+    closeBar(shownBar("emergencyUnitBar"));
+}
+
+// The colour and tunable-white bars keep their presets in the session
+// settings when the user changed something; a later bar applies them.
+void TestLampGestures::presetsPersist()
+{
+    struct Case
+    {
+        int location;
+        int devId;
+        QString bar;
+        QByteArray preset;
+        QStringList keys;
+    };
+    const QVector<Case> cases{
+        {OpenSpace, 203, "twDimmerModalBar", "twPreset", {"captionText", "captionColor", "color", "level"}},
+        {Lobby, RgbStrip, "rgbDimmerModalBar", "rgbsPreset", {"captionText", "captionColor", "red", "green", "blue", "level"}},
+        {Lobby, RgbSpots, "rgbDimmerModalBar", "rgbPreset", {"captionText", "captionColor", "red", "green", "blue"}},
+        {Lobby, 213, "rgbwDimmerModalBar", "rgbwPreset", {"captionText", "captionColor", "red", "green", "blue", "white"}},
+    };
+    for (const Case &each : cases) {
+        showLocation(each.location);
+        auto *lamp = control<BaseLightControl>(each.devId);
+        QVERIFY2(lamp, qPrintable(each.bar));
+        QTRY_VERIFY_WITH_TIMEOUT(lamp->valid(), 20000);
+        m_sessionSettings->setProperty(each.preset, QJsonObject());
+        lamp->longPress('S', pointOf(lamp));
+        QTRY_VERIFY_WITH_TIMEOUT(shownBar(each.bar), 5000);
+        // Closing without a change stores nothing.
+        closeBar(shownBar(each.bar));
+        QVERIFY(m_sessionSettings->property(each.preset).toJsonObject().isEmpty());
+        QTRY_VERIFY_WITH_TIMEOUT(!scene()->animator()->running(), 10000);
+        lamp->longPress('S', pointOf(lamp));
+        QTRY_VERIFY_WITH_TIMEOUT(shownBar(each.bar), 5000);
+        shownBar(each.bar)->setProperty("presetDirty", true);
+        closeBar(shownBar(each.bar));
+        const QJsonObject preset = m_sessionSettings->property(each.preset).toJsonObject();
+        for (const QString &key : each.keys)
+            QVERIFY2(preset.contains(key), qPrintable(each.bar + ": " + key));
+        // A later bar applies it without complaint.
+        QTRY_VERIFY_WITH_TIMEOUT(!scene()->animator()->running(), 10000);
+        lamp->longPress('S', pointOf(lamp));
+        QTRY_VERIFY_WITH_TIMEOUT(shownBar(each.bar), 5000);
+        QVERIFY(QMetaObject::invokeMethod(shownBar(each.bar), "loadPreset"));
+        closeBar(shownBar(each.bar));
+        QTRY_VERIFY_WITH_TIMEOUT(!scene()->animator()->running(), 10000);
+    }
+}
+
+// A focused bar that cannot be made leaves the highlight set and camera as
+// they were.
+void TestLampGestures::barThatCannotBeMadeGivesSceneBack()
+{
+    TestSupport::MessageCapture quiet;
+    auto *lampControl = control<BaseLightControl>(Dimmer);
+    const QSet<qint32> highlighted = scene()->highlightControls();
+    const Logic::Entities::Arrangement before = scene()->currentArrangement();
+    QVERIFY(!Controls::openFocusedBar(*lampControl, "Classic/Subginery/Lighting/ModalBars/NoSuchBar", {}));
+    QCOMPARE(scene()->highlightControls(), highlighted);
+    QTRY_VERIFY_WITH_TIMEOUT(!scene()->animator()->running() && sameView(scene()->currentArrangement(), before),
+                             10000);
+}
+
+// The simple RGB strip: off, then a tap lights it, and the slider dims it
+// to 30; the live object reads what its couple reported.
+void TestLampGestures::screenshotDimmedTo30()
+{
+    showLocation(Lobby);
+    auto *stripControl = control<BaseLightControl>(RgbStrip);
+    auto *strip = object<RgbLightObject>(RgbStrip);
+    QTRY_VERIFY_WITH_TIMEOUT(strip->isValid(), 20000);
+    if (strip->isOn()) {
+        strip->turnOff(false);
+        QTRY_VERIFY_WITH_TIMEOUT(!strip->isOn(), 10000);
+    }
+    const QPoint at = pointOf(stripControl);
+    QTest::mouseClick(window(), Qt::LeftButton, {}, at);
+    QTRY_VERIFY_WITH_TIMEOUT(strip->isOn(), 10000);
+    QTest::qWait(400); // past the double-click interval
+
+    QTest::mousePress(window(), Qt::LeftButton, {}, at);
+    QTRY_VERIFY_WITH_TIMEOUT(stripControl->sliderOpen(), 5000);
+    QQuickItem *slider = openSlider();
+    QVERIFY(slider);
+    // Where the slider shows 30: 70 % of the travel down from the top.
+    const double radius = slider->property("thumbRadius").toDouble();
+    const double travel = slider->height() - 2 * radius;
+    const QPoint target = slider->mapToScene(QPointF(slider->width() / 2, radius + 0.7 * travel)).toPoint();
+    QTest::mouseMove(window(), QPoint(at.x(), (at.y() + target.y()) / 2));
+    QTest::mouseMove(window(), QPoint(at.x(), target.y()));
+    QTRY_COMPARE_WITH_TIMEOUT(slider->property("curVal").toInt(), 30, 2000);
+    QTest::mouseRelease(window(), Qt::LeftButton, {}, QPoint(at.x(), target.y()));
+    QTRY_COMPARE_WITH_TIMEOUT(int(strip->currentLevel()), 30, 10000);
+    QVERIFY(strip->on()->value().toBool());
+    QCOMPARE(strip->level()->value().toInt(), 30);
+
+    const QImage shot = window()->grabWindow();
+    QVERIFY(!shot.isNull());
+    const QString path = QDir(QCoreApplication::applicationDirPath()).filePath("lamp_dimmed_30.png");
+    QVERIFY(shot.save(path));
+    qInfo() << "screenshot:" << path;
+}
+
+QTEST_MAIN(TestLampGestures)
+#include "tst_lampgestures.moc"
