@@ -121,7 +121,8 @@ QtObject {
     property string barGasEventExpanded: "barGasEventExpanded"
     property string barGasEventExclusive: "barGasEventExclusive"
 
-    // Lamp labels: the on/off words and the DALI fade times and rates.
+    // Lamp labels: the on/off words, the DALI fade times and rates, the
+    // labels switch and the line the lamp labels show.
     property string engineryLightIsOn: "engineryLightIsOn"
     property string engineryLightIsOff: "engineryLightIsOff"
     property string enumProviderDaliLightingFadeTime0: "enumProviderDaliLightingFadeTime0"
@@ -155,6 +156,20 @@ QtObject {
     property string enumProviderDaliLightingFadeRate1790: "enumProviderDaliLightingFadeRate1790"
     property string enumProviderDaliLightingFadeRate2530: "enumProviderDaliLightingFadeRate2530"
     property string enumProviderDaliLightingFadeRate3580: "enumProviderDaliLightingFadeRate3580"
+    property string labelsShow: "labelsShow"
+    property string labelsHide: "labelsHide"
+    property string enumLightFilterBrightness: "enumLightFilterBrightness"
+    property string enumLightFilterName: "enumLightFilterName"
+    property string enumLightFilterAddress: "enumLightFilterAddress"
+    property string enumLightFilterDaliPhysicalMinLevel: "enumLightFilterDaliPhysicalMinLevel"
+    property string enumLightFilterDaliMinMaxLevels: "enumLightFilterDaliMinMaxLevels"
+    property string enumLightFilterDaliPowerOnLevel: "enumLightFilterDaliPowerOnLevel"
+    property string enumLightFilterDaliSystemFailureLevel: "enumLightFilterDaliSystemFailureLevel"
+    property string enumLightFilterDaliGroups: "enumLightFilterDaliGroups"
+    property string enumLightFilterDaliFadeTime: "enumLightFilterDaliFadeTime"
+    property string enumLightFilterDaliFadeRate: "enumLightFilterDaliFadeRate"
+    property string enumLightFilterColorTMP: "enumLightFilterColorTMP"
+    property string enumLightFilterEmergency: "enumLightFilterEmergency"
 
     property string applicationSkinDefault: "applicationSkinDefault"
     property string applicationSkinLight: "applicationSkinLight"
