@@ -248,12 +248,12 @@ struct Device
     {
         return dynamic_cast<T *>(provider.data());
     }
-    // A value written to one of the object's units, then the object's change.
+    // A value settled in one of the object's units, as a report from the
+    // device would; the object announces its change itself.
     template<typename Unit>
     void report(Unit *unit, const typename Unit::ValueType &value)
     {
         writeLocalValue(*unit, value);
-        emit object->stateChanged(object.data(), QByteArray());
     }
 
     RecordingManager manager;
@@ -800,10 +800,16 @@ void TestLightingLabels::sensorFollowsItsSource()
     QCOMPARE(optional(label.get()), QString());
 }
 
-// Every key the labels look up has a text of its own in every pack.
+// Every key the labels and their header switches look up has a text of
+// its own in every pack.
 void TestLightingLabels::packsNameEveryKey()
 {
-    QStringList keys{"engineryLightIsOn", "engineryLightIsOff"};
+    QStringList keys{"engineryLightIsOn", "engineryLightIsOff", "labelsShow", "labelsHide"};
+    const QMetaEnum filters = QMetaEnum::fromType<LightFilter::Enum>();
+    for (int i = 0; i < filters.keyCount(); ++i) {
+        if (filters.value(i) != LightFilter::Unknown)
+            keys << QStringLiteral("enumLightFilter") + QLatin1String(filters.key(i));
+    }
     for (int value = 0; value <= 15; ++value)
         keys << LightingLabelTexts::fadeTimeKey(value);
     for (int value = 0; value <= 14; ++value)
