@@ -58,7 +58,7 @@ FerloWindow {
         Row {
             objectName: "labelsControls"
             readonly property bool labelsOn: typeof ClientSettings !== "undefined" && ClientSettings ? ClientSettings.showLabels : false
-            readonly property var lighting: mainInterface.subgStates ? mainInterface.subgStates[SubgineryType.Lighting] : null
+            readonly property var lighting: mainInterface.subgStates ? mainInterface.subgStates[SubgineryType.Lighting] || null : null
             readonly property var filterKeys: ["Brightness", "Name", "Address", "DaliPhysicalMinLevel", "DaliMinMaxLevels",
                 "DaliPowerOnLevel", "DaliSystemFailureLevel", "DaliGroups", "DaliFadeTime", "DaliFadeRate", "ColorTMP", "Emergency"]
             anchors { horizontalCenter: parent.horizontalCenter; verticalCenter: parent.verticalCenter }
@@ -74,7 +74,7 @@ FerloWindow {
             Text {
                 objectName: "lightFilterButton"
                 readonly property int filter: typeof ClientSettings !== "undefined" && ClientSettings ? ClientSettings.lightFilter : 0
-                visible: parent.labelsOn && parent.lighting !== null && parent.lighting.state === SubgineryState.MONOPOLY
+                visible: parent.labelsOn && !!parent.lighting && parent.lighting.state === SubgineryState.MONOPOLY
                 text: {
                     var key = parent.filterKeys[filter] || ""
                     return root.text("enumLightFilter" + key, key)
