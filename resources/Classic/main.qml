@@ -53,6 +53,40 @@ FerloWindow {
             color: "#e8eaed"
             font.pixelSize: 20
         }
+        // The labels over the scene, and while lighting is shown alone the
+        // line its lamp labels show (a tap steps to the next).
+        Row {
+            objectName: "labelsControls"
+            readonly property bool labelsOn: typeof ClientSettings !== "undefined" && ClientSettings ? ClientSettings.showLabels : false
+            readonly property var lighting: mainInterface.subgStates ? mainInterface.subgStates[SubgineryType.Lighting] || null : null
+            readonly property var filterKeys: ["Brightness", "Name", "Address", "DaliPhysicalMinLevel", "DaliMinMaxLevels",
+                "DaliPowerOnLevel", "DaliSystemFailureLevel", "DaliGroups", "DaliFadeTime", "DaliFadeRate", "ColorTMP", "Emergency"]
+            anchors { horizontalCenter: parent.horizontalCenter; verticalCenter: parent.verticalCenter }
+            spacing: 24
+            visible: root.hasProject && typeof ClientSettings !== "undefined" && ClientSettings !== null
+            Text {
+                objectName: "labelsButton"
+                text: parent.labelsOn ? root.text("labelsHide", "Hide labels") : root.text("labelsShow", "Show labels")
+                color: "#3d7bd9"
+                font.pixelSize: 14
+                MouseArea { anchors.fill: parent; onClicked: ClientSettings.showLabels = !ClientSettings.showLabels }
+            }
+            Text {
+                objectName: "lightFilterButton"
+                readonly property int filter: typeof ClientSettings !== "undefined" && ClientSettings ? ClientSettings.lightFilter : 0
+                visible: parent.labelsOn && !!parent.lighting && parent.lighting.state === SubgineryState.MONOPOLY
+                text: {
+                    var key = parent.filterKeys[filter] || ""
+                    return root.text("enumLightFilter" + key, key)
+                }
+                color: "#e8eaed"
+                font.pixelSize: 14
+                MouseArea {
+                    anchors.fill: parent
+                    onClicked: ClientSettings.lightFilter = (parent.filter + 1) % parent.parent.filterKeys.length
+                }
+            }
+        }
         Text {
             objectName: "findServerButton"
             anchors { right: versionText.left; rightMargin: 24; verticalCenter: parent.verticalCenter }

@@ -9,9 +9,14 @@
 #include "engine/ferloimageprovider.h"
 #include "engine/langpack.h"
 #include "engine/loadcontroller.h"
+#include "engine/mnemo/lightinglabelcontrols.h"
 #include "engine/mnemo/mnemo.h"
 #include "engine/mnemo/mnemomodel.h"
 #include "engine/mnemo/sgmnemoframe.h"
+#include "engine/mnemo/mnemolabel.h"
+#include "engine/mnemo/mnemolabelsarea.h"
+#include "engine/subginerystate.h"
+#include "logic/entities/engineryshell.h"
 #include "engine/modalbar.h"
 #include "engine/qmlglobal.h"
 #include "engine/quoraudio.h"
@@ -691,6 +696,90 @@ private slots:
         QVERIFY(!property("alarmsMapObject").value<QObject *>());
         QVERIFY(!m_view->rootUI()->project());
         QCOMPARE(m_view->window->title(), QString("PAVIK connect"));
+    }
+
+    // The embedded demo's lamps carry their labels: a tap on the lighting
+    // side bar shows lighting alone on the lamp pages, and every lamp of the
+    // floor shows its brightness line, then its name under the name filter.
+    void demoLampLabels()
+    {
+        QmlGlobal *global = QmlGlobal::instance();
+        QVERIFY(global);
+        global->setProjectEmbedded("://Project1");
+        QTimer user;
+        connect(&user, &QTimer::timeout, this, [&] {
+            for (QQuickItem *item : container()->childItems()) {
+                if (item->isVisible() && item->objectName() == "loadingModalBar" && item->property("authShown").toBool()) {
+                    QMetaObject::invokeMethod(item, "hideAuth");
+                    QMetaObject::invokeMethod(item, "passwordSelected", Q_ARG(int, 0), Q_ARG(QString, QString()));
+                }
+            }
+        });
+        user.start(50);
+        m_view->session()->setQmlGlobal(global);
+        QTRY_VERIFY_WITH_TIMEOUT(m_view->rootUI()->project(), 120000);
+        user.stop();
+        m_options->setLightFilter(System::LightFilter::Brightness);
+        // The open space: its lighting subginery and three of its lamps.
+        m_view->rootUI()->setCurrentLocId(507);
+        auto *area = qobject_cast<MnemoLabelsArea *>(findItem(m_view->window->contentItem(), "LabelsArea"));
+        QVERIFY(area);
+        QTRY_VERIFY_WITH_TIMEOUT(!area->labelControls().empty(), 30000);
+
+        QQuickItem *lightingBar = nullptr;
+        for (QQuickItem *bar : findItem(m_view->window->contentItem(), "leftBars")->childItems()) {
+            const QVariant kind = bar->property("subginery"); // the repeater has none
+            if (kind.isValid() && kind.toInt() == int(Bam::SubgineryType::Lighting))
+                lightingBar = bar;
+        }
+        QVERIFY(lightingBar);
+        QTRY_VERIFY(lightingBar->isVisible());
+        // The loading bar closes over the page first.
+        QTRY_VERIFY_WITH_TIMEOUT(openBars("loadingModalBar").isEmpty(), 10000);
+        // Labels on through the header's switch.
+        m_options->setShowLabels(false);
+        click(findItem(m_view->window->contentItem(), "labelsButton"));
+        QVERIFY(m_options->showLabels());
+        QVERIFY(area->isVisible());
+        click(findItem(lightingBar, "tapArea"));
+        SubgineryState *lighting = m_view->rootUI()->subgStates()[Bam::SubgineryType::Lighting];
+        QTRY_COMPARE(lighting->state(), SubgineryState::MONOPOLY);
+        QCOMPARE(lighting->layer(), 3);
+
+        const auto lampLabels = [area] {
+            QList<MnemoLabelControl *> shown;
+            for (MnemoLabelControl *label : area->labelControls()) {
+                if (dynamic_cast<LightingLabelControl *>(label) && label->item())
+                    shown << label;
+            }
+            return shown;
+        };
+        QTRY_VERIFY_WITH_TIMEOUT(lampLabels().size() >= 3, 10000);
+        QStringList names;
+        for (MnemoLabelControl *label : lampLabels()) {
+            const QString line = label->item()->property("value").toString();
+            // "invalid" until the lamp reports, then off or its level.
+            QVERIFY2(line == "invalid" || line == "Off" || line.endsWith('%'), qPrintable(line));
+            QVERIFY(label->item()->isVisible());
+            names << label->control()->equipment()->name();
+        }
+        QVERIFY2(names.contains("Dimmer"), qPrintable(names.join(", ")));
+        // The header's filter steps from brightness to the name.
+        QQuickItem *filterButton = findItem(m_view->window->contentItem(), "lightFilterButton");
+        QVERIFY(filterButton && filterButton->isVisible());
+        QCOMPARE(filterButton->property("text").toString(), QString("Brightness"));
+        click(filterButton);
+        QCOMPARE(m_options->lightFilter(), System::LightFilter::Name);
+        QCOMPARE(filterButton->property("text").toString(), QString("Name"));
+        for (MnemoLabelControl *label : lampLabels())
+            QCOMPARE(label->item()->property("value").toString(), label->control()->equipment()->name());
+        m_options->setLightFilter(System::LightFilter::Brightness);
+        lighting->changeState(SubgineryState::EXPANDED);
+        QVERIFY(lampLabels().isEmpty());
+        m_options->setShowLabels(false);
+
+        m_view->session()->releaseProject();
+        QTRY_VERIFY_WITH_TIMEOUT(!m_view->rootUI()->project(), 30000);
     }
 
     void errorVersionBar()

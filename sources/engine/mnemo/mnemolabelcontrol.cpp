@@ -1,6 +1,7 @@
 #include "engine/mnemo/mnemolabelcontrol.h"
 
 #include "engine/mnemo/labelcomponents.h"
+#include "engine/mnemo/lightinglabelcontrols.h"
 #include "engine/mnemo/mnemo.h"
 #include "engine/mnemo/mnemocontrol.h"
 #include "engine/mnemo/mnemolabel.h"
@@ -177,7 +178,8 @@ void MnemoLabelControlCreators::editGlobal(const std::function<void(MnemoLabelCo
 void registerBuiltinLabels(MnemoLabelControlCreators &creators)
 {
     // The label families register their classes here as they land.
-    Q_UNUSED(creators)
+    creators.labels.insert(QStringLiteral("LightingLabelControl"), MnemoLabelControlCreators::label<LightingLabelControl>());
+    creators.labels.insert(QStringLiteral("SensorLabelControl"), MnemoLabelControlCreators::label<SensorLabelControl>());
 }
 
 QString mnemoLabelControlClass(Bam::EngineryType::Enum type)
