@@ -48,6 +48,32 @@ QVariantMap controlAndObject(Control *control, Object *object)
 
 } // namespace
 
+template<typename T>
+uint LevelLightControlTemplate<T>::currentLevel() const
+{
+    const T *lamp = this->object();
+    return lamp ? lamp->currentLevel() : 0;
+}
+
+template<typename T>
+void LevelLightControlTemplate<T>::setLevel(uint level, bool singleAction)
+{
+    if (T *lamp = this->object())
+        lamp->setLevel(level, singleAction);
+}
+
+template<typename T>
+QVariantMap LevelLightControlTemplate<T>::barOptions()
+{
+    // Handed to QML as the concrete control, whatever its class.
+    return controlAndObject(static_cast<QObject *>(this), this->object());
+}
+
+template class LevelLightControlTemplate<Logic::Entities::DimmingLightObject>;
+template class LevelLightControlTemplate<Logic::Entities::TunableWhiteLightObject>;
+template class LevelLightControlTemplate<Logic::Entities::RgbLightObject>;
+template class LevelLightControlTemplate<Logic::Entities::RgbwLightObject>;
+
 // Switching
 
 BaseLightControl::LampStyle SwitchingLightControl::style() const
@@ -105,25 +131,9 @@ QVariant DimmingLightControl::sliderDimmer() const
     return QVariant::fromValue(static_cast<Logic::Entities::EngineryShell *>(object()));
 }
 
-uint DimmingLightControl::currentLevel() const
-{
-    return object() ? object()->currentLevel() : 0;
-}
-
-void DimmingLightControl::setLevel(uint level, bool singleAction)
-{
-    if (auto *lamp = object())
-        lamp->setLevel(level, singleAction);
-}
-
 QString DimmingLightControl::barName() const
 {
     return barRoot + QStringLiteral("Dimmers/DimmerModalBar");
-}
-
-QVariantMap DimmingLightControl::barOptions()
-{
-    return controlAndObject(this, object());
 }
 
 // Tunable white
@@ -182,25 +192,9 @@ QVariant TunableWhiteLightControl::sliderDimmer() const
     return QVariant::fromValue(object());
 }
 
-uint TunableWhiteLightControl::currentLevel() const
-{
-    return object() ? object()->currentLevel() : 0;
-}
-
-void TunableWhiteLightControl::setLevel(uint level, bool singleAction)
-{
-    if (auto *lamp = object())
-        lamp->setLevel(level, singleAction);
-}
-
 QString TunableWhiteLightControl::barName() const
 {
     return barRoot + QStringLiteral("Dimmers/TWDimmerModalBar");
-}
-
-QVariantMap TunableWhiteLightControl::barOptions()
-{
-    return controlAndObject(this, object());
 }
 
 // RGB and RGBW
@@ -239,25 +233,9 @@ QVariant RgbLightControl::sliderDimmer() const
     return lamp && lamp->isSimple() ? QVariant::fromValue(object()) : QVariant();
 }
 
-uint RgbLightControl::currentLevel() const
-{
-    return object() ? object()->currentLevel() : 0;
-}
-
-void RgbLightControl::setLevel(uint level, bool singleAction)
-{
-    if (auto *lamp = object())
-        lamp->setLevel(level, singleAction);
-}
-
 QString RgbLightControl::barName() const
 {
     return barRoot + QStringLiteral("Dimmers/RgbDimmerModalBar");
-}
-
-QVariantMap RgbLightControl::barOptions()
-{
-    return controlAndObject(this, object());
 }
 
 BaseLightControl::LampStyle RgbwLightControl::style() const
@@ -283,25 +261,9 @@ QVariant RgbwLightControl::sliderDimmer() const
     return lamp && lamp->isSimple() ? QVariant::fromValue(object()) : QVariant();
 }
 
-uint RgbwLightControl::currentLevel() const
-{
-    return object() ? object()->currentLevel() : 0;
-}
-
-void RgbwLightControl::setLevel(uint level, bool singleAction)
-{
-    if (auto *lamp = object())
-        lamp->setLevel(level, singleAction);
-}
-
 QString RgbwLightControl::barName() const
 {
     return barRoot + QStringLiteral("Dimmers/RgbwDimmerModalBar");
-}
-
-QVariantMap RgbwLightControl::barOptions()
-{
-    return controlAndObject(this, object());
 }
 
 // Dynamic

@@ -35,6 +35,22 @@ using BaseLightControlTemplate = TypedLightingControl<BaseLightControl, T>;
 template<typename T>
 using BaseSensorControlTemplate = TypedLightingControl<BaseSensorControl, T>;
 
+// Lamps with a level of their own: the slider and bars read and write it
+// through the object, and the bar gets the control and the object.
+// Instantiated in lightcontrols.cpp for the dimming, tunable-white, RGB and
+// RGBW lamps.
+template<typename T>
+class LevelLightControlTemplate : public BaseLightControlTemplate<T>
+{
+public:
+    using TypedLightingControl<BaseLightControl, T>::TypedLightingControl;
+
+protected:
+    uint currentLevel() const override;
+    void setLevel(uint level, bool singleAction) override;
+    QVariantMap barOptions() override;
+};
+
 // The concrete lamp controls: their palette entries and marker fill, and
 // what their slider and bar drive (moc needs each class spelled out).
 class SwitchingLightControl : public BaseLightControlTemplate<Logic::Entities::SwitchingLightObject>
@@ -52,27 +68,24 @@ protected:
     QVariantMap barOptions() override;
 };
 
-class DimmingLightControl : public BaseLightControlTemplate<Logic::Entities::DimmingLightObject>
+class DimmingLightControl : public LevelLightControlTemplate<Logic::Entities::DimmingLightObject>
 {
     Q_OBJECT
 public:
-    using TypedLightingControl::TypedLightingControl;
+    using LevelLightControlTemplate::LevelLightControlTemplate;
 
 protected:
     LampStyle style() const override;
     QColor fillColor() const override;
     QVariant sliderDimmer() const override;
-    uint currentLevel() const override;
-    void setLevel(uint level, bool singleAction) override;
     QString barName() const override;
-    QVariantMap barOptions() override;
 };
 
-class TunableWhiteLightControl : public BaseLightControlTemplate<Logic::Entities::TunableWhiteLightObject>
+class TunableWhiteLightControl : public LevelLightControlTemplate<Logic::Entities::TunableWhiteLightObject>
 {
     Q_OBJECT
 public:
-    using TypedLightingControl::TypedLightingControl;
+    using LevelLightControlTemplate::LevelLightControlTemplate;
 
     // The display colour of a temperature (kelvin) between the lamp's limits.
     Q_INVOKABLE QColor rgbColor(uint kelvin) const;
@@ -93,43 +106,34 @@ protected:
     void paintLamp(MnemoSurface &marker, const LampStyle &style) override;
     QColor fillColor() const override;
     QVariant sliderDimmer() const override;
-    uint currentLevel() const override;
-    void setLevel(uint level, bool singleAction) override;
     QString barName() const override;
-    QVariantMap barOptions() override;
 };
 
-class RgbLightControl : public BaseLightControlTemplate<Logic::Entities::RgbLightObject>
+class RgbLightControl : public LevelLightControlTemplate<Logic::Entities::RgbLightObject>
 {
     Q_OBJECT
 public:
-    using TypedLightingControl::TypedLightingControl;
+    using LevelLightControlTemplate::LevelLightControlTemplate;
 
 protected:
     LampStyle style() const override;
     QColor fillColor() const override;
     // Only a simple lamp has a level of its own to slide.
     QVariant sliderDimmer() const override;
-    uint currentLevel() const override;
-    void setLevel(uint level, bool singleAction) override;
     QString barName() const override;
-    QVariantMap barOptions() override;
 };
 
-class RgbwLightControl : public BaseLightControlTemplate<Logic::Entities::RgbwLightObject>
+class RgbwLightControl : public LevelLightControlTemplate<Logic::Entities::RgbwLightObject>
 {
     Q_OBJECT
 public:
-    using TypedLightingControl::TypedLightingControl;
+    using LevelLightControlTemplate::LevelLightControlTemplate;
 
 protected:
     LampStyle style() const override;
     QColor fillColor() const override;
     QVariant sliderDimmer() const override;
-    uint currentLevel() const override;
-    void setLevel(uint level, bool singleAction) override;
     QString barName() const override;
-    QVariantMap barOptions() override;
 };
 
 class DynamicLightControl : public BaseLightControlTemplate<Logic::Entities::DynamicLightObject>

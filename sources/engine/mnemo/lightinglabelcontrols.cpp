@@ -111,17 +111,20 @@ void LightingLabelBase::holdProvider(bool hold)
     }
 }
 
-void LightingLabelBase::setFilterConnection(const QMetaObject::Connection &connection)
-{
-    dropFilterConnection();
-    m_filterConnection = connection;
-}
-
-void LightingLabelBase::dropFilterConnection()
+void LightingLabelBase::rebindFollowing(void (CoreOptions::*filterChanged)())
 {
     if (m_filterConnection)
         disconnect(m_filterConnection);
     m_filterConnection = QMetaObject::Connection();
+    CoreOptions *options = CoreOptions::instance();
+    if (item()) {
+        holdProvider(true);
+        if (options)
+            m_filterConnection = connect(options, filterChanged, this, [this] { applyFilter(); });
+        applyFilter();
+    } else {
+        holdProvider(false);
+    }
 }
 
 void LightingLabelBase::dropSources()
@@ -213,16 +216,7 @@ bool LightingLabelControl::wantsLabel()
 
 void LightingLabelControl::rebind()
 {
-    CoreOptions *options = CoreOptions::instance();
-    if (item()) {
-        holdProvider(true);
-        if (options)
-            setFilterConnection(connect(options, &CoreOptions::lightFilterChanged, this, [this] { applyFilter(); }));
-        applyFilter();
-    } else {
-        holdProvider(false);
-        dropFilterConnection();
-    }
+    rebindFollowing(&CoreOptions::lightFilterChanged);
 }
 
 void LightingLabelControl::applyFilter()
@@ -521,16 +515,7 @@ bool SensorLabelControl::wantsLabel()
 
 void SensorLabelControl::rebind()
 {
-    CoreOptions *options = CoreOptions::instance();
-    if (item()) {
-        holdProvider(true);
-        if (options)
-            setFilterConnection(connect(options, &CoreOptions::lightSensFilterChanged, this, [this] { applyFilter(); }));
-        applyFilter();
-    } else {
-        holdProvider(false);
-        dropFilterConnection();
-    }
+    rebindFollowing(&CoreOptions::lightSensFilterChanged);
 }
 
 void SensorLabelControl::applyFilter()

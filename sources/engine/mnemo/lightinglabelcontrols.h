@@ -9,6 +9,10 @@
 
 #include <functional>
 
+namespace Quor::Ferlo::System {
+class CoreOptions;
+}
+
 class QMutable;
 
 namespace Quor::Ferlo::Logic::Entities {
@@ -51,10 +55,12 @@ protected:
     Logic::Entities::ProviderShell *provider() const;
     Logic::Entities::EngineryShell *equipment() const { return m_equipment; }
 
-    // The filter's change signal while the label shows; the sources of the
-    // current filter until the next filter is applied.
-    void setFilterConnection(const QMetaObject::Connection &connection);
-    void dropFilterConnection();
+    // Connects the sources of the filter now set, then fills the line.
+    virtual void applyFilter() = 0;
+    // While the label shows: the first provider held and filterChanged
+    // followed (each change reapplies the filter); both dropped when it hides.
+    void rebindFollowing(void (System::CoreOptions::*filterChanged)());
+    // The sources of the current filter until the next filter is applied.
     void addSource(const QMetaObject::Connection &connection) { m_sources.append(connection); }
     void dropSources();
     // Connects the changes of a stored channel to fill; nothing without one.
@@ -91,8 +97,7 @@ public:
     bool wantsLabel() override;
     // Rebuilds the line of the filter now set.
     void updateContent() override;
-    // Connects the sources of the filter now set, then fills the line.
-    void applyFilter();
+    void applyFilter() override;
     // The filter last applied; Unknown before the first.
     System::LightFilter::Enum currentFilter() const { return m_currentFilter; }
 
@@ -121,7 +126,7 @@ public:
     void rebind() override;
     bool wantsLabel() override;
     void updateContent() override;
-    void applyFilter();
+    void applyFilter() override;
 
 private:
     void showAddress();
