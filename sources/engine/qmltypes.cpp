@@ -1,6 +1,7 @@
 #include "engine/qmltypes.h"
 
 #include "engine/awayprocessor.h"
+#include "engine/controls/lightcontrols.h"
 #include "engine/enginerygroup.h"
 #include "engine/entityinspector.h"
 #include "engine/fadingcontrol.h"
@@ -100,6 +101,10 @@ void registerQmlTypes()
         Zenkot::NamedValue>("Ferlo", 1);
     // Argument types of invokables that QML passes objects to.
     qRegisterMetaType<IStoredChannel *>();
+    // Lamp controls QML may name; only the scene's control factory makes them.
+    qmlRegisterUncreatableType<Controls::EmergencyUnitControl>("Ferlo", 1, 0, "EmergencyUnitControl",
+                                                               QStringLiteral("EmergencyUnitControl uncreatable"));
+    qmlRegisterUncreatableType<Controls::RgbLightControl>("Ferlo", 1, 0, "RgbLightControl", QString());
     Logic::Entities::registerEntityQmlTypes();
     qmlRegisterModule("Ferlo", 1, 0);
 }
