@@ -1,6 +1,7 @@
 #include "engine/qmltypes.h"
 
 #include "engine/awayprocessor.h"
+#include "engine/controls/lightingareacontrol.h"
 #include "engine/enginerygroup.h"
 #include "engine/entityinspector.h"
 #include "engine/fadingcontrol.h"
@@ -57,6 +58,7 @@ void registerQmlTypes()
         F::EngineryType, F::EntityType, F::FanSpeedMode, F::LouverMode, F::ManagerType, F::Mode, F::Preset,
         F::ProviderType, F::ServerType, F::SubgineryType,
         AwayProcessor,
+        Controls::LightingAreaControl,
         EngineryGroup,
         EngineryGroupMA,
         EntityInspector,

@@ -1,6 +1,7 @@
 #include "engine/mnemo/mnemolabelcontrol.h"
 
 #include "engine/mnemo/labelcomponents.h"
+#include "engine/mnemo/lightarealabelcontrol.h"
 #include "engine/mnemo/mnemo.h"
 #include "engine/mnemo/mnemocontrol.h"
 #include "engine/mnemo/mnemolabel.h"
@@ -177,7 +178,7 @@ void MnemoLabelControlCreators::editGlobal(const std::function<void(MnemoLabelCo
 void registerBuiltinLabels(MnemoLabelControlCreators &creators)
 {
     // The label families register their classes here as they land.
-    Q_UNUSED(creators)
+    creators.labels.insert(QStringLiteral("LightAreaLabelControl"), MnemoLabelControlCreators::label<LightAreaLabelControl>());
 }
 
 QString mnemoLabelControlClass(Bam::EngineryType::Enum type)
