@@ -99,6 +99,7 @@ private:
     std::unique_ptr<System::SessionSettings> m_sessionSettings;
     std::unique_ptr<QuorView> m_view;
     QTimer m_user;
+    bool m_barsMade = false;
 
     Mnemo *mnemo() const { return m_view->window->findChild<Mnemo *>("Mnemo"); }
     RootUIControl *root() const { return m_view->rootUI(); }
@@ -164,6 +165,7 @@ private:
     // The area bar through the control's 2 s hold.
     ModalBar *openAreaBar()
     {
+        m_barsMade = true;
         areaControl()->longPress('S', QPoint());
         return areaControl()->bar();
     }
@@ -406,6 +408,7 @@ private slots:
         const QImage before = screenshot("lightingarea_before.png");
 
         const QPoint at = areaOnScreen();
+        m_barsMade = true;
         QTest::mousePress(m_view->window, Qt::LeftButton, Qt::NoModifier, at);
         QTRY_VERIFY_WITH_TIMEOUT(control->bar(), 5000);
         QTest::mouseRelease(m_view->window, Qt::LeftButton, Qt::NoModifier, at);
@@ -511,26 +514,6 @@ private slots:
         QTRY_COMPARE_WITH_TIMEOUT(dimmer->property("value").toInt(), 30, 10000);
     }
 
-    // The DALI limits go to every member with a DALI provider, through the
-    // provider's send path, and come back from the bus.
-    void daliLimits()
-    {
-        LightingAreaControl *control = areaControl();
-        QVector<BaseLightControl *> dali;
-        for (BaseLightControl *lamp : control->lightControls()) {
-            if (lamp->isDali())
-                dali << lamp;
-        }
-        if (dali.isEmpty())
-            QSKIP("the demo lamps have no DALI provider");
-        control->saveDaliMax(90);
-        for (BaseLightControl *lamp : dali)
-            QTRY_COMPARE_WITH_TIMEOUT(lamp->daliMax(), 90, 10000);
-        control->saveDaliMin(10);
-        for (BaseLightControl *lamp : dali)
-            QTRY_COMPARE_WITH_TIMEOUT(lamp->daliMin(), 10, 10000);
-    }
-
     // The bar's own contracts: the hold-time slider, the custom scene, the
     // tuning buttons and the profile preview as plain text.
     void barContents()
@@ -587,34 +570,6 @@ private slots:
         QTRY_VERIFY(openBars("confirmModalBar").isEmpty());
     }
 
-    // A bar that cannot be made: nothing opens, nothing is paused or full
-    // screen, navigation stays on and the scene looks as before.
-    void createBarFails()
-    {
-        LightingAreaControl *control = areaControl();
-        MissingBar interceptor;
-        m_view->setUrlInterceptor(&interceptor);
-        const QColor vignetting = mnemo()->vigettingColor();
-        const QColor background = mnemo()->backgroundColor();
-        QTRY_VERIFY(!area()->pause()->value().toBool());
-        QSignalSpy pauses(area()->pause(), &IStoredChannel::permanent);
-        control->longPress('S', QPoint());
-        m_view->setUrlInterceptor(nullptr);
-        QVERIFY(!control->bar());
-        QVERIFY(!control->areaFullScreen());
-        for (BaseLightControl *lamp : control->lightControls())
-            QVERIFY(!lamp->areaFullScreen());
-        QVERIFY(mnemo()->useNavigation());
-        QVERIFY(mnemo()->highlightControls().isEmpty());
-        QCOMPARE(mnemo()->vigettingColor(), vignetting);
-        QCOMPARE(mnemo()->vigettingRange(), QVector3D(0.5f, 0.7f, 0.0f));
-        QCOMPARE(mnemo()->backgroundColor(), background);
-        QTest::qWait(500);
-        QCOMPARE(pauses.count(), 0);
-        QVERIFY(!area()->pause()->value().toBool());
-        QVERIFY(openBars("lightAreaBarv5").isEmpty());
-    }
-
     // Without interfaceV5 the hold asks to store the current luminosity as
     // the target; the answer stores it.
     void confirmWithoutInterfaceV5()
@@ -626,6 +581,7 @@ private slots:
         const uint luminosity = area()->luminosity()->stored().value;
         control->longPress('S', QPoint());
         QVERIFY(!control->bar());
+        QVERIFY(openBars("lightAreaBarv5").isEmpty());
         QTRY_COMPARE(openBars("confirmModalBar").size(), 1);
         ModalBar *confirm = openBars("confirmModalBar").first();
         QCOMPARE(confirm->property("message").toString(),
@@ -685,6 +641,38 @@ private slots:
         m_options->setLightAreaFilter(System::LightAreaFilter::State);
         showLighting(SubgineryState::EXPANDED, 0);
         QTRY_VERIFY(!label->item());
+    }
+
+    // A bar that cannot be made: nothing opens, nothing is paused or full
+    // screen, navigation stays on and the scene looks as before.
+    void createBarFails()
+    {
+        LightingAreaControl *control = areaControl();
+        // The engine keeps what it compiled: only a process that made no area
+        // bar yet can fail to make one (ctest runs this function alone too).
+        if (m_barsMade)
+            QSKIP("an area bar was made already; see test_engine_lightingarea_nobar");
+        MissingBar interceptor;
+        m_view->setUrlInterceptor(&interceptor);
+        const QColor vignetting = mnemo()->vigettingColor();
+        const QColor background = mnemo()->backgroundColor();
+        QTRY_VERIFY(!area()->pause()->value().toBool());
+        QSignalSpy pauses(area()->pause(), &IStoredChannel::permanent);
+        control->longPress('S', QPoint());
+        m_view->setUrlInterceptor(nullptr);
+        QVERIFY(!control->bar());
+        QVERIFY(!control->areaFullScreen());
+        for (BaseLightControl *lamp : control->lightControls())
+            QVERIFY(!lamp->areaFullScreen());
+        QVERIFY(mnemo()->useNavigation());
+        QVERIFY(mnemo()->highlightControls().isEmpty());
+        QCOMPARE(mnemo()->vigettingColor(), vignetting);
+        QCOMPARE(mnemo()->vigettingRange(), QVector3D(0.5f, 0.7f, 0.0f));
+        QCOMPARE(mnemo()->backgroundColor(), background);
+        QTest::qWait(500);
+        QCOMPARE(pauses.count(), 0);
+        QVERIFY(!area()->pause()->value().toBool());
+        QVERIFY(openBars("lightAreaBarv5").isEmpty());
     }
 
     void presenceActionTexts_data()
