@@ -435,6 +435,11 @@ private slots:
         QCOMPARE(mnemo()->highlightControls(),
                  QSet<qint32>({dimmerId, switchingId, tunableId, lightSensorId, presenceSensorId, areaId}));
         QVERIFY(!mnemo()->useNavigation());
+        // The members stay within reach on the scene beside the panel.
+        auto *input = m_view->window->findChild<QQuickItem *>("mnemoInputArea");
+        QVERIFY(input);
+        QTRY_VERIFY(!mnemo()->animated());
+        QVERIFY(input->isEnabled());
         QCOMPARE(mnemo()->vigettingColor(), QColor(64, 64, 64));
         QCOMPARE(mnemo()->vigettingRange(), QVector3D(0.3f, 0.7f, 0.0f));
         QCOMPARE(mnemo()->backgroundColor(), QColor("#202020"));

@@ -17,6 +17,8 @@ ModalBar {
     visible: false
     z: 100
 
+    // The area's lamps and sensors stay in reach on the scene beside the panel.
+    readonly property bool sceneInput: true
     property QtObject control: null
     property QtObject object: null
     property string areaName: ""
