@@ -44,6 +44,7 @@ class LightingAreaControl : public MnemoControlTemplate<Logic::Entities::Lightin
 {
     Q_OBJECT
     Q_CLASSINFO("QML.Element", "LightingAreaControl")
+    Q_CLASSINFO("QML.Creatable", "false")
     Q_CLASSINFO("QML.UncreatableReason", "LightingAreaControl uncreatable")
     Q_PROPERTY(bool fullScreenMode READ areaFullScreen NOTIFY fullScreenModeChanged)
 
