@@ -28,11 +28,13 @@
 #include "logic/entities/project.h"
 #include "logic/lkiruisession.h"
 #include "logic/skin.h"
+#include "zenkot/units/jifrldali.h"
 #include "system/coreoptions.h"
 #include "system/credentialstore.h"
 #include "system/sessionsettings.h"
 
 #include "support/tempenvironment.h"
+#include "../logic/entities/entitytesting.h"
 
 #include <QQmlAbstractUrlInterceptor>
 #include <QQmlContext>
@@ -65,6 +67,47 @@ class StandInProvider : public Logic::Entities::ProviderObjTemplate<Bam::Attribu
 public:
     using ProviderObjTemplate::ProviderObjTemplate;
     int classId() const override { return 0; }
+};
+
+// The items the demo's DALI lamp devices were asked to send.
+EntityTesting::RecordingManager &daliTraffic()
+{
+    static EntityTesting::RecordingManager manager;
+    return manager;
+}
+
+// A DALI lamp device of the demo (the dimmer's and the tunable white's):
+// its settings units, sending through the provider's own path into the
+// recorder above.
+class StandInDaliLamp : public Logic::Entities::ProviderObjTemplate<Bam::Attributes>, public Zenkot::JIFRLDaliLighting
+{
+public:
+    StandInDaliLamp(const Bam::Provider *record, Synchronizer::IKiroManager *)
+        : ProviderObjTemplate(record, &daliTraffic())
+    {
+    }
+    int classId() const override { return 0; }
+    Zenkot::FRLFUnit<bool, 1> *discovery() override { return &m_discovery; }
+    Zenkot::FRLFUnit<quint8, 0> *currentLevelRaw() override { return &m_current; }
+    Zenkot::FRLFUnit<quint8, 0> *physicalMinLevelRaw() override { return &m_physicalMin; }
+    Zenkot::FRLFUnit<quint8, 0> *minLevelRaw() override { return &m_min; }
+    Zenkot::FRLFUnit<quint8, 0> *maxLevelRaw() override { return &m_max; }
+    Zenkot::FRLFUnit<quint8, 0> *powerOnLevelRaw() override { return &m_powerOn; }
+    Zenkot::FRLFUnit<quint8, 0> *systemFailureLevelRaw() override { return &m_failure; }
+    Zenkot::FRLIdxValVectorFUnit<quint8, 0> *sceneLevelsRaw() override { return &m_scenes; }
+    Zenkot::FRLIdxValVectorFUnit<bool, 0> *groups() override { return &m_groups; }
+    Zenkot::FRLEnumFUnit<Zenkot::FadeTime::Enum, 0> *fadeTime() override { return &m_fadeTime; }
+    Zenkot::FRLEnumFUnit<Zenkot::FadeRate::Enum, 0> *fadeRate() override { return &m_fadeRate; }
+    Zenkot::FRLEnumFUnit<Zenkot::DMCurve::Enum, 0> *dimmingCurve() override { return &m_curve; }
+
+private:
+    Zenkot::FRLFUnit<bool, 1> m_discovery;
+    Zenkot::FRLFUnit<quint8, 0> m_current, m_physicalMin, m_min, m_max, m_powerOn, m_failure;
+    Zenkot::FRLIdxValVectorFUnit<quint8, 0> m_scenes;
+    Zenkot::FRLIdxValVectorFUnit<bool, 0> m_groups;
+    Zenkot::FRLEnumFUnit<Zenkot::FadeTime::Enum, 0> m_fadeTime;
+    Zenkot::FRLEnumFUnit<Zenkot::FadeRate::Enum, 0> m_fadeRate;
+    Zenkot::FRLEnumFUnit<Zenkot::DMCurve::Enum, 0> m_curve;
 };
 
 // Sends the area bar's file nowhere, so that creating it fails.
@@ -192,11 +235,17 @@ private slots:
         Logic::Entities::LbkEntities::install();
         // The bus devices the area shares with its lamps and sensors, as
         // plain providers (their own classes are not part of this test).
+        // The relay stays a plain device, so one lamp has no DALI settings.
         Logic::Entities::EntityCreators::editGlobal([](Logic::Entities::EntityCreators &creators) {
-            for (const char *name : {"JointDaliDmRlObject", "JointDali2LSObject", "JointDali2PSObject", "JointDali2BtnObject"}) {
-                if (!creators.providers.contains(name))
-                    creators.providers.insert(name, Logic::Entities::EntityCreators::provider<StandInProvider>());
-            }
+            for (const char *name : {"JointDali2LSObject", "JointDali2PSObject", "JointDali2BtnObject"})
+                creators.providers.insert(name, Logic::Entities::EntityCreators::provider<StandInProvider>());
+            creators.providers.insert("JointDaliDmRlObject",
+                                      [](const Bam::Provider *record, Synchronizer::IKiroManager *manager)
+                                          -> Logic::Entities::ProviderObject * {
+                                          if (record->type == Bam::ProviderType::DaliRelay)
+                                              return new StandInProvider(record, manager);
+                                          return new StandInDaliLamp(record, manager);
+                                      });
         });
         m_options = std::make_unique<System::CoreOptions>(QSharedPointer<System::MemoryCredentialStore>::create());
         m_options->setSkin("Default");
@@ -517,6 +566,31 @@ private slots:
         QCOMPARE(dimmer->property("value").toInt(), 60);
         object<Logic::Entities::DimmingLightObject>(dimmerId)->setLevel(20, false);
         QTRY_COMPARE_WITH_TIMEOUT(dimmer->property("value").toInt(), 30, 10000);
+    }
+
+    // The DALI limits go to the members with a DALI device only, each as
+    // one set item of the level byte through the device's send path.
+    void daliLimits()
+    {
+        LightingAreaControl *control = areaControl();
+        QStringList dali;
+        for (BaseLightControl *lamp : control->lightControls()) {
+            if (lamp->isDali())
+                dali << QString::number(lamp->devId());
+        }
+        QCOMPARE(dali, QStringList({"201", "203"}));
+        daliTraffic().sent.clear();
+        control->saveDaliMax(90);
+        control->saveDaliMin(10);
+        QStringList sent;
+        for (const auto &item : daliTraffic().sent) {
+            const Zenkot::Address *address = item->address();
+            QVERIFY(address);
+            QCOMPARE(item->action, Zenkot::Action::set);
+            sent << QStringLiteral("%1 %2").arg(address->id).arg(item->data()->save().value("value").toInt());
+        }
+        // 90 % and 10 % on the logarithmic curve.
+        QCOMPARE(sent, QStringList({"101 250", "103 250", "101 170", "103 170"}));
     }
 
     // The bar's own contracts: the hold-time slider, the custom scene, the
