@@ -59,32 +59,23 @@ const Logic::LightingSubgineryColors &palette()
 }
 
 // Calls f with the live object of a lamp that has a level (dimming,
-// tunable-white, RGB, RGBW); false for the other kinds.
+// tunable-white, RGBW, RGB); false for the other kinds. RGBW is asked
+// before RGB, so that it stays right should one kind derive from the other.
+template<typename Control, typename F>
+bool withObjectOf(BaseLightControl *lamp, F &f)
+{
+    auto *control = qobject_cast<Control *>(lamp);
+    auto *object = control ? control->object() : nullptr;
+    if (object)
+        f(*object);
+    return object != nullptr;
+}
+
 template<typename F>
 bool withDimmable(BaseLightControl *lamp, F &&f)
 {
-    if (auto *dimming = qobject_cast<DimmingLightControl *>(lamp)) {
-        if (auto *object = dimming->object())
-            f(*object);
-        return true;
-    }
-    if (auto *tunable = qobject_cast<TunableWhiteLightControl *>(lamp)) {
-        if (auto *object = tunable->object())
-            f(*object);
-        return true;
-    }
-    // RGBW before RGB would not matter (they are siblings); the order of the kinds.
-    if (auto *rgb = qobject_cast<RgbLightControl *>(lamp)) {
-        if (auto *object = rgb->object())
-            f(*object);
-        return true;
-    }
-    if (auto *rgbw = qobject_cast<RgbwLightControl *>(lamp)) {
-        if (auto *object = rgbw->object())
-            f(*object);
-        return true;
-    }
-    return false;
+    return withObjectOf<DimmingLightControl>(lamp, f) || withObjectOf<TunableWhiteLightControl>(lamp, f)
+           || withObjectOf<RgbwLightControl>(lamp, f) || withObjectOf<RgbLightControl>(lamp, f);
 }
 
 } // namespace
