@@ -21,10 +21,11 @@ FerloWindow {
     readonly property bool hasProject: typeof currentProject !== "undefined" && currentProject !== null
     readonly property bool projectActive: hasProject && typeof logic !== "undefined" && logic !== null
                                           && logic.projectStatus === ProjectStatus.Active
-    // A bar shown over the page takes the input the scene would get.
+    // A bar shown over the page takes the input the scene would get,
+    // unless it leaves the scene to the user (sceneInput).
     readonly property bool modalBarShown: {
         for (var i = 0; i < dynBarsContainer.children.length; ++i)
-            if (dynBarsContainer.children[i].visible)
+            if (dynBarsContainer.children[i].visible && !dynBarsContainer.children[i].sceneInput)
                 return true
         return findServerLoader.active
     }

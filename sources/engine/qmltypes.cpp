@@ -2,6 +2,7 @@
 
 #include "engine/awayprocessor.h"
 #include "engine/controls/lightcontrols.h"
+#include "engine/controls/lightingareacontrol.h"
 #include "engine/enginerygroup.h"
 #include "engine/entityinspector.h"
 #include "engine/fadingcontrol.h"
@@ -58,6 +59,7 @@ void registerQmlTypes()
         F::EngineryType, F::EntityType, F::FanSpeedMode, F::LouverMode, F::ManagerType, F::Mode, F::Preset,
         F::ProviderType, F::ServerType, F::SubgineryType,
         AwayProcessor,
+        Controls::EmergencyUnitControl, Controls::LightingAreaControl, Controls::RgbLightControl,
         EngineryGroup,
         EngineryGroupMA,
         EntityInspector,
@@ -101,10 +103,6 @@ void registerQmlTypes()
         Zenkot::NamedValue>("Ferlo", 1);
     // Argument types of invokables that QML passes objects to.
     qRegisterMetaType<IStoredChannel *>();
-    // Lamp controls QML may name; only the scene's control factory makes them.
-    qmlRegisterUncreatableType<Controls::EmergencyUnitControl>("Ferlo", 1, 0, "EmergencyUnitControl",
-                                                               QStringLiteral("EmergencyUnitControl uncreatable"));
-    qmlRegisterUncreatableType<Controls::RgbLightControl>("Ferlo", 1, 0, "RgbLightControl", QString());
     Logic::Entities::registerEntityQmlTypes();
     qmlRegisterModule("Ferlo", 1, 0);
 }

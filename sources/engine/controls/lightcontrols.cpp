@@ -1,5 +1,6 @@
 #include "engine/controls/lightcontrols.h"
 
+#include "engine/controls/lightingareacontrol.h"
 #include "engine/controls/lightingcolors.h"
 #include "engine/mnemo/mnemocontrolfactory.h"
 #include "engine/quorview.h"
@@ -380,6 +381,7 @@ void registerLightingControls(MnemoControlCreators &creators)
     creators.controls.insert(QStringLiteral("LightSensorControl"), MnemoControlCreators::control<LightSensorControl>());
     creators.controls.insert(QStringLiteral("PresenceSensorControl"), MnemoControlCreators::control<PresenceSensorControl>());
     creators.controls.insert(QStringLiteral("EmergencyUnitControl"), MnemoControlCreators::control<EmergencyUnitControl>());
+    creators.controls.insert(QStringLiteral("LightingAreaControl"), MnemoControlCreators::control<LightingAreaControl>());
 }
 
 } // namespace Quor::Ferlo::Engine::Controls

@@ -112,6 +112,9 @@ protected:
 class RgbLightControl : public LevelLightControlTemplate<Logic::Entities::RgbLightObject>
 {
     Q_OBJECT
+    // Named by QML; only the scene's control factory makes it.
+    Q_CLASSINFO("QML.Element", "RgbLightControl")
+    Q_CLASSINFO("QML.Creatable", "false")
 public:
     using LevelLightControlTemplate::LevelLightControlTemplate;
 
@@ -155,6 +158,10 @@ protected:
 class EmergencyUnitControl : public BaseLightControlTemplate<Logic::Entities::EmergencyUnitObject>
 {
     Q_OBJECT
+    // Named by QML; only the scene's control factory makes it.
+    Q_CLASSINFO("QML.Element", "EmergencyUnitControl")
+    Q_CLASSINFO("QML.Creatable", "false")
+    Q_CLASSINFO("QML.UncreatableReason", "EmergencyUnitControl uncreatable")
 public:
     using TypedLightingControl::TypedLightingControl;
 

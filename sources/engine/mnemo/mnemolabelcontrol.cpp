@@ -2,6 +2,7 @@
 
 #include "engine/mnemo/labelcomponents.h"
 #include "engine/mnemo/lightinglabelcontrols.h"
+#include "engine/mnemo/lightarealabelcontrol.h"
 #include "engine/mnemo/mnemo.h"
 #include "engine/mnemo/mnemocontrol.h"
 #include "engine/mnemo/mnemolabel.h"
@@ -180,6 +181,7 @@ void registerBuiltinLabels(MnemoLabelControlCreators &creators)
     // The label families register their classes here as they land.
     creators.labels.insert(QStringLiteral("LightingLabelControl"), MnemoLabelControlCreators::label<LightingLabelControl>());
     creators.labels.insert(QStringLiteral("SensorLabelControl"), MnemoLabelControlCreators::label<SensorLabelControl>());
+    creators.labels.insert(QStringLiteral("LightAreaLabelControl"), MnemoLabelControlCreators::label<LightAreaLabelControl>());
 }
 
 QString mnemoLabelControlClass(Bam::EngineryType::Enum type)

@@ -1,0 +1,787 @@
+// The lighting area on the real main window with the embedded demo running
+// through the real session (its couples answer in process): the area
+// control collects its lamps and sensors, paints its graph and marker,
+// switches the area on a tap and opens its full-screen bar on a 2 s hold
+// (with the all-lamps dimmer, DALI limits and the scene's look), or the
+// confirmation without interfaceV5; the area's label follows the filter.
+#include "engine/controls/lightcontrols.h"
+#include "engine/controls/lightingareacontrol.h"
+#include "engine/controls/lightingcolors.h"
+#include "engine/langpack.h"
+#include "engine/mnemo/lightarealabelcontrol.h"
+#include "engine/mnemo/mnemo.h"
+#include "engine/mnemo/mnemograph.h"
+#include "engine/mnemo/mnemolabel.h"
+#include "engine/mnemo/mnemolabelsarea.h"
+#include "engine/modalbar.h"
+#include "engine/qmlglobal.h"
+#include "engine/quorview.h"
+#include "engine/rootuicontrol.h"
+#include "engine/subginerystate.h"
+#include "logic/entities/entitycreators.h"
+#include "logic/entities/hardwareobjects.h"
+#include "logic/entities/lbkentities.h"
+#include "logic/entities/lighting/dimminglightobject.h"
+#include "logic/entities/lighting/lightingareaobject.h"
+#include "logic/entities/lighting/switchinglightobject.h"
+#include "logic/entities/lighting/tunablewhitelightobject.h"
+#include "logic/entities/project.h"
+#include "logic/lkiruisession.h"
+#include "logic/skin.h"
+#include "zenkot/units/jifrldali.h"
+#include "system/coreoptions.h"
+#include "system/credentialstore.h"
+#include "system/sessionsettings.h"
+
+#include "support/tempenvironment.h"
+#include "../logic/entities/entitytesting.h"
+
+#include <QQmlAbstractUrlInterceptor>
+#include <QQmlContext>
+#include <QQuickWindow>
+#include <QSignalSpy>
+#include <QtTest>
+
+#include <memory>
+
+using namespace Quor::Ferlo;
+using namespace Quor::Ferlo::Engine;
+using Controls::BaseLightControl;
+using Controls::LightingAreaControl;
+using Logic::Entities::LightingAreaObject;
+
+namespace {
+
+constexpr int openSpace = 507;
+constexpr int areaId = 206;
+constexpr int dimmerId = 201;
+constexpr int switchingId = 202;
+constexpr int tunableId = 203;
+constexpr int lightSensorId = 204;
+constexpr int presenceSensorId = 205;
+
+// A bus device of the demo without its own class: enough for the area to
+// tell which engineries share it.
+class StandInProvider : public Logic::Entities::ProviderObjTemplate<Bam::Attributes>
+{
+public:
+    using ProviderObjTemplate::ProviderObjTemplate;
+    int classId() const override { return 0; }
+};
+
+// The items the demo's DALI lamp devices were asked to send.
+EntityTesting::RecordingManager &daliTraffic()
+{
+    static EntityTesting::RecordingManager manager;
+    return manager;
+}
+
+// A DALI lamp device of the demo (the dimmer's and the tunable white's):
+// its settings units, sending through the provider's own path into the
+// recorder above.
+class StandInDaliLamp : public Logic::Entities::ProviderObjTemplate<Bam::Attributes>, public Zenkot::JIFRLDaliLighting
+{
+public:
+    StandInDaliLamp(const Bam::Provider *record, Synchronizer::IKiroManager *)
+        : ProviderObjTemplate(record, &daliTraffic())
+    {
+    }
+    int classId() const override { return 0; }
+    Zenkot::FRLFUnit<bool, 1> *discovery() override { return &m_discovery; }
+    Zenkot::FRLFUnit<quint8, 0> *currentLevelRaw() override { return &m_current; }
+    Zenkot::FRLFUnit<quint8, 0> *physicalMinLevelRaw() override { return &m_physicalMin; }
+    Zenkot::FRLFUnit<quint8, 0> *minLevelRaw() override { return &m_min; }
+    Zenkot::FRLFUnit<quint8, 0> *maxLevelRaw() override { return &m_max; }
+    Zenkot::FRLFUnit<quint8, 0> *powerOnLevelRaw() override { return &m_powerOn; }
+    Zenkot::FRLFUnit<quint8, 0> *systemFailureLevelRaw() override { return &m_failure; }
+    Zenkot::FRLIdxValVectorFUnit<quint8, 0> *sceneLevelsRaw() override { return &m_scenes; }
+    Zenkot::FRLIdxValVectorFUnit<bool, 0> *groups() override { return &m_groups; }
+    Zenkot::FRLEnumFUnit<Zenkot::FadeTime::Enum, 0> *fadeTime() override { return &m_fadeTime; }
+    Zenkot::FRLEnumFUnit<Zenkot::FadeRate::Enum, 0> *fadeRate() override { return &m_fadeRate; }
+    Zenkot::FRLEnumFUnit<Zenkot::DMCurve::Enum, 0> *dimmingCurve() override { return &m_curve; }
+
+private:
+    Zenkot::FRLFUnit<bool, 1> m_discovery;
+    Zenkot::FRLFUnit<quint8, 0> m_current, m_physicalMin, m_min, m_max, m_powerOn, m_failure;
+    Zenkot::FRLIdxValVectorFUnit<quint8, 0> m_scenes;
+    Zenkot::FRLIdxValVectorFUnit<bool, 0> m_groups;
+    Zenkot::FRLEnumFUnit<Zenkot::FadeTime::Enum, 0> m_fadeTime;
+    Zenkot::FRLEnumFUnit<Zenkot::FadeRate::Enum, 0> m_fadeRate;
+    Zenkot::FRLEnumFUnit<Zenkot::DMCurve::Enum, 0> m_curve;
+};
+
+// Sends the area bar's file nowhere, so that creating it fails.
+class MissingBar : public QQmlAbstractUrlInterceptor
+{
+public:
+    QUrl intercept(const QUrl &url, DataType type) override
+    {
+        if (type == QmlFile && url.path().endsWith(QLatin1String("LightAreaBarv5.qml")))
+            return QUrl(QStringLiteral("qrc:/Classic/Nowhere/LightAreaBarv5.qml"));
+        return url;
+    }
+};
+
+QVector<int> ids(const QVector<BaseLightControl *> &controls)
+{
+    QVector<int> list;
+    for (const BaseLightControl *control : controls)
+        list << control->devId();
+    return list;
+}
+
+} // namespace
+
+class TestLightingArea : public QObject
+{
+    Q_OBJECT
+
+private:
+    TestSupport::TempEnvironment m_environment;
+    std::unique_ptr<System::CoreOptions> m_options;
+    std::unique_ptr<System::SessionSettings> m_sessionSettings;
+    std::unique_ptr<QuorView> m_view;
+    QTimer m_user;
+    bool m_barsMade = false;
+
+    Mnemo *mnemo() const { return m_view->window->findChild<Mnemo *>("Mnemo"); }
+    RootUIControl *root() const { return m_view->rootUI(); }
+    SubgineryState *lighting() const { return root()->subgStates().at(0); }
+    LightingAreaControl *areaControl() const { return qobject_cast<LightingAreaControl *>(mnemo()->findControl(areaId)); }
+    LightingAreaObject *area() const { return areaControl() ? areaControl()->equipment() : nullptr; }
+    template<typename T>
+    T *object(int id) const
+    {
+        MnemoControl *control = mnemo()->findControl(id);
+        return control ? qobject_cast<T *>(control->equipment()) : nullptr;
+    }
+    QQuickItem *container() const
+    {
+        return m_view->rootContext()->contextProperty("dynBarsContainer").value<QQuickItem *>();
+    }
+    QList<ModalBar *> openBars(const QString &objectName) const
+    {
+        QList<ModalBar *> bars;
+        for (QQuickItem *item : container()->childItems()) {
+            auto *bar = qobject_cast<ModalBar *>(item);
+            if (bar && bar->objectName() == objectName && bar->isVisible() && !bar->property("closing").toBool())
+                bars << bar;
+        }
+        return bars;
+    }
+    static QQuickItem *findItem(QQuickItem *root, const QString &name)
+    {
+        for (QQuickItem *child : root->childItems()) {
+            if (child->objectName() == name)
+                return child;
+            if (QQuickItem *found = findItem(child, name))
+                return found;
+        }
+        return nullptr;
+    }
+    void click(QQuickItem *item, qreal fractionX = 0.5)
+    {
+        QVERIFY(item);
+        const QPointF at = item->mapToScene(QPointF(item->width() * fractionX, item->height() / 2));
+        QTest::mouseClick(m_view->window, Qt::LeftButton, Qt::NoModifier, at.toPoint());
+    }
+    // The window's pixels now.
+    QImage screenshot(const QString &name)
+    {
+        QImage image = m_view->window->grabWindow();
+        image.save(QDir(QCoreApplication::applicationDirPath()).filePath(name));
+        return image;
+    }
+    void showLighting(SubgineryState::Enum state, int layer)
+    {
+        lighting()->changeState(state);
+        lighting()->setLayer(layer);
+        QTRY_COMPARE(lighting()->state(), state);
+    }
+    // Where the window shows the area's marker.
+    QPoint areaOnScreen()
+    {
+        const MnemoModel *model = areaControl()->model();
+        const QVector3D at = mnemo()->labelToScreen(model->id(), areaId);
+        return mnemo()->mapToScene(QPointF(at.x(), at.y())).toPoint();
+    }
+    // The area bar through the control's 2 s hold.
+    ModalBar *openAreaBar()
+    {
+        m_barsMade = true;
+        areaControl()->longPress('S', QPoint());
+        return areaControl()->bar();
+    }
+    void closeAreaBar()
+    {
+        if (ModalBar *bar = areaControl()->bar()) {
+            bar->close();
+            QTRY_VERIFY(!areaControl()->bar());
+        }
+        QTRY_VERIFY(openBars("lightAreaBarv5").isEmpty());
+    }
+    // Waits until the couple reports the level.
+    template<typename T>
+    bool levelIs(int id, int level)
+    {
+        T *lamp = object<T>(id);
+        return lamp && lamp->level()->value().toInt() == level;
+    }
+
+private slots:
+    void initTestCase()
+    {
+        // The demo's devices answer through the gateway-side model, in process.
+        Logic::Entities::LbkEntities::install();
+        // The bus devices the area shares with its lamps and sensors, as
+        // plain providers (their own classes are not part of this test).
+        // The relay stays a plain device, so one lamp has no DALI settings.
+        Logic::Entities::EntityCreators::editGlobal([](Logic::Entities::EntityCreators &creators) {
+            for (const char *name : {"JointDali2LSObject", "JointDali2PSObject", "JointDali2BtnObject"})
+                creators.providers.insert(name, Logic::Entities::EntityCreators::provider<StandInProvider>());
+            creators.providers.insert("JointDaliDmRlObject",
+                                      [](const Bam::Provider *record, Synchronizer::IKiroManager *manager)
+                                          -> Logic::Entities::ProviderObject * {
+                                          if (record->type == Bam::ProviderType::DaliRelay)
+                                              return new StandInProvider(record, manager);
+                                          return new StandInDaliLamp(record, manager);
+                                      });
+        });
+        m_options = std::make_unique<System::CoreOptions>(QSharedPointer<System::MemoryCredentialStore>::create());
+        m_options->setSkin("Default");
+        m_options->setInterfaceV5(true);
+        m_sessionSettings = std::make_unique<System::SessionSettings>();
+        m_view = std::make_unique<QuorView>();
+        m_view->rootContext()->setContextProperty("ClientSettings", m_options.get());
+        m_view->langpack()->load("en", false);
+        m_view->load(QUrl("qrc:/Classic/main.qml"));
+        QVERIFY(m_view->window);
+        QVERIFY(QTest::qWaitForWindowExposed(m_view->window));
+
+        // The demo through the real session: the guest logs in with the
+        // empty password; the load's messages are confirmed.
+        QmlGlobal *global = QmlGlobal::instance();
+        QVERIFY(global);
+        global->setProjectEmbedded("://Project1");
+        connect(&m_user, &QTimer::timeout, this, [this] {
+            for (QQuickItem *item : container()->childItems()) {
+                if (item->isVisible() && item->objectName() == "loadingModalBar" && item->property("authShown").toBool()) {
+                    QMetaObject::invokeMethod(item, "hideAuth");
+                    QMetaObject::invokeMethod(item, "passwordSelected", Q_ARG(int, 0), Q_ARG(QString, QString()));
+                }
+            }
+        });
+        m_user.start(50);
+        m_view->session()->setQmlGlobal(global);
+        QTRY_VERIFY_WITH_TIMEOUT(root()->project(), 120000);
+        m_user.stop();
+        QVERIFY(mnemo());
+        root()->setCurrentLocId(openSpace);
+        QTRY_VERIFY_WITH_TIMEOUT(areaControl() && areaControl()->isPlaced(), 30000);
+        QTRY_VERIFY_WITH_TIMEOUT(areaControl()->valid(), 30000);
+        QTRY_VERIFY_WITH_TIMEOUT(!mnemo()->animated(), 10000);
+    }
+
+    void cleanupTestCase()
+    {
+        if (m_view && m_view->session())
+            m_view->session()->releaseProject();
+    }
+
+    void cleanup()
+    {
+        if (areaControl())
+            closeAreaBar();
+        m_options->setInterfaceV5(true);
+        m_options->setLaEweryWhere(false);
+        m_view->setUrlInterceptor(nullptr);
+    }
+
+    // The area gathers its lamps and sensors of the model and tells each
+    // its area; the graph is drawn over the lamps.
+    void members()
+    {
+        LightingAreaControl *control = areaControl();
+        QVERIFY(control);
+        QCOMPARE(QString(control->metaObject()->className()),
+                 QString("Quor::Ferlo::Engine::Controls::LightingAreaControl"));
+        QCOMPARE(ids(control->lightControls()), QVector<int>({dimmerId, switchingId, tunableId}));
+        QCOMPARE(control->lightSensorControls().size(), 1);
+        QCOMPARE(control->lightSensorControls().first()->devId(), lightSensorId);
+        QCOMPARE(control->presenceSensorControls().size(), 1);
+        QCOMPARE(control->presenceSensorControls().first()->devId(), presenceSensorId);
+        const std::vector<MnemoControl *> members = control->memberControls();
+        QCOMPARE(int(members.size()), control->lightControls().size());
+        for (size_t i = 0; i < members.size(); ++i)
+            QCOMPARE(members[i], static_cast<MnemoControl *>(control->lightControls()[int(i)]));
+        for (const int id : {dimmerId, switchingId, tunableId, lightSensorId, presenceSensorId}) {
+            auto *member = qobject_cast<Controls::LightingMemberControl *>(mnemo()->findControl(id));
+            QVERIFY(member);
+            QCOMPARE(member->areaId(), areaId);
+        }
+        QVERIFY(control->graph());
+        QCOMPARE(control->graph()->pointIndices.size(), 3);
+    }
+
+    // A tap switches the area through the couple and back.
+    void tapToggles()
+    {
+        LightingAreaControl *control = areaControl();
+        const bool before = area()->on()->value().toBool();
+        control->tap('S');
+        QTRY_COMPARE(area()->on()->value().toBool(), !before);
+        control->tap('S');
+        QTRY_COMPARE(area()->on()->value().toBool(), before);
+        // Configuring another manager: no switch.
+        control->updateConfigState(true, 99999);
+        QCOMPARE(control->configState(), 2);
+        QSignalSpy updates(area()->on(), &IStoredChannelProp::updated);
+        control->tap('S');
+        QTest::qWait(300);
+        QCOMPARE(area()->on()->value().toBool(), before);
+        control->updateConfigState(false, 99999);
+        QCOMPARE(control->configState(), 0);
+    }
+
+    // Graph and marker colours by view, preference, state and pause.
+    void colours()
+    {
+        LightingAreaControl *control = areaControl();
+        const Logic::LightingSubgineryColors &palette = currentSkin()->lighting;
+        QVERIFY(control->graph());
+        showLighting(SubgineryState::EXPANDED, 0);
+        QVERIFY(control->isGraphView());
+        QVERIFY(!control->isAreaLayer());
+        QVERIFY(control->isFullScreenMode()); // shown in the overview
+
+        area()->on()->setValue(true);
+        QTRY_VERIFY(area()->on()->value().toBool());
+        control->updateColors();
+        QCOMPARE(control->graph()->colour, palette.lightingAreaGraphIsOn);
+        // The marker is no touch target in the overview.
+        QVERIFY(!control->part('S')->drawFlag);
+        QCOMPARE(control->part('S')->fill, palette.switchingLightInvisible);
+
+        // Without the preference only active areas show their graph.
+        control->setActive(false);
+        control->updateColors();
+        QCOMPARE(control->graph()->colour, QColor(Qt::transparent));
+        m_options->setLaEweryWhere(true);
+        control->updateColors();
+        QCOMPARE(control->graph()->colour, palette.lightingAreaGraphIsOn);
+        control->setActive(true);
+        m_options->setLaEweryWhere(false);
+
+        area()->on()->setValue(false);
+        QTRY_VERIFY(!area()->on()->value().toBool());
+        control->updateColors();
+        QCOMPARE(control->graph()->colour, palette.lightingAreaGraphIsOff);
+
+        // Paused: the on colour with a 300 ms flash towards off every 1.5 s.
+        area()->setPause(true);
+        QTRY_VERIFY(area()->pause()->value().toBool());
+        const struct
+        {
+            qint64 ms;
+            double towardsOff;
+        } flash[] = {{1500 * 7 + 0, 0.0}, {1500 * 7 + 50, 0.5}, {1500 * 7 + 150, 1.0}, {1500 * 7 + 250, 0.5},
+                     {1500 * 7 + 700, 0.0}};
+        for (const auto &step : flash) {
+            sceneClockMs.store(step.ms);
+            control->updateColors();
+            QCOMPARE(control->graph()->colour,
+                     Controls::LightingColors::mix(palette.lightingAreaGraphIsOn, palette.lightingAreaGraphIsOff,
+                                                   step.towardsOff));
+            QVERIFY(control->isChanged()); // keeps flashing
+        }
+        area()->setPause(false);
+        QTRY_VERIFY(!area()->pause()->value().toBool());
+
+        // The focus view: the marker on the areas layer only.
+        showLighting(SubgineryState::MONOPOLY, 2);
+        QVERIFY(control->isAreaLayer());
+        QVERIFY(control->isFullScreenMode());
+        QVERIFY(control->part('S')->drawFlag);
+        control->updateColors();
+        QCOMPARE(control->graph()->colour, QColor(Qt::transparent));
+        QCOMPARE(control->part('S')->fill, palette.switchingLightInvisible);
+        QCOMPARE(control->part('S')->edge, palette.lightingAreaBorder);
+        area()->on()->setValue(true);
+        QTRY_VERIFY(area()->on()->value().toBool());
+        control->updateColors();
+        QCOMPARE(control->part('S')->fill, palette.lightingAreaFill);
+        lighting()->setLayer(3);
+        QVERIFY(!control->isFullScreenMode());
+        control->updateColors();
+        QCOMPARE(control->part('S')->fill, palette.switchingLightInvisible);
+        QCOMPARE(control->part('S')->edge, palette.switchingLightInvisible);
+        // Without interfaceV5 the overview shows no area.
+        showLighting(SubgineryState::EXPANDED, 0);
+        QVERIFY(control->isFullScreenMode());
+        m_options->setInterfaceV5(false);
+        QVERIFY(!control->isFullScreenMode());
+        m_options->setInterfaceV5(true);
+        QVERIFY(control->isFullScreenMode());
+    }
+
+    void pauseFlash_data()
+    {
+        QTest::addColumn<qint64>("ms");
+        QTest::addColumn<double>("towardsOff");
+        QTest::newRow("start") << qint64(0) << 0.0;
+        QTest::newRow("ramp") << qint64(60) << 0.6;
+        QTest::newRow("top") << qint64(100) << 1.0;
+        QTest::newRow("held") << qint64(200) << 1.0;
+        QTest::newRow("return") << qint64(230) << 0.7;
+        QTest::newRow("gone") << qint64(300) << 0.0;
+        QTest::newRow("rest") << qint64(1499) << 0.0;
+        QTest::newRow("next period") << qint64(1600) << 1.0;
+    }
+    void pauseFlash()
+    {
+        QFETCH(qint64, ms);
+        QFETCH(double, towardsOff);
+        QVERIFY(qAbs(LightingAreaControl::pauseFlash(ms) - towardsOff) < 1e-9);
+    }
+
+    // A real 2 s hold on the area's marker opens the area bar with
+    // everything it brings; the all-lamps dimmer dims the dimmable members;
+    // closing undoes every step.
+    void holdOpensAreaBar()
+    {
+        LightingAreaControl *control = areaControl();
+        showLighting(SubgineryState::MONOPOLY, 2);
+        QTRY_VERIFY(!mnemo()->animated());
+        const QColor vignetting = mnemo()->vigettingColor();
+        const QColor background = mnemo()->backgroundColor();
+        const QImage before = screenshot("lightingarea_before.png");
+
+        const QPoint at = areaOnScreen();
+        m_barsMade = true;
+        QTest::mousePress(m_view->window, Qt::LeftButton, Qt::NoModifier, at);
+        QTRY_VERIFY_WITH_TIMEOUT(control->bar(), 5000);
+        QTest::mouseRelease(m_view->window, Qt::LeftButton, Qt::NoModifier, at);
+        ModalBar *bar = control->bar();
+        QVERIFY(bar);
+        QCOMPARE(bar->objectName(), QString("lightAreaBarv5"));
+        QTRY_VERIFY(bar->isVisible());
+        QCOMPARE(bar->property("control").value<QObject *>(), static_cast<QObject *>(control));
+        QCOMPARE(bar->property("object").value<QObject *>(), static_cast<QObject *>(area()));
+        // The control has no name of its own: the location's.
+        QCOMPARE(bar->property("areaName").toString(), QString("Open space"));
+
+        // Area and members full screen, the area paused and re-paused every 10 s.
+        QVERIFY(control->areaFullScreen());
+        for (BaseLightControl *lamp : control->lightControls())
+            QVERIFY(lamp->areaFullScreen());
+        QVERIFY(control->lightSensorControls().first()->areaFullScreen());
+        QVERIFY(control->presenceSensorControls().first()->areaFullScreen());
+        QTRY_VERIFY(area()->pause()->value().toBool());
+        auto *pauseTimer = bar->findChild<QObject *>("pauseTimer");
+        QVERIFY(pauseTimer);
+        QCOMPARE(pauseTimer->property("interval").toInt(), LightingAreaControl::pauseRepeatMs);
+        QVERIFY(pauseTimer->property("running").toBool());
+        QCOMPARE(mnemo()->highlightControls(),
+                 QSet<qint32>({dimmerId, switchingId, tunableId, lightSensorId, presenceSensorId, areaId}));
+        QVERIFY(!mnemo()->useNavigation());
+        // The members stay within reach on the scene beside the panel.
+        auto *input = m_view->window->findChild<QQuickItem *>("mnemoInputArea");
+        QVERIFY(input);
+        QTRY_VERIFY(!mnemo()->animated());
+        QVERIFY(input->isEnabled());
+        QCOMPARE(mnemo()->vigettingColor(), QColor(64, 64, 64));
+        QCOMPARE(mnemo()->vigettingRange(), QVector3D(0.3f, 0.7f, 0.0f));
+        QCOMPARE(mnemo()->backgroundColor(), QColor("#202020"));
+        QCOMPARE(lighting()->layer(), 3);
+        // The all-lamps dimmer shows the dimmable members' mean.
+        auto *dimmer = bar->property("dimSlider").value<QQuickItem *>();
+        QVERIFY(dimmer);
+        QVERIFY(object<Logic::Entities::DimmingLightObject>(dimmerId));
+        QVERIFY(object<Logic::Entities::TunableWhiteLightObject>(tunableId));
+        QVERIFY(object<Logic::Entities::SwitchingLightObject>(switchingId));
+        const int mean = (object<Logic::Entities::DimmingLightObject>(dimmerId)->level()->value().toInt()
+                          + object<Logic::Entities::TunableWhiteLightObject>(tunableId)->level()->value().toInt())
+                         / 2;
+        QCOMPARE(dimmer->property("value").toInt(), mean);
+
+        // A tap on the dimmer at 30 %: every dimmable member reports 30 from its couple.
+        const bool switchingOn = object<Logic::Entities::SwitchingLightObject>(switchingId)->isOn();
+        const qreal trackWidth = dimmer->property("trackWidth").toReal();
+        auto *thumb = findItem(dimmer, "thumb");
+        QVERIFY(thumb);
+        const qreal x = thumb->width() / 2 + 0.3 * (trackWidth - thumb->width());
+        QTest::mouseClick(m_view->window, Qt::LeftButton, Qt::NoModifier,
+                          dimmer->mapToScene(QPointF(x, dimmer->height() / 2)).toPoint());
+        QCOMPARE(dimmer->property("value").toInt(), 30);
+        QTRY_VERIFY_WITH_TIMEOUT(levelIs<Logic::Entities::DimmingLightObject>(dimmerId, 30), 10000);
+        QTRY_VERIFY_WITH_TIMEOUT(levelIs<Logic::Entities::TunableWhiteLightObject>(tunableId, 30), 10000);
+        QCOMPARE(object<Logic::Entities::SwitchingLightObject>(switchingId)->isOn(), switchingOn);
+        QTRY_COMPARE(dimmer->property("value").toInt(), 30);
+        QTest::qWait(600); // the panel's fade and the camera settle
+        const QImage during = screenshot("lightingarea_during.png");
+        const QPoint panelPoint(m_view->window->width() - 5, m_view->window->height() / 2);
+        QCOMPARE(QColor(during.pixel(panelPoint)), QColor("#202020"));
+
+        // The pause comes again while the bar stays open.
+        QSignalSpy pauses(area()->pause(), &IStoredChannel::permanent);
+        QVERIFY(pauses.wait(LightingAreaControl::pauseRepeatMs + 5000));
+        QVERIFY(area()->pause()->value().toBool());
+
+        // Closing undoes every step.
+        click(findItem(bar, "closeButton"));
+        QTRY_VERIFY(!control->bar());
+        QVERIFY(!control->areaFullScreen());
+        for (BaseLightControl *lamp : control->lightControls())
+            QVERIFY(!lamp->areaFullScreen());
+        QVERIFY(!control->lightSensorControls().first()->areaFullScreen());
+        QTRY_VERIFY(!area()->pause()->value().toBool());
+        QVERIFY(mnemo()->highlightControls().isEmpty());
+        QVERIFY(mnemo()->useNavigation());
+        QCOMPARE(mnemo()->vigettingColor(), vignetting);
+        QCOMPARE(mnemo()->vigettingRange(), QVector3D(0.5f, 0.7f, 0.0f));
+        QCOMPARE(mnemo()->backgroundColor(), background);
+        QCOMPARE(lighting()->layer(), 2);
+        QTRY_VERIFY(openBars("lightAreaBarv5").isEmpty());
+        QTRY_VERIFY(!mnemo()->animated());
+        QTest::qWait(600);
+        const QImage after = screenshot("lightingarea_after.png");
+        QVERIFY(QColor(before.pixel(panelPoint)) != QColor("#202020"));
+        QVERIFY(QColor(after.pixel(panelPoint)) != QColor("#202020"));
+    }
+
+    // The mean counts dimmable lamps only (80 and 41 make 60, the switching
+    // lamp left out) and follows the members while the bar is open.
+    void averageLevel()
+    {
+        LightingAreaControl *control = areaControl();
+        object<Logic::Entities::DimmingLightObject>(dimmerId)->setLevel(80, false);
+        object<Logic::Entities::TunableWhiteLightObject>(tunableId)->setLevel(41, false);
+        QTRY_VERIFY_WITH_TIMEOUT(levelIs<Logic::Entities::DimmingLightObject>(dimmerId, 80), 10000);
+        QTRY_VERIFY_WITH_TIMEOUT(levelIs<Logic::Entities::TunableWhiteLightObject>(tunableId, 41), 10000);
+        // No bar: nothing to write to.
+        control->calcAverageLight();
+        ModalBar *bar = openAreaBar();
+        QVERIFY(bar);
+        auto *dimmer = bar->property("dimSlider").value<QQuickItem *>();
+        QCOMPARE(dimmer->property("value").toInt(), 60);
+        object<Logic::Entities::DimmingLightObject>(dimmerId)->setLevel(20, false);
+        QTRY_COMPARE_WITH_TIMEOUT(dimmer->property("value").toInt(), 30, 10000);
+    }
+
+    // The DALI limits go to the members with a DALI device only, each as
+    // one set item of the level byte through the device's send path.
+    void daliLimits()
+    {
+        LightingAreaControl *control = areaControl();
+        QStringList dali;
+        for (BaseLightControl *lamp : control->lightControls()) {
+            if (lamp->isDali())
+                dali << QString::number(lamp->devId());
+        }
+        QCOMPARE(dali, QStringList({"201", "203"}));
+        daliTraffic().sent.clear();
+        control->saveDaliMax(90);
+        control->saveDaliMin(10);
+        QStringList sent;
+        for (const auto &item : daliTraffic().sent) {
+            const Zenkot::Address *address = item->address();
+            QVERIFY(address);
+            QCOMPARE(item->action, Zenkot::Action::set);
+            sent << QStringLiteral("%1 %2").arg(address->id).arg(item->data()->save().value("value").toInt());
+        }
+        // 90 % and 10 % on the logarithmic curve.
+        QCOMPARE(sent, QStringList({"101 250", "103 250", "101 170", "103 170"}));
+    }
+
+    // The bar's own contracts: the hold-time slider, the custom scene, the
+    // tuning buttons and the profile preview as plain text.
+    void barContents()
+    {
+        ModalBar *bar = openAreaBar();
+        QVERIFY(bar);
+        QQuickItem *holdTime = findItem(bar, "holdTimeSlider");
+        QVERIFY(holdTime);
+        QCOMPARE(holdTime->property("from").toInt(), 0);
+        QCOMPARE(holdTime->property("to").toInt(), 2540);
+        QCOMPARE(holdTime->property("stepSize").toInt(), 10);
+        QVariant snapped;
+        QMetaObject::invokeMethod(holdTime, "snap", Q_RETURN_ARG(QVariant, snapped), Q_ARG(QVariant, 1234.0));
+        QCOMPARE(snapped.toInt(), 1230);
+        QCOMPARE(bar->property("customScene").toInt(), 255);
+
+        // The last vacancy entry is the custom scene.
+        QMetaObject::invokeMethod(bar, "applyEntry", Q_ARG(QVariant, false), Q_ARG(QVariant, 20));
+        QTRY_COMPARE_WITH_TIMEOUT(area()->vacancyScene()->value().toInt(), 255, 10000);
+        QTRY_COMPARE_WITH_TIMEOUT(int(area()->vacancyAction()->stored().value), 2, 10000);
+        QMetaObject::invokeMethod(bar, "applyEntry", Q_ARG(QVariant, true), Q_ARG(QVariant, 9));
+        QTRY_COMPARE_WITH_TIMEOUT(area()->occupancyScene()->value().toInt(), 5, 10000);
+        QTRY_COMPARE_WITH_TIMEOUT(int(area()->occupancyAction()->stored().value), 3, 10000);
+
+        // Sensor buttons: only presence -> Presence; none -> Idle; both -> Combo.
+        QMetaObject::invokeMethod(bar, "setTuning", Q_ARG(QVariant, true), Q_ARG(QVariant, false));
+        QTRY_COMPARE_WITH_TIMEOUT(int(area()->tuningType()->stored().value), 1, 10000);
+        QMetaObject::invokeMethod(bar, "setTuning", Q_ARG(QVariant, false), Q_ARG(QVariant, false));
+        QTRY_COMPARE_WITH_TIMEOUT(int(area()->tuningType()->stored().value), 3, 10000);
+        click(findItem(bar, "presenceTuningButton"));
+        QTRY_COMPARE_WITH_TIMEOUT(int(area()->tuningType()->stored().value), 1, 10000);
+        click(findItem(bar, "lightTuningButton"));
+        QTRY_COMPARE_WITH_TIMEOUT(int(area()->tuningType()->stored().value), 0, 10000);
+
+        // Profile 2 chosen: written and previewed from the controller's profiles.
+        click(findItem(bar, "profileButton2"));
+        QTRY_COMPARE_WITH_TIMEOUT(int(area()->currentProfile()->stored().value), 1, 10000);
+        QQuickItem *holdLine = findItem(bar, "profileHoldTime");
+        QVERIFY(holdLine);
+        QCOMPARE(holdLine->property("text").toString(), QString("HoldTime: 120"));
+        QCOMPARE(holdLine->property("textFormat").toInt(), int(Qt::PlainText));
+        QQuickItem *buttonLine = findItem(bar, "buttonLine");
+        QVERIFY(buttonLine);
+        QCOMPARE(buttonLine->property("textFormat").toInt(), int(Qt::PlainText));
+
+        // The DALI maximum after the confirmation.
+        click(findItem(bar, "daliMaxButton"));
+        QTRY_COMPARE(openBars("confirmModalBar").size(), 1);
+        ModalBar *confirm = openBars("confirmModalBar").first();
+        const int value = bar->property("dimSlider").value<QQuickItem *>()->property("value").toInt();
+        QCOMPARE(confirm->property("message").toString(),
+                 QString("Save %1% as the DALI maximum level of the area's lamps?").arg(value));
+        confirm->close();
+        QTRY_VERIFY(openBars("confirmModalBar").isEmpty());
+    }
+
+    // Without interfaceV5 the hold asks to store the current luminosity as
+    // the target; the answer stores it.
+    void confirmWithoutInterfaceV5()
+    {
+        LightingAreaControl *control = areaControl();
+        m_options->setInterfaceV5(false);
+        area()->tarLuminosity()->setValue(777);
+        QTRY_COMPARE_WITH_TIMEOUT(area()->tarLuminosity()->value().toInt(), 777, 10000);
+        const uint luminosity = area()->luminosity()->stored().value;
+        control->longPress('S', QPoint());
+        QVERIFY(!control->bar());
+        QVERIFY(openBars("lightAreaBarv5").isEmpty());
+        QTRY_COMPARE(openBars("confirmModalBar").size(), 1);
+        ModalBar *confirm = openBars("confirmModalBar").first();
+        QCOMPARE(confirm->property("message").toString(),
+                 QString("Save current Luminosity %1 to TargetLuminosity?").arg(luminosity));
+        QVERIFY(!control->areaFullScreen());
+        click(findItem(confirm, "acceptButton"));
+        QTRY_COMPARE_WITH_TIMEOUT(area()->tarLuminosity()->value().toUInt(), luminosity, 10000);
+        QTRY_VERIFY(openBars("confirmModalBar").isEmpty());
+    }
+
+    // The label: only on the areas layer of the focus view; one line per
+    // filter, following only the current filter's channels.
+    void label()
+    {
+        m_options->setShowLabels(true);
+        auto *labels = m_view->window->findChild<MnemoLabelsArea *>("LabelsArea");
+        QVERIFY(labels);
+        LightAreaLabelControl *label = nullptr;
+        for (MnemoLabelControl *each : labels->labelControls()) {
+            if (each->control() && each->control()->devId() == areaId)
+                label = dynamic_cast<LightAreaLabelControl *>(each);
+        }
+        QVERIFY(label);
+        showLighting(SubgineryState::MONOPOLY, 3);
+        QTRY_VERIFY(!label->item());
+        lighting()->setLayer(2);
+        QTRY_VERIFY(label->item());
+        const auto line = [label] { return label->item() ? label->item()->property("value").toString() : QString(); };
+
+        m_options->setLightAreaFilter(System::LightAreaFilter::Name);
+        QCOMPARE(line(), QString("Open space area"));
+
+        m_options->setLightAreaFilter(System::LightAreaFilter::PresenceActions);
+        area()->occupancyAction()->setValue(3);
+        area()->occupancyScene()->setValue(5);
+        area()->vacancyAction()->setValue(3);
+        QTRY_COMPARE_WITH_TIMEOUT(line(), QString("Occupancy: Scene(5), vacancy: Off"), 10000);
+
+        m_options->setLightAreaFilter(System::LightAreaFilter::State);
+        area()->presence()->setValue(true);
+        QTRY_VERIFY_WITH_TIMEOUT(line().startsWith("Presence: "), 10000);
+        QVERIFY2(line().contains(QRegularExpression("^Presence: (on|off|invalid), luminosity: (\\d+|invalid) lx$")),
+                 qPrintable(line()));
+
+        // Moved to the hysteresis: presence no longer writes, hysteresis does.
+        m_options->setLightAreaFilter(System::LightAreaFilter::Hysteresis);
+        QVERIFY2(line().startsWith("Hysteresis: "), qPrintable(line()));
+        label->item()->setProperty("value", "untouched");
+        area()->presence()->setValue(!area()->presence()->value().toBool());
+        QTest::qWait(1500);
+        QCOMPARE(line(), QString("untouched"));
+        area()->hysteresis()->setValue(25);
+        QTRY_COMPARE_WITH_TIMEOUT(line(), QString("Hysteresis: 25 lx"), 10000);
+
+        m_options->setLightAreaFilter(System::LightAreaFilter::TuningType);
+        QVERIFY2(line().startsWith("Tuning: "), qPrintable(line()));
+        m_options->setLightAreaFilter(System::LightAreaFilter::State);
+        showLighting(SubgineryState::EXPANDED, 0);
+        QTRY_VERIFY(!label->item());
+    }
+
+    // A bar that cannot be made: nothing opens, nothing is paused or full
+    // screen, navigation stays on and the scene looks as before.
+    void createBarFails()
+    {
+        LightingAreaControl *control = areaControl();
+        // The engine keeps what it compiled: only a process that made no area
+        // bar yet can fail to make one (ctest runs this function alone too).
+        if (m_barsMade)
+            QSKIP("an area bar was made already; see test_engine_lightingarea_nobar");
+        MissingBar interceptor;
+        m_view->setUrlInterceptor(&interceptor);
+        const QColor vignetting = mnemo()->vigettingColor();
+        const QColor background = mnemo()->backgroundColor();
+        QTRY_VERIFY(!area()->pause()->value().toBool());
+        QSignalSpy pauses(area()->pause(), &IStoredChannel::permanent);
+        control->longPress('S', QPoint());
+        m_view->setUrlInterceptor(nullptr);
+        QVERIFY(!control->bar());
+        QVERIFY(!control->areaFullScreen());
+        for (BaseLightControl *lamp : control->lightControls())
+            QVERIFY(!lamp->areaFullScreen());
+        QVERIFY(mnemo()->useNavigation());
+        QVERIFY(mnemo()->highlightControls().isEmpty());
+        QCOMPARE(mnemo()->vigettingColor(), vignetting);
+        QCOMPARE(mnemo()->vigettingRange(), QVector3D(0.5f, 0.7f, 0.0f));
+        QCOMPARE(mnemo()->backgroundColor(), background);
+        QTest::qWait(500);
+        QCOMPARE(pauses.count(), 0);
+        QVERIFY(!area()->pause()->value().toBool());
+        QVERIFY(openBars("lightAreaBarv5").isEmpty());
+    }
+
+    void presenceActionTexts_data()
+    {
+        QTest::addColumn<bool>("occupancy");
+        QTest::addColumn<int>("action");
+        QTest::addColumn<double>("level");
+        QTest::addColumn<int>("scene");
+        QTest::addColumn<QString>("text");
+        QTest::newRow("occupancy last") << true << 0 << 40.0 << 5 << "Last level";
+        QTest::newRow("occupancy level") << true << 2 << 62.5 << 5 << "Level(62.5)";
+        QTest::newRow("occupancy scene") << true << 3 << 0.0 << 5 << "Scene(5)";
+        QTest::newRow("occupancy 7") << true << 7 << 0.0 << 5 << "Invalid";
+        QTest::newRow("vacancy level") << false << 1 << 10.0 << 0 << "Level(10)";
+        QTest::newRow("vacancy scene") << false << 2 << 0.0 << 255 << "Scene(255)";
+        QTest::newRow("vacancy off") << false << 3 << 0.0 << 2 << "Off";
+        QTest::newRow("vacancy -1") << false << -1 << 0.0 << 2 << "Invalid";
+    }
+    void presenceActionTexts()
+    {
+        QFETCH(bool, occupancy);
+        QFETCH(int, action);
+        QFETCH(double, level);
+        QFETCH(int, scene);
+        QFETCH(QString, text);
+        QCOMPARE(occupancy ? LightAreaLabelControl::occupancyText(action, level, uint(scene))
+                           : LightAreaLabelControl::vacancyText(action, level, uint(scene)),
+                 text);
+    }
+};
+
+QTEST_MAIN(TestLightingArea)
+#include "tst_lightingarea.moc"
