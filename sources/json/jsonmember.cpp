@@ -3,8 +3,6 @@
 
 #include <QtCore/private/qcborvalue_p.h>
 
-#include <new>
-
 namespace Quor::Ferlo {
 
 namespace {
@@ -56,44 +54,43 @@ template struct StorageAccess<ValueType, &QJsonValue::t>;
 
 static_assert(sizeof(Storage) == sizeof(QCborContainerPrivate *), "a shared pointer is one pointer");
 
-// The value of one element as QJsonValue keeps it (what QJsonObject::value
-// hands out), made in place without taking a reference: copying it out takes
-// the one reference the caller's value needs, where Qt's own lookup takes
-// and drops two more on the way. Never destroyed, as it owns nothing.
-class BorrowedValue
+// The value of one element as QJsonObject::value hands it out (a nested
+// object or array refers to its own storage, a text to its element), made
+// in place with the one reference it needs; Qt's own lookup takes and drops
+// two more on the way.
+QJsonValue elementValue(const QCborContainerPrivate &container, qsizetype index)
 {
-public:
-    BorrowedValue(const QCborContainerPrivate &container, qsizetype index)
-    {
-        QJsonValue *value = new (m_storage) QJsonValue();
-        const QtCbor::Element &element = container.elements.at(index);
-        const QCborContainerPrivate *shared = nullptr;
-        qint64 n = element.value;
-        if (element.flags & QtCbor::Element::IsContainer) {
-            shared = element.container;
-            n = -1;
-        } else if (element.flags & QtCbor::Element::HasByteData) {
-            shared = &container;
-            n = index;
-        }
-        *reinterpret_cast<const QCborContainerPrivate **>(&(value->*storageMember(ValueStorage()))) = shared;
-        value->*storageMember(ValueIndex()) = n;
-        value->*storageMember(ValueType()) = element.type;
+    QJsonValue value;
+    const QtCbor::Element &element = container.elements.at(index);
+    const QCborContainerPrivate *shared = nullptr;
+    qint64 n = element.value;
+    if (element.flags & QtCbor::Element::IsContainer) {
+        shared = element.container;
+        n = -1;
+    } else if (element.flags & QtCbor::Element::HasByteData) {
+        shared = &container;
+        n = index;
     }
-    BorrowedValue(const BorrowedValue &) = delete;
-    BorrowedValue &operator=(const BorrowedValue &) = delete;
+    if (shared) {
+        shared->ref.ref();
+        *reinterpret_cast<const QCborContainerPrivate **>(&(value.*storageMember(ValueStorage()))) = shared;
+    }
+    value.*storageMember(ValueIndex()) = n;
+    value.*storageMember(ValueType()) = element.type;
+    return value;
+}
 
-    const QJsonValue &value() const { return *std::launder(reinterpret_cast<const QJsonValue *>(m_storage)); }
-
-private:
-    alignas(QJsonValue) unsigned char m_storage[sizeof(QJsonValue)];
-};
-
-inline bool keyEquals(const QCborContainerPrivate &container, const QtCbor::Element &element, QLatin1String key)
+inline bool sameAscii(const char *stored, QLatin1String key)
 {
-    if (element.type != QCborValue::String)
-        return false;
-    const QtCbor::ByteData *bytes = container.byteData(element);
+    for (qsizetype i = 0; i < key.size(); ++i) {
+        if (stored[i] != key.data()[i])
+            return false;
+    }
+    return true;
+}
+
+bool keyEqualsSlow(const QtCbor::Element &element, const QtCbor::ByteData *bytes, QLatin1String key)
+{
     if (!bytes)
         return key.isEmpty();
     if (element.flags & QtCbor::Element::StringIsUtf16) {
@@ -102,17 +99,6 @@ inline bool keyEquals(const QCborContainerPrivate &container, const QtCbor::Elem
             return false;
         for (qsizetype i = 0; i < stored.size(); ++i) {
             if (stored[i].unicode() != uchar(key.data()[i]))
-                return false;
-        }
-        return true;
-    }
-    if (element.flags & QtCbor::Element::StringIsAscii) {
-        // Keys are short and mostly differ in length or first letter.
-        if (bytes->len != key.size())
-            return false;
-        const char *stored = bytes->byte();
-        for (qsizetype i = 0; i < key.size(); ++i) {
-            if (stored[i] != key.data()[i])
                 return false;
         }
         return true;
@@ -131,13 +117,25 @@ QJsonValue jsonMember(const QJsonObject &object, QLatin1String key)
     const qsizetype count = container->elements.size();
     if (count > 2 * linearMembers)
         return object.value(key);
+    const QtCbor::Element *elements = container->elements.constData();
+    const char *data = container->data.constData();
     for (qsizetype i = 0; i + 1 < count; i += 2) {
-        if (!keyEquals(*container, container->elements.at(i), key))
+        const QtCbor::Element &element = elements[i];
+        if (element.type != QCborValue::String)
+            continue;
+        const auto *bytes = (element.flags & QtCbor::Element::HasByteData)
+                                ? reinterpret_cast<const QtCbor::ByteData *>(data + element.value)
+                                : nullptr;
+        // Parsed keys are ASCII; they are short and mostly differ in length.
+        const bool equal = bytes && (element.flags & QtCbor::Element::StringIsAscii)
+                               ? bytes->len == key.size() && sameAscii(bytes->byte(), key)
+                               : keyEqualsSlow(element, bytes, key);
+        if (!equal)
             continue;
         // A tag never comes from JSON; Qt's own reading handles one.
-        if (container->elements.at(i + 1).type == QCborValue::Tag)
+        if (elements[i + 1].type == QCborValue::Tag)
             return (object.constBegin() + int(i / 2)).value();
-        return BorrowedValue(*container, i + 1).value();
+        return elementValue(*container, i + 1);
     }
     return QJsonValue(QJsonValue::Undefined);
 }
