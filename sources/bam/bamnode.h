@@ -31,7 +31,7 @@ namespace detail {
 // The value of an optional member, undefined when it is absent or null.
 inline QJsonValue optionalJsonValue(const QJsonObject &object, const char *key)
 {
-    const QJsonValue value = object.value(QLatin1String(key));
+    const QJsonValue value = jsonMember(object, key);
     return value.isNull() ? QJsonValue(QJsonValue::Undefined) : value;
 }
 } // namespace detail

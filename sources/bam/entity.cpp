@@ -20,7 +20,7 @@ void Entity::fill(const QJsonObject &object)
 {
     BamKeyedNode::fill(object);
     readJsonField(object, name, "name", false);
-    const QJsonValue value = object.value(QLatin1String("attributes"));
+    const QJsonValue value = jsonMember(object, "attributes");
     if (value.isUndefined())
         return;
     if (!value.isObject()) {

@@ -8,7 +8,7 @@ namespace {
 
 void readEdgesCount(QSharedDataPointer<QValueShell<quint32>> &holder, const QJsonObject &object)
 {
-    const QJsonValue value = object.value(QLatin1String("edgesCount"));
+    const QJsonValue value = jsonMember(object, "edgesCount");
     if (!value.isUndefined())
         holder = QSharedDataPointer<QValueShell<quint32>>(new QValueShell<quint32>(fromJsonValue<quint32>(value)));
 }
@@ -38,7 +38,7 @@ void SurfaceAttributes::fill(const QJsonObject &object)
 void SurfaceDesc::fill(const QJsonObject &object)
 {
     readOptionalRecords(subsurfaces, object, "subsurfaces");
-    const QJsonValue value = object.value(QLatin1String("attributes"));
+    const QJsonValue value = jsonMember(object, "attributes");
     if (!value.isUndefined() && !value.isNull())
         attributes = QSharedDataPointer<SurfaceAttributes>(SurfaceAttributes::create(value.toObject()));
 }

@@ -2,6 +2,7 @@
 
 #include "json/isodatetime.h"
 #include "json/jsonreaders.h"
+#include "json/jsonstorage_p.h"
 
 #include <QVariant>
 
@@ -145,6 +146,10 @@ char fromJsonValue<char>(const QJsonValue &value)
         JsonReport::invalidType("char");
         return '0';
     }
+    // Most texts are stored as ASCII: no copy needed for their first byte.
+    const QLatin1String ascii = detail::storedAsciiText(value);
+    if (!ascii.isNull())
+        return ascii.isEmpty() ? char(0) : ascii.at(0).toLatin1();
     return firstByte(value.toString());
 }
 
@@ -174,6 +179,16 @@ QUuid fromJsonValue<QUuid>(const QJsonValue &value)
     if (!value.isString()) {
         JsonReport::invalidType("QUuid");
         return QUuid();
+    }
+    // A stored ASCII text is widened on the stack: the same parse without a
+    // heap copy.
+    const QLatin1String ascii = detail::storedAsciiText(value);
+    constexpr int stackChars = 64;
+    if (!ascii.isNull() && ascii.size() <= stackChars) {
+        char16_t text[stackChars];
+        for (int i = 0; i < ascii.size(); ++i)
+            text[i] = char16_t(uchar(ascii.data()[i]));
+        return QUuid::fromString(QStringView(text, ascii.size()));
     }
     return QUuid::fromString(value.toString());
 }
@@ -346,7 +361,7 @@ QGenericSurface fromJsonValue<QGenericSurface>(const QJsonValue &value)
 
 QJsonValue readJsonRawValue(const QJsonObject &object, const char *key, bool required)
 {
-    const QJsonValue value = object.value(QLatin1String(key));
+    const QJsonValue value = jsonMember(object, key);
     if (required && value.isUndefined()) {
         JsonReport::notExists();
         return QJsonValue();

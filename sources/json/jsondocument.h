@@ -2,6 +2,7 @@
 
 #include "json/jsonerror.h"
 #include "json/jsonlists.h"
+#include "json/jsonmember.h"
 
 #include <QDebug>
 #include <QJsonDocument>
@@ -22,7 +23,7 @@ template<typename T>
 void readJsonDocumentList(JsonRecordList<T> &list, const QJsonDocument &document, const char *key)
 {
     const QJsonObject top = document.object();
-    if (!top.contains(QString::fromUtf8(key)))
+    if (!hasJsonMember(top, key))
         throw JsonError(QStringLiteral("not exists"));
     const QJsonArray array = detail::readJsonArray(top, key);
     for (int i = 0; i < array.size(); ++i) {

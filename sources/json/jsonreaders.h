@@ -1,6 +1,7 @@
 #pragma once
 
 #include "json/jsonconverters.h"
+#include "json/jsonmember.h"
 #include "json/valueshell.h"
 
 #include <QJsonObject>
@@ -20,14 +21,14 @@
 namespace Quor::Ferlo {
 
 // Member names are ASCII literals of the code, looked up without building a
-// QString; absence is an undefined value (a stored member never is one), so
-// each member is looked up once.
+// QString (see jsonMember); absence is an undefined value (a stored member
+// never is one), so each member is looked up once.
 
 // Whether the object holds key with a value other than null: the test of an
 // optional member that null switches off as much as absence does.
 inline bool hasJsonValue(const QJsonObject &object, const char *key)
 {
-    const QJsonValue value = object.value(QLatin1String(key));
+    const QJsonValue value = jsonMember(object, key);
     return !value.isUndefined() && !value.isNull();
 }
 
@@ -35,7 +36,7 @@ inline bool hasJsonValue(const QJsonObject &object, const char *key)
 template<typename T>
 T readJsonValue(const QJsonObject &object, const char *key, bool required)
 {
-    const QJsonValue value = object.value(QLatin1String(key));
+    const QJsonValue value = jsonMember(object, key);
     if (required && value.isUndefined()) {
         JsonReport::notExists();
         return T();
@@ -48,7 +49,7 @@ T readJsonValue(const QJsonObject &object, const char *key, bool required)
 template<typename T>
 void readJsonField(const QJsonObject &object, T &field, const char *key, bool required)
 {
-    const QJsonValue value = object.value(QLatin1String(key));
+    const QJsonValue value = jsonMember(object, key);
     if (value.isUndefined()) {
         if (!required)
             return;
@@ -67,7 +68,7 @@ template<typename C, typename T, typename R>
 void readJsonField(const QJsonObject &object, void (C::*setter)(QValueShell<T> *), const char *key, R *record,
                    bool required)
 {
-    const QJsonValue value = object.value(QLatin1String(key));
+    const QJsonValue value = jsonMember(object, key);
     if (!required && value.isUndefined())
         return;
     auto shell = std::make_unique<QValueShell<T>>();

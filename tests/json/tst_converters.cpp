@@ -232,6 +232,12 @@ private slots:
         row("QUuid", "\"{01234567-89ab-cdef-0123-456789abcdef}\"", true, "01234567-89ab-cdef-0123-456789abcdef");
         row("QUuid", "\"01234567-89ab-cdef-0123-456789abcdef\"", true, "01234567-89ab-cdef-0123-456789abcdef");
         row("QUuid", "\"no uuid\"", true, "<null>");
+        // Text after the id is ignored, however long, whatever its characters.
+        row("QUuid", "\"{01234567-89ab-cdef-0123-456789abcdef}tail\"", true, "01234567-89ab-cdef-0123-456789abcdef");
+        row("QUuid", "\"01234567-89ab-cdef-0123-456789abcdef and more text that runs past sixty-four characters\"", true,
+            "01234567-89ab-cdef-0123-456789abcdef");
+        row("QUuid", QString::fromUtf8("\"{01234567-89ab-cdef-0123-456789abcdef}\xC3\xA9\""), true,
+            "01234567-89ab-cdef-0123-456789abcdef");
         row("QUuid", "1", true, "<null>", {invalid("QUuid")});
         missingAndNull("QUuid", "<null>", "<null>");
 

@@ -1,9 +1,11 @@
 // Member readers: what a missing, null or mistyped member does to a plain
 // field and to an optional-value holder.
+#include "json/jsonmember.h"
 #include "json/jsonreaders.h"
 #include "samplerecords.h"
 #include "support/messagecapture.h"
 
+#include <QCborMap>
 #include <QtTest>
 
 #include <cmath>
@@ -199,6 +201,39 @@ private slots:
         MessageCapture capture;
         QCOMPARE(hasJsonValue(parse(json.toUtf8().constData()), "v"), given);
         QVERIFY(capture.messages().isEmpty());
+    }
+
+    void memberLookupMatchesQt_data()
+    {
+        QTest::addColumn<QJsonObject>("object");
+        QJsonObject wide;
+        for (int i = 0; i < 40; ++i)
+            wide.insert(QStringLiteral("k%1").arg(i), i);
+        QJsonObject built{{"b", 2}, {"a", "x"}};
+        built.insert(QStringLiteral("caf\u00e9"), true);
+        built.insert(QString(), 0);
+        QTest::newRow("empty") << QJsonObject();
+        QTest::newRow("parsed") << parse(R"({"id":1,"key":"k","ids":[1,2],"i":null,"idx":{}})");
+        QTest::newRow("non-ASCII keys") << parse("{\"caf\u00e9\":1,\"caf\":2,\"\u0444\":3,\"id\":4}");
+        QTest::newRow("duplicate keys") << parse(R"({"a":1,"b":2,"a":3})");
+        QTest::newRow("empty key") << parse(R"({"":1,"a":2})");
+        QTest::newRow("built") << built;
+        QTest::newRow("many members") << wide;
+        QTest::newRow("from CBOR") << QCborValue::fromCbor(QCborValue(QCborMap{{QStringLiteral("caf\u00e9"), 1}, {QStringLiteral("id"), 2}}).toCbor())
+                                          .toMap()
+                                          .toJsonObject();
+    }
+
+    void memberLookupMatchesQt()
+    {
+        QFETCH(QJsonObject, object);
+        const char *const keys[] = {"id", "key", "ids", "i", "idx", "a", "b", "", "caf", "caf\xe9", "CAF\xc9",
+                                    "k0", "k17", "k39", "k40", "missing"};
+        for (const char *key : keys) {
+            const QLatin1String latin1(key);
+            QCOMPARE(jsonMember(object, latin1), object.value(latin1));
+            QCOMPARE(jsonMember(object, latin1).isUndefined(), !object.contains(latin1));
+        }
     }
 
     void recordFillReportsInOrder()

@@ -4,6 +4,7 @@
 #include "json/jsonconverters.h"
 #include "json/jsonerror.h"
 #include "json/jsonlists.h"
+#include "json/jsonmember.h"
 #include "json/jsonreaders.h"
 #include "json/valueshell.h"
 
@@ -182,7 +183,7 @@ FieldSpec<C> optionalValue(Shell<T> C::*member, const char *key)
 {
     return {key,
             [member, key](C &record, const QJsonObject &object) {
-                if (!object.contains(detail::keyText(key)))
+                if (!hasJsonMember(object, key))
                     return;
                 record.*member = new QValueShell<T>(readJsonValue<T>(object, key, false));
             },
@@ -199,7 +200,7 @@ FieldSpec<C> nested(QSharedDataPointer<N> C::*member, const char *key)
             [member, key](C &record, const QJsonObject &object) {
                 if (!hasJsonValue(object, key))
                     return;
-                record.*member = N::create(fromJsonValue<QJsonObject>(object.value(detail::keyText(key))));
+                record.*member = N::create(fromJsonValue<QJsonObject>(jsonMember(object, key)));
             },
             [member, key](const C &record, QJsonObject &out) {
                 out.insert(detail::keyText(key), detail::recordView(record.*member));
@@ -214,7 +215,7 @@ FieldSpec<C> requiredNested(QSharedDataPointer<N> C::*member, const char *key)
     FieldSpec<C> fieldSpec = nested(member, key);
     const auto readNested = fieldSpec.read;
     fieldSpec.read = [readNested, key](C &record, const QJsonObject &object) {
-        if (!object.contains(detail::keyText(key)))
+        if (!hasJsonMember(object, key))
             throw JsonError(QStringLiteral("not exists"));
         readNested(record, object);
     };

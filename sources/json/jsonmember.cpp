@@ -1,0 +1,162 @@
+#include "json/jsonmember.h"
+#include "json/jsonstorage_p.h"
+
+#include <QtCore/private/qcborvalue_p.h>
+
+namespace Quor::Ferlo {
+
+namespace {
+
+// Past this many members a binary search over the sorted keys wins.
+constexpr qsizetype linearMembers = 16;
+
+// The storage of QJsonObject and QJsonValue: an object's keys and values
+// alternate in the elements of one CBOR container; a value refers to its
+// element by index (an object's or array's value is the container itself).
+// Taken through explicit instantiations, which the language exempts from
+// access checks, so that reading costs no reference count traffic.
+using Storage = QExplicitlySharedDataPointer<QCborContainerPrivate>;
+
+struct ObjectStorage
+{
+    using Member = Storage QJsonObject::*;
+    friend Member storageMember(ObjectStorage);
+};
+
+struct ValueStorage
+{
+    using Member = Storage QJsonValue::*;
+    friend Member storageMember(ValueStorage);
+};
+
+struct ValueIndex
+{
+    using Member = qint64 QJsonValue::*;
+    friend Member storageMember(ValueIndex);
+};
+
+struct ValueType
+{
+    using Member = QCborValue::Type QJsonValue::*;
+    friend Member storageMember(ValueType);
+};
+
+template<typename Tag, typename Tag::Member member>
+struct StorageAccess
+{
+    friend typename Tag::Member storageMember(Tag) { return member; }
+};
+
+template struct StorageAccess<ObjectStorage, &QJsonObject::o>;
+template struct StorageAccess<ValueStorage, &QJsonValue::d>;
+template struct StorageAccess<ValueIndex, &QJsonValue::n>;
+template struct StorageAccess<ValueType, &QJsonValue::t>;
+
+static_assert(sizeof(Storage) == sizeof(QCborContainerPrivate *), "a shared pointer is one pointer");
+
+// The value of one element as QJsonObject::value hands it out (a nested
+// object or array refers to its own storage, a text to its element), made
+// in place with the one reference it needs; Qt's own lookup takes and drops
+// two more on the way.
+QJsonValue elementValue(const QCborContainerPrivate &container, qsizetype index)
+{
+    QJsonValue value;
+    const QtCbor::Element &element = container.elements.at(index);
+    const QCborContainerPrivate *shared = nullptr;
+    qint64 n = element.value;
+    if (element.flags & QtCbor::Element::IsContainer) {
+        shared = element.container;
+        n = -1;
+    } else if (element.flags & QtCbor::Element::HasByteData) {
+        shared = &container;
+        n = index;
+    }
+    if (shared) {
+        shared->ref.ref();
+        *reinterpret_cast<const QCborContainerPrivate **>(&(value.*storageMember(ValueStorage()))) = shared;
+    }
+    value.*storageMember(ValueIndex()) = n;
+    value.*storageMember(ValueType()) = element.type;
+    return value;
+}
+
+inline bool sameAscii(const char *stored, QLatin1String key)
+{
+    for (qsizetype i = 0; i < key.size(); ++i) {
+        if (stored[i] != key.data()[i])
+            return false;
+    }
+    return true;
+}
+
+bool keyEqualsSlow(const QtCbor::Element &element, const QtCbor::ByteData *bytes, QLatin1String key)
+{
+    if (!bytes)
+        return key.isEmpty();
+    if (element.flags & QtCbor::Element::StringIsUtf16) {
+        const QStringView stored = bytes->asStringView();
+        if (stored.size() != key.size())
+            return false;
+        for (qsizetype i = 0; i < stored.size(); ++i) {
+            if (stored[i].unicode() != uchar(key.data()[i]))
+                return false;
+        }
+        return true;
+    }
+    // UTF-8 text (kept so by CBOR, never by the JSON parser).
+    return QString::fromUtf8(bytes->byte(), bytes->len) == key;
+}
+
+} // namespace
+
+QJsonValue jsonMember(const QJsonObject &object, QLatin1String key)
+{
+    const QCborContainerPrivate *container = (object.*storageMember(ObjectStorage())).data();
+    if (!container)
+        return QJsonValue(QJsonValue::Undefined);
+    const qsizetype count = container->elements.size();
+    if (count > 2 * linearMembers)
+        return object.value(key);
+    const QtCbor::Element *elements = container->elements.constData();
+    const char *data = container->data.constData();
+    for (qsizetype i = 0; i + 1 < count; i += 2) {
+        const QtCbor::Element &element = elements[i];
+        if (element.type != QCborValue::String)
+            continue;
+        const auto *bytes = (element.flags & QtCbor::Element::HasByteData)
+                                ? reinterpret_cast<const QtCbor::ByteData *>(data + element.value)
+                                : nullptr;
+        // Parsed keys are ASCII; they are short and mostly differ in length.
+        const bool equal = bytes && (element.flags & QtCbor::Element::StringIsAscii)
+                               ? bytes->len == key.size() && sameAscii(bytes->byte(), key)
+                               : keyEqualsSlow(element, bytes, key);
+        if (!equal)
+            continue;
+        // A tag never comes from JSON; Qt's own reading handles one.
+        if (elements[i + 1].type == QCborValue::Tag)
+            return (object.constBegin() + int(i / 2)).value();
+        return elementValue(*container, i + 1);
+    }
+    return QJsonValue(QJsonValue::Undefined);
+}
+
+namespace detail {
+
+QLatin1String storedAsciiText(const QJsonValue &value)
+{
+    if (value.type() != QJsonValue::String)
+        return QLatin1String();
+    const QCborContainerPrivate *container = (value.*storageMember(ValueStorage())).data();
+    const qint64 index = value.*storageMember(ValueIndex());
+    if (!container || index < 0 || index >= container->elements.size())
+        return QLatin1String();
+    const QtCbor::Element &element = container->elements.at(index);
+    if (element.type != QCborValue::String || !(element.flags & QtCbor::Element::StringIsAscii))
+        return QLatin1String();
+    const QtCbor::ByteData *bytes = container->byteData(element);
+    return bytes ? bytes->asLatin1() : QLatin1String();
+}
+
+} // namespace detail
+
+} // namespace Quor::Ferlo
