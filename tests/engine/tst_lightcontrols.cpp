@@ -3,6 +3,7 @@
 // sensor kind, a tap switches the equipment through its live object, the
 // configuration states and the focus view's visibility rule.
 #include "../logic/entities/lightingtesting.h"
+#include "../zenkot/dalitesting.h"
 
 #include "bam/model.h"
 #include "engine/controls/lightcontrols.h"
@@ -10,6 +11,7 @@
 #include "engine/mnemo/mnemo.h"
 #include "engine/mnemo/mnemocontrolfactory.h"
 #include "engine/quorview.h"
+#include "logic/bamconfigurator.h"
 #include "logic/skin.h"
 #include "system/coreoptions.h"
 #include "system/credentialstore.h"
@@ -17,6 +19,8 @@
 #include "logic/entities/entitycreators.h"
 #include "logic/entities/lighting/lightingobject.h"
 
+#include <QJSEngine>
+#include <QQmlEngine>
 #include <QtTest>
 
 #include <memory>
@@ -31,17 +35,42 @@ namespace {
 
 constexpr int equipmentId = 42;
 
+// A DALI gear: its settings units, sending through the provider's own path.
+class DaliGear : public ProviderObjTemplate<Bam::Attributes>, public DaliTesting::LightingObject
+{
+public:
+    DaliGear(const Bam::Provider *record, Synchronizer::IKiroManager *session)
+        : ProviderObjTemplate(record, session)
+    {
+        // Class ids that tell the written units apart in the traffic.
+        minLevelRaw()->setClassId(minClass);
+        maxLevelRaw()->setClassId(maxClass);
+        fadeTime()->setClassId(fadeClass);
+    }
+    int classId() const override { return Zenkot::ClassId::KnxDimmer; }
+
+    static constexpr int minClass = 11;
+    static constexpr int maxClass = 12;
+    static constexpr int fadeClass = 13;
+};
+
+enum class FirstProvider { Plain, Dali };
+
 // An enginery of the kind built by the process-wide creator table, over its
 // own recording session.
 struct Equipment
 {
-    explicit Equipment(const QString &type, int providerCount = 0)
+    explicit Equipment(const QString &type, int providerCount = 0, FirstProvider first = FirstProvider::Plain)
         : record(lampRecord(equipmentId, type))
     {
         ProviderList providers;
         for (int i = 0; i < providerCount; ++i) {
             providerRecords << EntityTesting::record<Bam::Provider>(entityJson(100 + i, QStringLiteral("KnxDimmer")));
-            providers << QSharedPointer<ProviderShell>(new TestProvider(providerRecords.last().data(), &manager));
+            const Bam::Provider *providerRecord = providerRecords.last().data();
+            if (i == 0 && first == FirstProvider::Dali)
+                providers << QSharedPointer<ProviderShell>(new DaliGear(providerRecord, &manager));
+            else
+                providers << QSharedPointer<ProviderShell>(new TestProvider(providerRecord, &manager));
         }
         const auto create = EntityCreators::global().engineries.value(type + QStringLiteral("Object"));
         if (create)
@@ -201,13 +230,17 @@ private slots:
     {
         QTest::addColumn<QString>("type");
         QTest::addColumn<QString>("className");
+        QTest::addColumn<QStringList>("ownMethods");
         // The emergency unit's tap opens its bar and never switches.
         const QStringList kinds = {"SwitchingLight", "DimmingLight",  "TunableWhiteLight",
                                    "RgbLight",       "RgbwLight",     "DynamicLight",
                                    "LightSensor",    "PresenceSensor", "EmergencyUnit"};
         for (const QString &kind : kinds) {
             const QString name = "Quor::Ferlo::Engine::Controls::" + kind + "Control";
-            QTest::newRow(qPrintable(kind)) << kind << name;
+            QStringList methods{"updateColors()"};
+            if (kind == "TunableWhiteLight")
+                methods = QStringList{"isOnChanged()", "levelChanged()", "colorChanged()", "updateColors()", "rgbColor(uint)"};
+            QTest::newRow(qPrintable(kind)) << kind << name << methods;
         }
     }
 
@@ -222,6 +255,14 @@ private slots:
         std::unique_ptr<MnemoControl> control(Engine::createMnemoControl(equipment.object.data()));
         QVERIFY(control);
         QCOMPARE(QString(control->metaObject()->className()), className);
+        // What the class's own meta-object declares (QML calls the slot).
+        QFETCH(QStringList, ownMethods);
+        const QMetaObject *meta = control->metaObject();
+        QStringList declared;
+        for (int i = meta->methodOffset(); i < meta->methodCount(); ++i)
+            declared << QString::fromLatin1(meta->method(i).methodSignature());
+        QCOMPARE(declared, ownMethods);
+        QCOMPARE(meta->propertyOffset(), meta->propertyCount());
         auto *member = qobject_cast<LightingMemberControl *>(control.get());
         QVERIFY(member);
         QCOMPARE(member->areaId(), -1);
@@ -322,6 +363,120 @@ private slots:
         QCOMPARE(control->configState(), 2);
         control->tap('S');
         QVERIFY(traffic(equipment.manager).isEmpty());
+    }
+
+    // The DALI settings of the lamp's gear in percent on either curve;
+    // writes send the level (or fade time) and change nothing until the
+    // gear reports it.
+    void daliSettings_data()
+    {
+        QTest::addColumn<bool>("linear");
+        QTest::addColumn<int>("reported");
+        QTest::addColumn<int>("shown");
+        QTest::addColumn<int>("written");
+        QTest::addColumn<int>("sent");
+        QTest::newRow("log 254") << false << 254 << 100 << 50 << 229;
+        QTest::newRow("log 255") << false << 255 << 103 << 100 << 254;
+        QTest::newRow("log 1") << false << 1 << 1 << 0 << 0;
+        QTest::newRow("linear 255") << true << 255 << 100 << 50 << 127;
+        QTest::newRow("linear 127") << true << 127 << 50 << 0 << 0;
+    }
+    void daliSettings()
+    {
+        QFETCH(bool, linear);
+        QFETCH(int, reported);
+        QFETCH(int, shown);
+        QFETCH(int, written);
+        QFETCH(int, sent);
+        using Zenkot::FadeTime;
+        Equipment equipment("DimmingLight", 1, FirstProvider::Dali);
+        std::unique_ptr<MnemoControl> control(Engine::createMnemoControl(equipment.object.data()));
+        auto *lamp = qobject_cast<BaseLightControl *>(control.get());
+        QVERIFY(lamp);
+        auto *gear = dynamic_cast<DaliGear *>(equipment.object->providers().first().data());
+        QVERIFY(gear);
+        lamp->bindEquipment();
+        QVERIFY(lamp->property("isDali").toBool());
+        Zenkot::writeLocalValue(*gear->dimmingCurve(), linear ? Zenkot::DMCurve::Linear : Zenkot::DMCurve::Logarithmic);
+
+        QSignalSpy maxChanged(lamp, &BaseLightControl::daliMaxChanged);
+        Zenkot::writeLocalValue(*gear->maxLevelRaw(), quint8(reported));
+        QVERIFY(!maxChanged.isEmpty());
+        QCOMPARE(lamp->property("daliMax").toInt(), shown);
+        QCOMPARE(lamp->property("daliMin").toInt(), 0);
+
+        QVERIFY(lamp->setProperty("daliMin", written));
+        QCOMPARE(traffic(equipment.manager), QStringList{QStringLiteral("%1 %2").arg(DaliGear::minClass).arg(sent)});
+        QCOMPARE(lamp->property("daliMin").toInt(), 0);
+        QVERIFY(lamp->setProperty("daliMax", written));
+        QCOMPARE(traffic(equipment.manager).last(), QStringLiteral("%1 %2").arg(DaliGear::maxClass).arg(sent));
+
+        // The fade time is the protocol's enum, also for QML.
+        const QMetaProperty fade = lamp->metaObject()->property(lamp->metaObject()->indexOfProperty("daliFadeTime"));
+        QVERIFY(fade.isEnumType());
+        QCOMPARE(QString(fade.typeName()), QString("Quor::Ferlo::Zenkot::FadeTime::Enum"));
+        QCOMPARE(lamp->property("daliFadeTime").value<FadeTime::Enum>(), FadeTime::ft0);
+        QVERIFY(lamp->setProperty("daliFadeTime", int(FadeTime::ft28)));
+        QCOMPARE(traffic(equipment.manager).size(), 3);
+        QVERIFY(traffic(equipment.manager).last().startsWith(QStringLiteral("%1 ").arg(DaliGear::fadeClass)));
+        QSignalSpy fadeChanged(lamp, &BaseLightControl::daliFadeTimeChanged);
+        Zenkot::writeLocalValue(*gear->fadeTime(), FadeTime::ft28);
+        QVERIFY(!fadeChanged.isEmpty());
+        QCOMPARE(lamp->property("daliFadeTime").value<FadeTime::Enum>(), FadeTime::ft28);
+        QCOMPARE(lamp->property("daliFadeTime").toInt(), int(FadeTime::ft28));
+        // As the lamp bars read and write it: a plain number.
+        QJSEngine engine;
+        QQmlEngine::setObjectOwnership(lamp, QQmlEngine::CppOwnership);
+        engine.globalObject().setProperty("lamp", engine.newQObject(lamp));
+        QVERIFY(engine.evaluate(QStringLiteral("lamp.daliFadeTime === %1").arg(int(FadeTime::ft28))).toBool());
+        engine.evaluate(QStringLiteral("lamp.daliFadeTime = %1").arg(int(FadeTime::ft7)));
+        QCOMPARE(traffic(equipment.manager).size(), 4);
+        lamp->unbindEquipment();
+    }
+
+    // While its own DALI manager is configured, a tap hands the lamp to the
+    // configurator: in GROUP mode the selected group's membership of the
+    // lamp's gear flips, and the lamp is not switched.
+    void tapAppliesConfiguratorSelection_data()
+    {
+        QTest::addColumn<QString>("type");
+        QTest::addColumn<bool>("member");
+        QTest::newRow("dimming, joins") << "DimmingLight" << false;
+        QTest::newRow("switching, leaves") << "SwitchingLight" << true;
+    }
+    void tapAppliesConfiguratorSelection()
+    {
+        QFETCH(QString, type);
+        QFETCH(bool, member);
+        Logic::BamConfigurator configurator;
+        Logic::BamConfigurator::setInstance(&configurator);
+        configurator.setConfigType(Logic::BamConfigurator::GROUP);
+        configurator.setSelectedGroup(3);
+
+        Equipment equipment(type, 1, FirstProvider::Dali);
+        Equipment twin(type, 1, FirstProvider::Dali);
+        for (Equipment *each : {&equipment, &twin}) {
+            auto *gear = dynamic_cast<Zenkot::JIFRLDaliLighting *>(each->object->providers().first().data());
+            QVERIFY(gear);
+            Zenkot::writeLocalValue(*gear->groups(), QVector<IdxVal<bool>>{{quint8(3), member}});
+        }
+        std::unique_ptr<MnemoControl> control(Engine::createMnemoControl(equipment.object.data()));
+        QVERIFY(control);
+        control->bindEquipment();
+        control->updateConfigState(true, equipment.object->providers().first()->managerId());
+        QCOMPARE(control->configState(), 1);
+
+        control->tap('S');
+        configurator.applyToEnginery(0, twin.object.data());
+        const QStringList sent = traffic(equipment.manager);
+        QCOMPARE(sent.size(), 1);
+        QCOMPARE(sent, traffic(twin.manager));
+        QVERIFY2(sent.first().endsWith(QStringLiteral("[{\"index\":3,\"value\":%1}]").arg(member ? "false" : "true")),
+                 qPrintable(sent.first()));
+
+        control->updateConfigState(false, 0);
+        control->unbindEquipment();
+        Logic::BamConfigurator::setInstance(nullptr);
     }
 
     // Outside the focus view lamps show and sensors hide; the area's full

@@ -35,6 +35,7 @@
 
 #include "support/tempenvironment.h"
 #include "../logic/entities/entitytesting.h"
+#include "../zenkot/dalitesting.h"
 
 #include <QQmlAbstractUrlInterceptor>
 #include <QQmlContext>
@@ -79,7 +80,7 @@ EntityTesting::RecordingManager &daliTraffic()
 // A DALI lamp device of the demo (the dimmer's and the tunable white's):
 // its settings units, sending through the provider's own path into the
 // recorder above.
-class StandInDaliLamp : public Logic::Entities::ProviderObjTemplate<Bam::Attributes>, public Zenkot::JIFRLDaliLighting
+class StandInDaliLamp : public Logic::Entities::ProviderObjTemplate<Bam::Attributes>, public DaliTesting::LightingObject
 {
 public:
     StandInDaliLamp(const Bam::Provider *record, Synchronizer::IKiroManager *)
@@ -87,27 +88,6 @@ public:
     {
     }
     int classId() const override { return 0; }
-    Zenkot::FRLFUnit<bool, 1> *discovery() override { return &m_discovery; }
-    Zenkot::FRLFUnit<quint8, 0> *currentLevelRaw() override { return &m_current; }
-    Zenkot::FRLFUnit<quint8, 0> *physicalMinLevelRaw() override { return &m_physicalMin; }
-    Zenkot::FRLFUnit<quint8, 0> *minLevelRaw() override { return &m_min; }
-    Zenkot::FRLFUnit<quint8, 0> *maxLevelRaw() override { return &m_max; }
-    Zenkot::FRLFUnit<quint8, 0> *powerOnLevelRaw() override { return &m_powerOn; }
-    Zenkot::FRLFUnit<quint8, 0> *systemFailureLevelRaw() override { return &m_failure; }
-    Zenkot::FRLIdxValVectorFUnit<quint8, 0> *sceneLevelsRaw() override { return &m_scenes; }
-    Zenkot::FRLIdxValVectorFUnit<bool, 0> *groups() override { return &m_groups; }
-    Zenkot::FRLEnumFUnit<Zenkot::FadeTime::Enum, 0> *fadeTime() override { return &m_fadeTime; }
-    Zenkot::FRLEnumFUnit<Zenkot::FadeRate::Enum, 0> *fadeRate() override { return &m_fadeRate; }
-    Zenkot::FRLEnumFUnit<Zenkot::DMCurve::Enum, 0> *dimmingCurve() override { return &m_curve; }
-
-private:
-    Zenkot::FRLFUnit<bool, 1> m_discovery;
-    Zenkot::FRLFUnit<quint8, 0> m_current, m_physicalMin, m_min, m_max, m_powerOn, m_failure;
-    Zenkot::FRLIdxValVectorFUnit<quint8, 0> m_scenes;
-    Zenkot::FRLIdxValVectorFUnit<bool, 0> m_groups;
-    Zenkot::FRLEnumFUnit<Zenkot::FadeTime::Enum, 0> m_fadeTime;
-    Zenkot::FRLEnumFUnit<Zenkot::FadeRate::Enum, 0> m_fadeRate;
-    Zenkot::FRLEnumFUnit<Zenkot::DMCurve::Enum, 0> m_curve;
 };
 
 // Sends the area bar's file nowhere, so that creating it fails.
@@ -591,6 +571,100 @@ private slots:
         }
         // 90 % and 10 % on the logarithmic curve.
         QCOMPARE(sent, QStringList({"101 250", "103 250", "101 170", "103 170"}));
+    }
+
+    // A confirmation of the area bar that the user cancels sends nothing;
+    // the same confirmation accepted sends (so the route is the real one).
+    void cancelledConfirmation_data()
+    {
+        QTest::addColumn<QString>("button");
+        QTest::newRow("DALI minimum") << "daliMinButton";
+        QTest::newRow("DALI maximum") << "daliMaxButton";
+        QTest::newRow("occupancy level") << "occupancyApplyButton";
+    }
+    void cancelledConfirmation()
+    {
+        QFETCH(QString, button);
+        const bool level = button == "occupancyApplyButton";
+        constexpr int levelAction = 2;
+        if (level) {
+            area()->occupancyAction()->setValue(levelAction);
+            area()->occupancyLevel()->setValue(70.0);
+            QTRY_COMPARE_WITH_TIMEOUT(int(area()->occupancyAction()->stored().value), levelAction, 10000);
+            QTRY_COMPARE_WITH_TIMEOUT(qRound(area()->occupancyLevel()->stored().value), 70, 10000);
+        }
+        ModalBar *bar = openAreaBar();
+        QVERIFY(bar);
+        auto *dimmer = bar->property("dimSlider").value<QQuickItem *>();
+        QVERIFY(dimmer);
+        dimmer->setProperty("value", 40);
+        daliTraffic().sent.clear();
+
+        const auto confirmation = [this, bar, &button]() -> ModalBar * {
+            click(findItem(bar, button));
+            if (!QTest::qWaitFor([this] { return openBars("confirmModalBar").size() == 1; }, 5000))
+                return nullptr;
+            return openBars("confirmModalBar").first();
+        };
+        ModalBar *confirm = confirmation();
+        QVERIFY(confirm);
+        click(findItem(confirm, "rejectButton"));
+        QTRY_VERIFY(openBars("confirmModalBar").isEmpty());
+        // Give a write the time to come back from the couple.
+        QTest::qWait(1000);
+        QVERIFY(daliTraffic().sent.isEmpty());
+        if (level)
+            QCOMPARE(qRound(area()->occupancyLevel()->stored().value), 70);
+
+        // The dimmer follows the members while the bar is open.
+        const int value = qRound(dimmer->property("value").toDouble());
+        QVERIFY(value != 70);
+        confirm = confirmation();
+        QVERIFY(confirm);
+        click(findItem(confirm, "acceptButton"));
+        QTRY_VERIFY(openBars("confirmModalBar").isEmpty());
+        if (level)
+            QTRY_COMPARE_WITH_TIMEOUT(qRound(area()->occupancyLevel()->stored().value), value, 10000);
+        else
+            QCOMPARE(daliTraffic().sent.size(), 2); // the two DALI lamps
+    }
+
+    // Once the bar has closed, a member's change writes nothing: not the
+    // closing bar's dimmer, not the other members, not the area.
+    void memberChangeAfterClose()
+    {
+        LightingAreaControl *control = areaControl();
+        ModalBar *bar = openAreaBar();
+        QVERIFY(bar);
+        QPointer<QQuickItem> dimmer = bar->property("dimSlider").value<QQuickItem *>();
+        QVERIFY(dimmer);
+        BaseLightControl *member = control->lightControls().first();
+        QCOMPARE(member->devId(), dimmerId);
+        // Right after the area reacted to the close, while the bar still exists.
+        bool checked = false;
+        connect(bar, &ModalBar::closed, this, [&] {
+            QVERIFY(!control->bar());
+            QVERIFY(dimmer);
+            dimmer->setProperty("value", 3);
+            emit member->equipment()->stateChanged(member->equipment(), QByteArray());
+            QCOMPARE(dimmer->property("value").toInt(), 3);
+            checked = true;
+        });
+        closeAreaBar();
+        QVERIFY(checked);
+        QTRY_VERIFY_WITH_TIMEOUT(!area()->pause()->value().toBool(), 10000);
+
+        daliTraffic().sent.clear();
+        const int tunable = object<Logic::Entities::TunableWhiteLightObject>(tunableId)->level()->value().toInt();
+        const int next = object<Logic::Entities::DimmingLightObject>(dimmerId)->level()->value().toInt() == 55 ? 56 : 55;
+        object<Logic::Entities::DimmingLightObject>(dimmerId)->setLevel(uint(next), false);
+        QTRY_VERIFY_WITH_TIMEOUT(levelIs<Logic::Entities::DimmingLightObject>(dimmerId, next), 10000);
+        QTest::qWait(500);
+        QVERIFY(daliTraffic().sent.isEmpty());
+        QVERIFY(levelIs<Logic::Entities::TunableWhiteLightObject>(tunableId, tunable));
+        QVERIFY(!area()->pause()->value().toBool());
+        QVERIFY(!control->bar());
+        QVERIFY(mnemo()->highlightControls().isEmpty());
     }
 
     // The bar's own contracts: the hold-time slider, the custom scene, the

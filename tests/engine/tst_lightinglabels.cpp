@@ -3,6 +3,7 @@
 // standing in for the bus devices and their managers; when a label shows,
 // what it holds while it shows, and how a filter change rebinds it.
 #include "logic/entities/lightingtesting.h"
+#include "../zenkot/dalitesting.h"
 #include "scenefixture.h"
 
 #include "engine/controls/lightcontrols.h"
@@ -80,7 +81,7 @@ private:
 };
 
 // A DALI-1 gear behind an Ostrel binder, with an emergency part when asked.
-class GearProvider : public Provider, public JIFRLDaliDevice, public JIFRLOstrelDaliBinder, public JIFRLDaliLighting
+class GearProvider : public Provider, public JIFRLDaliDevice, public JIFRLOstrelDaliBinder, public DaliTesting::LightingObject
 {
 public:
     GearProvider(const Bam::Provider *record, Synchronizer::IKiroManager *session, bool emergencyPart)
@@ -93,18 +94,6 @@ public:
     FRLEnumFUnit<Bam::BusBinding::Enum, 0> *binding() override { return &m_binding; }
     FRLFUnit<quint8, 0> *bindingGroup() override { return &m_bindingGroup; }
     FRLFUnit<quint8, 0> *bindingDevice() override { return &m_bindingDevice; }
-    FRLFUnit<bool, 1> *discovery() override { return &m_discovery; }
-    FRLFUnit<quint8, 0> *currentLevelRaw() override { return &m_levels[0]; }
-    FRLFUnit<quint8, 0> *physicalMinLevelRaw() override { return &m_levels[1]; }
-    FRLFUnit<quint8, 0> *minLevelRaw() override { return &m_levels[2]; }
-    FRLFUnit<quint8, 0> *maxLevelRaw() override { return &m_levels[3]; }
-    FRLFUnit<quint8, 0> *powerOnLevelRaw() override { return &m_levels[4]; }
-    FRLFUnit<quint8, 0> *systemFailureLevelRaw() override { return &m_levels[5]; }
-    FRLIdxValVectorFUnit<quint8, 0> *sceneLevelsRaw() override { return &m_scenes; }
-    FRLIdxValVectorFUnit<bool, 0> *groups() override { return &m_groups; }
-    FRLEnumFUnit<FadeTime::Enum, 0> *fadeTime() override { return &m_fadeTime; }
-    FRLEnumFUnit<FadeRate::Enum, 0> *fadeRate() override { return &m_fadeRate; }
-    FRLEnumFUnit<DMCurve::Enum, 0> *dimmingCurve() override { return &m_curve; }
     JIFRLDaliEL *emergency() override { return m_emergencyPart ? &m_emergency : nullptr; }
 
     BusAddress bound{Bam::BusBinding::Device, 12};
@@ -114,13 +103,6 @@ private:
     EmergencyPart m_emergency;
     FRLEnumFUnit<Bam::BusBinding::Enum, 0> m_binding;
     FRLFUnit<quint8, 0> m_bindingGroup, m_bindingDevice;
-    FRLFUnit<bool, 1> m_discovery;
-    FRLFUnit<quint8, 0> m_levels[6];
-    FRLIdxValVectorFUnit<quint8, 0> m_scenes;
-    FRLIdxValVectorFUnit<bool, 0> m_groups;
-    FRLEnumFUnit<FadeTime::Enum, 0> m_fadeTime;
-    FRLEnumFUnit<FadeRate::Enum, 0> m_fadeRate;
-    FRLEnumFUnit<DMCurve::Enum, 0> m_curve;
 };
 
 // A KNX actuator: its two group addresses.

@@ -177,6 +177,34 @@ public:
     bool currentPresence() const override { return true; }
 };
 
+// Client side: the settings units of a DALI gear alone, for a provider of
+// the live model to mix in where the device's other interfaces do not matter.
+class LightingObject : public JIFRLDaliLighting
+{
+public:
+    FRLFUnit<bool, 1> *discovery() override { return &m_discovery; }
+    FRLFUnit<quint8, 0> *currentLevelRaw() override { return &m_levels[0]; }
+    FRLFUnit<quint8, 0> *physicalMinLevelRaw() override { return &m_levels[1]; }
+    FRLFUnit<quint8, 0> *minLevelRaw() override { return &m_levels[2]; }
+    FRLFUnit<quint8, 0> *maxLevelRaw() override { return &m_levels[3]; }
+    FRLFUnit<quint8, 0> *powerOnLevelRaw() override { return &m_levels[4]; }
+    FRLFUnit<quint8, 0> *systemFailureLevelRaw() override { return &m_levels[5]; }
+    FRLIdxValVectorFUnit<quint8, 0> *sceneLevelsRaw() override { return &m_scenes; }
+    FRLIdxValVectorFUnit<bool, 0> *groups() override { return &m_groups; }
+    FRLEnumFUnit<FadeTime::Enum, 0> *fadeTime() override { return &m_fadeTime; }
+    FRLEnumFUnit<FadeRate::Enum, 0> *fadeRate() override { return &m_fadeRate; }
+    FRLEnumFUnit<DMCurve::Enum, 0> *dimmingCurve() override { return &m_curve; }
+
+private:
+    FRLFUnit<bool, 1> m_discovery;
+    FRLFUnit<quint8, 0> m_levels[6];
+    FRLIdxValVectorFUnit<quint8, 0> m_scenes;
+    FRLIdxValVectorFUnit<bool, 0> m_groups;
+    FRLEnumFUnit<FadeTime::Enum, 0> m_fadeTime;
+    FRLEnumFUnit<FadeRate::Enum, 0> m_fadeRate;
+    FRLEnumFUnit<DMCurve::Enum, 0> m_curve;
+};
+
 // Client side: a DALI-1 device object with every gear and combined-sensor unit.
 class GearObject : public JIFRLDaliTypeInfo,
                    public JIFRLVantoroInfo,

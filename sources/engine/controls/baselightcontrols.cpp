@@ -208,10 +208,10 @@ int BaseLightControl::daliMax() const
     return dali ? LightingColors::arcToPercent(dali->maxLevelRaw()->stored().value, daliLinear()) : 0;
 }
 
-int BaseLightControl::daliFadeTime() const
+Zenkot::FadeTime::Enum BaseLightControl::daliFadeTime() const
 {
     Zenkot::JIFRLDaliLighting *dali = daliLighting();
-    return dali ? int(dali->fadeTime()->stored().value) : 0;
+    return dali ? dali->fadeTime()->stored().value : Zenkot::FadeTime::ft0;
 }
 
 void BaseLightControl::setDaliMin(int percent)
@@ -252,15 +252,14 @@ void BaseLightControl::sendDaliLevel(bool max, int percent)
     sendSet(provider, unit, Zenkot::makeAtomData<quint8>(quint8(level)));
 }
 
-void BaseLightControl::setDaliFadeTime(int fadeTime)
+void BaseLightControl::setDaliFadeTime(Zenkot::FadeTime::Enum fadeTime)
 {
     Zenkot::JIFRLDaliLighting *dali = daliLighting();
     if (!dali)
         return;
     const auto provider = equipment()->providers().first();
-    const auto value = Zenkot::FadeTime::Enum(fadeTime);
     sendSet(provider, dali->fadeTime(),
-            new Zenkot::EnumData<Zenkot::FadeTime::Enum>(value, Zenkot::enumKeyPrefix<Zenkot::FadeTime::Enum>()));
+            new Zenkot::EnumData<Zenkot::FadeTime::Enum>(fadeTime, Zenkot::enumKeyPrefix<Zenkot::FadeTime::Enum>()));
 }
 
 void BaseLightControl::bindEquipment()

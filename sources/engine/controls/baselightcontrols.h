@@ -85,7 +85,7 @@ class BaseLightControl : public LightingMemberControl
     Q_PROPERTY(bool isDali READ isDali CONSTANT)
     Q_PROPERTY(int daliMin READ daliMin WRITE setDaliMin NOTIFY daliMinChanged)
     Q_PROPERTY(int daliMax READ daliMax WRITE setDaliMax NOTIFY daliMaxChanged)
-    Q_PROPERTY(int daliFadeTime READ daliFadeTime WRITE setDaliFadeTime NOTIFY daliFadeTimeChanged)
+    Q_PROPERTY(Quor::Ferlo::Zenkot::FadeTime::Enum daliFadeTime READ daliFadeTime WRITE setDaliFadeTime NOTIFY daliFadeTimeChanged)
 
 public:
     using LightingMemberControl::LightingMemberControl;
@@ -95,10 +95,10 @@ public:
     bool isDali() const { return daliLighting() != nullptr; }
     int daliMin() const;
     int daliMax() const;
-    int daliFadeTime() const;
+    Zenkot::FadeTime::Enum daliFadeTime() const;
     void setDaliMin(int percent);
     void setDaliMax(int percent);
-    void setDaliFadeTime(int fadeTime);
+    void setDaliFadeTime(Zenkot::FadeTime::Enum fadeTime);
 
     void bindEquipment() override;
     void unbindEquipment() override;

@@ -52,12 +52,16 @@ protected:
 };
 
 // The concrete lamp controls: their palette entries and marker fill, and
-// what their slider and bar drive (moc needs each class spelled out).
+// what their slider and bar drive (moc needs each class spelled out, and
+// each class's own meta-object carries the repaint slot).
 class SwitchingLightControl : public BaseLightControlTemplate<Logic::Entities::SwitchingLightObject>
 {
     Q_OBJECT
 public:
     using TypedLightingControl::TypedLightingControl;
+
+public slots:
+    void updateColors() override { BaseLightControl::updateColors(); }
 
 protected:
     LampStyle style() const override;
@@ -73,6 +77,9 @@ class DimmingLightControl : public LevelLightControlTemplate<Logic::Entities::Di
     Q_OBJECT
 public:
     using LevelLightControlTemplate::LevelLightControlTemplate;
+
+public slots:
+    void updateColors() override { BaseLightControl::updateColors(); }
 
 protected:
     LampStyle style() const override;
@@ -118,6 +125,9 @@ class RgbLightControl : public LevelLightControlTemplate<Logic::Entities::RgbLig
 public:
     using LevelLightControlTemplate::LevelLightControlTemplate;
 
+public slots:
+    void updateColors() override { BaseLightControl::updateColors(); }
+
 protected:
     LampStyle style() const override;
     QColor fillColor() const override;
@@ -131,6 +141,9 @@ class RgbwLightControl : public LevelLightControlTemplate<Logic::Entities::RgbwL
     Q_OBJECT
 public:
     using LevelLightControlTemplate::LevelLightControlTemplate;
+
+public slots:
+    void updateColors() override { BaseLightControl::updateColors(); }
 
 protected:
     LampStyle style() const override;
@@ -148,6 +161,9 @@ public:
     // 300 ms: the inspector while configuring, else the scenes bar.
     void hold(int part, const QPoint &pos) override;
     void longPress(int, const QPoint &) override {}
+
+public slots:
+    void updateColors() override { BaseLightControl::updateColors(); }
 
 protected:
     LampStyle style() const override;
@@ -170,6 +186,9 @@ public:
     void hold(int, const QPoint &) override {}
     void longPress(int, const QPoint &) override {}
 
+public slots:
+    void updateColors() override { BaseLightControl::updateColors(); }
+
 protected:
     LampStyle style() const override;
     // The charge colour with a wider edge; pressing changes nothing.
@@ -184,6 +203,9 @@ class LightSensorControl : public BaseSensorControlTemplate<Logic::Entities::Lig
 public:
     using TypedLightingControl::TypedLightingControl;
 
+public slots:
+    void updateColors() override { BaseSensorControl::updateColors(); }
+
 protected:
     SensorStyle style() const override;
 };
@@ -193,6 +215,9 @@ class PresenceSensorControl : public BaseSensorControlTemplate<Logic::Entities::
     Q_OBJECT
 public:
     using TypedLightingControl::TypedLightingControl;
+
+public slots:
+    void updateColors() override { BaseSensorControl::updateColors(); }
 
 protected:
     SensorStyle style() const override;
