@@ -31,6 +31,7 @@
 #include "support/messagecapture.h"
 #include <QJsonObject>
 #include "support/tempenvironment.h"
+#include "support/windowprobes.h"
 
 #include <QQmlContext>
 #include <QQuickWindow>
@@ -98,12 +99,8 @@ private:
     }
     ModalBar *shownBar(const QString &name) const
     {
-        for (QQuickItem *item : container()->childItems()) {
-            auto *bar = qobject_cast<ModalBar *>(item);
-            if (bar && bar->objectName() == name && bar->isVisible())
-                return bar;
-        }
-        return nullptr;
+        const QList<ModalBar *> bars = TestSupport::openBars(container(), name);
+        return bars.isEmpty() ? nullptr : bars.first();
     }
     template<typename T>
     T *control(int devId) const
@@ -214,18 +211,8 @@ void TestLampGestures::initTestCase()
     global->setProjectEmbedded("://Project1");
     // The guest logs in (first login, empty password); messages are confirmed.
     QTimer user;
-    connect(&user, &QTimer::timeout, this, [this] {
-        for (QQuickItem *item : container()->childItems()) {
-            if (!item->isVisible())
-                continue;
-            if (item->objectName() == "loadingModalBar" && item->property("authShown").toBool()) {
-                QMetaObject::invokeMethod(item, "hideAuth");
-                QMetaObject::invokeMethod(item, "passwordSelected", Q_ARG(int, 0), Q_ARG(QString, QString()));
-            } else if (item->objectName() == "confirmModalBar" && !item->property("closing").toBool()) {
-                QMetaObject::invokeMethod(item, "done", Q_ARG(QVariant, true));
-            }
-        }
-    });
+    connect(&user, &QTimer::timeout, this,
+            [this] { TestSupport::answerDemoLoad(container(), TestSupport::LoadMessages::Confirmed); });
     user.start(50);
     m_view->session()->setQmlGlobal(global);
     QTRY_VERIFY_WITH_TIMEOUT(m_view->rootUI()->project(), 120000);

@@ -34,6 +34,7 @@
 #include "system/sessionsettings.h"
 
 #include "support/tempenvironment.h"
+#include "support/windowprobes.h"
 #include "../logic/entities/entitytesting.h"
 #include "../zenkot/dalitesting.h"
 
@@ -141,24 +142,9 @@ private:
     }
     QList<ModalBar *> openBars(const QString &objectName) const
     {
-        QList<ModalBar *> bars;
-        for (QQuickItem *item : container()->childItems()) {
-            auto *bar = qobject_cast<ModalBar *>(item);
-            if (bar && bar->objectName() == objectName && bar->isVisible() && !bar->property("closing").toBool())
-                bars << bar;
-        }
-        return bars;
+        return TestSupport::openBars(container(), objectName, TestSupport::ClosingBars::LeftOut);
     }
-    static QQuickItem *findItem(QQuickItem *root, const QString &name)
-    {
-        for (QQuickItem *child : root->childItems()) {
-            if (child->objectName() == name)
-                return child;
-            if (QQuickItem *found = findItem(child, name))
-                return found;
-        }
-        return nullptr;
-    }
+    static QQuickItem *findItem(QQuickItem *root, const QString &name) { return TestSupport::findItem(root, name); }
     void click(QQuickItem *item, qreal fractionX = 0.5)
     {
         QVERIFY(item);
@@ -243,14 +229,8 @@ private slots:
         QmlGlobal *global = QmlGlobal::instance();
         QVERIFY(global);
         global->setProjectEmbedded("://Project1");
-        connect(&m_user, &QTimer::timeout, this, [this] {
-            for (QQuickItem *item : container()->childItems()) {
-                if (item->isVisible() && item->objectName() == "loadingModalBar" && item->property("authShown").toBool()) {
-                    QMetaObject::invokeMethod(item, "hideAuth");
-                    QMetaObject::invokeMethod(item, "passwordSelected", Q_ARG(int, 0), Q_ARG(QString, QString()));
-                }
-            }
-        });
+        connect(&m_user, &QTimer::timeout, this,
+                [this] { TestSupport::answerDemoLoad(container(), TestSupport::LoadMessages::Left); });
         m_user.start(50);
         m_view->session()->setQmlGlobal(global);
         QTRY_VERIFY_WITH_TIMEOUT(root()->project(), 120000);

@@ -32,6 +32,7 @@
 
 #include "support/messagecapture.h"
 #include "support/tempenvironment.h"
+#include "support/windowprobes.h"
 
 #include "demoplan.h"
 
@@ -115,28 +116,8 @@ private:
     QVariant property(const char *name) const { return m_view->rootContext()->contextProperty(name); }
     LoadController *loads() const { return m_view->loadController(); }
     QQuickItem *container() const { return property("dynBarsContainer").value<QQuickItem *>(); }
-    QList<ModalBar *> openBars(const QString &objectName) const
-    {
-        QList<ModalBar *> bars;
-        for (QQuickItem *item : container()->childItems()) {
-            auto *bar = qobject_cast<ModalBar *>(item);
-            if (bar && bar->objectName() == objectName && bar->isVisible())
-                bars << bar;
-        }
-        return bars;
-    }
-
-    // Delegates have no QObject parent: search the item tree.
-    static QQuickItem *findItem(QQuickItem *root, const QString &name)
-    {
-        for (QQuickItem *child : root->childItems()) {
-            if (child->objectName() == name)
-                return child;
-            if (QQuickItem *found = findItem(child, name))
-                return found;
-        }
-        return nullptr;
-    }
+    QList<ModalBar *> openBars(const QString &objectName) const { return TestSupport::openBars(container(), objectName); }
+    static QQuickItem *findItem(QQuickItem *root, const QString &name) { return TestSupport::findItem(root, name); }
 
     void click(QQuickItem *item)
     {
@@ -707,14 +688,8 @@ private slots:
         QVERIFY(global);
         global->setProjectEmbedded("://Project1");
         QTimer user;
-        connect(&user, &QTimer::timeout, this, [&] {
-            for (QQuickItem *item : container()->childItems()) {
-                if (item->isVisible() && item->objectName() == "loadingModalBar" && item->property("authShown").toBool()) {
-                    QMetaObject::invokeMethod(item, "hideAuth");
-                    QMetaObject::invokeMethod(item, "passwordSelected", Q_ARG(int, 0), Q_ARG(QString, QString()));
-                }
-            }
-        });
+        connect(&user, &QTimer::timeout, this,
+                [&] { TestSupport::answerDemoLoad(container(), TestSupport::LoadMessages::Left); });
         user.start(50);
         m_view->session()->setQmlGlobal(global);
         QTRY_VERIFY_WITH_TIMEOUT(m_view->rootUI()->project(), 120000);
