@@ -303,6 +303,24 @@ private slots:
         QCOMPARE(control->configState(), 0);
     }
 
+    // With interfaceV5 a member lamp's 300 ms (outside the focus view) hand
+    // the gesture to its area: the area's bar opens, the lamp's slider not.
+    void memberHoldOpensAreaBar()
+    {
+        auto *lamp = qobject_cast<BaseLightControl *>(mnemo()->findControl(dimmerId));
+        QVERIFY(lamp);
+        QCOMPARE(lamp->areaId(), areaId);
+        const QColor background = mnemo()->backgroundColor();
+        m_barsMade = true;
+        lamp->hold('S', QPoint());
+        QTRY_VERIFY_WITH_TIMEOUT(areaControl()->bar(), 5000);
+        QVERIFY(!lamp->sliderOpen());
+        lamp->release();
+        closeAreaBar();
+        // The bar gives the scene its look back as it goes.
+        QTRY_COMPARE(mnemo()->backgroundColor(), background);
+    }
+
     // Graph and marker colours by view, preference, state and pause.
     void colours()
     {
@@ -799,9 +817,10 @@ private slots:
             QVERIFY(!lamp->areaFullScreen());
         QVERIFY(mnemo()->useNavigation());
         QVERIFY(mnemo()->highlightControls().isEmpty());
-        QCOMPARE(mnemo()->vigettingColor(), vignetting);
+        // The colours go back through the scene's colour animations.
+        QTRY_COMPARE(mnemo()->vigettingColor(), vignetting);
         QCOMPARE(mnemo()->vigettingRange(), QVector3D(0.5f, 0.7f, 0.0f));
-        QCOMPARE(mnemo()->backgroundColor(), background);
+        QTRY_COMPARE(mnemo()->backgroundColor(), background);
         QTest::qWait(500);
         QCOMPARE(pauses.count(), 0);
         QVERIFY(!area()->pause()->value().toBool());

@@ -290,8 +290,9 @@ void TestSceneWindow::buildingOnScreen()
     QTRY_VERIFY(near(grab().pixelColor(corner), QColor(255, 0, 0), 8));
     m_mnemo->setVigettingColor(QColor(0, 0, 255));
     QTRY_VERIFY(near(grab().pixelColor(corner), QColor(0, 0, 255), 8));
+    // The reset goes through the window's colour animation.
     m_mnemo->resetVigettingColor();
-    QCOMPARE(m_mnemo->vigettingColor(), skin->application.vignette);
+    QTRY_COMPARE(m_mnemo->vigettingColor(), skin->application.vignette);
 }
 
 // Ctrl+C in the window puts the camera's placement on the clipboard and

@@ -158,16 +158,19 @@ void Mnemo::setBackgroundColor(const QColor &colour)
     emit backgroundColorChanged();
 }
 
+// The resets write through the property system, not the setter: a colour
+// animation QML runs on the property (a Behavior) then ends at the skin's
+// colour instead of overwriting it with the one it was heading for.
 void Mnemo::resetVigettingColor()
 {
     const Logic::Skin *skin = currentSkin();
-    setVigettingColor(skin ? skin->application.vignette : QColor());
+    setProperty("vigettingColor", skin ? skin->application.vignette : QColor());
 }
 
 void Mnemo::resetBackgroundColor()
 {
     const Logic::Skin *skin = currentSkin();
-    setBackgroundColor(skin ? skin->application.background : QColor());
+    setProperty("backgroundColor", skin ? skin->application.background : QColor());
 }
 
 bool Mnemo::animated() const
