@@ -270,9 +270,20 @@ ModalBar {
             id: inspectorButton
             objectName: "inspectorButton"
             anchors { right: closeButton.left; rightMargin: bar.cell * 0.3; verticalCenter: caption.verticalCenter }
-            text: "\u24D8"
+            // A plain "i" in a ring: the system fonts lack the circled letter.
+            text: "i"
+            horizontalAlignment: Text.AlignHCenter
+            verticalAlignment: Text.AlignVCenter
+            width: bar.cell * 0.55
+            height: width
             color: "#e8eaed"
-            font.pixelSize: bar.cell * 0.5
+            font { pixelSize: bar.cell * 0.4; bold: true; family: "serif" }
+            Rectangle {
+                anchors.fill: parent
+                radius: width / 2
+                color: "transparent"
+                border { color: "#e8eaed"; width: 2 }
+            }
             MouseArea {
                 anchors.fill: parent
                 onClicked: if (bar.control) bar.control.openInspector()
