@@ -26,8 +26,7 @@ bool translateKey(const QString &key, const char *prefix, QString &text)
     if (!ok || name.contains('|') || name.contains(':'))
         return false;
     const QByteArray langKey = QByteArray(prefix) + name;
-    const Langpack *langpack = Langpack::instance();
-    text = langpack ? langpack->text(langKey.constData()) : QString::fromLatin1(langKey);
+    text = Langpack::textOf(langKey.constData());
     return true;
 }
 

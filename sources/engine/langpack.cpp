@@ -87,6 +87,12 @@ void Langpack::load(const QString &name, bool showKeys)
     delete previous;
 }
 
+QString Langpack::textOf(const char *key)
+{
+    const Langpack *langpack = instance();
+    return langpack ? langpack->text(key) : QString::fromUtf8(key);
+}
+
 QString Langpack::text(const char *key) const
 {
     if (!m_pack)

@@ -33,6 +33,8 @@ public:
 
     // The holder of the running view; null before the view exists.
     static Langpack *instance();
+    // The running view's pack's text for key; the key itself without one.
+    static QString textOf(const char *key);
     static void setInstance(Langpack *langpack);
 
 private:

@@ -184,8 +184,7 @@ void LoadController::showLoadState(const QUuid &loadId, int stage, int kind, QEv
         m_contexts.insert(loadId, context);
     }
     const char *key = Logic::LoadMessage::key(kind);
-    const Langpack *langpack = Langpack::instance();
-    const QString message = !key ? QString() : langpack ? langpack->text(key) : QString::fromLatin1(key);
+    const QString message = key ? Langpack::textOf(key) : QString();
     context->show(stage, message, wait);
 }
 

@@ -19,8 +19,7 @@ public:
 
     QString text(const char *key) const override
     {
-        const Langpack *langpack = Langpack::instance();
-        return langpack ? langpack->text(key) : QString::fromLatin1(key);
+        return Langpack::textOf(key);
     }
 
     void showMessage(const QString &text, const QColor &colour) override

@@ -167,8 +167,7 @@ void RootUIControl::stateChanged(SubgineryState *stateObj)
             state->setVisible(true);
     }
     const QByteArray key = eventKey(int(stateObj->subginery()), stateObj->state());
-    const Langpack *langpack = Langpack::instance();
-    const QString text = langpack ? langpack->text(key.constData()) : QString::fromLatin1(key);
+    const QString text = Langpack::textOf(key.constData());
     emit showMessage(text, QColor(Qt::white));
 }
 

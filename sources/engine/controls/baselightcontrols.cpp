@@ -114,8 +114,8 @@ MnemoControl *LightingMemberControl::areaControl() const
 {
     if (m_areaId < 0)
         return nullptr;
-    if (const Mnemo *scene = sceneOf(*this))
-        return scene->findControl(m_areaId);
+    if (const Mnemo *mnemo = scene())
+        return mnemo->findControl(m_areaId);
     const MnemoModel *owner = model();
     return owner ? owner->findControl(m_areaId) : nullptr;
 }

@@ -11,12 +11,6 @@
 
 namespace Quor::Ferlo::Engine::Controls {
 
-Mnemo *sceneOf(const MnemoControl &control)
-{
-    const MnemoModel *model = control.model();
-    return model ? qobject_cast<Mnemo *>(model->parent()) : nullptr;
-}
-
 void fadeSwipeHints()
 {
     if (SwipeHelper *helper = SwipeHelper::instance())
@@ -40,7 +34,7 @@ void LevelSlider::open(const MnemoControl &control, const QVariant &dimmer, cons
     if (!item)
         return;
     // Over the scene, so that the scene's input keeps the finger.
-    if (Mnemo *scene = sceneOf(control))
+    if (Mnemo *scene = control.scene())
         item->setParentItem(scene);
     item->setVisible(true);
     m_item = item;
@@ -50,7 +44,7 @@ void LevelSlider::moveTo(const MnemoControl &control, const QPoint &pos)
 {
     if (!m_item)
         return;
-    const Mnemo *scene = sceneOf(control);
+    const Mnemo *scene = control.scene();
     const QPointF local = scene ? m_item->mapFromItem(scene, QPointF(pos)) : m_item->mapFromScene(QPointF(pos));
     m_item->setProperty("cursor", local.toPoint());
 }
@@ -86,7 +80,7 @@ void LevelSlider::release()
 bool openFocusedBar(MnemoControl &control, const QString &name, const QVariantMap &options)
 {
     RootUIControl *root = RootUIControl::instance();
-    Mnemo *scene = sceneOf(control);
+    Mnemo *scene = control.scene();
     if (!root || !scene)
         return false;
     const QSet<qint32> savedHighlight = scene->highlightControls();

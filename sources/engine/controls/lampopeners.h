@@ -16,8 +16,6 @@ class MnemoControl;
 // closes), or a plain bar. GUI thread only.
 namespace Quor::Ferlo::Engine::Controls {
 
-// The scene item that shows the control; null outside a scene.
-Mnemo *sceneOf(const MnemoControl &control);
 // The gesture has decided: the swipe hints fade out.
 void fadeSwipeHints();
 // The entity inspector of the device (or the configurator's login first).

@@ -7,6 +7,7 @@
 #include "engine/mnemo/mnemoanimator.h"
 #include "engine/mnemo/mnemograph.h"
 #include "engine/modalbar.h"
+#include "engine/controls/lampopeners.h"
 #include "engine/quorview.h"
 #include "engine/rootuicontrol.h"
 #include "engine/subginerystate.h"
@@ -160,12 +161,6 @@ bool LightingAreaControl::isGraphView() const
     return state && state->state() == SubgineryState::EXPANDED && !m_fullScreen;
 }
 
-Mnemo *LightingAreaControl::scene() const
-{
-    const MnemoModel *owner = model();
-    return owner ? qobject_cast<Mnemo *>(owner->parent()) : nullptr;
-}
-
 void LightingAreaControl::setupParts()
 {
     showPart('S');
@@ -287,8 +282,7 @@ void LightingAreaControl::longPress(int part, const QPoint &pos)
 
 void LightingAreaControl::openInspector()
 {
-    if (QuorView *view = QuorView::instance())
-        view->openInspectorBar(devId());
+    Controls::openInspector(devId());
 }
 
 void LightingAreaControl::openConfirmBar()
@@ -297,10 +291,7 @@ void LightingAreaControl::openConfirmBar()
     RootUIControl *root = RootUIControl::instance();
     if (!area || !root)
         return;
-    const char *key = "engineryLightingAreaSaveTarLum";
-    const Langpack *pack = Langpack::instance();
-    const QString pattern = pack ? pack->text(key) : QString::fromLatin1(key);
-    const QString text = pattern.arg(uint(area->luminosity()->stored().value));
+    const QString text = Langpack::textOf("engineryLightingAreaSaveTarLum").arg(uint(area->luminosity()->stored().value));
     ModalBar *confirm = root->createBar(confirmBarName, {{QStringLiteral("message"), text}});
     if (!confirm)
         return;

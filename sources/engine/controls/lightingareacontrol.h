@@ -121,7 +121,6 @@ private:
     void openConfirmBar();
     void highlightMembers();
     QString areaName() const;
-    Mnemo *scene() const;
 
     QPointer<ModalBar> m_bar;
     QVector<BaseLightControl *> m_lightControls;

@@ -17,8 +17,7 @@ namespace {
 
 QString text(const char *key)
 {
-    const Langpack *pack = Langpack::instance();
-    return pack ? pack->text(key) : QString::fromLatin1(key);
+    return Langpack::textOf(key);
 }
 
 // Reals as the shortest text that reads back the same.
@@ -50,8 +49,8 @@ LightingAreaObject *LightAreaLabelControl::area() const
 
 bool LightAreaLabelControl::wantsLabel()
 {
-    const RootUIControl *root = RootUIControl::instance();
-    const SubgineryState *state = root ? root->subgStates().at(int(Bam::SubgineryType::Lighting)) : nullptr;
+    const MnemoControl *owner = control();
+    const SubgineryState *state = owner ? owner->subgineryState() : nullptr;
     return state && state->state() == SubgineryState::MONOPOLY && state->layer() == 2;
 }
 

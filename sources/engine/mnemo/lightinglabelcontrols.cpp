@@ -171,9 +171,7 @@ QString LightingLabelBase::nameText() const
 
 QString LightingLabelBase::langText(const QString &key)
 {
-    const QByteArray name = key.toLatin1();
-    const Langpack *langpack = Langpack::instance();
-    return escaped(langpack ? langpack->text(name.constData()) : key);
+    return escaped(Langpack::textOf(key.toLatin1().constData()));
 }
 
 // ---- LightingLabelControl ---------------------------------------------------

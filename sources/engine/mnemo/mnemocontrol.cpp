@@ -1,6 +1,7 @@
 #include "engine/mnemo/mnemocontrol.h"
 
 #include "bam/model.h"
+#include "engine/mnemo/mnemo.h"
 #include "engine/mnemo/mnemograph.h"
 #include "engine/mnemo/scenelinks.h"
 #include "engine/mnemo/sgrecords.h"
@@ -195,6 +196,12 @@ Bam::EngineryType::Enum MnemoControl::engineryType() const
 MnemoModel *MnemoControl::model() const
 {
     return qobject_cast<MnemoModel *>(parent());
+}
+
+Mnemo *MnemoControl::scene() const
+{
+    const MnemoModel *owner = model();
+    return owner ? qobject_cast<Mnemo *>(owner->parent()) : nullptr;
 }
 
 ISubgineryLayers *MnemoControl::sceneLayers() const

@@ -26,6 +26,7 @@ class EngineryShell;
 namespace Quor::Ferlo::Engine {
 
 class ISubgineryLayers;
+class Mnemo;
 class SubgineryState;
 struct MnemoGraph;
 
@@ -138,6 +139,8 @@ public:
     Bam::EngineryType::Enum engineryType() const;
     // The parent as a model; null when it is not one.
     Q_INVOKABLE Quor::Ferlo::Engine::MnemoModel *model() const;
+    // The scene item showing the model (the model's parent); null outside one.
+    Mnemo *scene() const;
     // The scene showing the model (the model's parent), when it answers layers.
     ISubgineryLayers *sceneLayers() const;
     // The root UI control's state of the control's kind; null for a kind
