@@ -270,7 +270,11 @@ bool LKiroUISession::stopTransfer()
 {
     if (session().kpzType() == ProjectType::empty)
         return true;
-    return session().reportingErrors([this] { session().kpzStop(); });
+    // The connection goes because it is stopped, not lost.
+    m_stopping = true;
+    const bool stopped = session().reportingErrors([this] { session().kpzStop(); });
+    m_stopping = false;
+    return stopped;
 }
 
 void LKiroUISession::releaseCurrentProject()
@@ -868,6 +872,8 @@ void LKiroUISession::sessionIsReadyChanged(bool ready)
 {
     if (ready)
         setConnectionState(ConnectionState::Connected);
+    else if (m_stopping)
+        setConnectionState(ConnectionState::None);
     else if (m_active)
         setConnectionState(ConnectionState::Lost); // the client reconnects on its own
     else if (m_loading)

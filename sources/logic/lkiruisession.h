@@ -223,6 +223,7 @@ private:
     ProjectStatus::Enum m_projectStatus = ProjectStatus::Empty;
     bool m_loading = false;
     ConnectionState::Enum m_connectionState = ConnectionState::None;
+    bool m_stopping = false;
     Synchronizer::LoadFailure m_failure;
     bool m_resumePending = false;
     bool m_activatedInLoad = false;

@@ -525,6 +525,39 @@ private slots:
         auto *list = bar->findChild<QObject *>("serverList");
         QVERIFY(list);
         QTRY_COMPARE_WITH_TIMEOUT(list->property("count").toInt(), 1, s_wait);
+        // Something answered: no search state is shown over the list.
+        QVERIFY(!bar->findChild<QObject *>("searchState")->property("visible").toBool());
+    }
+
+    // A search that no server answers says it searches, then that nothing
+    // was found; the next search says it searches again.
+    void barSaysNothingFound()
+    {
+        Settings settings(s_peerAddress.toString());
+        Peer peer(settings.port.toUShort()); // hears the probes, answers none
+        QVERIFY(peer.bound);
+        linkQmlModule();
+        QQmlEngine engine;
+        const QString file = qEnvironmentVariable("PAVIK_SOURCE_DIR")
+            + "/resources/Classic/Common/Bars/ModalBars/Centered/Requesting/FindServerModalBar.qml";
+        QQmlComponent component(&engine, QUrl::fromLocalFile(file));
+        std::unique_ptr<QObject> bar(component.create());
+        QVERIFY2(bar, qPrintable(component.errorString()));
+        QObject *state = bar->findChild<QObject *>("searchState");
+        QObject *text = bar->findChild<QObject *>("searchStateText");
+        QVERIFY(state && text);
+        QVERIFY(state->property("visible").toBool());
+        QCOMPARE(text->property("text").toString(), QString("Searching"));
+        QVERIFY(peer.waitProbes(1));
+        QTRY_COMPARE_WITH_TIMEOUT(text->property("text").toString(), QString("Nothing found"),
+                                  ServerFinder::AnswerWindowMs + 2000);
+        QVERIFY(state->property("visible").toBool());
+        auto *finder = bar->findChild<ServerFinder *>();
+        QVERIFY(finder);
+        QSignalSpy searching(finder, &ServerFinder::searchingChanged);
+        finder->startSearch(0);
+        QCOMPARE(searching.count(), 1);
+        QCOMPARE(text->property("text").toString(), QString("Searching"));
     }
 };
 

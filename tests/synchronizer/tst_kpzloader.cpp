@@ -9,7 +9,7 @@
 #include "app/filelog.h"
 #include "support/messagecapture.h"
 #include "support/tempenvironment.h"
-#include "ziptesting.h"
+#include "support/ziptesting.h"
 
 #include <QDir>
 #include <QDirIterator>

@@ -1,7 +1,7 @@
 // The session chain and the controller session against a fake controller on
 // loopback TCP.
 #include "fakecontroller.h"
-#include "ziptesting.h"
+#include "support/ziptesting.h"
 
 #include "support/messagecapture.h"
 #include "support/network.h"

@@ -3,7 +3,7 @@
 // escape the target folder or write through a link in it refused; archives
 // that claim or hold more than the limit refused before they use memory.
 #include "support/tempenvironment.h"
-#include "synchronizer/ziptesting.h"
+#include "support/ziptesting.h"
 
 #include <QProcess>
 #include <QDirIterator>

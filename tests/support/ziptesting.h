@@ -1,6 +1,8 @@
 #pragma once
 
-// Archives built in memory for the loader and service tests.
+// Archives built in memory for the tests of the loaders, the service and the
+// loading display. Header-only; tests that include it link libzip (through
+// the synchronizer).
 #include <QByteArray>
 #include <QFile>
 #include <QList>

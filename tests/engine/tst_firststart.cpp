@@ -1,0 +1,432 @@
+// The main window as the program builds it, from the first start on: the
+// empty page's ways to a project (a file through the file dialog, a cloud
+// code against a local HTTPS server, a broker against a private mosquitto),
+// what a failed load tells on screen and in the log, the server page after a
+// refused password, the connection state in the header, and the window's
+// place kept between starts.
+#include "app/settingsfile.h"
+#include "engine/loadcontroller.h"
+#include "engine/modalbar.h"
+#include "engine/qmlglobal.h"
+#include "logic/projectstatus.h"
+
+#include "fakecontroller.h"
+#include "shelltesting.h"
+#include "support/httpstub.h"
+#include "support/messagecapture.h"
+#include "support/network.h"
+#include "support/privatebroker.h"
+#include "support/tempenvironment.h"
+#include "support/testcertificates.h"
+#include "support/windowprobes.h"
+#include "support/ziptesting.h"
+
+#include <QFileDialog>
+#include <QLineEdit>
+#include <QSettings>
+#include <QtTest>
+
+#include <functional>
+#include <memory>
+
+using namespace Quor::Ferlo;
+using namespace Quor::Ferlo::Engine;
+using Logic::ProjectStatus;
+using TestSupport::ShellWindow;
+
+class TestFirstStart;
+// What a case sets as the project source.
+using Source = std::function<void(TestFirstStart *)>;
+Q_DECLARE_METATYPE(Source)
+
+namespace {
+
+// Cloud codes by the storage base their digit sum picks.
+const QString trustedCode = "100000000000";   // beta: the local server, trusted
+const QString untrustedCode = "200000000000"; // alpha: the same server as "localhost", not trusted
+const QString refusedBaseCode = "100000000009"; // production: its base is plain http
+const QString missingCode = "100000000019";     // beta, but the server has no such project
+
+bool writeFile(const QString &path, const QByteArray &bytes)
+{
+    QFile file(path);
+    return file.open(QIODevice::WriteOnly) && file.write(bytes) == bytes.size();
+}
+
+} // namespace
+
+class TestFirstStart : public QObject
+{
+    Q_OBJECT
+
+private:
+    TestSupport::TempEnvironment m_environment;
+    QTemporaryDir m_dir;
+    TestSupport::TestCertificates m_certificates;
+    TestSupport::HttpStub m_storage;
+    std::unique_ptr<TestSupport::PrivateBroker> m_broker;
+    QByteArray m_demo;
+    std::unique_ptr<ShellWindow> m_shell;
+    QTimer m_user;
+    bool m_loginShown = false;
+    QStringList m_messages;
+
+    QuorView *view() const { return m_shell->view(); }
+    Logic::LKiroUISession *session() const { return m_shell->session(); }
+    QmlGlobal *global() const { return QmlGlobal::instance(); }
+    QQuickItem *item(const QString &name) const { return m_shell->item(name); }
+    QQuickItem *container() const { return m_shell->container(); }
+
+    void click(QQuickItem *item)
+    {
+        QVERIFY(item);
+        QVERIFY(item->isVisible());
+        const QPointF centre = item->mapToScene(QPointF(item->width() / 2, item->height() / 2));
+        QTest::mouseClick(m_shell->window(), Qt::LeftButton, Qt::NoModifier, centre.toPoint());
+    }
+    QQuickItem *inBar(const QString &bar, const QString &name) const
+    {
+        const QList<ModalBar *> bars = TestSupport::openBars(container(), bar);
+        return bars.isEmpty() ? nullptr : TestSupport::findItem(bars.first(), name);
+    }
+    // The next message a load ends with, as the user read it before
+    // confirming it (the user answers from a timer: the load waits for the
+    // message in its own loop); empty when none shows within the time.
+    QString confirmMessage(int timeoutMs = 60000)
+    {
+        const int before = m_messages.size();
+        if (!QTest::qWaitFor([&] { return m_messages.size() > before; }, timeoutMs))
+            return QString();
+        return m_messages.last();
+    }
+    bool waitForActive(int timeoutMs = 120000)
+    {
+        return QTest::qWaitFor([this] { return session()->projectStatus() == ProjectStatus::Active && view()->rootUI()->project(); },
+                               timeoutMs);
+    }
+    // Back to no project, as a user gets there: a load that fails.
+    void unload()
+    {
+        global()->setProjectFile(m_dir.filePath("none.kpz"));
+        QVERIFY(confirmMessage().contains("File not found"));
+        QTRY_VERIFY(!view()->rootUI()->project());
+        QTRY_VERIFY(item("emptyProjectState")->isVisible());
+        settle();
+    }
+    // No bar left over the page, not even one fading out.
+    void settle()
+    {
+        QTRY_VERIFY(!session()->isLoading());
+        QTRY_VERIFY(TestSupport::openBars(container(), "confirmModalBar").isEmpty());
+        QTRY_VERIFY(TestSupport::openBars(container(), "loadingModalBar").isEmpty());
+    }
+
+private slots:
+    void initTestCase()
+    {
+        QVERIFY(m_dir.isValid());
+        QVERIFY(TestSupport::makeTestCertificates(m_dir.path(), &m_certificates));
+        // The demo archive the program embeds, as the servers hand it out.
+        QFile demo(QStringLiteral(":/Project1"));
+        QVERIFY(demo.open(QIODevice::ReadOnly));
+        m_demo = demo.readAll();
+        QVERIFY(m_storage.useTls(m_certificates.certFile, m_certificates.keyFile));
+        QVERIFY(m_storage.start());
+        m_storage.setHandler([this](const TestSupport::HttpStub::Request &request) {
+            TestSupport::HttpStub::Response response;
+            if (request.path.endsWith("/storage/" + trustedCode.toLatin1() + ".kpz")
+                || request.path.endsWith("/storage/" + untrustedCode.toLatin1() + ".kpz")) {
+                response.body = m_demo;
+                response.contentType = "application/octet-stream";
+            } else {
+                response.status = 404;
+            }
+            return response;
+        });
+        TestSupport::PrivateBroker::Options options;
+        options.user = "site";
+        options.password = "site-secret";
+        m_broker = std::make_unique<TestSupport::PrivateBroker>(options);
+        QVERIFY(m_broker->start());
+        const QString archive = m_dir.filePath("broker.kpz");
+        QVERIFY(writeFile(archive, m_demo));
+        QVERIFY(m_broker->publish({"-t", "Project/1/Kpz", "-f", archive, "-r"}));
+
+        // The first start: nothing configured but the storage of the cloud
+        // codes (read once, when the window's session is made) and the trust
+        // in the local server's certificate.
+        const quint16 port = QUrl(m_storage.origin()).port();
+        m_shell = std::make_unique<ShellWindow>(
+            [&](System::CoreOptions &options) {
+                options.setSkin("Default");
+                options.setLanguage("en");
+                options.setProjectType(QString());
+                QSettings settings(settingsFilePath(), QSettings::IniFormat);
+                settings.setValue("Cloud/BetaBase", QStringLiteral("https://127.0.0.1:%1/storage/").arg(port));
+                settings.setValue("Cloud/AlphaBase", QStringLiteral("https://localhost:%1/storage/").arg(port));
+                settings.setValue("Cloud/ProductionBase", QStringLiteral("http://127.0.0.1:%1/storage/").arg(port));
+                settings.setValue("Tls/Hosts/127.0.0.1/caFile", m_certificates.caFile);
+            },
+            ShellWindow::User::Nobody);
+        // The user: the guest of the demo, with no password; every message
+        // of a load read and confirmed.
+        connect(&m_user, &QTimer::timeout, this, [this] {
+            for (QQuickItem *bar : container()->childItems()) {
+                if (!bar->isVisible())
+                    continue;
+                if (bar->objectName() == "loadingModalBar" && bar->property("authShown").toBool()) {
+                    m_loginShown = true;
+                    TestSupport::answerDemoLoad(container(), TestSupport::LoadMessages::Left);
+                } else if (bar->objectName() == "confirmModalBar" && !bar->property("closing").toBool()) {
+                    m_messages << bar->property("message").toString();
+                    QMetaObject::invokeMethod(bar, "done", Q_ARG(QVariant, true));
+                }
+            }
+        });
+        m_user.start(50);
+        QVERIFY(QTest::qWaitForWindowExposed(m_shell->window()));
+        QTRY_VERIFY(session()->qmlGlobal());
+    }
+
+    void cleanupTestCase()
+    {
+        m_user.stop();
+        if (m_shell)
+            session()->releaseProject();
+        m_shell.reset();
+    }
+
+    // Without a project the page offers every way to one, and the header the preferences.
+    void emptyPageOffersEverySource()
+    {
+        QTRY_VERIFY(item("emptyProjectState")->isVisible());
+        QVERIFY(!item("loadingState")->isVisible());
+        for (const char *button : {"openFileButton", "openDemoButton", "openCloudButton", "openBrokerButton",
+                                   "findServerPageButton"})
+            QVERIFY2(item(button) && item(button)->isVisible(), button);
+        click(item("preferencesButton"));
+        QTRY_COMPARE(TestSupport::openBars(container(), "preferencesModalBar").size(), 1);
+        ModalBar *preferences = TestSupport::openBars(container(), "preferencesModalBar").first();
+        preferences->close();
+        QTRY_VERIFY(TestSupport::openBars(container(), "preferencesModalBar").isEmpty());
+        // The find-server bar, from the page.
+        click(item("findServerPageButton"));
+        QTRY_VERIFY(item("findServerModalBar"));
+        QMetaObject::invokeMethod(item("findServerModalBar"), "closed");
+        QTRY_VERIFY(!item("findServerModalBar"));
+    }
+
+    // A file picked in the file dialog loads, and is kept among the recent files.
+    void fileFromTheDialog()
+    {
+        const QString path = m_dir.filePath("site project.kpz");
+        QVERIFY(writeFile(path, m_demo));
+        m_loginShown = false;
+        // The dialog runs its own loop: it is answered from a timer, as a user would.
+        QPointer<QFileDialog> seen;
+        QString filters;
+        QTimer chooser;
+        connect(&chooser, &QTimer::timeout, this, [&] {
+            for (QWidget *widget : QApplication::topLevelWidgets()) {
+                auto *dialog = qobject_cast<QFileDialog *>(widget);
+                if (!dialog || !dialog->isVisible())
+                    continue;
+                seen = dialog;
+                filters = dialog->nameFilters().join(' ');
+                // The user goes to the folder, types the name and accepts.
+                auto *name = dialog->findChild<QLineEdit *>(QStringLiteral("fileNameEdit"));
+                QVERIFY(name);
+                dialog->setDirectory(QFileInfo(path).absolutePath());
+                name->setText(QFileInfo(path).fileName());
+                QMetaObject::invokeMethod(dialog, "accept");
+            }
+        });
+        chooser.start(50);
+        click(item("openFileButton"));
+        QVERIFY(waitForActive());
+        chooser.stop();
+        QVERIFY2(seen, "no file dialog opened");
+        QVERIFY2(filters.contains("*.kpz"), qPrintable(filters));
+        QVERIFY(m_loginShown);
+        QCOMPARE(session()->projectInfo().value("path").toString(), path);
+        QVERIFY(QJsonDocument(global()->filesRecent()).toJson().contains("site project.kpz"));
+        unload();
+    }
+
+    // A cloud code typed on the preferences' cloud page loads from the
+    // storage it names, over verified HTTPS.
+    void cloudCodeFromThePage()
+    {
+        m_storage.clearRequests();
+        click(item("openCloudButton"));
+        QTRY_VERIFY(inBar("preferencesModalBar", "CloudPage"));
+        inBar("preferencesModalBar", "group1")->setProperty("text", trustedCode.left(4));
+        inBar("preferencesModalBar", "group2")->setProperty("text", trustedCode.mid(4, 4));
+        inBar("preferencesModalBar", "group3")->setProperty("text", trustedCode.mid(8));
+        click(inBar("preferencesModalBar", "loadButton"));
+        QVERIFY(waitForActive());
+        QVERIFY(!m_storage.requests().isEmpty());
+        QCOMPARE(m_storage.requests().last().path, QByteArray("/storage/" + trustedCode.toLatin1() + ".kpz"));
+        if (!TestSupport::openBars(container(), "preferencesModalBar").isEmpty())
+            TestSupport::openBars(container(), "preferencesModalBar").first()->close();
+        unload();
+    }
+
+    // A broker entered on the preferences' broker page: the archive comes
+    // through it; the header tells when the broker goes and comes back.
+    void brokerFromThePage()
+    {
+        click(item("openBrokerButton"));
+        QTRY_VERIFY(inBar("preferencesModalBar", "BrokerPage"));
+        click(inBar("preferencesModalBar", "addButton"));
+        inBar("preferencesModalBar", "hostField")->setProperty("text", m_broker->host());
+        inBar("preferencesModalBar", "portField")->setProperty("text", QString::number(m_broker->port()));
+        inBar("preferencesModalBar", "webportField")->setProperty("text", "8080");
+        inBar("preferencesModalBar", "userField")->setProperty("text", "site");
+        inBar("preferencesModalBar", "passField")->setProperty("text", "site-secret");
+        inBar("preferencesModalBar", "loadAfterCheck")->setProperty("checked", true);
+        click(inBar("preferencesModalBar", "okButton"));
+        QVERIFY(waitForActive());
+        QCOMPARE(session()->projectInfo().value("type").toString(), QString("broker"));
+        if (!TestSupport::openBars(container(), "preferencesModalBar").isEmpty())
+            TestSupport::openBars(container(), "preferencesModalBar").first()->close();
+
+        QQuickItem *state = item("connectionStateText");
+        QTRY_COMPARE(state->property("text").toString(), QString("Connected"));
+        QVERIFY(state->isVisible());
+        m_broker->kill();
+        QTRY_COMPARE_WITH_TIMEOUT(state->property("text").toString(), QString("Connection lost, retrying"), 30000);
+        QCOMPARE(session()->connectionState(), Logic::ConnectionState::Lost);
+        QVERIFY(m_broker->start());
+        QTRY_COMPARE_WITH_TIMEOUT(state->property("text").toString(), QString("Connected"), 60000);
+        // The restarted broker kept nothing: the archive is published again.
+        QVERIFY(m_broker->publish({"-t", "Project/1/Kpz", "-f", m_dir.filePath("broker.kpz"), "-r"}));
+        unload();
+        QVERIFY(!item("connectionState")->isVisible());
+    }
+
+    // Every failed load names its cause: in the message that ends it and in
+    // the log, at warning level.
+    void failedLoadNamesItsCause_data()
+    {
+        QTest::addColumn<Source>("source");
+        QTest::addColumn<QString>("shown");
+        QTest::addColumn<QString>("logged");
+        const QString missing = m_dir.filePath("missing.kpz");
+        const QString random = m_dir.filePath("random.kpz");
+        const QString huge = m_dir.filePath("huge.kpz");
+        const QString damaged = m_dir.filePath("damaged.kpz");
+        QByteArray noise(4096, 0);
+        for (int i = 0; i < noise.size(); ++i)
+            noise[i] = char(QRandomGenerator::global()->bounded(256));
+        writeFile(random, noise);
+        QByteArray bomb = ZipTesting::makeZip({{"header.json", ZipTesting::header()}, {"engineries.json", "{}"}});
+        ZipTesting::claimSize(bomb, "engineries.json", 1u << 30);
+        writeFile(huge, bomb);
+        writeFile(damaged, ZipTesting::makeZip({{"header.json", ZipTesting::header()},
+                                                {"engineries.json", "{\"other\":[]}"}}));
+        const auto file = [](const QString &path) {
+            return Source([path](TestFirstStart *) { QmlGlobal::instance()->setProjectFile(path); });
+        };
+        const auto cloud = [](const QString &code) {
+            return Source([code](TestFirstStart *) { QmlGlobal::instance()->setProjectCloud(code); });
+        };
+        const quint16 closed = TestSupport::freePort();
+        const quint16 storage = QUrl(m_storage.origin()).port();
+
+        QTest::newRow("missing file") << file(missing) << "File not found: " + missing << "file not found: " + missing;
+        QTest::newRow("random bytes") << file(random) << "The file is not a project archive"
+                                      << "not a project archive";
+        QTest::newRow("1 GiB member") << file(huge) << "The archive is larger than the limit of"
+                                      << "the archive is larger than the limit of";
+        QTest::newRow("damaged section") << file(damaged) << "Section engineries.json of the archive is damaged"
+                                         << "section engineries.json is damaged";
+        QTest::newRow("wrong password")
+            << Source([](TestFirstStart *test) {
+                   QmlGlobal *global = QmlGlobal::instance();
+                   // The broker's entry (one per address) with a password that is not the site's.
+                   global->addIotProject(test->m_broker->host(), test->m_broker->port(), 80, "site", "wrong", false);
+                   const int row = global->currentIotProject();
+                   global->changeIotProject(row, test->m_broker->host(), test->m_broker->port(), 80, "site", "wrong", false);
+                   global->setProjectBroker(row);
+               })
+            << QStringLiteral("Wrong password for 127.0.0.1:%1").arg(m_broker->port())
+            << QStringLiteral("wrong password for 127.0.0.1:%1").arg(m_broker->port());
+        QTest::newRow("no answer")
+            << Source([closed](TestFirstStart *) {
+                   QmlGlobal::instance()->setProjectServer("127.0.0.1", closed, QString(), false);
+               })
+            << QStringLiteral("No answer from the server 127.0.0.1:%1").arg(closed)
+            << QStringLiteral("no answer from the server 127.0.0.1:%1").arg(closed);
+        QTest::newRow("certificate refused") << cloud(untrustedCode) << "The TLS certificate of localhost was refused"
+                                             << "the TLS certificate of localhost was refused";
+        QTest::newRow("no such project") << cloud(missingCode)
+                                         << QStringLiteral("The server 127.0.0.1:%1 has no such project").arg(storage)
+                                         << QStringLiteral("the server 127.0.0.1:%1 has no such project").arg(storage);
+        QTest::newRow("cloud base refused") << cloud(refusedBaseCode)
+                                            << "The setting Cloud/ProductionBase is not an https address"
+                                            << "the setting Cloud/ProductionBase is not an https address";
+    }
+    void failedLoadNamesItsCause()
+    {
+        QFETCH(Source, source);
+        QFETCH(QString, shown);
+        QFETCH(QString, logged);
+        TestSupport::MessageCapture capture;
+        source(this);
+        const QString message = confirmMessage();
+        QVERIFY2(message.startsWith("The project could not be loaded") || message.startsWith("The project file cannot"),
+                 qPrintable(message));
+        QVERIFY2(message.contains(shown), qPrintable(message));
+        QVERIFY2(capture.countContaining(QtWarningMsg, "project not loaded: " + logged) == 1,
+                 qPrintable(capture.texts(QtWarningMsg).join('\n')));
+        QTRY_VERIFY(!session()->isLoading());
+        QTRY_VERIFY(item("emptyProjectState")->isVisible());
+        QVERIFY(!view()->rootUI()->project());
+    }
+
+    // A server that refuses the password: the server page opens with its
+    // password field marked, and the log names the server.
+    void serverPasswordOpensTheServerPage()
+    {
+        FakeKiro::Controller controller;
+        controller.archive = m_demo;
+        controller.password = "right";
+        global()->addServerProject("127.0.0.1", controller.port(), "wrong", "Site", false);
+        TestSupport::MessageCapture capture;
+        global()->setProjectServer("127.0.0.1", controller.port(), "wrong", false);
+        QTRY_COMPARE_WITH_TIMEOUT(TestSupport::openBars(container(), "preferencesModalBar").size(), 1, 60000);
+        QQuickItem *page = inBar("preferencesModalBar", "NeskServerPage");
+        QVERIFY(page);
+        QVERIFY(page->isVisible());
+        QVERIFY(page->property("wrongPass").toBool());
+        QCOMPARE(capture.countContaining(QtWarningMsg,
+                                         QStringLiteral("project not loaded: wrong password for 127.0.0.1:%1").arg(controller.port())),
+                 1);
+        QTRY_VERIFY(!session()->isLoading());
+        TestSupport::openBars(container(), "preferencesModalBar").first()->close();
+        QTRY_VERIFY(TestSupport::openBars(container(), "preferencesModalBar").isEmpty());
+        QVERIFY(!view()->rootUI()->project());
+    }
+
+    // A pinned certificate that does not match is named as such.
+    void pinMismatchIsNamed()
+    {
+        {
+            QSettings settings(settingsFilePath(), QSettings::IniFormat);
+            settings.setValue("Tls/Hosts/localhost/sha256", QString(64, QLatin1Char('a')));
+        }
+        TestSupport::MessageCapture capture;
+        global()->setProjectCloud(untrustedCode);
+        const QString message = confirmMessage();
+        QVERIFY2(message.contains("The TLS certificate of localhost does not match its pinned fingerprint"),
+                 qPrintable(message));
+        QCOMPARE(capture.countContaining(QtWarningMsg, "does not match the pinned fingerprint"), 1);
+        QCOMPARE(capture.countContaining(QtWarningMsg, "unable to get local issuer"), 0);
+        QSettings settings(settingsFilePath(), QSettings::IniFormat);
+        settings.remove("Tls/Hosts/localhost/sha256");
+    }
+};
+
+QTEST_MAIN(TestFirstStart)
+#include "tst_firststart.moc"
