@@ -77,8 +77,8 @@ run_once() {
     cat "$part" >>"$log"
     # Executions: the final statistics, or the last progress line of a run that stopped.
     local runs
-    runs=$(grep -o 'stat::number_of_executed_units: [0-9]*' "$part" | awk '{print $2}' | tail -n 1)
-    [ -n "$runs" ] || runs=$(grep -o '^#[0-9]*' "$part" | tail -n 1 | tr -d '#')
+    runs=$(grep -o 'stat::number_of_executed_units: [0-9]*' "$part" | awk '{print $2}' | tail -n 1 || true)
+    [ -n "$runs" ] || runs=$(grep -o '^#[0-9]*' "$part" | tail -n 1 | tr -d '#' || true)
     executions=$(( executions + ${runs:-0} ))
     rm -f "$part"
     return $status
@@ -87,11 +87,11 @@ run_once() {
 # Runs a target for the given seconds and adds its line to the report.
 fuzz_target() {
     local name=$1 seconds=$2
-    local log=$build/fuzz-logs/$name.log
-    mkdir -p "$build/fuzz-logs"
+    local log=$build/fuzz-logs/$name.log findings=$build/fuzz-findings/$name
+    mkdir -p "$build/fuzz-logs" "$findings"
     : >"$log"
     local before
-    before=$(find "$build/fuzz-findings/$name" -type f 2>/dev/null | wc -l)
+    before=$(find "$findings" -type f | wc -l)
     local status=0 left=$seconds
     executions=0
     if [ "$seconds" -gt 120 ]; then
@@ -111,18 +111,18 @@ fuzz_target() {
     fi
 
     local start end found
-    start=$(grep -m 1 -o 'INITED cov: [0-9]*' "$log" | awk '{print $3}')
-    end=$(grep -o 'cov: [0-9]*' "$log" | tail -n 1 | awk '{print $2}')
-    found=$(( $(find "$build/fuzz-findings/$name" -type f 2>/dev/null | wc -l) - before ))
-    local findings="none"
+    start=$(grep -m 1 -o 'INITED cov: [0-9]*' "$log" | awk '{print $3}' || true)
+    end=$(grep -o 'cov: [0-9]*' "$log" | tail -n 1 | awk '{print $2}' || true)
+    found=$(( $(find "$findings" -type f | wc -l) - before ))
+    local result="none"
     if [ "$status" -ne 0 ] || [ "$found" -gt 0 ]; then
         failed=1
         local newest
-        newest=$(ls -t "$build/fuzz-findings/$name" 2>/dev/null | head -n 1)
-        findings="exit $status: ${newest:+$build/fuzz-findings/$name/$newest}"
+        newest=$(ls -t "$findings" | head -n 1)
+        result="exit $status${newest:+, reproducer $findings/$newest}"
         grep -m 1 -E 'runtime error|ERROR: (AddressSanitizer|LeakSanitizer|libFuzzer)|^==[0-9]+== ?ERROR' "$log" >&2 || true
     fi
-    report+=("$(printf '%-20s %12s %10s %10s  %s' "$name" "$executions" "${start:-?}" "${end:-?}" "$findings")")
+    report+=("$(printf '%-20s %12s %10s %10s  %s' "$name" "$executions" "${start:-?}" "${end:-?}" "$result")")
 }
 
 print_report() {
