@@ -11,8 +11,9 @@
 # the build folder, seeded by fuzz/corpus/NAME, with the target's dictionary
 # where it has one; undefined behaviour, a crash, a leak, an input that runs
 # over 10 s or over 2 GiB stops it and leaves the reproducer in
-# build-fuzz/fuzz-findings/NAME/. A run longer than two minutes goes in
-# chunks without the per-input leak check, then one short run with it.
+# build-fuzz/fuzz-findings/NAME/. A run goes in chunks of at most five
+# minutes without the per-input leak check, then one short run with it (a
+# tenth of the time, at most a minute).
 # Prints per target the executions, coverage (edges) at the start and the
 # end, and the findings; exits non-zero when there is any.
 set -euo pipefail
@@ -94,20 +95,20 @@ fuzz_target() {
     before=$(find "$findings" -type f | wc -l)
     local status=0 left=$seconds
     executions=0
-    if [ "$seconds" -gt 120 ]; then
-        local checked=$(( seconds / 10 < 60 ? seconds / 10 : 60 ))
-        left=$(( seconds - checked ))
-        while [ "$left" -gt 0 ] && [ "$status" -eq 0 ]; do
-            local part=$(( left < chunk ? left : chunk ))
-            echo "== $name: $part s without leak checks" >>"$log"
-            run_once "$name" "$part" 0 "$log" || status=$?
-            left=$(( left - part ))
-        done
-        left=$checked
-    fi
+    # A tenth (at most a minute) with the per-input leak check at the end;
+    # the rest in chunks without it.
+    local checked=$(( seconds / 10 < 60 ? seconds / 10 : 60 ))
+    [ "$checked" -gt 0 ] || checked=$seconds
+    left=$(( seconds - checked ))
+    while [ "$left" -gt 0 ] && [ "$status" -eq 0 ]; do
+        local part=$(( left < chunk ? left : chunk ))
+        echo "== $name: $part s without leak checks" >>"$log"
+        run_once "$name" "$part" 0 "$log" || status=$?
+        left=$(( left - part ))
+    done
     if [ "$status" -eq 0 ]; then
-        echo "== $name: $left s with leak checks" >>"$log"
-        run_once "$name" "$left" 1 "$log" || status=$?
+        echo "== $name: $checked s with leak checks" >>"$log"
+        run_once "$name" "$checked" 1 "$log" || status=$?
     fi
 
     local start end found
