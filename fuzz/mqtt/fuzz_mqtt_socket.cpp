@@ -33,6 +33,7 @@
 
 #include <cerrno>
 #include <cstdint>
+#include <cstdio>
 #include <cstring>
 #include <memory>
 
@@ -42,6 +43,13 @@ void require(bool condition)
 {
     if (!condition)
         __builtin_trap();
+}
+
+// PAVIK_FUZZ_TRACE=1 prints each step and what came of it, for reading a reproducer.
+bool tracing()
+{
+    static const bool on = qEnvironmentVariableIsSet("PAVIK_FUZZ_TRACE");
+    return on;
 }
 
 // Never resolved: the transport is handed over already connected.
@@ -178,6 +186,9 @@ private:
         if (socket) {
             socket->close(true);
             finishStep(Ask::Close, Sent());
+            // What a dropped connection left unread goes, as a connect to the
+            // host would drop it; the pair stands in for that connect.
+            socket->sslSocket()->abort();
         }
         peer.reset(new Peer(fds[1]));
         if (!socket)
@@ -535,6 +546,16 @@ private:
             default:
                 __builtin_trap(); // not a packet a client sends (CONNECT only opens)
             }
+        }
+        if (tracing()) {
+            QByteArray types;
+            for (const QMqttPacket &packet : packets)
+                types += QByteArray::number(packet.type() >> 4) + ' ';
+            std::fprintf(stderr, "step ask=%d sent=%d code=%d length=%d qos=%d id=%u | delivered=%d connected=%d "
+                                 "disconnected=%d client=[%s] open=%d->%d session=%d\n",
+                         int(ask), int(sent.kind), sent.code, sent.length, sent.qos, sent.id, int(deliveries.size()),
+                         connectedSignals, disconnectedSignals, types.constData(), transportWasOpen, transportOpen(),
+                         socket ? int(socket->isConnected()) : -1);
         }
         if (!trusted) {
             clearSignals();

@@ -68,10 +68,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     bool hashSignalled = false;
     require(receive(relayState(false), hashSignalled, topic, payload).isEmpty() && !hashSignalled);
     const ZlxRelayState state = relayState(true);
-    const QByteArray packet = receive(state, hashSignalled, topic, payload);
+    QByteArray packet = receive(state, hashSignalled, topic, payload);
     const QByteArray again = receive(state, hashSignalled, topic, payload);
 
-    QBuffer in(const_cast<QByteArray *>(&packet));
+    QBuffer in(&packet);
     in.open(QIODevice::ReadOnly);
     PacketIO reader;
     reader.setDevice(&in);
