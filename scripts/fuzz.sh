@@ -29,7 +29,7 @@ usage() {
 # Builds when a source, build file or package list is newer than the last build.
 build_targets() {
     local stamp=$build/.fuzz-built
-    if [ -f "$stamp" ] && [ -z "$(find "$root/CMakeLists.txt" "$root/cmake" "$root/sources" "$root/fuzz" \
+    if [ -f "$stamp" ] && [ -d "$build/fuzz" ] && [ -z "$(find "$root/CMakeLists.txt" "$root/cmake" "$root/sources" "$root/fuzz" \
             "$root/resources" "$root/scripts/packages.txt" -newer "$stamp" -type f -not -path "$root/fuzz/corpus/*" \
             -print -quit)" ]; then
         return
@@ -132,7 +132,7 @@ print_report() {
     echo "logs: $build/fuzz-logs/"
 }
 
-# Adds the inputs of the run corpus that add coverage to the kept corpus
+# Adds the inputs of the run corpus that add edges to the kept corpus
 # (hand-made seeds stay as they are).
 merge_target() {
     local name=$1 binary
@@ -142,7 +142,8 @@ merge_target() {
     mkdir -p "$kept"
     local count
     count=$(find "$kept" -type f | wc -l)
-    ASAN_OPTIONS=detect_leaks=0 "$binary" -merge=1 -timeout=10 -rss_limit_mb=2048 "$kept" "$work" \
+    # Edges only (no hit counts), so the kept corpus stays small.
+    ASAN_OPTIONS=detect_leaks=0 "$binary" -merge=1 -use_counters=0 -timeout=10 -rss_limit_mb=2048 "$kept" "$work" \
         >"$build/fuzz-logs/$name.merge.log" 2>&1
     echo "$name: $(( $(find "$kept" -type f | wc -l) - count )) inputs added to fuzz/corpus/$name"
 }
