@@ -113,7 +113,8 @@ fuzz_target() {
 
     local start end found
     start=$(grep -m 1 -o 'INITED cov: [0-9]*' "$log" | awk '{print $3}' || true)
-    end=$(grep -o 'cov: [0-9]*' "$log" | tail -n 1 | awk '{print $2}' || true)
+    # The most reached: a restarted run reads its corpus again and can land a few edges lower.
+    end=$(grep -o 'cov: [0-9]*' "$log" | awk '$2 > max {max = $2} END {if (max) print max}' || true)
     found=$(( $(find "$findings" -type f | wc -l) - before ))
     local result="none"
     if [ "$status" -ne 0 ] || [ "$found" -gt 0 ]; then

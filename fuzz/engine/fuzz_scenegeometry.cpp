@@ -78,13 +78,13 @@ int vertexCountOf(const QByteArray &block)
     return block.size() < headerSize ? 0 : (block.size() - headerSize) / vertexSize;
 }
 
-struct Piece
+struct MadeSubsurface
 {
-    QSharedDataPointer<Bam::Subsurface> subsurface;
+    QSharedDataPointer<Bam::Subsurface> record;
     bool inRange = false; // every index below the vertex count
 };
 
-Piece makePiece(QByteArray chunk, quint32 fillCount)
+MadeSubsurface makeSubsurface(QByteArray chunk, quint32 fillCount)
 {
     const quint8 mode = chunk.size() > 0 ? quint8(chunk.at(0)) : 0;
     const size_t split = chunk.size() > 1 ? size_t(quint8(chunk.at(1))) : 0;
@@ -94,9 +94,9 @@ Piece makePiece(QByteArray chunk, quint32 fillCount)
     QByteArray indices = chunk.mid(cut);
     const bool rawText = mode & 8;
 
-    Piece piece;
-    piece.subsurface = new Bam::Subsurface;
-    piece.subsurface->fillCount = fillCount;
+    MadeSubsurface made;
+    made.record = new Bam::Subsurface;
+    made.record->fillCount = fillCount;
     if (!rawText) {
         if (mode & 2)
             vertices = compactVertices(vertices);
@@ -112,21 +112,21 @@ Piece makePiece(QByteArray chunk, quint32 fillCount)
                     indices.append(raw, 2);
                 }
             }
-            piece.subsurface->fillCount = quint32(3 * triangles);
+            made.record->fillCount = quint32(3 * triangles);
         } else if ((mode & 1) && count > 0) {
             for (int at = headerSize; at + 2 <= indices.size(); at += 2) {
                 const quint16 index = qFromLittleEndian<quint16>(indices.constData() + at);
                 qToLittleEndian(quint16(index % count), indices.data() + at);
             }
         }
-        piece.inRange = count > 0 && (mode & 5);
-        piece.subsurface->vertices = QString::fromLatin1(vertices.toBase64());
-        piece.subsurface->indices = QString::fromLatin1(indices.toBase64());
+        made.inRange = count > 0 && (mode & 5);
+        made.record->vertices = QString::fromLatin1(vertices.toBase64());
+        made.record->indices = QString::fromLatin1(indices.toBase64());
     } else {
-        piece.subsurface->vertices = QString::fromLatin1(vertices);
-        piece.subsurface->indices = QString::fromLatin1(indices);
+        made.record->vertices = QString::fromLatin1(vertices);
+        made.record->indices = QString::fromLatin1(indices);
     }
-    return piece;
+    return made;
 }
 
 } // namespace
@@ -140,10 +140,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     Bam::ConstructionSurface construction;
     Bam::NavigationSurface navigation;
     for (int i = 0; i < 8 && !input.atEnd(); ++i) {
-        const Piece piece = makePiece(input.until(QByteArrayLiteral("@@")), fillCount + quint32(i));
-        require(!piece.inRange || !Bam::SubsurfaceGeometry(*piece.subsurface, {}).isDropped());
-        construction.subsurfaces.append(piece.subsurface);
-        navigation.subsurfaces.append(piece.subsurface);
+        const MadeSubsurface made = makeSubsurface(input.until(QByteArrayLiteral("@@")), fillCount + quint32(i));
+        require(!made.inRange || !Bam::SubsurfaceGeometry(*made.record, {}).isDropped());
+        construction.subsurfaces.append(made.record);
+        navigation.subsurfaces.append(made.record);
     }
     construction.color = Qt::white;
     const MnemoSurface wall = MnemoSurface::fromConstruction(construction);

@@ -16,6 +16,16 @@
 // - the session state follows the transport.
 // Raw bytes can put the stream out of step, so after them only the first
 // rule is checked until the next connection.
+//
+// Layout: byte 0 sets the largest packet body accepted (16 + 64 per unit);
+// then steps, each a byte (mod 16) and its fields: 0 to 5 and 15 a broker
+// packet, 6 one split in two (a byte: where; bit 7 fires the stall timer in
+// between), 7 subscribe, 8 publish, 9 unsubscribe, 10 a timer (ping, answer
+// or stall), 11 a new connection, 12 the broker goes away, 13 the client
+// closes, 14 the next delivery's receiver deletes the connection. A broker
+// packet is a byte (mod 8: CONNACK, PUBLISH twice, PUBREL, SUBACK, another
+// acknowledgement or PINGRESP, an oversize length, raw bytes) and its fields.
+// PAVIK_FUZZ_TRACE=1 prints every step and what came of it.
 #include "mqtt/qmqttcodec.h"
 #include "mqtt/qmqttsocket.h"
 
@@ -31,7 +41,6 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
-#include <cerrno>
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
@@ -413,7 +422,7 @@ private:
             pump();
             break;
         }
-        case 6: { // a broker packet in two pieces, perhaps stalled in between
+        case 6: { // a broker packet split in two, perhaps stalled in between
             const quint8 split = in.byte();
             const bool stall = split & 0x80;
             const QByteArray bytes = brokerPacket(sent);

@@ -6,12 +6,13 @@
 // - clear: the archive's own bytes, so names, structure and the ZIP reader's
 //   checks meet outside input;
 // - set: members that the harness writes into a valid archive, stored or
-//   deflated, correct checksums and all, so that mutations reach the section
-//   readers, the geometry and the size limits instead of failing a CRC. Members are
-//   separated by "@@"; each starts with a name byte (a section, a media name,
-//   a name that must be refused, or >= 0xE0: the name up to the first
-//   newline) and a method byte (bit 0 deflates; bit 1 makes the directory
-//   claim a wrong size, bits 2 and 3 which: half, more, none, a lot).
+//   deflated, correct checksums and all, so that mutations reach the
+//   section readers, the geometry and the size limits instead of failing a
+//   CRC. Members are separated by "@@"; each starts with a name byte (a
+//   section, a media name, a name that must be refused, or >= 0xE0: the
+//   name up to the first newline) and a method byte (bit 0 deflates; bit 1
+//   makes the directory claim a wrong size, bits 2 and 3 which: half, more,
+//   none, a lot).
 //
 // Unpacking goes into a per-run folder under a temporary data location, and
 // after every input nothing may exist beside that folder: member names must
