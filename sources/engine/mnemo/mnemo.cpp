@@ -106,6 +106,29 @@ void Mnemo::setInnerBounds(const QVector4D &bounds)
     updateProjection();
 }
 
+QMatrix4x4 Mnemo::projectionFor(const QSizeF &size, const QVector4D &innerBounds, QRectF *virtualView)
+{
+    const float w = float(size.width());
+    const float h = float(size.height());
+    const QVector4D &b = innerBounds;
+    const float s = qMin((b.z() - b.x()) / w, (h - 2.0f * qMax(b.y(), b.w())) / h);
+    QMatrix4x4 m;
+    m.scale(s, s, 1.0f);
+    m.translate(b.x() / w, 0.0f, 0.0f);
+    QMatrix4x4 projection;
+    projection.perspective(45.0f, w / h, 10.0f, 90000.0f);
+    if (virtualView)
+        *virtualView = QRectF(qreal(b.x()), qreal((h - h * s) / 2), qreal(w * s), qreal(h * s));
+    return m * projection;
+}
+
+QMatrix4x4 Mnemo::cameraFor(const Logic::Entities::ViewBox &view)
+{
+    QMatrix4x4 camera;
+    camera.lookAt(view.position, view.center, QVector3D(0, 0, 1));
+    return camera;
+}
+
 void Mnemo::updateProjection()
 {
     const float w = float(width());
@@ -113,15 +136,7 @@ void Mnemo::updateProjection()
     // No size yet: the projection follows when the item gets one.
     if (!(w > 0.0f && h > 0.0f))
         return;
-    const QVector4D &b = m_d->innerBounds;
-    const float s = qMin((b.z() - b.x()) / w, (h - 2.0f * qMax(b.y(), b.w())) / h);
-    QMatrix4x4 m;
-    m.scale(s, s, 1.0f);
-    m.translate(b.x() / w, 0.0f, 0.0f);
-    QMatrix4x4 projection;
-    projection.perspective(45.0f, w / h, 10.0f, 90000.0f);
-    m_projection = m * projection;
-    m_d->virtualView = QRectF(qreal(b.x()), qreal((h - h * s) / 2), qreal(w * s), qreal(h * s));
+    m_projection = projectionFor(size(), m_d->innerBounds, &m_d->virtualView);
     emit viewPortChanged();
     emit arrChanged();
     markDirty();
@@ -207,6 +222,7 @@ void Mnemo::setProject(Logic::Entities::Project *project)
     timer.start();
     m_d->setProject(project);
     emit projectChanged();
+    updateCanDraw();
     qDebug().noquote() << "mnemo load time " + QString::number(timer.elapsed());
 }
 
@@ -302,8 +318,7 @@ void Mnemo::modelsInstalled()
 void Mnemo::applyArrangement(const Logic::Entities::Arrangement &arrangement)
 {
     m_d->currentArrangement = arrangement;
-    m_view.setToIdentity();
-    m_view.lookAt(arrangement.viewBox.position, arrangement.viewBox.center, QVector3D(0, 0, 1));
+    m_view = cameraFor(arrangement.viewBox);
     for (const auto &model : m_d->models) {
         const auto placement = arrangement.models.find(model->id());
         if (placement != arrangement.models.end()) {
@@ -327,6 +342,7 @@ void Mnemo::setCurrentLocation(int id)
         return;
     m_d->leaveLocation();
     m_d->enterLocation(id);
+    updateCanDraw();
     calcLVis();
     emit curLocChanged();
     m_navigationDirty = true;
@@ -488,6 +504,43 @@ void Mnemo::componentComplete()
     m_pollTimerId = startTimer(10, Qt::CoarseTimer);
 }
 
+void Mnemo::itemChange(ItemChange change, const ItemChangeData &value)
+{
+    QQuickItem::itemChange(change, value);
+    if (change != ItemSceneChange || !value.window)
+        return;
+    QQuickWindow *window = value.window;
+    // The software backend is known at once; OpenGL only once the scene graph runs.
+    m_openGL = QQuickWindow::sceneGraphBackend().isEmpty()
+        || QQuickWindow::sceneGraphBackend() == QLatin1String("opengl");
+    connect(
+        window, &QQuickWindow::sceneGraphInitialized, this,
+        [this, window] {
+            const QSGRendererInterface *renderer = window->rendererInterface();
+            const bool openGL = renderer && renderer->graphicsApi() == QSGRendererInterface::OpenGL;
+            QMetaObject::invokeMethod(this, [this, openGL] {
+                m_openGL = openGL;
+                updateCanDraw();
+            }, Qt::QueuedConnection);
+        },
+        Qt::DirectConnection);
+    updateCanDraw();
+}
+
+void Mnemo::updateCanDraw()
+{
+    bool hasView = true;
+    if (const Logic::Entities::Project *project = m_d->project) {
+        const Logic::Entities::ILocation *location = project->location(m_d->currentLocationId);
+        hasView = !location || !location->arrangements().empty();
+    }
+    const bool can = m_openGL && hasView;
+    if (can == m_canDraw)
+        return;
+    m_canDraw = can;
+    emit canDrawChanged();
+}
+
 void Mnemo::timerEvent(QTimerEvent *event)
 {
     if (event->timerId() == m_pollTimerId)
@@ -577,8 +630,12 @@ QSGNode *Mnemo::updatePaintNode(QSGNode *oldNode, UpdatePaintNodeData *)
     if (!node) {
         m_fpsTimer.start();
         m_frameCount = 0;
+        QOpenGLContext *context = QOpenGLContext::currentContext();
+        // Without OpenGL nothing is drawn (the page shows the outline instead).
+        if (!context)
+            return nullptr;
         GLint samples = 0;
-        QOpenGLContext::currentContext()->functions()->glGetIntegerv(GL_MAX_SAMPLES, &samples);
+        context->functions()->glGetIntegerv(GL_MAX_SAMPLES, &samples);
         if (System::SessionSettings *settings = System::SessionSettings::instance())
             settings->setAntialiasingMaxSamples(uint(qMax(0, int(samples))));
         node = new SGMnemoNode;
