@@ -4,41 +4,25 @@
 // document is then indexed and every surface's geometry built into a mesh,
 // so reading, indexing, demo completion and the geometry checks all meet
 // outside input.
-#include "bam/projectindex.h"
-#include "bam/surfacegeometry.h"
+#include "bam/root.h"
 #include "json/jsonerror.h"
 
 #include <QJsonDocument>
 
 #include "fuzzsupport.h"
+#include "projectprobe.h"
 
 #include <cstdint>
-
 
 using namespace Quor::Ferlo;
 using namespace Quor::Ferlo::Bam;
 
 namespace {
 
-
 const char demoHeader[] =
     "{\"header\":{\"version\":\"QF08\",\"project\":{\"id\":1,\"cloudCode\":\"1\",\"name\":\"P\",\"title\":\"\","
     "\"rootLocationID\":1,\"pin\":\"\"},\"firmware\":{\"type\":\"Demo\",\"key\":\"{00000000-0000-4000-8000-000000000001}\","
     "\"date\":\"2026-01-01T00:00:00.000\",\"build\":1,\"builder\":\"b\",\"user\":\"u\"}}}";
-
-template<typename T>
-void buildMeshes(const JsonRecordList<T> &surfaces, qint32 model)
-{
-    GeometryOrigin origin;
-    origin.model = model;
-    for (int i = 0; i < surfaces.size(); ++i) {
-        if (!surfaces.at(i))
-            continue;
-        origin.surface = i;
-        SurfaceMesh mesh;
-        appendSurface(*surfaces.at(i), mesh, origin);
-    }
-}
 
 } // namespace
 
@@ -76,26 +60,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
         root->readHeader(document);
     }
 
-    (void)root->projectTitle();
-    (void)root->userHomeLocationId(1);
-    const ProjectIndex index(root, QStringLiteral("fuzz"));
-    QString text;
-    QList<qint32> ids;
-    for (const auto &enginery : root->engineries) {
-        if (!enginery)
-            continue;
-        (void)enginery->displayName();
-        (void)enginery->subgineryType(true);
-        engineryLocations(enginery->id, text, ids, *root, index);
-        (void)customTypeIdOf(enginery->id, *root, index);
-        customValueDisplay(enginery->id, QStringLiteral("On"), QJsonValue(true), text, *root, index);
-    }
-    for (const auto &model : root->models) {
-        if (!model)
-            continue;
-        buildMeshes(model->constructionSurfaces, model->id);
-        buildMeshes(model->navigationSurfaces, model->id);
-        buildMeshes(model->enginerySurfaces, model->id);
-    }
+    FuzzSupport::probeProject(root);
     return 0;
 }

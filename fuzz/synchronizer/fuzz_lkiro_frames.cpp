@@ -15,7 +15,6 @@
 #include "zenkot/units/jiitemreader.h"
 
 #include <QBuffer>
-#include <QCoreApplication>
 #include <QJsonDocument>
 
 #include <cstdint>
@@ -40,19 +39,6 @@ struct Topics : MQTTManagerObject
     void subscribeRemote(const QStringList &) override {}
     void unsubscribeRemote(const QStringList &) override {}
 };
-
-// The managers' timers want an application object; it lives for the run.
-void ensureApplication()
-{
-    static int argc = 1;
-    static char name[] = "fuzz";
-    static char *argv[] = {name, nullptr};
-    static QCoreApplication *app = [] {
-        FuzzSupport::silenceQtMessages();
-        return new QCoreApplication(argc, argv);
-    }();
-    Q_UNUSED(app);
-}
 
 // Everything an input touches is built fresh for it, so that nothing it
 // parked outlives it (and counts as a leak).
@@ -111,7 +97,7 @@ void route(World &w, const LKiroFrame &frame)
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
 {
-    ensureApplication();
+    FuzzSupport::ensureApplication();
     World w;
     w.variables.insertReader(qMakePair(5, 1010101), &w.sink);
     w.variables.insertProcessor(0x503, &w.sink);
