@@ -360,10 +360,9 @@ private slots:
         std::unique_ptr<ModalBar> other(m_root->createBar("mnemo:Bare"));
         QVERIFY(other);
         other->open();
-        ModalBar *bar = openedConfirmBar("Twice");
+        ModalBar *bar = openedConfirmBar("Closed twice");
         QVERIFY(bar);
         QPointer<ModalBar> alive(bar);
-        QMetaObject::invokeMethod(bar, "open");
         QMetaObject::invokeMethod(bar, "close");
         QMetaObject::invokeMethod(bar, "close");
         QVERIFY(m_view->awayProcessor->isLocked());
@@ -371,6 +370,15 @@ private slots:
         QVERIFY(m_view->awayProcessor->isLocked());
         other->close();
         QVERIFY(!m_view->awayProcessor->isLocked());
+
+        // Opened twice, closed once: no hold left behind.
+        bar = openedConfirmBar("Opened twice");
+        QVERIFY(bar);
+        alive = bar;
+        QMetaObject::invokeMethod(bar, "open");
+        QMetaObject::invokeMethod(bar, "close");
+        QVERIFY(!m_view->awayProcessor->isLocked());
+        QTRY_VERIFY_WITH_TIMEOUT(!alive, 5000);
 
         other->open();
         QVERIFY(m_view->awayProcessor->isLocked());
