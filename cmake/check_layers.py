@@ -23,7 +23,7 @@ LAYERS = [
     ("logic", 9),
     ("engine/ffmpeg", 10),
     ("engine", 11),
-    ("app/startup", 12),
+    ("main", 12),
 ]
 
 INCLUDE = re.compile(r'^[ \t]*#[ \t]*include[ \t]+"([^"]+)"', re.MULTILINE)

@@ -185,7 +185,7 @@ int main(int argc, char **argv)
 
     QCoreApplication app(argc, argv);
     int runs = 5;
-    QString program = QCoreApplication::applicationDirPath() + "/../../sources/app/startup/pavik";
+    QString program = QCoreApplication::applicationDirPath() + "/../../sources/main/pavik";
     const QStringList arguments = app.arguments();
     for (int i = 1; i + 1 < arguments.size(); ++i) {
         if (arguments.at(i) == "--runs")

@@ -1,4 +1,5 @@
 import QtQuick 2.15
+import QtQuick.Dialogs 1.3
 import QtQuick.Window 2.15
 import Ferlo 1.0
 import "Common/Bars"
@@ -6,9 +7,12 @@ import "Common/Controls"
 import "Common/SideBars"
 
 // The main window. The centre area (where the scene and the centre bars live)
-// hides while the application is paused; without a project it shows the
-// empty-project state. The window keeps its own title ("PAVIK connect", with
-// the project's name once one is shown).
+// hides while the application is paused. A running project shows the
+// building; where the scene cannot draw it (no OpenGL, 3D switched off, a
+// location without a view) its outline instead. While a load runs the page
+// says so; without a project it offers every way to open one. The window
+// keeps its own title ("PAVIK connect", with the project's name once one is
+// shown).
 FerloWindow {
     id: root
     objectName: "mainWindow"
@@ -19,8 +23,14 @@ FerloWindow {
 
     readonly property bool paused: typeof pApplication !== "undefined" && pApplication ? pApplication.isPaused : false
     readonly property bool hasProject: typeof currentProject !== "undefined" && currentProject !== null
-    readonly property bool projectActive: hasProject && typeof logic !== "undefined" && logic !== null
-                                          && logic.projectStatus === ProjectStatus.Active
+    readonly property bool hasLogic: typeof logic !== "undefined" && logic !== null
+    readonly property bool projectActive: hasProject && hasLogic && logic.projectStatus === ProjectStatus.Active
+    // A load runs, or the first one has not begun yet (the session has not
+    // looked at its source).
+    readonly property bool loading: hasLogic && (logic.loading || logic.projectInfo.type === undefined)
+    // The building cannot be drawn here: the outline stands in for it.
+    readonly property bool sceneFallback: projectActive && (!mnemo.canDraw
+        || (typeof ClientSettings !== "undefined" && ClientSettings !== null && !ClientSettings.start3D))
     // A bar shown over the page takes the input the scene would get,
     // unless it leaves the scene to the user (sceneInput).
     readonly property bool modalBarShown: {
@@ -28,6 +38,23 @@ FerloWindow {
             if (dynBarsContainer.children[i].visible && !dynBarsContainer.children[i].sceneInput)
                 return true
         return findServerLoader.active
+    }
+
+    // Escape: the topmost bar the user may close goes; without one the page
+    // goes up a location.
+    onBackPressed: {
+        for (var i = dynBarsContainer.children.length - 1; i >= 0; --i) {
+            var bar = dynBarsContainer.children[i]
+            if (bar.visible && bar.close !== undefined && bar.showCloseButton !== false) {
+                bar.close()
+                return
+            }
+        }
+        if (findServerLoader.active) {
+            findServerLoader.active = false
+            return
+        }
+        mainInterface.navigationBack()
     }
 
     // The layout grid follows the window.
@@ -41,6 +68,26 @@ FerloWindow {
         return fallback
     }
 
+    // The preferences, on the project page of a kind of source ("cloud",
+    // "broker", ...), or on their first page.
+    function openPreferences(sourceKind) {
+        var bar = mainInterface.createPreferencesBar(sourceKind ? "projectSettings" : "")
+        if (!bar)
+            return
+        if (sourceKind && bar.page && bar.page.showPage)
+            bar.page.showPage(sourceKind)
+        bar.open()
+    }
+    // An equipment chip of the outline: the equipment's own bar, else its
+    // inspector page.
+    function openEquipment(devId) {
+        var control = mnemo.findControl(devId)
+        if (control && control.openEquipmentBar())
+            return
+        if (typeof engine !== "undefined" && engine)
+            engine.openInspectorBar(devId)
+    }
+
     Rectangle {
         id: header
         objectName: "header"
@@ -48,11 +95,33 @@ FerloWindow {
         height: 48
         color: "#2b3138"
 
-        Text {
+        Row {
             anchors { left: parent.left; leftMargin: 16; verticalCenter: parent.verticalCenter }
-            text: root.title
-            color: "#e8eaed"
-            font.pixelSize: 20
+            spacing: 16
+            Text {
+                anchors.verticalCenter: parent.verticalCenter
+                text: root.title
+                color: "#e8eaed"
+                font.pixelSize: 20
+            }
+            // Where the building is shown, and the way up.
+            TextButton {
+                objectName: "backButton"
+                anchors.verticalCenter: parent.verticalCenter
+                visible: root.hasProject && mainInterface.canGoBack
+                implicitHeight: 32
+                text: "\u2039 " + root.text("navigationBack", "Back")
+                onClicked: mainInterface.navigationBack()
+            }
+            Text {
+                objectName: "locationName"
+                anchors.verticalCenter: parent.verticalCenter
+                visible: root.hasProject
+                text: mainInterface.currentLocName
+                textFormat: Text.PlainText
+                color: "#9aa3ad"
+                font.pixelSize: 16
+            }
         }
         // The labels over the scene, and while lighting is shown alone the
         // line its lamp labels show (a tap steps to the next).
@@ -88,13 +157,46 @@ FerloWindow {
                 }
             }
         }
-        Text {
-            objectName: "findServerButton"
+        Row {
             anchors { right: versionText.left; rightMargin: 24; verticalCenter: parent.verticalCenter }
-            text: root.text("findServer", "Find a server")
-            color: "#3d7bd9"
-            font.pixelSize: 14
-            MouseArea { anchors.fill: parent; onClicked: findServerLoader.active = true }
+            spacing: 24
+            // How the running project's connection stands.
+            Row {
+                objectName: "connectionState"
+                readonly property int state: root.hasLogic ? logic.connectionState : ConnectionState.None
+                anchors.verticalCenter: parent.verticalCenter
+                spacing: 6
+                visible: state !== ConnectionState.None
+                readonly property color tone: state === ConnectionState.Connected ? "#5cb85c"
+                                            : state === ConnectionState.Lost ? "#f0b429" : "#9aa3ad"
+                Rectangle {
+                    anchors.verticalCenter: parent.verticalCenter
+                    width: 10; height: 10; radius: 5
+                    color: parent.tone
+                }
+                Text {
+                    objectName: "connectionStateText"
+                    text: parent.state === ConnectionState.Connected ? root.text("connectionConnected", "Connected")
+                        : parent.state === ConnectionState.Lost ? root.text("connectionLost", "Connection lost, retrying")
+                        : root.text("connectionConnecting", "Connecting")
+                    color: parent.tone
+                    font.pixelSize: 14
+                }
+            }
+            Text {
+                objectName: "findServerButton"
+                text: root.text("findServer", "Find a server")
+                color: "#3d7bd9"
+                font.pixelSize: 14
+                MouseArea { anchors.fill: parent; onClicked: findServerLoader.active = true }
+            }
+            Text {
+                objectName: "preferencesButton"
+                text: root.text("preferencesTitle", "Preferences")
+                color: "#3d7bd9"
+                font.pixelSize: 14
+                MouseArea { anchors.fill: parent; onClicked: root.openPreferences("") }
+            }
         }
         Text {
             id: versionText
@@ -190,11 +292,27 @@ FerloWindow {
             }
         }
 
+        // While a load runs: what the user waits for (the loading bar shows
+        // over it, with its user list when the project asks for one).
+        Column {
+            objectName: "loadingState"
+            anchors.centerIn: parent
+            spacing: 12
+            visible: !root.hasProject && root.loading
+
+            Text {
+                anchors.horizontalCenter: parent.horizontalCenter
+                text: root.text("projectLoading", "Opening the project")
+                color: "#e8eaed"
+                font.pixelSize: 26
+            }
+        }
+
         Column {
             objectName: "emptyProjectState"
             anchors.centerIn: parent
             spacing: 12
-            visible: !root.hasProject
+            visible: !root.hasProject && !root.loading
 
             Rectangle {
                 anchors.horizontalCenter: parent.horizontalCenter
@@ -219,16 +337,67 @@ FerloWindow {
                 color: "#9aa3ad"
                 font.pixelSize: 16
             }
+            // Every way to open a project, as the hint names them.
+            Flow {
+                objectName: "projectSourceButtons"
+                anchors.horizontalCenter: parent.horizontalCenter
+                width: Math.min(centreBarsContainer.width - 48, 900)
+                spacing: 12
+                TextButton {
+                    objectName: "openFileButton"
+                    accent: true
+                    text: root.text("openProjectFile", "Open a file")
+                    onClicked: projectFileDialog.open()
+                }
+                TextButton {
+                    objectName: "openDemoButton"
+                    text: root.text("openDemoProject", "Demo building")
+                    onClicked: if (typeof Global !== "undefined" && Global) Global.setProjectEmbedded(Global.projectEmbedded())
+                }
+                TextButton {
+                    objectName: "openCloudButton"
+                    text: root.text("openCloudCode", "Cloud code")
+                    onClicked: root.openPreferences("cloud")
+                }
+                TextButton {
+                    objectName: "openBrokerButton"
+                    text: root.text("openBroker", "Broker")
+                    onClicked: root.openPreferences("broker")
+                }
+                TextButton {
+                    objectName: "findServerPageButton"
+                    text: root.text("findServer", "Find a server")
+                    onClicked: findServerLoader.active = true
+                }
+            }
         }
 
-        // The running project, as a list until the scene draws it.
+        // Where the building cannot be drawn: the running project as a list
+        // whose equipment opens its bar or inspector page.
         Loader {
+            id: outlineLoader
             objectName: "outlineLoader"
             anchors.fill: parent
-            active: root.projectActive
+            active: root.sceneFallback
             source: "qrc:/Classic/Common/ProjectOutline.qml"
             onLoaded: item.outline = logic.outline()
+            Connections {
+                target: outlineLoader.item
+                ignoreUnknownSignals: true
+                function onEquipmentChosen(devId) { root.openEquipment(devId) }
+            }
         }
+    }
+
+    // Picks a project archive; the choice is loaded and kept among the recent files.
+    FileDialog {
+        id: projectFileDialog
+        objectName: "projectFileDialog"
+        title: root.text("openProjectFile", "Open a file")
+        selectExisting: true
+        selectMultiple: false
+        nameFilters: [root.text("projectFileFilter", "Project archives") + " (*.kpz)"]
+        onAccepted: if (typeof Global !== "undefined" && Global) Global.openProjectFile(fileUrl)
     }
 
     // A server found on the network becomes the project source. A listed

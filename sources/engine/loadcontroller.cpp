@@ -184,7 +184,17 @@ void LoadController::showLoadState(const QUuid &loadId, int stage, int kind, QEv
         m_contexts.insert(loadId, context);
     }
     const char *key = Logic::LoadMessage::key(kind);
-    const QString message = key ? Langpack::textOf(key) : QString();
+    QString message = key ? Langpack::textOf(key) : QString();
+    // A failure names its cause under the message.
+    if (!message.isEmpty() && stage != 0) {
+        if (const char *causeKey = context->failure.languageKey()) {
+            QString cause = Langpack::textOf(causeKey);
+            if (cause.contains(QLatin1String("%1")))
+                cause = cause.arg(context->failure.subject);
+            message += QLatin1Char('\n') + cause;
+        }
+        context->failure = Synchronizer::LoadFailure();
+    }
     context->show(stage, message, wait);
 }
 
@@ -194,10 +204,24 @@ ModalBar *LoadController::loadingBar(const QUuid &loadId) const
     return context ? context->loadingBar.data() : nullptr;
 }
 
-void LoadController::showUserSelection(const QUuid &loadId, const QStringList &logins)
+void LoadController::showUserSelection(const QUuid &loadId, const QStringList &logins,
+                                       const QList<bool> &needsPassword)
 {
+    QVariantList needs;
+    for (const bool needed : needsPassword)
+        needs << needed;
     if (ModalBar *bar = loadingBar(loadId))
-        QMetaObject::invokeMethod(bar, "showAuth", Q_ARG(QVariant, QVariant(logins)));
+        QMetaObject::invokeMethod(bar, "showAuth", Q_ARG(QVariant, QVariant(logins)), Q_ARG(QVariant, QVariant(needs)));
+}
+
+void LoadController::describeFailure(const QUuid &loadId, const Synchronizer::LoadFailure &failure)
+{
+    LoadingContext *context = m_contexts.value(loadId);
+    if (!context) {
+        context = new LoadingContext(m_view);
+        m_contexts.insert(loadId, context);
+    }
+    context->failure = failure;
 }
 
 void LoadController::hideUserSelection(const QUuid &loadId)
@@ -263,8 +287,12 @@ void LoadController::showServerPasswordError()
     ModalBar *preferences = root ? root->createPreferencesBar(QStringLiteral("projectSettings")) : nullptr;
     if (!preferences)
         return;
+    // The server page, whatever kind the project page opened on.
+    if (auto *sources = preferences->findChild<QQuickItem *>(QStringLiteral("ProjectSettingsPage")))
+        QMetaObject::invokeMethod(sources, "showPage", Q_ARG(QVariant, QStringLiteral("server")));
     if (auto *page = preferences->findChild<QQuickItem *>(QStringLiteral("NeskServerPage")))
         QMetaObject::invokeMethod(page, "passError");
+    preferences->open();
 }
 
 } // namespace Quor::Ferlo::Engine

@@ -37,6 +37,8 @@ public:
     QPointer<QEventLoop> waitLoop;
     QPointer<ModalBar> messageBar;
     QPointer<ModalBar> loadingBar;
+    // The cause the load's next message names.
+    Synchronizer::LoadFailure failure;
 
 public slots:
     void messageClosed();
@@ -77,7 +79,7 @@ public:
 
     // Logic::ILoadController
     void showLoadState(const QUuid &loadId, int stage, int kind, QEventLoop *wait) override;
-    void showUserSelection(const QUuid &loadId, const QStringList &logins) override;
+    void showUserSelection(const QUuid &loadId, const QStringList &logins, const QList<bool> &needsPassword) override;
     void hideUserSelection(const QUuid &loadId) override;
     void markWrongPassword(const QUuid &loadId) override;
     void sourceApplied(bool applied) override;
@@ -86,6 +88,7 @@ public:
     void setSourceKind(int kind) override;
     void purgeContexts() override;
     void showServerPasswordError() override;
+    void describeFailure(const QUuid &loadId, const Synchronizer::LoadFailure &failure) override;
 
 private:
     ModalBar *loadingBar(const QUuid &loadId) const;

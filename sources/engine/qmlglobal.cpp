@@ -500,6 +500,15 @@ QString QmlGlobal::selectProjectFilePath()
     return System::ViewOptions::chooseFile(&m_dir, filter);
 }
 
+void QmlGlobal::openProjectFile(const QUrl &url)
+{
+    const QString path = url.isLocalFile() ? url.toLocalFile() : url.toString(QUrl::PreferLocalFile);
+    if (path.isEmpty())
+        return;
+    addFileProject(path);
+    setProjectFile(path);
+}
+
 bool QmlGlobal::fileExists(const QString &path) const
 {
     return !path.isEmpty() && QFileInfo::exists(path);

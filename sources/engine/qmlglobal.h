@@ -6,6 +6,7 @@
 #include <QJsonArray>
 #include <QJsonObject>
 #include <QObject>
+#include <QUrl>
 #include <QPointer>
 #include <QString>
 
@@ -105,6 +106,9 @@ public:
     Q_INVOKABLE QString projectEmbedded() const { return m_projectEmbedded; }
     Q_INVOKABLE QString projectFile() const { return m_projectFile; }
     Q_INVOKABLE QString selectProjectFilePath();
+    // A project file the user picked (a file URL or a path): remembered in
+    // the recent files and loaded.
+    Q_INVOKABLE void openProjectFile(const QUrl &url);
     Q_INVOKABLE QString projectCloud() const { return m_projectCloud; }
     Q_INVOKABLE void addCloudProject(const QString &key);
     Q_INVOKABLE void changeCloudProject(const QString &oldKey, const QString &newKey);

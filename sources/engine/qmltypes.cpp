@@ -48,7 +48,7 @@ void registerQmlTypes()
     // In the order of the full class names.
     qmlRegisterTypesAndRevisions<
         F::QTestInfo, F::QTestResult, F::RGBBase, F::RGBWhite,
-        F::AuthData, F::BamConfigurator, F::LKiroUISession, F::ProjectStatus,
+        F::AuthData, F::BamConfigurator, F::ConnectionState, F::LKiroUISession, F::ProjectStatus,
         Logic::AccessSubgineryColors, Logic::AirSubgineryColors, Logic::AlarmSubgineryColors,
         Logic::ApplicationColors, Logic::BaseSubgineryColors, Logic::ClimateSubgineryColors, Logic::ColorsBlock,
         Logic::CommonBarColors, Logic::CoolingSubgineryColors, Logic::CoworkingSubgineryColors,

@@ -32,6 +32,7 @@
 #include <QNetworkAccessManager>
 #include <QQuickWindow>
 #include <QScreen>
+#include <QSettings>
 #include <QSplashScreen>
 
 #include <atomic>
@@ -270,6 +271,7 @@ void QuorView::created(QObject *object, const QUrl &url)
 
 void QuorView::closing()
 {
+    savePlacement();
     emit stopListen();
     disconnect(m_closingConnection);
 }
@@ -279,10 +281,38 @@ void QuorView::resizeWindow()
     if (!window)
         return;
     const auto *options = System::CoreOptions::instance();
-    if (!options || options->fullScreen())
+    QScreen *screen = window->screen();
+    if (!options || options->fullScreen()) {
+        if (screen)
+            window->setGeometry(screen->geometry());
         window->showFullScreen();
-    else
-        window->showMaximized();
+        return;
+    }
+    if (m_placementStore && m_placementStore->contains(QStringLiteral("Window/geometry"))) {
+        const QRect saved = m_placementStore->value(QStringLiteral("Window/geometry")).toRect();
+        const bool maximised = m_placementStore->value(QStringLiteral("Window/maximized")).toBool();
+        // A place on a screen that is gone is not restored.
+        QScreen *target = saved.isValid() ? QGuiApplication::screenAt(saved.center()) : nullptr;
+        if (target && !maximised) {
+            window->setGeometry(saved.intersected(target->availableGeometry()));
+            window->showNormal();
+            return;
+        }
+        if (target)
+            screen = target;
+    }
+    if (screen)
+        window->setGeometry(screen->availableGeometry());
+    window->showMaximized();
+}
+
+void QuorView::savePlacement()
+{
+    if (!window || !m_placementStore || window->visibility() == QWindow::FullScreen)
+        return;
+    m_placementStore->setValue(QStringLiteral("Window/geometry"), window->geometry());
+    m_placementStore->setValue(QStringLiteral("Window/maximized"), window->visibility() == QWindow::Maximized);
+    m_placementStore->sync();
 }
 
 void QuorView::serverConnectedChanged()

@@ -12,6 +12,7 @@
 
 class QNetworkAccessManager;
 class QQuickItem;
+class QSettings;
 class QQuickWindow;
 class QuorAudio;
 
@@ -71,6 +72,10 @@ public:
     AlertController *eventsAlerts() { return &m_eventsAlerts; }
     AlertController *alarmsAlerts() { return &m_alarmsAlerts; }
 
+    // Where the window's placement is kept between starts (the view
+    // settings, group "Window"); without one the window opens maximised.
+    void setPlacementStore(QSettings *store) { m_placementStore = store; }
+
     // Opens the bar that tells the server's version does not match the
     // client's, when the settings ask for it.
     void showErrorVersionBar(const QString &serverVersion, const QString &clientVersion);
@@ -82,7 +87,10 @@ public:
 public slots:
     void created(QObject *object, const QUrl &url);
     void closing();
-    // Full screen or maximised, as the settings say; nothing before the window exists.
+    // Full screen when the settings say so; otherwise where the user left the
+    // window at the last start, or maximised on the available screen the
+    // first time. The geometry is set too, as nothing else sizes the window
+    // where no window manager runs. Nothing before the window exists.
     void resizeWindow();
     void serverConnectedChanged();
     void showCursor();
@@ -113,6 +121,8 @@ private:
     // Creates and opens the inspector; closing it sets the configurator's
     // login to loggedAfter.
     void openInspector(int devId, bool loggedAfter);
+    // Keeps where the window is for the next start (not while full screen).
+    void savePlacement();
 
     // Parentless, so that it outlives the QML objects that read it; deleted
     // once the engine (and with it every QML object) is gone.
@@ -131,6 +141,7 @@ private:
     QPointer<QQuickItem> m_alarmsBar;
     std::unique_ptr<Langpack> m_langpack;
     QMetaObject::Connection m_closingConnection;
+    QSettings *m_placementStore = nullptr; // outlives the view
 };
 
 // The skin the view loaded last, published to QML as "Skin"; null before

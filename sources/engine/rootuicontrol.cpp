@@ -175,6 +175,20 @@ void RootUIControl::changeOrientation()
 {
 }
 
+QString RootUIControl::currentLocName() const
+{
+    const Logic::Entities::ILocation *location = m_project ? m_project->location(m_currentLocId) : nullptr;
+    if (!location)
+        return QString();
+    return location->objectName().isEmpty() ? location->label() : location->objectName();
+}
+
+bool RootUIControl::canGoBack() const
+{
+    const Logic::Entities::ILocation *location = m_project ? m_project->location(m_currentLocId) : nullptr;
+    return location && location->id() != m_project->rootLocId();
+}
+
 void RootUIControl::navigationBack()
 {
     if (!m_project)

@@ -38,6 +38,9 @@ class RootUIControl : public QQuickItem
     Q_PROPERTY(Quor::Ferlo::Engine::SubgStatesVec subgStates READ subgStates NOTIFY subgStatesChanged)
     Q_PROPERTY(int currentLocId READ currentLocId WRITE setCurrentLocId NOTIFY currentLocIdChanged)
     Q_PROPERTY(int currentArr READ currentArr NOTIFY currentArrChanged)
+    // The shown location's name, and whether there is a location above it.
+    Q_PROPERTY(QString currentLocName READ currentLocName NOTIFY currentLocIdChanged)
+    Q_PROPERTY(bool canGoBack READ canGoBack NOTIFY currentLocIdChanged)
 
 public:
     explicit RootUIControl(QQuickItem *parent = nullptr);
@@ -50,6 +53,8 @@ public:
     SubgStatesVec subgStates() const { return m_subgStates; }
     int currentLocId() const { return m_currentLocId; }
     int currentArr() const { return m_currentArr; }
+    QString currentLocName() const;
+    bool canGoBack() const;
 
     // A new project (or none) with the location to start at (-1: the
     // project's home). Resets the subginery states.

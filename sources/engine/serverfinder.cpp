@@ -72,6 +72,8 @@ ServerFinder::ServerFinder(QObject *parent)
     m_socket.bind(QHostAddress::Any, m_port, QAbstractSocket::ShareAddress);
     connect(&m_socket, &QUdpSocket::readyRead, this, &ServerFinder::readPendingDatagrams);
     connect(&m_timer, &QTimer::timeout, this, &ServerFinder::sendBroadcast);
+    m_answerWindow.setSingleShot(true);
+    connect(&m_answerWindow, &QTimer::timeout, this, &ServerFinder::searchingChanged);
 
     m_interfaces = targetAddress.isNull() ? broadcastAddresses() : QStringList{targetAddress.toString()};
     if (!m_interfaces.isEmpty())
@@ -99,6 +101,10 @@ void ServerFinder::startSearch(int _index)
     m_servers = QJsonArray();
     emit serversChanged();
     m_address = QHostAddress(m_interfaces.at(_index));
+    const bool wasSearching = searching();
+    m_answerWindow.start(qMin(AnswerWindowMs, m_interval));
+    if (!wasSearching)
+        emit searchingChanged();
     sendBroadcast();
     m_timer.start(m_interval);
 }

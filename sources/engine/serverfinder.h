@@ -38,6 +38,9 @@ class ServerFinder : public QObject
     Q_CLASSINFO("QML.Element", "ServerFinder")
     Q_PROPERTY(QStringList interfaces READ interfaces NOTIFY interfacesChanged)
     Q_PROPERTY(QJsonArray servers READ servers NOTIFY serversChanged)
+    // The first probe of a search waits for its answers: the bar says it
+    // searches, then lists what answered or that nothing did.
+    Q_PROPERTY(bool searching READ searching NOTIFY searchingChanged)
 
 public:
     static constexpr quint16 DefaultPort = 55555;
@@ -45,6 +48,8 @@ public:
     static constexpr qint64 MaxAgeSeconds = 15;
     static constexpr qint64 MaxDatagramSize = 8192;
     static constexpr int MaxServers = 64;
+    // How long a search counts as running after its first probe.
+    static constexpr int AnswerWindowMs = 3000;
 
     using Clock = std::function<QDateTime()>;
 
@@ -55,6 +60,7 @@ public:
     QStringList interfaces() const { return m_interfaces; }
     // Found servers, newest first.
     QJsonArray servers() const { return m_servers; }
+    bool searching() const { return m_answerWindow.isActive(); }
 
     // The address being probed; null while idle.
     QHostAddress address() const { return m_address; }
@@ -81,12 +87,14 @@ public slots:
 signals:
     void interfacesChanged();
     void serversChanged();
+    void searchingChanged();
 
 private:
     bool processReply(const QByteArray &datagram);
 
     QHostAddress m_address;
     QTimer m_timer;
+    QTimer m_answerWindow;
     QStringList m_interfaces;
     QJsonArray m_servers;
     QUdpSocket m_socket;

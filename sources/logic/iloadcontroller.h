@@ -1,5 +1,8 @@
 #pragma once
 
+#include "synchronizer/loadfailure.h"
+
+#include <QList>
 #include <QStringList>
 #include <QUuid>
 
@@ -37,8 +40,10 @@ public:
     // of kind (none: the bar closes); a given wait loop is quit when the user
     // closes the message. stage 2: the load ends and the bar goes at once.
     virtual void showLoadState(const QUuid &loadId, int stage, int kind, QEventLoop *wait) = 0;
-    // The project users' logins, in project order, to pick one and type its password.
-    virtual void showUserSelection(const QUuid &loadId, const QStringList &logins) = 0;
+    // The project users' logins, in project order, to pick one and type its
+    // password; needsPassword tells, per login, whether one must be typed.
+    virtual void showUserSelection(const QUuid &loadId, const QStringList &logins,
+                                   const QList<bool> &needsPassword) = 0;
     virtual void hideUserSelection(const QUuid &loadId) = 0;
     // The typed password was wrong (or came too soon); the list stays.
     virtual void markWrongPassword(const QUuid &loadId) = 0;
@@ -52,6 +57,8 @@ public:
     virtual void purgeContexts() = 0;
     // Flags the password field of the local-server page.
     virtual void showServerPasswordError() = 0;
+    // Why the load failed, for the message that ends it (None: no cause known).
+    virtual void describeFailure(const QUuid &loadId, const Synchronizer::LoadFailure &failure) = 0;
 };
 
 } // namespace Quor::Ferlo::Logic

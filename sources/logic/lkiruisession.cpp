@@ -29,6 +29,7 @@
 #include <QDebug>
 #include <QHostAddress>
 #include <QJsonDocument>
+#include <QMetaEnum>
 #include <QMutexLocker>
 
 #include <iterator>
@@ -134,6 +135,36 @@ void LKiroUISession::setStatus(ProjectStatus::Enum status)
     emit projectStatusChanged(status);
 }
 
+void LKiroUISession::setLoading(bool loading)
+{
+    if (loading == m_loading)
+        return;
+    m_loading = loading;
+    emit loadingChanged();
+}
+
+void LKiroUISession::setConnectionState(ConnectionState::Enum state)
+{
+    if (state == m_connectionState)
+        return;
+    qInfo().noquote() << "connection:" << QMetaEnum::fromType<ConnectionState::Enum>().valueToKey(state);
+    m_connectionState = state;
+    emit connectionStateChanged();
+}
+
+void LKiroUISession::reportFailure(int code)
+{
+    QString cause = m_failure.describe();
+    if (cause.isEmpty()) {
+        cause = QStringLiteral("code %1").arg(code);
+        if (!m_replyDetails.isEmpty())
+            cause += QStringLiteral(", ") + m_replyDetails;
+    }
+    qWarning().noquote() << "project not loaded:" << cause;
+    if (m_loadController)
+        m_loadController->describeFailure(m_loadId, m_failure);
+}
+
 void LKiroUISession::setProjectInfo(const QJsonObject &info)
 {
     m_projectInfo = info;
@@ -202,9 +233,16 @@ QJsonObject LKiroUISession::normalizeSettings(const QJsonObject &settings, bool 
 QUrl LKiroUISession::cloudUrl(const QString &code, bool *failed)
 {
     bool refused = false;
-    const QUrl url = ProjectSourceRules::cloudUrl(code, m_storageBases, &refused);
-    if (refused)
+    QString refusedSetting;
+    const QUrl url = ProjectSourceRules::cloudUrl(code, m_storageBases, &refused, &refusedSetting);
+    if (refused && !refusedSetting.isEmpty()) {
+        // The code is fine; the storage it names is not set up to be used.
+        m_failure = Synchronizer::LoadFailure(Synchronizer::LoadFailure::CloudBaseInvalid, refusedSetting);
+        reportFailure(-3);
+        waitForMessage(LoadMessage::ProjectFailed);
+    } else if (refused) {
         waitForMessage(LoadMessage::CloudCode);
+    }
     if (failed)
         *failed = refused;
     return url;
@@ -306,7 +344,9 @@ int LKiroUISession::dispatch(const QJsonObject &settings, bool remember)
 
     m_loadId = QUuid::createUuid();
     m_resumePending = false;
-    m_loading = true;
+    m_failure = Synchronizer::LoadFailure();
+    setLoading(true);
+    setConnectionState(ConnectionState::Connecting);
     m_activatedInLoad = false;
     m_abortCode = 0;
     if (m_loadController)
@@ -379,7 +419,9 @@ int LKiroUISession::dispatch(const QJsonObject &settings, bool remember)
         stopTransfer();
     m_replyCode = 0;
     m_replyDetails.clear();
-    m_loading = false;
+    if (!success)
+        setConnectionState(ConnectionState::None);
+    setLoading(false);
     if (success && remember && m_qmlGlobal && m_root)
         nameSource(settings, normalised, isAuth);
     if (success)
@@ -429,18 +471,21 @@ bool LKiroUISession::showOutcome(int code)
         end(1);
         return true;
     case 1:
+        reportFailure(code);
         waitForMessage(LoadMessage::FileVersion);
         return false;
     case 2:
         waitForMessage(LoadMessage::AccessDenied);
         return false;
     case 3:
+        reportFailure(code);
         end(1);
         if (m_loadController)
             m_loadController->showServerPasswordError();
         return false;
     default:
         // Codes above 3 and below -3: the project could not be had.
+        reportFailure(code);
         waitForMessage(LoadMessage::ProjectFailed);
         return false;
     }
@@ -493,6 +538,7 @@ void LKiroUISession::kpzLoaded(const QByteArray &data, bool isArchive)
         if (error.error == QJsonParseError::NoError && document.isObject()) {
             code = readJsonValue<int>(reply, "code", true);
             m_replyDetails = readJsonValue<QString>(reply, "details", true);
+            m_failure = Synchronizer::LoadFailure::readFrom(reply);
         }
         if (code == 0) {
             // No code to go by: a load fails with it, a running project stays.
@@ -528,7 +574,8 @@ void LKiroUISession::kpzLoaded(const QByteArray &data, bool isArchive)
     const bool withinDispatch = m_loading;
     if (!withinDispatch) {
         // A new archive of the running transfer (after a reconnect): a load of its own.
-        m_loading = true;
+        setLoading(true);
+        m_failure = Synchronizer::LoadFailure();
         m_loadId = QUuid::createUuid();
         m_abortCode = 0;
         m_activatedInLoad = false;
@@ -543,7 +590,9 @@ void LKiroUISession::kpzLoaded(const QByteArray &data, bool isArchive)
         return;
     }
     m_phase = Phase::Idle;
-    m_loading = false;
+    setLoading(false);
+    if (code != 0 && code != -1 && code != -2 && code != 2)
+        reportFailure(code);
     if (m_loadController)
         m_loadController->showLoadState(m_loadId, code == -2 ? 2 : 1, code == 0 ? LoadMessage::None
                                                                   : code == 2      ? LoadMessage::AccessDenied
@@ -568,6 +617,7 @@ int LKiroUISession::loadArchive(const QByteArray &data)
         Synchronizer::KpzDataLoader loader(&m_stepLoop, &data, Synchronizer::FirmwarePartFlags(7), true);
         const bool interrupted = loader.runInThread(500);
         if (interrupted || loader.failed()) {
+            m_failure = loader.failure();
             setStatus(ProjectStatus::Empty);
             return interrupted && m_abortCode < 0 ? m_abortCode : 1;
         }
@@ -710,6 +760,7 @@ void LKiroUISession::unloadProject()
     dropLoadedProject();
     session().clearAccessRights();
     m_active = false;
+    setConnectionState(ConnectionState::None);
 }
 
 void LKiroUISession::dropLoadedProject()
@@ -822,8 +873,14 @@ void LKiroUISession::onGotoPrevious()
     emit canReturnChanged();
 }
 
-void LKiroUISession::sessionIsReadyChanged(bool)
+void LKiroUISession::sessionIsReadyChanged(bool ready)
 {
+    if (ready)
+        setConnectionState(ConnectionState::Connected);
+    else if (m_active)
+        setConnectionState(ConnectionState::Lost); // the client reconnects on its own
+    else if (m_loading)
+        setConnectionState(ConnectionState::Connecting);
 }
 
 QJsonObject LKiroUISession::outline() const
@@ -854,8 +911,11 @@ int LKiroUISession::loginProjectUser()
 {
     bool anyUser = false;
     QStringList logins;
+    QList<bool> needsPassword;
     for (const auto &user : m_root->users) {
         logins.append(user ? user->login : QString());
+        // A user whose password is empty logs in without typing one.
+        needsPassword.append(user && !user->checkPassword(QString()));
         if (!user)
             continue;
         anyUser = true;
@@ -871,7 +931,7 @@ int LKiroUISession::loginProjectUser()
     if (m_abortCode != 0)
         return m_abortCode;
     if (m_loadController)
-        m_loadController->showUserSelection(m_loadId, logins);
+        m_loadController->showUserSelection(m_loadId, logins, needsPassword);
     else
         qWarning().noquote() << "a project user must log in, but nothing shows the list";
     return m_stepLoop.exec();

@@ -7,6 +7,7 @@
 #include "logic/projectsourcerules.h"
 #include "logic/projectstatus.h"
 #include "synchronizer/iinitializable.h"
+#include "synchronizer/loadfailure.h"
 #include "synchronizer/lkirosession.h"
 
 #include <QEventLoop>
@@ -74,6 +75,10 @@ class LKiroUISession : public KiroUISession<Synchronizer::LKiroSession>, public 
     Q_PROPERTY(QJsonObject projectInfo READ projectInfo NOTIFY projectInfoChanged)
     Q_PROPERTY(Quor::Ferlo::Logic::BamConfigurator *bamCfg READ bamCfg CONSTANT)
     Q_PROPERTY(Quor::Ferlo::Logic::AuthData *authData READ authData CONSTANT)
+    // A load runs: from the source's start to its outcome.
+    Q_PROPERTY(bool loading READ isLoading NOTIFY loadingChanged)
+    Q_PROPERTY(Quor::Ferlo::Logic::ConnectionState::Enum connectionState READ connectionState
+                   NOTIFY connectionStateChanged)
 
 public:
     // The controllers are not owned and may be null (no loading display, no
@@ -93,7 +98,10 @@ public:
     BamConfigurator *bamCfg() const { return m_bamCfg; }
     AuthData *authData() const { return m_authData; }
     bool isLoading() const { return m_loading; }
+    ConnectionState::Enum connectionState() const { return m_connectionState; }
     QUuid loadId() const { return m_loadId; }
+    // Why the last load failed; None after a good one.
+    Synchronizer::LoadFailure lastFailure() const { return m_failure; }
 
     // The live project and its parts; null while no project is loaded.
     QSharedPointer<Entities::Project> project() const { return m_project; }
@@ -146,6 +154,8 @@ signals:
     void projectStatusChanged(Quor::Ferlo::Logic::ProjectStatus::Enum status);
     void canReturnChanged();
     void projectInfoChanged();
+    void loadingChanged();
+    void connectionStateChanged();
     // Once per activated project; startLocationId -1 when none is asked for.
     void projectChanged(const QSharedPointer<Quor::Ferlo::Logic::Entities::Project> &project,
                         int startLocationId = -1);
@@ -194,6 +204,10 @@ private:
     // Reported and true while a load runs.
     bool refusedWhileLoading();
     void setStatus(ProjectStatus::Enum status);
+    void setLoading(bool loading);
+    void setConnectionState(ConnectionState::Enum state);
+    // Logs a failed load at warning level and hands its cause to the display.
+    void reportFailure(int code);
     void setProjectInfo(const QJsonObject &info);
     void disconnectProject();
     // The parts of the controller session that may refuse (SessionError): reported, not thrown.
@@ -213,6 +227,8 @@ private:
     QMetaObject::Connection m_globalGoneConnection;
     ProjectStatus::Enum m_projectStatus = ProjectStatus::Empty;
     bool m_loading = false;
+    ConnectionState::Enum m_connectionState = ConnectionState::None;
+    Synchronizer::LoadFailure m_failure;
     bool m_resumePending = false;
     bool m_activatedInLoad = false;
     bool m_releasePending = false;

@@ -31,9 +31,11 @@ QUrl baseSetting(const QSettings &settings, const char *key, const char *fallbac
     const QString text = settings.value(name).toString();
     if (CloudStorageBases::isValidBase(text))
         return QUrl(text, QUrl::StrictMode);
-    qWarning().noquote() << QStringLiteral("%1: \"%2\" is not an https URL ending in \"%3\"; the default %4 is kept")
-                                .arg(name, text, QLatin1String(s_storageSuffix), byDefault.toString());
-    return byDefault;
+    // Another host than the one configured would get the cloud code: the
+    // base stays unusable and its codes are refused, naming the setting.
+    qWarning().noquote() << QStringLiteral("%1: \"%2\" is not an https URL ending in \"%3\"; its cloud codes are refused")
+                                .arg(name, text, QLatin1String(s_storageSuffix));
+    return QUrl();
 }
 
 const QStringList &brandedSchemes()
@@ -131,27 +133,38 @@ bool isCloudCode(const QString &code)
     return match.hasMatch() && match.capturedLength(0) == code.size();
 }
 
-QUrl cloudUrl(const QString &code, const CloudStorageBases &bases, bool *failed)
+QUrl cloudUrl(const QString &code, const CloudStorageBases &bases, bool *failed, QString *refusedSetting)
 {
     if (failed)
         *failed = true;
+    if (refusedSetting)
+        refusedSetting->clear();
     if (!isCloudCode(code))
         return QUrl();
     int sum = 0;
     for (const QChar digit : code)
         sum += digit.digitValue();
     const QUrl *base = nullptr;
+    const char *setting = nullptr;
     switch (sum % 10) {
     case 0:
         base = &bases.production;
+        setting = "Cloud/ProductionBase";
         break;
     case 1:
         base = &bases.beta;
+        setting = "Cloud/BetaBase";
         break;
     case 2:
         base = &bases.alpha;
+        setting = "Cloud/AlphaBase";
         break;
     default:
+        return QUrl();
+    }
+    if (base->isEmpty()) {
+        if (refusedSetting)
+            *refusedSetting = QLatin1String(setting);
         return QUrl();
     }
     if (failed)

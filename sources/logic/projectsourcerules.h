@@ -15,8 +15,8 @@ class IProjectSources;
 // "/storage/". They are settings with deployment defaults, read once at start:
 //   Cloud/ProductionBase, Cloud/BetaBase, Cloud/AlphaBase
 // A stored value that is not an https URL ending in "/storage/" (or carries
-// user information, a query or a fragment) is refused with a warning and the
-// default is kept.
+// user information, a query or a fragment) is refused with a warning: that
+// base stays empty and the cloud codes it would serve are refused.
 struct CloudStorageBases
 {
     QUrl production;
@@ -52,7 +52,9 @@ bool isCloudCode(const QString &code);
 // the digit sum modulo 10 (0 production, 1 beta, 2 alpha). A code that is not
 // twelve digits, or whose sum modulo 10 is 3 to 9, gives an empty URL and
 // sets *failed (when given); the digit sum is not taken for a malformed code.
-QUrl cloudUrl(const QString &code, const CloudStorageBases &bases, bool *failed);
+// A code whose base was refused in the settings fails too and names that
+// setting in *refusedSetting (when given; empty for any other outcome).
+QUrl cloudUrl(const QString &code, const CloudStorageBases &bases, bool *failed, QString *refusedSetting = nullptr);
 
 // "mqtts:" when ssl, else "mqtt:", with host and port, and the user name when
 // there is one. The password never goes into the URL.

@@ -15,6 +15,20 @@ public:
     Q_ENUM(Enum)
 };
 
+// How the running project's connection to its controller stands, as the
+// header shows it: none (no project source running), connecting (a load
+// waits for the controller), connected, or lost while a project runs (the
+// client is retrying).
+class ConnectionState
+{
+    Q_GADGET
+
+public:
+    enum Enum : int { None = 0, Connecting = 1, Connected = 2, Lost = 3 };
+    Q_ENUM(Enum)
+};
+
 } // namespace Quor::Ferlo::Logic
 
 Q_DECLARE_METATYPE(Quor::Ferlo::Logic::ProjectStatus::Enum)
+Q_DECLARE_METATYPE(Quor::Ferlo::Logic::ConnectionState::Enum)

@@ -152,8 +152,12 @@ QMqttReaderPrivate::Next QMqttReplyPrivate::handlePacket(const QMqttPacket &pack
             return protocolError();
         const int code = mqttReadConnAck(packet.body, nullptr);
         if (code != 0) {
-            // A refused login is a failure, not an empty answer.
-            setError(QMqttReply::ConnectionRefusedError, QCoreApplication::translate("QMqtt", "Connection refused"));
+            // A refused login is a failure, not an empty answer. Codes 4 and
+            // 5 refuse the credentials; the others the connection.
+            if (code == 4 || code == 5)
+                setError(QMqttReply::NotAuthorizedError, QCoreApplication::translate("QMqtt", "Not authorized"));
+            else
+                setError(QMqttReply::ConnectionRefusedError, QCoreApplication::translate("QMqtt", "Connection refused"));
             socket->close();
             return Stop;
         }

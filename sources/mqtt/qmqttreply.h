@@ -29,6 +29,7 @@ public:
         HostNotFoundError = 3,
         TimeoutError = 4,
         SslHandshakeFailedError = 5,
+        NotAuthorizedError = 6, // the broker refused the login (bad user name or password, not authorized)
         UnknownNetworkError = 99,
     };
     Q_ENUM(MqttError)

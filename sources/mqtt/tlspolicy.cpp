@@ -88,6 +88,11 @@ bool TlsPolicy::acceptErrors(const QString &host, const QList<QSslError> &errors
         return true; // warned about when the connection was set up
     if (matchesPin(rule, peer))
         return true;
+    // With a pin the chain's errors are expected; what failed is the pin.
+    if (!rule.sha256Fingerprint.isEmpty()) {
+        qWarning().noquote() << "TLS: certificate of" << host << "does not match the pinned fingerprint";
+        return false;
+    }
     for (const QSslError &error : errors)
         qWarning().noquote() << "TLS:" << host << error.errorString();
     return false;

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "synchronizer/loadfailure.h"
+
 #include <QObject>
 
 namespace Quor::Ferlo::Synchronizer {
@@ -36,6 +38,8 @@ public:
     virtual QString description(bool local) const = 0;
     // Closes the transport; keepData false also drops a fetched archive.
     virtual void closeDevice(bool keepData) = 0;
+    // Why the first connection never came up, as the user is told.
+    virtual LoadFailure failure() const = 0;
 
     // Transfer control of the owning session. stopTransfer ends a started
     // transfer and drops its start-up record; suspendTransfer closes it but

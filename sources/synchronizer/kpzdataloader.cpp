@@ -97,9 +97,10 @@ void KpzDataLoader::setAfterLoadHook(std::function<void()> hook)
     afterLoadHook() = std::move(hook);
 }
 
-bool KpzDataLoader::fail(const QString &text)
+bool KpzDataLoader::fail(const QString &text, const LoadFailure &failure)
 {
     m_error = text;
+    m_failure = failure;
     return false;
 }
 
@@ -119,17 +120,19 @@ void KpzDataLoader::load()
 bool KpzDataLoader::readArchive()
 {
     m_error.clear();
+    m_failure = LoadFailure();
     const QString notAnArchive = QStringLiteral("Failed to read as archive");
     KpzMembers archive(m_archiveLimit);
     if (!m_data || !archive.openBuffer(*m_data))
-        return fail(notAnArchive);
+        return fail(notAnArchive, LoadFailure(LoadFailure::NotAnArchive));
     const QString refused = QStringLiteral("Archive refused: larger than %1 bytes unpacked").arg(m_archiveLimit);
+    const LoadFailure tooLargeFailure(LoadFailure::TooLarge, QString::number(m_archiveLimit));
 
     // An archive bomb is refused before anything is inflated.
     if (archive.claimsTooMuch()) {
         qWarning().noquote() << QStringLiteral("Archive refused: its members hold %1 bytes, more than the limit of %2")
                                     .arg(archive.claimed()).arg(m_archiveLimit);
-        return fail(refused);
+        return fail(refused, tooLargeFailure);
     }
 
     QDir folder = sessionFolder();
@@ -159,7 +162,7 @@ bool KpzDataLoader::readArchive()
     const auto tooLarge = [&](const KpzMembers::Member &member) {
         qWarning().noquote() << QStringLiteral("Archive refused: member %1 holds more than %2 bytes")
                                     .arg(member.name).arg(archive.lastBound());
-        return fail(refused);
+        return fail(refused, tooLargeFailure);
     };
     // Members in archive order; names are compared as stored (case-sensitive).
     const QMap<QString, unsigned int> &sectionFiles = sectionFileMap();
@@ -207,7 +210,8 @@ bool KpzDataLoader::readArchive()
                 m_root->loadSection(bytes, bit);
             } catch (const JsonError &sectionError) {
                 qCritical().noquote() << QStringLiteral("%1: %2").arg(member.name, sectionError.message());
-                return fail(QStringLiteral("Failed to read section %1: %2").arg(member.name, sectionError.message()));
+                return fail(QStringLiteral("Failed to read section %1: %2").arg(member.name, sectionError.message()),
+                            LoadFailure(LoadFailure::SectionDamaged, member.name));
             }
         }
     }

@@ -3,6 +3,7 @@
 #include "app/qloader.h"
 #include "bam/entitykinds.h"
 #include "bam/root.h"
+#include "synchronizer/loadfailure.h"
 
 #include <QByteArray>
 #include <QFlags>
@@ -75,6 +76,8 @@ public:
     QSharedDataPointer<Bam::Root> root() const { return m_root; }
     // Why the last read failed; empty after a successful one.
     QString errorText() const { return m_error; }
+    // The same as the user is told; None after a successful read.
+    LoadFailure failure() const { return m_failure; }
 
     // The load itself (also callable without a thread): false when the
     // bytes are not an archive, the archive is refused or a section fails.
@@ -86,7 +89,7 @@ protected:
     void load() override;
 
 private:
-    bool fail(const QString &text);
+    bool fail(const QString &text, const LoadFailure &failure);
 
     SectionFlags m_sections;
     const QByteArray *m_data;
@@ -94,6 +97,7 @@ private:
     QSharedDataPointer<Bam::Root> m_root;
     qint64 m_archiveLimit;
     QString m_error;
+    LoadFailure m_failure;
 };
 
 } // namespace Quor::Ferlo::Synchronizer

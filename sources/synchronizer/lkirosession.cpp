@@ -365,7 +365,10 @@ void LKiroSession::onDeviceDone()
 
 void LKiroSession::maxConnectionAttempts()
 {
-    emitError(UnavailableError, QStringLiteral("is unavailable"));
+    QJsonObject object = peerError(UnavailableError, QStringLiteral("is unavailable"));
+    if (m_client)
+        m_client->failure().writeTo(object);
+    reportingErrors([&] { emit kpzLoaded(compact(object), false); });
 }
 
 void LKiroSession::asyncLoadingCanceling()
@@ -649,7 +652,9 @@ void LKiroSession::handleInitResponse(const PacketHeader &header)
     log.insert(QStringLiteral("result"), result);
     if (result != 0) {
         variableManager()->clear();
-        const QJsonObject error = peerError(InvalidPasswordError, QStringLiteral("invalid password"));
+        QJsonObject error = peerError(InvalidPasswordError, QStringLiteral("invalid password"));
+        if (m_client)
+            LoadFailure(LoadFailure::WrongPassword, m_client->failure().subject).writeTo(error);
         log.insert(QStringLiteral("error"), error);
         logData(compact(log));
         reportingErrors([&] { emit kpzLoaded(compact(error), false); });

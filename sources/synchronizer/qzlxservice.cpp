@@ -207,26 +207,43 @@ bool QZlxService::acquireArchive()
         cache.mkpath(QStringLiteral("."));
         const unsigned int attempts = unsigned(qMax(0, m_attempts));
         std::unique_ptr<QString> error;
+        int code = 0;
+        const TlsPolicy policy = Bam::requestTlsPolicy();
         // The bytes go to the archive; the cache file names are never written.
         if (m_type == ZlxSrcType::CLOUD) {
             error = Bam::downloadOverHttp(url, QByteArray(), QByteArray(), cache.filePath(QStringLiteral("cloud")),
-                                          &m_pendingFetch, attempts, &m_archive);
+                                          &m_pendingFetch, attempts, &m_archive, &code, &policy);
         } else {
             // The socket keeps the broker connection after the fetch and
             // reconnects on its own: it checks the broker as the fetch did.
-            m_mqttSocket.setTlsPolicy(Bam::requestTlsPolicy());
+            m_mqttSocket.setTlsPolicy(policy);
             error = Bam::downloadOverMqtt(url, &m_mqttSocket, {QString::fromLatin1(archiveTopic)},
                                           cache.filePath(QStringLiteral("broker")), &m_pendingFetch, attempts,
-                                          &m_archive);
+                                          &m_archive, &code, &policy);
         }
         m_pendingFetch = nullptr;
+        if (error && code != Bam::DownloadAborted) {
+            const QString host = url.port() > 0 ? QStringLiteral("%1:%2").arg(url.host()).arg(url.port()) : url.host();
+            m_failure = m_type == ZlxSrcType::CLOUD ? LoadFailure::ofHttpError(code, url.host(), policy)
+                                                    : LoadFailure::ofMqttError(code, url.host(), policy);
+            // The user reads which server: with its port where it has one.
+            if (m_failure.cause == LoadFailure::NoAnswer || m_failure.cause == LoadFailure::WrongPassword
+                || m_failure.cause == LoadFailure::NoProject)
+                m_failure.subject = host;
+        }
         return !error;
     }
     case ZlxSrcType::EMBEDDED:
     case ZlxSrcType::FILE: {
         QFile file(m_location);
-        if (!file.exists() || !file.open(QIODevice::ReadOnly))
+        if (!file.exists()) {
+            m_failure = LoadFailure(LoadFailure::FileNotFound, m_location);
             return false;
+        }
+        if (!file.open(QIODevice::ReadOnly)) {
+            m_failure = LoadFailure(LoadFailure::FileUnreadable, m_location);
+            return false;
+        }
         m_archive = file.readAll();
         file.close();
         return true;
@@ -246,8 +263,10 @@ bool QZlxService::loadProject()
                              broker ? FirmwarePartFlags(FirmwareParts::Equipment)
                                     : FirmwarePartFlags(FirmwareParts::Equipment | FirmwareParts::Hardware),
                              false);
-        if (loader.runInThread(500) || loader.failed())
+        if (loader.runInThread(500) || loader.failed()) {
+            m_failure = loader.failure();
             return false;
+        }
         loaded = loader.root();
     }
     m_entities.reset();
@@ -287,6 +306,7 @@ bool QZlxService::startService(const QString &text)
             variableManager()->clear();
         // A failed step leaves no archive: the next start must fetch and load
         // again rather than take unchecked bytes for a loaded project.
+        m_failure = LoadFailure();
         if (!acquireArchive() || !loadProject()) {
             dropArchive();
             return false;

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "synchronizer/loadfailure.h"
+
 #include "bam/projectindex.h"
 #include "bam/root.h"
 #include "mqtt/qabstractservice.h"
@@ -84,6 +86,8 @@ public:
 
     ZlxSrcType::Enum sourceType() const { return m_type; }
     QString location() const { return m_location; }
+    // Why the last start could not have the project; None after a good one.
+    LoadFailure loadFailure() const { return m_failure; }
     QUuid session() const { return m_session; }
     QByteArray archive() const { return m_archive; }
     quint32 archiveCrc() const { return m_archiveCrc; }
@@ -148,6 +152,7 @@ private:
     int m_attempts = 1;
     QUuid m_session;
     QByteArray m_archive;
+    LoadFailure m_failure;
     quint32 m_archiveCrc = 0;
     bool m_hashSignalled = false;
     QTapeBuffer m_inputTape;

@@ -33,6 +33,12 @@ QString TcpClient::description(bool local) const
     return QStringLiteral("QTcpSocket peer: %1:%2").arg(m_socket->peerAddress().toString()).arg(m_socket->peerPort());
 }
 
+LoadFailure TcpClient::failure() const
+{
+    return LoadFailure(LoadFailure::NoAnswer,
+                       QStringLiteral("%1:%2").arg(m_startupPrms.address.toString()).arg(m_startupPrms.port));
+}
+
 void TcpClient::generalConnect()
 {
     if (!m_startupPrms.useProxy)

@@ -22,6 +22,7 @@ public:
     void connectTo(const QHostAddress &address, quint16 port, bool useProxy);
 
     QString description(bool local) const override;
+    LoadFailure failure() const override;
 
 public slots:
     void generalConnect() override;

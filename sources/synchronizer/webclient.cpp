@@ -24,6 +24,11 @@ WebClient::~WebClient()
     releaseTransport();
 }
 
+LoadFailure WebClient::failure() const
+{
+    return LoadFailure(LoadFailure::NoAnswer, m_startupPrms.url.toString(QUrl::RemoveUserInfo));
+}
+
 void WebClient::connectTo(const QUrl &url)
 {
     start(WebStartupPrms(url));

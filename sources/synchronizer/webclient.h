@@ -23,6 +23,7 @@ public:
     void connectTo(const QUrl &url);
 
     QString description(bool local) const override;
+    LoadFailure failure() const override;
     // A normal closure (code 1000) with an empty reason.
     void closeDevice(bool keepData) override;
 

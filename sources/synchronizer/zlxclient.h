@@ -24,6 +24,7 @@ public:
                    bool useProxy);
 
     QString description(bool local) const override;
+    LoadFailure failure() const override { return m_socket->loadFailure(); }
     // keepData false drops the archive, so that the next start loads anew.
     void closeDevice(bool keepData) override;
 

@@ -131,7 +131,8 @@ void CoreOptions::load()
     m_projectType = readString("ProjectType", QStringLiteral("embedded"));
     m_useAntialiasing = readBool("useAA", false);
     m_scaleFactor = float(reader.readPositive(QStringLiteral("scaleFactor"), 1.0));
-    m_fullScreen = readBool("fullScreen", true);
+    // A desktop first start shows a maximised window; F11 switches to full screen.
+    m_fullScreen = readBool("fullScreen", false);
     m_mute = readBool("mute", false);
     m_useHelp = readBool("useHelp", true);
     m_showCursor = readBool("Video/ShowCursor", true);

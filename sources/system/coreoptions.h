@@ -455,7 +455,7 @@ private:
     bool m_interfaceV5 = true;
     bool m_useAntialiasing = false;
     bool m_useHelp = true;
-    bool m_fullScreen = true;
+    bool m_fullScreen = false;
     bool m_useProxy = true;
     bool m_useTolvexProto = true;
     bool m_logServerOnAllAddresses = false;

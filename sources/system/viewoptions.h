@@ -6,8 +6,8 @@
 
 namespace Quor::Ferlo::System {
 
-// The view settings store, "views.conf" beside "pavik.conf". No key is
-// defined for it, so the file is never created; it is published to QML as
+// The view settings store, "views.conf" beside "pavik.conf": where the main
+// window was left (group "Window"), kept between starts. Published to QML as
 // "viewSettings".
 class ViewOptions : public QSettings
 {

@@ -22,6 +22,7 @@
 
 #include "support/messagecapture.h"
 #include "support/tempenvironment.h"
+#include "shelltesting.h"
 
 #include <QEventLoop>
 #include <QJSValue>
@@ -147,9 +148,8 @@ class TestInspector : public QObject
 
 private:
     TestSupport::TempEnvironment m_environment;
-    std::unique_ptr<System::CoreOptions> m_options;
-    std::unique_ptr<System::SessionSettings> m_session;
-    std::unique_ptr<QuorView> m_view;
+    std::unique_ptr<TestSupport::ShellWindow> m_shell;
+    QuorView *m_view = nullptr;
     std::unique_ptr<LiveProject> m_live;
     QPointer<ModalBar> m_bar;
 
@@ -219,13 +219,14 @@ private:
 private slots:
     void initTestCase()
     {
-        m_options = std::make_unique<System::CoreOptions>(QSharedPointer<System::MemoryCredentialStore>::create());
-        m_options->setSkin("Default");
-        m_session = std::make_unique<System::SessionSettings>();
-        m_view = std::make_unique<QuorView>();
-        m_view->rootContext()->setContextProperty("ClientSettings", m_options.get());
-        m_view->langpack()->load("en", false);
-        m_view->load(QUrl("qrc:/Classic/main.qml"));
+        // The window as the program builds it; the fixture's project is shown
+        // by hand, so the session loads none.
+        m_shell = std::make_unique<TestSupport::ShellWindow>([](System::CoreOptions &options) {
+            options.setSkin("Default");
+            options.setLanguage("en");
+            options.setProjectType(QString());
+        }, TestSupport::ShellWindow::User::Nobody);
+        m_view = m_shell->view();
         QVERIFY(m_view->window);
         QVERIFY(m_view->rootControl());
         QVERIFY(QTest::qWaitForWindowExposed(m_view->window));
@@ -252,9 +253,7 @@ private slots:
     {
         showProject(nullptr);
         m_live.reset();
-        m_view.reset();
-        m_session.reset();
-        m_options.reset();
+        m_shell.reset();
     }
 
     // The files of the page table by entity kind and record type.

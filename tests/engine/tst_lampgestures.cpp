@@ -32,6 +32,7 @@
 #include <QJsonObject>
 #include "support/tempenvironment.h"
 #include "support/windowprobes.h"
+#include "shelltesting.h"
 
 #include <QQmlContext>
 #include <QQuickWindow>
@@ -87,16 +88,14 @@ class TestLampGestures : public QObject
 
 private:
     TestSupport::TempEnvironment m_environment;
-    std::unique_ptr<System::CoreOptions> m_options;
-    std::unique_ptr<System::SessionSettings> m_sessionSettings;
-    std::unique_ptr<QuorView> m_view;
+    std::unique_ptr<TestSupport::ShellWindow> m_shell;
+    System::CoreOptions *m_options = nullptr;
+    System::SessionSettings *m_sessionSettings = nullptr;
 
-    QQuickWindow *window() const { return m_view->window; }
-    Mnemo *scene() const { return m_view->rootContext()->contextProperty("mnemo").value<Mnemo *>(); }
-    QQuickItem *container() const
-    {
-        return m_view->rootContext()->contextProperty("dynBarsContainer").value<QQuickItem *>();
-    }
+    QuorView *view() const { return m_shell->view(); }
+    QQuickWindow *window() const { return m_shell->window(); }
+    Mnemo *scene() const { return m_shell->scene(); }
+    QQuickItem *container() const { return m_shell->container(); }
     ModalBar *shownBar(const QString &name) const
     {
         const QList<ModalBar *> bars = TestSupport::openBars(container(), name);
@@ -117,7 +116,7 @@ private:
     // Shows the location and waits for the camera to settle there.
     void showLocation(int id)
     {
-        m_view->rootUI()->setCurrentLocId(id);
+        view()->rootUI()->setCurrentLocId(id);
         QTRY_VERIFY_WITH_TIMEOUT(scene()->currentLocationId() == id && !scene()->animator()->running(), 20000);
     }
     // The window point of the control's marker, once the scene's input
@@ -193,42 +192,32 @@ void TestLampGestures::initTestCase()
             creators.controls.insert(name, MnemoControlCreators::control<StandInAreaControl>());
     });
     Logic::Entities::LbkEntities::install();
-    m_options = std::make_unique<System::CoreOptions>(QSharedPointer<System::MemoryCredentialStore>::create());
-    m_options->setSkin("Default");
-    m_options->setMnemoAnimated(true);
-    m_sessionSettings = std::make_unique<System::SessionSettings>();
+    // The window as the program builds it; it loads the embedded demo, and
+    // the guest logs in (first login, empty password).
+    m_shell = std::make_unique<TestSupport::ShellWindow>([](System::CoreOptions &options) {
+        options.setSkin("Default");
+        options.setMnemoAnimated(true);
+        options.setLanguage("en");
+    });
+    m_options = &m_shell->options;
+    m_sessionSettings = &m_shell->sessionSettings;
     m_sessionSettings->setOperReportMode(false);
-    m_view = std::make_unique<QuorView>();
-    m_view->rootContext()->setContextProperty("ClientSettings", m_options.get());
-    m_view->rootContext()->setContextProperty("sessionSettings", m_sessionSettings.get());
-    m_view->langpack()->load("en", false);
-    m_view->load(QUrl("qrc:/Classic/main.qml"));
     QVERIFY(window());
     window()->resize(1280, 800);
     QVERIFY(QTest::qWaitForWindowExposed(window()));
-
-    QmlGlobal *global = QmlGlobal::instance();
-    global->setProjectEmbedded("://Project1");
-    // The guest logs in (first login, empty password); messages are confirmed.
-    QTimer user;
-    connect(&user, &QTimer::timeout, this,
-            [this] { TestSupport::answerDemoLoad(container(), TestSupport::LoadMessages::Confirmed); });
-    user.start(50);
-    m_view->session()->setQmlGlobal(global);
-    QTRY_VERIFY_WITH_TIMEOUT(m_view->rootUI()->project(), 120000);
+    QVERIFY(m_shell->waitForProject());
     QTRY_VERIFY_WITH_TIMEOUT(scene() && scene()->findControl(Dimmer) && scene()->findControl(RgbStrip), 60000);
     // No bar of the load stays over the scene.
     QTRY_VERIFY_WITH_TIMEOUT(!shownBar("loadingModalBar"), 30000);
-    user.stop();
 }
 
 void TestLampGestures::cleanupTestCase()
 {
     if (QGuiApplication::mouseButtons() & Qt::LeftButton)
         QTest::mouseRelease(window(), Qt::LeftButton, {}, QPoint(1, 1));
-    m_view->session()->releaseProject();
-    QTRY_VERIFY_WITH_TIMEOUT(!m_view->rootUI()->project(), 30000);
-    m_view.reset();
+    view()->session()->releaseProject();
+    QTRY_VERIFY_WITH_TIMEOUT(!view()->rootUI()->project(), 30000);
+    m_shell.reset();
 }
 
 void TestLampGestures::init()
@@ -370,7 +359,7 @@ void TestLampGestures::configuringOtherManagerTapDoesNothing()
 void TestLampGestures::configuringHoldOpensInspector()
 {
     auto *lampControl = control<BaseLightControl>(Dimmer);
-    Logic::BamConfigurator *configurator = m_view->session()->bamCfg();
+    Logic::BamConfigurator *configurator = view()->session()->bamCfg();
     QVERIFY(configurator);
     // Logged in, so that the inspector opens at once.
     configurator->setLogged(true);

@@ -35,6 +35,7 @@
 
 #include "support/tempenvironment.h"
 #include "support/windowprobes.h"
+#include "shelltesting.h"
 #include "../logic/entities/entitytesting.h"
 #include "../zenkot/dalitesting.h"
 
@@ -119,10 +120,9 @@ class TestLightingArea : public QObject
 
 private:
     TestSupport::TempEnvironment m_environment;
-    std::unique_ptr<System::CoreOptions> m_options;
-    std::unique_ptr<System::SessionSettings> m_sessionSettings;
-    std::unique_ptr<QuorView> m_view;
-    QTimer m_user;
+    std::unique_ptr<TestSupport::ShellWindow> m_shell;
+    System::CoreOptions *m_options = nullptr;
+    QuorView *m_view = nullptr;
     bool m_barsMade = false;
 
     Mnemo *mnemo() const { return m_view->window->findChild<Mnemo *>("Mnemo"); }
@@ -213,28 +213,18 @@ private slots:
                                           return new StandInDaliLamp(record, manager);
                                       });
         });
-        m_options = std::make_unique<System::CoreOptions>(QSharedPointer<System::MemoryCredentialStore>::create());
-        m_options->setSkin("Default");
-        m_options->setInterfaceV5(true);
-        m_sessionSettings = std::make_unique<System::SessionSettings>();
-        m_view = std::make_unique<QuorView>();
-        m_view->rootContext()->setContextProperty("ClientSettings", m_options.get());
-        m_view->langpack()->load("en", false);
-        m_view->load(QUrl("qrc:/Classic/main.qml"));
+        // The window as the program builds it, loading the embedded demo
+        // through the real session: the guest logs in with the empty password.
+        m_shell = std::make_unique<TestSupport::ShellWindow>([](System::CoreOptions &options) {
+            options.setSkin("Default");
+            options.setInterfaceV5(true);
+            options.setLanguage("en");
+        }, TestSupport::ShellWindow::User::Guest, TestSupport::LoadMessages::Left);
+        m_options = &m_shell->options;
+        m_view = m_shell->view();
         QVERIFY(m_view->window);
         QVERIFY(QTest::qWaitForWindowExposed(m_view->window));
-
-        // The demo through the real session: the guest logs in with the
-        // empty password; the load's messages are confirmed.
-        QmlGlobal *global = QmlGlobal::instance();
-        QVERIFY(global);
-        global->setProjectEmbedded("://Project1");
-        connect(&m_user, &QTimer::timeout, this,
-                [this] { TestSupport::answerDemoLoad(container(), TestSupport::LoadMessages::Left); });
-        m_user.start(50);
-        m_view->session()->setQmlGlobal(global);
-        QTRY_VERIFY_WITH_TIMEOUT(root()->project(), 120000);
-        m_user.stop();
+        QVERIFY(m_shell->waitForProject());
         QVERIFY(mnemo());
         root()->setCurrentLocId(openSpace);
         QTRY_VERIFY_WITH_TIMEOUT(areaControl() && areaControl()->isPlaced(), 30000);
@@ -246,6 +236,7 @@ private slots:
     {
         if (m_view && m_view->session())
             m_view->session()->releaseProject();
+        m_shell.reset();
     }
 
     void cleanup()

@@ -622,20 +622,41 @@ private slots:
         bar->open();
         QSignalSpy selected(bar, SIGNAL(passwordSelected(int, QString)));
         QSignalSpy cancelled(bar, SIGNAL(cancelLoading()));
-        QVERIFY(QMetaObject::invokeMethod(bar, "showAuth", Q_ARG(QVariant, QVariant(QStringList{"admin", "guest"}))));
+        // The admin has a password, the guest none.
+        QVERIFY(QMetaObject::invokeMethod(bar, "showAuth", Q_ARG(QVariant, QVariant(QStringList{"admin", "guest"})),
+                                          Q_ARG(QVariant, QVariant(QVariantList({true, false})))));
         auto *list = bar->findChild<QQuickItem *>("loginList");
         QCOMPARE(list->property("count").toInt(), 2);
+        auto *field = bar->findChild<QQuickItem *>("passwordField");
+        QVERIFY(field->isVisible());
+        // OK before anything was typed tries nothing and marks nothing wrong.
+        auto *ok = bar->findChild<QQuickItem *>("passwordOkButton");
+        QTest::mouseClick(m_view->window.data(), Qt::LeftButton, {},
+                          ok->mapToScene(QPointF(ok->width() / 2, ok->height() / 2)).toPoint());
+        QCOMPARE(selected.count(), 0);
+        QVERIFY(!bar->findChild<QQuickItem *>("wrongPassword")->isVisible());
+        // A user without a password logs in without the field.
         bar->setProperty("selectedLogin", 1);
+        QVERIFY(!field->isVisible());
+        QTest::mouseClick(m_view->window.data(), Qt::LeftButton, {},
+                          ok->mapToScene(QPointF(ok->width() / 2, ok->height() / 2)).toPoint());
+        QCOMPARE(selected.count(), 1);
+        QCOMPARE(selected.takeFirst(), (QVariantList{1, QString()}));
+        bar->setProperty("selectedLogin", 0);
         auto *password = bar->findChild<QQuickItem *>("password");
         QTRY_VERIFY(password->hasActiveFocus());
         for (const char key : QByteArray("s3cret"))
             QTest::keyClick(m_view->window.data(), key);
         QTest::keyClick(m_view->window.data(), Qt::Key_Return);
         QCOMPARE(selected.count(), 1);
-        QCOMPARE(selected.at(0).at(0).toInt(), 1);
+        QCOMPARE(selected.at(0).at(0).toInt(), 0);
         QCOMPARE(selected.at(0).at(1).toString(), QString("s3cret"));
+        // A refused try is marked until the user types again.
         QVERIFY(bar->setProperty("wrongPass", true));
         QVERIFY(bar->findChild<QQuickItem *>("wrongPassword")->isVisible());
+        QTest::keyClick(m_view->window.data(), 'x');
+        QVERIFY(!bar->findChild<QQuickItem *>("wrongPassword")->isVisible());
+        QVERIFY(bar->setProperty("wrongPass", true));
         QVERIFY(QMetaObject::invokeMethod(bar, "hideAuth"));
         QVERIFY(bar->setProperty("canInterrupt", true));
         auto *cancel = bar->findChild<QQuickItem *>("cancelLoadingButton");

@@ -499,7 +499,8 @@ private slots:
 
         const QMetaObject &meta = ServerFinder::staticMetaObject;
         const int offset = meta.methodOffset();
-        const QList<QByteArray> methods{"interfacesChanged()", "serversChanged()", "readPendingDatagrams()",
+        const QList<QByteArray> methods{"interfacesChanged()", "serversChanged()", "searchingChanged()",
+                                        "readPendingDatagrams()",
                                         "sendBroadcast()", "startSearch(int)"};
         for (int i = 0; i < methods.size(); ++i)
             QCOMPARE(meta.method(offset + i).methodSignature(), methods.at(i));

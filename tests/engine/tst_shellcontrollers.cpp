@@ -33,6 +33,7 @@
 #include "support/messagecapture.h"
 #include "support/tempenvironment.h"
 #include "support/windowprobes.h"
+#include "shelltesting.h"
 
 #include "demoplan.h"
 
@@ -107,9 +108,9 @@ class TestShellControllers : public QObject
 
 private:
     TestSupport::TempEnvironment m_environment;
-    std::unique_ptr<System::CoreOptions> m_options;
-    std::unique_ptr<System::SessionSettings> m_sessionSettings;
-    std::unique_ptr<QuorView> m_view;
+    std::unique_ptr<TestSupport::ShellWindow> m_shell;
+    System::CoreOptions *m_options = nullptr;
+    QuorView *m_view = nullptr;
     CountingAudio m_audio;
     QObject m_owner;
 
@@ -236,13 +237,15 @@ private:
 private slots:
     void initTestCase()
     {
-        m_options = std::make_unique<System::CoreOptions>(QSharedPointer<System::MemoryCredentialStore>::create());
-        m_options->setSkin("Default");
-        m_sessionSettings = std::make_unique<System::SessionSettings>();
-        m_view = std::make_unique<QuorView>();
-        m_view->rootContext()->setContextProperty("ClientSettings", m_options.get());
-        m_view->langpack()->load("en", false);
-        m_view->load(QUrl("qrc:/Classic/main.qml"));
+        // The window as the program builds it, with no project source yet:
+        // the demo comes later, through the empty page's button.
+        m_shell = std::make_unique<TestSupport::ShellWindow>([](System::CoreOptions &options) {
+            options.setSkin("Default");
+            options.setLanguage("en");
+            options.setProjectType(QString());
+        }, TestSupport::ShellWindow::User::Nobody);
+        m_options = &m_shell->options;
+        m_view = m_shell->view();
         QVERIFY(m_view->window);
         QVERIFY(QTest::qWaitForWindowExposed(m_view->window));
         m_view->eventsAlerts()->setAudio(&m_audio);
@@ -251,9 +254,7 @@ private slots:
 
     void cleanupTestCase()
     {
-        m_view.reset();
-        m_sessionSettings.reset();
-        m_options.reset();
+        m_shell.reset();
     }
 
     // What the view publishes and binds once the window exists.
@@ -274,7 +275,7 @@ private slots:
         QCOMPARE(property("kiroConnected"), QVariant(false));
         QCOMPARE(property("netConnected").userType(), int(QMetaType::Bool));
         QCOMPARE(static_cast<QQmlImageProviderBase *>(m_view->ferloImageProvider()), m_view->imageProvider("ferlo"));
-        QCOMPARE(QuorView::qmlEngine(), static_cast<QQmlEngine *>(m_view.get()));
+        QCOMPARE(QuorView::qmlEngine(), static_cast<QQmlEngine *>(m_view));
         // The icons take the loaded skin's colours.
         QVERIFY(currentSkin());
         const QString svg = m_view->ferloImageProvider()->composeSvg("Classic/Images/ico_ok.svg?application.system1=lighting.main");
@@ -410,9 +411,15 @@ private slots:
         ModalBar *bar = loads()->context(id)->loadingBar;
         loads()->setCanInterrupt(id, true);
         QCOMPARE(bar->property("canInterrupt"), QVariant(true));
-        loads()->showUserSelection(id, {"alice", "bob"});
+        loads()->showUserSelection(id, {"alice", "bob"}, {false, true});
         QCOMPARE(bar->property("authShown"), QVariant(true));
         QCOMPARE(bar->property("logins").toStringList(), QStringList({"alice", "bob"}));
+        // The password field shows only for a user who has a password.
+        QQuickItem *field = TestSupport::findItem(bar, "passwordField");
+        QVERIFY(field);
+        QVERIFY(!field->isVisible());
+        bar->setProperty("selectedLogin", 1);
+        QVERIFY(field->isVisible());
         loads()->markWrongPassword(id);
         QCOMPARE(bar->property("wrongPass"), QVariant(true));
         QVERIFY(QMetaObject::invokeMethod(bar, "passwordSelected", Q_ARG(int, 1), Q_ARG(QString, "s3cret-pad")));
@@ -538,22 +545,29 @@ private slots:
         QCOMPARE(audio.stops.size(), 1);
     }
 
-    // The embedded demo through the real session: the project, its history
-    // and alarms map, the root UI's project and the window title.
+    // The embedded demo through the real session, opened as a user does
+    // from the empty page: the project, its history and alarms map, the root
+    // UI's project and the window title.
     void demoProject()
     {
-        QmlGlobal *global = QmlGlobal::instance();
-        QVERIFY(global);
-        global->setProjectEmbedded("://Project1");
+        // The session took the sources when the window opened, and found none.
+        QTRY_VERIFY(m_view->session()->qmlGlobal());
+        QTRY_VERIFY(m_shell->item("emptyProjectState")->isVisible());
+        QVERIFY(!m_shell->item("loadingState")->isVisible());
         // The user: logs the guest in (first login, empty password) on the
-        // loading bar's pad, and confirms any message.
+        // loading bar's pad, and confirms any message. The load waits for
+        // the user in its own loops: what the page shows meanwhile is seen here.
         QStringList shownLogins;
+        bool loadingShown = false;
+        bool emptyShown = true;
         QTimer user;
         connect(&user, &QTimer::timeout, this, [&] {
             for (QQuickItem *item : container()->childItems()) {
                 if (!item->isVisible())
                     continue;
                 if (item->objectName() == "loadingModalBar" && item->property("authShown").toBool()) {
+                    loadingShown = m_shell->item("loadingState")->isVisible();
+                    emptyShown = m_shell->item("emptyProjectState")->isVisible();
                     shownLogins = item->property("logins").toStringList();
                     QMetaObject::invokeMethod(item, "hideAuth");
                     QMetaObject::invokeMethod(item, "passwordSelected", Q_ARG(int, 0), Q_ARG(QString, QString()));
@@ -564,8 +578,12 @@ private slots:
             }
         });
         user.start(50);
-        m_view->session()->setQmlGlobal(global);
+        click(m_shell->item("openDemoButton"));
         QTRY_VERIFY_WITH_TIMEOUT(property("currentProject").value<QObject *>(), 120000);
+        // While it loaded the page said so, not that nothing is open.
+        QVERIFY(!shownLogins.isEmpty());
+        QVERIFY(loadingShown);
+        QVERIFY(!emptyShown);
         QObject *project = property("currentProject").value<QObject *>();
         QCOMPARE(static_cast<QObject *>(m_view->rootUI()->project()), project);
         QVERIFY(property("historyObject").value<QObject *>());
@@ -733,8 +751,9 @@ private slots:
         QStringList names;
         for (MnemoLabelControl *label : lampLabels()) {
             const QString line = label->item()->property("value").toString();
-            // "invalid" until the lamp reports, then off or its level.
-            QVERIFY2(line == "invalid" || line == "Off" || line.endsWith('%'), qPrintable(line));
+            // "invalid" until the lamp reports, then on or off (a switching
+            // lamp, or one that is off) or its level.
+            QVERIFY2(line == "invalid" || line == "Off" || line == "On" || line.endsWith('%'), qPrintable(line));
             QVERIFY(label->item()->isVisible());
             names << label->control()->equipment()->name();
         }

@@ -70,12 +70,13 @@ private slots:
         const QString fallback = CloudStorageBases::defaults().beta.toString();
         QTest::newRow("not set") << "" << fallback << false;
         QTest::newRow("own base") << "https://files.site.test:8443/storage/" << "https://files.site.test:8443/storage/" << false;
-        QTest::newRow("plain http") << "http://files.site.test/storage/" << fallback << true;
-        QTest::newRow("other folder") << "https://files.site.test/files/" << fallback << true;
-        QTest::newRow("no final slash") << "https://files.site.test/storage" << fallback << true;
-        QTest::newRow("user information") << "https://u:p@files.site.test/storage/" << fallback << true;
-        QTest::newRow("query") << "https://files.site.test/?a=/storage/" << fallback << true;
-        QTest::newRow("no host") << "https:///storage/" << fallback << true;
+        // A refused base is no base: never another host than the one configured.
+        QTest::newRow("plain http") << "http://files.site.test/storage/" << "" << true;
+        QTest::newRow("other folder") << "https://files.site.test/files/" << "" << true;
+        QTest::newRow("no final slash") << "https://files.site.test/storage" << "" << true;
+        QTest::newRow("user information") << "https://u:p@files.site.test/storage/" << "" << true;
+        QTest::newRow("query") << "https://files.site.test/?a=/storage/" << "" << true;
+        QTest::newRow("no host") << "https:///storage/" << "" << true;
     }
     void storageBases()
     {
@@ -91,6 +92,13 @@ private slots:
         QCOMPARE(bases.beta.toString(), beta);
         QCOMPARE(bases.production, CloudStorageBases::defaults().production);
         QCOMPARE(capture.countContaining(QtWarningMsg, "Cloud/BetaBase"), reported ? 1 : 0);
+        // A beta code (digit sum 21) is refused naming the setting, not sent elsewhere.
+        bool failed = false;
+        QString setting;
+        const QUrl url = Rules::cloudUrl("993000000000", bases, &failed, &setting);
+        QCOMPARE(failed, beta.isEmpty());
+        QCOMPARE(setting, beta.isEmpty() ? QString("Cloud/BetaBase") : QString());
+        QCOMPARE(url.isEmpty(), beta.isEmpty());
         // Every default is itself a valid base on a host of its own.
         const CloudStorageBases defaults = CloudStorageBases::defaults();
         for (const QUrl &base : {defaults.production, defaults.beta, defaults.alpha})

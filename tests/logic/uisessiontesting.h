@@ -112,6 +112,8 @@ public:
     std::function<void()> onWrong;
     // The loop of the message shown last, while it waits.
     QPointer<QEventLoop> openMessage;
+    QList<bool> lastNeedsPassword;
+    Synchronizer::LoadFailure lastFailure;
 
     // The calls of one kind ("state", "users", ...), in order.
     QStringList of(const QString &kind) const
@@ -131,9 +133,10 @@ public:
         if (wait && closeMessages)
             QTimer::singleShot(0, wait, [wait] { wait->quit(); });
     }
-    void showUserSelection(const QUuid &, const QStringList &logins) override
+    void showUserSelection(const QUuid &, const QStringList &logins, const QList<bool> &needsPassword) override
     {
         calls << "users " + logins.join(',');
+        lastNeedsPassword = needsPassword;
         answer();
     }
     void hideUserSelection(const QUuid &) override { calls << "hide"; }
@@ -153,6 +156,11 @@ public:
     void setSourceKind(int kind) override { calls << QStringLiteral("kind %1").arg(kind); }
     void purgeContexts() override { calls << "purge"; }
     void showServerPasswordError() override { calls << "passError"; }
+    void describeFailure(const QUuid &, const Synchronizer::LoadFailure &failure) override
+    {
+        calls << QStringLiteral("failure %1 %2").arg(int(failure.cause)).arg(failure.subject);
+        lastFailure = failure;
+    }
 
 private:
     // The next try, as the user would type it after looking at the list.

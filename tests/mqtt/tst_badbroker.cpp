@@ -466,8 +466,12 @@ private slots:
         QTest::addColumn<QByteArray>("subAckCodes");
         QTest::addColumn<int>("error");
         QTest::addColumn<QString>("warning");
-        QTest::newRow("refused login") << hex("20 02 00 05") << QByteArray() << int(QMqttReply::ConnectionRefusedError)
+        QTest::newRow("refused login") << hex("20 02 00 05") << QByteArray() << int(QMqttReply::NotAuthorizedError)
                                        << QString();
+        QTest::newRow("bad user name or password") << hex("20 02 00 04") << QByteArray()
+                                                   << int(QMqttReply::NotAuthorizedError) << QString();
+        QTest::newRow("server unavailable") << hex("20 02 00 03") << QByteArray()
+                                            << int(QMqttReply::ConnectionRefusedError) << QString();
         QTest::newRow("subscription refused") << connAckOk << hex("80") << int(QMqttReply::UnknownNetworkError)
                                               << QString("QoS Failure");
         QTest::newRow("short CONNACK") << hex("20 01 00") << QByteArray() << int(QMqttReply::UnknownNetworkError)

@@ -1,13 +1,15 @@
 import QtQuick 2.15
 
-// The running project as a list, until the scene draws it: the project's
-// title, its locations as a tree and, for each location, the equipment of
-// each subginery. outline is the session's outline() of the project.
+// The running project as a list, where the scene cannot draw it: the
+// project's title, its locations as a tree and, for each location, the
+// equipment of each subginery as buttons (equipmentChosen). outline is the
+// session's outline() of the project.
 Item {
     id: view
     objectName: "projectOutline"
 
     property var outline: ({})
+    signal equipmentChosen(int devId)
     readonly property var locations: outline && outline.locations ? outline.locations : []
 
     // The loaded language pack's text of a key; the fallback before a pack exists.
@@ -78,10 +80,16 @@ Item {
                             model: modelData.engineries
                             delegate: Rectangle {
                                 objectName: "outlineEnginery"
-                                width: label.implicitWidth + 12
-                                height: 22
-                                radius: 3
-                                color: "#2b3138"
+                                width: label.implicitWidth + 16
+                                height: 28
+                                radius: 4
+                                color: chipArea.pressed ? "#3d7bd9" : "#2b3138"
+                                border { color: "#4a535d"; width: 1 }
+                                MouseArea {
+                                    id: chipArea
+                                    anchors.fill: parent
+                                    onClicked: view.equipmentChosen(modelData.id)
+                                }
                                 Text {
                                     id: label
                                     anchors.centerIn: parent

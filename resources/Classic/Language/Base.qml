@@ -239,4 +239,42 @@ QtObject {
     property string barErrorVersionText: "barErrorVersionText"
     property string barErrorVersionServer: "barErrorVersionServer"
     property string barErrorVersionClient: "barErrorVersionClient"
+
+    // The main page: loading, ways to open a project, the connection, the find-server bar.
+    property string projectLoading: "projectLoading"
+    property string openProjectFile: "openProjectFile"
+    property string openDemoProject: "openDemoProject"
+    property string openCloudCode: "openCloudCode"
+    property string openBroker: "openBroker"
+    property string projectFileFilter: "projectFileFilter"
+    property string connectionConnecting: "connectionConnecting"
+    property string connectionConnected: "connectionConnected"
+    property string connectionLost: "connectionLost"
+    property string findServer: "findServer"
+    property string findServerSearching: "findServerSearching"
+    property string findServerNothingFound: "findServerNothingFound"
+    property string noNetwork: "noNetwork"
+    property string close: "close"
+
+    // The loading bar's password and the configurator's login.
+    property string barLoadingPassword: "barLoadingPassword"
+    property string barConfigLoginTitle: "barConfigLoginTitle"
+    property string barConfigLoginPin: "barConfigLoginPin"
+    property string barConfigLoginWrongPin: "barConfigLoginWrongPin"
+
+    // Why a project could not be loaded; %1 names what failed.
+    property string loadFailureFileNotFound: "loadFailureFileNotFound"
+    property string loadFailureFileUnreadable: "loadFailureFileUnreadable"
+    property string loadFailureNotAnArchive: "loadFailureNotAnArchive"
+    property string loadFailureTooLarge: "loadFailureTooLarge"
+    property string loadFailureSectionDamaged: "loadFailureSectionDamaged"
+    property string loadFailureWrongPassword: "loadFailureWrongPassword"
+    property string loadFailureNoAnswer: "loadFailureNoAnswer"
+    property string loadFailureCertificateRefused: "loadFailureCertificateRefused"
+    property string loadFailurePinMismatch: "loadFailurePinMismatch"
+    property string loadFailureCloudBaseInvalid: "loadFailureCloudBaseInvalid"
+    property string loadFailureNoProject: "loadFailureNoProject"
+
+    // Navigation on the main page.
+    property string navigationBack: "navigationBack"
 }

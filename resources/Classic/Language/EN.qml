@@ -7,7 +7,7 @@ Base {
     applicationModeConfigOn: "Configuration mode is on"
     applicationModeConfigOff: "Configuration mode is off"
     noProjectLoaded: "No project is open"
-    noProjectHint: "Open a project from a file, the demo set, a cloud code or a broker"
+    noProjectHint: "Open a project from a file, the demo building, a cloud code, a broker or a server on this network"
     applicationPaused: "Paused"
     applicationPausedHint: "Press Pause to resume"
     version: "Version"
@@ -229,4 +229,42 @@ Base {
     barErrorVersionText: "The server and this client have different versions."
     barErrorVersionServer: "Server"
     barErrorVersionClient: "Client"
+
+    // The main page: loading, ways to open a project, the connection, the find-server bar.
+    projectLoading: "Opening the project"
+    openProjectFile: "Open a file"
+    openDemoProject: "Demo building"
+    openCloudCode: "Cloud code"
+    openBroker: "Broker"
+    projectFileFilter: "Project archives"
+    connectionConnecting: "Connecting"
+    connectionConnected: "Connected"
+    connectionLost: "Connection lost, retrying"
+    findServer: "Find a server"
+    findServerSearching: "Searching"
+    findServerNothingFound: "Nothing found"
+    noNetwork: "No network to search"
+    close: "Close"
+
+    // The loading bar's password and the configurator's login.
+    barLoadingPassword: "Password"
+    barConfigLoginTitle: "Configuration"
+    barConfigLoginPin: "Configuration pin"
+    barConfigLoginWrongPin: "Wrong pin"
+
+    // Why a project could not be loaded; %1 names what failed.
+    loadFailureFileNotFound: "File not found: %1"
+    loadFailureFileUnreadable: "The file cannot be read: %1"
+    loadFailureNotAnArchive: "The file is not a project archive"
+    loadFailureTooLarge: "The archive is larger than the limit of %1 bytes"
+    loadFailureSectionDamaged: "Section %1 of the archive is damaged"
+    loadFailureWrongPassword: "Wrong password for %1"
+    loadFailureNoAnswer: "No answer from the server %1"
+    loadFailureCertificateRefused: "The TLS certificate of %1 was refused"
+    loadFailurePinMismatch: "The TLS certificate of %1 does not match its pinned fingerprint"
+    loadFailureCloudBaseInvalid: "The setting %1 is not an https address ending in /storage/"
+    loadFailureNoProject: "The server %1 has no such project"
+
+    // Navigation on the main page.
+    navigationBack: "Back"
 }

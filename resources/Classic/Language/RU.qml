@@ -7,7 +7,7 @@ Base {
     applicationModeConfigOn: "Режим конфигурирования включён"
     applicationModeConfigOff: "Режим конфигурирования выключен"
     noProjectLoaded: "Проект не открыт"
-    noProjectHint: "Откройте проект из файла, демонстрационного набора, по облачному коду или с брокера"
+    noProjectHint: "Откройте проект из файла, демонстрационного здания, по облачному коду, с брокера или с сервера в этой сети"
     applicationPaused: "Пауза"
     applicationPausedHint: "Нажмите Pause, чтобы продолжить"
     version: "Версия"
@@ -229,4 +229,42 @@ Base {
     barErrorVersionText: "Версии сервера и клиента различаются."
     barErrorVersionServer: "Сервер"
     barErrorVersionClient: "Клиент"
+
+    // The main page: loading, ways to open a project, the connection, the find-server bar.
+    projectLoading: "Открывается проект"
+    openProjectFile: "Открыть файл"
+    openDemoProject: "Демонстрационное здание"
+    openCloudCode: "Облачный код"
+    openBroker: "Брокер"
+    projectFileFilter: "Архивы проектов"
+    connectionConnecting: "Подключение"
+    connectionConnected: "Подключено"
+    connectionLost: "Связь потеряна, повторное подключение"
+    findServer: "Найти сервер"
+    findServerSearching: "Поиск"
+    findServerNothingFound: "Ничего не найдено"
+    noNetwork: "Нет сети для поиска"
+    close: "Закрыть"
+
+    // The loading bar's password and the configurator's login.
+    barLoadingPassword: "Пароль"
+    barConfigLoginTitle: "Конфигурирование"
+    barConfigLoginPin: "ПИН-код конфигурирования"
+    barConfigLoginWrongPin: "Неверный ПИН-код"
+
+    // Why a project could not be loaded; %1 names what failed.
+    loadFailureFileNotFound: "Файл не найден: %1"
+    loadFailureFileUnreadable: "Не удаётся прочитать файл: %1"
+    loadFailureNotAnArchive: "Файл не является архивом проекта"
+    loadFailureTooLarge: "Архив больше допустимых %1 байт"
+    loadFailureSectionDamaged: "Раздел %1 архива повреждён"
+    loadFailureWrongPassword: "Неверный пароль для %1"
+    loadFailureNoAnswer: "Нет ответа от сервера %1"
+    loadFailureCertificateRefused: "Сертификат TLS узла %1 отклонён"
+    loadFailurePinMismatch: "Сертификат TLS узла %1 не совпадает с закреплённым отпечатком"
+    loadFailureCloudBaseInvalid: "Параметр %1 не является адресом https, оканчивающимся на /storage/"
+    loadFailureNoProject: "На сервере %1 нет такого проекта"
+
+    // Navigation on the main page.
+    navigationBack: "Назад"
 }

@@ -423,6 +423,12 @@ void BaseLightControl::openBar()
     openFocusedBar(*this, name, barOptions());
 }
 
+bool BaseLightControl::openEquipmentBar()
+{
+    const QString name = barName();
+    return !name.isEmpty() && valid() && openPlainBar(name, barOptions());
+}
+
 bool BaseSensorControl::shouldShow() const
 {
     return focusMode() && lightingLayer() <= 1;

@@ -110,6 +110,7 @@ public:
     // 2 s: the lamp's bar when not configuring, unless the user is moving
     // the slider.
     void longPress(int part, const QPoint &pos) override;
+    bool openEquipmentBar() override;
     void dragTo(const QPoint &pos) override;
     // Sends the slider's level once (when it differs), then closes it.
     void release() override;

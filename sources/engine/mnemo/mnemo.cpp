@@ -207,6 +207,7 @@ void Mnemo::setProject(Logic::Entities::Project *project)
     timer.start();
     m_d->setProject(project);
     emit projectChanged();
+    updateCanDraw();
     qDebug().noquote() << "mnemo load time " + QString::number(timer.elapsed());
 }
 
@@ -327,6 +328,7 @@ void Mnemo::setCurrentLocation(int id)
         return;
     m_d->leaveLocation();
     m_d->enterLocation(id);
+    updateCanDraw();
     calcLVis();
     emit curLocChanged();
     m_navigationDirty = true;
@@ -488,6 +490,43 @@ void Mnemo::componentComplete()
     m_pollTimerId = startTimer(10, Qt::CoarseTimer);
 }
 
+void Mnemo::itemChange(ItemChange change, const ItemChangeData &value)
+{
+    QQuickItem::itemChange(change, value);
+    if (change != ItemSceneChange || !value.window)
+        return;
+    QQuickWindow *window = value.window;
+    // The software backend is known at once; OpenGL only once the scene graph runs.
+    m_openGL = QQuickWindow::sceneGraphBackend().isEmpty()
+        || QQuickWindow::sceneGraphBackend() == QLatin1String("opengl");
+    connect(
+        window, &QQuickWindow::sceneGraphInitialized, this,
+        [this, window] {
+            const QSGRendererInterface *renderer = window->rendererInterface();
+            const bool openGL = renderer && renderer->graphicsApi() == QSGRendererInterface::OpenGL;
+            QMetaObject::invokeMethod(this, [this, openGL] {
+                m_openGL = openGL;
+                updateCanDraw();
+            }, Qt::QueuedConnection);
+        },
+        Qt::DirectConnection);
+    updateCanDraw();
+}
+
+void Mnemo::updateCanDraw()
+{
+    bool hasView = true;
+    if (const Logic::Entities::Project *project = m_d->project) {
+        const Logic::Entities::ILocation *location = project->location(m_d->currentLocationId);
+        hasView = !location || !location->arrangements().empty();
+    }
+    const bool can = m_openGL && hasView;
+    if (can == m_canDraw)
+        return;
+    m_canDraw = can;
+    emit canDrawChanged();
+}
+
 void Mnemo::timerEvent(QTimerEvent *event)
 {
     if (event->timerId() == m_pollTimerId)
@@ -577,8 +616,12 @@ QSGNode *Mnemo::updatePaintNode(QSGNode *oldNode, UpdatePaintNodeData *)
     if (!node) {
         m_fpsTimer.start();
         m_frameCount = 0;
+        QOpenGLContext *context = QOpenGLContext::currentContext();
+        // Without OpenGL nothing is drawn (the page shows the outline instead).
+        if (!context)
+            return nullptr;
         GLint samples = 0;
-        QOpenGLContext::currentContext()->functions()->glGetIntegerv(GL_MAX_SAMPLES, &samples);
+        context->functions()->glGetIntegerv(GL_MAX_SAMPLES, &samples);
         if (System::SessionSettings *settings = System::SessionSettings::instance())
             settings->setAntialiasingMaxSamples(uint(qMax(0, int(samples))));
         node = new SGMnemoNode;

@@ -65,6 +65,10 @@ class Mnemo : public QQuickItem, public ISubgineryLayers
     Q_PROPERTY(QSet<qint32> highlightControls READ highlightControls WRITE setHighlightControls
                    NOTIFY highlightControlsChanged)
     Q_PROPERTY(int fps READ fps NOTIFY fpsChanged)
+    // Whether the building can be drawn here: the window renders with OpenGL
+    // and the shown location has a view to draw it from. The page shows the
+    // project's outline where it cannot.
+    Q_PROPERTY(bool canDraw READ canDraw NOTIFY canDrawChanged)
 
 public:
     using Models = std::vector<std::shared_ptr<MnemoModel>>;
@@ -100,6 +104,7 @@ public:
     QSet<qint32> highlightControls() const { return m_highlightControls; }
     void setHighlightControls(const QSet<qint32> &ids);
     int fps() const { return m_fps; }
+    bool canDraw() const { return m_canDraw; }
 
     const Layers &subgineryControls() const;
     const Models &models() const;
@@ -147,6 +152,7 @@ signals:
     void useNavigationChanged();
     void fpsChanged();
     void useVigettingChanged();
+    void canDrawChanged();
     void releaseInput();
     void playTouch();
 
@@ -169,6 +175,7 @@ public slots:
 
 protected:
     void componentComplete() override;
+    void itemChange(ItemChange change, const ItemChangeData &value) override;
     void timerEvent(QTimerEvent *event) override;
     QSGNode *updatePaintNode(QSGNode *oldNode, UpdatePaintNodeData *data) override;
     void geometryChanged(const QRectF &newGeometry, const QRectF &oldGeometry) override;
@@ -183,6 +190,7 @@ private:
     void markDirty();
     void modelsInstalled();
     void setFps(int fps);
+    void updateCanDraw();
 
     MnemoAnimator *m_animator;
     ShadingAnimator *m_shadingAnimator;
@@ -195,6 +203,9 @@ private:
     bool m_navigationDirty = false;
     bool m_placementsDirty = false;
     bool m_useNavigation = true;
+    bool m_canDraw = true;
+    // The window's scene graph draws with OpenGL (assumed until it started).
+    bool m_openGL = true;
     int m_pollTimerId = 0;
     QSet<qint32> m_highlightControls;
     // Render thread: the frames-per-second window.

@@ -177,6 +177,10 @@ public:
     virtual void dragTo(const QPoint &pos);
     virtual void hold(int part, const QPoint &pos);
     virtual void release();
+    // The equipment's own bar, without the scene's framing, for where the
+    // building is not drawn; false when the kind has none (the page then
+    // opens the inspector).
+    Q_INVOKABLE virtual bool openEquipmentBar() { return false; }
     // Follows the equipment's validity and state; shows the control.
     virtual void bindEquipment();
     // Stops following the equipment; clears every flag.

@@ -2,7 +2,8 @@ import QtQuick 2.15
 
 // Shown while a project loads: a turning indicator and, when the load may
 // be interrupted, a cancel button. When the project asks for a user, it
-// lists the logins (showAuth) and takes a password; a wrong one is marked.
+// lists the logins (showAuth) and, for a user who has one, takes a password;
+// a refused one is marked until the user types again or picks another.
 SelfDestroyingModalBar {
     id: bar
     objectName: "loadingModalBar"
@@ -10,21 +11,41 @@ SelfDestroyingModalBar {
     property bool canInterrupt: false
     property bool wrongPass: false
     property var logins: []
+    // Per login: whether a password must be typed.
+    property var needsPassword: []
     property bool authShown: false
     property int selectedLogin: 0
+    readonly property bool passwordNeeded: needsPassword.length > selectedLogin && needsPassword[selectedLogin] === true
+    onSelectedLoginChanged: {
+        wrongPass = false
+        password.text = ""
+        if (passwordNeeded)
+            password.forceActiveFocus()
+    }
 
     // The chosen login (its index in the list) and the typed password.
     signal passwordSelected(int index, string password)
     signal cancelPassword()
     signal cancelLoading()
 
-    function showAuth(list) {
+    function showAuth(list, needs) {
         logins = list
+        needsPassword = needs || []
         selectedLogin = 0
         wrongPass = false
         password.text = ""
         authShown = true
-        password.forceActiveFocus()
+        if (passwordNeeded)
+            password.forceActiveFocus()
+    }
+    // OK: a user who has a password must type it first; nothing is tried
+    // (and nothing marked wrong) before that.
+    function submit() {
+        if (passwordNeeded && password.text.length === 0) {
+            password.forceActiveFocus()
+            return
+        }
+        passwordSelected(selectedLogin, passwordNeeded ? password.text : "")
     }
     function hideAuth() {
         authShown = false
@@ -34,7 +55,7 @@ SelfDestroyingModalBar {
     showCloseButton: false
     caption: authShown ? langText("barLoadingUser", "User") : langText("barLoadingTitle", "Loading the project")
     cellsWide: 10
-    cellsHigh: authShown ? 9 : 5
+    cellsHigh: authShown ? 10 : 5
 
     Item {
         objectName: "progress"
@@ -100,19 +121,34 @@ SelfDestroyingModalBar {
             }
         }
 
-        Rectangle {
+        Column {
+            objectName: "passwordField"
             width: parent.width
-            height: bar.cell
-            color: "transparent"
-            border { color: bar.wrongPass ? "#FF0000" : bar.skinColour("window.controls", "#A0A0A0"); width: 1 }
-            TextInput {
-                id: password
-                objectName: "password"
-                anchors { fill: parent; margins: bar.cell * 0.2 }
-                echoMode: TextInput.Password
+            spacing: bar.cell * 0.1
+            visible: bar.passwordNeeded
+            Text {
+                objectName: "passwordLabel"
+                text: bar.langText("barLoadingPassword", "Password")
                 color: bar.skinColour("window.main", "#FFFFFF")
-                font.pixelSize: bar.cell * 0.45
-                onAccepted: bar.passwordSelected(bar.selectedLogin, text)
+                font.pixelSize: bar.cell * 0.35
+            }
+            Rectangle {
+                width: parent.width
+                height: bar.cell
+                radius: bar.cell * 0.1
+                color: "#20FFFFFF"
+                border { color: bar.wrongPass ? "#FF4040" : bar.skinColour("window.accent", "#FF7300"); width: 2 }
+                TextInput {
+                    id: password
+                    objectName: "password"
+                    anchors { fill: parent; margins: bar.cell * 0.2 }
+                    verticalAlignment: TextInput.AlignVCenter
+                    echoMode: TextInput.Password
+                    color: bar.skinColour("window.main", "#FFFFFF")
+                    font.pixelSize: bar.cell * 0.45
+                    onTextEdited: bar.wrongPass = false
+                    onAccepted: bar.submit()
+                }
             }
         }
 
@@ -120,7 +156,7 @@ SelfDestroyingModalBar {
             objectName: "wrongPassword"
             visible: bar.wrongPass
             text: bar.langText("barLoadingWrongPassword", "Wrong password")
-            color: "#FF0000"
+            color: "#FF4040"
             font.pixelSize: bar.cell * 0.35
         }
 
@@ -131,7 +167,7 @@ SelfDestroyingModalBar {
                 text: bar.langText("barConfirmOk", "OK")
                 color: bar.skinColour("window.accent", "#FF7300")
                 font.pixelSize: bar.cell * 0.45
-                MouseArea { anchors.fill: parent; onClicked: bar.passwordSelected(bar.selectedLogin, password.text) }
+                MouseArea { anchors.fill: parent; onClicked: bar.submit() }
             }
             Text {
                 objectName: "passwordCancelButton"

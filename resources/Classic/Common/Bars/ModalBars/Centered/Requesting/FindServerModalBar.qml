@@ -68,6 +68,29 @@ Rectangle {
             textFormat: Text.PlainText
             color: "#9aa3ad"
         }
+        // What the search stands at while nothing is listed.
+        Row {
+            objectName: "searchState"
+            visible: finder.interfaces.length > 0 && finder.servers.length === 0
+            spacing: 8
+            Rectangle {
+                visible: finder.searching
+                anchors.verticalCenter: parent.verticalCenter
+                width: 16; height: 16; radius: 8
+                color: "transparent"
+                border { color: "#3d7bd9"; width: 3 }
+                Rectangle { width: 6; height: 6; radius: 3; color: "#e8eaed"; x: 5 }
+                RotationAnimation on rotation { running: finder.searching; from: 0; to: 360; duration: 1200; loops: Animation.Infinite }
+            }
+            Text {
+                objectName: "searchStateText"
+                text: finder.searching ? bar.text("findServerSearching", "Searching")
+                                       : bar.text("findServerNothingFound", "Nothing found")
+                textFormat: Text.PlainText
+                color: "#9aa3ad"
+                font.pixelSize: 15
+            }
+        }
 
         ListView {
             objectName: "serverList"

@@ -1,9 +1,9 @@
-#include "app/startup/qmain.h"
+#include "main/qmain.h"
 
 #include "app/filelog.h"
 #include "app/logcontainer.h"
 #include "app/processsetup.h"
-#include "app/startup/ferloapp.h"
+#include "main/ferloapp.h"
 #include "app/urlschemeregistrar.h"
 
 #include <QDebug>

@@ -11,8 +11,11 @@
 #include <QPointer>
 #include <QUrl>
 
+#include <memory>
+
 namespace Quor::Ferlo {
 
+class FerloShell;
 class LogContainer;
 
 namespace Engine {
@@ -20,9 +23,9 @@ class QuorView;
 }
 
 // The application object: owns what lives as long as the process (the clock,
-// the log web server, the settings objects and the QML view), publishes the
-// context properties, follows the platform's suspend and resume (and the Pause
-// key), and hands project links from the browser to the session.
+// the log web server, the settings objects and the main window's shell),
+// follows the platform's suspend and resume (and the Pause key), and hands
+// project links from the browser to the shell.
 class FerloApp : public QApplication
 {
     Q_OBJECT
@@ -45,9 +48,10 @@ public:
     // The cloud code of a "pavik://loadproject?cloudCode=..." link; empty for
     // any other URL.
     static QString cloudCodeOf(const QUrl &link);
-    QString pendingLink() const { return m_pendingLink; }
+    QString pendingLink() const;
 
-    Engine::QuorView *view() const { return m_view; }
+    FerloShell *shell() const { return m_shell.get(); }
+    Engine::QuorView *view() const;
     FerloHttpServer &logServer() { return m_server; }
     System::CoreOptions &options() { return m_options; }
 
@@ -58,8 +62,6 @@ public:
 
 public slots:
     void openFromBrowser(const QUrl &url);
-    void startListen();
-    void stopListen();
     void stateChanged(Qt::ApplicationState state);
 
 signals:
@@ -69,7 +71,6 @@ private:
     void setIsPausedProperty(bool paused);
     void connectStateChanges();
     void disconnectStateChanges();
-    void registerFonts();
 
     bool m_listening = false;
     bool m_isPaused = false;
@@ -78,8 +79,7 @@ private:
     System::CoreOptions m_options;
     System::ViewOptions m_viewOptions;
     System::SessionSettings m_sessionSettings;
-    Engine::QuorView *m_view = nullptr;
-    QString m_pendingLink;
+    std::unique_ptr<FerloShell> m_shell;
 };
 
 } // namespace Quor::Ferlo

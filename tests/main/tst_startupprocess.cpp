@@ -14,7 +14,7 @@ class TestStartupProcess : public QObject
 private:
     static QString program()
     {
-        return qEnvironmentVariable("PAVIK_BINARY_DIR") + "/sources/app/startup/pavik";
+        return qEnvironmentVariable("PAVIK_BINARY_DIR") + "/sources/main/pavik";
     }
 
     static QStringList logFiles(const QString &dataHome)

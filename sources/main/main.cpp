@@ -1,4 +1,4 @@
-#include "app/startup/qmain.h"
+#include "main/qmain.h"
 
 int main(int argc, char **argv)
 {

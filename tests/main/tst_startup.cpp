@@ -2,7 +2,7 @@
 // pausing, operator activity and closing.
 #include "app/filelog.h"
 #include "app/logcontainer.h"
-#include "app/startup/ferloapp.h"
+#include "main/ferloapp.h"
 #include "engine/awayprocessor.h"
 #include "engine/ferloui.h"
 #include "engine/qmlglobal.h"
@@ -259,10 +259,10 @@ private slots:
     {
         QVERIFY(session()->qmlGlobal());
         m_app->setPaused(true);
-        m_app->stopListen();
+        emit m_app->view()->stopListen(); // the window closes
         QVERIFY(session()->qmlGlobal());
         m_app->setPaused(false);
-        m_app->stopListen();
+        emit m_app->view()->stopListen(); // the window closes
         QVERIFY(!session()->qmlGlobal()); // released
     }
 

@@ -1,0 +1,30 @@
+import QtQuick 2.15
+
+// A framed button with a text: the shell's plain button.
+Rectangle {
+    id: button
+
+    property alias text: label.text
+    property bool accent: false
+    signal clicked()
+
+    implicitWidth: label.implicitWidth + 40
+    implicitHeight: 44
+    radius: 6
+    color: area.pressed ? "#3a424b" : accent ? "#3d7bd9" : "#2b3138"
+    border { color: accent ? "#3d7bd9" : "#4a535d"; width: 1 }
+    opacity: enabled ? 1 : 0.5
+
+    Text {
+        id: label
+        anchors.centerIn: parent
+        color: "#e8eaed"
+        font.pixelSize: 16
+        textFormat: Text.PlainText
+    }
+    MouseArea {
+        id: area
+        anchors.fill: parent
+        onClicked: button.clicked()
+    }
+}

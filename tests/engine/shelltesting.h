@@ -1,0 +1,99 @@
+#pragma once
+
+// The main window exactly as the program builds it (FerloShell: the same
+// context properties, main file, window placement and first load), over
+// settings of the test's own. Construct it with a TempEnvironment in place:
+// the settings files go to its HOME. Header-only; tests using it link
+// pavik_startup.
+
+#include "app/logcontainer.h"
+#include "engine/mnemo/mnemo.h"
+#include "engine/quorview.h"
+#include "engine/rootuicontrol.h"
+#include "logic/lkiruisession.h"
+#include "main/ferloshell.h"
+#include "system/coreoptions.h"
+#include "system/credentialstore.h"
+#include "system/sessionsettings.h"
+#include "system/viewoptions.h"
+
+#include "support/windowprobes.h"
+
+#include <QQmlContext>
+#include <QQuickWindow>
+#include <QTest>
+#include <QTimer>
+
+#include <functional>
+#include <memory>
+
+namespace TestSupport {
+
+class ShellWindow
+{
+public:
+    using Configure = std::function<void(Quor::Ferlo::System::CoreOptions &)>;
+
+    // Who answers the loads: the demo's guest (first login, empty password;
+    // with Confirmed also every message of a load), or nobody.
+    enum class User { Guest, Nobody };
+
+    // configure runs on the settings before the window exists. The window
+    // starts loading the configured source once it exists (the embedded
+    // demo unless configure names another; setProjectType("") loads none),
+    // and a load waits for its user in local event loops wherever the test
+    // is: the user answers from a timer, from the start.
+    explicit ShellWindow(const Configure &configure = {}, User user = User::Guest,
+                         LoadMessages messages = LoadMessages::Confirmed)
+        : options(QSharedPointer<Quor::Ferlo::System::MemoryCredentialStore>::create())
+    {
+        if (configure)
+            configure(options);
+        shell = std::make_unique<Quor::Ferlo::FerloShell>(&options, &viewOptions, &sessionSettings, nullptr,
+                                                          Quor::Ferlo::LogContainer::instance());
+        if (user == User::Guest) {
+            QObject::connect(&m_user, &QTimer::timeout, [this, messages] { answerDemoLoad(container(), messages); });
+            m_user.start(50);
+        }
+    }
+    ~ShellWindow() { shell.reset(); }
+    ShellWindow(const ShellWindow &) = delete;
+    ShellWindow &operator=(const ShellWindow &) = delete;
+
+    Quor::Ferlo::Engine::QuorView *view() const { return shell->view(); }
+    QQuickWindow *window() const { return shell->window(); }
+    Quor::Ferlo::Logic::LKiroUISession *session() const { return view()->session(); }
+    Quor::Ferlo::Engine::RootUIControl *root() const { return view()->rootUI(); }
+    Quor::Ferlo::Engine::Mnemo *scene() const
+    {
+        return view()->rootContext()->contextProperty("mnemo").value<Quor::Ferlo::Engine::Mnemo *>();
+    }
+    QQuickItem *container() const
+    {
+        return view()->rootContext()->contextProperty("dynBarsContainer").value<QQuickItem *>();
+    }
+    QQuickItem *item(const QString &name) const
+    {
+        return window() ? findItem(window()->contentItem(), name) : nullptr;
+    }
+
+    // Waits until a project is shown and no loading bar is left; false on time-out.
+    bool waitForProject(int timeoutMs = 120000)
+    {
+        return QTest::qWaitFor(
+            [this] {
+                return root() && root()->project() && openBars(container(), "loadingModalBar").isEmpty();
+            },
+            timeoutMs);
+    }
+
+    Quor::Ferlo::System::CoreOptions options;
+    Quor::Ferlo::System::ViewOptions viewOptions;
+    Quor::Ferlo::System::SessionSettings sessionSettings;
+    std::unique_ptr<Quor::Ferlo::FerloShell> shell;
+
+private:
+    QTimer m_user;
+};
+
+} // namespace TestSupport
