@@ -98,7 +98,8 @@ QVector<Part> markerParts(const Device &d, double &labelZ)
         return {};
     case Marker::Lamp:
         labelZ = 305;
-        return {{'S', {Mesh::prism(x, y, 22, 8, 268, 280)}}, {'C', {boxAround(x, y, 45, 240, 300)}}};
+        return {{'S', {Mesh::prism(x, y, lampMarkerRadius, 8, lampMarkerBottom, lampMarkerTop)}},
+                {'C', {boxAround(x, y, 45, 240, 300)}}};
     case Marker::Sensor:
         labelZ = 305;
         return {{'S', {boxAround(x, y, 12, 288, 298)}}, {'C', {boxAround(x, y, 35, 260, 300)}}};

@@ -27,6 +27,15 @@ constexpr double floorPitch = 360; // slab to slab in the building view
 constexpr double wallThickness = 20;
 constexpr double glassThickness = 10;
 
+// The configuration pin of the demo project (printed by --help; it guards
+// nothing real).
+inline constexpr char demoPin[] = "2580";
+
+// A lamp's marker: an octagonal fitting of this radius just under the ceiling.
+constexpr double lampMarkerRadius = 22;
+constexpr double lampMarkerBottom = 268;
+constexpr double lampMarkerTop = 280;
+
 // The construction's colours as the models carry them; glass is translucent.
 inline const QColor slabColor{200, 196, 188};
 inline const QColor wallColor{242, 239, 232};

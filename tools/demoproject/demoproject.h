@@ -5,12 +5,14 @@
 #include <QString>
 #include <QVector>
 
+#include "demoplan.h"
+
 // The embedded demo project: the archive's files and the value recordings
 // that demo mode replays.
 namespace DemoProject {
 
 // Demo values printed by --help; they open a demo and guard nothing real.
-extern const char demoPin[];
+// (demoPin is in demoplan.h.)
 extern const char guestLogin[];
 extern const char operatorLogin[];
 extern const char operatorPassword[];

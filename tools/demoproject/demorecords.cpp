@@ -12,7 +12,6 @@
 
 namespace DemoProject {
 
-const char demoPin[] = "2580";
 const char guestLogin[] = "guest";
 const char operatorLogin[] = "operator";
 const char operatorPassword[] = "demo2016";

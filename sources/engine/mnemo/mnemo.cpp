@@ -106,6 +106,29 @@ void Mnemo::setInnerBounds(const QVector4D &bounds)
     updateProjection();
 }
 
+QMatrix4x4 Mnemo::projectionFor(const QSizeF &size, const QVector4D &innerBounds, QRectF *virtualView)
+{
+    const float w = float(size.width());
+    const float h = float(size.height());
+    const QVector4D &b = innerBounds;
+    const float s = qMin((b.z() - b.x()) / w, (h - 2.0f * qMax(b.y(), b.w())) / h);
+    QMatrix4x4 m;
+    m.scale(s, s, 1.0f);
+    m.translate(b.x() / w, 0.0f, 0.0f);
+    QMatrix4x4 projection;
+    projection.perspective(45.0f, w / h, 10.0f, 90000.0f);
+    if (virtualView)
+        *virtualView = QRectF(qreal(b.x()), qreal((h - h * s) / 2), qreal(w * s), qreal(h * s));
+    return m * projection;
+}
+
+QMatrix4x4 Mnemo::cameraFor(const Logic::Entities::ViewBox &view)
+{
+    QMatrix4x4 camera;
+    camera.lookAt(view.position, view.center, QVector3D(0, 0, 1));
+    return camera;
+}
+
 void Mnemo::updateProjection()
 {
     const float w = float(width());
@@ -113,15 +136,7 @@ void Mnemo::updateProjection()
     // No size yet: the projection follows when the item gets one.
     if (!(w > 0.0f && h > 0.0f))
         return;
-    const QVector4D &b = m_d->innerBounds;
-    const float s = qMin((b.z() - b.x()) / w, (h - 2.0f * qMax(b.y(), b.w())) / h);
-    QMatrix4x4 m;
-    m.scale(s, s, 1.0f);
-    m.translate(b.x() / w, 0.0f, 0.0f);
-    QMatrix4x4 projection;
-    projection.perspective(45.0f, w / h, 10.0f, 90000.0f);
-    m_projection = m * projection;
-    m_d->virtualView = QRectF(qreal(b.x()), qreal((h - h * s) / 2), qreal(w * s), qreal(h * s));
+    m_projection = projectionFor(size(), m_d->innerBounds, &m_d->virtualView);
     emit viewPortChanged();
     emit arrChanged();
     markDirty();
@@ -303,8 +318,7 @@ void Mnemo::modelsInstalled()
 void Mnemo::applyArrangement(const Logic::Entities::Arrangement &arrangement)
 {
     m_d->currentArrangement = arrangement;
-    m_view.setToIdentity();
-    m_view.lookAt(arrangement.viewBox.position, arrangement.viewBox.center, QVector3D(0, 0, 1));
+    m_view = cameraFor(arrangement.viewBox);
     for (const auto &model : m_d->models) {
         const auto placement = arrangement.models.find(model->id());
         if (placement != arrangement.models.end()) {

@@ -115,6 +115,13 @@ public:
     bool wireframe() const { return m_wireframe; }
     MnemoPrivate *modelSet() const { return m_d; }
 
+    // The projection a scene item of this size draws with, within its inner
+    // bounds (x left, y top, z right, w bottom), and the part of the item it
+    // draws into; the camera of a view (+Z up). What is on screen where
+    // follows from these alone.
+    static QMatrix4x4 projectionFor(const QSizeF &size, const QVector4D &innerBounds, QRectF *virtualView = nullptr);
+    static QMatrix4x4 cameraFor(const Logic::Entities::ViewBox &view);
+
     // The control table the next builds use (the process-wide one by default).
     void setControlCreators(const MnemoControlCreators &creators);
 
