@@ -1,5 +1,7 @@
 #pragma once
 
+#include "app/readreports.h"
+
 #include <QDebug>
 #include <QHash>
 #include <QMetaEnum>
@@ -88,8 +90,7 @@ int enumKeyLookup(const QString &key, bool *ok)
 // The report of a key that E does not declare.
 inline void reportUnknownKey(const QString &key, const QMetaEnum &meta)
 {
-    QMessageLogger(nullptr, 0, nullptr).critical()
-        << QString("unknown key %1 of %2").arg(key, QLatin1String(meta.scope()));
+    ReadReports::report(QString("unknown key %1 of %2").arg(key, QLatin1String(meta.scope())));
 }
 
 } // namespace detail

@@ -30,7 +30,8 @@ const QString rawLogPath = QStringLiteral("/rawLog");
 const QString fmtLogPath = QStringLiteral("/fmtLog");
 const QString logDataPath = QStringLiteral("/logData");
 
-// A head that has not ended after this many bytes is refused.
+// A head longer than this is refused, whether it is still arriving or came
+// whole in one read.
 constexpr int maxHeadSize = 16 * 1024;
 // How much of a request method a debug line shows.
 constexpr int methodReportLength = 64;
@@ -294,6 +295,10 @@ void FerloHttpServer::processInput(QTcpSocket *socket)
         if (end < 0) {
             if (it->buffer.size() > maxHeadSize)
                 rejectClient(socket, 431);
+            return;
+        }
+        if (end + 4 > maxHeadSize) {
+            rejectClient(socket, 431);
             return;
         }
         const QByteArray head = it->buffer.left(end + 4);

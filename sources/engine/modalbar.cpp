@@ -10,7 +10,12 @@ ModalBar::ModalBar(QQuickItem *parent)
 {
 }
 
-ModalBar::~ModalBar() = default;
+ModalBar::~ModalBar()
+{
+    // A bar deleted while shown gives its hold back with it.
+    if (m_holdingAway)
+        holdAwayTimer(false);
+}
 
 void ModalBar::runAnimation(const char *name)
 {
@@ -30,16 +35,22 @@ void ModalBar::open()
     runAnimation("openAnimation");
     setVisible(true);
     forceActiveFocus();
-    if (m_lockAwayProcessor)
+    if (m_lockAwayProcessor && !m_holdingAway) {
+        m_holdingAway = true;
         holdAwayTimer(true);
+    }
 }
 
 void ModalBar::close()
 {
     emit beforeClose();
     runAnimation("closeAnimation");
-    if (m_lockAwayProcessor)
+    // Turning the setting off while shown leaves the hold taken: the caller
+    // keeps the two in step.
+    if (m_lockAwayProcessor && m_holdingAway) {
+        m_holdingAway = false;
         holdAwayTimer(false);
+    }
 }
 
 void ModalBar::destroyBar()

@@ -8,8 +8,9 @@ namespace Quor::Ferlo::Engine {
 // "openAnimation" and "closeAnimation" (either may be missing: the bar then
 // opens or closes without it) and emits opened() and closed() when they end.
 // While shown the bar holds the application's away timer, unless told not
-// to; every open() must be matched by a close() with the same setting, as
-// the away processor counts holds.
+// to. The hold is taken once per shown period: a second open() before
+// close(), or a second close() (a double click, Escape during the fade),
+// changes nothing, so one bar can never release another bar's hold.
 class ModalBar : public QQuickItem
 {
     Q_OBJECT
@@ -42,6 +43,8 @@ private:
     static void holdAwayTimer(bool hold);
 
     bool m_lockAwayProcessor = true;
+    // This bar holds the away timer now.
+    bool m_holdingAway = false;
 };
 
 } // namespace Quor::Ferlo::Engine

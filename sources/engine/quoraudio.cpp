@@ -7,8 +7,56 @@
 #include <QMediaPlaylist>
 #include <QUrl>
 
+namespace {
+
+// Qt's GStreamer player looks for a window and a widget video sink for every
+// player unless one is named, trying each installed sink; where none works
+// (no Xv, no DRM device) each try blocks for seconds. The cue players never
+// show video, so for them alone a sink that needs no trying is named: the
+// variables are read while the player is made and restored right after, so
+// that no later video or media item renders differently. A sink the user
+// chose is left as it is.
+class CueVideoSinks
+{
+public:
+    CueVideoSinks()
+    {
+        for (Variable &variable : m_variables) {
+            if (qEnvironmentVariableIsSet(variable.name))
+                continue;
+            variable.set = true;
+            qputenv(variable.name, "fakesink");
+        }
+    }
+    ~CueVideoSinks()
+    {
+        for (const Variable &variable : m_variables) {
+            if (variable.set)
+                qunsetenv(variable.name);
+        }
+    }
+    CueVideoSinks(const CueVideoSinks &) = delete;
+    CueVideoSinks &operator=(const CueVideoSinks &) = delete;
+
+private:
+    struct Variable
+    {
+        const char *name;
+        bool set;
+    };
+    Variable m_variables[2] = {{"QT_GSTREAMER_WINDOW_VIDEOSINK", false}, {"QT_GSTREAMER_WIDGET_VIDEOSINK", false}};
+};
+
+std::unique_ptr<QMediaPlayer> makeCuePlayer()
+{
+    const CueVideoSinks sinks;
+    return std::make_unique<QMediaPlayer>();
+}
+
+} // namespace
+
 QuorAudio::Player::Player(const QString &url, bool repeats)
-    : player(std::make_unique<QMediaPlayer>())
+    : player(makeCuePlayer())
     , playlist(std::make_unique<QMediaPlaylist>())
 {
     playlist->addMedia(QUrl(url));
@@ -74,15 +122,6 @@ QuorAudio::QuorAudio(QObject *parent)
     : QObject(parent)
 {
     Quor::Ferlo::Engine::initShellResources();
-    // The cue players never show video, yet Qt's GStreamer player looks for
-    // a window and a widget video sink for every player unless one is named,
-    // trying each installed sink; where none works (no Xv, no DRM device)
-    // each try blocks for seconds. Name one that needs no trying, unless the
-    // user has chosen one.
-    for (const char *variable : {"QT_GSTREAMER_WINDOW_VIDEOSINK", "QT_GSTREAMER_WIDGET_VIDEOSINK"}) {
-        if (!qEnvironmentVariableIsSet(variable))
-            qputenv(variable, "fakesink");
-    }
     if (auto *options = Quor::Ferlo::System::CoreOptions::instance()) {
         using Quor::Ferlo::System::CoreOptions;
         connect(options, &CoreOptions::muteChanged, this, &QuorAudio::updatePlayersMute);

@@ -292,14 +292,24 @@ int LKiroUISession::switchSource(const QJsonObject &settings, bool remember)
 {
     if (refusedWhileLoading())
         return 0;
-    if (session().isPaused()) {
-        // The session takes no transfer while paused: the source is applied on resume.
-        qInfo().noquote() << "project source applied on resume";
-        m_resumePending = true;
-        return 0;
-    }
+    if (session().isPaused())
+        return deferUntilResume(settings);
     releaseCurrentProject();
     return applySettings(settings, remember);
+}
+
+int LKiroUISession::deferUntilResume(const QJsonObject &record)
+{
+    // Decision: the session takes no transfer while paused, so a source
+    // applied then waits for the resume, which applies the current settings
+    // again. Until then projectInfo shows the record as pending rather than
+    // as no source.
+    qInfo().noquote() << "project source applied on resume";
+    m_resumePending = true;
+    QJsonObject pending = withoutPassword(record);
+    pending.insert(QStringLiteral("pending"), true);
+    setProjectInfo(pending);
+    return 0;
 }
 
 int LKiroUISession::applySettings(const QJsonObject &settings, bool remember)
@@ -333,11 +343,8 @@ int LKiroUISession::dispatch(const QJsonObject &settings, bool remember)
         m_loadController->purgeContexts();
     if (refusedWhileLoading())
         return 0;
-    if (session().isPaused()) {
-        qInfo().noquote() << "project source applied on resume";
-        m_resumePending = true;
-        return 0;
-    }
+    if (session().isPaused())
+        return deferUntilResume(normalised);
 
     m_loadId = QUuid::createUuid();
     m_resumePending = false;
@@ -840,7 +847,9 @@ void LKiroUISession::onGotoProject(const QUrl &url, int targetLocationId, int re
         return;
     m_startLocationId = targetLocationId;
     disconnectProject();
-    m_history.append({m_currentRecord.isEmpty() ? m_projectInfo : m_currentRecord, returnLocationId});
+    QJsonObject current = m_currentRecord.isEmpty() ? m_projectInfo : m_currentRecord;
+    current.remove(QStringLiteral("pending"));
+    m_history.append({current, returnLocationId});
     int result = switchSource(record, false);
     while (result < 0 && !m_history.isEmpty()) {
         const HistoryEntry entry = m_history.takeLast();

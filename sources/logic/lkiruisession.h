@@ -91,6 +91,9 @@ public:
     // A write from QML: a different value is stored and announced.
     void setProjectStatus(ProjectStatus::Enum status);
     bool canReturn() const { return !m_history.isEmpty(); }
+    // The normalised record of the current source; {"type": "empty"} after a
+    // load without project; a record applied while paused, with "pending":
+    // true, until the resume applies it.
     QJsonObject projectInfo() const { return m_projectInfo; }
     BamConfigurator *bamCfg() const { return m_bamCfg; }
     AuthData *authData() const { return m_authData; }
@@ -183,6 +186,8 @@ private:
     };
 
     int switchSource(const QJsonObject &settings, bool remember);
+    // A source applied while paused: noted for the resume; returns 0.
+    int deferUntilResume(const QJsonObject &record);
     int applySettings(const QJsonObject &settings, bool remember);
     int dispatch(const QJsonObject &settings, bool remember);
     // Ends the display of a dispatch by its outcome code; false when the load failed.

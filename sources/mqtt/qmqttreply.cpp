@@ -283,10 +283,15 @@ void QMqttReplyPrivate::endExchange()
     if (ending)
         return;
     ending = true;
-    // The broker closes the connection on DISCONNECT; that close is reported
-    // like any other (RemoteHostClosedError).
-    writePacket(mqttPacketDisconnect());
-    answerTimer.start(request.answerTimeout(), q);
+    // Everything expected is here: the reply ends now and closes its own
+    // connection after DISCONNECT, rather than waiting for the broker to
+    // close it (a broker may keep it open until its own time-out).
+    if (socket->state() == QAbstractSocket::ConnectedState) {
+        writePacket(mqttPacketDisconnect());
+        socket->flush();
+        socket->disconnectFromHost();
+    }
+    finish();
 }
 
 void QMqttReplyPrivate::finish()
@@ -434,10 +439,6 @@ void QMqttReply::timerEvent(QTimerEvent *event)
         d->endExchange();
     } else if (id == d->answerTimer.timerId()) {
         d->answerTimer.stop();
-        if (d->ending) {
-            d->socket->abort(); // the broker did not close after DISCONNECT
-            return;
-        }
         d->fail(TimeoutError, QCoreApplication::translate("QMqtt", "Broker did not answer in time"));
     } else if (id == d->stallTimer.timerId()) {
         d->readStalled();

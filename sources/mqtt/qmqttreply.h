@@ -13,7 +13,9 @@ class QSslSocket;
 // unsubscribe, finish. Once finished() it reads like a file: the bytes are the
 // collected payload (empty when nothing arrived before the collection
 // timeout). On a borrowed socket the MQTT session is left open for the
-// QMqttSocket to adopt; on its own socket the reply disconnects.
+// QMqttSocket to adopt; on its own socket the reply sends DISCONNECT and
+// closes the connection itself, finishing as soon as the last expected
+// packet is in.
 class QMqttReply : public QIODevice
 {
     Q_OBJECT

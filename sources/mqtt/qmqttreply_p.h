@@ -49,7 +49,7 @@ public:
 
     bool borrowed = false;     // the socket belongs to a QMqttSocket
     bool encrypting = false;
-    bool ending = false;       // DISCONNECT sent: the broker closes next
+    bool ending = false;       // DISCONNECT sent and the connection closing
     bool finishedOnce = false;
     bool subscribeSent = false;     // the broker may hold a subscription of ours
     bool unsubscribeQueued = false; // and an UNSUBSCRIBE for it is on its way

@@ -1,7 +1,9 @@
 #include "synchronizer/lkirosession.h"
 
+#include "app/readreports.h"
 #include "bam/auth/sender.h"
 #include "synchronizer/clientbase.h"
+#include "synchronizer/droppedvalues.h"
 #include "synchronizer/lkiropackettype.h"
 #include "synchronizer/mqttmanager.h"
 #include "synchronizer/packetlog.h"
@@ -10,6 +12,7 @@
 #include "synchronizer/zlxclient.h"
 #include "json/jsonerror.h"
 #include "zenkot/bundleitem.h"
+#include "zenkot/classidtests.h"
 #include "zenkot/packets.h"
 
 #include <QDataStream>
@@ -713,12 +716,26 @@ void LKiroSession::handleStateIndication()
 
 void LKiroSession::handleSynPacket()
 {
-    Zenkot::SynPacket packet;
-    if (!readJsonPayload(packet, "KIRO3: unreadable items:"))
+    const QByteArray bytes = m_packetIO.readBytes();
+    logData(loggablePayload(bytes));
+    QJsonObject packet;
+    if (!liveObject(bytes, QStringLiteral("in an unreadable packet of items"), packet))
         return;
-    for (const auto &item : qAsConst(packet.items)) {
-        if (item)
-            toVariables([&](VariableManager &manager) { manager.receiveSynItem(*item); });
+    const QJsonValue items = packet.value(QStringLiteral("items"));
+    if (items.isUndefined() || items.isNull())
+        return;
+    if (!items.isArray()) {
+        DroppedValues::report(QtDebugMsg, QStringLiteral("in an unreadable packet of items"),
+                              QStringLiteral("items is not an array"));
+        return;
+    }
+    // Each item on its own: one that does not read goes, the others pass.
+    for (const QJsonValue &element : items.toArray()) {
+        if (element.isNull())
+            continue;
+        Zenkot::SynItem item;
+        if (readLiveItem(element, item))
+            toVariables([&](VariableManager &manager) { manager.receiveSynItem(item); });
     }
 }
 
@@ -737,9 +754,59 @@ void LKiroSession::handleAckPacket()
 
 void LKiroSession::handleSynItem()
 {
+    const QByteArray bytes = m_packetIO.readBytes();
+    logData(loggablePayload(bytes));
+    QJsonObject object;
+    if (!liveObject(bytes, QStringLiteral("in an unreadable item"), object))
+        return;
     Zenkot::SynItem item;
-    if (readJsonPayload(item, "KIRO3: unreadable item:"))
+    if (readLiveItem(object, item))
         toVariables([&](VariableManager &manager) { manager.receiveSynItem(item); });
+}
+
+bool LKiroSession::liveObject(const QByteArray &bytes, const QString &subject, QJsonObject &object)
+{
+    QJsonParseError error;
+    const QJsonDocument document = QJsonDocument::fromJson(bytes, &error);
+    if (error.error != QJsonParseError::NoError) {
+        DroppedValues::report(QtDebugMsg, subject, QStringLiteral("malformed JSON (%1)").arg(error.errorString()));
+        return false;
+    }
+    if (!document.isObject()) {
+        DroppedValues::report(QtDebugMsg, subject, QStringLiteral("not a JSON object"));
+        return false;
+    }
+    object = document.object();
+    return true;
+}
+
+bool LKiroSession::readLiveItem(const QJsonValue &element, Zenkot::SynItem &item)
+{
+    if (!element.isObject()) {
+        DroppedValues::report(QtDebugMsg, QStringLiteral("in an unreadable item"), QStringLiteral("not a JSON object"));
+        return false;
+    }
+    const QJsonObject object = element.toObject();
+    // A value from outside that does not read whole is dropped, and named:
+    // passed on, its unit would show a defaulted value.
+    QStringList reasons;
+    {
+        const ReadReports::Collector reports;
+        item.fill(object);
+        reasons = reports.texts();
+    }
+    const Zenkot::Address *address = item.address();
+    const QString subject = address ? QStringLiteral("of class %1 for entity %2").arg(address->classId).arg(address->id)
+                                    : QStringLiteral("in an item without address");
+    if (!reasons.isEmpty()) {
+        DroppedValues::report(QtWarningMsg, subject, reasons.join(QStringLiteral("; ")));
+        return false;
+    }
+    if (address && !Zenkot::hasClassKey(address->classId)) {
+        DroppedValues::report(QtDebugMsg, subject, QStringLiteral("unknown function"));
+        return false;
+    }
+    return true;
 }
 
 void LKiroSession::handleBrokerMessage()

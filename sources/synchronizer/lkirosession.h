@@ -7,6 +7,8 @@
 #include "synchronizer/sessionerror.h"
 
 #include <QByteArray>
+#include <QJsonObject>
+#include <QJsonValue>
 #include <QSharedPointer>
 #include <QString>
 
@@ -161,6 +163,13 @@ private:
     // gives false.
     template<typename Packet>
     bool readJsonPayload(Packet &packet, const char *unreadable);
+    // Live values from the peer: the JSON object of bytes, or false after a
+    // dropped-value line under subject (malformed JSON, no object).
+    static bool liveObject(const QByteArray &bytes, const QString &subject, QJsonObject &object);
+    // Fills item from element; false, after a dropped-value line naming its
+    // class and entity, when it does not read whole or names no known
+    // function.
+    static bool readLiveItem(const QJsonValue &element, Zenkot::SynItem &item);
 
     bool requireState(State required) const;
     // Whether the user may command entityId; a refusal is reported.

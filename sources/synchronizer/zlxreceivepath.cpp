@@ -1,7 +1,8 @@
 #include "synchronizer/zlxreceivepath.h"
 
 #include "app/enumhelpers.h"
-#include "json/jsonreport.h"
+#include "app/readreports.h"
+#include "synchronizer/droppedvalues.h"
 #include "synchronizer/lkiropackettype.h"
 #include "synchronizer/packetio.h"
 #include "zenkot/bundleitem.h"
@@ -115,6 +116,29 @@ bool parseHardware(const QStringList &t, int b, bool zenkot, TopicTokens &tokens
     return Zenkot::isDeviceFunction(device, tokens.classId);
 }
 
+// A state or reply topic of the relay's project (and, for a reply, its
+// session) under one of the device heads.
+bool ownDeviceTopic(const QString &topic, const ZlxRelayState &state)
+{
+    const QStringList t = topic.split(QLatin1Char('/'), Qt::KeepEmptyParts);
+    const Head head = tokenOf(t.at(0), Head::Unknown);
+    if ((head != Head::Kiro3 && head != Head::Zenkot && head != Head::Tolvex) || t.size() < 4)
+        return false;
+    int project = 0;
+    if (!number(t.at(2), project) || project != state.projectId)
+        return false;
+    const Input input = tokenOf(t.at(1), Input::Unknown);
+    return input == Input::State || (input == Input::Reply && QUuid(t.at(3)) == state.session);
+}
+
+// How a drop line names a topic; anybody may publish, so a long one is cut.
+QString topicSubject(const QString &topic)
+{
+    constexpr int maxLength = 200;
+    return QStringLiteral("on topic ")
+        + (topic.size() > maxLength ? topic.left(maxLength) + QStringLiteral("...") : topic);
+}
+
 } // namespace
 
 QStringList ZlxReceivePath::subscriptions(int projectId, const QUuid &session, bool tolvex)
@@ -218,19 +242,30 @@ bool ZlxReceivePath::parseTopic(const QString &topic, const ZlxRelayState &state
     }
 }
 
-QByteArray ZlxReceivePath::tolvexToItem(const QByteArray &payload, const TopicTokens &tokens, const QString &tag)
+QByteArray ZlxReceivePath::tolvexToItem(const QByteArray &payload, const TopicTokens &tokens, const QString &tag,
+                                        Drop *drop)
 {
+    const auto dropped = [drop](QtMsgType level, const QString &reason) {
+        if (drop)
+            *drop = {level, reason};
+        return QByteArray();
+    };
     QJsonParseError error;
     const QJsonDocument document = QJsonDocument::fromJson(payload, &error);
-    if (error.error != QJsonParseError::NoError || !document.isObject())
-        return QByteArray();
+    if (error.error != QJsonParseError::NoError)
+        return dropped(QtDebugMsg, QStringLiteral("malformed JSON (%1)").arg(error.errorString()));
+    if (!document.isObject())
+        return dropped(QtDebugMsg, QStringLiteral("not a JSON object"));
     // A packet that does not read whole (a member of the wrong kind) is
-    // dropped rather than passed on with defaulted fields.
+    // dropped rather than passed on with defaulted fields; the reasons go
+    // into the one line that tells of the drop.
     Zenkot::TolvexPacket packet(tokens.id, tokens.classId);
-    const JsonReport::Tally reports;
-    packet.fill(document.object());
-    if (reports.count() > 0)
-        return QByteArray();
+    {
+        const ReadReports::Collector reports;
+        packet.fill(document.object());
+        if (!reports.texts().isEmpty())
+            return dropped(QtWarningMsg, reports.texts().join(QStringLiteral("; ")));
+    }
 
     Zenkot::SynItem item;
     item.action = Zenkot::Action::state;
@@ -242,7 +277,7 @@ QByteArray ZlxReceivePath::tolvexToItem(const QByteArray &payload, const TopicTo
     if (tokens.input == TopicTokens::InputToken::Reply) {
         itemTag.clear();
         if (!Zenkot::parseAddressKey(packet.key, id, classId, itemTag))
-            return QByteArray();
+            return dropped(QtDebugMsg, QStringLiteral("unknown key \"%1\"").arg(packet.key.left(64)));
     }
     auto *address = new Zenkot::Address(id, classId);
     address->tag = itemTag;
@@ -255,6 +290,15 @@ QByteArray ZlxReceivePath::tolvexToItem(const QByteArray &payload, const TopicTo
     json.insert(QStringLiteral("data"), unknown && packet.value.isNull()
                                             ? Zenkot::defaultData(classId)
                                             : QJsonValue(QJsonObject{{QStringLiteral("value"), packet.value}}));
+    // The value must read as the function's payload: one that does not
+    // ("abc" for a level) would reach the unit as a defaulted value.
+    {
+        const ReadReports::Collector reports;
+        Zenkot::SynItem check;
+        check.fill(json);
+        if (!reports.texts().isEmpty())
+            return dropped(QtWarningMsg, reports.texts().join(QStringLiteral("; ")));
+    }
     return QJsonDocument(json).toJson(QJsonDocument::Compact);
 }
 
@@ -284,8 +328,13 @@ void ZlxReceivePath::recvMessage(PacketIO &writer, const ZlxRelayState &state, b
         return;
     TopicTokens tokens;
     QString tag;
-    if (!parseTopic(topic, state, tokens, tag))
+    if (!parseTopic(topic, state, tokens, tag)) {
+        // A device topic of this project (and session) that does not parse
+        // names a function or an id this client does not know.
+        if (ownDeviceTopic(topic, state))
+            DroppedValues::report(QtDebugMsg, topicSubject(topic), QStringLiteral("unknown function or id"));
         return;
+    }
 
     // An empty payload on a device topic clears it: only noted.
     const bool stateTopic = tokens.head == Head::Kiro3 || tokens.head == Head::Zenkot || tokens.head == Head::Tolvex;
@@ -299,7 +348,7 @@ void ZlxReceivePath::recvMessage(PacketIO &writer, const ZlxRelayState &state, b
         // The payload goes on unframed, so a broken one would break the
         // session's stream: only exactly one readable variable passes.
         if (!holdsOneVariable(payload)) {
-            qWarning().noquote() << "KIRO3: unreadable variable dropped, topic" << topic;
+            DroppedValues::report(QtWarningMsg, topicSubject(topic), QStringLiteral("not one readable variable"));
             return;
         }
         writer.writeHeader(writer.packetHeader(LKiroPacketType::STATE_IND, 0));
@@ -308,9 +357,12 @@ void ZlxReceivePath::recvMessage(PacketIO &writer, const ZlxRelayState &state, b
         return;
     case Head::Zenkot:
     case Head::Tolvex: {
-        const QByteArray item = tokens.head == Head::Tolvex ? tolvexToItem(payload, tokens, tag) : payload;
-        if (item.isEmpty())
+        Drop drop;
+        const QByteArray item = tokens.head == Head::Tolvex ? tolvexToItem(payload, tokens, tag, &drop) : payload;
+        if (item.isEmpty()) {
+            DroppedValues::report(drop.level, topicSubject(topic), drop.reason);
             return;
+        }
         writer.writeHeader(writer.packetHeader(LKiroPacketType::ZENKOT_ITEM, 0));
         writer.writeBytes(item);
         return;

@@ -55,9 +55,20 @@ public:
     static void recvMessage(PacketIO &writer, const ZlxRelayState &state, bool &hashSignalled,
                             const QString &topic, const QByteArray &payload);
 
+    // Why a message was not passed on, and at which level that is worth
+    // telling: debug for malformed JSON and unknown functions, warning for
+    // a message that does not read (a member or value of the wrong kind).
+    struct Drop
+    {
+        QtMsgType level = QtDebugMsg;
+        QString reason;
+    };
+
     // The compact JSON of the state item a Tolvex message becomes, or an
-    // empty array when the message cannot be read (dropped silently).
-    static QByteArray tolvexToItem(const QByteArray &payload, const TopicTokens &tokens, const QString &tag);
+    // empty array when the message cannot be read whole (the value included,
+    // read as the function's payload); then drop, when given, says why.
+    static QByteArray tolvexToItem(const QByteArray &payload, const TopicTokens &tokens, const QString &tag,
+                                   Drop *drop = nullptr);
 };
 
 } // namespace Quor::Ferlo::Synchronizer

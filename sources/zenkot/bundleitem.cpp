@@ -1,6 +1,7 @@
 #include "zenkot/bundleitem.h"
 
 #include "app/enumhelpers.h"
+#include "app/readreports.h"
 #include "json/isodatetime.h"
 #include "json/jsonlists.h"
 #include "json/jsonreaders.h"
@@ -28,9 +29,10 @@ void logInvalidAction(Action::Enum action)
 
 namespace {
 
+// Reading problems of their own, told (or collected) as warnings.
 void warn(const char *text)
 {
-    QMessageLogger(nullptr, 0, nullptr).warning() << QString::fromLatin1(text);
+    ReadReports::report(QString::fromLatin1(text), QtWarningMsg);
 }
 
 } // namespace

@@ -287,6 +287,14 @@ private slots:
                                       << QByteArray("HTTP/1.1 404 ") << true << QByteArray() << QString();
         QTest::newRow("endless head") << QList<QByteArray>{"GET /rawLog HTTP/1.1\r\nX: " + QByteArray(20000, 'x')}
                                       << QByteArray("HTTP/1.1 431 ") << true << QByteArray() << QString();
+        QTest::newRow("whole head over the limit")
+            << QList<QByteArray>{"GET /fmtLog HTTP/1.1\r\nHost: 127.0.0.1:PORT\r\nX: " + QByteArray(20000, 'x')
+                                 + "\r\n\r\n"}
+            << QByteArray("HTTP/1.1 431 ") << true << QByteArray() << QString();
+        QTest::newRow("head just within the limit")
+            << QList<QByteArray>{"GET /fmtLog HTTP/1.1\r\nHost: 127.0.0.1:PORT\r\nX: "
+                                 + QByteArray(16 * 1024 - 200, 'x') + "\r\n\r\n"}
+            << ok << true << QByteArray("ws://127.0.0.1:PORT/logData") << QString();
     }
     void requests()
     {

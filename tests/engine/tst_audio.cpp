@@ -71,6 +71,16 @@ private:
 int owner1;
 int owner2;
 
+// The GStreamer video-sink variables as the process has them.
+QStringList videoSinkVariables()
+{
+    QStringList values;
+    for (const char *name : {"QT_GSTREAMER_WINDOW_VIDEOSINK", "QT_GSTREAMER_WIDGET_VIDEOSINK"})
+        values << (qEnvironmentVariableIsSet(name) ? name + QStringLiteral("=") + qEnvironmentVariable(name)
+                                                   : name + QStringLiteral(" unset"));
+    return values;
+}
+
 bool saw(const QSignalSpy &states, QMediaPlayer::State state)
 {
     for (const QList<QVariant> &arguments : states) {
@@ -91,6 +101,7 @@ private:
     PrivatePulse m_pulse;
     std::unique_ptr<System::CoreOptions> m_options;
     std::unique_ptr<QuorAudio> m_audio;
+    QStringList m_videoSinksBefore;
 
     QMediaPlayer *alarm() const { return m_audio->player(QuorAudio::Alarm); }
     QMediaPlayer *ring() const { return m_audio->player(QuorAudio::DoorPhone); }
@@ -102,6 +113,7 @@ private slots:
         if (!problem.isEmpty())
             QSKIP(qPrintable(problem));
         m_options = std::make_unique<System::CoreOptions>(QSharedPointer<System::MemoryCredentialStore>::create());
+        m_videoSinksBefore = videoSinkVariables();
         m_audio = std::make_unique<QuorAudio>();
         // The players load their sounds from the resources.
         QTRY_VERIFY_WITH_TIMEOUT(alarm()->mediaStatus() != QMediaPlayer::LoadingMedia, 10000);
@@ -121,6 +133,15 @@ private slots:
     {
         m_audio.reset();
         m_options.reset();
+    }
+
+    // Sound changes nothing for the video and media items made after it:
+    // the process's video-sink variables stay as they were.
+    void videoSinksUntouched()
+    {
+        for (int sound = QuorAudio::Alarm; sound <= QuorAudio::Confirm; ++sound)
+            QVERIFY(m_audio->player(sound));
+        QCOMPARE(videoSinkVariables(), m_videoSinksBefore);
     }
 
     // Two alerts share one siren: it sounds until both have been released,

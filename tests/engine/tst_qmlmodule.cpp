@@ -45,7 +45,7 @@ QVector<Entry> moduleTable()
                      "DaliMgrCtrl DateTimeRangeFilter DefaultEqCtrl DefaultMgrCtrl DefaultPvdCtrl DemoModeControl "
                      "EngineryGroup EntityInspector EwsMgrCtrl EwsPvdCtrl FadingControl FerloWindow "
                      "HistoryFiltersValuesProvider HistoryGridSFModel KnxMgrCtrl KnxPvdCtrl LabelsArea LeverCtrlBase "
-                     "LightAreaEqCtrl Mnemo MnemoInputArea MnemoInputAreaV2 MnemoLabel ModalBar NeskSrvCtrl "
+                     "LightAreaEqCtrl LightingAreaProfile Mnemo MnemoInputArea MnemoInputAreaV2 MnemoLabel ModalBar NeskSrvCtrl "
                      "ObrikDimmerCtrl ObrikMgrCtrl OperReportControl ProjectCtrl QmlGlobal QuorAlarmsMap QuorChartV "
                      "QuorHistoryM RootUIControl ServerFinder SessionSettings SkinSettings StatusControl "
                      "StoredChannelView SubgineryState SwipeHelper TolvexSrvCtrl TreeControl TreeItem VideoPlayer "

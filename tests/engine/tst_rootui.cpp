@@ -350,6 +350,42 @@ private slots:
         m_view->awayProcessor->lock(false);
     }
 
+    // A bar closed twice within its fade (a double click on its close
+    // button, Escape twice) or opened twice gives back only its own hold: the
+    // other open bar keeps the away timer held. A bar deleted while shown
+    // gives its hold back.
+    void holdOncePerShownPeriod()
+    {
+        writeFile(resources() + "/Bare.qml", "import QtQuick 2.15\nimport Ferlo 1.0\nModalBar { visible: false }\n");
+        std::unique_ptr<ModalBar> other(m_root->createBar("mnemo:Bare"));
+        QVERIFY(other);
+        other->open();
+        ModalBar *bar = openedConfirmBar("Closed twice");
+        QVERIFY(bar);
+        QPointer<ModalBar> alive(bar);
+        QMetaObject::invokeMethod(bar, "close");
+        QMetaObject::invokeMethod(bar, "close");
+        QVERIFY(m_view->awayProcessor->isLocked());
+        QTRY_VERIFY_WITH_TIMEOUT(!alive, 5000);
+        QVERIFY(m_view->awayProcessor->isLocked());
+        other->close();
+        QVERIFY(!m_view->awayProcessor->isLocked());
+
+        // Opened twice, closed once: no hold left behind.
+        bar = openedConfirmBar("Opened twice");
+        QVERIFY(bar);
+        alive = bar;
+        QMetaObject::invokeMethod(bar, "open");
+        QMetaObject::invokeMethod(bar, "close");
+        QVERIFY(!m_view->awayProcessor->isLocked());
+        QTRY_VERIFY_WITH_TIMEOUT(!alive, 5000);
+
+        other->open();
+        QVERIFY(m_view->awayProcessor->isLocked());
+        other.reset();
+        QVERIFY(!m_view->awayProcessor->isLocked());
+    }
+
     // A bar closes when the object it shows stops being valid, and opens
     // its switch target once closed.
     void barFollowsItsObject()

@@ -16,6 +16,8 @@
 #include <QTcpSocket>
 #include <QtTest>
 
+#include <limits>
+
 #include <memory>
 
 using namespace Quor::Ferlo::Engine::FFmpeg;
@@ -213,8 +215,14 @@ void TestVideoStream::pacingInterval_data()
     QTest::newRow("29.97 fps") << 30000 << 1001 << 33;
     QTest::newRow("unknown rate") << 0 << 1 << 40;
     QTest::newRow("zero denominator") << 1 << 0 << 40;
-    QTest::newRow("time base taken for a rate") << 90000 << 1 << 5;
-    QTest::newRow("one picture in ten seconds") << 1 << 10 << 1000;
+    QTest::newRow("negative rate") << -25 << 1 << 40;
+    QTest::newRow("240 fps") << 240 << 1 << 4;
+    QTest::newRow("above 240 fps") << 241 << 1 << 40;
+    QTest::newRow("time base taken for a rate") << 90000 << 1 << 40;
+    QTest::newRow("0.5 fps") << 1 << 2 << 2000;
+    QTest::newRow("0.5 fps as a large fraction") << 500000 << 1000000 << 2000;
+    QTest::newRow("one picture in ten seconds") << 1 << 10 << 10000;
+    QTest::newRow("one picture a month") << 1 << 2592000 << std::numeric_limits<int>::max();
 }
 
 void TestVideoStream::pacingInterval()

@@ -322,6 +322,19 @@ private slots:
         f.session->setPaused(false);
         QVERIFY(!f.session->session().isPaused());
         QCOMPARE(f.session->projectStatus(), ProjectStatus::Active);
+
+        // A source applied while paused waits for the resume, shown as
+        // pending meanwhile; the resume loads it.
+        f.session->setPaused(true);
+        f.sources.set(serverRecord(controller));
+        QTRY_VERIFY(f.session->projectInfo().value("pending").toBool());
+        QCOMPARE(f.session->projectInfo().value("type").toString(), QStringLiteral("server"));
+        QVERIFY(!f.session->projectInfo().contains("pass"));
+        QCOMPARE(f.session->projectStatus(), ProjectStatus::Active);
+        f.session->setPaused(false);
+        QTRY_VERIFY_WITH_TIMEOUT(!f.session->projectInfo().contains("pending"), longWait);
+        QTRY_COMPARE_WITH_TIMEOUT(f.session->projectStatus(), ProjectStatus::Active, longWait);
+        QCOMPARE(f.session->projectInfo().value("type").toString(), QStringLiteral("server"));
     }
 
     // The window closes while the session connects: the load ends silently

@@ -302,16 +302,25 @@ private slots:
                 return !m_window.isEmpty();
             },
             30000));
-        const QByteArray shell = run("xdotool", {"getwindowgeometry", "--shell", m_window});
-        QMap<QString, int> values;
-        for (const QByteArray &line : shell.split('\n')) {
-            const QList<QByteArray> pair = line.split('=');
-            if (pair.size() == 2)
-                values.insert(QString::fromLatin1(pair.at(0)), pair.at(1).toInt());
-        }
-        m_geometry = QRect(values.value("X"), values.value("Y"), values.value("WIDTH"), values.value("HEIGHT"));
-        // The first start fills the screen.
+        const auto readGeometry = [this] {
+            const QByteArray shell = run("xdotool", {"getwindowgeometry", "--shell", m_window});
+            QMap<QString, int> values;
+            for (const QByteArray &line : shell.split('\n')) {
+                const QList<QByteArray> pair = line.split('=');
+                if (pair.size() == 2)
+                    values.insert(QString::fromLatin1(pair.at(0)), pair.at(1).toInt());
+            }
+            m_geometry = QRect(values.value("X"), values.value("Y"), values.value("WIDTH"), values.value("HEIGHT"));
+        };
+        // The first start fills the screen. The window is shown before it is
+        // resized to the screen, so the size is read until it settles there.
         const QImage whole = screen();
+        QTest::qWaitFor(
+            [&] {
+                readGeometry();
+                return m_geometry.size() == whole.size();
+            },
+            10000);
         QCOMPARE(m_geometry.size(), whole.size());
     }
 

@@ -31,6 +31,8 @@ public:
     QList<QMqttPacket> received;
     int connections = 0;
     QPointer<QTcpSocket> client;
+    // A broker must close the connection on DISCONNECT; some keep it open.
+    bool closesOnDisconnect = true;
 
     ScriptedBroker()
     {
@@ -91,9 +93,9 @@ private:
         QMqttPacket packet;
         while (reader.take(socket, &packet) == QMqttPacketReader::Complete) {
             received << packet;
-            // As a broker must, it closes the connection on DISCONNECT.
             if (packet.type() == MqttDisconnect) {
-                socket->disconnectFromHost();
+                if (closesOnDisconnect)
+                    socket->disconnectFromHost();
                 return;
             }
             if (script) {
@@ -227,23 +229,29 @@ private slots:
     // A large retained archive on a slow link takes longer than the collection
     // timeout: it is still taken whole, and a packet that stops half-way is
     // given up after the stall limit.
+    // On its own socket the reply finishes once the UNSUBACK is in, without
+    // waiting for the broker to close, even from one that never does.
     void slowRetainedArchive_data()
     {
         QTest::addColumn<bool>("borrowed");
         QTest::addColumn<int>("stopAfter");
-        QTest::newRow("own socket") << false << -1;
-        QTest::newRow("borrowed socket") << true << -1;
-        QTest::newRow("stalls half-way") << false << 20;
+        QTest::addColumn<bool>("keepsOpen");
+        QTest::newRow("own socket") << false << -1 << false;
+        QTest::newRow("own socket, broker keeps the connection") << false << -1 << true;
+        QTest::newRow("borrowed socket") << true << -1 << false;
+        QTest::newRow("stalls half-way") << false << 20 << false;
     }
     void slowRetainedArchive()
     {
         QFETCH(bool, borrowed);
         QFETCH(int, stopAfter);
+        QFETCH(bool, keepsOpen);
         QByteArray archive(2 * 1024 * 1024, Qt::Uninitialized);
         for (int i = 0; i < archive.size(); ++i)
             archive[i] = char((i * 31) ^ (i >> 11));
         MessageCapture capture;
         ScriptedBroker broker;
+        broker.closesOnDisconnect = !keepsOpen;
         broker.script = [&](const QMqttPacket &p) {
             if (p.type() == MqttConnect)
                 return connAckOk;
@@ -263,6 +271,8 @@ private slots:
         request.setTopics({"Project/+/Kpz"});
         request.setTimeout(2000);
         request.setStallTimeout(1000);
+        // Longer than this test may wait: only the reply's own close ends it.
+        request.setAnswerTimeout(600000);
         if (borrowed)
             request.setSocket(&socket);
         QSignalSpy finished(&manager, &QMqttAccessManager::finished);
@@ -275,8 +285,7 @@ private slots:
             delete reply;
             return;
         }
-        // On its own socket the reply ends when the broker closes after DISCONNECT.
-        QCOMPARE(reply->error(), borrowed ? QMqttReply::NoError : QMqttReply::RemoteHostClosedError);
+        QCOMPARE(reply->error(), QMqttReply::NoError);
         const QByteArray data = reply->readAll();
         QCOMPARE(data.size(), archive.size());
         QVERIFY(data == archive);
@@ -285,7 +294,10 @@ private slots:
             QCOMPARE(broker.count(MqttDisconnect), 0);
             QCOMPARE(socket.sslSocket()->state(), QAbstractSocket::ConnectedState);
         } else {
+            // DISCONNECT went out before the reply closed its end.
             QTRY_COMPARE_WITH_TIMEOUT(broker.count(MqttDisconnect), 1, 10000);
+            QTRY_VERIFY_WITH_TIMEOUT(!broker.client || broker.client->state() == QAbstractSocket::UnconnectedState,
+                                     10000);
         }
         delete reply;
     }
@@ -513,7 +525,7 @@ private slots:
         QSignalSpy finished(&manager, &QMqttAccessManager::finished);
         QMqttReply *reply = manager.get(QMqttRequest(broker.url()));
         QTRY_COMPARE_WITH_TIMEOUT(finished.count(), 1, 15000);
-        QCOMPARE(reply->error(), QMqttReply::RemoteHostClosedError); // the broker's close after DISCONNECT
+        QCOMPARE(reply->error(), QMqttReply::NoError);
         QCOMPARE(reply->readAll(), QByteArray("first"));
         QCOMPARE(broker.of(MqttSubscribe).value(0).body, hex("00 01 00 01 23 02")); // "#" when no topics
         QTRY_COMPARE_WITH_TIMEOUT(broker.count(MqttUnsubscribe), 2, 10000);
@@ -557,7 +569,7 @@ private slots:
         QSignalSpy finished(&manager, &QMqttAccessManager::finished);
         QMqttReply *reply = manager.get(request);
         QTRY_COMPARE_WITH_TIMEOUT(finished.count(), 1, 15000);
-        QCOMPARE(reply->error(), QMqttReply::RemoteHostClosedError); // the broker's close after DISCONNECT
+        QCOMPARE(reply->error(), QMqttReply::NoError);
         QCOMPARE(reply->readAll(), QByteArray("zip"));
         QCOMPARE(broker.of(MqttPubComp).value(0).body, hex("00 09"));
         const QList<QMqttPacket> unsubscribes = broker.of(MqttUnsubscribe);

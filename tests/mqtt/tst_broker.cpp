@@ -269,10 +269,9 @@ private slots:
         QMqttReply *reply = manager.get(request);
         QTRY_COMPARE_WITH_TIMEOUT(finished.count(), 1, 15000);
         QCOMPARE(finished.first().first().value<QMqttReply *>(), reply);
-        // On its own socket the reply ends with DISCONNECT, which the broker
-        // answers by closing: reported like any close, the payload kept.
-        QCOMPARE(reply->error(), QMqttReply::RemoteHostClosedError);
-        QCOMPARE(reply->errorString(), QStringLiteral("Connection closed"));
+        // On its own socket the reply ends with DISCONNECT and closes the
+        // connection itself: a complete exchange is no error.
+        QCOMPARE(reply->error(), QMqttReply::NoError);
         QCOMPARE(reply->readAll(), QByteArray("archive bytes"));
         QCOMPARE(reply->manager(), &manager);
         delete reply;
@@ -308,7 +307,7 @@ private slots:
         QSignalSpy finished(&manager, &QMqttAccessManager::finished);
         QMqttReply *reply = manager.get(request);
         QTRY_COMPARE_WITH_TIMEOUT(finished.count(), 1, 15000);
-        QCOMPARE(reply->error(), QMqttReply::RemoteHostClosedError); // the broker's close after DISCONNECT
+        QCOMPARE(reply->error(), QMqttReply::NoError);
         QCOMPARE(reply->readAll(), QByteArray("secret archive"));
         delete reply;
 
@@ -336,7 +335,7 @@ private slots:
         QMqttReply *reply = manager.get(request);
         QTRY_COMPARE_WITH_TIMEOUT(finished.count(), 1, 15000);
         QVERIFY(clock.elapsed() >= 900);
-        QCOMPARE(reply->error(), QMqttReply::RemoteHostClosedError); // the broker's close after DISCONNECT
+        QCOMPARE(reply->error(), QMqttReply::NoError);
         QCOMPARE(reply->readAll(), QByteArray());
         delete reply;
     }

@@ -9,6 +9,7 @@
 #include "support/privatebroker.h"
 #include "support/tempenvironment.h"
 #include "tooltesting.h"
+#include "synchronizer/droppedvalues.h"
 #include "synchronizer/sessionoptions.h"
 #include "synchronizer/zlxclient.h"
 #include "synchronizer/zlxreceivepath.h"
@@ -267,11 +268,15 @@ private slots:
         QCOMPARE(packets.first().bytes, variable);
 
         // Anything else would break the session's stream: dropped.
+        // Told once a minute per topic.
+        DroppedValues::setClock(nullptr);
         for (const QByteArray &broken : {QByteArray("\x03\x00\x00\x00", 4), variable.left(variable.size() - 1),
                                          variable + 'x'})
             receive("Kiro3/State/77/Equipment/DimmingLight/12/3", broken);
         QCOMPARE(out.tape.bytesAvailable(), qint64(0));
-        QCOMPARE(capture.count(QtWarningMsg), 3);
+        QCOMPARE(capture.texts(QtWarningMsg),
+                 QStringList{"Dropped value on topic Kiro3/State/77/Equipment/DimmingLight/12/3: "
+                             "not one readable variable"});
 
         // Empty payloads on the protocol heads are only noted.
         for (const QString &topic : {QStringLiteral("Kiro3/State/77/Equipment/DimmingLight/12/3"),
@@ -355,18 +360,87 @@ private slots:
         QCOMPARE(item.value("address").toObject().value("class").toInt(), int(ClassId::DimmingLight_On));
         QCOMPARE(item.value("data").toObject(), (QJsonObject{{"value", true}}));
 
-        // Unreadable messages are dropped: no key, no JSON object, or a member
-        // of the wrong kind (reported by the reader, not passed on defaulted).
-        QVERIFY(receive("Tolvex/Reply/77/" + session.toString(), R"({"key":"nonsense","value":1})").isEmpty());
-        QVERIFY(receive("Tolvex/State/77/Equipment/DimmingLight/12/On", "not json").isEmpty());
+        // Unreadable messages are dropped, not passed on defaulted, each told
+        // in one line with its topic and reason: malformed JSON, unknown keys
+        // and functions at debug level, members and values of the wrong kind
+        // as warnings.
+        qint64 now = 0;
+        DroppedValues::setClock([&now] { return now; });
         MessageCapture capture;
-        QVERIFY(receive("Tolvex/State/77/Equipment/DimmingLight/12/On", R"({"invalid":"yes","value":true})").isEmpty());
-        QVERIFY(receive("Tolvex/State/77/Equipment/DimmingLight/12/On", R"({"timestamp":5,"value":true})").isEmpty());
-        QVERIFY(receive("Tolvex/State/77/Equipment/DimmingLight/12/On", R"({"value":true,"sender":{"type":"Service","data":{"displayName":5}}})").isEmpty());
-        QCOMPARE(capture.texts(QtCriticalMsg),
-                 (QStringList{TestSupport::quoted("invalid type of bool"), TestSupport::quoted("invalid type of QDateTime"),
-                              TestSupport::quoted("invalid type of QString")}));
+        const QString reply = "Tolvex/Reply/77/" + session.toString();
+        const QString on = "Tolvex/State/77/Equipment/DimmingLight/12/On";
+        const QString level = "Tolvex/State/77/Equipment/DimmingLight/12/BrightnessLevel";
+        const QString stamp = R"("timestamp":"2026-03-01T10:00:00.000")";
+        const struct
+        {
+            QString topic;
+            QByteArray payload;
+        } dropped[] = {
+            {reply, R"({"key":"nonsense","value":1})"},
+            {on, "not json"},
+            {on, R"({"invalid":"yes","value":true})"},
+            {on, R"({"timestamp":5,"value":true})"},
+            {on, R"({"value":true,"sender":{"type":"Service","data":{"displayName":5}}})"},
+            {level, R"({"value":"abc","timestamp":5})"},
+            {level, "{" + stamp.toUtf8() + R"(,"value":"abc"})"},
+            {level, "{" + stamp.toUtf8() + R"(,"value":[70]})"},
+            {"Tolvex/State/77/Equipment/DimmingLight/12/NoSuchFunction", "{" + stamp.toUtf8() + R"(,"value":1})"},
+            {"Tolvex/State/77/Equipment/DimmingLight/twelve/On", "{" + stamp.toUtf8() + R"(,"value":true})"},
+        };
+        for (const auto &message : dropped) {
+            QVERIFY2(receive(message.topic, message.payload).isEmpty(), message.payload.constData());
+            now += 60000; // each its own minute
+        }
         QCOMPARE(out.tape.bytesAvailable(), qint64(0));
+        QCOMPARE(capture.count(QtCriticalMsg), 0);
+        QCOMPARE(capture.texts(QtDebugMsg),
+                 (QStringList{"Dropped value on topic " + reply + ": unknown key \"nonsense\"",
+                              "Dropped value on topic " + on + ": malformed JSON (illegal value)",
+                              "Dropped value on topic Tolvex/State/77/Equipment/DimmingLight/12/NoSuchFunction: "
+                              "unknown function or id",
+                              "Dropped value on topic Tolvex/State/77/Equipment/DimmingLight/twelve/On: "
+                              "unknown function or id"}));
+        QCOMPARE(capture.texts(QtWarningMsg),
+                 (QStringList{"Dropped value on topic " + on + ": invalid type of bool",
+                              "Dropped value on topic " + on + ": invalid type of QDateTime",
+                              "Dropped value on topic " + on + ": invalid type of QString",
+                              "Dropped value on topic " + level + ": invalid type of QDateTime",
+                              "Dropped value on topic " + level + ": invalid type of quint8",
+                              "Dropped value on topic " + level + ": invalid type of quint8"}));
+        DroppedValues::setClock(nullptr);
+    }
+
+    // A flood of bad messages: one line per topic a minute, and at most
+    // maxLinesPerMinute lines for all topics together, then one that says
+    // more are held back.
+    void droppedValuesAreToldSparingly()
+    {
+        Tape out;
+        bool hashSignalled = false;
+        qint64 now = 0;
+        DroppedValues::setClock([&now] { return now; });
+        MessageCapture capture;
+        const QString level = "Tolvex/State/77/Equipment/DimmingLight/12/BrightnessLevel";
+        for (int i = 0; i < 1000; ++i)
+            ZlxReceivePath::recvMessage(out.writer, relayState(), hashSignalled, level, R"({"value":"abc","timestamp":5})");
+        QCOMPARE(capture.count(QtWarningMsg), 1);
+        now += 59999;
+        ZlxReceivePath::recvMessage(out.writer, relayState(), hashSignalled, level, R"({"value":"abc","timestamp":5})");
+        QCOMPARE(capture.count(QtWarningMsg), 1);
+        now += 1;
+        ZlxReceivePath::recvMessage(out.writer, relayState(), hashSignalled, level, R"({"value":"abc","timestamp":5})");
+        QCOMPARE(capture.count(QtWarningMsg), 2);
+
+        capture.clear();
+        now += 60000;
+        for (int id = 0; id < 500; ++id)
+            ZlxReceivePath::recvMessage(out.writer, relayState(), hashSignalled,
+                                        QStringLiteral("Tolvex/State/77/Equipment/DimmingLight/%1/On").arg(id),
+                                        R"({"timestamp":5,"value":true})");
+        QCOMPARE(capture.count(QtWarningMsg), DroppedValues::maxLinesPerMinute + 1);
+        QCOMPARE(capture.texts(QtWarningMsg).last(), QStringLiteral("Dropped values: more held back for up to a minute"));
+        QCOMPARE(out.tape.bytesAvailable(), qint64(0));
+        DroppedValues::setClock(nullptr);
     }
 
     // A real gateway service on a broker project: a state published with

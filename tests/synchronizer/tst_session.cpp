@@ -10,6 +10,7 @@
 #include "bam/auth/sender.h"
 #include "synchronizer/clientbase.h"
 #include "synchronizer/clientsession.h"
+#include "synchronizer/droppedvalues.h"
 #include "synchronizer/ivariableprocessor.h"
 #include "synchronizer/lkirosession.h"
 #include "synchronizer/mqttmanagerobject.h"
@@ -510,6 +511,53 @@ private slots:
         QCOMPARE(capture.count(QtWarningMsg), 0);
         QCOMPARE(capture.count(QtCriticalMsg), 0);
 
+        QMutexLocker lock(rig.session.variableManager()->mutex());
+        rig.session.variableManager()->clear();
+    }
+
+    // Items that do not read whole are dropped, each named by class and
+    // entity with the reason, not applied with a defaulted value; malformed
+    // JSON and unknown functions at debug level. The good item of a packet
+    // still passes.
+    void unreadableItemsAreDroppedAndNamed()
+    {
+        DroppedValues::setClock(nullptr);
+        MessageCapture capture;
+        Rig rig;
+        QVERIFY(rig.start());
+        ItemProbe items;
+        {
+            VariableManager *manager = rig.session.variableManager();
+            QMutexLocker lock(manager->mutex());
+            manager->insertReader({12, 1010201}, &items);
+            manager->insertReader({13, 1010201}, &items);
+        }
+        QSignalSpy hash(&rig.session, &LKiroSession::kpzHashChanged);
+        const QByteArray packet = R"({"items":[{"address":{"id":13,"class":1010201},"action":"state","data":{"value":"abc"}},)"
+                                  R"({"address":{"id":12,"class":1010201},"action":"state","data":{"value":true}}]})";
+        auto &c = rig.controller;
+        c.send(FakeKiro::Frame(c.nextSeq(), FakeKiro::ZENKOT_ITEM)
+                   .bytes(R"({"address":{"id":12,"class":1010201},"action":"state","data":{"value":"abc"}})")
+                   .data()
+               + FakeKiro::Frame(c.nextSeq(), FakeKiro::ZENKOT_SYN).bytes(packet).data()
+               + FakeKiro::Frame(c.nextSeq(), FakeKiro::ZENKOT_ITEM)
+                     .bytes(R"({"address":{"id":14,"class":1010201},"action":"state","data":5})")
+                     .data()
+               + FakeKiro::Frame(c.nextSeq(), FakeKiro::ZENKOT_ITEM).bytes("{\"address\":").data()
+               + FakeKiro::Frame(c.nextSeq(), FakeKiro::ZENKOT_ITEM)
+                     .bytes(R"({"address":{"id":12,"class":1999999},"action":"state","data":{"value":1}})")
+                     .data()
+               + FakeKiro::Frame(c.nextSeq(), FakeKiro::KPZ_HASH_IND).bytes("x").data());
+        QTRY_COMPARE_WITH_TIMEOUT(hash.count(), 1, longWait);
+        QCOMPARE(items.items.size(), 1);
+        QCOMPARE(items.items.first().value("address").toObject().value("id").toInt(), 12);
+        QCOMPARE(capture.texts(QtWarningMsg),
+                 (QStringList{"Dropped value of class 1010201 for entity 12: invalid type of bool",
+                              "Dropped value of class 1010201 for entity 13: invalid type of bool",
+                              "Dropped value of class 1010201 for entity 14: data is not object"}));
+        QCOMPARE(capture.count(QtCriticalMsg), 0);
+        QCOMPARE(capture.countContaining(QtDebugMsg, "Dropped value in an unreadable item: malformed JSON"), 1);
+        QCOMPARE(capture.count(QtDebugMsg, "Dropped value of class 1999999 for entity 12: unknown function"), 1);
         QMutexLocker lock(rig.session.variableManager()->mutex());
         rig.session.variableManager()->clear();
     }

@@ -142,9 +142,8 @@ private slots:
         QCOMPARE(run.err.count(QStringLiteral("kpz: refused entry")), 4);
         QVERIFY(run.err.contains(QStringLiteral("kpz: refused entry ../escaped.json: parent folder step")));
         QVERIFY(run.err.contains(QStringLiteral("kpz: refused entry /tmp/absolute.json: absolute path")));
-        QCOMPARE(tree(target), (QStringList{"servers.json", "sub", "sub/nested.json"}));
-        QCOMPARE(tree(dir.path()), (QStringList{"evil.kpz", "target", "target/servers.json", "target/sub",
-                                                "target/sub/nested.json"}));
+        // Refused: nothing is written, not even the good members.
+        QCOMPARE(tree(dir.path()), QStringList{"evil.kpz"});
         QVERIFY(!QFile::exists("/tmp/absolute.json") || QFileInfo("/tmp/absolute.json").lastModified() < QDateTime::currentDateTime().addSecs(-60));
     }
 
@@ -170,13 +169,73 @@ private slots:
                            {"media/readme.txt", "escaped"},
                            {"loop.json", "x"},
                            {"users.json", R"({"users":[]})"}});
+        const QStringList before = tree(target);
         const Run run = kpz({"unpack", archive, target});
         QCOMPARE(run.code, 1);
         QCOMPARE(run.err.count(QStringLiteral(": resolves outside the folder")), 3);
+        QVERIFY(run.err.contains(QStringLiteral("kpz: refused entry media/readme.txt: resolves outside the folder")));
         QCOMPARE(fileBytes(outside + "/servers.json"), QByteArray("kept"));
         QCOMPARE(tree(outside), QStringList{"servers.json"});
-        QCOMPARE(fileBytes(target + "/users.json"), QByteArray(R"({"users":[]})"));
-        QVERIFY(!QFile::exists(target + "/inside.json"));
+        // The good member is not written either: the folder stays as it was.
+        QCOMPARE(tree(target), before);
+        QCOMPARE(tree(dir.path()).filter(".unpack-"), QStringList());
+    }
+
+    // A member refused half-way (larger than it claims, after a good one)
+    // leaves the target as it was, new or existing, with no staging folder
+    // behind; a good archive unpacked over an existing folder replaces its
+    // files and keeps the rest.
+    void unpackAllOrNothing_data()
+    {
+        QTest::addColumn<bool>("existing");
+        QTest::newRow("new target") << false;
+        QTest::newRow("existing target") << true;
+    }
+    void unpackAllOrNothing()
+    {
+        QFETCH(bool, existing);
+        TestSupport::TempEnvironment env;
+        QFile conf(env.configHome() + "/pavik.conf");
+        QVERIFY(conf.open(QIODevice::WriteOnly));
+        conf.write("[General]\nmaxArchiveBytes=4096\n");
+        conf.close();
+
+        QTemporaryDir dir;
+        const QString target = dir.filePath("out");
+        if (existing) {
+            QVERIFY(QDir().mkpath(target + "/media"));
+            QFile old(target + "/users.json");
+            QVERIFY(old.open(QIODevice::WriteOnly));
+            old.write("old users");
+        }
+        const QStringList before = tree(target);
+        const QString broken = dir.filePath("broken.kpz");
+        {
+            QByteArray zip = ZipTesting::makeZip({{"users.json", "new users"},
+                                                  {"media/readme.txt", "read me"},
+                                                  {"servers.json", QByteArray(8192, ' ')}});
+            ZipTesting::claimSize(zip, "servers.json", 1000);
+            QFile file(broken);
+            QVERIFY(file.open(QIODevice::WriteOnly));
+            file.write(zip);
+        }
+        Run run = kpz({"unpack", broken, target});
+        QCOMPARE(run.code, 1);
+        QCOMPARE(run.err, QStringLiteral("kpz: archive refused: entry servers.json holds more than 1000 bytes\n"));
+        QCOMPARE(tree(target), before);
+        QCOMPARE(fileBytes(target + "/users.json"), existing ? QByteArray("old users") : QByteArray("(missing)"));
+        QCOMPARE(QDir(dir.path()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden),
+                 existing ? (QStringList{"broken.kpz", "out"}) : QStringList{"broken.kpz"});
+
+        const QString good = dir.filePath("good.kpz");
+        writeZip(good, {{"users.json", "new users"}, {"media/readme.txt", "read me"}});
+        run = kpz({"unpack", good, target});
+        QCOMPARE(run.err, QString());
+        QCOMPARE(run.code, 0);
+        QCOMPARE(tree(target), (QStringList{"media", "media/readme.txt", "users.json"}));
+        QCOMPARE(fileBytes(target + "/users.json"), QByteArray("new users"));
+        QCOMPARE(QDir(dir.path()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden),
+                 (QStringList{"broken.kpz", "good.kpz", "out"}));
     }
 
     // The limit ("maxArchiveBytes") holds for what members claim, before

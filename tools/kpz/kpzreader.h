@@ -14,7 +14,8 @@
 namespace Kpz {
 
 // Writes every member of archive into folder (made when missing); names with
-// folders land in those folders.
+// folders land in those folders. All or nothing: when any member is refused
+// or fails, the folder is left as it was.
 int unpack(const QString &archive, const QString &folder, QTextStream &err);
 
 // Prints the title, counts per section and the location tree of an archive

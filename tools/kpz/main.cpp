@@ -2,8 +2,8 @@
 //
 // pack takes "header.json", the section files and the geometry buffers of a
 // folder; unpack writes every entry into a folder (names with folders in
-// those folders) and refuses any that would land outside it or write
-// through a link; summary prints title, counts per section and the location
+// those folders), or none when any would land outside it, write through a
+// link or fail; summary prints title, counts per section and the location
 // tree. Archives are read under the "maxArchiveBytes" limit of "pavik.conf".
 // Exit codes: 0 done, 1 something was refused or failed, 2 usage.
 #include "kpzarchive.h"

@@ -15,6 +15,7 @@ extern "C" {
 }
 
 #include <algorithm>
+#include <limits>
 
 namespace Quor::Ferlo::Engine::FFmpeg {
 
@@ -42,10 +43,15 @@ AVPixelFormat plainPixelFormat(AVPixelFormat format, bool *fullRange)
 
 int pacingIntervalMs(int num, int den)
 {
-    if (num <= 0 || den <= 0)
-        return 40;
+    // A zero or negative rate is unknown; one above 240 frames a second is a
+    // time base taken for a rate. Either gets 25 frames a second.
+    constexpr int fallbackMs = 40;
+    constexpr qint64 maxFramesPerSecond = 240;
+    if (num <= 0 || den <= 0 || qint64(num) > maxFramesPerSecond * den)
+        return fallbackMs;
+    // Slow cameras (one picture in several seconds) are paced as they send.
     const qint64 interval = qint64(1000) * den / num;
-    return int(std::clamp<qint64>(interval, 5, 1000));
+    return int(std::min<qint64>(interval, std::numeric_limits<int>::max()));
 }
 
 Stream::Stream(const QString &url)

@@ -20,8 +20,9 @@ struct SwsContext;
 namespace Quor::Ferlo::Engine::FFmpeg {
 
 // Interval of the pacing timer for a frame rate num/den, in whole
-// milliseconds. An unknown rate gives 40 ms (25 frames a second); the result
-// is kept between 5 and 1000 ms so that a bogus rate neither spins nor stalls.
+// milliseconds: 1000 / (num / den), truncated, for every rate up to 240
+// frames a second (so 2000 ms for one picture in two seconds). An unknown
+// rate, or one above 240 frames a second, gives 40 ms (25 frames a second).
 int pacingIntervalMs(int num, int den);
 
 // One camera stream: opens the address with FFmpeg (RTSP over TCP), decodes

@@ -172,7 +172,10 @@ void FRLEntities::resolveProviders(const Bam::Enginery &record, ProviderList &pr
 void FRLEntities::buildProvider(const Bam::Provider *record)
 {
     const KindRule rule = providerRule(record->type);
+    // Both flags follow the kind rule, not what was built: a DALI project
+    // shows its lighting bar and DALI pages even while a class is missing.
     m_hasMercury = m_hasMercury || rule.mercury;
+    m_hasDali = m_hasDali || rule.dali;
     if (rule.action == KindRule::Silent)
         return;
     const auto create = m_creators.providers.value(rule.className);
@@ -180,16 +183,15 @@ void FRLEntities::buildProvider(const Bam::Provider *record)
         reportUnknownKind("Unknown provider type:", record->type, record->id);
         return;
     }
-    if (ProviderObject *made = create(record, m_manager)) {
+    if (ProviderObject *made = create(record, m_manager))
         add(m_providers, QSharedPointer<ProviderObject>(made), true);
-        m_hasDali = m_hasDali || rule.dali;
-    }
 }
 
 void FRLEntities::buildManager(const Bam::Manager *record)
 {
     const KindRule rule = managerRule(record->type, EntityOptions::current());
     m_hasMercury = m_hasMercury || rule.mercury;
+    m_hasDali = m_hasDali || rule.dali;
     if (rule.action == KindRule::Silent)
         return;
     const auto create = m_creators.managers.value(rule.className);
@@ -204,7 +206,6 @@ void FRLEntities::buildManager(const Bam::Manager *record)
         return;
     const QSharedPointer<ManagerObject> object(made);
     add(m_managers, object, true);
-    m_hasDali = m_hasDali || rule.dali;
     FactorySteps::adopt(providers, object);
 }
 

@@ -43,7 +43,9 @@ public:
 // Passive until its first user: then both are registered and the topics
 // "Tolvex/State/<project>/History/#" asked for; the last user undoes it.
 // Without a journal store only current is registered and assistant answers
-// null (reported once).
+// null (reported once). Decision: the store itself comes with the journal
+// pages of the charts-and-history layer, which installs its creator; until
+// then the entity carries the current entry alone.
 class HistoryObject : public IEntity, public Zenkot::JIFRLHistoryJournal, public IJournalAssistantMgr
 {
     Q_OBJECT

@@ -130,14 +130,15 @@ void IEntity::unregisterFUnit(Zenkot::JIItemReader *unit)
         unregisterReader(unit->classId());
 }
 
-void IEntity::subscribeTopics(const QStringList &suffixes)
+QStringList IEntity::subscribeTopics(const QStringList &suffixes)
 {
     const QSharedPointer<Synchronizer::MQTTManagerObject> manager = m_session ? m_session->mqttManager() : nullptr;
     if (!manager)
-        return;
+        return {};
     const QStringList topics = stateTopics(manager->projectId(), suffixes);
     if (!topics.isEmpty())
         manager->subscribeRemote(topics);
+    return topics;
 }
 
 void IEntity::unsubscribeTopics(const QStringList &suffixes)
@@ -147,6 +148,13 @@ void IEntity::unsubscribeTopics(const QStringList &suffixes)
         return;
     const QStringList topics = stateTopics(manager->projectId(), suffixes);
     if (!topics.isEmpty())
+        manager->unsubscribeRemote(topics);
+}
+
+void IEntity::unsubscribeTopicList(const QStringList &topics)
+{
+    const QSharedPointer<Synchronizer::MQTTManagerObject> manager = m_session ? m_session->mqttManager() : nullptr;
+    if (manager && !topics.isEmpty())
         manager->unsubscribeRemote(topics);
 }
 

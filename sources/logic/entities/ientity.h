@@ -96,9 +96,13 @@ public:
     void registerFUnit(Zenkot::JIItemReader *unit);
     void unregisterFUnit(Zenkot::JIItemReader *unit);
     // Asks the peer for the entity's state topics with these suffixes (none:
-    // everything below); nothing without a topic manager.
-    void subscribeTopics(const QStringList &suffixes);
+    // everything below); nothing without a topic manager. Returns the topics
+    // asked for.
+    QStringList subscribeTopics(const QStringList &suffixes);
     void unsubscribeTopics(const QStringList &suffixes);
+    // Gives back topics asked for earlier, as they were asked (the project
+    // number or the settings may have changed since).
+    void unsubscribeTopicList(const QStringList &topics);
 
     // A new address (count 0) of the unit classId of this entity; withPath
     // adds the owner path (written also when empty).
@@ -130,6 +134,9 @@ private:
     QString m_displayName;
     QString m_projectName;
     int m_devOwnerId = -1;
+    // Held weakly by decision: the owner (a manager, a server) is kept alive
+    // by the factory, and a strong pointer here would make every provider
+    // keep its manager and every manager its server after the model lets go.
     QWeakPointer<IEntity> m_owner;
     Synchronizer::IKiroManager *m_session;
     // Readers this entity registered and still holds, by key.

@@ -43,24 +43,34 @@ void SubgineryShell::activate()
     }
     m_readyConnection =
         connect(pending, &Synchronizer::PendingSession::isReadyChanged, this, &SubgineryShell::onIsReadyChanged);
-    // Already ready: no change will come, so the topics are asked for now.
+    // Decision: a session that is already ready sends no change, so the
+    // topics are asked for at activation; deactivate gives them back, so
+    // each visit of a location costs one subscription and one release.
     if (pending->isReady())
         onIsReadyChanged(true);
 }
 
 void SubgineryShell::deactivate()
 {
-    QMutexLocker lock(variableMutex());
-    if (unsubscribe() == 0 && m_readyConnection) {
+    {
+        QMutexLocker lock(variableMutex());
+        if (unsubscribe() != 0)
+            return;
+    }
+    if (m_readyConnection) {
         disconnect(m_readyConnection);
         m_readyConnection = {};
     }
+    unsubscribeTopicList(m_subscribedTopics);
+    m_subscribedTopics.clear();
 }
 
 void SubgineryShell::onIsReadyChanged(bool ready)
 {
+    // A session that became ready again may talk to a new connection, which
+    // holds none of the earlier subscriptions: they are asked for again.
     if (ready && EntityOptions::current().usesTolvexProtoOverMqtt())
-        subscribeTopics({});
+        m_subscribedTopics = subscribeTopics({});
 }
 
 void SubgineryShell::onItemStateChanged(const QObject *, QByteArray)

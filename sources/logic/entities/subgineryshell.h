@@ -41,7 +41,8 @@ public:
     // Counts a user under the variable-manager lock; the first one starts
     // following the session's readiness.
     virtual void activate();
-    // The reverse: the last user stops following the readiness.
+    // The reverse: the last user stops following the readiness and gives
+    // back the state topics it asked for.
     virtual void deactivate();
 
     Bam::SubgineryType::Enum type() const { return record().type; }
@@ -56,6 +57,8 @@ public slots:
 private:
     Children m_children;
     QMetaObject::Connection m_readyConnection;
+    // The state topics last asked for, given back by the last deactivate.
+    QStringList m_subscribedTopics;
 };
 
 } // namespace Quor::Ferlo::Logic::Entities

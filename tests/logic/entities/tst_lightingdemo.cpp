@@ -16,12 +16,14 @@
 #include "logic/entities/lighting/rgblightobject.h"
 #include "logic/entities/lighting/sensorobjects.h"
 #include "logic/entities/lighting/tunablewhitelightobject.h"
+#include "synchronizer/droppedvalues.h"
 #include "synchronizer/kpzdataloader.h"
 #include "synchronizer/lkirosession.h"
 #include "synchronizer/projecttype.h"
 #include "synchronizer/qzlxservice.h"
 #include "synchronizer/sessionoptions.h"
 
+#include "support/messagecapture.h"
 #include "support/privatebroker.h"
 #include "support/tempenvironment.h"
 #include "synchronizer/fakecontroller.h"
@@ -364,6 +366,23 @@ private slots:
         }
         QCOMPARE(dimmer->currentLevel(), quint8(70));
         QVERIFY(dimmer->level()->stored().isValid());
+
+        // What the client cannot read is dropped and named with its topic and
+        // reason, once a minute per topic; the lamp keeps its level.
+        {
+            Synchronizer::DroppedValues::setClock(nullptr);
+            TestSupport::MessageCapture capture;
+            const QString levelTopic = QStringLiteral("Tolvex/State/1/Equipment/DimmingLight/201/BrightnessLevel");
+            for (const char *bad : {R"({"value":"abc","timestamp":5})", R"({"value":"abc","timestamp":5})",
+                                    R"({"timestamp":"2026-03-01T10:00:01.000","value":"abc"})"})
+                QVERIFY(broker.publish({"-t", levelTopic, "-m", bad}));
+            QVERIFY(broker.publish(
+                {"-t", levelTopic, "-m", R"({"timestamp":"2026-03-01T10:00:02.000","value":71})"}));
+            QTRY_COMPARE_WITH_TIMEOUT(dimmer->currentLevel(), quint8(71), longWait);
+            QCOMPARE(capture.texts(QtWarningMsg),
+                     QStringList{"Dropped value on topic " + levelTopic + ": invalid type of QDateTime"});
+            QCOMPARE(capture.count(QtCriticalMsg), 0);
+        }
 
         QByteArray published;
         dimmer->setLevel(50, true);

@@ -8,12 +8,17 @@
 #include "logic/entities/lbkcreators.h"
 #include "logic/entities/lighting/lightingareacouple.h"
 #include "logic/entities/lighting/lightingareaobject.h"
+#include "logic/entities/lighting/lightingareaprofile.h"
 #include "logic/entities/lighting/lightingcouple.h"
 #include "logic/entities/lighting/lightingsubginerycouple.h"
 #include "logic/entities/lighting/lightingsubgineryobject.h"
 #include "logic/entities/lighting/sensorobjects.h"
 #include "logic/entities/loopback/recordings.h"
 #include "zenkot/enumdata.h"
+#include "logic/entities/entityqmltypes.h"
+
+#include <QQmlComponent>
+#include <QQmlEngine>
 
 #include <QSignalSpy>
 #include <QtTest>
@@ -235,6 +240,45 @@ private slots:
         QCOMPARE(area.lightEngineryIds(), (QSet<int>{201, 202}));
         QCOMPARE(area.lightSensorEngineryIds(), QSet<int>{204});
         QCOMPARE(area.presenceSensorEngineryIds(), QSet<int>{205});
+    }
+
+    // A profile made by a QML page starts as Combo with no scenes and no
+    // name; its setters announce changes only.
+    void areaProfileInQml()
+    {
+        registerEntityQmlTypes();
+        QQmlEngine engine;
+        QQmlComponent component(&engine);
+        component.setData(R"(
+            import QtQml 2.15
+            import Ferlo 1.0
+            QtObject {
+                property LightingAreaProfile profile: LightingAreaProfile {}
+                property string name: profile.name
+                property bool scene1: profile.isScene1
+                property bool scene2: profile.isScene2
+                property int tuning: profile.tuningType
+            })",
+                          QUrl());
+        QScopedPointer<QObject> object(component.create());
+        QVERIFY2(object, qPrintable(component.errorString()));
+        QCOMPARE(object->property("tuning").toInt(), int(Zenkot::TuningType::Combo));
+        QCOMPARE(object->property("name").toString(), QString());
+        QVERIFY(!object->property("scene1").toBool());
+        QVERIFY(!object->property("scene2").toBool());
+        auto *profile = object->property("profile").value<LightingAreaProfile *>();
+        QVERIFY(profile);
+        QSignalSpy tuning(profile, &LightingAreaProfile::tuningTypeChanged);
+        QSignalSpy scene1(profile, &LightingAreaProfile::isScene1Changed);
+        profile->setTuningType(Zenkot::TuningType::Combo);
+        profile->setIsScene1(false);
+        QCOMPARE(tuning.count() + scene1.count(), 0);
+        profile->setTuningType(Zenkot::TuningType::Idle);
+        profile->setIsScene1(true);
+        profile->setIsScene2(true);
+        QCOMPARE(tuning.count(), 1);
+        QCOMPARE(object->property("tuning").toInt(), int(Zenkot::TuningType::Idle));
+        QVERIFY(object->property("scene1").toBool() && object->property("scene2").toBool());
     }
 
     // A fresh controller's values, in table order, with either setting.

@@ -429,6 +429,38 @@ private slots:
         QCOMPARE(capture.count(QtDebugMsg), 0);
     }
 
+    // The DALI flag follows the kind rule: a DALI project whose classes
+    // have no creator yet still shows its lighting side bar and DALI pages.
+    void daliWithoutDaliCreators_data()
+    {
+        QTest::addColumn<QString>("provider");
+        QTest::addColumn<QString>("manager");
+        QTest::addColumn<bool>("dali");
+        QTest::newRow("DALI dimmer, no manager") << "DaliDimmer" << "" << true;
+        QTest::newRow("Ostrel presence sensor, KNX manager") << "OstrelDaliPresenceSensor" << "Knx" << true;
+        QTest::newRow("Vantoro manager alone") << "" << "Vantoro" << true;
+        QTest::newRow("KNX only") << "KnxDimmer" << "Knx" << false;
+    }
+    void daliWithoutDaliCreators()
+    {
+        QFETCH(QString, provider);
+        QFETCH(QString, manager);
+        QFETCH(bool, dali);
+        ProjectJson project;
+        if (!provider.isEmpty())
+            project.providers = {entityJson(30, provider)};
+        if (!manager.isEmpty())
+            project.managers = {entityJson(20, manager)};
+        Built built;
+        MessageCapture capture;
+        build(built, project, EntityCreators());
+        QCOMPARE(built.entities->hasDali(), dali);
+        QVERIFY(built.entities->providers().isEmpty());
+        QVERIFY(built.entities->managers().isEmpty());
+        // Still reported as kinds without a class.
+        QCOMPARE(capture.count(QtDebugMsg), int(!provider.isEmpty()) + int(!manager.isEmpty()));
+    }
+
     void exchangeManagers_data()
     {
         QTest::addColumn<int>("source");

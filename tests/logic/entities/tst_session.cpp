@@ -168,6 +168,51 @@ private slots:
         climate.deactivate();
         session.kpzStop();
     }
+
+    // Each visit of a location activates its subginery on a ready session and
+    // deactivates it on leaving: ten visits, ten subscriptions and ten
+    // releases of its state topic at the broker.
+    void visitsReleaseTheirTopics()
+    {
+        TestSupport::PrivateBroker::Options options;
+        options.extraConfig = QStringLiteral("log_type all\nlog_dest file %1\n").arg(m_dir.filePath("visits.log"));
+        TestSupport::PrivateBroker broker(options);
+        QVERIFY(broker.start());
+        QVERIFY(broker.publish({"-t", "Project/77/Kpz", "-f", m_archive, "-r"}));
+
+        Synchronizer::LKiroSession session;
+        QJsonObject json = entityJson(78, "Climate", "Climate");
+        json.insert("locationID", 78);
+        TestClimate climate(record<Bam::Subginery>(json).data(), {}, &session);
+        QByteArray block;
+        {
+            QDataStream stream(&block, QIODevice::WriteOnly);
+            stream << QUrl(QStringLiteral("mqtt://127.0.0.1:%1").arg(broker.port())) << 2 << false;
+        }
+        session.kpzStart(Synchronizer::ProjectType::broker, block, QString());
+        QTRY_VERIFY_WITH_TIMEOUT(session.isReady(), longWait);
+        const auto topics = session.mqttManager();
+        QVERIFY(topics);
+        topics->setProjectId(12);
+
+        for (int visit = 0; visit < 10; ++visit) {
+            climate.activate();
+            climate.deactivate();
+        }
+        QCOMPARE(climate.useCount(), 0);
+        // A later request marks the point by which all of them would show.
+        topics->subscribeRemote({QStringLiteral("Marker/#")});
+        const QString log = m_dir.filePath("visits.log");
+        const auto count = [&](const QString &line) {
+            QFile file(log);
+            return file.open(QIODevice::ReadOnly) ? QString::fromUtf8(file.readAll()).count(line) : 0;
+        };
+        QTRY_VERIFY_WITH_TIMEOUT(count(QStringLiteral("\tMarker/#")) == 1, longWait);
+        const QString climateTopic = QStringLiteral("Tolvex/State/12/Location/78/Climate/#");
+        QCOMPARE(count('\t' + climateTopic + " (QoS"), 10);
+        QCOMPARE(count('\t' + climateTopic + '\n'), 10);
+        session.kpzStop();
+    }
 };
 
 QTEST_MAIN(TestSession)

@@ -6,6 +6,7 @@
 #include "logic/entities/lighting/dynamiclightcouple.h"
 #include "logic/entities/lighting/emergencyunitcouple.h"
 #include "logic/entities/lighting/lightingareacouple.h"
+#include "logic/entities/lighting/lightingareaprofile.h"
 #include "logic/entities/lighting/lightingsubginerycouple.h"
 #include "logic/entities/lighting/lightingsubgineryobject.h"
 #include "logic/entities/lighting/rgblightcouple.h"
@@ -83,6 +84,8 @@ void registerLightingQmlTypes()
                                      QString());
     qmlRegisterUncreatableType<LightingAreaObject>(uri, 1, 0, "LightingAreaObject", QString());
     qmlRegisterUncreatableType<LightingObject>(uri, 1, 0, "LightingObject", QString());
+    // A value QML pages may make for themselves.
+    qmlRegisterType<LightingAreaProfile>(uri, 1, 0, "LightingAreaProfile");
     qmlRegisterUncreatableMetaObject(OnOffState::staticMetaObject, uri, 1, 0, "OnOffState",
                                      QStringLiteral("It's enum"));
     DynamicLightObject::registerMetaTypes();
