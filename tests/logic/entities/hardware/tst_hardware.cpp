@@ -431,6 +431,12 @@ private slots:
             QVERIFY(couple && couple->header() == couples.first()->header());
         JointDali2Header *header = couples.first()->header();
         QCOMPARE(header->instanceCount(), quint16(3));
+        // The instance interfaces are reachable by their ids through the meta-object.
+        QObject *shell = couples.first();
+        QCOMPARE(qobject_cast<Zenkot::JILbkOstrelDaliInfo *>(shell),
+                 static_cast<Zenkot::JILbkOstrelDaliInfo *>(couples.first()));
+        QVERIFY(qobject_cast<Zenkot::JILbkDali2Instance *>(shell));
+        QVERIFY(qobject_cast<Zenkot::JILbkOstrelDaliBinder *>(shell));
         QCOMPARE(couples[0]->instanceIndex(), quint8(0));
         QCOMPARE(couples[1]->instanceIndex(), quint8(1));
         QCOMPARE(couples[2]->instanceIndex(), quint8(2));
