@@ -226,7 +226,8 @@ signals:
     // false: about to leave its device; true: bound to its new address.
     void bindingChanged(bool bound);
 
-protected slots:
+public slots:
+    // Connected to the binding units' changes; the flag is not used.
     void bindingGroupChanged(bool settled);
     void bindingDeviceChanged(bool settled);
 
