@@ -18,8 +18,8 @@
 #include "engine/quorview.h"
 #include "engine/rootuicontrol.h"
 #include "engine/subginerystate.h"
-#include "logic/entities/entitycreators.h"
 #include "logic/entities/hardwareobjects.h"
+#include "logic/entities/hardwareshell.h"
 #include "logic/entities/lbkentities.h"
 #include "logic/entities/lighting/dimminglightobject.h"
 #include "logic/entities/lighting/lightingareaobject.h"
@@ -28,7 +28,10 @@
 #include "logic/entities/project.h"
 #include "logic/lkiruisession.h"
 #include "logic/skin.h"
-#include "zenkot/units/jifrldali.h"
+#include "synchronizer/qzlxservice.h"
+#include "synchronizer/zlxclient.h"
+#include "zenkot/units/jilbkdali.h"
+#include "zenkot/units/lbkfunitbase.h"
 #include "system/coreoptions.h"
 #include "system/credentialstore.h"
 #include "system/sessionsettings.h"
@@ -36,8 +39,6 @@
 #include "support/tempenvironment.h"
 #include "support/windowprobes.h"
 #include "shelltesting.h"
-#include "../logic/entities/entitytesting.h"
-#include "../zenkot/dalitesting.h"
 
 #include <QQmlAbstractUrlInterceptor>
 #include <QQmlContext>
@@ -63,33 +64,34 @@ constexpr int tunableId = 203;
 constexpr int lightSensorId = 204;
 constexpr int presenceSensorId = 205;
 
-// A bus device of the demo without its own class: enough for the area to
-// tell which engineries share it.
-class StandInProvider : public Logic::Entities::ProviderObjTemplate<Bam::Attributes>
+// The DALI devices of the area's lamps: dimmer, relay, tunable white.
+constexpr int daliLamps[] = {101, 102, 103};
+// Their minimum and maximum level units (the numbers under a device class id).
+constexpr int daliMinLevel = 18;
+constexpr int daliMaxLevel = 20;
+
+// Counts, while it lives, the sets that reach the minimum and maximum level
+// units of the area's DALI devices on the gateway side.
+class DaliLevelSets : public QObject
 {
 public:
-    using ProviderObjTemplate::ProviderObjTemplate;
-    int classId() const override { return 0; }
-};
-
-// The items the demo's DALI lamp devices were asked to send.
-EntityTesting::RecordingManager &daliTraffic()
-{
-    static EntityTesting::RecordingManager manager;
-    return manager;
-}
-
-// A DALI lamp device of the demo (the dimmer's and the tunable white's):
-// its settings units, sending through the provider's own path into the
-// recorder above.
-class StandInDaliLamp : public Logic::Entities::ProviderObjTemplate<Bam::Attributes>, public DaliTesting::LightingObject
-{
-public:
-    StandInDaliLamp(const Bam::Provider *record, Synchronizer::IKiroManager *)
-        : ProviderObjTemplate(record, &daliTraffic())
+    explicit DaliLevelSets(const Logic::Entities::LbkEntities &model)
     {
+        for (int id : daliLamps) {
+            const auto couple = model.provider(id);
+            if (!couple)
+                continue;
+            for (auto *unit : couple->findChildren<Zenkot::LbkFUnitBase *>(QString(), Qt::FindDirectChildrenOnly)) {
+                const int number = unit->classId() - couple->classId();
+                if (number != daliMinLevel && number != daliMaxLevel)
+                    continue;
+                ++units;
+                connect(unit, &QMutable::changed, this, [this] { ++count; });
+            }
+        }
     }
-    int classId() const override { return 0; }
+    int units = 0;
+    int count = 0;
 };
 
 // Sends the area bar's file nowhere, so that creating it fails.
@@ -186,6 +188,24 @@ private:
         }
         QTRY_VERIFY(openBars("lightAreaBarv5").isEmpty());
     }
+    // The gateway-side model the demo runs on, in this process.
+    Logic::Entities::LbkEntities *gateway() const
+    {
+        auto *client = dynamic_cast<Synchronizer::ZlxClient *>(m_view->session()->session().client().data());
+        Synchronizer::QZlxService *service = client ? client->device() : nullptr;
+        return service ? dynamic_cast<Logic::Entities::LbkEntities *>(service->entities().data()) : nullptr;
+    }
+    // What the demo's DALI device id holds now, as the gateway plays it.
+    const Zenkot::JILbkDaliLighting *gear(int id) const
+    {
+        Logic::Entities::LbkEntities *model = gateway();
+        return model ? dynamic_cast<const Zenkot::JILbkDaliLighting *>(model->provider(id).data()) : nullptr;
+    }
+    std::unique_ptr<DaliLevelSets> countDaliLevelSets() const
+    {
+        auto sets = std::make_unique<DaliLevelSets>(*gateway());
+        return sets->units == 2 * int(std::size(daliLamps)) ? std::move(sets) : nullptr;
+    }
     // Waits until the couple reports the level.
     template<typename T>
     bool levelIs(int id, int level)
@@ -199,20 +219,6 @@ private slots:
     {
         // The demo's devices answer through the gateway-side model, in process.
         Logic::Entities::LbkEntities::install();
-        // The bus devices the area shares with its lamps and sensors, as
-        // plain providers (their own classes are not part of this test).
-        // The relay stays a plain device, so one lamp has no DALI settings.
-        Logic::Entities::EntityCreators::editGlobal([](Logic::Entities::EntityCreators &creators) {
-            for (const char *name : {"JointDali2LSObject", "JointDali2PSObject", "JointDali2BtnObject"})
-                creators.providers.insert(name, Logic::Entities::EntityCreators::provider<StandInProvider>());
-            creators.providers.insert("JointDaliDmRlObject",
-                                      [](const Bam::Provider *record, Synchronizer::IKiroManager *manager)
-                                          -> Logic::Entities::ProviderObject * {
-                                          if (record->type == Bam::ProviderType::DaliRelay)
-                                              return new StandInProvider(record, manager);
-                                          return new StandInDaliLamp(record, manager);
-                                      });
-        });
         // The window as the program builds it, loading the embedded demo
         // through the real session: the guest logs in with the empty password.
         m_shell = std::make_unique<TestSupport::ShellWindow>([](System::CoreOptions &options) {
@@ -537,8 +543,8 @@ private slots:
         QTRY_COMPARE_WITH_TIMEOUT(dimmer->property("value").toInt(), 30, 10000);
     }
 
-    // The DALI limits go to the members with a DALI device only, each as
-    // one set item of the level byte through the device's send path.
+    // The DALI limits go to every member's DALI device, each as one set of
+    // the level byte through the device's send path to its couple.
     void daliLimits()
     {
         LightingAreaControl *control = areaControl();
@@ -547,19 +553,19 @@ private slots:
             if (lamp->isDali())
                 dali << QString::number(lamp->devId());
         }
-        QCOMPARE(dali, QStringList({"201", "203"}));
-        daliTraffic().sent.clear();
+        QCOMPARE(dali, QStringList({"201", "202", "203"}));
+        const auto sets = countDaliLevelSets();
+        QVERIFY(sets);
         control->saveDaliMax(90);
         control->saveDaliMin(10);
-        QStringList sent;
-        for (const auto &item : daliTraffic().sent) {
-            const Zenkot::Address *address = item->address();
-            QVERIFY(address);
-            QCOMPARE(item->action, Zenkot::Action::set);
-            sent << QStringLiteral("%1 %2").arg(address->id).arg(item->data()->save().value("value").toInt());
-        }
         // 90 % and 10 % on the logarithmic curve.
-        QCOMPARE(sent, QStringList({"101 250", "103 250", "101 170", "103 170"}));
+        for (int id : daliLamps) {
+            QVERIFY(gear(id));
+            QTRY_COMPARE_WITH_TIMEOUT(int(gear(id)->maxLevelRaw()), 250, 10000);
+            QTRY_COMPARE_WITH_TIMEOUT(int(gear(id)->minLevelRaw()), 170, 10000);
+        }
+        QTest::qWait(300);
+        QCOMPARE(sets->count, 6);
     }
 
     // A confirmation of the area bar that the user cancels sends nothing;
@@ -587,7 +593,8 @@ private slots:
         auto *dimmer = bar->property("dimSlider").value<QQuickItem *>();
         QVERIFY(dimmer);
         dimmer->setProperty("value", 40);
-        daliTraffic().sent.clear();
+        const auto sets = countDaliLevelSets();
+        QVERIFY(sets);
 
         const auto confirmation = [this, bar, &button]() -> ModalBar * {
             click(findItem(bar, button));
@@ -601,7 +608,7 @@ private slots:
         QTRY_VERIFY(openBars("confirmModalBar").isEmpty());
         // Give a write the time to come back from the couple.
         QTest::qWait(1000);
-        QVERIFY(daliTraffic().sent.isEmpty());
+        QCOMPARE(sets->count, 0);
         if (level)
             QCOMPARE(qRound(area()->occupancyLevel()->stored().value), 70);
 
@@ -615,7 +622,7 @@ private slots:
         if (level)
             QTRY_COMPARE_WITH_TIMEOUT(qRound(area()->occupancyLevel()->stored().value), value, 10000);
         else
-            QCOMPARE(daliTraffic().sent.size(), 2); // the two DALI lamps
+            QTRY_COMPARE_WITH_TIMEOUT(sets->count, 3, 10000); // the three DALI lamps
     }
 
     // Once the bar has closed, a member's change writes nothing: not the
@@ -643,13 +650,14 @@ private slots:
         QVERIFY(checked);
         QTRY_VERIFY_WITH_TIMEOUT(!area()->pause()->value().toBool(), 10000);
 
-        daliTraffic().sent.clear();
+        const auto sets = countDaliLevelSets();
+        QVERIFY(sets);
         const int tunable = object<Logic::Entities::TunableWhiteLightObject>(tunableId)->level()->value().toInt();
         const int next = object<Logic::Entities::DimmingLightObject>(dimmerId)->level()->value().toInt() == 55 ? 56 : 55;
         object<Logic::Entities::DimmingLightObject>(dimmerId)->setLevel(uint(next), false);
         QTRY_VERIFY_WITH_TIMEOUT(levelIs<Logic::Entities::DimmingLightObject>(dimmerId, next), 10000);
         QTest::qWait(500);
-        QVERIFY(daliTraffic().sent.isEmpty());
+        QCOMPARE(sets->count, 0);
         QVERIFY(levelIs<Logic::Entities::TunableWhiteLightObject>(tunableId, tunable));
         QVERIFY(!area()->pause()->value().toBool());
         QVERIFY(!control->bar());

@@ -16,6 +16,7 @@
 #include "logic/entities/hardwareobjects.h"
 #include "logic/entities/lbkcreators.h"
 #include "logic/entities/lbkentities.h"
+#include "logic/entities/lighting/lightingareaobject.h"
 #include "logic/entities/subgineryobject.h"
 #include "synchronizer/qzlxservice.h"
 #include "synchronizer/zlxclient.h"
@@ -56,7 +57,6 @@ const QSet<QString> &pendingClasses()
         "MeetingRoomObject", "WorkplaceObject", "EwsDemoObject", "EwsResourceObject",
         // Hardware
         "TolvexObject", "NeskObject", "DaliObject", "VantoroObject", "KnxObject", "ObrikObject",
-        "JointDaliDmRlObject", "JointDali2BtnObject", "JointDali2LSObject", "JointDali2PSObject",
         "VantoroDmRlObject", "KnxDmRlObject", "KnxMotorObject", "KnxTmpSensorObject", "ObrikDmObject",
         // Subgineries
         "AccessObject", "AirObject", "AlarmObject", "ClimateObject", "CoolingObject", "CoworkingObject",
@@ -142,15 +142,6 @@ QStringList idsOf(const QString &section, const QVector<QSharedPointer<T>> &obje
     return ids;
 }
 
-// A DALI-2 instance couple for the classes the hardware family has not
-// registered yet: enough to be joined to its device's header.
-class Dali2Instance : public Dali2PvdCouple
-{
-public:
-    using Dali2PvdCouple::Dali2PvdCouple;
-    int classId() const override { return Zenkot::ClassId::Hardware; }
-};
-
 } // namespace
 
 class TestDemoLoad : public QObject
@@ -161,12 +152,6 @@ private slots:
     void initTestCase()
     {
         // As the program starts: demo sources answer through the gateway-side model.
-        CoupleCreators::editGlobal([](CoupleCreators &creators) {
-            for (const char *name : {"JointDali2LSCouple", "JointDali2PSCouple", "JointDali2BtnCouple"}) {
-                if (!creators.providers.contains(QLatin1String(name)))
-                    creators.providers.insert(QLatin1String(name), CoupleCreators::provider<Dali2Instance>());
-            }
-        });
         LbkEntities::install();
     }
 
@@ -231,6 +216,15 @@ private slots:
         reported.sort();
         expectedUnknown.sort();
         QCOMPARE(reported, expectedUnknown);
+
+        // With its DALI devices built, the open-space area finds the lamps
+        // and sensors that share them.
+        const auto *area = qobject_cast<LightingAreaObject *>(entities.enginery(206).data());
+        QVERIFY(area);
+        QCOMPARE(area->providers().size(), 6);
+        QCOMPARE(area->lightEngineryIds(), (QSet<int>{201, 202, 203}));
+        QCOMPARE(area->lightSensorEngineryIds(), QSet<int>{204});
+        QCOMPARE(area->presenceSensorEngineryIds(), QSet<int>{205});
 
         // Pending classes that gained a creator: the list can shrink.
         QStringList landed;

@@ -5,9 +5,9 @@
 //
 // The guest logs in; the building shows its lit walls where the demo's plan
 // puts them; a tap on the lobby's RGB strip changes its marker and sends a
-// set item; 300 ms on the open space's dimmer open its level slider, 2 s its
-// bar; the bar's inspector button, after the demo's pin, opens the inspector
-// on the lamp. Screenshots are kept beside the test (smoke_*.png).
+// set item; 300 ms on the strip open its level slider, 2 s its bar; the
+// bar's inspector button, after the demo's pin, opens the inspector on the
+// lamp. Screenshots are kept beside the test (smoke_*.png).
 #include "bam/root.h"
 #include "engine/mnemo/mnemo.h"
 #include "engine/mnemo/sgmnemoframe.h"
@@ -390,29 +390,25 @@ private slots:
         QVERIFY(output().count("\"id\":211") > sent);
     }
 
-    // The open space: 300 ms on the dimmer open its slider, 2 s its bar.
+    // 300 ms on the strip (a dimmable lamp of no lighting area, whose hold
+    // would open the area's bar) open its level slider, 2 s its bar.
     void holdOpensSliderAndBar()
     {
         const DemoProject::Floor &lower = DemoProject::floors().at(0);
-        const int openSpace = 507;
-        const Word *back = wordOf(waitForWords({"Back"}, 10000), "Back");
-        QVERIFY(back);
-        click(back->centre());
-        settled();
-        click(screenPoint(lower.location, lower.model, roomFloor(openSpace)));
+        const int lobby = 504;
         const QImage before = settled();
-        const QPoint dimmer = screenPoint(openSpace, lower.model, lampTop(201));
-        QVERIFY(!dimmer.isNull());
+        const QPoint strip = screenPoint(lobby, lower.model, lampTop(211));
+        QVERIFY(!strip.isNull());
 
         QImage held;
-        hold(dimmer, 700, [&] { held = screen("smoke_3_slider.png"); });
+        hold(strip, 700, [&] { held = screen("smoke_3_slider.png"); });
         // The slider stands where the finger is: many pixels around it changed.
-        QVERIFY2(changedAround(before, held, dimmer, 60) > 400, "no slider under the finger");
+        QVERIFY2(changedAround(before, held, strip, 60) > 400, "no slider under the finger");
         settled();
 
-        hold(dimmer, 2600);
-        const QVector<Word> found = waitForWords({"Dimmer"}, 10000);
-        QVERIFY2(wordOf(found, "Dimmer"), qPrintable(textOf(found)));
+        hold(strip, 2600);
+        const QVector<Word> found = waitForWords({"RGB", "strip"}, 10000);
+        QVERIFY2(wordOf(found, "strip"), qPrintable(textOf(found)));
         screen("smoke_4_bar.png");
     }
 
@@ -420,7 +416,7 @@ private slots:
     void barOpensTheInspector()
     {
         const QImage image = settled(5000);
-        const Word *title = wordOf(words(image), "Dimmer");
+        const Word *title = wordOf(words(image), "RGB");
         QVERIFY(title);
         // The button is a disc in the skin's lighting colour below the title.
         const QColor button(0xA8, 0x21, 0xB6);
@@ -441,9 +437,9 @@ private slots:
         run("xdotool", {"type", "--delay", "50", QString::fromLatin1(DemoProject::demoPin)});
         run("xdotool", {"key", "Return"});
         // The inspector, with the lamp selected: its name and its page's tabs.
-        const QVector<Word> found = waitForWords({"Dimmer", "Info"}, 20000);
+        const QVector<Word> found = waitForWords({"strip", "Info"}, 20000);
         screen("smoke_5_inspector.png");
-        QVERIFY2(wordOf(found, "Info") && wordOf(found, "Dimmer"), qPrintable(textOf(found)));
+        QVERIFY2(wordOf(found, "Info") && wordOf(found, "strip"), qPrintable(textOf(found)));
     }
 };
 

@@ -1,5 +1,6 @@
 #include "logic/entities/entitycreators.h"
 
+#include "logic/entities/hardware/hardwareregistry.h"
 #include "logic/entities/lighting/lightingregistry.h"
 
 namespace Quor::Ferlo::Logic::Entities {
@@ -33,6 +34,7 @@ void registerBuiltinCreators(EntityCreators &creators)
     // The equipment families (lighting/, climate/, hardware/...) register
     // their classes here as they land.
     registerLightingObjects(creators);
+    registerHardwareObjects(creators);
 }
 
 } // namespace Quor::Ferlo::Logic::Entities

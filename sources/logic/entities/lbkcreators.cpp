@@ -1,5 +1,6 @@
 #include "logic/entities/lbkcreators.h"
 
+#include "logic/entities/hardware/hardwareregistry.h"
 #include "logic/entities/lighting/lightingregistry.h"
 
 namespace Quor::Ferlo::Logic::Entities {
@@ -19,6 +20,7 @@ void registerBuiltinCouples(CoupleCreators &creators)
     // The equipment families (lighting/, climate/, hardware/...) register
     // their couples here as they land.
     registerLightingCouples(creators);
+    registerHardwareCouples(creators);
 }
 
 } // namespace Quor::Ferlo::Logic::Entities

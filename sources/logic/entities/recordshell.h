@@ -59,6 +59,16 @@ public:
 
     const A *attributes() const { return m_attributes; }
 
+protected:
+    // The attributes to write to: the record copy's own block, detached from
+    // the project's on first use (attributes() then follows it); null when
+    // the record's block is of another type.
+    A *writableAttributes()
+    {
+        m_attributes = dynamic_cast<A *>(this->mutableRecord().mutableAttributes());
+        return const_cast<A *>(m_attributes);
+    }
+
 private:
     // Set by every inherited constructor once the record copy exists.
     const A *m_attributes = attributesOf<A>(this->record());

@@ -1,0 +1,14 @@
+#pragma once
+
+namespace Quor::Ferlo::Logic::Entities {
+
+struct CoupleCreators;
+struct EntityCreators;
+
+// The client-side DALI gear and DALI-2 instance objects, by the names the
+// kind rules give.
+void registerHardwareObjects(EntityCreators &creators);
+// The gateway-side couples of the same kinds.
+void registerHardwareCouples(CoupleCreators &creators);
+
+} // namespace Quor::Ferlo::Logic::Entities
