@@ -507,7 +507,8 @@ private slots:
         QQmlEngine engine;
         Langpack langpack(&engine);
         QQmlComponent component(&engine);
-        component.setData("import QtQml 2.15\nimport Ferlo 1.0\nQtObject {\n"
+        // QtQuick brings the colour conversions, as in the program's files.
+        component.setData("import QtQuick 2.15\nimport Ferlo 1.0\nQtObject {\n"
                           "  property string off: Shell.text(\"barLightStateOff\", \"fallback\")\n"
                           "  property string unknown: Shell.text(\"noSuchKeyAnywhere\", \"fallback\")\n"
                           "  property color fill: Shell.colour(\"lighting.rgbLightFill\", \"#010203\")\n"
@@ -537,7 +538,7 @@ private slots:
         QCOMPARE(capture.countContaining(QtWarningMsg, "noSuchKeyAnywhere"), 1);
 
         QColor previous;
-        for (const char *name : {"Default", "White"}) {
+        for (const char *name : {"Default", "Orvak"}) {
             QQmlComponent skinComponent(&engine, QUrl(QStringLiteral("qrc:/Classic/Skins/%1.qml").arg(name)));
             std::unique_ptr<QObject> skin(skinComponent.create());
             QVERIFY2(skin, qPrintable(skinComponent.errorString()));
@@ -549,6 +550,7 @@ private slots:
             engine.rootContext()->setContextProperty("Skin", nullptr);
             previous = expected;
         }
+        QLocale::setDefault(QLocale::c());
     }
 
     // Each language setting loads its pack (named upper-cased: "kaz" is

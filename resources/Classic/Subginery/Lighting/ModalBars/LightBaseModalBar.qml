@@ -45,8 +45,9 @@ SelfDestroyingModalBar {
     function offText() {
         return Shell.text("barLightStateOff", "Off")
     }
+    // In the language's number format; the unit stays "s".
     function fadeTimeCaption(v) {
-        return v >= 0 && v < fadeSeconds.length ? fadeSeconds[v].toFixed(1) + " s" : ""
+        return v >= 0 && v < fadeSeconds.length ? fadeSeconds[v].toLocaleString(Qt.locale(), "f", 1) + " s" : ""
     }
     function settings() {
         return typeof sessionSettings !== "undefined" && sessionSettings ? sessionSettings : null
