@@ -23,6 +23,7 @@
 
 #include <QFileDialog>
 #include <QLineEdit>
+#include <QScreen>
 #include <QSettings>
 #include <QtTest>
 
@@ -119,6 +120,47 @@ private:
         QTRY_VERIFY(!session()->isLoading());
         QTRY_VERIFY(TestSupport::openBars(container(), "confirmModalBar").isEmpty());
         QTRY_VERIFY(TestSupport::openBars(container(), "loadingModalBar").isEmpty());
+    }
+
+    // The building is shown, not its outline; with 3D switched off the
+    // outline stands in, and its equipment opens the equipment's bar.
+    void outlineStandsInForTheScene()
+    {
+        QVERIFY(item("Mnemo")->isVisible());
+        QVERIFY(!item("projectOutline"));
+        m_shell->options.setStart3D(false);
+        QTRY_VERIFY(item("projectOutline") && item("projectOutline")->isVisible());
+        QQuickItem *chip = nullptr;
+        QTRY_VERIFY(chip = [this]() -> QQuickItem * {
+            QList<QQuickItem *> pending{item("projectOutline")};
+            while (!pending.isEmpty()) {
+                QQuickItem *next = pending.takeFirst();
+                if (next->objectName() == "outlineEnginery" && next->childItems().size() > 0) {
+                    for (QQuickItem *child : next->childItems())
+                        if (child->property("text").toString() == "Dimmer")
+                            return next;
+                }
+                pending << next->childItems();
+            }
+            return nullptr;
+        }());
+        // Scrolled into reach: the list shows the open space below the lobby.
+        auto *list = qobject_cast<QQuickItem *>(TestSupport::findItem(item("projectOutline"), "outlineLocations"));
+        QVERIFY(list);
+        QTRY_VERIFY([&] {
+            const QPointF at = chip->mapToItem(list, QPointF(chip->width() / 2, chip->height() / 2));
+            if (at.y() > 0 && at.y() < list->height())
+                return true;
+            list->setProperty("contentY", list->property("contentY").toReal() + at.y() - list->height() / 2);
+            return false;
+        }());
+        click(chip);
+        QTRY_COMPARE(TestSupport::openBars(container(), "dimmerModalBar").size(), 1);
+        ModalBar *bar = TestSupport::openBars(container(), "dimmerModalBar").first();
+        bar->close();
+        QTRY_VERIFY(TestSupport::openBars(container(), "dimmerModalBar").isEmpty());
+        m_shell->options.setStart3D(true);
+        QTRY_VERIFY(!item("projectOutline"));
     }
 
 private slots:
@@ -269,6 +311,8 @@ private slots:
         QCOMPARE(m_storage.requests().last().path, QByteArray("/storage/" + trustedCode.toLatin1() + ".kpz"));
         if (!TestSupport::openBars(container(), "preferencesModalBar").isEmpty())
             TestSupport::openBars(container(), "preferencesModalBar").first()->close();
+        QTRY_VERIFY(TestSupport::openBars(container(), "preferencesModalBar").isEmpty());
+        outlineStandsInForTheScene();
         unload();
     }
 
@@ -407,6 +451,30 @@ private slots:
         TestSupport::openBars(container(), "preferencesModalBar").first()->close();
         QTRY_VERIFY(TestSupport::openBars(container(), "preferencesModalBar").isEmpty());
         QVERIFY(!view()->rootUI()->project());
+    }
+
+    // The first start filled the available screen; where the user leaves the
+    // window is where the next start opens it.
+    void windowPlaceKeptBetweenStarts()
+    {
+        QQuickWindow *window = m_shell->window();
+        QTRY_COMPARE(window->geometry(), window->screen()->availableGeometry());
+        QCOMPARE(window->visibility(), QWindow::Maximized);
+        window->showNormal();
+        const QRect placed(40, 50, 900, 640);
+        window->setGeometry(placed);
+        QTRY_COMPARE(window->geometry(), placed);
+        window->close();
+        m_shell.reset();
+        m_shell = std::make_unique<ShellWindow>(
+            [](System::CoreOptions &options) {
+                options.setSkin("Default");
+                options.setProjectType(QString());
+            },
+            ShellWindow::User::Nobody);
+        QVERIFY(QTest::qWaitForWindowExposed(m_shell->window()));
+        QTRY_COMPARE(m_shell->window()->geometry(), placed);
+        QCOMPARE(m_shell->window()->visibility(), QWindow::Windowed);
     }
 
     // A pinned certificate that does not match is named as such.
