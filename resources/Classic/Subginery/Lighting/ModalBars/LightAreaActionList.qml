@@ -1,6 +1,6 @@
 import QtQuick 2.15
 import Ferlo 1.0
-import "../../../Common/Bars/ModalBars/Centered"
+import Classic.Common.Bars.ModalBars.Centered 1.0
 
 // A list to pick one entry from (the presence actions and scenes of the
 // lighting-area bar); a pick emits selected(index) and closes the bar,

@@ -7,7 +7,7 @@
 // combined RGB lamp, no highlight for the plain bars, a screenshot of a
 // lamp lit and dimmed to 30 through the slider, and the RGB bar in Russian
 // and with the keys shown (screenshots of both).
-#include "engine/controls/lightcontrols.h"
+#include "engine/controls/lighting/lightcontrols.h"
 #include "engine/mnemo/mnemo.h"
 #include "engine/mnemo/mnemoanimator.h"
 #include "engine/mnemo/mnemocontrolfactory.h"
@@ -33,7 +33,7 @@
 #include <QJsonObject>
 #include "support/tempenvironment.h"
 #include "support/windowprobes.h"
-#include "shelltesting.h"
+#include "engine/shelltesting.h"
 
 #include <QQmlContext>
 #include <QQuickWindow>
