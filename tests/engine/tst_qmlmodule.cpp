@@ -7,7 +7,7 @@
 // language packs with their locales.
 #include "engine/gridvaluesresolver.h"
 #include "engine/langpack.h"
-#include "engine/mnemo/lightinglabeltexts.h"
+#include "engine/controls/lighting/lightinglabeltexts.h"
 #include "engine/qmltypes.h"
 #include "engine/rootuicontrol.h"
 #include "engine/shellresources.h"
