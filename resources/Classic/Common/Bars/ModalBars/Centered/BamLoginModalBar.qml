@@ -70,6 +70,8 @@ SelfDestroyingModalBar {
             font.pixelSize: bar.cell * 0.35
         }
         Row {
+            // Anchored, so a mirrored layout puts the buttons on the right.
+            anchors.left: parent.left
             spacing: bar.cell * 0.6
             Text {
                 objectName: "pinOkButton"

@@ -162,6 +162,8 @@ SelfDestroyingModalBar {
         }
 
         Row {
+            // Anchored, so a mirrored layout puts the buttons on the right.
+            anchors.left: parent.left
             spacing: bar.cell * 0.6
             Text {
                 objectName: "passwordOkButton"
