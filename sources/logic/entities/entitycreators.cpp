@@ -1,5 +1,6 @@
 #include "logic/entities/entitycreators.h"
 
+#include "logic/entities/climate/climateregistry.h"
 #include "logic/entities/hardware/hardwareregistry.h"
 #include "logic/entities/lighting/lightingregistry.h"
 
@@ -35,6 +36,7 @@ void registerBuiltinCreators(EntityCreators &creators)
     // their classes here as they land.
     registerLightingObjects(creators);
     registerHardwareObjects(creators);
+    registerClimateObjects(creators);
 }
 
 } // namespace Quor::Ferlo::Logic::Entities

@@ -1,5 +1,6 @@
 #include "logic/entities/lbkcreators.h"
 
+#include "logic/entities/climate/climateregistry.h"
 #include "logic/entities/hardware/hardwareregistry.h"
 #include "logic/entities/lighting/lightingregistry.h"
 
@@ -21,6 +22,7 @@ void registerBuiltinCouples(CoupleCreators &creators)
     // their couples here as they land.
     registerLightingCouples(creators);
     registerHardwareCouples(creators);
+    registerClimateCouples(creators);
 }
 
 } // namespace Quor::Ferlo::Logic::Entities
