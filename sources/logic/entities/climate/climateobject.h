@@ -23,7 +23,8 @@ bool isWrittenNumber(const QVariant &written);
 // whatever QVariant turns into one. A number or an enumeration takes any
 // number, a fraction rounded to the nearest whole (QML hands over
 // 29615.000000000004 for 23 °C), and an enumeration also itself. Anything
-// else is refused (false, value unchanged). Nothing is clamped.
+// else, and a number beyond 64 bits or not a number, is refused (false,
+// value unchanged). Nothing is clamped.
 template<typename T>
 bool readWritten(const QVariant &written, T &value)
 {
@@ -40,9 +41,15 @@ bool readWritten(const QVariant &written, T &value)
         if (!isWrittenNumber(written))
             return false;
         const int type = written.userType();
-        const qint64 whole = type == QMetaType::Double || type == QMetaType::Float ? qRound64(written.toDouble())
-                                                                                      : written.toLongLong();
-        value = T(whole);
+        if (type == QMetaType::Double || type == QMetaType::Float) {
+            // Beyond 64 bits (or not a number) nothing can be rounded.
+            const double number = written.toDouble();
+            if (!(qAbs(number) < 9.2e18))
+                return false;
+            value = T(qRound64(number));
+            return true;
+        }
+        value = T(written.toLongLong());
         return true;
     }
 }

@@ -218,6 +218,7 @@ private slots:
         row(true, "fan speed", "device.fsMode.value = 16", "set 1050205 \"High\" path[90]");
         row(true, "louver", "device.lvMode.value = 64", "set 1050206 \"Vertical\" path[90]");
         row(true, "no number", "device.targetTemp.value = 'warm'", QString());
+        row(true, "not a number", "device.targetTemp.value = NaN", QString());
         row(false, "on", "device.on.value = true", "#0 true");
         row(false, "off", "device.on.value = false", "#1 true");
         row(false, "target", "device.targetTemp.value = 29315", "#3 29315");
