@@ -7,6 +7,7 @@
 #include "logic/entities/ilocation.h"
 #include "logic/entities/project.h"
 #include "logic/entities/engineryshell.h"
+#include "logic/entities/generics/genericsregistry.h"
 #include "logic/entities/historyobject.h"
 #include "logic/entities/lighting/lightingregistry.h"
 #include "logic/entities/subgineryshell.h"
@@ -41,6 +42,7 @@ void registerEntityQmlTypes()
     FRLEntities::registerMetaTypes();
     registerLocationMetaTypes();
     registerLightingQmlTypes();
+    registerGenericsQmlTypes();
 }
 
 } // namespace Quor::Ferlo::Logic::Entities
