@@ -4,16 +4,27 @@
 // dashboard's links, the generics group, and a QML page reading them.
 #include "genericstesting.h"
 
+#include "bam/projectindex.h"
+#include "bam/root.h"
 #include "logic/entities/entityqmltypes.h"
+#include "logic/entities/frlentities.h"
+#include "logic/entities/lbkentities.h"
 #include "logic/entities/generics/genericcouples.h"
 #include "logic/entities/generics/genericobjects.h"
 #include "logic/entities/generics/genericsgroup.h"
 #include "logic/entities/generics/locatorobjects.h"
 #include "logic/entities/kindrules.h"
+#include "synchronizer/kpzdataloader.h"
+#include "synchronizer/lkirosession.h"
+#include "synchronizer/projecttype.h"
+#include "synchronizer/qzlxservice.h"
+#include "synchronizer/sessionoptions.h"
 #include "zenkot/classid.h"
 
 #include "support/messagecapture.h"
+#include "support/tempenvironment.h"
 
+#include <QDataStream>
 #include <QQmlComponent>
 #include <QQmlContext>
 #include <QQmlEngine>
@@ -97,6 +108,40 @@ const QJsonObject twoModes{
 const QJsonObject twoForms{
     {"forms", QJsonArray{QJsonObject{{"name", "notice"}, {"title", "Notice"}, {"loggable", true}},
                          QJsonObject{{"name", "limit"}, {"index", 1}, {"confirmable", true}}}}};
+
+// The embedded demo project as a session loads it: the client-side model
+// built from the archive the session received.
+struct DemoModel
+{
+    explicit DemoModel(Synchronizer::LKiroSession &session)
+    {
+        QObject::connect(&session, &Synchronizer::LKiroSession::kpzLoaded, &session,
+                         [this, &session](const QByteArray &bytes, bool ok) {
+                             if (!ok)
+                                 return;
+                             QEventLoop loop;
+                             Synchronizer::KpzDataLoader loader(
+                                 &loop, &bytes,
+                                 Synchronizer::FirmwarePartFlags(Synchronizer::FirmwareParts::Equipment)
+                                     | Synchronizer::FirmwareParts::Hardware | Synchronizer::FirmwareParts::Other,
+                                 false);
+                             if (!loader.readArchive())
+                                 return;
+                             root = loader.root();
+                             entities = QSharedPointer<FRLEntities>::create(&session, nullptr, nullptr,
+                                                                            root->projectId());
+                             entities->build(*root, Bam::ProjectIndex(root, QString()));
+                         });
+    }
+    EngineryObject *object(int id) const { return entities ? entities->findEnginery(id) : nullptr; }
+    IStoredChannelProp *channel(int id, const char *name) const
+    {
+        return qvariant_cast<IStoredChannelProp *>(object(id)->property(name));
+    }
+
+    QSharedDataPointer<Bam::Root> root;
+    QSharedPointer<FRLEntities> entities;
+};
 
 } // namespace
 
@@ -587,6 +632,42 @@ private slots:
         QCOMPARE(couple.classId(), 1120000);
         QCOMPARE(couple.useCount(), 1);
         QVERIFY(couple.stateItems().isEmpty() && couple.stateVariables().isEmpty());
+    }
+
+    // The demo's generic engineries through the session and the gateway
+    // service: the couples' snapshot makes the commanded kinds valid, and
+    // the coffee machine switched on comes back on.
+    void demoAnswersTheGenerics()
+    {
+        TestSupport::TempEnvironment environment;
+        LbkEntities::install();
+        Synchronizer::SessionOptions::setProvider([] { return Synchronizer::SessionOptions(); });
+        Synchronizer::LKiroSession session;
+        DemoModel model(session);
+        QByteArray path;
+        QDataStream(&path, QIODevice::WriteOnly) << QStringLiteral(":/Project1");
+        session.kpzStart(Synchronizer::ProjectType::embedded, path, QString());
+        QTRY_VERIFY_WITH_TIMEOUT(session.isReady() && model.entities, 20000);
+
+        for (int id : {239, 240, 241})
+            QTRY_VERIFY2_WITH_TIMEOUT(model.object(id) && model.object(id)->isValid(), qPrintable(QString::number(id)),
+                                      20000);
+        QVERIFY(model.object(242)->isValid());
+        QCOMPARE(model.channel(240, "mode")->value().toString(), QStringLiteral("work"));
+        QCOMPARE(dynamic_cast<PortalObject *>(model.object(220))->locationID()->value().toInt(), 511);
+        QCOMPARE(model.channel(244, "url")->value().toUrl(), QUrl(QStringLiteral("mnemo:coffee.html")));
+        QVERIFY(model.entities->subginery(413));
+
+        IStoredChannelProp *on = model.channel(239, "on");
+        QCOMPARE(on->value(), QVariant(false));
+        on->setValue(true);
+        QTRY_COMPARE_WITH_TIMEOUT(on->value(), QVariant(true), 20000);
+        QCOMPARE(on->state(), StoreType::IsValid);
+        QVERIFY(model.object(239)->isValid());
+
+        Synchronizer::QZlxService::setGatewayModelFactory(nullptr);
+        Synchronizer::KpzDataLoader::setAfterLoadHook(nullptr);
+        Synchronizer::SessionOptions::setProvider(nullptr);
     }
 
     // A QML page walks the modes, a surfaces value and the editor's forms,
