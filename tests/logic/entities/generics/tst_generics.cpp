@@ -645,7 +645,10 @@ private slots:
         Synchronizer::LKiroSession session;
         DemoModel model(session);
         QByteArray path;
-        QDataStream(&path, QIODevice::WriteOnly) << QStringLiteral(":/Project1");
+        {
+            QDataStream stream(&path, QIODevice::WriteOnly);
+            stream << QStringLiteral(":/Project1");
+        }
         session.kpzStart(Synchronizer::ProjectType::embedded, path, QString());
         QTRY_VERIFY_WITH_TIMEOUT(session.isReady() && model.entities, 20000);
 
