@@ -50,8 +50,7 @@ const QSet<QString> &pendingClasses()
         "BlindObject_", "CurtainObject_", "ShutterObject_", "FireSensorObject", "IntruderSensorObject",
         "IndicatorObject",
         // Generic, media and utility
-        "ButtonObject", "CameraObject", "DashboardObject", "DoorPhoneObject", "EditorObject", "PortalObject",
-        "RegulatorObject", "ScenarioObject", "SelectorObject",
+        "CameraObject", "DoorPhoneObject", "ScenarioObject",
         // Coworking and room booking
         "MeetingRoomObject", "WorkplaceObject", "EwsDemoObject", "EwsResourceObject",
         // Hardware
@@ -59,7 +58,7 @@ const QSet<QString> &pendingClasses()
         "VantoroDmRlObject", "KnxDmRlObject", "KnxMotorObject", "KnxTmpSensorObject", "ObrikDmObject",
         // Subgineries
         "AccessObject", "AirObject", "AlarmObject", "ClimateObject", "CoolingObject", "CoworkingObject",
-        "ElectricityObject", "GasObject", "GenericsObject", "HandlingObject", "HeatingObject",
+        "ElectricityObject", "GasObject", "HandlingObject", "HeatingObject",
         "MechanicsObject", "MultiroomObject", "ShadingObject", "WaterObject"};
     return names;
 }

@@ -249,6 +249,9 @@ const QVector<Device> &devices()
                  {"forms", QJsonArray{with(with(named("notice", "Notice", 0), "loggable", true), "confirmable", false),
                                       with(with(named("duty", "On duty", 1), "loggable", true), "confirmable", true)}}}),
          {}},
+        // A local page from the archive's resources folder.
+        {244, E::Dashboard, QStringLiteral("Coffee recipes"), 505, 1260, 575, Marker::Wallbox,
+         object({{"title", "Coffee recipes"}, {"url", "mnemo:coffee.html"}}), {}},
         {243, E::Indicator, QStringLiteral("Power monitor"), 505, 1180, 575, Marker::Wallbox,
          object({{"title", "Power monitor"},
                  {"metrics", QJsonArray{object({{"name", "power"}, {"index", 0}, {"title", "Power"}, {"units", "W"},
@@ -352,7 +355,7 @@ const QVector<Group> &groups()
         {411, S::Air, QStringLiteral("Ventilation"), 511,
          {291, 292, 293, 294, 295, 296, 297, 298, 299, 300, 301, 302, 303}, {}},
         {412, S::Shading, QStringLiteral("Office shading"), 505, {235, 236}, {}},
-        {413, S::Generics, QStringLiteral("Office generics"), 505, {239, 240, 241, 242, 243, 220, 221}, {}},
+        {413, S::Generics, QStringLiteral("Office generics"), 505, {239, 240, 241, 242, 243, 244, 220, 221}, {}},
         {414, S::Heating, QStringLiteral("Heating"), 508, {261}, {}},
         {415, S::Cooling, QStringLiteral("Cooling"), 508, {262}, {}},
         {416, S::Electricity, QStringLiteral("Electricity"), 508, {263}, {}},

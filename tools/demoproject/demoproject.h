@@ -23,7 +23,8 @@ struct File
     QByteArray bytes;
 };
 
-// "header.json", the ten section files and the two raw geometry sections, in archive order.
+// "header.json", the ten section files, the two raw geometry sections and the
+// dashboards' pages under "resources/", in archive order.
 QVector<File> projectFiles();
 
 // The ten recordings ("TmpLbkData.json", ...), in the order of their table.

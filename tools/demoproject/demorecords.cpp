@@ -250,6 +250,18 @@ QByteArray customValues()
                                                                       {QStringLiteral("whenIsFalse"), QStringLiteral("Idle")}}}}});
 }
 
+// The page of the "Coffee recipes" dashboard ("mnemo:coffee.html"), kept as
+// plain static HTML.
+QByteArray coffeePage()
+{
+    return QByteArrayLiteral("<!DOCTYPE html>\n"
+                             "<html><head><meta charset=\"utf-8\"><title>Coffee recipes</title></head>\n"
+                             "<body><h1>Coffee recipes</h1>\n"
+                             "<ul><li>Espresso: 18 g, 36 ml, 28 s</li><li>Lungo: 18 g, 90 ml, 45 s</li>"
+                             "<li>Flat white: espresso and 120 ml steamed milk</li></ul>\n"
+                             "</body></html>\n");
+}
+
 QString entryName(unsigned int bit)
 {
     return QString::fromLatin1(sectionEntry(bit));
@@ -275,6 +287,7 @@ QVector<File> projectFiles()
         {entryName(EntityType::CustomValue), customValues()},
         {entryName(EntityType::Vertex), raw.vertices()},
         {entryName(EntityType::Index), raw.indices()},
+        {QStringLiteral("resources/coffee.html"), coffeePage()},
     };
 }
 

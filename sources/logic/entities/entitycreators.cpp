@@ -1,6 +1,7 @@
 #include "logic/entities/entitycreators.h"
 
 #include "logic/entities/climate/climateregistry.h"
+#include "logic/entities/generics/genericsregistry.h"
 #include "logic/entities/hardware/hardwareregistry.h"
 #include "logic/entities/lighting/lightingregistry.h"
 
@@ -36,6 +37,7 @@ void registerBuiltinCreators(EntityCreators &creators)
     registerLightingObjects(creators);
     registerHardwareObjects(creators);
     registerClimateObjects(creators);
+    registerGenericsObjects(creators);
 }
 
 } // namespace Quor::Ferlo::Logic::Entities

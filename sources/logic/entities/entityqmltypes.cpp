@@ -8,6 +8,7 @@
 #include "logic/entities/ilocation.h"
 #include "logic/entities/project.h"
 #include "logic/entities/engineryshell.h"
+#include "logic/entities/generics/genericsregistry.h"
 #include "logic/entities/historyobject.h"
 #include "logic/entities/lighting/lightingregistry.h"
 #include "logic/entities/subgineryshell.h"
@@ -43,6 +44,7 @@ void registerEntityQmlTypes()
     registerLocationMetaTypes();
     registerLightingQmlTypes();
     registerClimateQmlTypes();
+    registerGenericsQmlTypes();
 }
 
 } // namespace Quor::Ferlo::Logic::Entities

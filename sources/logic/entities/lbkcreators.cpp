@@ -1,6 +1,7 @@
 #include "logic/entities/lbkcreators.h"
 
 #include "logic/entities/climate/climateregistry.h"
+#include "logic/entities/generics/genericsregistry.h"
 #include "logic/entities/hardware/hardwareregistry.h"
 #include "logic/entities/lighting/lightingregistry.h"
 
@@ -34,6 +35,7 @@ void registerBuiltinCouples(CoupleCreators &creators)
     registerLightingCouples(creators);
     registerHardwareCouples(creators);
     registerClimateCouples(creators);
+    registerGenericsCouples(creators);
 }
 
 } // namespace Quor::Ferlo::Logic::Entities

@@ -10,6 +10,7 @@
 #include <QMetaType>
 #include <QObject>
 #include <QSharedPointer>
+#include <QVariant>
 
 // The records that stored values hold besides plain and Qt values: the
 // entries of the keyed and group-alert lists and the answers of a bus scan.
@@ -66,6 +67,21 @@ public:
 // lacks stays null. The flags are shared with the payload they came from.
 struct GenericSurface
 {
+    Q_GADGET
+    Q_CLASSINFO("QML.Element", "GenericSurface")
+    Q_CLASSINFO("QML.UncreatableReason", "")
+    Q_PROPERTY(QString signature READ getSignature CONSTANT)
+    Q_PROPERTY(QColor fillColor MEMBER fillColor CONSTANT)
+    Q_PROPERTY(QColor edgeColor MEMBER edgeColor CONSTANT)
+    // Null when the surface does not say.
+    Q_PROPERTY(QVariant useLight READ getUseLight CONSTANT)
+    Q_PROPERTY(QVariant writeToDepth READ getWriteToDepth CONSTANT)
+
+public:
+    QString getSignature() const { return signature ? QString(QLatin1Char(signature)) : QString(); }
+    QVariant getUseLight() const { return useLight ? QVariant(*useLight) : QVariant(); }
+    QVariant getWriteToDepth() const { return writeToDepth ? QVariant(*writeToDepth) : QVariant(); }
+
     char signature = 0;
     QColor fillColor;
     QColor edgeColor;

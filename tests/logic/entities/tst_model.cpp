@@ -135,11 +135,11 @@ const char *const kindStates[] = {
     "HeaterWaterValve pending, CoolerWaterValve pending, HeaterWaterPump pending, CoolerWaterPump pending, "
     "DuctTemperatureSensor pending, ImmersionTemperatureSensor pending, DuctHumidifier registered, "
     "DuctHumiditySensor pending, AirDifferentialPressureSensor pending, CapillaryThermostat pending, "
-    "InflowAirPipe pending, OutflowAirPipe pending, Dashboard pending, Portal pending, Button pending, "
-    "Selector pending, Indicator pending, Regulator pending, Editor pending, Unknown none",
+    "InflowAirPipe pending, OutflowAirPipe pending, Dashboard registered, Portal registered, Button registered, "
+    "Selector registered, Indicator pending, Regulator registered, Editor registered, Unknown none",
     "SubgineryType: Lighting registered, Access pending, Multiroom pending, Water pending, Climate pending, "
     "Handling pending, Alarm pending, Mechanics pending, Coworking pending, Air pending, Shading pending, "
-    "Generics pending, Heating pending, Cooling pending, Electricity pending, Gas pending, Unknown none",
+    "Generics registered, Heating pending, Cooling pending, Electricity pending, Gas pending, Unknown none",
 };
 
 QMap<QString, QMap<QString, QString>> kindStateTable()
