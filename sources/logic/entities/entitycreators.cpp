@@ -1,5 +1,6 @@
 #include "logic/entities/entitycreators.h"
 
+#include "logic/entities/alarm/alarmregistry.h"
 #include "logic/entities/hardware/hardwareregistry.h"
 #include "logic/entities/lighting/lightingregistry.h"
 
@@ -34,6 +35,7 @@ void registerBuiltinCreators(EntityCreators &creators)
     // One call per equipment family (lighting/, climate/, hardware/...).
     registerLightingObjects(creators);
     registerHardwareObjects(creators);
+    registerAlarmObjects(creators);
 }
 
 } // namespace Quor::Ferlo::Logic::Entities

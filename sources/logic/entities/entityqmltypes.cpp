@@ -1,5 +1,6 @@
 #include "logic/entities/entityqmltypes.h"
 
+#include "logic/entities/alarm/alarmregistry.h"
 #include "logic/entities/alarmparams.h"
 #include "logic/entities/alarmsmap.h"
 #include "logic/entities/alerts.h"
@@ -41,6 +42,7 @@ void registerEntityQmlTypes()
     FRLEntities::registerMetaTypes();
     registerLocationMetaTypes();
     registerLightingQmlTypes();
+    registerAlarmQmlTypes();
 }
 
 } // namespace Quor::Ferlo::Logic::Entities

@@ -1,5 +1,6 @@
 #include "logic/entities/lbkcreators.h"
 
+#include "logic/entities/alarm/alarmregistry.h"
 #include "logic/entities/hardware/hardwareregistry.h"
 #include "logic/entities/lighting/lightingregistry.h"
 
@@ -32,6 +33,7 @@ void registerBuiltinCouples(CoupleCreators &creators)
     // One call per equipment family (lighting/, climate/, hardware/...).
     registerLightingCouples(creators);
     registerHardwareCouples(creators);
+    registerAlarmCouples(creators);
 }
 
 } // namespace Quor::Ferlo::Logic::Entities

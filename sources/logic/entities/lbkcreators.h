@@ -65,6 +65,11 @@ struct CoupleCreators : CreatorShapes
 
     // File T under its own class name (the name the couple rules give).
     template<typename T>
+    void addEnginery()
+    {
+        engineries.insert(classKey<T>(), enginery<T>());
+    }
+    template<typename T>
     void addJournalingEnginery()
     {
         journalingEngineries.insert(classKey<T>(), journalingEnginery<T>());
