@@ -44,12 +44,11 @@ const QSet<QString> &pendingClasses()
     static const QSet<QString> names{
         // Climate, air and water
         "AirFilterObject", "AirPressureSensorObject", "AirValveObject", "DuctFanObject", "DuctHumiditySensorObject",
-        "FanObject", "HeatedFloorObject", "LeakageSensorObject", "RecuperatorObject", "ThermoSensorObject",
+        "FanObject", "HeatedFloorObject", "RecuperatorObject", "ThermoSensorObject",
         "ThermoregulatorObject", "TmpSensorObject", "VentilationUnitObject", "WaterAirHeaterObject",
         "WaterMeterObject", "WaterPumpObject", "WaterValveObject",
         // Shading, access and alarm
-        "BlindObject_", "CurtainObject_", "ShutterObject_", "FireSensorObject", "IntruderSensorObject",
-        "IndicatorObject",
+        "BlindObject_", "CurtainObject_", "ShutterObject_", "IndicatorObject",
         // Generic, media and utility
         "ButtonObject", "CameraObject", "DashboardObject", "DoorPhoneObject", "EditorObject", "PortalObject",
         "RegulatorObject", "ScenarioObject", "SelectorObject",
@@ -59,7 +58,7 @@ const QSet<QString> &pendingClasses()
         "TolvexObject", "NeskObject", "DaliObject", "VantoroObject", "KnxObject", "ObrikObject",
         "VantoroDmRlObject", "KnxDmRlObject", "KnxMotorObject", "KnxTmpSensorObject", "ObrikDmObject",
         // Subgineries
-        "AccessObject", "AirObject", "AlarmObject", "ClimateObject", "CoolingObject", "CoworkingObject",
+        "AirObject", "ClimateObject", "CoolingObject", "CoworkingObject",
         "ElectricityObject", "GasObject", "GenericsObject", "HandlingObject", "HeatingObject",
         "MechanicsObject", "MultiroomObject", "ShadingObject", "WaterObject"};
     return names;
@@ -216,6 +215,8 @@ private slots:
         reported.sort();
         expectedUnknown.sort();
         QCOMPARE(reported, expectedUnknown);
+        // The access group's door and turnstile have no live objects.
+        QVERIFY(reported.contains(recordName("enginery", 316)) && reported.contains(recordName("enginery", 317)));
 
         // With its DALI devices built, the open-space area finds the lamps
         // and sensors that share them.
