@@ -115,21 +115,21 @@ void TestAlarm::sensorAlerts_data()
 {
     QTest::addColumn<Path>("path");
     QTest::addColumn<int>("type");
-    // value, valid pairs in order
-    QTest::addColumn<QVector<QPair<bool, bool>>>("states");
+    // In order: "1" true, "0" false, with "?" when not valid.
+    QTest::addColumn<QStringList>("states");
     QTest::addColumn<int>("raised");
     QTest::addColumn<bool>("valid");
     for (Path path : {Path::Items, Path::Variables}) {
         const char *name = path == Path::Items ? "items" : "variables";
         QTest::addRow("%s: fire true twice", name)
-            << path << int(E::FireSensor) << QVector<QPair<bool, bool>>{{true, true}, {true, true}} << 1 << true;
+            << path << int(E::FireSensor) << QStringList{"1", "1"} << 1 << true;
         QTest::addRow("%s: fire true, false, true", name)
-            << path << int(E::FireSensor) << QVector<QPair<bool, bool>>{{true, true}, {false, true}, {true, true}}
+            << path << int(E::FireSensor) << QStringList{"1", "0", "1"}
             << 2 << true;
         QTest::addRow("%s: leakage invalid true", name)
-            << path << int(E::LeakageSensor) << QVector<QPair<bool, bool>>{{true, false}} << 0 << false;
+            << path << int(E::LeakageSensor) << QStringList{"1?"} << 0 << false;
         QTest::addRow("%s: leakage true", name)
-            << path << int(E::LeakageSensor) << QVector<QPair<bool, bool>>{{true, true}} << 1 << true;
+            << path << int(E::LeakageSensor) << QStringList{"1"} << 1 << true;
     }
 }
 
@@ -137,7 +137,7 @@ void TestAlarm::sensorAlerts()
 {
     QFETCH(Path, path);
     QFETCH(int, type);
-    QFETCH(QVector<QPair<bool, bool>>, states);
+    QFETCH(QStringList, states);
     QFETCH(int, raised);
     QFETCH(bool, valid);
     OptionsScope options(path);
@@ -153,14 +153,26 @@ void TestAlarm::sensorAlerts()
     const bool fire = type == E::FireSensor;
     const int classId = fire ? C::FireSensor_Triggered : C::LeakageSensor_Triggered;
     int second = 0;
-    for (const auto &state : states)
-        deliverState(manager, path, 7, classId, 0, state.first, state.second, at(++second));
+    bool last = false;
+    QDateTime risen;
+    for (const QString &state : states) {
+        const bool value = state.startsWith('1');
+        const bool valid = !state.endsWith('?');
+        deliverState(manager, path, 7, classId, 0, value, valid, at(++second));
+        if (valid && value && !last)
+            risen = at(second);
+        if (valid)
+            last = value;
+    }
     const QString key = fire ? "FireSensor_Triggered" : "LeakageSensor_Triggered";
     const QString text = fire ? "barEventsFireSensor" : "barEventsLeakageSensor";
-    QCOMPARE(controller.lines(), QStringList(raised, "key " + key + ' ' + text));
+    QStringList expected;
+    for (int i = 0; i < raised; ++i)
+        expected << "key " + key + ' ' + text;
+    QCOMPARE(controller.lines(), expected);
     QCOMPARE(sensor->isValid(), valid);
     if (raised)
-        QCOMPARE(controller.calls.last().eventDate, at(second));
+        QCOMPARE(controller.calls.last().eventDate, risen);
     QVERIFY(manager.sent.isEmpty() && manager.posted.isEmpty());
 }
 
