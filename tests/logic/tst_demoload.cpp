@@ -64,6 +64,13 @@ const QSet<QString> &pendingClasses()
     return names;
 }
 
+// Kinds that get no live object by design (the access group's door and turnstile).
+const QSet<QString> &withoutObjects()
+{
+    static const QSet<QString> names{"enginery kind Door", "enginery kind Turnstile"};
+    return names;
+}
+
 // A record as the factory sees it: its section word (as in "Unknown <section>
 // type:"), its id and kind, and the class it names ("" when none).
 struct Record
@@ -185,7 +192,7 @@ private slots:
             } else {
                 expectedUnknown << recordName(r.section, r.id);
                 const QString name = r.className.isEmpty() ? r.section + " kind " + r.kind : r.className;
-                if (!pendingClasses().contains(name) && !notAllowed.contains(name))
+                if (!pendingClasses().contains(name) && !withoutObjects().contains(name) && !notAllowed.contains(name))
                     notAllowed.insert(name, QStringLiteral("%1 %2").arg(r.section).arg(r.id));
             }
         }
