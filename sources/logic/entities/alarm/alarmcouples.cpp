@@ -77,6 +77,7 @@ void AlarmSensorCouple::addUnit(Zenkot::LbkFUnit<bool> &unit, int classId, int r
 {
     unit.setClassId(classId);
     m_units.append(&unit);
+    m_unitClasses.append(classId);
     if (m_items)
         answerItems(unit, this, session(), replyMode, replyDelay);
 }
@@ -112,8 +113,8 @@ int AlarmSensorCouple::unsubscribe()
     // By class id and index only: the units may be gone (base destructor).
     if (m_items) {
         unregisterReader(m_triggeredClass);
-        for (Zenkot::LbkFUnit<bool> *unit : qAsConst(m_units))
-            unregisterReader(unit->classId());
+        for (int classId : qAsConst(m_unitClasses))
+            unregisterReader(classId);
     } else {
         for (int index : qAsConst(m_commandIndexes))
             unregisterVariable(index);

@@ -56,6 +56,7 @@ private:
     int m_triggeredIndex;
     bool m_items;
     QVector<Zenkot::LbkFUnit<bool> *> m_units;
+    QVector<int> m_unitClasses;
     QVector<int> m_commandIndexes;
 };
 

@@ -23,7 +23,7 @@ AlarmSensorObject::AlarmSensorObject(const Bam::Enginery *record, const Provider
 {
     m_triggered.setClassId(triggeredClass);
     m_triggered.setParent(this);
-    m_units.append({&m_triggered, triggeredIndex});
+    m_units.append({&m_triggered, triggeredClass, triggeredIndex});
     // The alert connects first, so it has seen the value before the object
     // announces it.
     m_alert = new ZenkotAlert(&m_triggered, classKeyOf(triggeredClass), QLatin1String(messageKey), false, raising,
@@ -47,7 +47,7 @@ void AlarmSensorObject::addStateUnit(Zenkot::FRLFUnit<bool, 1> &unit, int classI
 {
     unit.setClassId(classId);
     unit.setParent(this);
-    m_units.append({&unit, index});
+    m_units.append({&unit, classId, index});
     insertValidity(classId);
 }
 
@@ -77,9 +77,10 @@ int AlarmSensorObject::unsubscribe()
     const int count = EngineryObjTemplate::unsubscribe();
     if (count != 0)
         return count;
+    // By class id: a derived kind's units are gone when the base drops its users.
     for (const StateUnit &entry : qAsConst(m_units)) {
         if (m_subscribedItems)
-            unregisterFUnit(entry.unit);
+            unregisterReader(entry.classId);
         else
             unregisterVariable(entry.index);
     }

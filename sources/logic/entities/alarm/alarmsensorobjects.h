@@ -46,6 +46,7 @@ protected:
     struct StateUnit
     {
         Zenkot::FRLFUnit<bool, 1> *unit;
+        int classId;
         int index;
     };
 
