@@ -14,6 +14,7 @@
 #include "synchronizer/qzlxservice.h"
 #include "synchronizer/sessionoptions.h"
 
+#include "support/messagecapture.h"
 #include "support/tempenvironment.h"
 #include "synchronizer/fakecontroller.h"
 
@@ -202,6 +203,15 @@ private slots:
         auto *entrance = model.as<IntruderSensorObject>(EntranceGuard);
         QVERIFY(entrance);
 
+        // Below Editor the arm command is refused on the way out.
+        {
+            TestSupport::MessageCapture messages;
+            Synchronizer::IKiroManager::AccessMap rights{{{0, EntranceGuard}, Auth::AccessRights::Reviewer}};
+            session.setAccessRights(std::move(rights));
+            entrance->guard()->setValue(true);
+            QCOMPARE(messages.count(QtWarningMsg, "command refused: entity 219, right Reviewer"), 1);
+            session.clearAccessRights();
+        }
         entrance->guard()->setValue(true);
         QTRY_COMPARE_WITH_TIMEOUT(controller.ofType(FakeKiro::COMMAND_REQ).size(), 1, longWait);
         const QVariantMap command = controller.ofType(FakeKiro::COMMAND_REQ).first().variables.first();
