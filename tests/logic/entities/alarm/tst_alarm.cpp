@@ -9,6 +9,8 @@
 #include <QSignalSpy>
 #include <QtTest>
 
+#include <memory>
+
 using namespace AlarmTesting;
 using TestSupport::MessageCapture;
 
@@ -65,6 +67,8 @@ private slots:
     void intruderRaisesOnlyWhileArmed_data();
     void intruderRaisesOnlyWhileArmed();
     void acceptingSendsNothing();
+    void unsubscribeTakesTheSubscribedPath_data();
+    void unsubscribeTakesTheSubscribedPath();
     void variableIndexes();
     void commands_data();
     void commands();
@@ -232,6 +236,36 @@ void TestAlarm::acceptingSendsNothing()
                                               "accepted FireSensor_Triggered"}));
     QVERIFY(manager.sent.isEmpty());
     QVERIFY(manager.posted.isEmpty());
+}
+
+void TestAlarm::unsubscribeTakesTheSubscribedPath_data()
+{
+    QTest::addColumn<Path>("path");
+    QTest::newRow("items, then variables") << Path::Items;
+    QTest::newRow("variables, then items") << Path::Variables;
+}
+
+void TestAlarm::unsubscribeTakesTheSubscribedPath()
+{
+    QFETCH(Path, path);
+    auto options = std::make_unique<OptionsScope>(path);
+    RecordingManager manager;
+    const auto record = sensorRecord(9, E::IntruderSensor);
+    QScopedPointer<EngineryObject> sensor(makeObject(*record, &manager));
+    Synchronizer::VariableManager *variables = manager.variableManager();
+    const auto registered = [&] {
+        return QVector<bool>{bool(variables->reader({9, C::IntruderSensor_Triggered})),
+                             bool(variables->reader({9, C::IntruderSensor_Guard})),
+                             bool(variables->processor(Synchronizer::VariableManager::makeKey(9, 2))),
+                             bool(variables->processor(Synchronizer::VariableManager::makeKey(9, 3)))};
+    };
+    const bool items = path == Path::Items;
+    QCOMPARE(registered(), (QVector<bool>{items, items, !items, !items}));
+    options.reset();
+    OptionsScope other(items ? Path::Variables : Path::Items);
+    QMutexLocker lock(sensor->variableMutex());
+    QCOMPARE(sensor->unsubscribe(), 0);
+    QCOMPARE(registered(), (QVector<bool>{false, false, false, false}));
 }
 
 void TestAlarm::variableIndexes()
