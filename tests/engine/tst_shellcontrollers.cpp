@@ -25,6 +25,7 @@
 #include "logic/skin.h"
 #include "engine/swipehelper.h"
 #include "logic/entities/alerts.h"
+#include "logic/entities/frlentities.h"
 #include "logic/entities/project.h"
 #include "logic/lkiruisession.h"
 #include "system/coreoptions.h"
@@ -772,6 +773,60 @@ private slots:
         QVERIFY(lampLabels().isEmpty());
         m_options->setShowLabels(false);
 
+        m_view->session()->releaseProject();
+        QTRY_VERIFY_WITH_TIMEOUT(!m_view->rootUI()->project(), 30000);
+    }
+
+    // The demo's smoke detector tripped as the demo-mode control does: its
+    // couple answers, the events bar shows the message with its sound, and
+    // accepting the row stops the sound and leaves the row. The window is
+    // kept beside the test (events_smoke_alarm.png).
+    void demoSmokeAlarm()
+    {
+        QmlGlobal *global = QmlGlobal::instance();
+        QVERIFY(global);
+        global->setProjectEmbedded("://Project1");
+        QTimer user;
+        connect(&user, &QTimer::timeout, this,
+                [&] { TestSupport::answerDemoLoad(container(), TestSupport::LoadMessages::Left); });
+        user.start(50);
+        m_view->session()->setQmlGlobal(global);
+        QTRY_VERIFY_WITH_TIMEOUT(m_view->rootUI()->project(), 120000);
+        user.stop();
+        QTRY_VERIFY_WITH_TIMEOUT(openBars("loadingModalBar").isEmpty(), 10000);
+        int smokeId = 0;
+        for (const DemoProject::Device &device : DemoProject::devices())
+            if (device.type == Bam::EngineryType::FireSensor)
+                smokeId = device.id;
+        auto *smoke = dynamic_cast<Logic::Entities::IAlertObjectWDemo *>(
+            m_view->session()->entities()->findEnginery(smokeId));
+        QVERIFY(smoke);
+        AlertController *events = m_view->eventsAlerts();
+        auto *bar = qobject_cast<QQuickItem *>(events->bar());
+        QVERIFY(bar);
+        m_audio.plays.clear();
+        m_audio.stops.clear();
+
+        smoke->demoAlarm(true);
+        QTRY_COMPARE_WITH_TIMEOUT(funits(bar), QStringList{"FireSensor_Triggered"}, 10000);
+        const QJSValue row = bar->property("rows").value<QJSValue>().property(0);
+        QCOMPARE(row.property("key").toString(), QString("barEventsFireSensor"));
+        QVERIFY(row.property("isAlarmed").toBool());
+        QCOMPARE(m_audio.plays.size(), 1);
+        QCOMPARE(m_audio.plays.first().second, QString("FireSensor_Triggered"));
+        QTRY_VERIFY(bar->isVisible());
+        QQuickItem *accept = findItem(bar, "acceptButton");
+        QVERIFY(accept && accept->isVisible());
+        const QImage shot = m_view->window->grabWindow();
+        QVERIFY(shot.save(QDir(QStringLiteral(QT_TESTCASE_BUILDDIR)).filePath("events_smoke_alarm.png")));
+
+        click(accept);
+        QTRY_COMPARE(m_audio.stops.size(), 1);
+        QCOMPARE(m_audio.stops.first().second, QString("FireSensor_Triggered"));
+        QVERIFY(events->soundingAlarms().isEmpty());
+        QCOMPARE(funits(bar), QStringList{"FireSensor_Triggered"});
+
+        events->clear();
         m_view->session()->releaseProject();
         QTRY_VERIFY_WITH_TIMEOUT(!m_view->rootUI()->project(), 30000);
     }

@@ -44,11 +44,10 @@ const QSet<QString> &pendingClasses()
     static const QSet<QString> names{
         // Climate, air and water
         "AirFilterObject", "AirPressureSensorObject", "AirValveObject", "DuctFanObject", "DuctHumiditySensorObject",
-        "LeakageSensorObject", "RecuperatorObject", "ThermoSensorObject", "VentilationUnitObject",
-        "WaterAirHeaterObject", "WaterMeterObject", "WaterPumpObject", "WaterValveObject",
+        "RecuperatorObject", "ThermoSensorObject", "VentilationUnitObject", "WaterAirHeaterObject", "WaterMeterObject",
+        "WaterPumpObject", "WaterValveObject",
         // Shading, access and alarm
-        "BlindObject_", "CurtainObject_", "ShutterObject_", "FireSensorObject", "IntruderSensorObject",
-        "IndicatorObject",
+        "BlindObject_", "CurtainObject_", "ShutterObject_", "IndicatorObject",
         // Generic, media and utility
         "CameraObject", "DoorPhoneObject", "ScenarioObject",
         // Coworking and room booking
@@ -57,9 +56,16 @@ const QSet<QString> &pendingClasses()
         "TolvexObject", "NeskObject", "DaliObject", "VantoroObject", "KnxObject", "ObrikObject",
         "VantoroDmRlObject", "KnxDmRlObject", "KnxMotorObject", "KnxTmpSensorObject", "ObrikDmObject",
         // Subgineries
-        "AccessObject", "AirObject", "AlarmObject", "ClimateObject", "CoolingObject", "CoworkingObject",
-        "ElectricityObject", "GasObject", "HandlingObject", "HeatingObject",
+        "AirObject", "ClimateObject", "CoolingObject", "CoworkingObject", "ElectricityObject",
+        "GasObject", "HandlingObject", "HeatingObject",
         "MechanicsObject", "MultiroomObject", "ShadingObject", "WaterObject"};
+    return names;
+}
+
+// Kinds that get no live object by design (the access group's door and turnstile).
+const QSet<QString> &withoutObjects()
+{
+    static const QSet<QString> names{"enginery kind Door", "enginery kind Turnstile"};
     return names;
 }
 
@@ -184,7 +190,7 @@ private slots:
             } else {
                 expectedUnknown << recordName(r.section, r.id);
                 const QString name = r.className.isEmpty() ? r.section + " kind " + r.kind : r.className;
-                if (!pendingClasses().contains(name) && !notAllowed.contains(name))
+                if (!pendingClasses().contains(name) && !withoutObjects().contains(name) && !notAllowed.contains(name))
                     notAllowed.insert(name, QStringLiteral("%1 %2").arg(r.section).arg(r.id));
             }
         }
@@ -214,6 +220,8 @@ private slots:
         reported.sort();
         expectedUnknown.sort();
         QCOMPARE(reported, expectedUnknown);
+        // The access group's door and turnstile have no live objects.
+        QVERIFY(reported.contains(recordName("enginery", 316)) && reported.contains(recordName("enginery", 317)));
 
         // With its DALI devices built, the open-space area finds the lamps
         // and sensors that share them.

@@ -325,8 +325,10 @@ private slots:
         QCOMPARE(servers.size(), root.servers.size());
         QCOMPARE(engineries.size(), root.engineries.size());
 
-        // Kinds without a client object would only be logged.
-        const QSet<int> withoutObject{EngineryType::Door, EngineryType::Turnstile, EngineryType::AudioRenderer,
+        // Kinds without a client object would only be logged; the access
+        // group's door and turnstile stand there on purpose (reported unknown).
+        const QSet<int> accessKinds{EngineryType::Door, EngineryType::Turnstile};
+        const QSet<int> withoutObject{EngineryType::AudioRenderer,
                                       EngineryType::VideoRenderer, EngineryType::Pool, EngineryType::Stove,
                                       EngineryType::PushSensor, EngineryType::MotionSensor, EngineryType::Screen,
                                       EngineryType::Unknown};
@@ -364,6 +366,7 @@ private slots:
             ProviderType::ObrikDimmer};
         for (const Enginery *e : engineries) {
             QVERIFY2(!withoutObject.contains(e->type), qPrintable(QString::number(e->id)));
+            QVERIFY2(!accessKinds.contains(e->type) || (e->id == 316 || e->id == 317), qPrintable(QString::number(e->id)));
             const bool bookable = e->type == EngineryType::MeetingRoom || e->type == EngineryType::Workplace;
             if (e->recipe)
                 for (const auto &ingredient : e->recipe->ingredients) {
@@ -386,8 +389,10 @@ private slots:
                 if (s->type != SubgineryType::Coworking)
                     QVERIFY(type != EngineryType::MeetingRoom && type != EngineryType::Workplace);
             }
-            if (s->type == SubgineryType::Access || s->type == SubgineryType::Multiroom)
+            if (s->type == SubgineryType::Multiroom)
                 QVERIFY(s->engineries.isEmpty());
+            if (s->type == SubgineryType::Access)
+                QCOMPARE(s->engineries.size(), 2);
         }
         QCOMPARE(groupKinds.size(), 16);
 
@@ -590,8 +595,13 @@ private slots:
                 QVERIFY(marked.contains(label->id));
         }
         QCOMPARE(targets.size() + 1, locations.size());
-        // Everything but the door phone has a marker; every marked enginery is placed.
-        QCOMPARE(marked.size() + 1, engineries.size());
+        // Everything but the door phone, the door and the turnstile has a
+        // marker; every marked enginery is placed.
+        QSet<int> unmarked;
+        for (auto it = engineries.cbegin(); it != engineries.cend(); ++it)
+            if (!marked.contains(it.key()))
+                unmarked << it.key();
+        QCOMPARE(unmarked, (QSet<int>{217, 316, 317}));
         QSet<int> placed;
         for (const Location *l : locations)
             for (const auto &model : l->models)

@@ -329,6 +329,11 @@ const QVector<Device> &devices()
         {312, E::HotWaterMeter, QStringLiteral("Hot water"), 511, 160, 1175, Marker::Meter, {}, {}},
         {313, E::WasteWaterMeter, QStringLiteral("Waste water"), 511, 240, 1175, Marker::Meter, {}, {}},
         {314, E::LeakageSensor, QStringLiteral("Leak sensor"), 511, 500, 1020, Marker::Zone, {}, {}},
+        // Hall: a second intruder sensor for the security group, and the
+        // access group's door and turnstile (no live objects: left unknown).
+        {315, E::IntruderSensor, QStringLiteral("Hall guard"), 512, 1300, 900, Marker::Zone, {}, {}},
+        {316, E::Door, QStringLiteral("Hall door"), 512, 700, 640, Marker::None, {}, {}},
+        {317, E::Turnstile, QStringLiteral("Hall turnstile"), 512, 900, 640, Marker::None, {}, {}},
     };
     return list;
 }
@@ -339,7 +344,7 @@ const QVector<Group> &groups()
         // Open space at 507 and lobby at 504: both pick a lighting recording with a peak above zero.
         {401, S::Lighting, QStringLiteral("Open space lighting"), 507, {201, 202, 203, 204, 205, 206}, {}},
         {402, S::Lighting, QStringLiteral("Lobby lighting"), 504, {211, 212, 213, 214, 215}, {}},
-        {403, S::Access, QStringLiteral("Access"), 512, {}, {}},
+        {403, S::Access, QStringLiteral("Access"), 512, {316, 317}, {}},
         {404, S::Multiroom, QStringLiteral("Multiroom"), 512, {}, {}},
         {405, S::Water, QStringLiteral("Water"), 511, {311, 312, 313}, {}},
         {406, S::Climate, QStringLiteral("Office climate"), 505, {231, 232, 233, 234},
@@ -349,7 +354,7 @@ const QVector<Group> &groups()
                      {QStringLiteral("thermoregulator"),
                       with(thermoControl(), "presence", true)}}},
         {407, S::Handling, QStringLiteral("Entrance"), 504, {216, 217, 218}, {}},
-        {408, S::Alarm, QStringLiteral("Security"), buildingId, {219, 238, 314}, {}},
+        {408, S::Alarm, QStringLiteral("Security"), buildingId, {219, 238, 314, 315}, {}},
         {409, S::Mechanics, QStringLiteral("Office mechanics"), 505, {237}, {}},
         {410, S::Coworking, QStringLiteral("Booking"), buildingId, {251, 271, 281, 282}, {}},
         {411, S::Air, QStringLiteral("Ventilation"), 511,

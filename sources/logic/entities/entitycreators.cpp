@@ -2,6 +2,7 @@
 
 #include "logic/entities/climate/climateregistry.h"
 #include "logic/entities/generics/genericsregistry.h"
+#include "logic/entities/alarm/alarmregistry.h"
 #include "logic/entities/hardware/hardwareregistry.h"
 #include "logic/entities/lighting/lightingregistry.h"
 
@@ -38,6 +39,7 @@ void registerBuiltinCreators(EntityCreators &creators)
     registerHardwareObjects(creators);
     registerClimateObjects(creators);
     registerGenericsObjects(creators);
+    registerAlarmObjects(creators);
 }
 
 } // namespace Quor::Ferlo::Logic::Entities

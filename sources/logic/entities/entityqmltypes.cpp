@@ -1,5 +1,6 @@
 #include "logic/entities/entityqmltypes.h"
 
+#include "logic/entities/alarm/alarmregistry.h"
 #include "logic/entities/alarmparams.h"
 #include "logic/entities/alarmsmap.h"
 #include "logic/entities/alerts.h"
@@ -45,6 +46,7 @@ void registerEntityQmlTypes()
     registerLightingQmlTypes();
     registerClimateQmlTypes();
     registerGenericsQmlTypes();
+    registerAlarmQmlTypes();
 }
 
 } // namespace Quor::Ferlo::Logic::Entities

@@ -2,6 +2,7 @@
 
 #include "logic/entities/climate/climateregistry.h"
 #include "logic/entities/generics/genericsregistry.h"
+#include "logic/entities/alarm/alarmregistry.h"
 #include "logic/entities/hardware/hardwareregistry.h"
 #include "logic/entities/lighting/lightingregistry.h"
 
@@ -36,6 +37,7 @@ void registerBuiltinCouples(CoupleCreators &creators)
     registerHardwareCouples(creators);
     registerClimateCouples(creators);
     registerGenericsCouples(creators);
+    registerAlarmCouples(creators);
 }
 
 } // namespace Quor::Ferlo::Logic::Entities

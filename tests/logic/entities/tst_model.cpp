@@ -126,8 +126,8 @@ const char *const kindStates[] = {
     "PresenceSensor registered, LightingArea registered, EmergencyUnit registered, Door none, Turnstile none, AudioRenderer none, VideoRenderer none, Pool none, "
     "ColdWaterMeter pending, HotWaterMeter pending, WasteWaterMeter pending, TemperatureSensor registered, "
     "Thermoregulator registered, Fan registered, HeatedFloor registered, Stove none, Panel pending, Camera pending, "
-    "DoorPhone pending, Scenario pending, PushSensor none, FireSensor pending, IntruderSensor pending, "
-    "LeakageSensor pending, MotionSensor none, Shutter pending, Curtain pending, Blind pending, Screen none, "
+    "DoorPhone pending, Scenario pending, PushSensor none, FireSensor registered, IntruderSensor registered, "
+    "LeakageSensor registered, MotionSensor none, Shutter pending, Curtain pending, Blind pending, Screen none, "
     "MeetingRoom pending, Workplace pending, VentilationUnit pending, ElectricAirHeater pending, "
     "WaterAirHeater pending, WaterAirCooler pending, PlateRecuperator pending, RotorRecuperator pending, "
     "CoolantRecuperator pending, BypassRecuperator pending, InflowDuctFan pending, OutflowDuctFan pending, "
@@ -137,8 +137,8 @@ const char *const kindStates[] = {
     "DuctHumiditySensor pending, AirDifferentialPressureSensor pending, CapillaryThermostat pending, "
     "InflowAirPipe pending, OutflowAirPipe pending, Dashboard registered, Portal registered, Button registered, "
     "Selector registered, Indicator pending, Regulator registered, Editor registered, Unknown none",
-    "SubgineryType: Lighting registered, Access pending, Multiroom pending, Water pending, Climate pending, "
-    "Handling pending, Alarm pending, Mechanics pending, Coworking pending, Air pending, Shading pending, "
+    "SubgineryType: Lighting registered, Access registered, Multiroom pending, Water pending, Climate pending, "
+    "Handling pending, Alarm registered, Mechanics pending, Coworking pending, Air pending, Shading pending, "
     "Generics registered, Heating pending, Cooling pending, Electricity pending, Gas pending, Unknown none",
 };
 
