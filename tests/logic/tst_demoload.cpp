@@ -48,8 +48,7 @@ const QSet<QString> &pendingClasses()
         "ThermoregulatorObject", "TmpSensorObject", "VentilationUnitObject", "WaterAirHeaterObject",
         "WaterMeterObject", "WaterPumpObject", "WaterValveObject",
         // Shading, access and alarm
-        "BlindObject_", "CurtainObject_", "ShutterObject_", "FireSensorObject", "IntruderSensorObject",
-        "IndicatorObject",
+        "FireSensorObject", "IntruderSensorObject", "IndicatorObject",
         // Generic, media and utility
         "ButtonObject", "CameraObject", "DashboardObject", "DoorPhoneObject", "EditorObject", "PortalObject",
         "RegulatorObject", "ScenarioObject", "SelectorObject",
@@ -61,7 +60,7 @@ const QSet<QString> &pendingClasses()
         // Subgineries
         "AccessObject", "AirObject", "AlarmObject", "ClimateObject", "CoolingObject", "CoworkingObject",
         "ElectricityObject", "GasObject", "GenericsObject", "HandlingObject", "HeatingObject",
-        "MechanicsObject", "MultiroomObject", "ShadingObject", "WaterObject"};
+        "MechanicsObject", "MultiroomObject", "WaterObject"};
     return names;
 }
 

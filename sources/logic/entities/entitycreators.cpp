@@ -2,6 +2,7 @@
 
 #include "logic/entities/hardware/hardwareregistry.h"
 #include "logic/entities/lighting/lightingregistry.h"
+#include "logic/entities/shading/shadingregistry.h"
 
 namespace Quor::Ferlo::Logic::Entities {
 
@@ -35,6 +36,7 @@ void registerBuiltinCreators(EntityCreators &creators)
     // their classes here as they land.
     registerLightingObjects(creators);
     registerHardwareObjects(creators);
+    registerShadingObjects(creators);
 }
 
 } // namespace Quor::Ferlo::Logic::Entities

@@ -2,6 +2,7 @@
 
 #include "logic/entities/hardware/hardwareregistry.h"
 #include "logic/entities/lighting/lightingregistry.h"
+#include "logic/entities/shading/shadingregistry.h"
 
 namespace Quor::Ferlo::Logic::Entities {
 
@@ -21,6 +22,7 @@ void registerBuiltinCouples(CoupleCreators &creators)
     // their couples here as they land.
     registerLightingCouples(creators);
     registerHardwareCouples(creators);
+    registerShadingCouples(creators);
 }
 
 } // namespace Quor::Ferlo::Logic::Entities
