@@ -156,8 +156,17 @@ QString EntityInspector::providerPage(Bam::ProviderType::Enum type)
 
 QString EntityInspector::engineryPage(Bam::EngineryType::Enum type)
 {
-    return type == Bam::EngineryType::LightingArea ? QStringLiteral("LightArea.qml")
-                                                   : QStringLiteral("DefaultEquipment.qml");
+    using E = Bam::EngineryType;
+    switch (type) {
+    case E::LightingArea:
+        return QStringLiteral("LightArea.qml");
+    case E::Shutter:
+    case E::Curtain:
+    case E::Blind:
+        return QStringLiteral("ShadingEquipment.qml");
+    default:
+        return QStringLiteral("DefaultEquipment.qml");
+    }
 }
 
 Logic::Entities::Project *EntityInspector::currentProject() const

@@ -313,6 +313,9 @@ private slots:
             {"enginery", Bam::EngineryType::LightingArea, "LightArea.qml"},
             {"enginery", Bam::EngineryType::DimmingLight, "DefaultEquipment.qml"},
             {"enginery", Bam::EngineryType::Editor, "DefaultEquipment.qml"},
+            {"enginery", Bam::EngineryType::Blind, "ShadingEquipment.qml"},
+            {"enginery", Bam::EngineryType::Curtain, "ShadingEquipment.qml"},
+            {"enginery", Bam::EngineryType::Shutter, "ShadingEquipment.qml"},
         };
         for (const auto &row : rows)
             QTest::addRow("%s %d", row.kind, row.type) << row.kind << row.type << row.file;

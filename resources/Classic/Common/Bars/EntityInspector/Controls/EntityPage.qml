@@ -2,8 +2,9 @@ import QtQuick 2.15
 
 // The page of one entity in the inspector bar. Its tabs (`pages`, captions
 // in order) are the information tab, with the entity's type, name and id
-// as rows ordered by caption, and, when `membersCaption` is set, a list of
-// the entity's members (a server's managers, a manager's providers, ...).
+// as rows ordered by caption, when `membersCaption` is set a list of the
+// entity's members (a server's managers, a manager's providers, ...), then
+// the `extraPages` of a page that shows more.
 // The bar hands over `initialGet`, `entityId` and `entity`, the inspector's
 // description {kind, name, id, members}, and shows the tab `currentTab`.
 Item {
@@ -13,9 +14,12 @@ Item {
     property int entityId: -1
     property var entity: ({})
     property string membersCaption: ""
+    // Tabs a page adds after these, shown by the page itself.
+    property var extraPages: []
 
     readonly property string infoCaption: langText("barEntityPropertiesTabInfoTitle", "Info")
-    readonly property var pages: membersCaption !== "" ? [infoCaption, membersCaption] : [infoCaption]
+    readonly property var pages: (membersCaption !== "" ? [infoCaption, membersCaption] : [infoCaption])
+                                 .concat(extraPages)
     property string currentTab: infoCaption
 
     // The information rows {key, val}, in the order of their captions.
