@@ -277,8 +277,9 @@ private slots:
         QCOMPARE(static_cast<void *>(rotation),
                  shades.blind->qt_metacast("Zenkot::JIFRLRotationEngine"));
         QCOMPARE(static_cast<QObject *>(rotation->positionAngle()), channel(shades.blind.data(), "positionAngle"));
-        for (QObject *object : {static_cast<QObject *>(shades.blind.data()), static_cast<QObject *>(shades.shutter.data()),
-                                static_cast<QObject *>(shades.curtain.data()), static_cast<QObject *>(shades.group.data())}) {
+        const QVector<QObject *> objects{shades.blind.data(), shades.shutter.data(), shades.curtain.data(),
+                                         shades.group.data()};
+        for (QObject *object : objects) {
             auto *motion = static_cast<Zenkot::JIFRLMotionEngine *>(object->qt_metacast("Zenkot::JIFRLMotionEngine"));
             QVERIFY2(motion, object->metaObject()->className());
             QCOMPARE(static_cast<QObject *>(motion->motion()), channel(object, "motion"));
@@ -304,7 +305,9 @@ private slots:
         RecordingManager gateway;
         std::unique_ptr<EngineryCouple> couple(makeCouple(*shades.curtainRecord, &gateway));
         QVERIFY(couple);
-        const auto coupleReader = [&] { return gateway.variableManager()->reader({curtainId, C::Curtain_PositionLevel}); };
+        const auto coupleReader = [&] {
+            return gateway.variableManager()->reader({curtainId, C::Curtain_PositionLevel});
+        };
         QVERIFY(coupleReader());
         QCOMPARE(couple->subscribe(), 2);
         QCOMPARE(couple->unsubscribe(), 1);

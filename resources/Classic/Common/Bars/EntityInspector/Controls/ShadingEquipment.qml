@@ -113,8 +113,9 @@ EntityPage {
                     height: page.cell * 0.7
                     radius: 3
                     color: "transparent"
-                    border.color: input.activeFocus ? page.skinColour("commonBar.preferencesBarSelectedTabName", "#FF7300")
-                                                    : page.skinColour("divider", "#424242")
+                    border.color: input.activeFocus
+                                  ? page.skinColour("commonBar.preferencesBarSelectedTabName", "#FF7300")
+                                  : page.skinColour("divider", "#424242")
                     TextInput {
                         id: input
                         objectName: modelData.name
