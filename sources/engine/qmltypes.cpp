@@ -1,8 +1,7 @@
 #include "engine/qmltypes.h"
 
 #include "engine/awayprocessor.h"
-#include "engine/controls/lightcontrols.h"
-#include "engine/controls/lightingareacontrol.h"
+#include "engine/controls/builtinregistry.h"
 #include "engine/enginerygroup.h"
 #include "engine/entityinspector.h"
 #include "engine/fadingcontrol.h"
@@ -59,7 +58,6 @@ void registerQmlTypes()
         F::EngineryType, F::EntityType, F::FanSpeedMode, F::LouverMode, F::ManagerType, F::Mode, F::Preset,
         F::ProviderType, F::ServerType, F::SubgineryType,
         AwayProcessor,
-        Controls::EmergencyUnitControl, Controls::LightingAreaControl, Controls::RgbLightControl,
         EngineryGroup,
         EngineryGroupMA,
         EntityInspector,
@@ -103,6 +101,7 @@ void registerQmlTypes()
         Zenkot::NamedValue>("Ferlo", 1);
     // Argument types of invokables that QML passes objects to.
     qRegisterMetaType<IStoredChannel *>();
+    registerBuiltinControlTypes();
     Logic::Entities::registerEntityQmlTypes();
     qmlRegisterModule("Ferlo", 1, 0);
 }

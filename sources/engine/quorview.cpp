@@ -74,6 +74,9 @@ QuorView::QuorView()
     s_view = this;
     linkQmlModule();
     initShellResources();
+    // The shell's QML folders that carry a qmldir import by module name from
+    // the resource tree ("Classic.Subginery.Lighting" is ":/Classic/Subginery/Lighting").
+    addImportPath(QStringLiteral("qrc:/"));
     static LocalNetworkAccessFactory localOnly;
     setNetworkAccessManagerFactory(&localOnly);
     connect(this, &QObject::destroyed, [ui = m_ui] { delete ui; });

@@ -9,7 +9,7 @@
 #include "engine/ferloimageprovider.h"
 #include "engine/langpack.h"
 #include "engine/loadcontroller.h"
-#include "engine/mnemo/lightinglabelcontrols.h"
+#include "engine/controls/lighting/lightinglabelcontrols.h"
 #include "engine/mnemo/mnemo.h"
 #include "engine/mnemo/mnemomodel.h"
 #include "engine/mnemo/sgmnemoframe.h"

@@ -172,7 +172,7 @@ private:
         QElapsedTimer timer;
         timer.start();
         do {
-            found = words(screen());
+            found = words(screen("smoke_last_read.png"));
             if (std::all_of(texts.cbegin(), texts.cend(), [&](const QString &text) { return wordOf(found, text); }))
                 return found;
             QTest::qWait(500);
@@ -182,14 +182,30 @@ private:
     }
 
     void click(const QPoint &at) { run("xdotool", {"mousemove", QString::number(at.x()), QString::number(at.y()), "click", "1"}); }
-    // Holds the button at the point for the time, then lets go.
-    void hold(const QPoint &at, int ms, const std::function<void()> &whileHeld = {})
+    // Holds the button at the point until the screen shows what is looked
+    // for (or the time is up), then lets go; false when it never showed.
+    // Looking rather than counting: a loaded machine may be slow to show it.
+    bool holdUntil(const QPoint &at, const std::function<bool(const QImage &)> &shown, int timeoutMs)
     {
         run("xdotool", {"mousemove", QString::number(at.x()), QString::number(at.y()), "mousedown", "1"});
-        QTest::qWait(ms);
-        if (whileHeld)
-            whileHeld();
+        QElapsedTimer timer;
+        timer.start();
+        bool seen = false;
+        while (!seen && timer.elapsed() < timeoutMs)
+            seen = shown(screen());
         run("xdotool", {"mouseup", "1"});
+        return seen;
+    }
+    // A centred bar's workspace (the skin's grey) fills the middle of the screen.
+    bool barShown(const QImage &image) const
+    {
+        const QColor workspace(0xA0, 0xA0, 0xA0);
+        int matching = 0;
+        const QPoint centre = m_geometry.center();
+        for (int dy = -40; dy <= 40; dy += 8)
+            for (int dx = -200; dx <= 200; dx += 8)
+                matching += colourDistance(image.pixelColor(centre + QPoint(dx, dy)), workspace) <= 4 ? 1 : 0;
+        return matching > 100;
     }
 
     // The first camera view of a location, as the archive gives it.
@@ -400,14 +416,21 @@ private slots:
         const QPoint strip = screenPoint(lobby, lower.model, lampTop(211));
         QVERIFY(!strip.isNull());
 
+        // The slider stands where the finger is: many pixels around it change.
         QImage held;
-        hold(strip, 700, [&] { held = screen("smoke_3_slider.png"); });
-        // The slider stands where the finger is: many pixels around it changed.
-        QVERIFY2(changedAround(before, held, strip, 60) > 400, "no slider under the finger");
+        QVERIFY2(holdUntil(
+                     strip,
+                     [&](const QImage &image) {
+                         held = image;
+                         return changedAround(before, image, strip, 60) > 400 && !barShown(image);
+                     },
+                     1800),
+                 "no slider under the finger");
+        held.save(keep("smoke_3_slider.png"));
         settled();
 
-        hold(strip, 2600);
-        const QVector<Word> found = waitForWords({"RGB", "strip"}, 10000);
+        QVERIFY2(holdUntil(strip, [&](const QImage &image) { return barShown(image); }, 20000), "no bar");
+        const QVector<Word> found = waitForWords({"RGB", "strip"}, 30000);
         QVERIFY2(wordOf(found, "strip"), qPrintable(textOf(found)));
         screen("smoke_4_bar.png");
     }
@@ -432,13 +455,22 @@ private slots:
         }
         QVERIFY2(count > 200, "no inspector button under the bar's title");
         click(sum / count);
-        const QVector<Word> pin = waitForWords({"Configuration"}, 10000);
+        const QVector<Word> pin = waitForWords({"Configuration"}, 30000);
         QVERIFY2(wordOf(pin, "Configuration"), qPrintable(textOf(pin)));
-        run("xdotool", {"type", "--delay", "50", QString::fromLatin1(DemoProject::demoPin)});
-        run("xdotool", {"key", "Return"});
-        // The inspector, with the lamp selected: its name and its page's tabs.
-        const QVector<Word> found = waitForWords({"strip", "Info"}, 20000);
+        // The pin, typed until the bar takes it (a loaded machine may lose
+        // keys the bar gets before it shows).
+        QVector<Word> found;
+        for (int attempt = 0; attempt < 3 && !wordOf(found, "Info"); ++attempt) {
+            settled(5000);
+            run("xdotool", {"key", "ctrl+a", "BackSpace"});
+            run("xdotool", {"type", "--delay", "50", QString::fromLatin1(DemoProject::demoPin)});
+            run("xdotool", {"key", "Return"});
+            // The inspector, with the lamp selected: its name and its page's tabs.
+            found = waitForWords({"strip", "Info"}, 20000);
+        }
         screen("smoke_5_inspector.png");
+        if (!wordOf(found, "Info") || !wordOf(found, "strip"))
+            qWarning().noquote() << "the program's last lines:" << output().right(4000);
         QVERIFY2(wordOf(found, "Info") && wordOf(found, "strip"), qPrintable(textOf(found)));
     }
 };

@@ -104,8 +104,10 @@ QVector<Part> markerParts(const Device &d, double &labelZ)
         labelZ = 305;
         return {{'S', {boxAround(x, y, 12, 288, 298)}}, {'C', {boxAround(x, y, 35, 260, 300)}}};
     case Marker::Area:
+        // A strip on the floor along the area's lamps: its bar frames them.
         labelZ = 50;
-        return {{'S', {Mesh::prism(x, y, 40, 12, 2, 6)}}, {'C', {boxAround(x, y, 60, 0, 40)}}};
+        return {{'S', {Mesh::box(x - areaMarkerHalfLength, y - 25, 2, x + areaMarkerHalfLength, y + 25, 6)}},
+                {'C', {Mesh::box(x - areaMarkerHalfLength - 20, y - 45, 0, x + areaMarkerHalfLength + 20, y + 45, 40)}}};
     case Marker::Wallbox:
         labelZ = 195;
         return {{'S', {boxAround(x, y, 18, 130, 166)}}, {'C', {boxAround(x, y, 35, 110, 190)}}};

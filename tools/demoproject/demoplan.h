@@ -36,6 +36,10 @@ constexpr double lampMarkerRadius = 22;
 constexpr double lampMarkerBottom = 268;
 constexpr double lampMarkerTop = 280;
 
+// A lighting area's marker: a strip on the floor this long each way from
+// the area's point, under the row of its lamps.
+constexpr double areaMarkerHalfLength = 520;
+
 // The construction's colours as the models carry them; glass is translucent.
 inline const QColor slabColor{200, 196, 188};
 inline const QColor wallColor{242, 239, 232};

@@ -1,7 +1,5 @@
 #include "engine/mnemo/mnemocontrolfactory.h"
 
-#include "engine/controls/lightcontrols.h"
-
 #include "logic/entities/engineryshell.h"
 #include "logic/entities/entityoptions.h"
 
@@ -122,13 +120,6 @@ void MnemoControlCreators::editGlobal(const std::function<void(MnemoControlCreat
 {
     QMutexLocker lock(&tableMutex());
     edit(table());
-}
-
-void registerBuiltinControls(MnemoControlCreators &creators)
-{
-    // The control families (sources/engine/controls) register their classes
-    // here as they land.
-    Controls::registerLightingControls(creators);
 }
 
 QString mnemoControlClass(Bam::EngineryType::Enum type, bool shadingItems)

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "app/classkey.h"
 #include "bam/entitykinds.h"
 
 #include <QHash>
@@ -40,10 +41,17 @@ struct MnemoControlCreators
     {
         return [](Logic::Entities::EngineryShell *equipment) -> MnemoControl * { return new T(equipment); };
     }
+    // Files T under its own class name (the name mnemoControlClass gives).
+    template<typename T>
+    void add()
+    {
+        controls.insert(classKey<T>(), control<T>());
+    }
 };
 
-// Fills the process-wide table with the controls built so far; each family
-// adds its registration here. Runs once, on the first use of the table.
+// Fills the process-wide table with the controls of the equipment families
+// (one call per family, in engine/controls/builtinregistry.cpp). Runs once,
+// on the first use of the table.
 void registerBuiltinControls(MnemoControlCreators &creators);
 
 // The control class of an enginery type (in Quor::Ferlo::Engine::Controls),

@@ -1,8 +1,6 @@
 #include "engine/mnemo/mnemolabelcontrol.h"
 
 #include "engine/mnemo/labelcomponents.h"
-#include "engine/mnemo/lightinglabelcontrols.h"
-#include "engine/mnemo/lightarealabelcontrol.h"
 #include "engine/mnemo/mnemo.h"
 #include "engine/mnemo/mnemocontrol.h"
 #include "engine/mnemo/mnemolabel.h"
@@ -174,14 +172,6 @@ void MnemoLabelControlCreators::editGlobal(const std::function<void(MnemoLabelCo
 {
     QMutexLocker lock(&tableMutex());
     edit(table());
-}
-
-void registerBuiltinLabels(MnemoLabelControlCreators &creators)
-{
-    // The label families register their classes here as they land.
-    creators.labels.insert(QStringLiteral("LightingLabelControl"), MnemoLabelControlCreators::label<LightingLabelControl>());
-    creators.labels.insert(QStringLiteral("SensorLabelControl"), MnemoLabelControlCreators::label<SensorLabelControl>());
-    creators.labels.insert(QStringLiteral("LightAreaLabelControl"), MnemoLabelControlCreators::label<LightAreaLabelControl>());
 }
 
 QString mnemoLabelControlClass(Bam::EngineryType::Enum type)

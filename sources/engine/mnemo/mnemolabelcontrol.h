@@ -1,5 +1,6 @@
 #pragma once
 
+#include "app/classkey.h"
 #include "bam/entitykinds.h"
 #include "engine/mnemo/mnemocontrol.h"
 
@@ -103,10 +104,17 @@ struct MnemoLabelControlCreators
     {
         return [](QObject *parent, MnemoControl *control) -> MnemoLabelControl * { return new T(parent, control); };
     }
+    // Files T under its own class name (the name mnemoLabelControlClass gives).
+    template<typename T>
+    void add()
+    {
+        labels.insert(classKey<T>(), label<T>());
+    }
 };
 
-// Fills the process-wide table with the label classes built so far; each
-// family adds its registration here. Runs once, on the first use.
+// Fills the process-wide table with the label classes of the equipment
+// families (one call per family, in engine/controls/builtinregistry.cpp).
+// Runs once, on the first use.
 void registerBuiltinLabels(MnemoLabelControlCreators &creators);
 
 // The label class of an enginery type, empty for the types that have none

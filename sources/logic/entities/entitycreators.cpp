@@ -32,8 +32,7 @@ void EntityCreators::editGlobal(const std::function<void(EntityCreators &)> &edi
 
 void registerBuiltinCreators(EntityCreators &creators)
 {
-    // The equipment families (lighting/, climate/, hardware/...) register
-    // their classes here as they land.
+    // One call per equipment family (lighting/, climate/, hardware/...).
     registerLightingObjects(creators);
     registerHardwareObjects(creators);
     registerShadingObjects(creators);

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "app/classkey.h"
+
 #include <QHash>
 #include <QMutex>
 #include <QMap>
@@ -170,6 +172,18 @@ struct EntityCreators : CreatorShapes
     // Whether a creator exists for the class of that name.
     bool has(const QString &className) const;
 
+    // File T under its own class name (the name the kind rules give).
+    template<typename T>
+    void addEnginery()
+    {
+        engineries.insert(classKey<T>(), enginery<T>());
+    }
+    template<typename T>
+    void addSubginery()
+    {
+        subgineries.insert(classKey<T>(), subginery<T>());
+    }
+
     // A copy of the process-wide table (the built-in families' classes and
     // whatever start-up added).
     static EntityCreators global();
@@ -177,9 +191,9 @@ struct EntityCreators : CreatorShapes
     static void editGlobal(const std::function<void(EntityCreators &)> &edit);
 };
 
-// Fills the process-wide table with the classes of the equipment families
-// built so far; each family adds its registration here. Runs once, on the
-// first use of the table.
+// Fills the process-wide table with the classes of the equipment families:
+// one call per family (its <family>registry.cpp). Runs once, on the first
+// use of the table.
 void registerBuiltinCreators(EntityCreators &creators);
 
 } // namespace Quor::Ferlo::Logic::Entities

@@ -6,6 +6,18 @@
 
 namespace Quor::Ferlo::Logic::Entities {
 
+bool CoupleCreators::has(const QString &className) const
+{
+    // The classes of the factory's post-passes have creators of their own.
+    if (className == QLatin1String("LightingAreaCouple"))
+        return bool(lightingArea);
+    if (className == QLatin1String("VentilationUnitCouple"))
+        return bool(ventilationUnit);
+    return providers.contains(className) || managers.contains(className) || servers.contains(className)
+           || engineries.contains(className) || journalingEngineries.contains(className)
+           || subgineries.contains(className);
+}
+
 CoupleCreators CoupleCreators::global()
 {
     return CreatorTable<CoupleCreators, registerBuiltinCouples>::copy();
@@ -18,8 +30,7 @@ void CoupleCreators::editGlobal(const std::function<void(CoupleCreators &)> &edi
 
 void registerBuiltinCouples(CoupleCreators &creators)
 {
-    // The equipment families (lighting/, climate/, hardware/...) register
-    // their couples here as they land.
+    // One call per equipment family (lighting/, climate/, hardware/...).
     registerLightingCouples(creators);
     registerHardwareCouples(creators);
     registerShadingCouples(creators);

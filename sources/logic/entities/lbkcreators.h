@@ -60,6 +60,21 @@ struct CoupleCreators : CreatorShapes
     LightingArea lightingArea;
     VentilationUnit ventilationUnit;
 
+    // Whether a creator exists for the couple class of that name.
+    bool has(const QString &className) const;
+
+    // File T under its own class name (the name the couple rules give).
+    template<typename T>
+    void addJournalingEnginery()
+    {
+        journalingEngineries.insert(classKey<T>(), journalingEnginery<T>());
+    }
+    template<typename T>
+    void addSubginery()
+    {
+        subgineries.insert(classKey<T>(), subginery<T>());
+    }
+
     // A copy of the process-wide table (the built-in families' couples and
     // whatever start-up added).
     static CoupleCreators global();
@@ -75,9 +90,9 @@ struct CoupleCreators : CreatorShapes
     }
 };
 
-// Fills the process-wide table with the couples of the equipment families
-// built so far; each family adds its registration here. Runs once, on the
-// first use of the table.
+// Fills the process-wide table with the couples of the equipment families:
+// one call per family (its <family>registry.cpp). Runs once, on the first
+// use of the table.
 void registerBuiltinCouples(CoupleCreators &creators);
 
 } // namespace Quor::Ferlo::Logic::Entities

@@ -11,6 +11,9 @@ class DimmingLightCouple : public GLevelCouple<Bam::DimmingLightAttributes, unsi
                            public Zenkot::JILbkRawDimmer
 {
 public:
+    // Its key in the creator tables (no meta-object of its own).
+    static constexpr const char *className = "DimmingLightCouple";
+
     DimmingLightCouple(const Bam::Enginery *record, Providers &providers, Synchronizer::IKiroManager *manager,
                        const QSharedPointer<HistoryCouple> &history);
     ~DimmingLightCouple() override;

@@ -11,6 +11,9 @@ class DynamicLightCouple : public GLevelCouple<Bam::DynamicLightAttributes, unsi
                            public Zenkot::JILbkScenarioSwitch
 {
 public:
+    // Its key in the creator tables (no meta-object of its own).
+    static constexpr const char *className = "DynamicLightCouple";
+
     DynamicLightCouple(const Bam::Enginery *record, Providers &providers, Synchronizer::IKiroManager *manager,
                        const QSharedPointer<HistoryCouple> &history);
 

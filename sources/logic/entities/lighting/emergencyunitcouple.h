@@ -14,6 +14,9 @@ class EmergencyUnitCouple : public GLightingCouple<Bam::Attributes, void>,
                             public Zenkot::JILbkEmerLigting
 {
 public:
+    // Its key in the creator tables (no meta-object of its own).
+    static constexpr const char *className = "EmergencyUnitCouple";
+
     static constexpr int testSeconds = 10;
 
     EmergencyUnitCouple(const Bam::Enginery *record, Providers &providers, Synchronizer::IKiroManager *manager,

@@ -29,43 +29,40 @@ namespace Quor::Ferlo::Logic::Entities {
 
 void registerLightingObjects(EntityCreators &creators)
 {
-    auto &table = creators.engineries;
-    table.insert(QStringLiteral("SwitchingLightObject"), EntityCreators::enginery<SwitchingLightObject>());
-    table.insert(QStringLiteral("DimmingLightObject"), EntityCreators::enginery<DimmingLightObject>());
-    table.insert(QStringLiteral("TunableWhiteLightObject"), EntityCreators::enginery<TunableWhiteLightObject>());
-    table.insert(QStringLiteral("RgbLightObject"), EntityCreators::enginery<RgbLightObject>());
-    table.insert(QStringLiteral("RgbwLightObject"), EntityCreators::enginery<RgbwLightObject>());
-    table.insert(QStringLiteral("DynamicLightObject"), EntityCreators::enginery<DynamicLightObject>());
-    table.insert(QStringLiteral("LightSensorObject"), EntityCreators::enginery<LightSensorObject>());
-    table.insert(QStringLiteral("PresenceSensorObject"), EntityCreators::enginery<PresenceSensorObject>());
-    table.insert(QStringLiteral("EmergencyUnitObject"), EntityCreators::enginery<EmergencyUnitObject>());
+    creators.addEnginery<SwitchingLightObject>();
+    creators.addEnginery<DimmingLightObject>();
+    creators.addEnginery<TunableWhiteLightObject>();
+    creators.addEnginery<RgbLightObject>();
+    creators.addEnginery<RgbwLightObject>();
+    creators.addEnginery<DynamicLightObject>();
+    creators.addEnginery<LightSensorObject>();
+    creators.addEnginery<PresenceSensorObject>();
+    creators.addEnginery<EmergencyUnitObject>();
     creators.lightingArea = [](const Bam::Enginery *record, ProviderList &providers,
                                Synchronizer::IKiroManager *manager, const QSet<int> &areas,
                                const QMap<int, QSet<int>> &users) -> EngineryObject * {
         return new LightingAreaObject(record, providers, manager, areas, users);
     };
-    creators.subgineries.insert(QStringLiteral("LightingObject"), EntityCreators::subginery<LightingObject>());
+    creators.addSubginery<LightingObject>();
 }
 
 void registerLightingCouples(CoupleCreators &creators)
 {
-    auto &table = creators.journalingEngineries;
-    table.insert(QStringLiteral("SwitchingLightCouple"), CoupleCreators::journalingEnginery<SwitchingLightCouple>());
-    table.insert(QStringLiteral("DimmingLightCouple"), CoupleCreators::journalingEnginery<DimmingLightCouple>());
-    table.insert(QStringLiteral("TunableWhiteLightCouple"),
-                 CoupleCreators::journalingEnginery<TunableWhiteLightCouple>());
-    table.insert(QStringLiteral("RgbLightCouple"), CoupleCreators::journalingEnginery<RgbLightCouple>());
-    table.insert(QStringLiteral("RgbwLightCouple"), CoupleCreators::journalingEnginery<RgbwLightCouple>());
-    table.insert(QStringLiteral("DynamicLightCouple"), CoupleCreators::journalingEnginery<DynamicLightCouple>());
-    table.insert(QStringLiteral("LightSensorCouple"), CoupleCreators::journalingEnginery<LightSensorCouple>());
-    table.insert(QStringLiteral("PresenceSensorCouple"), CoupleCreators::journalingEnginery<PresenceSensorCouple>());
-    table.insert(QStringLiteral("EmergencyUnitCouple"), CoupleCreators::journalingEnginery<EmergencyUnitCouple>());
+    creators.addJournalingEnginery<SwitchingLightCouple>();
+    creators.addJournalingEnginery<DimmingLightCouple>();
+    creators.addJournalingEnginery<TunableWhiteLightCouple>();
+    creators.addJournalingEnginery<RgbLightCouple>();
+    creators.addJournalingEnginery<RgbwLightCouple>();
+    creators.addJournalingEnginery<DynamicLightCouple>();
+    creators.addJournalingEnginery<LightSensorCouple>();
+    creators.addJournalingEnginery<PresenceSensorCouple>();
+    creators.addJournalingEnginery<EmergencyUnitCouple>();
     creators.lightingArea = [](const Bam::Enginery *record, ProviderList &providers,
                                Synchronizer::IKiroManager *manager, const QSet<int> &areas,
                                const QMap<int, QSet<int>> &users) -> EngineryCouple * {
         return new LightingAreaCouple(record, providers, manager, areas, users);
     };
-    creators.subgineries.insert(QStringLiteral("LightingCouple"), CoupleCreators::subginery<LightingCouple>());
+    creators.addSubginery<LightingCouple>();
 }
 
 void registerLightingQmlTypes()

@@ -8,6 +8,9 @@ namespace Quor::Ferlo::Logic::Entities {
 class RgbLightCouple : public GColourCouple<QRGBBase>, public Zenkot::JILbkRGBDimmer
 {
 public:
+    // Its key in the creator tables (no meta-object of its own).
+    static constexpr const char *className = "RgbLightCouple";
+
     RgbLightCouple(const Bam::Enginery *record, Providers &providers, Synchronizer::IKiroManager *manager,
                    const QSharedPointer<HistoryCouple> &history);
 

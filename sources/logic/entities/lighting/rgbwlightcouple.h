@@ -9,6 +9,9 @@ namespace Quor::Ferlo::Logic::Entities {
 class RgbwLightCouple : public GColourCouple<QRGBWhite>, public Zenkot::JILbkRGBWDimmer
 {
 public:
+    // Its key in the creator tables (no meta-object of its own).
+    static constexpr const char *className = "RgbwLightCouple";
+
     RgbwLightCouple(const Bam::Enginery *record, Providers &providers, Synchronizer::IKiroManager *manager,
                     const QSharedPointer<HistoryCouple> &history);
 

@@ -36,6 +36,9 @@ private:
 class LightSensorCouple : public SensorCouple, public Zenkot::JILbkLigtingSensor
 {
 public:
+    // Its key in the creator tables (no meta-object of its own).
+    static constexpr const char *className = "LightSensorCouple";
+
     LightSensorCouple(const Bam::Enginery *record, Providers &providers, Synchronizer::IKiroManager *manager,
                       const QSharedPointer<HistoryCouple> &history);
 
@@ -51,6 +54,9 @@ private:
 class PresenceSensorCouple : public SensorCouple, public Zenkot::JILbkPresenceSensor
 {
 public:
+    // Its key in the creator tables (no meta-object of its own).
+    static constexpr const char *className = "PresenceSensorCouple";
+
     PresenceSensorCouple(const Bam::Enginery *record, Providers &providers, Synchronizer::IKiroManager *manager,
                          const QSharedPointer<HistoryCouple> &history);
 

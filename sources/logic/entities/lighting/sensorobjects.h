@@ -34,6 +34,9 @@ private:
 class LightSensorObject : public SensorObject, public Zenkot::JIFRLLigtingSensor
 {
 public:
+    // Its key in the creator tables (no meta-object of its own).
+    static constexpr const char *className = "LightSensorObject";
+
     LightSensorObject(const Bam::Enginery *record, Providers &providers, Synchronizer::IKiroManager *manager);
 
     Zenkot::FRLFUnit<quint16, 1> *currentLuminosity() override { return &m_luminosity; }
@@ -46,6 +49,9 @@ private:
 class PresenceSensorObject : public SensorObject, public Zenkot::JIFRLPresenceSensor
 {
 public:
+    // Its key in the creator tables (no meta-object of its own).
+    static constexpr const char *className = "PresenceSensorObject";
+
     PresenceSensorObject(const Bam::Enginery *record, Providers &providers, Synchronizer::IKiroManager *manager);
 
     Zenkot::FRLFUnit<bool, 1> *currentPresence() override { return &m_presence; }

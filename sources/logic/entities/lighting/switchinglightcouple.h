@@ -13,6 +13,9 @@ class SwitchingLightCouple : public GLightingCouple<Bam::BasicLightAttributes, v
                              public Zenkot::JILbkGroupLevel
 {
 public:
+    // Its key in the creator tables (no meta-object of its own).
+    static constexpr const char *className = "SwitchingLightCouple";
+
     SwitchingLightCouple(const Bam::Enginery *record, Providers &providers, Synchronizer::IKiroManager *manager,
                          const QSharedPointer<HistoryCouple> &history);
     ~SwitchingLightCouple() override;

@@ -10,6 +10,9 @@ class TunableWhiteLightCouple : public GLevelCouple<Bam::TunableWhiteLightAttrib
                                 public Zenkot::JILbkTWDimmer
 {
 public:
+    // Its key in the creator tables (no meta-object of its own).
+    static constexpr const char *className = "TunableWhiteLightCouple";
+
     TunableWhiteLightCouple(const Bam::Enginery *record, Providers &providers, Synchronizer::IKiroManager *manager,
                             const QSharedPointer<HistoryCouple> &history);
 

@@ -1,6 +1,6 @@
 import QtQuick 2.15
 import Ferlo 1.0
-import "../../../Common/Bars/ModalBars/Centered"
+import Classic.Common.Bars.ModalBars.Centered 1.0
 
 // The scenes of a dynamic lamp on a half circle; a click plays one.
 SelfDestroyingModalBar {

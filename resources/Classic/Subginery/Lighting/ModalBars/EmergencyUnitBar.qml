@@ -1,5 +1,5 @@
 import QtQuick 2.15
-import "../../../Common/Bars/ModalBars/Centered"
+import Classic.Common.Bars.ModalBars.Centered 1.0
 
 // An emergency unit's state: on, battery charge and mode.
 SelfDestroyingModalBar {

@@ -1,5 +1,5 @@
 import QtQuick 2.15
-import "../../../Common/Bars/ModalBars/Centered"
+import Classic.Common.Bars.ModalBars.Centered 1.0
 
 // A list to pick one entry from (the presence actions and scenes of the
 // lighting-area bar); a pick emits selected(index) and closes the bar,

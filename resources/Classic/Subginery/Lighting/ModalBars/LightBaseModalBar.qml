@@ -1,5 +1,5 @@
 import QtQuick 2.15
-import "../../../Common/Bars/ModalBars/Centered"
+import Classic.Common.Bars.ModalBars.Centered 1.0
 
 // The common lamp bar: the disk that switches the lamp, the inspector and
 // preset buttons and, for DALI lamps, the maximum and minimum level, the

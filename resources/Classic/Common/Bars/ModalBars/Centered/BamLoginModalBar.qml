@@ -29,6 +29,9 @@ SelfDestroyingModalBar {
     cellsWide: 8
     cellsHigh: 6
     onOpened: pin.forceActiveFocus()
+    // Typing goes to the pin from the moment the bar shows, even before
+    // its fade-in has ended and the field holds the focus.
+    Keys.forwardTo: [pin]
 
     Column {
         anchors.fill: parent

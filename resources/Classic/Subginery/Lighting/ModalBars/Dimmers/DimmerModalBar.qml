@@ -1,5 +1,5 @@
 import QtQuick 2.15
-import ".."
+import Classic.Subginery.Lighting 1.0
 
 // The bar of a dimming lamp: its level, and the common lamp bar.
 LightBaseModalBar {

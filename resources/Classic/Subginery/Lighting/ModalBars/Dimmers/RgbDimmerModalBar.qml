@@ -1,5 +1,5 @@
 import QtQuick 2.15
-import ".."
+import Classic.Subginery.Lighting 1.0
 
 // The bar of an RGB lamp: a slider per channel (0..10000), the level of a
 // simple lamp, and the common lamp bar.

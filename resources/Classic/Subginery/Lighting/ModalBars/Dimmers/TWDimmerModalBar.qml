@@ -1,5 +1,5 @@
 import QtQuick 2.15
-import ".."
+import Classic.Subginery.Lighting 1.0
 
 // The bar of a tunable-white lamp: its colour temperature (cold at the
 // bottom, warm at the top), its level, and the common lamp bar.

@@ -1,9 +1,9 @@
-#include "engine/mnemo/lightinglabelcontrols.h"
+#include "engine/controls/lighting/lightinglabelcontrols.h"
 
 #include "bam/attributes/managerattributes.h"
-#include "engine/controls/baselightcontrols.h"
+#include "engine/controls/lighting/baselightcontrols.h"
+#include "engine/controls/lighting/lightinglabeltexts.h"
 #include "engine/langpack.h"
-#include "engine/mnemo/lightinglabeltexts.h"
 #include "engine/rootuicontrol.h"
 #include "engine/subginerystate.h"
 #include "logic/entities/engineryshell.h"

@@ -1,4 +1,4 @@
-#include "lightinglabeltexts.h"
+#include "engine/controls/lighting/lightinglabeltexts.h"
 
 #include <QStringList>
 

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "bam/entitykinds.h"
-#include "engine/controls/lampopeners.h"
+#include "engine/controls/lighting/lampopeners.h"
 #include "engine/mnemo/mnemocontrol.h"
 #include "logic/entities/engineryobject.h"
 #include "zenkot/protocolenums.h"

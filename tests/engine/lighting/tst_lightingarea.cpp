@@ -4,11 +4,11 @@
 // switches the area on a tap and opens its full-screen bar on a 2 s hold
 // (with the all-lamps dimmer, DALI limits and the scene's look), or the
 // confirmation without interfaceV5; the area's label follows the filter.
-#include "engine/controls/lightcontrols.h"
-#include "engine/controls/lightingareacontrol.h"
-#include "engine/controls/lightingcolors.h"
+#include "engine/controls/lighting/lightarealabelcontrol.h"
+#include "engine/controls/lighting/lightcontrols.h"
+#include "engine/controls/lighting/lightingareacontrol.h"
+#include "engine/controls/lighting/lightingcolors.h"
 #include "engine/langpack.h"
-#include "engine/mnemo/lightarealabelcontrol.h"
 #include "engine/mnemo/mnemo.h"
 #include "engine/mnemo/mnemograph.h"
 #include "engine/mnemo/mnemolabel.h"
@@ -38,7 +38,7 @@
 
 #include "support/tempenvironment.h"
 #include "support/windowprobes.h"
-#include "shelltesting.h"
+#include "engine/shelltesting.h"
 
 #include <QQmlAbstractUrlInterceptor>
 #include <QQmlContext>

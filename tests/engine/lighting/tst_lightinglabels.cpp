@@ -2,15 +2,14 @@
 // read from the real text label item, with DALI, KNX and DALI-2 providers
 // standing in for the bus devices and their managers; when a label shows,
 // what it holds while it shows, and how a filter change rebinds it.
-#include "logic/entities/lightingtesting.h"
-#include "../zenkot/dalitesting.h"
-#include "scenefixture.h"
+#include "lightingscenetesting.h"
+#include "engine/scenefixture.h"
 
-#include "engine/controls/lightcontrols.h"
+#include "engine/controls/lighting/lightcontrols.h"
+#include "engine/controls/lighting/lightinglabelcontrols.h"
+#include "engine/controls/lighting/lightinglabeltexts.h"
 #include "engine/ferloui.h"
 #include "engine/langpack.h"
-#include "engine/mnemo/lightinglabelcontrols.h"
-#include "engine/mnemo/lightinglabeltexts.h"
 #include "engine/mnemo/mnemo.h"
 #include "engine/mnemo/mnemocontrolfactory.h"
 #include "engine/mnemo/mnemolabel.h"
@@ -40,7 +39,7 @@
 
 using namespace Quor::Ferlo;
 using namespace Quor::Ferlo::Engine;
-using namespace LightingTesting;
+using namespace LightingSceneTesting;
 using namespace Quor::Ferlo::Zenkot;
 using Logic::Entities::ManagerShell;
 using Logic::Entities::ProviderShell;
@@ -213,9 +212,7 @@ struct Device
             provider->setOwner(owner);
             providers << provider;
         }
-        const auto create = EntityCreators::global().engineries.value(type + QStringLiteral("Object"));
-        if (create)
-            object.reset(create(record.data(), providers, &manager));
+        object.reset(makeObject(type, record.data(), providers, &manager));
         if (object)
             control.reset(Engine::createMnemoControl(object.data()));
     }

@@ -1,4 +1,4 @@
-#include "engine/controls/lampopeners.h"
+#include "engine/controls/lighting/lampopeners.h"
 
 #include "engine/mnemo/mnemo.h"
 #include "engine/mnemo/mnemoanimator.h"

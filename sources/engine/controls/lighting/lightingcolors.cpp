@@ -1,4 +1,4 @@
-#include "lightingcolors.h"
+#include "engine/controls/lighting/lightingcolors.h"
 
 #include <algorithm>
 #include <cmath>

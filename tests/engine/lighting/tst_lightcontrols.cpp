@@ -2,12 +2,11 @@
 // session: the factory makes the registered control of every lamp and
 // sensor kind, a tap switches the equipment through its live object, the
 // configuration states and the focus view's visibility rule.
-#include "../logic/entities/lightingtesting.h"
-#include "../zenkot/dalitesting.h"
+#include "lightingscenetesting.h"
 
 #include "bam/model.h"
-#include "engine/controls/lightcontrols.h"
-#include "engine/controls/lightingcolors.h"
+#include "engine/controls/lighting/lightcontrols.h"
+#include "engine/controls/lighting/lightingcolors.h"
 #include "engine/mnemo/mnemo.h"
 #include "engine/mnemo/mnemocontrolfactory.h"
 #include "engine/quorview.h"
@@ -26,7 +25,7 @@
 #include <memory>
 
 using namespace Quor::Ferlo;
-using namespace LightingTesting;
+using namespace LightingSceneTesting;
 using Engine::MnemoControl;
 using Engine::Controls::BaseLightControl;
 using Engine::Controls::LightingMemberControl;
@@ -72,9 +71,7 @@ struct Equipment
             else
                 providers << QSharedPointer<ProviderShell>(new TestProvider(providerRecord, &manager));
         }
-        const auto create = EntityCreators::global().engineries.value(type + QStringLiteral("Object"));
-        if (create)
-            object.reset(create(record.data(), providers, &manager));
+        object.reset(makeObject(type, record.data(), providers, &manager));
     }
 
     RecordingManager manager;

@@ -1,4 +1,4 @@
-#include "engine/mnemo/lightarealabelcontrol.h"
+#include "engine/controls/lighting/lightarealabelcontrol.h"
 
 #include "engine/langpack.h"
 #include "engine/rootuicontrol.h"

@@ -1,8 +1,6 @@
-#include "engine/controls/lightcontrols.h"
+#include "engine/controls/lighting/lightcontrols.h"
 
-#include "engine/controls/lightingareacontrol.h"
-#include "engine/controls/lightingcolors.h"
-#include "engine/mnemo/mnemocontrolfactory.h"
+#include "engine/controls/lighting/lightingcolors.h"
 #include "engine/quorview.h"
 #include "logic/entities/entityoptions.h"
 #include "logic/entities/lighting/dimminglightobject.h"
@@ -367,21 +365,6 @@ BaseSensorControl::SensorStyle PresenceSensorControl::style() const
     const auto &p = palette();
     return {p.presenceSensorFill0, p.presenceSensorFill1, p.presenceSensorBorderThickness,
             p.presenceSensorBorderThicknessPressed, LightingColors::PresenceSensorPhase};
-}
-
-void registerLightingControls(MnemoControlCreators &creators)
-{
-    creators.controls.insert(QStringLiteral("SwitchingLightControl"), MnemoControlCreators::control<SwitchingLightControl>());
-    creators.controls.insert(QStringLiteral("DimmingLightControl"), MnemoControlCreators::control<DimmingLightControl>());
-    creators.controls.insert(QStringLiteral("TunableWhiteLightControl"),
-                             MnemoControlCreators::control<TunableWhiteLightControl>());
-    creators.controls.insert(QStringLiteral("RgbLightControl"), MnemoControlCreators::control<RgbLightControl>());
-    creators.controls.insert(QStringLiteral("RgbwLightControl"), MnemoControlCreators::control<RgbwLightControl>());
-    creators.controls.insert(QStringLiteral("DynamicLightControl"), MnemoControlCreators::control<DynamicLightControl>());
-    creators.controls.insert(QStringLiteral("LightSensorControl"), MnemoControlCreators::control<LightSensorControl>());
-    creators.controls.insert(QStringLiteral("PresenceSensorControl"), MnemoControlCreators::control<PresenceSensorControl>());
-    creators.controls.insert(QStringLiteral("EmergencyUnitControl"), MnemoControlCreators::control<EmergencyUnitControl>());
-    creators.controls.insert(QStringLiteral("LightingAreaControl"), MnemoControlCreators::control<LightingAreaControl>());
 }
 
 } // namespace Quor::Ferlo::Engine::Controls

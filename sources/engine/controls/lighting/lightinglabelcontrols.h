@@ -91,6 +91,9 @@ private:
 class LightingLabelControl : public LightingLabelBase
 {
 public:
+    // Its key in the label creator table (the class has no meta-object of its own).
+    static constexpr const char *className = "LightingLabelControl";
+
     LightingLabelControl(QObject *parent, MnemoControl *control);
 
     void rebind() override;
@@ -121,6 +124,9 @@ private:
 class SensorLabelControl : public LightingLabelBase
 {
 public:
+    // Its key in the label creator table (the class has no meta-object of its own).
+    static constexpr const char *className = "SensorLabelControl";
+
     SensorLabelControl(QObject *parent, MnemoControl *control);
 
     void rebind() override;

@@ -1,6 +1,6 @@
-#include "engine/controls/baselightcontrols.h"
+#include "engine/controls/lighting/baselightcontrols.h"
 
-#include "engine/controls/lightingcolors.h"
+#include "engine/controls/lighting/lightingcolors.h"
 #include "engine/mnemo/mnemo.h"
 #include "engine/mnemo/mnemomodel.h"
 #include "engine/quorview.h"

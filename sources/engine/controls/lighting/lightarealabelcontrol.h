@@ -22,6 +22,9 @@ namespace Quor::Ferlo::Engine {
 class LightAreaLabelControl : public MnemoTextLabelControl
 {
 public:
+    // Its key in the label creator table (the class has no meta-object of its own).
+    static constexpr const char *className = "LightAreaLabelControl";
+
     LightAreaLabelControl(QObject *parent, MnemoControl *control);
 
     void rebind() override;

@@ -6,7 +6,7 @@
 // is configured, the area switched with interfaceV5, no slider for a
 // combined RGB lamp, no highlight for the plain bars, and a screenshot of a
 // lamp lit and dimmed to 30 through the slider.
-#include "engine/controls/lightcontrols.h"
+#include "engine/controls/lighting/lightcontrols.h"
 #include "engine/mnemo/mnemo.h"
 #include "engine/mnemo/mnemoanimator.h"
 #include "engine/mnemo/mnemocontrolfactory.h"
@@ -32,7 +32,7 @@
 #include <QJsonObject>
 #include "support/tempenvironment.h"
 #include "support/windowprobes.h"
-#include "shelltesting.h"
+#include "engine/shelltesting.h"
 
 #include <QQmlContext>
 #include <QQuickWindow>

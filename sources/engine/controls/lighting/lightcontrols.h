@@ -1,6 +1,6 @@
 #pragma once
 
-#include "engine/controls/baselightcontrols.h"
+#include "engine/controls/lighting/baselightcontrols.h"
 
 namespace Quor::Ferlo::Logic::Entities {
 class DimmingLightObject;
@@ -13,10 +13,6 @@ class TunableWhiteLightObject;
 class LightSensorObject;
 class PresenceSensorObject;
 } // namespace Quor::Ferlo::Logic::Entities
-
-namespace Quor::Ferlo::Engine {
-struct MnemoControlCreators;
-}
 
 namespace Quor::Ferlo::Engine::Controls {
 
@@ -222,8 +218,5 @@ public slots:
 protected:
     SensorStyle style() const override;
 };
-
-// Adds the lamp and sensor controls (enginery types 0-7 and 9) to the table.
-void registerLightingControls(MnemoControlCreators &creators);
 
 } // namespace Quor::Ferlo::Engine::Controls

@@ -3,7 +3,7 @@
 // Lamps and sensors against the recording session: records built from JSON,
 // the protocol chosen through the entity options, and what was sent
 // described in one line per message.
-#include "entitytesting.h"
+#include "logic/entities/entitytesting.h"
 
 #include "logic/entities/entityoptions.h"
 #include "zenkot/address.h"

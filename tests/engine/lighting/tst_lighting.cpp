@@ -1,12 +1,19 @@
-// The lamp and sensor marker arithmetic without GL: fill alphas, the invalid
-// edge fade, the RGBW lighten factor, the tunable-white colour ramp, the
-// emergency charge bands, the sensor flash and the DALI level conversions;
-// the lighting and sensor label texts; the level slider QML; then every
-// shipped skin against the lighting entries the markers paint with.
-#include "engine/controls/lightingcolors.h"
-#include "engine/mnemo/lightinglabeltexts.h"
+// The lighting family complete in every creator table; the lamp and sensor
+// marker arithmetic without GL: fill alphas, the invalid edge fade, the
+// RGBW lighten factor, the tunable-white colour ramp, the emergency charge
+// bands, the sensor flash and the DALI level conversions; the lighting and
+// sensor label texts; the level slider QML; then every shipped skin against
+// the lighting entries the markers paint with.
+#include "lightingscenetesting.h"
+
+#include "engine/controls/lighting/lightingcolors.h"
+#include "engine/controls/lighting/lightinglabeltexts.h"
+#include "engine/mnemo/mnemocontrolfactory.h"
+#include "engine/mnemo/mnemolabelcontrol.h"
 #include "engine/qmltypes.h"
 #include "engine/shellresources.h"
+#include "logic/entities/kindrules.h"
+#include "logic/entities/lbkcreators.h"
 #include "logic/skin.h"
 
 #include "support/tempenvironment.h"
@@ -38,6 +45,40 @@ private slots:
         Engine::linkQmlModule();
         Engine::initShellResources();
         m_engine = std::make_unique<QQmlEngine>();
+    }
+
+    // Each kind has its live object, its demo couple, its scene control and,
+    // where its type names one, its label: a missing creator would otherwise
+    // show only as equipment silently absent from the scene.
+    void kindsAreComplete_data()
+    {
+        using E = Bam::EngineryType;
+        QTest::addColumn<E::Enum>("type");
+        for (E::Enum type : LightingSceneTesting::kinds())
+            QTest::newRow(QMetaEnum::fromType<E::Enum>().valueToKey(type)) << type;
+    }
+    void kindsAreComplete()
+    {
+        using namespace Logic::Entities;
+        QFETCH(Bam::EngineryType::Enum, type);
+        const EntityOptions options;
+        const QString object = engineryRule(type, options).className;
+        QVERIFY2(EntityCreators::global().has(object), qPrintable(object));
+        const QString couple = engineryCoupleRule(type, options).className;
+        QVERIFY2(CoupleCreators::global().has(couple), qPrintable(couple));
+        const QString control = Engine::mnemoControlClass(type, false);
+        QVERIFY2(Engine::MnemoControlCreators::global().has(control), qPrintable(control));
+        const QString label = Engine::mnemoLabelControlClass(type);
+        QVERIFY2(label.isEmpty() || Engine::MnemoLabelControlCreators::global().has(label), qPrintable(label));
+    }
+    // The lighting subginery: its live object and its demo couple.
+    void subgineryIsComplete()
+    {
+        using namespace Logic::Entities;
+        const QString object = subgineryRule(Bam::SubgineryType::Lighting).className;
+        QVERIFY2(EntityCreators::global().has(object), qPrintable(object));
+        const QString couple = subgineryCoupleRule(Bam::SubgineryType::Lighting).className;
+        QVERIFY2(CoupleCreators::global().has(couple), qPrintable(couple));
     }
 
     void dimmingAlpha_data()
