@@ -9,44 +9,15 @@
 
 #include <QtQml>
 
-#include <type_traits>
-
 namespace Quor::Ferlo::Logic::Entities {
 
 namespace {
 
-template<typename T, typename = void>
-struct HasClassName : std::false_type
-{
-};
+// The couple table has no filing helper for the plain enginery shape.
 template<typename T>
-struct HasClassName<T, std::void_t<decltype(T::className)>> : std::true_type
+void addCouple(CoupleCreators &creators)
 {
-};
-
-// The name the kind rules use for T: its className constant where it has
-// no meta-object of its own, else its meta-object's name without namespaces.
-template<typename T>
-QString nameOf()
-{
-    if constexpr (HasClassName<T>::value) {
-        return QLatin1String(T::className);
-    } else {
-        const QString full = QLatin1String(T::staticMetaObject.className());
-        return full.mid(full.lastIndexOf(QLatin1Char(':')) + 1);
-    }
-}
-
-template<typename T, typename Creators>
-void addEnginery(Creators &creators)
-{
-    creators.engineries.insert(nameOf<T>(), Creators::template enginery<T>());
-}
-
-template<typename T, typename Creators>
-void addSubginery(Creators &creators)
-{
-    creators.subgineries.insert(nameOf<T>(), Creators::template subginery<T>());
+    creators.engineries.insert(classKey<T>(), CoupleCreators::enginery<T>());
 }
 
 // Uncreatable, under the element name and reason its class information gives.
@@ -64,17 +35,17 @@ void addQmlType()
 
 void registerShadingObjects(EntityCreators &creators)
 {
-    addEnginery<BlindObject_>(creators);
-    addEnginery<CurtainObject_>(creators);
-    addEnginery<ShutterObject_>(creators);
-    addSubginery<ShadingObject>(creators);
+    creators.addEnginery<BlindObject_>();
+    creators.addEnginery<CurtainObject_>();
+    creators.addEnginery<ShutterObject_>();
+    creators.addSubginery<ShadingObject>();
 }
 
 void registerShadingCouples(CoupleCreators &creators)
 {
-    addEnginery<BlindCouple_>(creators);
-    addEnginery<CurtainCouple_>(creators);
-    addEnginery<ShutterCouple_>(creators);
+    addCouple<BlindCouple_>(creators);
+    addCouple<CurtainCouple_>(creators);
+    addCouple<ShutterCouple_>(creators);
 }
 
 void registerShadingQmlTypes()
