@@ -127,7 +127,8 @@ const char *const kindStates[] = {
     "ColdWaterMeter pending, HotWaterMeter pending, WasteWaterMeter pending, TemperatureSensor pending, "
     "Thermoregulator pending, Fan pending, HeatedFloor pending, Stove none, Panel pending, Camera pending, "
     "DoorPhone pending, Scenario pending, PushSensor none, FireSensor pending, IntruderSensor pending, "
-    "LeakageSensor pending, MotionSensor none, Shutter pending, Curtain pending, Blind pending, Screen none, "
+    "LeakageSensor pending, MotionSensor none, Shutter registered, Curtain registered, Blind registered, "
+    "Screen none, "
     "MeetingRoom pending, Workplace pending, VentilationUnit pending, ElectricAirHeater pending, "
     "WaterAirHeater pending, WaterAirCooler pending, PlateRecuperator pending, RotorRecuperator pending, "
     "CoolantRecuperator pending, BypassRecuperator pending, InflowDuctFan pending, OutflowDuctFan pending, "
@@ -138,7 +139,7 @@ const char *const kindStates[] = {
     "InflowAirPipe pending, OutflowAirPipe pending, Dashboard pending, Portal pending, Button pending, "
     "Selector pending, Indicator pending, Regulator pending, Editor pending, Unknown none",
     "SubgineryType: Lighting registered, Access pending, Multiroom pending, Water pending, Climate pending, "
-    "Handling pending, Alarm pending, Mechanics pending, Coworking pending, Air pending, Shading pending, "
+    "Handling pending, Alarm pending, Mechanics pending, Coworking pending, Air pending, Shading registered, "
     "Generics pending, Heating pending, Cooling pending, Electricity pending, Gas pending, Unknown none",
 };
 
