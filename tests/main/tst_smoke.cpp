@@ -57,6 +57,11 @@ QString describe(const QColor &colour)
 QByteArray run(const QString &program, const QStringList &arguments, int timeoutMs = 30000)
 {
     QProcess process;
+    // OpenMP workers of tesseract and convert spin against each other on a
+    // busy machine (minutes for one screen); one thread reads it in a second.
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert(QStringLiteral("OMP_THREAD_LIMIT"), QStringLiteral("1"));
+    process.setProcessEnvironment(environment);
     process.start(program, arguments);
     if (!process.waitForFinished(timeoutMs) || process.exitStatus() != QProcess::NormalExit
         || process.exitCode() != 0) {
