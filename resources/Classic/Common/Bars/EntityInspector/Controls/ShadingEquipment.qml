@@ -8,9 +8,9 @@ import Ferlo 1.0
 EntityPage {
     id: page
     objectName: "shadingEquipment"
-    membersCaption: langText("barInspectorProviders", "Providers")
+    membersCaption: Shell.text("barInspectorProviders", "Providers")
 
-    readonly property string valuesCaption: langText("barInspectorValues", "Values")
+    readonly property string valuesCaption: Shell.text("barInspectorValues", "Values")
     readonly property QtObject object: typeof currentProject !== "undefined" && currentProject
                                        ? currentProject.engineryById(entityId) : null
     readonly property bool live: object !== null && object.positionLevel !== undefined
@@ -20,25 +20,25 @@ EntityPage {
     // The text of a reported state; rotation names the turning ways.
     function stateText(channel, rotation) {
         if (!channel || channel.state !== StoreType.IsValid)
-            return langText("barInspectorNoValue", "No value")
+            return Shell.text("barInspectorNoValue", "No value")
         var value = Number(channel.value)
         if (rotation) {
             if (value === RotationShadingState.CW)
-                return langText("barInspectorTurningCW", "Turning CW")
+                return Shell.text("barInspectorTurningCW", "Turning CW")
             if (value === RotationShadingState.CCW)
-                return langText("barInspectorTurningCCW", "Turning CCW")
+                return Shell.text("barInspectorTurningCCW", "Turning CCW")
         } else {
             if (value === MotionShadingState.Opening)
-                return langText("barInspectorOpening", "Opening")
+                return Shell.text("barInspectorOpening", "Opening")
             if (value === MotionShadingState.Closing)
-                return langText("barInspectorClosing", "Closing")
+                return Shell.text("barInspectorClosing", "Closing")
         }
-        return langText("barInspectorStopped", "Stopped")
+        return Shell.text("barInspectorStopped", "Stopped")
     }
     // A reported position or angle in whole percent or degrees.
     function wholeText(channel) {
         if (!channel || channel.state !== StoreType.IsValid)
-            return langText("barInspectorNoValue", "No value")
+            return Shell.text("barInspectorNoValue", "No value")
         return String(Math.round(Number(channel.value) / 100))
     }
     // Sends a whole percent or degree as hundredths.
@@ -56,14 +56,14 @@ EntityPage {
 
         Repeater {
             model: page.live ? [
-                { name: "motionRow", key: langText("barInspectorMotion", "Motion"),
+                { name: "motionRow", key: Shell.text("barInspectorMotion", "Motion"),
                   val: page.stateText(page.object.motion, false) },
-                { name: "positionRow", key: langText("barInspectorPosition", "Position, %"),
+                { name: "positionRow", key: Shell.text("barInspectorPosition", "Position, %"),
                   val: page.wholeText(page.object.positionLevel) }
             ].concat(page.turns ? [
-                { name: "rotationRow", key: langText("barInspectorRotation", "Rotation"),
+                { name: "rotationRow", key: Shell.text("barInspectorRotation", "Rotation"),
                   val: page.stateText(page.object.rotation, true) },
-                { name: "angleRow", key: langText("barInspectorAngle", "Angle, °"),
+                { name: "angleRow", key: Shell.text("barInspectorAngle", "Angle, °"),
                   val: page.wholeText(page.object.positionAngle) }
             ] : []) : []
             Row {
@@ -74,7 +74,7 @@ EntityPage {
                     text: modelData.key
                     textFormat: Text.PlainText
                     elide: Text.ElideRight
-                    color: page.skinColour("window.controls", "#A0A0A0")
+                    color: Shell.colour("window.controls", "#A0A0A0")
                     font.pixelSize: page.cell * 0.4
                 }
                 Text {
@@ -83,7 +83,7 @@ EntityPage {
                     text: modelData.val
                     textFormat: Text.PlainText
                     elide: Text.ElideRight
-                    color: page.skinColour("window.main", "#FFFFFF")
+                    color: Shell.colour("window.main", "#FFFFFF")
                     font.pixelSize: page.cell * 0.4
                 }
             }
@@ -91,10 +91,10 @@ EntityPage {
 
         Repeater {
             model: page.live ? [
-                { name: "positionInput", key: langText("barInspectorPosition", "Position, %"),
+                { name: "positionInput", key: Shell.text("barInspectorPosition", "Position, %"),
                   channel: page.object.positionLevel, bottom: 0, top: 100 }
             ].concat(page.turns ? [
-                { name: "angleInput", key: langText("barInspectorAngle", "Angle, °"),
+                { name: "angleInput", key: Shell.text("barInspectorAngle", "Angle, °"),
                   channel: page.object.positionAngle, bottom: -90, top: 90 }
             ] : []) : []
             Row {
@@ -105,7 +105,7 @@ EntityPage {
                     text: modelData.key
                     textFormat: Text.PlainText
                     elide: Text.ElideRight
-                    color: page.skinColour("window.controls", "#A0A0A0")
+                    color: Shell.colour("window.controls", "#A0A0A0")
                     font.pixelSize: page.cell * 0.4
                 }
                 Rectangle {
@@ -114,14 +114,14 @@ EntityPage {
                     radius: 3
                     color: "transparent"
                     border.color: input.activeFocus
-                                  ? page.skinColour("commonBar.preferencesBarSelectedTabName", "#FF7300")
-                                  : page.skinColour("divider", "#424242")
+                                  ? Shell.colour("commonBar.preferencesBarSelectedTabName", "#FF7300")
+                                  : Shell.colour("divider", "#424242")
                     TextInput {
                         id: input
                         objectName: modelData.name
                         anchors { fill: parent; leftMargin: page.cell * 0.15; rightMargin: page.cell * 0.15 }
                         verticalAlignment: TextInput.AlignVCenter
-                        color: page.skinColour("window.main", "#FFFFFF")
+                        color: Shell.colour("window.main", "#FFFFFF")
                         font.pixelSize: page.cell * 0.4
                         selectByMouse: true
                         validator: IntValidator { bottom: modelData.bottom; top: modelData.top }
@@ -131,9 +131,9 @@ EntityPage {
                 Text {
                     objectName: modelData.name + "Send"
                     anchors.verticalCenter: parent.verticalCenter
-                    text: langText("barInspectorSend", "Send")
+                    text: Shell.text("barInspectorSend", "Send")
                     textFormat: Text.PlainText
-                    color: page.skinColour("commonBar.preferencesBarSelectedTabName", "#FF7300")
+                    color: Shell.colour("commonBar.preferencesBarSelectedTabName", "#FF7300")
                     font.pixelSize: page.cell * 0.4
                     MouseArea {
                         anchors.fill: parent
