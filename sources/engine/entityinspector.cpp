@@ -161,6 +161,10 @@ QString EntityInspector::engineryPage(Bam::EngineryType::Enum type)
         return QStringLiteral("LightArea.qml");
     case Bam::EngineryType::Thermoregulator:
         return QStringLiteral("Thermoregulator.qml");
+    case Bam::EngineryType::Shutter:
+    case Bam::EngineryType::Curtain:
+    case Bam::EngineryType::Blind:
+        return QStringLiteral("ShadingEquipment.qml");
     default:
         return QStringLiteral("DefaultEquipment.qml");
     }

@@ -322,6 +322,9 @@ private slots:
             {"enginery", Bam::EngineryType::Thermoregulator, "Thermoregulator.qml"},
             {"enginery", Bam::EngineryType::DimmingLight, "DefaultEquipment.qml"},
             {"enginery", Bam::EngineryType::Editor, "DefaultEquipment.qml"},
+            {"enginery", Bam::EngineryType::Blind, "ShadingEquipment.qml"},
+            {"enginery", Bam::EngineryType::Curtain, "ShadingEquipment.qml"},
+            {"enginery", Bam::EngineryType::Shutter, "ShadingEquipment.qml"},
         };
         for (const auto &row : rows)
             QTest::addRow("%s %d", row.kind, row.type) << row.kind << row.type << row.file;
@@ -650,8 +653,8 @@ private slots:
         clickTab(1);
         QTRY_COMPARE(caption(), QStringLiteral("State"));
         QTRY_VERIFY(findItem(loadedPage(), "stateRows")->isVisible());
-        QCOMPARE(text("targetValue"), QStringLiteral("-"));
-        QCOMPARE(text("onValue"), QStringLiteral("-"));
+        QCOMPARE(text("targetValue"), QStringLiteral("No value"));
+        QCOMPARE(text("onValue"), QStringLiteral("No value"));
 
         report(Zenkot::ClassId::Thermoregulator_TargetTemperature, new Zenkot::AtomData<quint16>(29815));
         report(Zenkot::ClassId::Thermoregulator_On, new Zenkot::AtomData<bool>(true));

@@ -47,7 +47,7 @@ const QSet<QString> &pendingClasses()
         "RecuperatorObject", "ThermoSensorObject", "VentilationUnitObject", "WaterAirHeaterObject", "WaterMeterObject",
         "WaterPumpObject", "WaterValveObject",
         // Shading, access and alarm
-        "BlindObject_", "CurtainObject_", "ShutterObject_", "IndicatorObject",
+        "IndicatorObject",
         // Generic, media and utility
         "CameraObject", "DoorPhoneObject", "ScenarioObject",
         // Coworking and room booking
@@ -57,8 +57,8 @@ const QSet<QString> &pendingClasses()
         "VantoroDmRlObject", "KnxDmRlObject", "KnxMotorObject", "KnxTmpSensorObject", "ObrikDmObject",
         // Subgineries
         "AirObject", "ClimateObject", "CoolingObject", "CoworkingObject", "ElectricityObject",
-        "GasObject", "HandlingObject", "HeatingObject",
-        "MechanicsObject", "MultiroomObject", "ShadingObject", "WaterObject"};
+        "GasObject", "HandlingObject", "HeatingObject", "MechanicsObject", "MultiroomObject",
+        "WaterObject"};
     return names;
 }
 

@@ -5,6 +5,7 @@
 #include "logic/entities/alarm/alarmregistry.h"
 #include "logic/entities/hardware/hardwareregistry.h"
 #include "logic/entities/lighting/lightingregistry.h"
+#include "logic/entities/shading/shadingregistry.h"
 
 namespace Quor::Ferlo::Logic::Entities {
 
@@ -40,6 +41,7 @@ void registerBuiltinCreators(EntityCreators &creators)
     registerClimateObjects(creators);
     registerGenericsObjects(creators);
     registerAlarmObjects(creators);
+    registerShadingObjects(creators);
 }
 
 } // namespace Quor::Ferlo::Logic::Entities

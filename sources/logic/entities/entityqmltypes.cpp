@@ -12,6 +12,7 @@
 #include "logic/entities/generics/genericsregistry.h"
 #include "logic/entities/historyobject.h"
 #include "logic/entities/lighting/lightingregistry.h"
+#include "logic/entities/shading/shadingregistry.h"
 #include "logic/entities/subgineryshell.h"
 
 #include <QtQml>
@@ -47,6 +48,7 @@ void registerEntityQmlTypes()
     registerClimateQmlTypes();
     registerGenericsQmlTypes();
     registerAlarmQmlTypes();
+    registerShadingQmlTypes();
 }
 
 } // namespace Quor::Ferlo::Logic::Entities

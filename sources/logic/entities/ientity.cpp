@@ -118,6 +118,15 @@ void IEntity::removeReaderIfOwn(const QPair<int, int> &key)
     m_readers.erase(found);
 }
 
+void IEntity::unregisterReaders()
+{
+    if (!variableManager())
+        return;
+    const auto keys = m_readers.keys();
+    for (const auto &key : keys)
+        removeReaderIfOwn(key);
+}
+
 void IEntity::registerFUnit(Zenkot::JIItemReader *unit)
 {
     if (unit)

@@ -95,6 +95,9 @@ public:
     // The same with the unit's own class id.
     void registerFUnit(Zenkot::JIItemReader *unit);
     void unregisterFUnit(Zenkot::JIItemReader *unit);
+    // Removes every reader this entity still holds, under the keys it
+    // registered them with, whatever devId answers by now.
+    void unregisterReaders();
     // Asks the peer for the entity's state topics with these suffixes (none:
     // everything below); nothing without a topic manager. Returns the topics
     // asked for.

@@ -5,6 +5,7 @@
 #include "logic/entities/alarm/alarmregistry.h"
 #include "logic/entities/hardware/hardwareregistry.h"
 #include "logic/entities/lighting/lightingregistry.h"
+#include "logic/entities/shading/shadingregistry.h"
 
 namespace Quor::Ferlo::Logic::Entities {
 
@@ -38,6 +39,7 @@ void registerBuiltinCouples(CoupleCreators &creators)
     registerClimateCouples(creators);
     registerGenericsCouples(creators);
     registerAlarmCouples(creators);
+    registerShadingCouples(creators);
 }
 
 } // namespace Quor::Ferlo::Logic::Entities

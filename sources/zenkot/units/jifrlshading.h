@@ -79,3 +79,6 @@ public:
 };
 
 } // namespace Quor::Ferlo::Zenkot
+
+Q_DECLARE_INTERFACE(Quor::Ferlo::Zenkot::JIFRLMotionEngine, "Zenkot::JIFRLMotionEngine")
+Q_DECLARE_INTERFACE(Quor::Ferlo::Zenkot::JIFRLRotationEngine, "Zenkot::JIFRLRotationEngine")

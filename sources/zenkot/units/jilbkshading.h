@@ -2,6 +2,8 @@
 
 #include "zenkot/protocolenums.h"
 
+#include <QObject>
+
 // Gateway-side interfaces of shading and alarm equipment. The shading
 // engines keep the last command, not a state.
 namespace Quor::Ferlo::Zenkot {
@@ -52,3 +54,7 @@ public:
 };
 
 } // namespace Quor::Ferlo::Zenkot
+
+Q_DECLARE_INTERFACE(Quor::Ferlo::Zenkot::JILbkMotionEngine, "Zenkot::JILbkMotionEngine")
+Q_DECLARE_INTERFACE(Quor::Ferlo::Zenkot::JILbkRotationEngine, "Zenkot::JILbkRotationEngine")
+Q_DECLARE_INTERFACE(Quor::Ferlo::Zenkot::JILbkShadingEngine, "Zenkot::JILbkShadingEngine")

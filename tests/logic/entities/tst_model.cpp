@@ -127,7 +127,7 @@ const char *const kindStates[] = {
     "ColdWaterMeter pending, HotWaterMeter pending, WasteWaterMeter pending, TemperatureSensor registered, "
     "Thermoregulator registered, Fan registered, HeatedFloor registered, Stove none, Panel pending, Camera pending, "
     "DoorPhone pending, Scenario pending, PushSensor none, FireSensor registered, IntruderSensor registered, "
-    "LeakageSensor registered, MotionSensor none, Shutter pending, Curtain pending, Blind pending, Screen none, "
+    "LeakageSensor registered, MotionSensor none, Shutter registered, Curtain registered, Blind registered, Screen none, "
     "MeetingRoom pending, Workplace pending, VentilationUnit pending, ElectricAirHeater pending, "
     "WaterAirHeater pending, WaterAirCooler pending, PlateRecuperator pending, RotorRecuperator pending, "
     "CoolantRecuperator pending, BypassRecuperator pending, InflowDuctFan pending, OutflowDuctFan pending, "
@@ -138,7 +138,7 @@ const char *const kindStates[] = {
     "InflowAirPipe pending, OutflowAirPipe pending, Dashboard registered, Portal registered, Button registered, "
     "Selector registered, Indicator pending, Regulator registered, Editor registered, Unknown none",
     "SubgineryType: Lighting registered, Access registered, Multiroom pending, Water pending, Climate pending, "
-    "Handling pending, Alarm registered, Mechanics pending, Coworking pending, Air pending, Shading pending, "
+    "Handling pending, Alarm registered, Mechanics pending, Coworking pending, Air pending, Shading registered, "
     "Generics registered, Heating pending, Cooling pending, Electricity pending, Gas pending, Unknown none",
 };
 

@@ -24,7 +24,7 @@ EntityPage {
         signal step()
         opacity: enabled ? 1 : 0.3
         textFormat: Text.PlainText
-        color: page.skinColour("window.main", "#FFFFFF")
+        color: Shell.colour("window.main", "#FFFFFF")
         font.pixelSize: page.cell * 0.55
         MouseArea {
             anchors.fill: parent
@@ -50,18 +50,18 @@ EntityPage {
                 width: page.width * 0.4
                 text: Shell.text("barInspectorSwitch", "Switch")
                 textFormat: Text.PlainText
-                color: page.skinColour("window.controls", "#A0A0A0")
+                color: Shell.colour("window.controls", "#A0A0A0")
                 font.pixelSize: page.cell * 0.4
             }
             Text {
                 objectName: "onValue"
                 text: !page.onUnit || page.onUnit.state === StoreType.IsEmpty
-                      ? Shell.text("barInspectorNoValue", "-")
+                      ? Shell.text("barInspectorNoValue", "No value")
                       : (page.onUnit.value ? Shell.text("barInspectorSwitchedOn", "On")
                                            : Shell.text("barInspectorSwitchedOff", "Off"))
                 textFormat: Text.PlainText
-                color: page.onUnit && page.onUnit.state === StoreType.IsValid ? page.skinColour("window.main", "#FFFFFF")
-                                                                              : page.skinColour("window.controls", "#A0A0A0")
+                color: page.onUnit && page.onUnit.state === StoreType.IsValid ? Shell.colour("window.main", "#FFFFFF")
+                                                                              : Shell.colour("window.controls", "#A0A0A0")
                 font.pixelSize: page.cell * 0.4
                 MouseArea {
                     objectName: "onToggle"
@@ -78,7 +78,7 @@ EntityPage {
                 width: page.width * 0.4
                 text: Shell.text("barInspectorTargetTemp", "Set-point")
                 textFormat: Text.PlainText
-                color: page.skinColour("window.controls", "#A0A0A0")
+                color: Shell.colour("window.controls", "#A0A0A0")
                 font.pixelSize: page.cell * 0.4
             }
             StepButton {
@@ -90,10 +90,10 @@ EntityPage {
             Text {
                 objectName: "targetValue"
                 text: setpoint.hasValue ? setpoint.celsius.toFixed(1) + " " + Shell.text("unitCelsius", "\u00B0C")
-                                        : Shell.text("barInspectorNoValue", "-")
+                                        : Shell.text("barInspectorNoValue", "No value")
                 textFormat: Text.PlainText
-                color: setpoint.valid ? page.skinColour("window.main", "#FFFFFF")
-                                      : page.skinColour("window.controls", "#A0A0A0")
+                color: setpoint.valid ? Shell.colour("window.main", "#FFFFFF")
+                                      : Shell.colour("window.controls", "#A0A0A0")
                 font.pixelSize: page.cell * 0.4
             }
             StepButton {

@@ -1,0 +1,16 @@
+#pragma once
+
+namespace Quor::Ferlo::Logic::Entities {
+
+struct CoupleCreators;
+struct EntityCreators;
+
+// The client-side blinds, curtains and shutters of the newer generation and
+// the shading group, by the names the kind rules give.
+void registerShadingObjects(EntityCreators &creators);
+// The gateway-side couples of the same engineries.
+void registerShadingCouples(CoupleCreators &creators);
+// Their QML types.
+void registerShadingQmlTypes();
+
+} // namespace Quor::Ferlo::Logic::Entities

@@ -1,0 +1,153 @@
+// The demo's blind in the entity inspector of the real main window, over
+// the running embedded demo (its couple behind the in-process gateway): the
+// page's values tab shows what the blind reports, and a position typed
+// there goes to the device, whose answer the page then shows. The window is
+// kept beside the test as shading_inspector.png.
+#include "engine/modalbar.h"
+#include "engine/quorview.h"
+#include "engine/rootuicontrol.h"
+#include "logic/bamconfigurator.h"
+#include "logic/entities/frlentities.h"
+#include "logic/entities/lbkentities.h"
+#include "logic/entities/project.h"
+#include "logic/entities/shading/blindobject.h"
+#include "logic/lkiruisession.h"
+#include "system/coreoptions.h"
+
+#include "engine/shelltesting.h"
+#include "support/tempenvironment.h"
+
+#include <QQuickItem>
+#include <QQuickWindow>
+#include <QtTest>
+
+#include <memory>
+
+using namespace Quor::Ferlo;
+using namespace Quor::Ferlo::Engine;
+
+namespace {
+
+// The demo's blind (tools/demoproject).
+constexpr int blindId = 235;
+
+QQuickItem *findItem(QQuickItem *from, const QString &name)
+{
+    for (QQuickItem *child : from->childItems()) {
+        if (child->objectName() == name)
+            return child;
+        if (QQuickItem *found = findItem(child, name))
+            return found;
+    }
+    return nullptr;
+}
+
+// The value text of a row of the page's values tab.
+QString rowValue(QQuickItem *page, const QString &row)
+{
+    QQuickItem *found = findItem(page, row);
+    QQuickItem *value = found ? findItem(found, QStringLiteral("value")) : nullptr;
+    return value ? value->property("text").toString() : QString();
+}
+
+} // namespace
+
+class TestShadingInspector : public QObject
+{
+    Q_OBJECT
+
+    TestSupport::TempEnvironment m_environment;
+    std::unique_ptr<TestSupport::ShellWindow> m_shell;
+
+    QQuickWindow *window() const { return m_shell->window(); }
+    QPoint centre(QQuickItem *item) const
+    {
+        return item->mapToScene(QPointF(item->width() / 2, item->height() / 2)).toPoint();
+    }
+
+private slots:
+    void initTestCase()
+    {
+        Logic::Entities::LbkEntities::install();
+        // The window as the program builds it; it loads the embedded demo,
+        // and the guest logs in.
+        m_shell = std::make_unique<TestSupport::ShellWindow>([](System::CoreOptions &options) {
+            options.setSkin("Default");
+            options.setLanguage("en");
+        });
+        QVERIFY(window());
+        window()->resize(1280, 800);
+        QVERIFY(QTest::qWaitForWindowExposed(window()));
+        QVERIFY(m_shell->waitForProject());
+    }
+
+    void cleanupTestCase()
+    {
+        m_shell->view()->session()->releaseProject();
+        QTRY_VERIFY_WITH_TIMEOUT(!m_shell->root()->project(), 30000);
+        m_shell.reset();
+    }
+
+    void positionSentFromThePage()
+    {
+        Logic::Entities::Project *project = m_shell->root()->project();
+        auto *blind = qobject_cast<Logic::Entities::BlindObject_ *>(project->engineryById(blindId));
+        QVERIFY(blind);
+        QTRY_VERIFY_WITH_TIMEOUT(blind->isValid(), 30000);
+
+        Logic::BamConfigurator *configurator = m_shell->session()->bamCfg();
+        QVERIFY(configurator);
+        configurator->setLogged(true);
+        m_shell->view()->openInspectorBar(blindId);
+        ModalBar *bar = nullptr;
+        QTRY_VERIFY_WITH_TIMEOUT(
+            (bar = TestSupport::openBars(m_shell->container(), "entityInspectorModalBar").value(0)) != nullptr, 10000);
+        QQuickItem *page = nullptr;
+        QTRY_VERIFY_WITH_TIMEOUT((page = bar->property("page").value<QQuickItem *>()) != nullptr, 10000);
+        QCOMPARE(page->objectName(), QStringLiteral("shadingEquipment"));
+        QCOMPARE(page->property("entityId").toInt(), blindId);
+        QCOMPARE(page->property("pages").toStringList(), (QStringList{"Info", "Values", "Providers"}));
+
+        // The values tab, chosen with the mouse (clicked again while the bar
+        // still slides in).
+        QQuickItem *tab = findItem(bar, QStringLiteral("tab_1"));
+        QVERIFY(tab);
+        QVERIFY(QTest::qWaitFor(
+            [&] {
+                QTest::mouseClick(window(), Qt::LeftButton, {}, centre(tab));
+                QTest::qWait(200);
+                return bar->property("selectedCaption").toString() == QLatin1String("Values");
+            },
+            10000));
+        QQuickItem *values = findItem(page, QStringLiteral("shadingValues"));
+        QVERIFY(values);
+        QTRY_VERIFY(values->isVisible());
+        QCOMPARE(rowValue(page, "motionRow"), QStringLiteral("Stopped"));
+        QCOMPARE(rowValue(page, "angleRow"), QStringLiteral("-90"));
+
+        // 30 % typed and sent: the couple travels there and reports.
+        const int before = blind->positionLevel()->value().toInt();
+        QVERIFY(before != 3000);
+        QQuickItem *input = findItem(page, QStringLiteral("positionInput"));
+        QVERIFY(input);
+        QTest::mouseClick(window(), Qt::LeftButton, {}, centre(input));
+        QTRY_VERIFY(input->hasActiveFocus());
+        for (char digit : {'3', '0'})
+            QTest::keyClick(window(), digit);
+        QTest::keyClick(window(), Qt::Key_Return);
+        QTRY_COMPARE_WITH_TIMEOUT(rowValue(page, "motionRow"), before < 3000 ? QStringLiteral("Closing")
+                                                                              : QStringLiteral("Opening"), 5000);
+        QTRY_COMPARE_WITH_TIMEOUT(blind->positionLevel()->value().toInt(), 3000, 30000);
+        QTRY_COMPARE_WITH_TIMEOUT(blind->motion()->value().toInt(), int(Zenkot::MotionShadingState::Stopped), 5000);
+        QCOMPARE(blind->positionLevel()->state(), StoreType::IsValid);
+        QTRY_COMPARE(rowValue(page, "positionRow"), QStringLiteral("30"));
+        QTRY_COMPARE(rowValue(page, "motionRow"), QStringLiteral("Stopped"));
+        window()->grabWindow().save(QDir(QCoreApplication::applicationDirPath()).filePath("shading_inspector.png"));
+
+        bar->close();
+        configurator->setLogged(false);
+    }
+};
+
+QTEST_MAIN(TestShadingInspector)
+#include "tst_shadinginspector.moc"
