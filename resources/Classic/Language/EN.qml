@@ -88,6 +88,8 @@ Base {
     barEventsLeakageSensor: "Leakage"
     barEventsDirty: "Filter dirty"
     barEventsSensorFailure: "Sensor failure"
+    barEventsEngineryDoorPhoneEventIncomingCall: "Call"
+    barEventsEngineryDoorPhoneEventMissedCall: "Missed call"
     barEventsOverheat: "Overheat"
     barEventsNoPressureDrop: "No pressure drop"
     barEventsFreezingThreat: "Freezing threat"

@@ -9,6 +9,7 @@
 #include "logic/entities/engineryshell.h"
 #include "logic/entities/historyobject.h"
 #include "logic/entities/lighting/lightingregistry.h"
+#include "logic/entities/media/mediaregistry.h"
 #include "logic/entities/subgineryshell.h"
 
 #include <QtQml>
@@ -41,6 +42,7 @@ void registerEntityQmlTypes()
     FRLEntities::registerMetaTypes();
     registerLocationMetaTypes();
     registerLightingQmlTypes();
+    registerMediaQmlTypes();
 }
 
 } // namespace Quor::Ferlo::Logic::Entities

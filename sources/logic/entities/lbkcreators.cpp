@@ -2,6 +2,7 @@
 
 #include "logic/entities/hardware/hardwareregistry.h"
 #include "logic/entities/lighting/lightingregistry.h"
+#include "logic/entities/media/mediaregistry.h"
 
 namespace Quor::Ferlo::Logic::Entities {
 
@@ -32,6 +33,7 @@ void registerBuiltinCouples(CoupleCreators &creators)
     // One call per equipment family (lighting/, climate/, hardware/...).
     registerLightingCouples(creators);
     registerHardwareCouples(creators);
+    registerMediaCouples(creators);
 }
 
 } // namespace Quor::Ferlo::Logic::Entities
