@@ -125,8 +125,8 @@ const char *const kindStates[] = {
     "RgbLight registered, RgbwLight registered, DynamicLight registered, LightSensor registered, "
     "PresenceSensor registered, LightingArea registered, EmergencyUnit registered, Door none, Turnstile none, AudioRenderer none, VideoRenderer none, Pool none, "
     "ColdWaterMeter pending, HotWaterMeter pending, WasteWaterMeter pending, TemperatureSensor pending, "
-    "Thermoregulator pending, Fan pending, HeatedFloor pending, Stove none, Panel pending, Camera pending, "
-    "DoorPhone pending, Scenario pending, PushSensor none, FireSensor pending, IntruderSensor pending, "
+    "Thermoregulator pending, Fan pending, HeatedFloor pending, Stove none, Panel registered, Camera registered, "
+    "DoorPhone registered, Scenario registered, PushSensor none, FireSensor pending, IntruderSensor pending, "
     "LeakageSensor pending, MotionSensor none, Shutter pending, Curtain pending, Blind pending, Screen none, "
     "MeetingRoom pending, Workplace pending, VentilationUnit pending, ElectricAirHeater pending, "
     "WaterAirHeater pending, WaterAirCooler pending, PlateRecuperator pending, RotorRecuperator pending, "
@@ -137,9 +137,9 @@ const char *const kindStates[] = {
     "DuctHumiditySensor pending, AirDifferentialPressureSensor pending, CapillaryThermostat pending, "
     "InflowAirPipe pending, OutflowAirPipe pending, Dashboard pending, Portal pending, Button pending, "
     "Selector pending, Indicator pending, Regulator pending, Editor pending, Unknown none",
-    "SubgineryType: Lighting registered, Access pending, Multiroom pending, Water pending, Climate pending, "
-    "Handling pending, Alarm pending, Mechanics pending, Coworking pending, Air pending, Shading pending, "
-    "Generics pending, Heating pending, Cooling pending, Electricity pending, Gas pending, Unknown none",
+    "SubgineryType: Lighting registered, Access pending, Multiroom registered, Water pending, Climate pending, "
+    "Handling registered, Alarm pending, Mechanics pending, Coworking pending, Air pending, Shading pending, "
+    "Generics pending, Heating registered, Cooling registered, Electricity registered, Gas registered, Unknown none",
 };
 
 QMap<QString, QMap<QString, QString>> kindStateTable()
