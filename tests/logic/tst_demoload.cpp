@@ -17,6 +17,7 @@
 #include "logic/entities/lbkcreators.h"
 #include "logic/entities/lbkentities.h"
 #include "logic/entities/lighting/lightingareaobject.h"
+#include "logic/entities/media/handlingobject.h"
 #include "logic/entities/subgineryobject.h"
 #include "synchronizer/qzlxservice.h"
 #include "synchronizer/zlxclient.h"
@@ -51,17 +52,17 @@ const QSet<QString> &pendingClasses()
         "BlindObject_", "CurtainObject_", "ShutterObject_", "FireSensorObject", "IntruderSensorObject",
         "IndicatorObject",
         // Generic, media and utility
-        "ButtonObject", "CameraObject", "DashboardObject", "DoorPhoneObject", "EditorObject", "PortalObject",
-        "RegulatorObject", "ScenarioObject", "SelectorObject",
+        "ButtonObject", "DashboardObject", "EditorObject", "PortalObject", "RegulatorObject", "SelectorObject",
         // Coworking and room booking
         "MeetingRoomObject", "WorkplaceObject", "EwsDemoObject", "EwsResourceObject",
         // Hardware
         "TolvexObject", "NeskObject", "DaliObject", "VantoroObject", "KnxObject", "ObrikObject",
         "VantoroDmRlObject", "KnxDmRlObject", "KnxMotorObject", "KnxTmpSensorObject", "ObrikDmObject",
         // Subgineries
-        "AccessObject", "AirObject", "AlarmObject", "ClimateObject", "CoolingObject", "CoworkingObject",
-        "ElectricityObject", "GasObject", "GenericsObject", "HandlingObject", "HeatingObject",
-        "MechanicsObject", "MultiroomObject", "ShadingObject", "WaterObject"};
+        "AccessObject", "AirObject", "AlarmObject", "ClimateObject", "CoworkingObject", "GenericsObject",
+        "MechanicsObject", "ShadingObject", "WaterObject",
+        // Never built: the client has no object for a pool and reports it.
+        "enginery kind Pool"};
     return names;
 }
 
@@ -225,6 +226,14 @@ private slots:
         QCOMPARE(area->lightEngineryIds(), (QSet<int>{201, 202, 203}));
         QCOMPARE(area->lightSensorEngineryIds(), QSet<int>{204});
         QCOMPARE(area->presenceSensorEngineryIds(), QSet<int>{205});
+
+        // The entrance lists its cameras by name, whatever their ids.
+        const auto *entrance = qobject_cast<HandlingObject *>(entities.subginery(407).data());
+        QVERIFY(entrance);
+        QStringList cameras;
+        for (const CameraObject *camera : entrance->cameras())
+            cameras << camera->name();
+        QCOMPARE(cameras, (QStringList{"Courtyard camera", "Entrance camera"}));
 
         // Pending classes that gained a creator: the list can shrink.
         QStringList landed;

@@ -325,9 +325,10 @@ private slots:
         QCOMPARE(servers.size(), root.servers.size());
         QCOMPARE(engineries.size(), root.engineries.size());
 
-        // Kinds without a client object would only be logged.
+        // Kinds without a client object would only be logged (but for the
+        // pool, which shows that a project holding one loads).
         const QSet<int> withoutObject{EngineryType::Door, EngineryType::Turnstile, EngineryType::AudioRenderer,
-                                      EngineryType::VideoRenderer, EngineryType::Pool, EngineryType::Stove,
+                                      EngineryType::VideoRenderer, EngineryType::Stove,
                                       EngineryType::PushSensor, EngineryType::MotionSensor, EngineryType::Screen,
                                       EngineryType::Unknown};
         const QSet<int> providerKinds{
@@ -590,8 +591,8 @@ private slots:
                 QVERIFY(marked.contains(label->id));
         }
         QCOMPARE(targets.size() + 1, locations.size());
-        // Everything but the door phone has a marker; every marked enginery is placed.
-        QCOMPARE(marked.size() + 1, engineries.size());
+        // Everything but the door phone and the pool has a marker; every marked enginery is placed.
+        QCOMPARE(marked.size() + 2, engineries.size());
         QSet<int> placed;
         for (const Location *l : locations)
             for (const auto &model : l->models)

@@ -204,6 +204,11 @@ const QVector<Device> &devices()
          object({{"title", "Plant room"}, {"locationID", 511}}), {}},
         {221, E::Dashboard, QStringLiteral("Log viewer"), 504, 740, 280, Marker::Wallbox,
          object({{"title", "Log viewer"}, {"url", "http://127.0.0.1:58080/fmtLog"}}), {}},
+        // A second camera whose name sorts before the first one's, and the lobby's touch panel.
+        {222, E::Camera, QStringLiteral("Courtyard camera"), 504, 60, 60, Marker::Camera,
+         object({{"url", "rtsp://127.0.0.1:8554/courtyard"}, {"codec", "Mjpeg"}, {"player", "Auto"}}), {}},
+        {223, E::Panel, QStringLiteral("Lobby panel"), 504, 740, 160, Marker::Wallbox,
+         object({{"type", "Quorin407"}, {"serial", "PNL-0001"}}), {}},
         // Office 101: climate, shading, a fire sensor and the generic engineries.
         {231, E::TemperatureSensor, QStringLiteral("Temperature"), 505, 1380, 200, Marker::Wallbox, {}, {}},
         {232, E::Thermoregulator, QStringLiteral("Thermostat"), 505, 1380, 330, Marker::Wallbox, thermoControl(), {}},
@@ -310,6 +315,8 @@ const QVector<Device> &devices()
         {312, E::HotWaterMeter, QStringLiteral("Hot water"), 511, 160, 1175, Marker::Meter, {}, {}},
         {313, E::WasteWaterMeter, QStringLiteral("Waste water"), 511, 240, 1175, Marker::Meter, {}, {}},
         {314, E::LeakageSensor, QStringLiteral("Leak sensor"), 511, 500, 1020, Marker::Zone, {}, {}},
+        // A pool: the client builds no object for it and says so.
+        {315, E::Pool, QStringLiteral("Pool"), 511, 450, 900, Marker::None, {}, {}},
     };
     return list;
 }
@@ -329,7 +336,7 @@ const QVector<Group> &groups()
                      {QStringLiteral("temperatureSensor"), QJsonObject{{QStringLiteral("presence"), true}}},
                      {QStringLiteral("thermoregulator"),
                       with(thermoControl(), "presence", true)}}},
-        {407, S::Handling, QStringLiteral("Entrance"), 504, {216, 217, 218}, {}},
+        {407, S::Handling, QStringLiteral("Entrance"), 504, {216, 217, 218, 222, 223}, {}},
         {408, S::Alarm, QStringLiteral("Security"), buildingId, {219, 238, 314}, {}},
         {409, S::Mechanics, QStringLiteral("Office mechanics"), 505, {237}, {}},
         {410, S::Coworking, QStringLiteral("Booking"), buildingId, {251, 271, 281, 282}, {}},
