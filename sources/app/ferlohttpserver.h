@@ -54,7 +54,7 @@ inline constexpr char webSocketGuid[] = "258EAFA5-E914-47DA-95CA-C5AB0DC85B11";
 // Invariants: a socket is in at most one client set; a socket that closed or
 // failed is dropped from every table, freed, and never written again; a
 // request head is parsed only once its blank line has arrived.
-class FerloHttpServer : public QObject
+class FerloHttpServer : public QObject, public LogLineSink
 {
     Q_OBJECT
 
@@ -85,7 +85,7 @@ public:
 
     // Hands one finished log line to the viewers. Thread-safe and cheap when
     // nobody watches.
-    void pushLogLine(const QString &line);
+    void pushLogLine(const QString &line) override;
 
     // Clients registered under "/rawLog" or "/logData".
     int clientCount(const QString &path) const;

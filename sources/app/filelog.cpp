@@ -1,6 +1,5 @@
 #include "app/filelog.h"
 
-#include "app/ferlohttpserver.h"
 #include "app/logcontainer.h"
 
 #include <QCoreApplication>
@@ -33,7 +32,7 @@ struct LogState
     qint64 limit = logFileLimit;
     QtMessageHandler previousHandler = nullptr;
     bool installed = false;
-    FerloHttpServer *server = nullptr;
+    LogLineSink *server = nullptr;
 };
 
 // Never destroyed: a message issued during static destruction still finds the lock.
@@ -194,13 +193,13 @@ void stopFileLog()
     }
 }
 
-void setLogWebServer(FerloHttpServer *server)
+void setLogWebServer(LogLineSink *server)
 {
     std::lock_guard<LogMutex> lock(state().mutex);
     state().server = server;
 }
 
-void clearLogWebServer(FerloHttpServer *server)
+void clearLogWebServer(LogLineSink *server)
 {
     std::lock_guard<LogMutex> lock(state().mutex);
     if (state().server == server)

@@ -9,7 +9,14 @@
 
 namespace Quor::Ferlo {
 
-class FerloHttpServer;
+// Receives every finished log line (the log web server); called under
+// logMutex() from any thread.
+class LogLineSink
+{
+public:
+    virtual ~LogLineSink() = default;
+    virtual void pushLogLine(const QString &line) = 0;
+};
 
 // The process-wide log lock. It guards the file log, the message handler and
 // the hand-over to the log web server. Recursive, because a message issued
@@ -52,8 +59,8 @@ int purgeLogFolders(const QDir &root, const QDateTime &now);
 
 // Log web server that receives every finished line; null for none. The server
 // clears itself when destroyed.
-void setLogWebServer(FerloHttpServer *server);
-void clearLogWebServer(FerloHttpServer *server);
+void setLogWebServer(LogLineSink *server);
+void clearLogWebServer(LogLineSink *server);
 
 // The handler's two hand-overs, callable on their own (both under logMutex()).
 void logToContainer(QtMsgType type, const QMessageLogContext &context, const QString &message);
