@@ -205,7 +205,7 @@ const QVector<Device> &devices()
         {221, E::Dashboard, QStringLiteral("Log viewer"), 504, 740, 280, Marker::Wallbox,
          object({{"title", "Log viewer"}, {"url", "http://127.0.0.1:58080/fmtLog"}}), {}},
         // A second camera whose name sorts before the first one's, and the lobby's touch panel.
-        {222, E::Camera, QStringLiteral("Courtyard camera"), 504, 60, 60, Marker::Camera,
+        {222, E::Camera, QStringLiteral("Courtyard camera"), 504, 740, 590, Marker::Camera,
          object({{"url", "rtsp://127.0.0.1:8554/courtyard"}, {"codec", "Mjpeg"}, {"player", "Auto"}}), {}},
         {223, E::Panel, QStringLiteral("Lobby panel"), 504, 740, 160, Marker::Wallbox,
          object({{"type", "Quorin407"}, {"serial", "PNL-0001"}}), {}},
