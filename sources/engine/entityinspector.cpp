@@ -156,8 +156,14 @@ QString EntityInspector::providerPage(Bam::ProviderType::Enum type)
 
 QString EntityInspector::engineryPage(Bam::EngineryType::Enum type)
 {
-    return type == Bam::EngineryType::LightingArea ? QStringLiteral("LightArea.qml")
-                                                   : QStringLiteral("DefaultEquipment.qml");
+    switch (type) {
+    case Bam::EngineryType::LightingArea:
+        return QStringLiteral("LightArea.qml");
+    case Bam::EngineryType::Thermoregulator:
+        return QStringLiteral("Thermoregulator.qml");
+    default:
+        return QStringLiteral("DefaultEquipment.qml");
+    }
 }
 
 Logic::Entities::Project *EntityInspector::currentProject() const

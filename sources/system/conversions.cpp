@@ -5,6 +5,8 @@
 #include <QtMath>
 
 #include <cmath>
+#include <mutex>
+#include <optional>
 
 namespace Quor::Ferlo::System {
 
@@ -34,12 +36,14 @@ double kelvinHundredthsToCelsius(unsigned a)
 
 unsigned toHundredths(double x)
 {
-    return unsigned(qRound(x * 100));
+    // Through 64 bits: a value past the int range (a command of a peer) must
+    // not overflow the rounding.
+    return unsigned(qRound64(x * 100));
 }
 
 int toHundredthsSigned(double x)
 {
-    return qRound(x * 100);
+    return int(qRound64(x * 100));
 }
 
 double fromHundredths(unsigned a)
@@ -61,9 +65,42 @@ QJsonObject jsonObjectFromString(const QString &text)
     return document.object();
 }
 
+namespace {
+
+struct RandomSource
+{
+    std::mutex mutex;
+    std::optional<QRandomGenerator64> seeded;
+};
+
+RandomSource &randomSource()
+{
+    static RandomSource source;
+    return source;
+}
+
+} // namespace
+
 int randomValue()
 {
-    return int(quint32(QRandomGenerator64::global()->generate()) % 32767u);
+    RandomSource &source = randomSource();
+    std::lock_guard<std::mutex> lock(source.mutex);
+    const quint64 drawn = source.seeded ? source.seeded->generate() : QRandomGenerator64::global()->generate();
+    return int(quint32(drawn) % 32767u);
+}
+
+void seedRandomValues(quint32 seed)
+{
+    RandomSource &source = randomSource();
+    std::lock_guard<std::mutex> lock(source.mutex);
+    source.seeded.emplace(seed);
+}
+
+void unseedRandomValues()
+{
+    RandomSource &source = randomSource();
+    std::lock_guard<std::mutex> lock(source.mutex);
+    source.seeded.reset();
 }
 
 QDateTime startOfDay(const QDate &date)

@@ -25,6 +25,10 @@ double fromHundredthsSigned(int a);
 QJsonObject jsonObjectFromString(const QString &text);
 // 0 to 32766 from the process-wide generator.
 int randomValue();
+// From now on randomValue draws the repeatable sequence of seed (tests);
+// unseedRandomValues returns to the system's generator.
+void seedRandomValues(quint32 seed);
+void unseedRandomValues();
 // The first moment of the date in local time.
 QDateTime startOfDay(const QDate &date);
 

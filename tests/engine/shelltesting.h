@@ -27,6 +27,16 @@
 #include <functional>
 #include <memory>
 
+// Window tests share small machines with the build and other tests: a step
+// of the interface may take far longer than QTest's five seconds before it
+// counts as failed. Waits end as soon as the condition holds.
+#undef QTRY_VERIFY
+#define QTRY_VERIFY(expr) QTRY_VERIFY_WITH_TIMEOUT(expr, 30000)
+#undef QTRY_VERIFY2
+#define QTRY_VERIFY2(expr, messageExpression) QTRY_VERIFY2_WITH_TIMEOUT(expr, messageExpression, 30000)
+#undef QTRY_COMPARE
+#define QTRY_COMPARE(expr, expected) QTRY_COMPARE_WITH_TIMEOUT(expr, expected, 30000)
+
 namespace TestSupport {
 
 class ShellWindow

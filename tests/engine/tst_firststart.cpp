@@ -22,6 +22,7 @@
 #include "support/ziptesting.h"
 
 #include <QFileDialog>
+#include <QQmlContext>
 #include <QLineEdit>
 #include <QScreen>
 #include <QSettings>
@@ -154,6 +155,12 @@ private:
             list->setProperty("contentY", list->property("contentY").toReal() + at.y() - list->height() / 2);
             return false;
         }());
+        // The chip opens the bar of the scene's control once the scene has
+        // built it (before, it opens the inspector).
+        const QVariant data = qmlContext(chip)->contextProperty("modelData");
+        const int dimmerId = data.toMap().value("id", -1).toInt();
+        QVERIFY2(dimmerId > 0, qPrintable(data.typeName()));
+        QTRY_VERIFY(qobject_cast<Mnemo *>(item("Mnemo"))->findControl(dimmerId));
         click(chip);
         QTRY_COMPARE(TestSupport::openBars(container(), "dimmerModalBar").size(), 1);
         ModalBar *bar = TestSupport::openBars(container(), "dimmerModalBar").first();
@@ -228,6 +235,19 @@ private slots:
         m_user.start(50);
         QVERIFY(QTest::qWaitForWindowExposed(m_shell->window()));
         QTRY_VERIFY(session()->qmlGlobal());
+    }
+
+    // A failed case leaves no bar, outline or project to the next one.
+    void cleanup()
+    {
+        if (!QTest::currentTestFailed())
+            return;
+        m_shell->options.setStart3D(true);
+        for (QQuickItem *child : container()->childItems())
+            if (auto *bar = qobject_cast<ModalBar *>(child); bar && bar->isVisible())
+                bar->close();
+        if (view()->rootUI()->project())
+            unload();
     }
 
     void cleanupTestCase()

@@ -13,12 +13,15 @@
 #include "engine/rootuicontrol.h"
 #include "engine/treecontrol.h"
 #include "engine/treeitem.h"
+#include "logic/entities/entitycreators.h"
+#include "logic/entities/entityoptions.h"
 #include "logic/entities/frlentities.h"
 #include "logic/entities/project.h"
 #include "logic/skin.h"
 #include "synchronizer/kpzdataloader.h"
 #include "system/coreoptions.h"
 #include "system/sessionsettings.h"
+#include "zenkot/address.h"
 
 #include "support/messagecapture.h"
 #include "support/tempenvironment.h"
@@ -33,6 +36,7 @@
 #include <QProcess>
 #include <QQmlContext>
 #include <QQuickWindow>
+#include <QScopeGuard>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QtTest>
@@ -41,6 +45,7 @@
 
 using namespace Quor::Ferlo;
 using namespace Quor::Ferlo::Engine;
+using Logic::Entities::EntityCreators;
 using Logic::Entities::FRLEntities;
 using Logic::Entities::Project;
 
@@ -65,8 +70,11 @@ struct LiveProject
         : root(std::move(document))
     {
         const Bam::ProjectIndex index(root, QString());
-        entities = QSharedPointer<FRLEntities>::create(&manager, nullptr, nullptr, root->projectId(),
-                                                       ModelTesting::allTestCreators());
+        EntityCreators creators = ModelTesting::allTestCreators();
+        // The thermostat is the program's own: its page shows its live state.
+        creators.engineries.insert("ThermoregulatorObject",
+                                   EntityCreators::global().engineries.value("ThermoregulatorObject"));
+        entities = QSharedPointer<FRLEntities>::create(&manager, nullptr, nullptr, root->projectId(), creators);
         project = std::make_unique<Project>(nullptr, *root);
         project->subscribePresets(entities);
         entities->build(*root, index);
@@ -311,6 +319,7 @@ private slots:
             {"provider", Bam::ProviderType::KnxTemperatureSensor, "KnxProvider.qml"},
             {"provider", Bam::ProviderType::BolidRelay, "DefaultProvider.qml"},
             {"enginery", Bam::EngineryType::LightingArea, "LightArea.qml"},
+            {"enginery", Bam::EngineryType::Thermoregulator, "Thermoregulator.qml"},
             {"enginery", Bam::EngineryType::DimmingLight, "DefaultEquipment.qml"},
             {"enginery", Bam::EngineryType::Editor, "DefaultEquipment.qml"},
         };
@@ -599,6 +608,75 @@ private slots:
         QCOMPARE(inspector()->entityData().value("initialGet").toBool(), false);
         QCOMPARE(pageArray("members"), QJsonArray());
         closeBar();
+    }
+
+    // The thermostat's state tab: the values the controller reports, in
+    // degrees Celsius; the set-point steps by the project's step within its
+    // range and the switch toggles, each sent as a set item and shown once
+    // answered.
+    void thermostatState()
+    {
+        Logic::Entities::EntityOptions::setProvider([] { return Logic::Entities::EntityOptions(); });
+        const auto cleanOptions = qScopeGuard([] { Logic::Entities::EntityOptions::setProvider(nullptr); });
+        EntityTesting::RecordingManager &manager = m_live->manager;
+        const auto report = [&manager](int classId, Zenkot::SynDataBase *payload) {
+            QExplicitlySharedDataPointer<Zenkot::SynItem> item(new Zenkot::SynItem(nullptr, qint64(0)));
+            item->action = Zenkot::Action::state;
+            item->setAddress(new Zenkot::Address(104, classId));
+            item->setData(payload);
+            QMutexLocker lock(manager.variableManager()->mutex());
+            manager.variableManager()->receiveSynItem(*item);
+        };
+        const auto text = [this](const char *name) {
+            QQuickItem *item = findItem(loadedPage(), QLatin1String(name));
+            return item ? item->property("text").toString() : QStringLiteral("none");
+        };
+        const auto click = [this](const char *name) {
+            QQuickItem *item = findItem(loadedPage(), QLatin1String(name));
+            QVERIFY(item);
+            QTest::mouseClick(m_view->window, Qt::LeftButton, {},
+                              item->mapToScene(QPointF(item->width() / 2, item->height() / 2)).toPoint());
+        };
+
+        inspector()->selectByData("enginery", 104);
+        verifyPage("thermoregulator", 104);
+        QCOMPARE(pageArray("pages"), QJsonArray({"Info", "State", "Providers"}));
+        // The bar's tab row follows the page's tabs.
+        QTRY_COMPARE(findItem(m_bar, "tab_2") ? findItem(m_bar, "tab_2")->property("text").toString() : QString(),
+                     QStringLiteral("Providers"));
+        QTRY_COMPARE(findItem(m_bar, "tab_1")->property("text").toString(), QStringLiteral("State"));
+        // Laid out once the row has placed the new tabs.
+        QTRY_VERIFY(findItem(m_bar, "tab_1")->x() > findItem(m_bar, "tab_0")->x());
+        clickTab(1);
+        QTRY_COMPARE(caption(), QStringLiteral("State"));
+        QTRY_VERIFY(findItem(loadedPage(), "stateRows")->isVisible());
+        QCOMPARE(text("targetValue"), QStringLiteral("-"));
+        QCOMPARE(text("onValue"), QStringLiteral("-"));
+
+        report(Zenkot::ClassId::Thermoregulator_TargetTemperature, new Zenkot::AtomData<quint16>(29815));
+        report(Zenkot::ClassId::Thermoregulator_On, new Zenkot::AtomData<bool>(true));
+        QTRY_COMPARE(text("targetValue"), QString::fromUtf8("25.0 \u00B0C"));
+        QCOMPARE(text("onValue"), QStringLiteral("On"));
+
+        manager.clear();
+        click("lowerButton");
+        click("onValue");
+        QTRY_COMPARE(manager.sent.size(), 2);
+        QCOMPARE(manager.sentJson(0).value("address").toObject().value("class").toInt(), int(Zenkot::ClassId::Thermoregulator_TargetTemperature));
+        QCOMPARE(manager.sentJson(0).value("data").toObject().value("value").toInt(), 29765);
+        QCOMPARE(manager.sentJson(1).value("data").toObject().value("value").toBool(), false);
+        QCOMPARE(text("targetValue"), QString::fromUtf8("25.0 \u00B0C"));
+        report(Zenkot::ClassId::Thermoregulator_TargetTemperature, new Zenkot::AtomData<quint16>(29765));
+        QTRY_COMPARE(text("targetValue"), QString::fromUtf8("24.5 \u00B0C"));
+
+        // At the top of the range only the way down is open.
+        report(Zenkot::ClassId::Thermoregulator_TargetTemperature, new Zenkot::AtomData<quint16>(30315));
+        QTRY_COMPARE(findItem(loadedPage(), "raiseButton")->isEnabled(), false);
+        QVERIFY(findItem(loadedPage(), "lowerButton")->isEnabled());
+        manager.clear();
+        click("raiseButton");
+        QTest::qWait(100);
+        QVERIFY(manager.sent.isEmpty());
     }
 
     // The bar on screen: the tree with its root row marked in the skin's colour.

@@ -45,9 +45,8 @@ const QSet<QString> &pendingClasses()
     static const QSet<QString> names{
         // Climate, air and water
         "AirFilterObject", "AirPressureSensorObject", "AirValveObject", "DuctFanObject", "DuctHumiditySensorObject",
-        "FanObject", "HeatedFloorObject", "LeakageSensorObject", "RecuperatorObject", "ThermoSensorObject",
-        "ThermoregulatorObject", "TmpSensorObject", "VentilationUnitObject", "WaterAirHeaterObject",
-        "WaterMeterObject", "WaterPumpObject", "WaterValveObject",
+        "LeakageSensorObject", "RecuperatorObject", "ThermoSensorObject", "VentilationUnitObject",
+        "WaterAirHeaterObject", "WaterMeterObject", "WaterPumpObject", "WaterValveObject",
         // Shading, access and alarm
         "BlindObject_", "CurtainObject_", "ShutterObject_", "FireSensorObject", "IntruderSensorObject",
         "IndicatorObject",

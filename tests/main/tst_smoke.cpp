@@ -300,6 +300,9 @@ private slots:
     {
         for (const char *tool : {"xdotool", "import", "convert", "tesseract"})
             QVERIFY2(!QStandardPaths::findExecutable(tool).isEmpty(), tool);
+        // tesseract's OpenMP threads crawl on a busy machine (other builds and
+        // tests): one thread reads a screenshot in well under its time-out.
+        qputenv("OMP_THREAD_LIMIT", "1");
         QVERIFY(m_shots.isValid());
         // The demo archive the program embeds, for the cameras of its locations.
         QFile archive(QStringLiteral(":/Project1"));

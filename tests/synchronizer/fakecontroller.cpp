@@ -155,6 +155,22 @@ Frame &Frame::intVariable(quint32 key, qint32 value, const QDateTime &stamp)
     return *this;
 }
 
+Frame &Frame::boolVariable(quint32 key, bool value)
+{
+    int32(qint32(key));
+    byte(0x01);
+    byte(2);
+    return byte(value ? 1 : 0);
+}
+
+Frame &Frame::stringVariable(quint32 key, const QString &value)
+{
+    int32(qint32(key));
+    byte(0x01);
+    byte(4);
+    return string(value);
+}
+
 Controller::Controller(QObject *parent)
     : QObject(parent)
 {

@@ -52,6 +52,9 @@ public:
     // A variable with an int value and, when stamp is valid, a packed time
     // stamp (int16 year).
     Frame &intVariable(quint32 key, qint32 value, const QDateTime &stamp = QDateTime());
+    // Valid variables without a time stamp.
+    Frame &boolVariable(quint32 key, bool value);
+    Frame &stringVariable(quint32 key, const QString &value);
 
     QByteArray data() const { return m_data; }
     QByteArray header() const { return m_data.left(16); }

@@ -69,6 +69,19 @@ QJsonObject thermoControl()
     };
 }
 
+// A second kind of room controller: set-points in whole degrees, presets
+// without Auto, heating only.
+QJsonObject dayNightControl()
+{
+    return QJsonObject{
+        {QStringLiteral("target"), QJsonObject{{QStringLiteral("min"), 289.15},
+                                               {QStringLiteral("max"), 299.15},
+                                               {QStringLiteral("step"), 1.0}}},
+        {QStringLiteral("presets"), QJsonArray{"Day", "Night", "Standby", "Comfort"}},
+        {QStringLiteral("modes"), QJsonArray{"Auto", "Heating", "Stop"}},
+    };
+}
+
 QJsonObject displayName(const char *name)
 {
     return QJsonObject{{QStringLiteral("displayName"), QLatin1String(name)}};
@@ -288,6 +301,8 @@ const QVector<Device> &devices()
                                         object({{"name", "volume"}, {"index", 1}, {"title", "Volume"},
                                                 {"units", QString::fromUtf8("m³")}})}}}),
          {}},
+        {265, E::Thermoregulator, QStringLiteral("Thermostat 201"), 508, 780, 300, Marker::Wallbox,
+         dayNightControl(), {}},
         // Green room: no mailbox of its own, so the demo completion gives it one.
         {271, E::MeetingRoom, QStringLiteral("Green room"), 509, 1100, 300, Marker::Table,
          displayName("Green room"), {}},
@@ -297,7 +312,7 @@ const QVector<Device> &devices()
          solid(143)},
         // Plant room: the air-handling unit with its parts on two ducts, water meters and a leak sensor.
         {291, E::VentilationUnit, QStringLiteral("AHU-1"), 511, 300, 900, Marker::Unit,
-         object({{"engineries", QJsonArray{292, 293, 294, 295, 296, 297, 298, 299, 300, 301, 302}}}), {}},
+         object({{"engineries", QJsonArray{292, 293, 294, 295, 296, 297, 298, 299, 300, 301, 302, 303}}}), {}},
         {292, E::InflowDuctFan, QStringLiteral("Supply fan"), 511, 60, 680, Marker::Inline, {}, {}},
         {293, E::OutflowDuctFan, QStringLiteral("Exhaust fan"), 511, 60, 1120, Marker::Inline, {}, {}},
         {294, E::InflowAirFilter, QStringLiteral("Supply filter"), 511, 150, 680, Marker::Inline, {}, {}},
@@ -311,6 +326,7 @@ const QVector<Device> &devices()
         {301, E::DuctHumiditySensor, QStringLiteral("Supply humidity"), 511, 330, 1120, Marker::Inline, {}, {}},
         {302, E::AirDifferentialPressureSensor, QStringLiteral("Filter pressure"), 511, 420, 1120, Marker::Inline,
          {}, {}},
+        {303, E::DuctHumidifier, QStringLiteral("Humidifier"), 511, 300, 775, Marker::Inline, {}, {}},
         {311, E::ColdWaterMeter, QStringLiteral("Cold water"), 511, 80, 1175, Marker::Meter, {}, {}},
         {312, E::HotWaterMeter, QStringLiteral("Hot water"), 511, 160, 1175, Marker::Meter, {}, {}},
         {313, E::WasteWaterMeter, QStringLiteral("Waste water"), 511, 240, 1175, Marker::Meter, {}, {}},
@@ -340,8 +356,8 @@ const QVector<Group> &groups()
         {408, S::Alarm, QStringLiteral("Security"), buildingId, {219, 238, 314}, {}},
         {409, S::Mechanics, QStringLiteral("Office mechanics"), 505, {237}, {}},
         {410, S::Coworking, QStringLiteral("Booking"), buildingId, {251, 271, 281, 282}, {}},
-        {411, S::Air, QStringLiteral("Ventilation"), 511, {291, 292, 293, 294, 295, 296, 297, 298, 299, 300, 301, 302},
-         {}},
+        {411, S::Air, QStringLiteral("Ventilation"), 511,
+         {291, 292, 293, 294, 295, 296, 297, 298, 299, 300, 301, 302, 303}, {}},
         {412, S::Shading, QStringLiteral("Office shading"), 505, {235, 236}, {}},
         {413, S::Generics, QStringLiteral("Office generics"), 505, {239, 240, 241, 242, 243, 220, 221}, {}},
         {414, S::Heating, QStringLiteral("Heating"), 508, {261}, {}},

@@ -1,5 +1,6 @@
 #include "engine/controls/builtinregistry.h"
 
+#include "engine/controls/climate/climateregistry.h"
 #include "engine/controls/lighting/lightingregistry.h"
 #include "engine/mnemo/mnemocontrolfactory.h"
 #include "engine/mnemo/mnemolabelcontrol.h"
@@ -20,6 +21,7 @@ void registerBuiltinLabels(MnemoLabelControlCreators &creators)
 void registerBuiltinControlTypes()
 {
     Controls::registerLightingControlTypes();
+    Controls::registerClimateControlTypes();
 }
 
 } // namespace Quor::Ferlo::Engine

@@ -1,5 +1,6 @@
 #include "logic/entities/entitycreators.h"
 
+#include "logic/entities/climate/climateregistry.h"
 #include "logic/entities/hardware/hardwareregistry.h"
 #include "logic/entities/lighting/lightingregistry.h"
 #include "logic/entities/media/mediaregistry.h"
@@ -38,6 +39,7 @@ void registerBuiltinCreators(EntityCreators &creators)
     registerHardwareObjects(creators);
     registerMediaObjects(creators);
     registerUtilityObjects(creators);
+    registerClimateObjects(creators);
 }
 
 } // namespace Quor::Ferlo::Logic::Entities

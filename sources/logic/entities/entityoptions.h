@@ -26,6 +26,9 @@ struct EntityOptions
     // Zenkot items rather than framed variables; shading engineries then
     // belong to Shading (else to Mechanics) and the newer shading classes are built.
     bool usesItems() const { return usesJsonPacketsInDemo() || usesTolvexProtoOverMqtt(); }
+    // The gateway-side couples answer items whenever the demo runs JSON
+    // packets, whatever the project source.
+    bool gatewayUsesItems() const { return useJSONPacketsInDemo; }
 
     using Provider = std::function<EntityOptions()>;
 

@@ -3,6 +3,7 @@
 #include "logic/entities/alarmparams.h"
 #include "logic/entities/alarmsmap.h"
 #include "logic/entities/alerts.h"
+#include "logic/entities/climate/climateregistry.h"
 #include "logic/entities/frlentities.h"
 #include "logic/entities/ilocation.h"
 #include "logic/entities/project.h"
@@ -43,6 +44,7 @@ void registerEntityQmlTypes()
     registerLocationMetaTypes();
     registerLightingQmlTypes();
     registerMediaQmlTypes();
+    registerClimateQmlTypes();
 }
 
 } // namespace Quor::Ferlo::Logic::Entities

@@ -1,5 +1,6 @@
 #include "logic/entities/lbkcreators.h"
 
+#include "logic/entities/climate/climateregistry.h"
 #include "logic/entities/hardware/hardwareregistry.h"
 #include "logic/entities/lighting/lightingregistry.h"
 #include "logic/entities/media/mediaregistry.h"
@@ -34,6 +35,7 @@ void registerBuiltinCouples(CoupleCreators &creators)
     registerLightingCouples(creators);
     registerHardwareCouples(creators);
     registerMediaCouples(creators);
+    registerClimateCouples(creators);
 }
 
 } // namespace Quor::Ferlo::Logic::Entities

@@ -19,6 +19,10 @@ RecordedLbkResource::RecordedLbkResource(QObject *parent, const LoopbackUnitMap 
 
 void RandomWalkLbkResource::startAutofill(int intervalMs)
 {
+    // Every client that connects starts the demo again: a walk under way
+    // keeps going, one step per period, rather than jump to a new start.
+    if (autofillInterval() > 0)
+        return;
     m_delta = System::toHundredthsSigned(((System::randomValue() % 2) * 2 - 1) * 0.5);
     pushValue(makeSample(loopbackNow(), startValue(System::randomValue()), true));
     EngLbkResource::startAutofill(intervalMs);

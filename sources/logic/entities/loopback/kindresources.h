@@ -26,7 +26,8 @@ class RandomWalkLbkResource : public RecordedLbkResource
 public:
     using RecordedLbkResource::RecordedLbkResource;
 
-    // delta +-50 and a random start value pushed now, then the timer.
+    // delta +-50 and a random start value pushed now, then the timer; once
+    // the timer runs, a further start changes nothing.
     void startAutofill(int intervalMs) override;
     void autofillTick(const QDateTime &now) override;
 

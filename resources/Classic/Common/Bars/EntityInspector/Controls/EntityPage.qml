@@ -3,8 +3,9 @@ import Ferlo 1.0
 
 // The page of one entity in the inspector bar. Its tabs (`pages`, captions
 // in order) are the information tab, with the entity's type, name and id
-// as rows ordered by caption, and, when `membersCaption` is set, a list of
-// the entity's members (a server's managers, a manager's providers, ...).
+// as rows ordered by caption, the tabs a kind's page adds (`extraPages`,
+// shown by that page), and, when `membersCaption` is set, a list of the
+// entity's members (a server's managers, a manager's providers, ...).
 // The bar hands over `initialGet`, `entityId` and `entity`, the inspector's
 // description {kind, name, id, members}, and shows the tab `currentTab`.
 Item {
@@ -14,9 +15,10 @@ Item {
     property int entityId: -1
     property var entity: ({})
     property string membersCaption: ""
+    property var extraPages: []
 
     readonly property string infoCaption: Shell.text("barEntityPropertiesTabInfoTitle", "Info")
-    readonly property var pages: membersCaption !== "" ? [infoCaption, membersCaption] : [infoCaption]
+    readonly property var pages: [infoCaption].concat(extraPages).concat(membersCaption !== "" ? [membersCaption] : [])
     property string currentTab: infoCaption
 
     // The information rows {key, val}, in the order of their captions.
