@@ -20,6 +20,7 @@
 #include "logic/entities/alarmsmap.h"
 #include "logic/entities/frlentities.h"
 #include "logic/entities/historyobject.h"
+#include "logic/entities/media/doorphoneobject.h"
 #include "logic/entities/project.h"
 #include "logic/lkiruisession.h"
 #include "logic/skin.h"
@@ -92,6 +93,15 @@ QuorView::QuorView()
     Langpack::setInstance(m_langpack.get());
     awayProcessor = new AwayProcessor(this);
     m_audio = new QuorAudio(this);
+    // The door phones ring through this view's player while it lives.
+    Logic::Entities::DoorPhoneObject::setRinger([audio = QPointer<QuorAudio>(m_audio)](void *owner, bool ringing) {
+        if (!audio)
+            return;
+        if (ringing)
+            audio->playDoorphone(owner);
+        else
+            audio->stopDoorphone(owner);
+    });
     m_network = new QNetworkAccessManager(this);
     // Published through QmlGlobal::instance(); owned as a child.
     new QmlGlobal(this);
@@ -118,8 +128,10 @@ QuorView::QuorView()
 
 QuorView::~QuorView()
 {
-    if (s_view == this)
+    if (s_view == this) {
         s_view = nullptr;
+        Logic::Entities::DoorPhoneObject::setRinger(nullptr);
+    }
     if (Langpack::instance() == m_langpack.get())
         Langpack::setInstance(nullptr);
     // The session hands its alerts and loads to the embedded controllers: it

@@ -17,6 +17,7 @@
 #include "logic/entities/lbkcreators.h"
 #include "logic/entities/lbkentities.h"
 #include "logic/entities/lighting/lightingareaobject.h"
+#include "logic/entities/media/handlingobject.h"
 #include "logic/entities/subgineryobject.h"
 #include "synchronizer/qzlxservice.h"
 #include "synchronizer/zlxclient.h"
@@ -46,26 +47,23 @@ const QSet<QString> &pendingClasses()
         "AirFilterObject", "AirPressureSensorObject", "AirValveObject", "DuctFanObject", "DuctHumiditySensorObject",
         "RecuperatorObject", "ThermoSensorObject", "VentilationUnitObject", "WaterAirHeaterObject", "WaterMeterObject",
         "WaterPumpObject", "WaterValveObject",
-        // Shading, access and alarm
+        // Indicators
         "IndicatorObject",
-        // Generic, media and utility
-        "CameraObject", "DoorPhoneObject", "ScenarioObject",
         // Coworking and room booking
         "MeetingRoomObject", "WorkplaceObject", "EwsDemoObject", "EwsResourceObject",
         // Hardware
         "TolvexObject", "NeskObject", "DaliObject", "VantoroObject", "KnxObject", "ObrikObject",
         "VantoroDmRlObject", "KnxDmRlObject", "KnxMotorObject", "KnxTmpSensorObject", "ObrikDmObject",
         // Subgineries
-        "AirObject", "ClimateObject", "CoolingObject", "CoworkingObject", "ElectricityObject",
-        "GasObject", "HandlingObject", "HeatingObject", "MechanicsObject", "MultiroomObject",
-        "WaterObject"};
+        "AirObject", "ClimateObject", "CoworkingObject", "MechanicsObject", "WaterObject"};
     return names;
 }
 
-// Kinds that get no live object by design (the access group's door and turnstile).
+// Kinds that get no live object by design (the access group's door and
+// turnstile; a pool, which the client reports).
 const QSet<QString> &withoutObjects()
 {
-    static const QSet<QString> names{"enginery kind Door", "enginery kind Turnstile"};
+    static const QSet<QString> names{"enginery kind Door", "enginery kind Turnstile", "enginery kind Pool"};
     return names;
 }
 
@@ -231,6 +229,14 @@ private slots:
         QCOMPARE(area->lightEngineryIds(), (QSet<int>{201, 202, 203}));
         QCOMPARE(area->lightSensorEngineryIds(), QSet<int>{204});
         QCOMPARE(area->presenceSensorEngineryIds(), QSet<int>{205});
+
+        // The entrance lists its cameras by name, whatever their ids.
+        const auto *entrance = qobject_cast<HandlingObject *>(entities.subginery(407).data());
+        QVERIFY(entrance);
+        QStringList cameras;
+        for (const CameraObject *camera : entrance->cameras())
+            cameras << camera->name();
+        QCOMPARE(cameras, (QStringList{"Courtyard camera", "Entrance camera"}));
 
         // Pending classes that gained a creator: the list can shrink.
         QStringList landed;

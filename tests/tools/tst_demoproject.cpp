@@ -326,10 +326,11 @@ private slots:
         QCOMPARE(engineries.size(), root.engineries.size());
 
         // Kinds without a client object would only be logged; the access
-        // group's door and turnstile stand there on purpose (reported unknown).
+        // group's door and turnstile stand there on purpose (reported unknown);
+        // the pool shows that a project holding one loads.
         const QSet<int> accessKinds{EngineryType::Door, EngineryType::Turnstile};
         const QSet<int> withoutObject{EngineryType::AudioRenderer,
-                                      EngineryType::VideoRenderer, EngineryType::Pool, EngineryType::Stove,
+                                      EngineryType::VideoRenderer, EngineryType::Stove,
                                       EngineryType::PushSensor, EngineryType::MotionSensor, EngineryType::Screen,
                                       EngineryType::Unknown};
         const QSet<int> providerKinds{
@@ -595,13 +596,13 @@ private slots:
                 QVERIFY(marked.contains(label->id));
         }
         QCOMPARE(targets.size() + 1, locations.size());
-        // Everything but the door phone, the door and the turnstile has a
+        // Everything but the door phone, the door, the turnstile and the pool has a
         // marker; every marked enginery is placed.
         QSet<int> unmarked;
         for (auto it = engineries.cbegin(); it != engineries.cend(); ++it)
             if (!marked.contains(it.key()))
                 unmarked << it.key();
-        QCOMPARE(unmarked, (QSet<int>{217, 316, 317}));
+        QCOMPARE(unmarked, (QSet<int>{217, 316, 317, 318}));
         QSet<int> placed;
         for (const Location *l : locations)
             for (const auto &model : l->models)

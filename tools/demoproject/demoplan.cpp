@@ -217,6 +217,11 @@ const QVector<Device> &devices()
          object({{"title", "Plant room"}, {"locationID", 511}}), {}},
         {221, E::Dashboard, QStringLiteral("Log viewer"), 504, 740, 280, Marker::Wallbox,
          object({{"title", "Log viewer"}, {"url", "http://127.0.0.1:58080/fmtLog"}}), {}},
+        // A second camera whose name sorts before the first one's, and the lobby's touch panel.
+        {222, E::Camera, QStringLiteral("Courtyard camera"), 504, 740, 590, Marker::Camera,
+         object({{"url", "rtsp://127.0.0.1:8554/courtyard"}, {"codec", "Mjpeg"}, {"player", "Auto"}}), {}},
+        {223, E::Panel, QStringLiteral("Lobby panel"), 504, 740, 160, Marker::Wallbox,
+         object({{"type", "Quorin407"}, {"serial", "PNL-0001"}}), {}},
         // Office 101: climate, shading, a fire sensor and the generic engineries.
         {231, E::TemperatureSensor, QStringLiteral("Temperature"), 505, 1380, 200, Marker::Wallbox, {}, {}},
         {232, E::Thermoregulator, QStringLiteral("Thermostat"), 505, 1380, 330, Marker::Wallbox, thermoControl(), {}},
@@ -334,6 +339,8 @@ const QVector<Device> &devices()
         {315, E::IntruderSensor, QStringLiteral("Hall guard"), 512, 1300, 900, Marker::Zone, {}, {}},
         {316, E::Door, QStringLiteral("Hall door"), 512, 700, 640, Marker::None, {}, {}},
         {317, E::Turnstile, QStringLiteral("Hall turnstile"), 512, 900, 640, Marker::None, {}, {}},
+        // A pool: the client builds no object for it and says so.
+        {318, E::Pool, QStringLiteral("Pool"), 511, 450, 900, Marker::None, {}, {}},
     };
     return list;
 }
@@ -353,7 +360,7 @@ const QVector<Group> &groups()
                      {QStringLiteral("temperatureSensor"), QJsonObject{{QStringLiteral("presence"), true}}},
                      {QStringLiteral("thermoregulator"),
                       with(thermoControl(), "presence", true)}}},
-        {407, S::Handling, QStringLiteral("Entrance"), 504, {216, 217, 218}, {}},
+        {407, S::Handling, QStringLiteral("Entrance"), 504, {216, 217, 218, 222, 223}, {}},
         {408, S::Alarm, QStringLiteral("Security"), buildingId, {219, 238, 314, 315}, {}},
         {409, S::Mechanics, QStringLiteral("Office mechanics"), 505, {237}, {}},
         {410, S::Coworking, QStringLiteral("Booking"), buildingId, {251, 271, 281, 282}, {}},

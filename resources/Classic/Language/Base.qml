@@ -92,6 +92,8 @@ QtObject {
     property string barEventsLeakageSensor: "barEventsLeakageSensor"
     property string barEventsDirty: "barEventsDirty"
     property string barEventsSensorFailure: "barEventsSensorFailure"
+    property string barEventsEngineryDoorPhoneEventIncomingCall: "barEventsEngineryDoorPhoneEventIncomingCall"
+    property string barEventsEngineryDoorPhoneEventMissedCall: "barEventsEngineryDoorPhoneEventMissedCall"
     property string barEventsOverheat: "barEventsOverheat"
     property string barEventsNoPressureDrop: "barEventsNoPressureDrop"
     property string barEventsFreezingThreat: "barEventsFreezingThreat"

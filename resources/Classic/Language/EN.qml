@@ -88,6 +88,8 @@ Base {
     barEventsLeakageSensor: "Sensor is triggered"
     barEventsDirty: "Filter dirty"
     barEventsSensorFailure: "Sensor failure"
+    barEventsEngineryDoorPhoneEventIncomingCall: "Call"
+    barEventsEngineryDoorPhoneEventMissedCall: "Missed call"
     barEventsOverheat: "Overheat"
     barEventsNoPressureDrop: "No pressure drop"
     barEventsFreezingThreat: "Freezing threat"

@@ -88,6 +88,8 @@ Base {
     barEventsLeakageSensor: "Датчик сработал"
     barEventsDirty: "Фильтр загрязнён"
     barEventsSensorFailure: "Отказ датчика"
+    barEventsEngineryDoorPhoneEventIncomingCall: "Вызов"
+    barEventsEngineryDoorPhoneEventMissedCall: "Пропущенный вызов"
     barEventsOverheat: "Перегрев"
     barEventsNoPressureDrop: "Нет перепада давления"
     barEventsFreezingThreat: "Угроза замораживания"

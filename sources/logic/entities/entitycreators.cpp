@@ -6,6 +6,8 @@
 #include "logic/entities/hardware/hardwareregistry.h"
 #include "logic/entities/lighting/lightingregistry.h"
 #include "logic/entities/shading/shadingregistry.h"
+#include "logic/entities/media/mediaregistry.h"
+#include "logic/entities/utility/utilityregistry.h"
 
 namespace Quor::Ferlo::Logic::Entities {
 
@@ -38,6 +40,8 @@ void registerBuiltinCreators(EntityCreators &creators)
     // One call per equipment family (lighting/, climate/, hardware/...).
     registerLightingObjects(creators);
     registerHardwareObjects(creators);
+    registerMediaObjects(creators);
+    registerUtilityObjects(creators);
     registerClimateObjects(creators);
     registerGenericsObjects(creators);
     registerAlarmObjects(creators);

@@ -13,6 +13,7 @@
 #include "logic/entities/historyobject.h"
 #include "logic/entities/lighting/lightingregistry.h"
 #include "logic/entities/shading/shadingregistry.h"
+#include "logic/entities/media/mediaregistry.h"
 #include "logic/entities/subgineryshell.h"
 
 #include <QtQml>
@@ -45,6 +46,7 @@ void registerEntityQmlTypes()
     FRLEntities::registerMetaTypes();
     registerLocationMetaTypes();
     registerLightingQmlTypes();
+    registerMediaQmlTypes();
     registerClimateQmlTypes();
     registerGenericsQmlTypes();
     registerAlarmQmlTypes();

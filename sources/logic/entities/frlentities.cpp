@@ -280,8 +280,9 @@ void FRLEntities::buildDoorPhones()
             video = enginery(source->id->value);
         }
         ProviderList none;
+        // Its call events go to the events bar like every alert's.
         if (EngineryObject *made = m_creators.doorPhone(record, video, none, m_manager))
-            add(m_engineries, QSharedPointer<EngineryObject>(made), false);
+            add(m_engineries, QSharedPointer<EngineryObject>(made), true);
     }
 }
 

@@ -6,6 +6,7 @@
 #include "logic/entities/hardware/hardwareregistry.h"
 #include "logic/entities/lighting/lightingregistry.h"
 #include "logic/entities/shading/shadingregistry.h"
+#include "logic/entities/media/mediaregistry.h"
 
 namespace Quor::Ferlo::Logic::Entities {
 
@@ -36,6 +37,7 @@ void registerBuiltinCouples(CoupleCreators &creators)
     // One call per equipment family (lighting/, climate/, hardware/...).
     registerLightingCouples(creators);
     registerHardwareCouples(creators);
+    registerMediaCouples(creators);
     registerClimateCouples(creators);
     registerGenericsCouples(creators);
     registerAlarmCouples(creators);

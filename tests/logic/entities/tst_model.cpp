@@ -125,8 +125,8 @@ const char *const kindStates[] = {
     "RgbLight registered, RgbwLight registered, DynamicLight registered, LightSensor registered, "
     "PresenceSensor registered, LightingArea registered, EmergencyUnit registered, Door none, Turnstile none, AudioRenderer none, VideoRenderer none, Pool none, "
     "ColdWaterMeter pending, HotWaterMeter pending, WasteWaterMeter pending, TemperatureSensor registered, "
-    "Thermoregulator registered, Fan registered, HeatedFloor registered, Stove none, Panel pending, Camera pending, "
-    "DoorPhone pending, Scenario pending, PushSensor none, FireSensor registered, IntruderSensor registered, "
+    "Thermoregulator registered, Fan registered, HeatedFloor registered, Stove none, Panel registered, Camera registered, "
+    "DoorPhone registered, Scenario registered, PushSensor none, FireSensor registered, IntruderSensor registered, "
     "LeakageSensor registered, MotionSensor none, Shutter registered, Curtain registered, Blind registered, Screen none, "
     "MeetingRoom pending, Workplace pending, VentilationUnit pending, ElectricAirHeater pending, "
     "WaterAirHeater pending, WaterAirCooler pending, PlateRecuperator pending, RotorRecuperator pending, "
@@ -137,9 +137,9 @@ const char *const kindStates[] = {
     "DuctHumiditySensor pending, AirDifferentialPressureSensor pending, CapillaryThermostat pending, "
     "InflowAirPipe pending, OutflowAirPipe pending, Dashboard registered, Portal registered, Button registered, "
     "Selector registered, Indicator pending, Regulator registered, Editor registered, Unknown none",
-    "SubgineryType: Lighting registered, Access registered, Multiroom pending, Water pending, Climate pending, "
-    "Handling pending, Alarm registered, Mechanics pending, Coworking pending, Air pending, Shading registered, "
-    "Generics registered, Heating pending, Cooling pending, Electricity pending, Gas pending, Unknown none",
+    "SubgineryType: Lighting registered, Access registered, Multiroom registered, Water pending, Climate pending, "
+    "Handling registered, Alarm registered, Mechanics pending, Coworking pending, Air pending, Shading registered, "
+    "Generics registered, Heating registered, Cooling registered, Electricity registered, Gas registered, Unknown none",
 };
 
 QMap<QString, QMap<QString, QString>> kindStateTable()
