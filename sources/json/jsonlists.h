@@ -55,9 +55,8 @@ int writableCount(const List &list, int count)
 // bits. A non-string item is reported as "invalid type of QString" and then,
 // as the empty key, the same way.
 template<typename E>
-void readJsonFlags(QFlags<E> &flags, const QJsonObject &object, const char *key)
+void readJsonFlags(QFlags<E> &flags, const QJsonArray &array)
 {
-    const QJsonArray array = detail::readJsonArray(object, key);
     const QMetaEnum meta = detail::enumMeta<E>();
     for (const QJsonValue &item : array) {
         const QString name = fromJsonValue<QString>(item);
@@ -71,6 +70,12 @@ void readJsonFlags(QFlags<E> &flags, const QJsonObject &object, const char *key)
         }
         flags |= QFlags<E>(QFlag(value));
     }
+}
+
+template<typename E>
+void readJsonFlags(QFlags<E> &flags, const QJsonObject &object, const char *key)
+{
+    readJsonFlags(flags, detail::readJsonArray(object, key));
 }
 
 // Writes the keys of the set bits under key, bit 0 first. A set bit that has

@@ -26,10 +26,14 @@ namespace Quor::Ferlo {
 
 // Whether the object holds key with a value other than null: the test of an
 // optional member that null switches off as much as absence does.
+inline bool hasJsonValue(const QJsonValue &member)
+{
+    return !member.isUndefined() && !member.isNull();
+}
+
 inline bool hasJsonValue(const QJsonObject &object, const char *key)
 {
-    const QJsonValue value = jsonMember(object, key);
-    return !value.isUndefined() && !value.isNull();
+    return hasJsonValue(jsonMember(object, key));
 }
 
 // One member converted to T.
@@ -46,10 +50,10 @@ T readJsonValue(const QJsonObject &object, const char *key, bool required)
 
 // One member into a plain field. An absent optional member leaves the field as
 // it was; otherwise the field is always assigned.
+// The same from the member already looked up (undefined when absent).
 template<typename T>
-void readJsonField(const QJsonObject &object, T &field, const char *key, bool required)
+void readJsonField(const QJsonValue &value, T &field, bool required)
 {
-    const QJsonValue value = jsonMember(object, key);
     if (value.isUndefined()) {
         if (!required)
             return;
@@ -58,6 +62,12 @@ void readJsonField(const QJsonObject &object, T &field, const char *key, bool re
         return;
     }
     field = fromJsonValue<T>(value);
+}
+
+template<typename T>
+void readJsonField(const QJsonObject &object, T &field, const char *key, bool required)
+{
+    readJsonField(jsonMember(object, key), field, required);
 }
 
 // One optional member into a field holder: a present member gives the record a
