@@ -55,8 +55,9 @@ int writableCount(const List &list, int count)
 // bits. A non-string item is reported as "invalid type of QString" and then,
 // as the empty key, the same way.
 template<typename E>
-void readJsonFlags(QFlags<E> &flags, const QJsonArray &array)
+void readJsonFlags(QFlags<E> &flags, const QJsonObject &object, const char *key)
 {
+    const QJsonArray array = detail::readJsonArray(object, key);
     const QMetaEnum meta = detail::enumMeta<E>();
     for (const QJsonValue &item : array) {
         const QString name = fromJsonValue<QString>(item);
@@ -70,12 +71,6 @@ void readJsonFlags(QFlags<E> &flags, const QJsonArray &array)
         }
         flags |= QFlags<E>(QFlag(value));
     }
-}
-
-template<typename E>
-void readJsonFlags(QFlags<E> &flags, const QJsonObject &object, const char *key)
-{
-    readJsonFlags(flags, detail::readJsonArray(object, key));
 }
 
 // Writes the keys of the set bits under key, bit 0 first. A set bit that has

@@ -1,4 +1,5 @@
 #include "json/jsonmember.h"
+#include "json/jsonmembers.h"
 #include "json/jsonstorage_p.h"
 
 #include <QtCore/private/qcborvalue_p.h>

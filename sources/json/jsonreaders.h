@@ -26,14 +26,10 @@ namespace Quor::Ferlo {
 
 // Whether the object holds key with a value other than null: the test of an
 // optional member that null switches off as much as absence does.
-inline bool hasJsonValue(const QJsonValue &member)
-{
-    return !member.isUndefined() && !member.isNull();
-}
-
 inline bool hasJsonValue(const QJsonObject &object, const char *key)
 {
-    return hasJsonValue(jsonMember(object, key));
+    const QJsonValue value = jsonMember(object, key);
+    return !value.isUndefined() && !value.isNull();
 }
 
 // One member converted to T.
@@ -50,10 +46,10 @@ T readJsonValue(const QJsonObject &object, const char *key, bool required)
 
 // One member into a plain field. An absent optional member leaves the field as
 // it was; otherwise the field is always assigned.
-// The same from the member already looked up (undefined when absent).
 template<typename T>
-void readJsonField(const QJsonValue &value, T &field, bool required)
+void readJsonField(const QJsonObject &object, T &field, const char *key, bool required)
 {
+    const QJsonValue value = jsonMember(object, key);
     if (value.isUndefined()) {
         if (!required)
             return;
@@ -62,12 +58,6 @@ void readJsonField(const QJsonValue &value, T &field, bool required)
         return;
     }
     field = fromJsonValue<T>(value);
-}
-
-template<typename T>
-void readJsonField(const QJsonObject &object, T &field, const char *key, bool required)
-{
-    readJsonField(jsonMember(object, key), field, required);
 }
 
 // One optional member into a field holder: a present member gives the record a

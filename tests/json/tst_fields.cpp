@@ -1,6 +1,7 @@
 // Member readers: what a missing, null or mistyped member does to a plain
 // field and to an optional-value holder.
 #include "json/jsonmember.h"
+#include "json/jsonmembers.h"
 #include "json/jsonreaders.h"
 #include "samplerecords.h"
 #include "support/messagecapture.h"

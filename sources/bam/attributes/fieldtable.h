@@ -5,6 +5,7 @@
 #include "json/jsonerror.h"
 #include "json/jsonlists.h"
 #include "json/jsonmember.h"
+#include "json/jsonmembers.h"
 #include "json/jsonreaders.h"
 #include "json/valueshell.h"
 
@@ -47,8 +48,9 @@ template<typename C>
 struct FieldSpec
 {
     const char *key;
-    // Reads the field from its member (undefined when the object has none).
-    std::function<void(C &, const QJsonValue &)> read;
+    // Reads the field from its member, found in the object beforehand
+    // (undefined when the object has none).
+    std::function<void(C &, const QJsonObject &, const QJsonValue &)> read;
     // Adds the field's current value to a description (see Attributes::describe).
     std::function<void(const C &, QJsonObject &)> show;
 };
@@ -106,7 +108,7 @@ void readFields(C &record, const FieldTable<C> &table, const QJsonObject &object
             members[qsizetype(k)] = jsonMember(object, keys[k]);
     }
     for (size_t i = 0; i < table.size(); ++i)
-        table.at(i).read(record, members[table.slot(i)]);
+        table.at(i).read(record, object, members[table.slot(i)]);
 }
 
 template<typename C>
@@ -189,7 +191,10 @@ namespace Fields {
 template<typename C, typename T>
 FieldSpec<C> required(T C::*member, const char *key)
 {
-    return {key, [member](C &record, const QJsonValue &value) { readJsonField(value, record.*member, true); },
+    return {key,
+            [member](C &record, const QJsonObject &, const QJsonValue &value) {
+                readJsonMember(value, record.*member, true);
+            },
             [member, key](const C &record, QJsonObject &out) {
                 out.insert(detail::keyText(key), detail::viewOf(record.*member));
             }};
@@ -199,7 +204,9 @@ template<typename C, typename T>
 FieldSpec<C> optional(T C::*member, const char *key)
 {
     FieldSpec<C> fieldSpec = required(member, key);
-    fieldSpec.read = [member](C &record, const QJsonValue &value) { readJsonField(value, record.*member, false); };
+    fieldSpec.read = [member](C &record, const QJsonObject &, const QJsonValue &value) {
+        readJsonMember(value, record.*member, false);
+    };
     return fieldSpec;
 }
 
@@ -208,8 +215,8 @@ template<typename C, typename T>
 FieldSpec<C> requiredWhen(T C::*member, const char *key, bool (*condition)(const typename detail::NonDeduced<C>::type &))
 {
     FieldSpec<C> fieldSpec = required(member, key);
-    fieldSpec.read = [member, condition](C &record, const QJsonValue &value) {
-        readJsonField(value, record.*member, condition(record));
+    fieldSpec.read = [member, condition](C &record, const QJsonObject &, const QJsonValue &value) {
+        readJsonMember(value, record.*member, condition(record));
     };
     return fieldSpec;
 }
@@ -231,7 +238,7 @@ template<typename C, typename T>
 FieldSpec<C> optionalValue(Shell<T> C::*member, const char *key)
 {
     return {key,
-            [member](C &record, const QJsonValue &value) {
+            [member](C &record, const QJsonObject &, const QJsonValue &value) {
                 if (!value.isUndefined())
                     record.*member = new QValueShell<T>(fromJsonValue<T>(value));
             },
@@ -245,7 +252,7 @@ template<typename C, typename N>
 FieldSpec<C> nested(QSharedDataPointer<N> C::*member, const char *key)
 {
     return {key,
-            [member](C &record, const QJsonValue &value) {
+            [member](C &record, const QJsonObject &, const QJsonValue &value) {
                 if (hasJsonValue(value))
                     record.*member = N::create(fromJsonValue<QJsonObject>(value));
             },
@@ -261,10 +268,10 @@ FieldSpec<C> requiredNested(QSharedDataPointer<N> C::*member, const char *key)
 {
     FieldSpec<C> fieldSpec = nested(member, key);
     const auto readNested = fieldSpec.read;
-    fieldSpec.read = [readNested](C &record, const QJsonValue &value) {
+    fieldSpec.read = [readNested](C &record, const QJsonObject &object, const QJsonValue &value) {
         if (value.isUndefined())
             throw JsonError(QStringLiteral("not exists"));
-        readNested(record, value);
+        readNested(record, object, value);
     };
     return fieldSpec;
 }
@@ -273,7 +280,7 @@ template<typename C, typename N>
 FieldSpec<C> recordList(JsonRecordList<N> C::*member, const char *key)
 {
     return {key,
-            [member](C &record, const QJsonValue &value) {
+            [member](C &record, const QJsonObject &, const QJsonValue &value) {
                 if (hasJsonValue(value))
                     readJsonObjectList(record.*member, fromJsonValue<QJsonArray>(value));
             },
@@ -289,7 +296,7 @@ template<typename C, typename T>
 FieldSpec<C> valueList(JsonValueList<T> C::*member, const char *key)
 {
     return {key,
-            [member](C &record, const QJsonValue &value) {
+            [member](C &record, const QJsonObject &, const QJsonValue &value) {
                 if (hasJsonValue(value))
                     readJsonValueList(record.*member, fromJsonValue<QJsonArray>(value));
             },
@@ -305,9 +312,9 @@ template<typename C, typename E>
 FieldSpec<C> flagSet(QFlags<E> C::*member, const char *key)
 {
     return {key,
-            [member](C &record, const QJsonValue &value) {
+            [member, key](C &record, const QJsonObject &object, const QJsonValue &value) {
                 if (hasJsonValue(value))
-                    readJsonFlags(record.*member, fromJsonValue<QJsonArray>(value));
+                    readJsonFlags(record.*member, object, key);
             },
             [member, key](const C &record, QJsonObject &out) { writeJsonFlags(record.*member, out, key, true); }};
 }
