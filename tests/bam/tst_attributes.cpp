@@ -195,7 +195,8 @@ private slots:
     // The one-pass reading gives the records and reports of one lookup per
     // member on variants of every fixture: members dropped, given twice,
     // mistyped, null or unknown, in shuffled order, as parsed text and as
-    // converted from CBOR; an unknown non-ASCII key makes it fall back.
+    // converted from CBOR (over 10,000 objects in all); an unknown non-ASCII
+    // key makes it fall back.
     void onePassMatchesLookup()
     {
         QRandomGenerator random(54);
@@ -209,7 +210,7 @@ private slots:
             const QString entity = fixture.value("entity").toString();
             const QString type = fixture.value("types").toArray().first().toString();
             const QJsonObject attributes = fixture.value("attributes").toObject();
-            for (int round = 0; round < 60; ++round) {
+            for (int round = 0; round < 85; ++round) {
                 QVector<QPair<QString, QJsonValue>> members;
                 for (auto it = attributes.begin(); it != attributes.end(); ++it) {
                     const int dice = random.bounded(10);
@@ -263,7 +264,7 @@ private slots:
                 }
             }
         }
-        QVERIFY(variants > 1000);
+        QVERIFY(variants >= 10000);
         QVERIFY(fellBack > 0);
         QVERIFY(fellBack < variants);
     }
