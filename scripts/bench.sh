@@ -89,9 +89,9 @@ reported "live model build of the 10,000-enginery project" ms "<= 2.00" "$runs" 
     '/^live model build/ { gsub(/,/, ""); printf "run|%s|%s\n", $4, $8 }' \
     "$bench/logic/bench_livemodel"
 reported "label occlusion, brute force / triangle tree" ms ">= 20" "$half" \
-    'BEGIN { FS = "," } $1 ~ /BM_OcclusionTree/ { tree = $4 } $1 ~ /BM_OcclusionBruteForce/ { brute = $4 }
-         END { if (tree > 0) printf "run|%s|%s|%s\n", tree, brute, brute / tree }' \
-    "$bench/engine/bench_scene" --benchmark_format=csv
+    '$1 == "BM_OcclusionTree" { tree = $4 } $1 ~ /^BM_OcclusionBruteForce/ { brute = $4 }
+     END { if (tree > 0) printf "run|%s|%s|%s\n", tree, brute, brute / tree }' \
+    "$bench/engine/bench_scene" --benchmark_color=false
 # One display for both scene rows: the build and the frame come from one run.
 frame_runs=$(mktemp)
 trap 'rm -f "$rows" "$samples" "$notes" "$frame_runs"' EXIT
@@ -116,7 +116,7 @@ reported "first frame of the embedded demo / bare QML window" ms "<= 2.00" 1 \
 export QT_QPA_PLATFORM=offscreen
 
 {
-    echo "path|ours|baseline|ratio|target|"
+    echo "path|ours|baseline|ratio|target|status"
     cat "$rows"
 } | awk -F'|' '
     { for (i = 1; i <= 6; ++i) { cell[NR, i] = $i; if (length($i) > width[i]) width[i] = length($i) } }
