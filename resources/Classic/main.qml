@@ -12,7 +12,8 @@ import "Common/SideBars"
 // location without a view) its outline instead. While a load runs the page
 // says so; without a project it offers every way to open one. The window
 // keeps its own title ("PAVIK connect", with the project's name once one is
-// shown).
+// shown). Its texts come from the language pack (Shell.text); a right-to-left
+// language mirrors the layout.
 FerloWindow {
     id: root
     objectName: "mainWindow"
@@ -61,13 +62,6 @@ FerloWindow {
     onWidthChanged: if (typeof ui !== "undefined" && ui) ui.settingsChanged()
     onHeightChanged: if (typeof ui !== "undefined" && ui) ui.settingsChanged()
 
-    // The loaded language pack's text of a key; the fallback before a pack exists.
-    function text(key, fallback) {
-        if (typeof Langpack !== "undefined" && Langpack && Langpack[key] !== undefined)
-            return Langpack[key]
-        return fallback
-    }
-
     // The preferences, on the project page of a kind of source ("cloud",
     // "broker", ...), or on their first page.
     function openPreferences(sourceKind) {
@@ -91,6 +85,9 @@ FerloWindow {
     Rectangle {
         id: header
         objectName: "header"
+        // Right-to-left languages see the shell mirrored.
+        LayoutMirroring.enabled: Shell.rightToLeft
+        LayoutMirroring.childrenInherit: true
         anchors { left: parent.left; right: parent.right; top: parent.top }
         height: 48
         color: "#2b3138"
@@ -110,7 +107,7 @@ FerloWindow {
                 anchors.verticalCenter: parent.verticalCenter
                 visible: root.hasProject && mainInterface.canGoBack
                 implicitHeight: 32
-                text: "\u2039 " + root.text("navigationBack", "Back")
+                text: "\u2039 " + Shell.text("navigationBack", "Back")
                 onClicked: mainInterface.navigationBack()
             }
             Text {
@@ -129,14 +126,17 @@ FerloWindow {
             objectName: "labelsControls"
             readonly property bool labelsOn: typeof ClientSettings !== "undefined" && ClientSettings ? ClientSettings.showLabels : false
             readonly property var lighting: mainInterface.subgStates ? mainInterface.subgStates[SubgineryType.Lighting] || null : null
-            readonly property var filterKeys: ["Brightness", "Name", "Address", "DaliPhysicalMinLevel", "DaliMinMaxLevels",
-                "DaliPowerOnLevel", "DaliSystemFailureLevel", "DaliGroups", "DaliFadeTime", "DaliFadeRate", "ColorTMP", "Emergency"]
+            // The lamp label lines, by LightFilter value.
+            readonly property var filterKeys: ["enumLightFilterBrightness", "enumLightFilterName", "enumLightFilterAddress",
+                "enumLightFilterDaliPhysicalMinLevel", "enumLightFilterDaliMinMaxLevels", "enumLightFilterDaliPowerOnLevel",
+                "enumLightFilterDaliSystemFailureLevel", "enumLightFilterDaliGroups", "enumLightFilterDaliFadeTime",
+                "enumLightFilterDaliFadeRate", "enumLightFilterColorTMP", "enumLightFilterEmergency"]
             anchors { horizontalCenter: parent.horizontalCenter; verticalCenter: parent.verticalCenter }
             spacing: 24
             visible: root.hasProject && typeof ClientSettings !== "undefined" && ClientSettings !== null
             Text {
                 objectName: "labelsButton"
-                text: parent.labelsOn ? root.text("labelsHide", "Hide labels") : root.text("labelsShow", "Show labels")
+                text: parent.labelsOn ? Shell.text("labelsHide", "Hide labels") : Shell.text("labelsShow", "Show labels")
                 color: "#3d7bd9"
                 font.pixelSize: 14
                 MouseArea { anchors.fill: parent; onClicked: ClientSettings.showLabels = !ClientSettings.showLabels }
@@ -145,10 +145,7 @@ FerloWindow {
                 objectName: "lightFilterButton"
                 readonly property int filter: typeof ClientSettings !== "undefined" && ClientSettings ? ClientSettings.lightFilter : 0
                 visible: parent.labelsOn && !!parent.lighting && parent.lighting.state === SubgineryState.MONOPOLY
-                text: {
-                    var key = parent.filterKeys[filter] || ""
-                    return root.text("enumLightFilter" + key, key)
-                }
+                text: filter >= 0 && filter < parent.filterKeys.length ? Shell.text(parent.filterKeys[filter]) : ""
                 color: "#e8eaed"
                 font.pixelSize: 14
                 MouseArea {
@@ -176,23 +173,23 @@ FerloWindow {
                 }
                 Text {
                     objectName: "connectionStateText"
-                    text: parent.state === ConnectionState.Connected ? root.text("connectionConnected", "Connected")
-                        : parent.state === ConnectionState.Lost ? root.text("connectionLost", "Connection lost, retrying")
-                        : root.text("connectionConnecting", "Connecting")
+                    text: parent.state === ConnectionState.Connected ? Shell.text("connectionConnected", "Connected")
+                        : parent.state === ConnectionState.Lost ? Shell.text("connectionLost", "Connection lost, retrying")
+                        : Shell.text("connectionConnecting", "Connecting")
                     color: parent.tone
                     font.pixelSize: 14
                 }
             }
             Text {
                 objectName: "findServerButton"
-                text: root.text("findServer", "Find a server")
+                text: Shell.text("findServer", "Find a server")
                 color: "#3d7bd9"
                 font.pixelSize: 14
                 MouseArea { anchors.fill: parent; onClicked: findServerLoader.active = true }
             }
             Text {
                 objectName: "preferencesButton"
-                text: root.text("preferencesTitle", "Preferences")
+                text: Shell.text("preferencesTitle", "Preferences")
                 color: "#3d7bd9"
                 font.pixelSize: 14
                 MouseArea { anchors.fill: parent; onClicked: root.openPreferences("") }
@@ -210,6 +207,8 @@ FerloWindow {
     Item {
         id: centreBarsContainer
         objectName: "centreBarsContainer"
+        LayoutMirroring.enabled: Shell.rightToLeft
+        LayoutMirroring.childrenInherit: true
         anchors { left: parent.left; right: parent.right; top: header.bottom; bottom: parent.bottom }
         visible: !root.paused
 
@@ -302,7 +301,7 @@ FerloWindow {
 
             Text {
                 anchors.horizontalCenter: parent.horizontalCenter
-                text: root.text("projectLoading", "Opening the project")
+                text: Shell.text("projectLoading", "Opening the project")
                 color: "#e8eaed"
                 font.pixelSize: 26
             }
@@ -327,13 +326,13 @@ FerloWindow {
             }
             Text {
                 anchors.horizontalCenter: parent.horizontalCenter
-                text: root.text("noProjectLoaded", "No project is open")
+                text: Shell.text("noProjectLoaded", "No project is open")
                 color: "#e8eaed"
                 font.pixelSize: 26
             }
             Text {
                 anchors.horizontalCenter: parent.horizontalCenter
-                text: root.text("noProjectHint", "")
+                text: Shell.text("noProjectHint", "")
                 color: "#9aa3ad"
                 font.pixelSize: 16
             }
@@ -346,27 +345,27 @@ FerloWindow {
                 TextButton {
                     objectName: "openFileButton"
                     accent: true
-                    text: root.text("openProjectFile", "Open a file")
+                    text: Shell.text("openProjectFile", "Open a file")
                     onClicked: projectFileDialog.open()
                 }
                 TextButton {
                     objectName: "openDemoButton"
-                    text: root.text("openDemoProject", "Demo building")
+                    text: Shell.text("openDemoProject", "Demo building")
                     onClicked: if (typeof Global !== "undefined" && Global) Global.setProjectEmbedded(Global.projectEmbedded())
                 }
                 TextButton {
                     objectName: "openCloudButton"
-                    text: root.text("openCloudCode", "Cloud code")
+                    text: Shell.text("openCloudCode", "Cloud code")
                     onClicked: root.openPreferences("cloud")
                 }
                 TextButton {
                     objectName: "openBrokerButton"
-                    text: root.text("openBroker", "Broker")
+                    text: Shell.text("openBroker", "Broker")
                     onClicked: root.openPreferences("broker")
                 }
                 TextButton {
                     objectName: "findServerPageButton"
-                    text: root.text("findServer", "Find a server")
+                    text: Shell.text("findServer", "Find a server")
                     onClicked: findServerLoader.active = true
                 }
             }
@@ -393,10 +392,10 @@ FerloWindow {
     FileDialog {
         id: projectFileDialog
         objectName: "projectFileDialog"
-        title: root.text("openProjectFile", "Open a file")
+        title: Shell.text("openProjectFile", "Open a file")
         selectExisting: true
         selectMultiple: false
-        nameFilters: [root.text("projectFileFilter", "Project archives") + " (*.kpz)"]
+        nameFilters: [Shell.text("projectFileFilter", "Project archives") + " (*.kpz)"]
         onAccepted: if (typeof Global !== "undefined" && Global) Global.openProjectFile(fileUrl)
     }
 
@@ -421,6 +420,8 @@ FerloWindow {
     // the network unasked.
     Loader {
         id: findServerLoader
+        LayoutMirroring.enabled: Shell.rightToLeft
+        LayoutMirroring.childrenInherit: true
         anchors.centerIn: parent
         active: false
         source: "qrc:/Classic/Common/Bars/ModalBars/Centered/Requesting/FindServerModalBar.qml"
@@ -436,19 +437,21 @@ FerloWindow {
 
     Column {
         objectName: "pausedState"
+        LayoutMirroring.enabled: Shell.rightToLeft
+        LayoutMirroring.childrenInherit: true
         anchors.centerIn: parent
         spacing: 8
         visible: root.paused
 
         Text {
             anchors.horizontalCenter: parent.horizontalCenter
-            text: root.text("applicationPaused", "Paused")
+            text: Shell.text("applicationPaused", "Paused")
             color: "#f0b429"
             font.pixelSize: 32
         }
         Text {
             anchors.horizontalCenter: parent.horizontalCenter
-            text: root.text("applicationPausedHint", "")
+            text: Shell.text("applicationPausedHint", "")
             color: "#9aa3ad"
             font.pixelSize: 16
         }
@@ -460,6 +463,8 @@ FerloWindow {
     RootUIControl {
         id: mainInterface
         objectName: "rootUI"
+        LayoutMirroring.enabled: Shell.rightToLeft
+        LayoutMirroring.childrenInherit: true
         anchors.fill: parent
 
         // Alarms and events of the live equipment, at the right edge; the
@@ -477,7 +482,7 @@ FerloWindow {
                 property bool alarmedOnly: false
                 visible: eventsBar.count > 0 && !eventsBar.hidden
                 anchors.right: parent.right
-                text: root.text(alarmedOnly ? "barEventsFilterAlarmed" : "barEventsFilterAll",
+                text: Shell.text(alarmedOnly ? "barEventsFilterAlarmed" : "barEventsFilterAll",
                                 alarmedOnly ? "Alarmed only" : "All events")
                 color: "#9aa3ad"
                 font.pixelSize: 12

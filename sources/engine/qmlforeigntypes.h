@@ -6,6 +6,7 @@
 #include "bam/entitykinds.h"
 #include "logic/authdata.h"
 #include "logic/bamconfigurator.h"
+#include "logic/entities/arrangement.h"
 #include "logic/lkiruisession.h"
 #include "logic/projectstatus.h"
 #include "system/coreoptions.h"
@@ -56,6 +57,7 @@ FERLO_QML_CREATABLE(SessionSettings, Quor::Ferlo::System::SessionSettings)
 
 FERLO_QML_CREATABLE(BamConfigurator, Quor::Ferlo::Logic::BamConfigurator)
 
+FERLO_QML_UNCREATABLE(Arrangement, Quor::Ferlo::Logic::Entities::Arrangement, "")
 FERLO_QML_UNCREATABLE(AuthData, Quor::Ferlo::Logic::AuthData, "")
 FERLO_QML_UNCREATABLE(LKiroUISession, Quor::Ferlo::Logic::LKiroUISession, "")
 FERLO_QML_UNCREATABLE(BtnEventFilter, Quor::Ferlo::Zenkot::BtnEventFilter, "BtnEventFilter uncreatable")

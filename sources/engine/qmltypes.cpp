@@ -39,6 +39,12 @@
 #include <QQmlEngine>
 #include <QQmlModuleRegistration>
 
+// Q_INIT_RESOURCE cannot be used inside a namespace.
+static void initModuleResources()
+{
+    Q_INIT_RESOURCE(ferlo);
+}
+
 namespace Quor::Ferlo::Engine {
 
 void registerQmlTypes()
@@ -47,7 +53,7 @@ void registerQmlTypes()
     // In the order of the full class names.
     qmlRegisterTypesAndRevisions<
         F::QTestInfo, F::QTestResult, F::RGBBase, F::RGBWhite,
-        F::AuthData, F::BamConfigurator, F::ConnectionState, F::LKiroUISession, F::ProjectStatus,
+        F::AuthData, F::BamConfigurator, F::ConnectionState, F::Arrangement, F::LKiroUISession, F::ProjectStatus,
         Logic::AccessSubgineryColors, Logic::AirSubgineryColors, Logic::AlarmSubgineryColors,
         Logic::ApplicationColors, Logic::BaseSubgineryColors, Logic::ClimateSubgineryColors, Logic::ColorsBlock,
         Logic::CommonBarColors, Logic::CoolingSubgineryColors, Logic::CoworkingSubgineryColors,
@@ -103,6 +109,9 @@ void registerQmlTypes()
     qRegisterMetaType<IStoredChannel *>();
     registerBuiltinControlTypes();
     Logic::Entities::registerEntityQmlTypes();
+    // The one text and skin-colour lookup every QML file uses.
+    initModuleResources();
+    qmlRegisterSingletonType(QUrl(QStringLiteral("qrc:/Ferlo/Shell.qml")), "Ferlo", 1, 0, "Shell");
     qmlRegisterModule("Ferlo", 1, 0);
 }
 

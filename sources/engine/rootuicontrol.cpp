@@ -30,7 +30,9 @@ const char *const eventStems[] = {
     "barHeatingEvent",  "barCoolingEvent",   "barElectricityEvent", "barGasEvent",
 };
 
-QByteArray eventKey(int kind, SubgineryState::Enum state)
+} // namespace
+
+QByteArray RootUIControl::stateMessageKey(int kind, SubgineryState::Enum state)
 {
     if (kind < 0 || kind >= int(std::size(eventStems)))
         return QByteArray();
@@ -45,6 +47,8 @@ QByteArray eventKey(int kind, SubgineryState::Enum state)
     }
     return key;
 }
+
+namespace {
 
 // The session folder's path as it goes after "file:/" in a URL: without
 // its leading slashes, so that "/home/u/s" gives "file:/home/u/s".
@@ -166,7 +170,7 @@ void RootUIControl::stateChanged(SubgineryState *stateObj)
         for (SubgineryState *state : m_subgStates)
             state->setVisible(true);
     }
-    const QByteArray key = eventKey(int(stateObj->subginery()), stateObj->state());
+    const QByteArray key = stateMessageKey(int(stateObj->subginery()), stateObj->state());
     const QString text = Langpack::textOf(key.constData());
     emit showMessage(text, QColor(Qt::white));
 }

@@ -48,6 +48,9 @@ public:
 
     // The control built last; null before the main page exists.
     static RootUIControl *instance();
+    // The language key of the message told when a subginery kind's display
+    // state changes; empty for a kind out of range.
+    static QByteArray stateMessageKey(int kind, SubgineryState::Enum state);
 
     Logic::Entities::Project *project() const { return m_project; }
     SubgStatesVec subgStates() const { return m_subgStates; }

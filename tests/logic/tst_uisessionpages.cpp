@@ -3,6 +3,7 @@
 // UI session.
 #include "uisessiontesting.h"
 
+#include "engine/qmltypes.h"
 #include "logic/bamconfigurator.h"
 #include "logic/entities/entitycreators.h"
 #include "logic/entities/modeltesting.h"
@@ -94,6 +95,8 @@ class TestUiSessionPages : public QObject
 private slots:
     void initTestCase()
     {
+        // The pages import the program's module (its text lookup).
+        Quor::Ferlo::Engine::linkQmlModule();
         Entities::EntityCreators::editGlobal(
             [](Entities::EntityCreators &creators) { creators = ModelTesting::allTestCreators(); });
         const QString path = m_dir.filePath("demo.kpz");

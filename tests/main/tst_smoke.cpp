@@ -57,6 +57,11 @@ QString describe(const QColor &colour)
 QByteArray run(const QString &program, const QStringList &arguments, int timeoutMs = 30000)
 {
     QProcess process;
+    // tesseract's OpenMP threads spin against each other on a loaded
+    // machine (a page took 50 s instead of 1 s); one thread reads it in time.
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert("OMP_THREAD_LIMIT", "1");
+    process.setProcessEnvironment(environment);
     process.start(program, arguments);
     if (!process.waitForFinished(timeoutMs) || process.exitStatus() != QProcess::NormalExit
         || process.exitCode() != 0) {

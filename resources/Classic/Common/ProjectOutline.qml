@@ -1,4 +1,5 @@
 import QtQuick 2.15
+import Ferlo 1.0
 
 // The running project as a list, where the scene cannot draw it: the
 // project's title, its locations as a tree and, for each location, the
@@ -11,13 +12,6 @@ Item {
     property var outline: ({})
     signal equipmentChosen(int devId)
     readonly property var locations: outline && outline.locations ? outline.locations : []
-
-    // The loaded language pack's text of a key; the fallback before a pack exists.
-    function text(key, fallback) {
-        if (typeof Langpack !== "undefined" && Langpack && Langpack[key] !== undefined)
-            return Langpack[key]
-        return fallback
-    }
 
     Rectangle {
         anchors.fill: parent
@@ -56,7 +50,7 @@ Item {
             }
             Text {
                 visible: modelData.subgineries.length === 0
-                text: view.text("outlineNoEquipment", "No equipment")
+                text: Shell.text("outlineNoEquipment", "No equipment")
                 color: "#5d666f"
                 font.pixelSize: 13
             }

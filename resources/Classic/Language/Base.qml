@@ -277,4 +277,56 @@ QtObject {
 
     // Navigation on the main page.
     property string navigationBack: "navigationBack"
+
+    // The lamp bars: the lamp's state, colour channels and DALI limits, the emergency unit.
+    property string barLightStateOff: "barLightStateOff"
+    property string barLightStateOn: "barLightStateOn"
+    property string barLightRGBColor: "barLightRGBColor"
+    property string barLightRGBWColor: "barLightRGBWColor"
+    property string barLightSaturation: "barLightSaturation"
+    property string barLightRed: "barLightRed"
+    property string barLightGreen: "barLightGreen"
+    property string barLightBlue: "barLightBlue"
+    property string barLightWhite: "barLightWhite"
+    property string barLightDaliMax: "barLightDaliMax"
+    property string barLightDaliMin: "barLightDaliMin"
+    property string barEmergencyUnitOn: "barEmergencyUnitOn"
+    property string barEmergencyUnitYes: "barEmergencyUnitYes"
+    property string barEmergencyUnitNo: "barEmergencyUnitNo"
+    property string barEmergencyUnitCharge: "barEmergencyUnitCharge"
+    property string barEmergencyUnitMode: "barEmergencyUnitMode"
+
+    // The lighting-area bar.
+    property string barLightAreaOn: "barLightAreaOn"
+    property string barLightAreaLamps: "barLightAreaLamps"
+    property string barLightAreaSensors: "barLightAreaSensors"
+    property string barLightAreaAllLamps: "barLightAreaAllLamps"
+    property string barLightAreaDaliMin: "barLightAreaDaliMin"
+    property string barLightAreaDaliMax: "barLightAreaDaliMax"
+    property string barLightAreaPresence: "barLightAreaPresence"
+    property string barLightAreaLight: "barLightAreaLight"
+    property string barLightAreaHoldTime: "barLightAreaHoldTime"
+    property string barLightAreaTargetLuminosity: "barLightAreaTargetLuminosity"
+    property string barLightAreaSaveTarget: "barLightAreaSaveTarget"
+    property string barLightAreaOccupancy: "barLightAreaOccupancy"
+    property string barLightAreaVacancy: "barLightAreaVacancy"
+    property string barLightAreaApply: "barLightAreaApply"
+    property string barLightAreaCustomScene: "barLightAreaCustomScene"
+    property string barLightAreaButton: "barLightAreaButton"
+    property string barLightAreaPreset: "barLightAreaPreset"
+    property string barLightAreaProfileTargetLuminosity: "barLightAreaProfileTargetLuminosity"
+    property string barLightAreaProfileHoldTime: "barLightAreaProfileHoldTime"
+    property string barLightAreaProfileOccupancyAction: "barLightAreaProfileOccupancyAction"
+    property string barLightAreaProfileVacancyAction: "barLightAreaProfileVacancyAction"
+    property string barLightAreaProfileTuningType: "barLightAreaProfileTuningType"
+
+    // The user service's answers; %1 is the transfer's status.
+    property string projectSourceErrorStatus: "projectSourceErrorStatus"
+    property string projectSourceErrorReply: "projectSourceErrorReply"
+
+    // The branded skins.
+    property string applicationSkinOrvak: "applicationSkinOrvak"
+    property string applicationSkinGraphite: "applicationSkinGraphite"
+    property string applicationSkinSilver: "applicationSkinSilver"
+    property string applicationSkinWinter: "applicationSkinWinter"
 }

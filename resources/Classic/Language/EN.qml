@@ -267,4 +267,56 @@ Base {
 
     // Navigation on the main page.
     navigationBack: "Back"
+
+    // The lamp bars: the lamp's state, colour channels and DALI limits, the emergency unit.
+    barLightStateOff: "Off"
+    barLightStateOn: "On"
+    barLightRGBColor: "RGB color"
+    barLightRGBWColor: "RGBW color"
+    barLightSaturation: "saturation"
+    barLightRed: "red"
+    barLightGreen: "green"
+    barLightBlue: "blue"
+    barLightWhite: "white"
+    barLightDaliMax: "max"
+    barLightDaliMin: "min"
+    barEmergencyUnitOn: "On"
+    barEmergencyUnitYes: "yes"
+    barEmergencyUnitNo: "no"
+    barEmergencyUnitCharge: "charge"
+    barEmergencyUnitMode: "mode"
+
+    // The lighting-area bar.
+    barLightAreaOn: "On"
+    barLightAreaLamps: "Lamps"
+    barLightAreaSensors: "Sensors"
+    barLightAreaAllLamps: "All lamps"
+    barLightAreaDaliMin: "Save as DALI min"
+    barLightAreaDaliMax: "Save as DALI max"
+    barLightAreaPresence: "Presence"
+    barLightAreaLight: "Light sensor"
+    barLightAreaHoldTime: "Hold time"
+    barLightAreaTargetLuminosity: "Target luminosity"
+    barLightAreaSaveTarget: "Current luminosity as target"
+    barLightAreaOccupancy: "Occupancy"
+    barLightAreaVacancy: "Vacancy"
+    barLightAreaApply: "Apply"
+    barLightAreaCustomScene: "Custom scene"
+    barLightAreaButton: "Button"
+    barLightAreaPreset: "preset"
+    barLightAreaProfileTargetLuminosity: "Target luminosity"
+    barLightAreaProfileHoldTime: "Hold time"
+    barLightAreaProfileOccupancyAction: "Occupancy action"
+    barLightAreaProfileVacancyAction: "Vacancy action"
+    barLightAreaProfileTuningType: "Regulation"
+
+    // The user service's answers; %1 is the transfer's status.
+    projectSourceErrorStatus: "Error, status %1"
+    projectSourceErrorReply: "The reply could not be read"
+
+    // The branded skins.
+    applicationSkinOrvak: "Orvak"
+    applicationSkinGraphite: "Graphite"
+    applicationSkinSilver: "Silver"
+    applicationSkinWinter: "Winter"
 }

@@ -267,4 +267,56 @@ Base {
 
     // Navigation on the main page.
     navigationBack: "Назад"
+
+    // The lamp bars: the lamp's state, colour channels and DALI limits, the emergency unit.
+    barLightStateOff: "Выкл."
+    barLightStateOn: "Вкл."
+    barLightRGBColor: "Цвет RGB"
+    barLightRGBWColor: "Цвет RGBW"
+    barLightSaturation: "насыщенность"
+    barLightRed: "красный"
+    barLightGreen: "зелёный"
+    barLightBlue: "синий"
+    barLightWhite: "белый"
+    barLightDaliMax: "макс."
+    barLightDaliMin: "мин."
+    barEmergencyUnitOn: "Включён"
+    barEmergencyUnitYes: "да"
+    barEmergencyUnitNo: "нет"
+    barEmergencyUnitCharge: "заряд"
+    barEmergencyUnitMode: "режим"
+
+    // The lighting-area bar.
+    barLightAreaOn: "Вкл."
+    barLightAreaLamps: "Светильники"
+    barLightAreaSensors: "Датчики"
+    barLightAreaAllLamps: "Все светильники"
+    barLightAreaDaliMin: "Сохранить как DALI мин."
+    barLightAreaDaliMax: "Сохранить как DALI макс."
+    barLightAreaPresence: "Присутствие"
+    barLightAreaLight: "Датчик освещённости"
+    barLightAreaHoldTime: "Время удержания"
+    barLightAreaTargetLuminosity: "Целевая освещённость"
+    barLightAreaSaveTarget: "Текущая освещённость как целевая"
+    barLightAreaOccupancy: "Занято"
+    barLightAreaVacancy: "Свободно"
+    barLightAreaApply: "Применить"
+    barLightAreaCustomScene: "Своя сцена"
+    barLightAreaButton: "Кнопка"
+    barLightAreaPreset: "пресет"
+    barLightAreaProfileTargetLuminosity: "Целевая освещённость"
+    barLightAreaProfileHoldTime: "Время удержания"
+    barLightAreaProfileOccupancyAction: "Действие при присутствии"
+    barLightAreaProfileVacancyAction: "Действие при отсутствии"
+    barLightAreaProfileTuningType: "Регулирование"
+
+    // The user service's answers; %1 is the transfer's status.
+    projectSourceErrorStatus: "ошибка, статус %1"
+    projectSourceErrorReply: "ошибка чтения данных"
+
+    // The branded skins.
+    applicationSkinOrvak: "Orvak"
+    applicationSkinGraphite: "Графит"
+    applicationSkinSilver: "Серебро"
+    applicationSkinWinter: "Зима"
 }

@@ -1,4 +1,5 @@
 import QtQuick 2.15
+import Ferlo 1.0
 import "Project"
 
 // The DALI configuration mode: the project's pin unlocks it; then the DALI
@@ -15,11 +16,6 @@ Item {
     property var managers: []
     property bool pinRefused: false
 
-    function text(key, fallback) {
-        if (typeof Langpack !== "undefined" && Langpack && Langpack[key] !== undefined)
-            return Langpack[key]
-        return fallback
-    }
     function reload() {
         managers = unlocked ? configurator.getManagerInfoList() : []
     }
@@ -47,7 +43,7 @@ Item {
     Text {
         id: heading
         anchors { left: parent.left; top: parent.top; margins: 16 }
-        text: page.text("daliManagersTitle", "DALI configuration")
+        text: Shell.text("daliManagersTitle", "DALI configuration")
         color: "#e8eaed"
         font.pixelSize: 20
     }
@@ -61,14 +57,14 @@ Item {
         SourceField {
             id: pin
             objectName: "daliPin"
-            label: page.text("daliManagersPin", "Project pin")
+            label: Shell.text("daliManagersPin", "Project pin")
             echoMode: TextInput.Password
             onAccepted: page.unlock()
         }
         SourceButton {
             objectName: "daliUnlock"
             anchors.bottom: pin.bottom
-            text: page.text("daliManagersUnlock", "Unlock")
+            text: Shell.text("daliManagersUnlock", "Unlock")
             active: page.configurator !== null
             onClicked: page.unlock()
         }
@@ -76,7 +72,7 @@ Item {
             objectName: "daliPinRefused"
             anchors.verticalCenter: pin.verticalCenter
             visible: page.pinRefused
-            text: page.text("daliManagersPinRefused", "Wrong pin, or tried too soon")
+            text: Shell.text("daliManagersPinRefused", "Wrong pin, or tried too soon")
             color: "#e0574f"
             font.pixelSize: 13
         }
@@ -86,7 +82,7 @@ Item {
         objectName: "daliLock"
         anchors { right: parent.right; top: parent.top; margins: 16 }
         visible: page.unlocked
-        text: page.text("daliManagersLock", "Lock")
+        text: Shell.text("daliManagersLock", "Lock")
         onClicked: {
             page.configurator.managerIdx = -1
             page.configurator.lock()
@@ -97,7 +93,7 @@ Item {
         objectName: "daliNoManagers"
         anchors { left: parent.left; top: heading.bottom; margins: 16 }
         visible: page.unlocked && page.managers.length === 0
-        text: page.text("daliManagersNone", "The project has no DALI managers")
+        text: Shell.text("daliManagersNone", "The project has no DALI managers")
         color: "#9aa3ad"
         font.pixelSize: 14
     }
@@ -136,7 +132,7 @@ Item {
                     textFormat: Text.PlainText
                 }
                 Text {
-                    text: page.text("daliManagersFound", "Devices found:") + " " + page.devicesFound(modelData.scanData)
+                    text: Shell.text("daliManagersFound", "Devices found:") + " " + page.devicesFound(modelData.scanData)
                     color: "#9aa3ad"
                     font.pixelSize: 12
                 }

@@ -1,4 +1,5 @@
 import QtQuick 2.15
+import Ferlo 1.0
 import "../Common/Bars/ModalBars/Centered"
 
 // The preferences: one tab per page ("projectSettings", "skinSettings");
@@ -30,7 +31,7 @@ SelfDestroyingModalBar {
         return ""
     }
 
-    caption: langText("preferencesTitle", "Preferences")
+    caption: Shell.text("preferencesTitle", "Preferences")
     cellsWide: 22
     cellsHigh: 15
 
@@ -42,10 +43,10 @@ SelfDestroyingModalBar {
             model: bar.pages
             Text {
                 objectName: "tab_" + modelData.name
-                text: bar.langText(modelData.key, modelData.fallback)
+                text: Shell.text(modelData.key, modelData.fallback)
                 color: modelData.name === bar.currentPage
-                       ? bar.skinColour("commonBar.preferencesBarSelectedTabName", "#FF7300")
-                       : bar.skinColour("window.main", "#FFFFFF")
+                       ? Shell.colour("commonBar.preferencesBarSelectedTabName", "#FF7300")
+                       : Shell.colour("window.main", "#FFFFFF")
                 font.pixelSize: bar.cell * 0.45
                 MouseArea { anchors.fill: parent; onClicked: bar.selectPage(modelData.name) }
             }
@@ -55,7 +56,7 @@ SelfDestroyingModalBar {
         id: divider
         anchors { left: parent.left; right: parent.right; top: tabs.bottom; topMargin: bar.cell * 0.2 }
         height: 1
-        color: bar.skinColour("commonBar.preferencesBarSectionDivider", "#666666")
+        color: Shell.colour("commonBar.preferencesBarSectionDivider", "#666666")
     }
     Loader {
         id: pageLoader

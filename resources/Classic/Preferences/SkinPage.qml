@@ -14,10 +14,10 @@ Item {
     property string current: settings ? settings.skin : ""
 
     readonly property var brandedSkins: [
-        { key: "", caption: "Orvak", file: "Orvak" },
-        { key: "", caption: "Graphite", file: "Graphite" },
-        { key: "", caption: "Silver", file: "Silver" },
-        { key: "", caption: "Winter", file: "Winter" }
+        { key: "applicationSkinOrvak", caption: "Orvak", file: "Orvak" },
+        { key: "applicationSkinGraphite", caption: "Graphite", file: "Graphite" },
+        { key: "applicationSkinSilver", caption: "Silver", file: "Silver" },
+        { key: "applicationSkinWinter", caption: "Winter", file: "Winter" }
     ]
     readonly property var plainSkins: [
         { key: "applicationSkinDefault", caption: "Default", file: "Default" },
@@ -35,11 +35,6 @@ Item {
         }
     }
 
-    function text(key, fallback) {
-        if (key && typeof Langpack !== "undefined" && Langpack && Langpack[key] !== undefined)
-            return Langpack[key]
-        return fallback
-    }
     function choose(file) {
         if (settings)
             settings.skin = file
@@ -65,7 +60,7 @@ Item {
                 color: modelData.file === page.current ? "#FF7300" : "#323940"
                 Text {
                     anchors { left: parent.left; leftMargin: 12; verticalCenter: parent.verticalCenter }
-                    text: page.text(modelData.key, modelData.caption)
+                    text: Shell.text(modelData.key, modelData.caption)
                     textFormat: Text.PlainText
                     color: "white"
                     font.pixelSize: 16

@@ -4,8 +4,9 @@
 // the lamp highlighted and framed (closing gives both back and releases the
 // providers), no bar after the slider moved, nothing while another manager
 // is configured, the area switched with interfaceV5, no slider for a
-// combined RGB lamp, no highlight for the plain bars, and a screenshot of a
-// lamp lit and dimmed to 30 through the slider.
+// combined RGB lamp, no highlight for the plain bars, a screenshot of a
+// lamp lit and dimmed to 30 through the slider, and the RGB bar in Russian
+// and with the keys shown (screenshots of both).
 #include "engine/controls/lighting/lightcontrols.h"
 #include "engine/mnemo/mnemo.h"
 #include "engine/mnemo/mnemoanimator.h"
@@ -181,6 +182,7 @@ private slots:
     void presetsPersist();
     void barThatCannotBeMadeGivesSceneBack();
     void screenshotDimmedTo30();
+    void rgbBarFollowsLanguage();
 };
 
 void TestLampGestures::initTestCase()
@@ -554,6 +556,67 @@ void TestLampGestures::screenshotDimmedTo30()
     const QString path = QDir(QCoreApplication::applicationDirPath()).filePath("lamp_dimmed_30.png");
     QVERIFY(shot.save(path));
     qInfo() << "screenshot:" << path;
+}
+
+// Held 2 s, the RGB strip's bar speaks the configured language: with "ru"
+// every caption is Russian; switching showKeys on while the bar is open
+// shows the keys at once; both are saved as screenshots beside the test.
+void TestLampGestures::rgbBarFollowsLanguage()
+{
+    showLocation(Lobby);
+    auto *stripControl = control<BaseLightControl>(RgbStrip);
+    auto *strip = object<RgbLightObject>(RgbStrip);
+    QTRY_VERIFY_WITH_TIMEOUT(strip->isValid(), 20000);
+    if (!strip->isOn()) {
+        strip->turnOn(false);
+        QTRY_VERIFY_WITH_TIMEOUT(strip->isOn(), 10000);
+    }
+    m_options->setLanguage("ru");
+    QCOMPARE(QLocale().name(), QString("ru_RU"));
+    QTest::qWait(400); // past the double-click interval
+    const QPoint at = pointOf(stripControl);
+    QTest::mousePress(window(), Qt::LeftButton, {}, at);
+    QTRY_VERIFY_WITH_TIMEOUT(shownBar("rgbDimmerModalBar"), 6000);
+    QTest::mouseRelease(window(), Qt::LeftButton, {}, at);
+    ModalBar *bar = shownBar("rgbDimmerModalBar");
+    QTest::qWait(300); // the bar's fade
+    const auto shown = [bar](const char *name, const char *property) {
+        QQuickItem *item = TestSupport::findItem(bar, name);
+        return item ? item->property(property).toString() : QString("<no %1>").arg(name);
+    };
+    const struct
+    {
+        const char *item;
+        const char *property;
+        QString russian;
+        QString key;
+    } captions[] = {
+        {"redSlider", "label", QString::fromUtf8("красный"), "barLightRed"},
+        {"greenSlider", "label", QString::fromUtf8("зелёный"), "barLightGreen"},
+        {"blueSlider", "label", QString::fromUtf8("синий"), "barLightBlue"},
+    };
+    for (const auto &caption : captions)
+        QCOMPARE(shown(caption.item, caption.property), caption.russian);
+    QString sub = shown("diskSubText", "text");
+    QVERIFY2(sub.startsWith(QString::fromUtf8("Цвет RGB ")) && sub.contains(QString::fromUtf8("\nнасыщенность ")),
+             qPrintable(sub));
+    const QString grabs = QCoreApplication::applicationDirPath();
+    QVERIFY(window()->grabWindow().save(QDir(grabs).filePath("rgb_bar_ru.png")));
+    qInfo() << "screenshot:" << QDir(grabs).filePath("rgb_bar_ru.png");
+
+    m_options->setShowKeys(true);
+    for (const auto &caption : captions)
+        QCOMPARE(shown(caption.item, caption.property), caption.key);
+    sub = shown("diskSubText", "text");
+    QVERIFY2(sub.startsWith("barLightRGBColor ") && sub.contains("\nbarLightSaturation "), qPrintable(sub));
+    QCOMPARE(QLocale().name(), QString("ru_RU"));
+    QVERIFY(window()->grabWindow().save(QDir(grabs).filePath("rgb_bar_keys.png")));
+    qInfo() << "screenshot:" << QDir(grabs).filePath("rgb_bar_keys.png");
+
+    m_options->setShowKeys(false);
+    m_options->setLanguage("en");
+    QCOMPARE(shown("redSlider", "label"), QString("red"));
+    closeBar(bar);
 }
 
 QTEST_MAIN(TestLampGestures)

@@ -346,7 +346,7 @@ private slots:
     static QStringList barPaletteNames()
     {
         QStringList names;
-        const QRegularExpression use(R"re((?:paletteColour\(|skinColour\()"(?:lighting\.)?(\w+)")re");
+        const QRegularExpression use(R"re((?:paletteColour\(|Shell\.colour\()"(?:lighting\.)?(\w+)")re");
         QDirIterator files(":/Classic/Subginery/Lighting", {"*.qml"}, QDir::Files, QDirIterator::Subdirectories);
         while (files.hasNext()) {
             QFile file(files.next());
@@ -355,8 +355,8 @@ private slots:
             const QString text = QString::fromUtf8(file.readAll());
             for (auto it = use.globalMatch(text); it.hasNext();) {
                 const QRegularExpressionMatch match = it.next();
-                // skinColour takes whole paths: only the lighting ones are ours.
-                if (match.captured(0).startsWith("skinColour") && !match.captured(0).contains("lighting."))
+                // Shell.colour takes whole paths: only the lighting ones are ours.
+                if (match.captured(0).startsWith("Shell.colour") && !match.captured(0).contains("lighting."))
                     continue;
                 if (!names.contains(match.captured(1)))
                     names << match.captured(1);

@@ -703,7 +703,7 @@ private slots:
         QTRY_COMPARE_WITH_TIMEOUT(int(area()->currentProfile()->stored().value), 1, 10000);
         QQuickItem *holdLine = findItem(bar, "profileHoldTime");
         QVERIFY(holdLine);
-        QCOMPARE(holdLine->property("text").toString(), QString("HoldTime: 120"));
+        QCOMPARE(holdLine->property("text").toString(), QString("Hold time: 120"));
         QCOMPARE(holdLine->property("textFormat").toInt(), int(Qt::PlainText));
         QQuickItem *buttonLine = findItem(bar, "buttonLine");
         QVERIFY(buttonLine);

@@ -1,4 +1,5 @@
 import QtQuick 2.15
+import Ferlo 1.0
 
 // The list behind the events and alarms bars: one row per (object, funit),
 // newest first, alarmed rows ahead of the others. The alert controller calls
@@ -21,11 +22,6 @@ Item {
     width: cell * 7
     height: Math.min(list.contentHeight, cell * 6) + header.height
 
-    function langText(key) {
-        if (typeof Langpack !== "undefined" && Langpack && Langpack[key] !== undefined)
-            return Langpack[key]
-        return key
-    }
     function indexOf(object, funit) {
         for (var i = 0; i < rows.length; ++i)
             if (rows[i].object === object && rows[i].funit === funit)
@@ -98,7 +94,7 @@ Item {
             Text {
                 anchors { left: parent.left; right: accept.left; verticalCenter: parent.verticalCenter
                           leftMargin: bar.cell * 0.15 }
-                text: (modelData.key !== "" ? bar.langText(modelData.key) : modelData.text)
+                text: (modelData.key !== "" ? Shell.text(modelData.key) : modelData.text)
                       + (modelData.object && modelData.object.entity ? " \u2014 " + modelData.object.entity.name : "")
                 textFormat: Text.PlainText
                 elide: Text.ElideRight
@@ -110,7 +106,7 @@ Item {
                 objectName: "acceptButton"
                 anchors { right: parent.right; rightMargin: bar.cell * 0.15; verticalCenter: parent.verticalCenter }
                 visible: modelData.isAlarmed
-                text: bar.langText("barAlertsAccept")
+                text: Shell.text("barAlertsAccept")
                 color: bar.accent
                 font.pixelSize: bar.cell * 0.3
                 MouseArea {

@@ -1,4 +1,5 @@
 import QtQuick 2.15
+import Ferlo 1.0
 import "ModalBars/Centered"
 
 // The server reports a version that does not match the client's.
@@ -9,7 +10,7 @@ SelfDestroyingModalBar {
     property string serverVersion: ""
     property string clientVersion: ""
 
-    caption: langText("barErrorVersionTitle", "Version mismatch")
+    caption: Shell.text("barErrorVersionTitle", "Version mismatch")
     cellsWide: 10
     cellsHigh: 5
 
@@ -18,18 +19,18 @@ SelfDestroyingModalBar {
         spacing: bar.cell * 0.2
         Text {
             width: parent.width
-            text: bar.langText("barErrorVersionText", "The server and this client have different versions.")
+            text: Shell.text("barErrorVersionText", "The server and this client have different versions.")
             textFormat: Text.PlainText
             wrapMode: Text.Wrap
-            color: bar.skinColour("window.main", "#FFFFFF")
+            color: Shell.colour("window.main", "#FFFFFF")
             font.pixelSize: bar.cell * 0.35
         }
         Text {
             objectName: "versions"
-            text: bar.langText("barErrorVersionServer", "Server") + ": " + bar.serverVersion + "\n"
-                  + bar.langText("barErrorVersionClient", "Client") + ": " + bar.clientVersion
+            text: Shell.text("barErrorVersionServer", "Server") + ": " + bar.serverVersion + "\n"
+                  + Shell.text("barErrorVersionClient", "Client") + ": " + bar.clientVersion
             textFormat: Text.PlainText
-            color: bar.skinColour("window.main", "#FFFFFF")
+            color: Shell.colour("window.main", "#FFFFFF")
             font.pixelSize: bar.cell * 0.35
         }
     }

@@ -8,7 +8,7 @@ FadingControl {
     objectName: "roundFadingButton"
 
     property string glyph: ""
-    property color colour: typeof Skin !== "undefined" && Skin ? Skin.window.main : "white"
+    property color colour: Shell.colour("window.main", "white")
 
     signal clicked()
     signal pressAndHold()

@@ -11,7 +11,7 @@ MnemoLabel {
 
     property alias contour: path
     readonly property real cell: typeof ui !== "undefined" && ui ? ui.c : 40
-    readonly property color mainColour: typeof Skin !== "undefined" && Skin ? Skin.settingsMain : "white"
+    readonly property color mainColour: Shell.colour("settingsMain", "white")
     property real halfC: cell / 2
 
     fillColor: "#80000000"

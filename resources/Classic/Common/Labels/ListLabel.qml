@@ -1,4 +1,5 @@
 import QtQuick 2.15
+import Ferlo 1.0
 
 // A caption, an optional name line and rows of name ... value, each value
 // coloured by its row's state ("good", "bad", anything else plain). Plain
@@ -6,8 +7,8 @@ import QtQuick 2.15
 Label {
     id: label
 
-    readonly property color goodColour: typeof Skin !== "undefined" && Skin ? Skin.goodState : "#00AE06"
-    readonly property color badColour: typeof Skin !== "undefined" && Skin ? Skin.badState : "#FF0009"
+    readonly property color goodColour: Shell.colour("goodState", "#00AE06")
+    readonly property color badColour: Shell.colour("badState", "#FF0009")
     property color capColor: mainColour
     property real paramFontSize: halfC * 0.75
     property var value: ({"caption": "Caption", "name": "Device name", "properties": []})

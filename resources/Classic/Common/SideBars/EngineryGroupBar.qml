@@ -13,18 +13,18 @@ EngineryGroup {
     readonly property var subgState: subgStates && subginery >= 0 && subginery < 16 ? subgStates[subginery] : null
     readonly property int kindState: subgState ? subgState.state : SubgineryState.EXPANDED
     readonly property real cell: typeof ui !== "undefined" && ui ? ui.c : 48
-    readonly property var kindNames: ["Lighting", "Access", "Multiroom", "Water", "Climate", "Handling", "Alarm",
-        "Mechanics", "Coworking", "Air", "Shading", "Generics", "Heating", "Cooling", "Electricity", "Gas"]
-    readonly property string kindName: subginery >= 0 && subginery < 16 ? kindNames[subginery] : ""
+    // The kinds' names (the texts of their expanded state), by SubgineryType.
+    readonly property var titleKeys: ["barLightingEventExpanded", "barAccessEventExpanded",
+        "barMultiroomEventExpanded", "barWaterEventExpanded", "barClimateEventExpanded", "barHandlingEventExpanded",
+        "barAlarmEventExpanded", "barMechanicsEventExpanded", "barCoworkingEventExpanded", "barAirEventExpanded",
+        "barShadingEventExpanded", "barGenericsEventExpanded", "barHeatingEventExpanded", "barCoolingEventExpanded",
+        "barElectricityEventExpanded", "barGasEventExpanded"]
 
     function cellsWide(n) {
         return typeof ui !== "undefined" && ui ? ui.size(n) : n * cell
     }
     function title() {
-        var key = "bar" + kindName + "EventExpanded"
-        if (typeof Langpack !== "undefined" && Langpack && Langpack[key] !== undefined)
-            return Langpack[key]
-        return kindName
+        return subginery >= 0 && subginery < titleKeys.length ? Shell.text(titleKeys[subginery]) : ""
     }
 
     visible: active

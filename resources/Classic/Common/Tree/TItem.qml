@@ -10,7 +10,7 @@ TreeItem {
 
     readonly property real cell: typeof ui !== "undefined" && ui ? ui.c : 24
     // The skin's mark of the inspector bars' current row.
-    readonly property color selectedColour: typeof Skin !== "undefined" && Skin ? Skin.inspectorBarSelected : "#3d7bd9"
+    readonly property color selectedColour: Shell.colour("inspectorBarSelected", "#3d7bd9")
 
     height: cell
 

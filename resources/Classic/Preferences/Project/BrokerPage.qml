@@ -1,4 +1,5 @@
 import QtQuick 2.15
+import Ferlo 1.0
 
 // MQTT brokers that hold a project. Passwords stay in the credential store:
 // the list only tells which entries have one.
@@ -24,7 +25,7 @@ SourcePage {
         webport.text = entry ? String(entry.webport) : "80"
         user.text = entry ? entry.user : ""
         pass.text = ""
-        pass.placeholder = entry && entry.hasPass ? page.text("projectSourcePasswordStored", "stored") : ""
+        pass.placeholder = entry && entry.hasPass ? Shell.text("projectSourcePasswordStored", "stored") : ""
         ssl.checked = entry ? entry.ssl === true : false
         mode = newMode
     }
@@ -70,15 +71,15 @@ SourcePage {
             selected: global ? global.currentIotProject : -1
             titleOf: function(entry) { return entry.name ? entry.name : entry.host + ":" + entry.port }
             detailOf: function(entry) { return (entry.ssl ? "mqtts://" : "mqtt://") + (entry.user ? entry.user + "@" : "") + entry.host + ":" + entry.port }
-            emptyText: page.text("projectSourceNoEntries", "The list is empty")
+            emptyText: Shell.text("projectSourceNoEntries", "The list is empty")
         }
         Row {
             id: buttons
             spacing: 8
-            SourceButton { objectName: "loadButton"; text: page.text("projectSourceLoad", "Load"); active: !!page.entryAt(list.selected); onClicked: page.load(list.selected) }
-            SourceButton { objectName: "addButton"; text: page.text("projectSourceAdd", "Add"); onClicked: page.openEditor("add") }
-            SourceButton { objectName: "editButton"; text: page.text("projectSourceEdit", "Edit"); active: !!page.entryAt(list.selected); onClicked: page.openEditor("edit") }
-            SourceButton { objectName: "deleteButton"; text: page.text("projectSourceDelete", "Delete"); active: !!page.entryAt(list.selected); onClicked: page.remove(list.selected) }
+            SourceButton { objectName: "loadButton"; text: Shell.text("projectSourceLoad", "Load"); active: !!page.entryAt(list.selected); onClicked: page.load(list.selected) }
+            SourceButton { objectName: "addButton"; text: Shell.text("projectSourceAdd", "Add"); onClicked: page.openEditor("add") }
+            SourceButton { objectName: "editButton"; text: Shell.text("projectSourceEdit", "Edit"); active: !!page.entryAt(list.selected); onClicked: page.openEditor("edit") }
+            SourceButton { objectName: "deleteButton"; text: Shell.text("projectSourceDelete", "Delete"); active: !!page.entryAt(list.selected); onClicked: page.remove(list.selected) }
         }
 
         Flow {
@@ -89,15 +90,15 @@ SourcePage {
             visible: page.mode.length > 0
             height: visible ? implicitHeight : 0
 
-            SourceField { id: host; objectName: "hostField"; label: page.text("projectSourceHost", "Address") }
-            SourceField { id: port; objectName: "portField"; width: 80; label: page.text("projectSourcePort", "Port"); validator: IntValidator { bottom: 1; top: 65535 } }
-            SourceField { id: webport; objectName: "webportField"; width: 80; label: page.text("projectSourceWebPort", "Web port"); validator: IntValidator { bottom: 1; top: 65535 } }
-            SourceField { id: user; objectName: "userField"; label: page.text("projectSourceUser", "User") }
-            SourceField { id: pass; objectName: "passField"; label: page.text("projectSourcePassword", "Password"); echoMode: TextInput.Password }
-            SourceCheck { id: ssl; objectName: "sslCheck"; text: page.text("projectSourceSsl", "TLS") }
-            SourceCheck { id: loadAfter; objectName: "loadAfterCheck"; text: page.text("projectSourceLoadAfterAdd", "Load after saving") }
-            SourceButton { objectName: "okButton"; text: page.text("projectSourceOk", "OK"); onClicked: page.accept() }
-            SourceButton { objectName: "cancelButton"; text: page.text("projectSourceCancel", "Cancel"); onClicked: { pass.text = ""; page.mode = "" } }
+            SourceField { id: host; objectName: "hostField"; label: Shell.text("projectSourceHost", "Address") }
+            SourceField { id: port; objectName: "portField"; width: 80; label: Shell.text("projectSourcePort", "Port"); validator: IntValidator { bottom: 1; top: 65535 } }
+            SourceField { id: webport; objectName: "webportField"; width: 80; label: Shell.text("projectSourceWebPort", "Web port"); validator: IntValidator { bottom: 1; top: 65535 } }
+            SourceField { id: user; objectName: "userField"; label: Shell.text("projectSourceUser", "User") }
+            SourceField { id: pass; objectName: "passField"; label: Shell.text("projectSourcePassword", "Password"); echoMode: TextInput.Password }
+            SourceCheck { id: ssl; objectName: "sslCheck"; text: Shell.text("projectSourceSsl", "TLS") }
+            SourceCheck { id: loadAfter; objectName: "loadAfterCheck"; text: Shell.text("projectSourceLoadAfterAdd", "Load after saving") }
+            SourceButton { objectName: "okButton"; text: Shell.text("projectSourceOk", "OK"); onClicked: page.accept() }
+            SourceButton { objectName: "cancelButton"; text: Shell.text("projectSourceCancel", "Cancel"); onClicked: { pass.text = ""; page.mode = "" } }
         }
     }
 }

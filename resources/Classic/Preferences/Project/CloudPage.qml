@@ -1,4 +1,5 @@
 import QtQuick 2.15
+import Ferlo 1.0
 
 // Cloud projects by their twelve-digit code, typed as three groups of four.
 SourcePage {
@@ -84,7 +85,7 @@ SourcePage {
             model: page.keys
             titleOf: function(entry) { return entry.name ? entry.name : page.grouped(entry.key) }
             detailOf: function(entry) { return page.grouped(entry.key) }
-            emptyText: page.text("projectSourceNoEntries", "The list is empty")
+            emptyText: Shell.text("projectSourceNoEntries", "The list is empty")
             onPicked: page.show(page.keys[row].key)
         }
         Row {
@@ -95,17 +96,17 @@ SourcePage {
             SourceField { id: group2; objectName: "group2"; width: 72; maximumLength: 4; validator: page.groupValidator; placeholder: "0000" }
             Text { text: "-"; color: "#9aa3ad"; font.pixelSize: 18; anchors.verticalCenter: parent.verticalCenter }
             SourceField { id: group3; objectName: "group3"; width: 72; maximumLength: 4; validator: page.groupValidator; placeholder: "0000" }
-            SourceButton { objectName: "pasteButton"; text: page.text("projectSourcePaste", "Paste"); active: page.global !== null && page.global.clipBoardCloudKey.length > 0; onClicked: page.paste() }
-            SourceButton { objectName: "copyButton"; text: page.text("projectSourceCopy", "Copy"); active: page.typedIsCode; onClicked: page.copy() }
+            SourceButton { objectName: "pasteButton"; text: Shell.text("projectSourcePaste", "Paste"); active: page.global !== null && page.global.clipBoardCloudKey.length > 0; onClicked: page.paste() }
+            SourceButton { objectName: "copyButton"; text: Shell.text("projectSourceCopy", "Copy"); active: page.typedIsCode; onClicked: page.copy() }
         }
         Row {
             id: buttons
             spacing: 8
-            SourceButton { objectName: "loadButton"; text: page.text("projectSourceLoad", "Load"); active: page.typedIsCode || list.selected >= 0; onClicked: page.load() }
-            SourceButton { objectName: "addButton"; text: page.text("projectSourceAdd", "Add"); active: page.typedIsCode; onClicked: page.add() }
-            SourceButton { objectName: "editButton"; text: page.text("projectSourceEdit", "Edit"); active: page.typedIsCode && list.selected >= 0; onClicked: page.edit() }
-            SourceButton { objectName: "deleteButton"; text: page.text("projectSourceDelete", "Delete"); active: list.selected >= 0; onClicked: page.remove() }
-            SourceCheck { id: loadAfter; objectName: "loadAfterCheck"; anchors.verticalCenter: parent.verticalCenter; text: page.text("projectSourceLoadAfterAdd", "Load after adding") }
+            SourceButton { objectName: "loadButton"; text: Shell.text("projectSourceLoad", "Load"); active: page.typedIsCode || list.selected >= 0; onClicked: page.load() }
+            SourceButton { objectName: "addButton"; text: Shell.text("projectSourceAdd", "Add"); active: page.typedIsCode; onClicked: page.add() }
+            SourceButton { objectName: "editButton"; text: Shell.text("projectSourceEdit", "Edit"); active: page.typedIsCode && list.selected >= 0; onClicked: page.edit() }
+            SourceButton { objectName: "deleteButton"; text: Shell.text("projectSourceDelete", "Delete"); active: list.selected >= 0; onClicked: page.remove() }
+            SourceCheck { id: loadAfter; objectName: "loadAfterCheck"; anchors.verticalCenter: parent.verticalCenter; text: Shell.text("projectSourceLoadAfterAdd", "Load after adding") }
         }
     }
 }

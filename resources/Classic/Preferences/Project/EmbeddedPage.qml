@@ -1,4 +1,5 @@
 import QtQuick 2.15
+import Ferlo 1.0
 
 // The embedded demo projects: "://Project1", "://Project2", ... for as long
 // as the next one exists.
@@ -35,16 +36,16 @@ SourcePage {
             width: parent.width
             height: parent.height - buttons.height - 10
             model: page.projects
-            titleOf: function(path) { return page.text("projectSourceDemoProject", "Demo project") + " " + path.substring(page.prefix.length) }
+            titleOf: function(path) { return Shell.text("projectSourceDemoProject", "Demo project") + " " + path.substring(page.prefix.length) }
             detailOf: function(path) { return path }
-            emptyText: page.text("projectSourceNoEntries", "The list is empty")
+            emptyText: Shell.text("projectSourceNoEntries", "The list is empty")
         }
         Row {
             id: buttons
             spacing: 8
             SourceButton {
                 objectName: "loadButton"
-                text: page.text("projectSourceLoad", "Load")
+                text: Shell.text("projectSourceLoad", "Load")
                 active: list.selected >= 0
                 onClicked: page.load(list.selected)
             }

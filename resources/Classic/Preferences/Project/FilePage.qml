@@ -1,4 +1,5 @@
 import QtQuick 2.15
+import Ferlo 1.0
 
 // Project files of this machine, chosen with the file chooser.
 SourcePage {
@@ -48,15 +49,15 @@ SourcePage {
             selected: global ? global.currentFileProject : -1
             titleOf: function(entry) { return entry.name ? entry.name : entry.path.replace(/^.*[\\\/]/, "") }
             detailOf: function(entry) { return entry.path }
-            emptyText: page.text("projectSourceNoEntries", "The list is empty")
+            emptyText: Shell.text("projectSourceNoEntries", "The list is empty")
         }
         Row {
             id: buttons
             spacing: 8
-            SourceButton { objectName: "loadButton"; text: page.text("projectSourceLoad", "Load"); active: !!page.entryAt(list.selected); onClicked: page.load(list.selected) }
-            SourceButton { objectName: "addButton"; text: page.text("projectSourceAdd", "Add"); onClicked: page.add() }
-            SourceButton { objectName: "editButton"; text: page.text("projectSourceEdit", "Edit"); active: !!page.entryAt(list.selected); onClicked: page.edit(list.selected) }
-            SourceButton { objectName: "deleteButton"; text: page.text("projectSourceDelete", "Delete"); active: !!page.entryAt(list.selected); onClicked: page.remove(list.selected) }
+            SourceButton { objectName: "loadButton"; text: Shell.text("projectSourceLoad", "Load"); active: !!page.entryAt(list.selected); onClicked: page.load(list.selected) }
+            SourceButton { objectName: "addButton"; text: Shell.text("projectSourceAdd", "Add"); onClicked: page.add() }
+            SourceButton { objectName: "editButton"; text: Shell.text("projectSourceEdit", "Edit"); active: !!page.entryAt(list.selected); onClicked: page.edit(list.selected) }
+            SourceButton { objectName: "deleteButton"; text: Shell.text("projectSourceDelete", "Delete"); active: !!page.entryAt(list.selected); onClicked: page.remove(list.selected) }
         }
     }
 }

@@ -1,4 +1,5 @@
 import QtQuick 2.15
+import Ferlo 1.0
 
 // Local servers (controllers over TCP). A server whose password is asked for
 // at every load keeps none; its password goes straight to the load.
@@ -60,7 +61,7 @@ SourcePage {
         port.text = entry ? String(entry.port) : "80"
         name.text = ""
         pass.text = ""
-        pass.placeholder = entry && entry.hasPass ? page.text("projectSourcePasswordStored", "stored") : ""
+        pass.placeholder = entry && entry.hasPass ? Shell.text("projectSourcePasswordStored", "stored") : ""
         checkPass.checked = entry ? entry.checkPass === true : false
         mode = newMode
     }
@@ -101,15 +102,15 @@ SourcePage {
             selected: global ? global.currentServer : -1
             titleOf: function(entry) { return entry.name ? entry.name : entry.ip + ":" + entry.port }
             detailOf: function(entry) { return entry.ip + ":" + entry.port }
-            emptyText: page.text("projectSourceNoEntries", "The list is empty")
+            emptyText: Shell.text("projectSourceNoEntries", "The list is empty")
         }
         Row {
             id: buttons
             spacing: 8
-            SourceButton { objectName: "loadButton"; text: page.text("projectSourceLoad", "Load"); active: !!page.entryAt(list.selected); onClicked: page.load(list.selected) }
-            SourceButton { objectName: "addButton"; text: page.text("projectSourceAdd", "Add"); onClicked: page.openEditor("add") }
-            SourceButton { objectName: "editButton"; text: page.text("projectSourceEdit", "Edit"); active: !!page.entryAt(list.selected); onClicked: page.openEditor("edit") }
-            SourceButton { objectName: "deleteButton"; text: page.text("projectSourceDelete", "Delete"); active: !!page.entryAt(list.selected); onClicked: page.remove(list.selected) }
+            SourceButton { objectName: "loadButton"; text: Shell.text("projectSourceLoad", "Load"); active: !!page.entryAt(list.selected); onClicked: page.load(list.selected) }
+            SourceButton { objectName: "addButton"; text: Shell.text("projectSourceAdd", "Add"); onClicked: page.openEditor("add") }
+            SourceButton { objectName: "editButton"; text: Shell.text("projectSourceEdit", "Edit"); active: !!page.entryAt(list.selected); onClicked: page.openEditor("edit") }
+            SourceButton { objectName: "deleteButton"; text: Shell.text("projectSourceDelete", "Delete"); active: !!page.entryAt(list.selected); onClicked: page.remove(list.selected) }
         }
 
         // Add or edit a server.
@@ -121,14 +122,14 @@ SourcePage {
             visible: page.mode.length > 0
             height: visible ? implicitHeight : 0
 
-            SourceField { id: ip; objectName: "ipField"; label: page.text("projectSourceHost", "Address") }
-            SourceField { id: port; objectName: "portField"; width: 80; label: page.text("projectSourcePort", "Port"); validator: IntValidator { bottom: 1; top: 65535 } }
-            SourceField { id: name; objectName: "nameField"; visible: page.mode === "add"; label: page.text("projectSourceName", "Name") }
-            SourceField { id: pass; objectName: "passField"; label: page.text("projectSourcePassword", "Password"); echoMode: TextInput.Password }
-            SourceCheck { id: checkPass; objectName: "checkPassCheck"; text: page.text("projectSourceCheckPass", "Ask for the password at every load") }
-            SourceCheck { id: loadAfter; objectName: "loadAfterCheck"; visible: page.mode === "add"; text: page.text("projectSourceLoadAfterAdd", "Load after adding") }
-            SourceButton { objectName: "okButton"; text: page.text("projectSourceOk", "OK"); onClicked: page.accept() }
-            SourceButton { objectName: "cancelButton"; text: page.text("projectSourceCancel", "Cancel"); onClicked: { pass.text = ""; page.mode = "" } }
+            SourceField { id: ip; objectName: "ipField"; label: Shell.text("projectSourceHost", "Address") }
+            SourceField { id: port; objectName: "portField"; width: 80; label: Shell.text("projectSourcePort", "Port"); validator: IntValidator { bottom: 1; top: 65535 } }
+            SourceField { id: name; objectName: "nameField"; visible: page.mode === "add"; label: Shell.text("projectSourceName", "Name") }
+            SourceField { id: pass; objectName: "passField"; label: Shell.text("projectSourcePassword", "Password"); echoMode: TextInput.Password }
+            SourceCheck { id: checkPass; objectName: "checkPassCheck"; text: Shell.text("projectSourceCheckPass", "Ask for the password at every load") }
+            SourceCheck { id: loadAfter; objectName: "loadAfterCheck"; visible: page.mode === "add"; text: Shell.text("projectSourceLoadAfterAdd", "Load after adding") }
+            SourceButton { objectName: "okButton"; text: Shell.text("projectSourceOk", "OK"); onClicked: page.accept() }
+            SourceButton { objectName: "cancelButton"; text: Shell.text("projectSourceCancel", "Cancel"); onClicked: { pass.text = ""; page.mode = "" } }
         }
 
         // The password of a server that keeps none.
@@ -142,13 +143,13 @@ SourcePage {
             SourceField {
                 id: password
                 objectName: "passwordField"
-                label: page.wrongPass ? page.text("projectSourcePasswordWrong", "Wrong password, enter it again")
-                                      : page.text("projectSourcePassword", "Password")
+                label: page.wrongPass ? Shell.text("projectSourcePasswordWrong", "Wrong password, enter it again")
+                                      : Shell.text("projectSourcePassword", "Password")
                 echoMode: TextInput.Password
                 onAccepted: page.submitPassword()
             }
-            SourceButton { objectName: "passwordOkButton"; anchors.bottom: parent.bottom; text: page.text("projectSourceLoad", "Load"); onClicked: page.submitPassword() }
-            SourceButton { objectName: "passwordCancelButton"; anchors.bottom: parent.bottom; text: page.text("projectSourceCancel", "Cancel"); onClicked: { password.text = ""; page.askRow = -1 } }
+            SourceButton { objectName: "passwordOkButton"; anchors.bottom: parent.bottom; text: Shell.text("projectSourceLoad", "Load"); onClicked: page.submitPassword() }
+            SourceButton { objectName: "passwordCancelButton"; anchors.bottom: parent.bottom; text: Shell.text("projectSourceCancel", "Cancel"); onClicked: { password.text = ""; page.askRow = -1 } }
         }
     }
 }

@@ -1,4 +1,5 @@
 import QtQuick 2.15
+import Ferlo 1.0
 
 // The "Project" tab of the preferences: one sub-page per kind of project
 // source; it opens on the kind of the current source.
@@ -48,7 +49,7 @@ SourcePage {
                 Text {
                     id: tabText
                     anchors.centerIn: parent
-                    text: page.text(modelData.key, modelData.fallback)
+                    text: Shell.text(modelData.key, modelData.fallback)
                     color: "#e8eaed"
                     font.pixelSize: 14
                 }

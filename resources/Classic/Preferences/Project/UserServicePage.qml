@@ -1,4 +1,5 @@
 import QtQuick 2.15
+import Ferlo 1.0
 
 // The user service: log on with a service address, list the projects of the
 // user and load one; log out. The password goes only into the log-on.
@@ -16,7 +17,8 @@ SourcePage {
 
     // The message of a request's result: its status, or the unreadable reply.
     function report(result) {
-        message = result > 0 ? "ошибка, статус " + result : result < 0 ? "ошибка чтения данных" : ""
+        message = result > 0 ? Shell.text("projectSourceErrorStatus", "ошибка, статус %1").arg(result)
+                : result < 0 ? Shell.text("projectSourceErrorReply", "ошибка чтения данных") : ""
         return result === 0
     }
 
@@ -81,19 +83,19 @@ SourcePage {
                 selected: page.services.length > 0 ? 0 : -1
                 titleOf: function(entry) { return entry.name ? entry.name : entry.url }
                 detailOf: function(entry) { return entry.url }
-                emptyText: page.text("projectSourceNoEntries", "The list is empty")
+                emptyText: Shell.text("projectSourceNoEntries", "The list is empty")
             }
             Row {
                 spacing: 8
-                SourceField { id: newUrl; objectName: "urlField"; width: 260; placeholder: page.text("projectSourceServiceUrl", "Service address") }
-                SourceButton { objectName: "addButton"; anchors.bottom: parent.bottom; text: page.text("projectSourceAdd", "Add"); onClicked: page.addService() }
-                SourceButton { objectName: "deleteButton"; anchors.bottom: parent.bottom; text: page.text("projectSourceDelete", "Delete"); active: !!page.serviceAt(serviceList.selected); onClicked: page.removeService(serviceList.selected) }
+                SourceField { id: newUrl; objectName: "urlField"; width: 260; placeholder: Shell.text("projectSourceServiceUrl", "Service address") }
+                SourceButton { objectName: "addButton"; anchors.bottom: parent.bottom; text: Shell.text("projectSourceAdd", "Add"); onClicked: page.addService() }
+                SourceButton { objectName: "deleteButton"; anchors.bottom: parent.bottom; text: Shell.text("projectSourceDelete", "Delete"); active: !!page.serviceAt(serviceList.selected); onClicked: page.removeService(serviceList.selected) }
             }
             Row {
                 spacing: 8
-                SourceField { id: login; objectName: "loginField"; label: page.text("projectSourceUser", "User") }
-                SourceField { id: password; objectName: "passwordField"; label: page.text("projectSourcePassword", "Password"); echoMode: TextInput.Password; onAccepted: page.logOn() }
-                SourceButton { objectName: "logOnButton"; anchors.bottom: parent.bottom; text: page.text("projectSourceLogOn", "Log on"); active: !!page.serviceAt(serviceList.selected) && page.auth !== null; onClicked: page.logOn() }
+                SourceField { id: login; objectName: "loginField"; label: Shell.text("projectSourceUser", "User") }
+                SourceField { id: password; objectName: "passwordField"; label: Shell.text("projectSourcePassword", "Password"); echoMode: TextInput.Password; onAccepted: page.logOn() }
+                SourceButton { objectName: "logOnButton"; anchors.bottom: parent.bottom; text: Shell.text("projectSourceLogOn", "Log on"); active: !!page.serviceAt(serviceList.selected) && page.auth !== null; onClicked: page.logOn() }
             }
         }
 
@@ -118,12 +120,12 @@ SourcePage {
                 model: page.projects
                 titleOf: function(entry) { return entry.name !== undefined ? String(entry.name) : "" }
                 detailOf: function(entry) { return entry.type !== undefined ? String(entry.type) : "" }
-                emptyText: page.text("projectSourceNoEntries", "The list is empty")
+                emptyText: Shell.text("projectSourceNoEntries", "The list is empty")
             }
             Row {
                 spacing: 8
-                SourceButton { objectName: "loadButton"; text: page.text("projectSourceLoad", "Load"); active: projectList.selected >= 0; onClicked: page.loadProject(projectList.selected) }
-                SourceButton { objectName: "logOutButton"; text: page.text("projectSourceLogOut", "Log out"); onClicked: page.logOut() }
+                SourceButton { objectName: "loadButton"; text: Shell.text("projectSourceLoad", "Load"); active: projectList.selected >= 0; onClicked: page.loadProject(projectList.selected) }
+                SourceButton { objectName: "logOutButton"; text: Shell.text("projectSourceLogOut", "Log out"); onClicked: page.logOut() }
             }
         }
 

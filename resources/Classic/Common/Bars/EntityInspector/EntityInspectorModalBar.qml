@@ -12,7 +12,7 @@ SelfDestroyingModalBar {
     objectName: "entityInspectorModalBar"
 
     // The caption of the page tab shown; the history keeps it per entry.
-    property string selectedCaption: langText("barEntityPropertiesTabInfoTitle", "Info")
+    property string selectedCaption: Shell.text("barEntityPropertiesTabInfoTitle", "Info")
     property alias inspector: inspectorItem
     readonly property Item page: pageLoader.item
     // The page's tab captions; the first is its information tab.
@@ -54,7 +54,7 @@ SelfDestroyingModalBar {
             selectedCaption = shownTab
     }
 
-    caption: langText("barEntityInspectorTitle", "Inspector")
+    caption: Shell.text("barEntityInspectorTitle", "Inspector")
     cellsWide: 22
     cellsHigh: 15
 
@@ -95,7 +95,7 @@ SelfDestroyingModalBar {
             id: split
             anchors { left: treeScroll.right; top: parent.top; bottom: parent.bottom; leftMargin: bar.cell * 0.2 }
             width: 1
-            color: bar.skinColour("divider", "#424242")
+            color: Shell.colour("divider", "#424242")
         }
 
         Item {
@@ -117,8 +117,8 @@ SelfDestroyingModalBar {
                         text: modelData
                         textFormat: Text.PlainText
                         color: modelData === bar.shownTab
-                               ? bar.skinColour("commonBar.preferencesBarSelectedTabName", "#FF7300")
-                               : bar.skinColour("window.main", "#FFFFFF")
+                               ? Shell.colour("commonBar.preferencesBarSelectedTabName", "#FF7300")
+                               : Shell.colour("window.main", "#FFFFFF")
                         font.pixelSize: bar.cell * 0.45
                         MouseArea { anchors.fill: parent; onClicked: bar.selectedCaption = modelData }
                     }
@@ -139,7 +139,7 @@ SelfDestroyingModalBar {
                         enabled: modelData.enabled
                         opacity: enabled ? 1 : 0.3
                         text: modelData.glyph
-                        color: bar.skinColour("window.main", "#FFFFFF")
+                        color: Shell.colour("window.main", "#FFFFFF")
                         font.pixelSize: bar.cell * 0.5
                         MouseArea {
                             anchors.fill: parent
@@ -153,7 +153,7 @@ SelfDestroyingModalBar {
                 id: divider
                 anchors { left: parent.left; right: parent.right; top: tabRow.bottom; topMargin: bar.cell * 0.2 }
                 height: 1
-                color: bar.skinColour("commonBar.preferencesBarSectionDivider", "#666666")
+                color: Shell.colour("commonBar.preferencesBarSectionDivider", "#666666")
             }
 
             Loader {

@@ -98,10 +98,10 @@ SelfDestroyingModalBar {
         objectName: "onOffButton"
         anchors { right: parent.right; top: parent.top }
         width: bar.cell * 1.6; height: bar.cell * 0.8; radius: height / 2
-        color: bar.on ? bar.skinColour("lighting.dynamicLightBorder", "#808080") : "#303030"
+        color: bar.on ? Shell.colour("lighting.dynamicLightBorder", "#808080") : "#303030"
         Text {
             anchors.centerIn: parent
-            text: bar.on ? bar.langText("barLightStateOn", "On") : bar.langText("barLightStateOff", "Off")
+            text: bar.on ? Shell.text("barLightStateOn", "On") : Shell.text("barLightStateOff", "Off")
             color: "white"
         }
         MouseArea { anchors.fill: parent; onClicked: bar.object.switchOn(true) }

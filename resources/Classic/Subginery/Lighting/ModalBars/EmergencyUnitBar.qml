@@ -1,4 +1,5 @@
 import QtQuick 2.15
+import Ferlo 1.0
 import Classic.Common.Bars.ModalBars.Centered 1.0
 
 // An emergency unit's state: on, battery charge and mode.
@@ -19,19 +20,20 @@ SelfDestroyingModalBar {
         spacing: bar.cell * 0.2
         Text {
             objectName: "onLine"
-            text: "On: " + (bar.channelValue("on") === true ? "yes" : "no")
+            text: Shell.text("barEmergencyUnitOn", "On") + ": "
+                  + (bar.channelValue("on") === true ? Shell.text("barEmergencyUnitYes", "yes") : Shell.text("barEmergencyUnitNo", "no"))
             color: "white"
             font.pixelSize: bar.cell * 0.4
         }
         Text {
             objectName: "chargeLine"
-            text: "charge " + bar.channelValue("chargeLevel")
+            text: Shell.text("barEmergencyUnitCharge", "charge") + " " + bar.channelValue("chargeLevel")
             color: "white"
             font.pixelSize: bar.cell * 0.4
         }
         Text {
             objectName: "modeLine"
-            text: "mode " + bar.channelValue("mode")
+            text: Shell.text("barEmergencyUnitMode", "mode") + " " + bar.channelValue("mode")
             color: "white"
             font.pixelSize: bar.cell * 0.4
         }
@@ -40,7 +42,7 @@ SelfDestroyingModalBar {
         objectName: "inspectorButton"
         anchors { right: parent.right; bottom: parent.bottom }
         width: bar.cell; height: bar.cell; radius: bar.cell / 2
-        color: bar.skinColour("lighting.emergencyUnitBorder", "#808080")
+        color: Shell.colour("lighting.emergencyUnitBorder", "#808080")
         Text { anchors.centerIn: parent; text: "i"; color: "white"; font.pixelSize: bar.cell * 0.5 }
         MouseArea {
             anchors.fill: parent

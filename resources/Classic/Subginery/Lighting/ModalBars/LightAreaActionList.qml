@@ -1,4 +1,5 @@
 import QtQuick 2.15
+import Ferlo 1.0
 import Classic.Common.Bars.ModalBars.Centered 1.0
 
 // A list to pick one entry from (the presence actions and scenes of the
@@ -29,7 +30,7 @@ SelfDestroyingModalBar {
                 anchors { left: parent.left; leftMargin: bar.cell * 0.3; verticalCenter: parent.verticalCenter }
                 textFormat: Text.PlainText
                 text: modelData
-                color: bar.skinColour("window.main", "#FFFFFF")
+                color: Shell.colour("window.main", "#FFFFFF")
                 font.pixelSize: bar.cell * 0.4
             }
             MouseArea {

@@ -45,11 +45,6 @@ ModalBar {
     readonly property int occupancyLevelAction: 2
     readonly property int vacancyLevelAction: 1
 
-    function langText(key, fallback) {
-        if (typeof Langpack !== "undefined" && Langpack && Langpack[key] !== undefined)
-            return Langpack[key]
-        return fallback
-    }
     function channelValue(name) {
         return object && object[name] ? object[name].value : undefined
     }
@@ -77,12 +72,12 @@ ModalBar {
         var keys = occupancy ? occupancyKeys : vacancyKeys
         var list = []
         for (var i = 0; i < keys.length; ++i)
-            list.push(langText(keys[i], keys[i]))
-        var scene = langText(occupancy ? "bamEngineryLightingAreaOccupancyActionScene"
+            list.push(Shell.text(keys[i], keys[i]))
+        var scene = Shell.text(occupancy ? "bamEngineryLightingAreaOccupancyActionScene"
                                         : "bamEngineryLightingAreaVacancyActionScene", "Scene")
         for (var s = 0; s < 16; ++s)
             list.push(scene + " " + s)
-        list.push(langText("barLightAreaCustomScene", "Custom scene"))
+        list.push(Shell.text("barLightAreaCustomScene", "Custom scene"))
         return list
     }
     // Writes what entry index of an action list stands for: an action, or
@@ -130,7 +125,7 @@ ModalBar {
     }
     function confirmDali(max) {
         var value = Math.round(dimmer.value)
-        var text = langText(max ? "barLightConfirmDaliMax" : "barLightConfirmDaliMin", "%1").arg(value)
+        var text = Shell.text(max ? "barLightConfirmDaliMax" : "barLightConfirmDaliMin", "%1").arg(value)
         return confirm(text, function() {
             if (!control)
                 return
@@ -146,7 +141,7 @@ ModalBar {
         var prefix = occupancy ? "occupancy" : "vacancy"
         var sceneAction = occupancy ? occupancySceneAction : vacancySceneAction
         if (number(prefix + "Action") === sceneAction) {
-            return confirm(langText("barLightConfirmSceneLabel", "Save the scene?"), function() {
+            return confirm(Shell.text("barLightConfirmSceneLabel", "Save the scene?"), function() {
                 if (!object)
                     return
                 if (occupancy)
@@ -156,14 +151,16 @@ ModalBar {
             })
         }
         var level = Math.round(dimmer.value)
-        return confirm(langText("barLightConfirmLevel", "%1").arg(level), function() { write(prefix + "Level", level) })
+        return confirm(Shell.text("barLightConfirmLevel", "%1").arg(level), function() { write(prefix + "Level", level) })
     }
     function confirmSaveTarget() {
-        var text = langText("engineryLightingAreaSaveTarLum", "%1").arg(Math.round(number("luminosity")))
+        var text = Shell.text("engineryLightingAreaSaveTarLum", "%1").arg(Math.round(number("luminosity")))
         return confirm(text, function() { if (object) object.saveCurrentLuminocity() })
     }
 
-    // The chosen profile's parameters as the controller sent them.
+    // The chosen profile's parameters as the controller sent them, and their captions.
+    readonly property var profileKeys: ["barLightAreaProfileTargetLuminosity", "barLightAreaProfileHoldTime",
+        "barLightAreaProfileOccupancyAction", "barLightAreaProfileVacancyAction", "barLightAreaProfileTuningType"]
     property int shownProfile: number("currentProfile")
     readonly property var profileEntry: {
         var all = channelValue("profiles")
@@ -262,7 +259,7 @@ ModalBar {
             anchors { left: parent.left; right: inspectorButton.left; top: parent.top; margins: bar.cell * 0.3 }
             textFormat: Text.PlainText
             elide: Text.ElideRight
-            text: bar.langText("barLightAreaCaption", "Lighting area") + (bar.areaName ? ": " + bar.areaName : "")
+            text: Shell.text("barLightAreaCaption", "Lighting area") + (bar.areaName ? ": " + bar.areaName : "")
             color: "#FF7000"
             font.pixelSize: bar.cell * 0.45
         }
@@ -314,19 +311,19 @@ ModalBar {
                     spacing: bar.cell * 0.3
                     LightAreaButton {
                         objectName: "onLever"
-                        text: bar.langText("barLightAreaOn", "On")
+                        text: Shell.text("barLightAreaOn", "On")
                         checked: bar.channelValue("on") === true
                         onClicked: bar.write("on", !checked)
                     }
                     LightAreaButton {
                         objectName: "lampsLayerButton"
-                        text: bar.langText("barLightAreaLamps", "Lamps")
+                        text: Shell.text("barLightAreaLamps", "Lamps")
                         checked: bar.lightingState ? bar.lightingState.layer === 3 : false
                         onClicked: bar.setLayer(3)
                     }
                     LightAreaButton {
                         objectName: "sensorsLayerButton"
-                        text: bar.langText("barLightAreaSensors", "Sensors")
+                        text: Shell.text("barLightAreaSensors", "Sensors")
                         checked: bar.lightingState ? bar.lightingState.layer === 1 : false
                         onClicked: bar.setLayer(1)
                     }
@@ -335,7 +332,7 @@ ModalBar {
                 // All dimmable lamps at once, and their DALI limits.
                 Text {
                     textFormat: Text.PlainText
-                    text: bar.langText("barLightAreaAllLamps", "All lamps")
+                    text: Shell.text("barLightAreaAllLamps", "All lamps")
                     color: "#9aa3ad"
                     font.pixelSize: bar.cell * 0.35
                 }
@@ -351,12 +348,12 @@ ModalBar {
                     spacing: bar.cell * 0.3
                     LightAreaButton {
                         objectName: "daliMinButton"
-                        text: bar.langText("barLightAreaDaliMin", "Save as DALI min")
+                        text: Shell.text("barLightAreaDaliMin", "Save as DALI min")
                         onClicked: bar.confirmDali(false)
                     }
                     LightAreaButton {
                         objectName: "daliMaxButton"
-                        text: bar.langText("barLightAreaDaliMax", "Save as DALI max")
+                        text: Shell.text("barLightAreaDaliMax", "Save as DALI max")
                         onClicked: bar.confirmDali(true)
                     }
                 }
@@ -366,20 +363,20 @@ ModalBar {
                     spacing: bar.cell * 0.3
                     LightAreaButton {
                         objectName: "presenceTuningButton"
-                        text: bar.langText("barLightAreaPresence", "Presence")
+                        text: Shell.text("barLightAreaPresence", "Presence")
                         checked: bar.presenceTuning
                         onClicked: bar.setTuning(!bar.presenceTuning, bar.lightTuning)
                     }
                     LightAreaButton {
                         objectName: "lightTuningButton"
-                        text: bar.langText("barLightAreaLight", "Light sensor")
+                        text: Shell.text("barLightAreaLight", "Light sensor")
                         checked: bar.lightTuning
                         onClicked: bar.setTuning(bar.presenceTuning, !bar.lightTuning)
                     }
                 }
                 Text {
                     textFormat: Text.PlainText
-                    text: bar.langText("barLightAreaHoldTime", "Hold time")
+                    text: Shell.text("barLightAreaHoldTime", "Hold time")
                     color: "#9aa3ad"
                     font.pixelSize: bar.cell * 0.35
                 }
@@ -394,7 +391,7 @@ ModalBar {
                 }
                 Text {
                     textFormat: Text.PlainText
-                    text: bar.langText("barLightAreaTargetLuminosity", "Target luminosity") + " ("
+                    text: Shell.text("barLightAreaTargetLuminosity", "Target luminosity") + " ("
                           + Math.round(bar.number("luminosity")) + " lx)"
                     color: "#9aa3ad"
                     font.pixelSize: bar.cell * 0.35
@@ -410,7 +407,7 @@ ModalBar {
                 }
                 LightAreaButton {
                     objectName: "saveTargetButton"
-                    text: bar.langText("barLightAreaSaveTarget", "Current luminosity as target")
+                    text: Shell.text("barLightAreaSaveTarget", "Current luminosity as target")
                     onClicked: bar.confirmSaveTarget()
                 }
 
@@ -422,7 +419,7 @@ ModalBar {
                         readonly property bool occupancy: modelData
                         LightAreaButton {
                             objectName: occupancy ? "occupancyButton" : "vacancyButton"
-                            text: bar.langText(occupancy ? "barLightAreaOccupancy" : "barLightAreaVacancy",
+                            text: Shell.text(occupancy ? "barLightAreaOccupancy" : "barLightAreaVacancy",
                                                occupancy ? "Occupancy" : "Vacancy")
                             checked: occupancy ? bar.channelValue("presence") === true
                                                : bar.channelValue("presence") === false
@@ -440,7 +437,7 @@ ModalBar {
                         }
                         LightAreaButton {
                             objectName: occupancy ? "occupancyApplyButton" : "vacancyApplyButton"
-                            text: bar.langText("barLightAreaApply", "Apply")
+                            text: Shell.text("barLightAreaApply", "Apply")
                             onClicked: bar.confirmApply(occupancy)
                         }
                     }
@@ -466,7 +463,7 @@ ModalBar {
                     Text {
                         objectName: "profile" + modelData
                         textFormat: Text.PlainText
-                        text: modelData + ": " + bar.profileText(modelData)
+                        text: Shell.text(bar.profileKeys[index], modelData) + ": " + bar.profileText(modelData)
                         color: "#e8eaed"
                         font.pixelSize: bar.cell * 0.3
                     }
@@ -481,8 +478,8 @@ ModalBar {
                     Text {
                         objectName: "buttonLine"
                         textFormat: Text.PlainText
-                        text: bar.langText("barLightAreaButton", "Button") + " " + modelData.index + ": "
-                              + bar.langText("barLightAreaPreset", "preset") + " " + modelData.preset
+                        text: Shell.text("barLightAreaButton", "Button") + " " + modelData.index + ": "
+                              + Shell.text("barLightAreaPreset", "preset") + " " + modelData.preset
                         color: "#e8eaed"
                         font.pixelSize: bar.cell * 0.3
                     }

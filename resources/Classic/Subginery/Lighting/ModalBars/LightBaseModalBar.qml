@@ -1,4 +1,5 @@
 import QtQuick 2.15
+import Ferlo 1.0
 import Classic.Common.Bars.ModalBars.Centered 1.0
 
 // The common lamp bar: the disk that switches the lamp, the inspector and
@@ -34,7 +35,7 @@ SelfDestroyingModalBar {
 
     // The current skin's lighting colour of that name.
     function paletteColour(name) {
-        return skinColour("lighting." + name, "#808080")
+        return Shell.colour("lighting." + name, "#808080")
     }
     // Black text on a light colour, white on a dark one.
     function textOn(colour) {
@@ -42,10 +43,11 @@ SelfDestroyingModalBar {
         return 0.299 * c.r + 0.587 * c.g + 0.114 * c.b > 0.55 ? "black" : "white"
     }
     function offText() {
-        return langText("barLightStateOff", "Off")
+        return Shell.text("barLightStateOff", "Off")
     }
+    // In the language's number format; the unit stays "s".
     function fadeTimeCaption(v) {
-        return v >= 0 && v < fadeSeconds.length ? fadeSeconds[v].toFixed(1) + " s" : ""
+        return v >= 0 && v < fadeSeconds.length ? fadeSeconds[v].toLocaleString(Qt.locale(), "f", 1) + " s" : ""
     }
     function settings() {
         return typeof sessionSettings !== "undefined" && sessionSettings ? sessionSettings : null
@@ -215,14 +217,14 @@ SelfDestroyingModalBar {
         BarSlider {
             objectName: "daliMaxSlider"
             width: parent.width
-            label: "max " + value + "%"
+            label: Shell.text("barLightDaliMax", "max") + " " + value + "%"
             value: bar.control ? bar.control.daliMax : 0
             onReleased: { bar.control.daliMax = value; bar.presetDirty = true }
         }
         BarSlider {
             objectName: "daliMinSlider"
             width: parent.width
-            label: "min " + value + "%"
+            label: Shell.text("barLightDaliMin", "min") + " " + value + "%"
             value: bar.control ? bar.control.daliMin : 0
             onReleased: { bar.control.daliMin = value; bar.presetDirty = true }
         }

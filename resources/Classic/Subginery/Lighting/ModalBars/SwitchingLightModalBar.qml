@@ -1,4 +1,5 @@
 import QtQuick 2.15
+import Ferlo 1.0
 
 // The bar of a switching lamp: the common lamp bar with an on/off disk.
 LightBaseModalBar {
@@ -9,7 +10,7 @@ LightBaseModalBar {
 
     presetName: "swPreset"
     diskColor: on ? paletteColour("switchingLightFill") : "black"
-    diskText: on ? langText("barLightStateOn", "On") : offText()
+    diskText: on ? Shell.text("barLightStateOn", "On") : offText()
 
     function kindPreset() {
         return { captionText: diskText, captionColor: String(diskColor), isOn: on }

@@ -1,7 +1,8 @@
 import QtQuick 2.15
+import Ferlo 1.0
 
 // A manager of any other kind: its rows and its devices.
 EntityPage {
     objectName: "defaultManager"
-    membersCaption: langText("barInspectorProviders", "Providers")
+    membersCaption: Shell.text("barInspectorProviders", "Providers")
 }

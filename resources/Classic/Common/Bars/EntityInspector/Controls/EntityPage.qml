@@ -1,4 +1,5 @@
 import QtQuick 2.15
+import Ferlo 1.0
 
 // The page of one entity in the inspector bar. Its tabs (`pages`, captions
 // in order) are the information tab, with the entity's type, name and id
@@ -14,7 +15,7 @@ Item {
     property var entity: ({})
     property string membersCaption: ""
 
-    readonly property string infoCaption: langText("barEntityPropertiesTabInfoTitle", "Info")
+    readonly property string infoCaption: Shell.text("barEntityPropertiesTabInfoTitle", "Info")
     readonly property var pages: membersCaption !== "" ? [infoCaption, membersCaption] : [infoCaption]
     property string currentTab: infoCaption
 
@@ -22,29 +23,17 @@ Item {
     readonly property var info: {
         var rows = []
         if (entity.kind !== undefined)
-            rows.push({ key: langText("barInspectorType", "Type"), val: entity.kind })
+            rows.push({ key: Shell.text("barInspectorType", "Type"), val: entity.kind })
         if (entity.name)
-            rows.push({ key: langText("barInspectorName", "Name"), val: entity.name })
+            rows.push({ key: Shell.text("barInspectorName", "Name"), val: entity.name })
         if (entity.id !== undefined)
-            rows.push({ key: langText("barInspectorId", "Id"), val: entity.id })
+            rows.push({ key: Shell.text("barInspectorId", "Id"), val: entity.id })
         rows.sort(function(a, b) { return a.key < b.key ? -1 : (a.key > b.key ? 1 : 0) })
         return rows
     }
     readonly property var members: entity.members ? entity.members : []
 
     readonly property real cell: typeof ui !== "undefined" && ui ? ui.c : 54
-    function langText(key, fallback) {
-        if (typeof Langpack !== "undefined" && Langpack && Langpack[key] !== undefined)
-            return Langpack[key]
-        return fallback
-    }
-    function skinColour(path, fallback) {
-        if (typeof Skin === "undefined" || !Skin)
-            return fallback
-        var parts = path.split(".")
-        var value = parts.length === 2 ? Skin[parts[0]][parts[1]] : Skin[path]
-        return value !== undefined ? value : fallback
-    }
 
     // Two columns of plain text (names come from the project).
     Component {
@@ -56,7 +45,7 @@ Item {
                 text: modelData.key
                 textFormat: Text.PlainText
                 elide: Text.ElideRight
-                color: page.skinColour("window.controls", "#A0A0A0")
+                color: Shell.colour("window.controls", "#A0A0A0")
                 font.pixelSize: page.cell * 0.4
             }
             Text {
@@ -64,7 +53,7 @@ Item {
                 text: modelData.val
                 textFormat: Text.PlainText
                 elide: Text.ElideRight
-                color: page.skinColour("window.main", "#FFFFFF")
+                color: Shell.colour("window.main", "#FFFFFF")
                 font.pixelSize: page.cell * 0.4
             }
         }

@@ -1,7 +1,8 @@
 import QtQuick 2.15
+import Ferlo 1.0
 
 // An Obrik dimmer: its rows and the equipment it drives.
 EntityPage {
     objectName: "obrikDimmer"
-    membersCaption: langText("barInspectorEquipment", "Equipment")
+    membersCaption: Shell.text("barInspectorEquipment", "Equipment")
 }

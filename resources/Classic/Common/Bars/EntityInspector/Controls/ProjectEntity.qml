@@ -1,7 +1,8 @@
 import QtQuick 2.15
+import Ferlo 1.0
 
 // The project: its id and its servers.
 EntityPage {
     objectName: "projectEntity"
-    membersCaption: langText("barInspectorServers", "Servers")
+    membersCaption: Shell.text("barInspectorServers", "Servers")
 }

@@ -1,7 +1,8 @@
 import QtQuick 2.15
+import Ferlo 1.0
 
 // A Tolvex server: its rows and its managers.
 EntityPage {
     objectName: "tolvexSrvEntity"
-    membersCaption: langText("barInspectorManagers", "Managers")
+    membersCaption: Shell.text("barInspectorManagers", "Managers")
 }

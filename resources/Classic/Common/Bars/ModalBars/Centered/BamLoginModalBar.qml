@@ -1,4 +1,5 @@
 import QtQuick 2.15
+import Ferlo 1.0
 
 // The configurator's login: the project's configuration pin unlocks the
 // inspector and the bus configuration. Closing it without a good pin leaves
@@ -25,7 +26,7 @@ SelfDestroyingModalBar {
         pin.forceActiveFocus()
     }
 
-    caption: langText("barConfigLoginTitle", "Configuration")
+    caption: Shell.text("barConfigLoginTitle", "Configuration")
     cellsWide: 8
     cellsHigh: 6
     onOpened: pin.forceActiveFocus()
@@ -39,8 +40,8 @@ SelfDestroyingModalBar {
 
         Text {
             objectName: "pinLabel"
-            text: bar.langText("barConfigLoginPin", "Configuration pin")
-            color: bar.skinColour("window.main", "#FFFFFF")
+            text: Shell.text("barConfigLoginPin", "Configuration pin")
+            color: Shell.colour("window.main", "#FFFFFF")
             font.pixelSize: bar.cell * 0.35
         }
         Rectangle {
@@ -48,14 +49,14 @@ SelfDestroyingModalBar {
             height: bar.cell
             radius: bar.cell * 0.1
             color: "#20FFFFFF"
-            border { color: bar.wrongPin ? "#FF4040" : bar.skinColour("window.accent", "#FF7300"); width: 2 }
+            border { color: bar.wrongPin ? "#FF4040" : Shell.colour("window.accent", "#FF7300"); width: 2 }
             TextInput {
                 id: pin
                 objectName: "pin"
                 anchors { fill: parent; margins: bar.cell * 0.2 }
                 verticalAlignment: TextInput.AlignVCenter
                 echoMode: TextInput.Password
-                color: bar.skinColour("window.main", "#FFFFFF")
+                color: Shell.colour("window.main", "#FFFFFF")
                 font.pixelSize: bar.cell * 0.45
                 onTextEdited: bar.wrongPin = false
                 onAccepted: bar.submit()
@@ -64,23 +65,25 @@ SelfDestroyingModalBar {
         Text {
             objectName: "wrongPin"
             visible: bar.wrongPin
-            text: bar.langText("barConfigLoginWrongPin", "Wrong pin")
+            text: Shell.text("barConfigLoginWrongPin", "Wrong pin")
             color: "#FF4040"
             font.pixelSize: bar.cell * 0.35
         }
         Row {
+            // Anchored, so a mirrored layout puts the buttons on the right.
+            anchors.left: parent.left
             spacing: bar.cell * 0.6
             Text {
                 objectName: "pinOkButton"
-                text: bar.langText("barConfirmOk", "OK")
-                color: bar.skinColour("window.accent", "#FF7300")
+                text: Shell.text("barConfirmOk", "OK")
+                color: Shell.colour("window.accent", "#FF7300")
                 font.pixelSize: bar.cell * 0.45
                 MouseArea { anchors.fill: parent; onClicked: bar.submit() }
             }
             Text {
                 objectName: "pinCancelButton"
-                text: bar.langText("barConfirmCancel", "Cancel")
-                color: bar.skinColour("window.main", "#FFFFFF")
+                text: Shell.text("barConfirmCancel", "Cancel")
+                color: Shell.colour("window.main", "#FFFFFF")
                 font.pixelSize: bar.cell * 0.45
                 MouseArea { anchors.fill: parent; onClicked: bar.close() }
             }

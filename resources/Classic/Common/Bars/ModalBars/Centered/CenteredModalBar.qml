@@ -31,20 +31,6 @@ ModalBar {
     function cells(n) {
         return typeof ui !== "undefined" && ui ? ui.size(n) : n * 60 - 6
     }
-    // A skin colour, with the default palette's value before a skin exists.
-    function skinColour(path, fallback) {
-        if (typeof Skin === "undefined" || !Skin)
-            return fallback
-        var parts = path.split(".")
-        var value = parts.length === 2 ? Skin[parts[0]][parts[1]] : Skin[path]
-        return value !== undefined ? value : fallback
-    }
-    // The loaded language pack's text of a key; the fallback before a pack exists.
-    function langText(key, fallback) {
-        if (typeof Langpack !== "undefined" && Langpack && Langpack[key] !== undefined)
-            return Langpack[key]
-        return fallback
-    }
 
     property Animation openAnimation: SequentialAnimation {
         NumberAnimation { target: frame; property: "opacity"; from: 0; to: 1; duration: 250 }
@@ -76,7 +62,7 @@ ModalBar {
         Rectangle {
             objectName: "backdrop"
             anchors.fill: parent
-            color: bar.skinColour("commonBar.centerModalBarBackground", "#000000")
+            color: Shell.colour("commonBar.centerModalBarBackground", "#000000")
             opacity: 0.6
             // Nothing under the bar takes a touch while it is shown.
             MouseArea { anchors.fill: parent }
@@ -89,7 +75,7 @@ ModalBar {
             width: bar.cells(bar.cellsWide)
             height: bar.cells(bar.cellsHigh)
             radius: bar.cell * 0.1
-            color: bar.skinColour("commonBar.centerModalBarWorkspace", "#232323")
+            color: Shell.colour("commonBar.centerModalBarWorkspace", "#232323")
             MouseArea { anchors.fill: parent }
 
             Text {
@@ -99,7 +85,7 @@ ModalBar {
                 text: bar.caption
                 textFormat: Text.PlainText
                 elide: Text.ElideRight
-                color: bar.skinColour("commonBar.centerModalBarText", "#FF7000")
+                color: Shell.colour("commonBar.centerModalBarText", "#FF7000")
                 font.pixelSize: bar.cell * 0.5
             }
 
@@ -113,7 +99,7 @@ ModalBar {
                 Text {
                     anchors.centerIn: parent
                     text: "\u2715"
-                    color: bar.skinColour("window.main", "#FFFFFF")
+                    color: Shell.colour("window.main", "#FFFFFF")
                     font.pixelSize: parent.height * 0.6
                 }
                 MouseArea { anchors.fill: parent; onClicked: bar.close() }

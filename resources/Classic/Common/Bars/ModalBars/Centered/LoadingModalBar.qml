@@ -1,4 +1,5 @@
 import QtQuick 2.15
+import Ferlo 1.0
 
 // Shown while a project loads: a turning indicator and, when the load may
 // be interrupted, a cancel button. When the project asks for a user, it
@@ -53,7 +54,7 @@ SelfDestroyingModalBar {
     }
 
     showCloseButton: false
-    caption: authShown ? langText("barLoadingUser", "User") : langText("barLoadingTitle", "Loading the project")
+    caption: authShown ? Shell.text("barLoadingUser", "User") : Shell.text("barLoadingTitle", "Loading the project")
     cellsWide: 10
     cellsHigh: authShown ? 10 : 5
 
@@ -69,12 +70,12 @@ SelfDestroyingModalBar {
             height: width
             radius: width / 2
             color: "transparent"
-            border { color: bar.skinColour("window.accent", "#FF7300"); width: bar.cell * 0.12 }
+            border { color: Shell.colour("window.accent", "#FF7300"); width: bar.cell * 0.12 }
             Rectangle {
                 width: parent.border.width * 1.6
                 height: width
                 radius: width / 2
-                color: bar.skinColour("window.main", "#FFFFFF")
+                color: Shell.colour("window.main", "#FFFFFF")
                 x: (parent.width - width) / 2
             }
             RotationAnimation on rotation {
@@ -87,8 +88,8 @@ SelfDestroyingModalBar {
             objectName: "cancelLoadingButton"
             visible: bar.canInterrupt
             anchors { horizontalCenter: parent.horizontalCenter; bottom: parent.bottom }
-            text: bar.langText("barLoadingCancel", "Cancel")
-            color: bar.skinColour("window.accent", "#FF7300")
+            text: Shell.text("barLoadingCancel", "Cancel")
+            color: Shell.colour("window.accent", "#FF7300")
             font.pixelSize: bar.cell * 0.45
             MouseArea { anchors.fill: parent; onClicked: bar.cancelLoading() }
         }
@@ -109,12 +110,12 @@ SelfDestroyingModalBar {
             delegate: Rectangle {
                 width: ListView.view.width
                 height: bar.cell * 0.9
-                color: index === bar.selectedLogin ? bar.skinColour("window.accent", "#FF7300") : "transparent"
+                color: index === bar.selectedLogin ? Shell.colour("window.accent", "#FF7300") : "transparent"
                 Text {
                     anchors { verticalCenter: parent.verticalCenter; left: parent.left; leftMargin: bar.cell * 0.2 }
                     text: modelData
                     textFormat: Text.PlainText
-                    color: bar.skinColour("window.main", "#FFFFFF")
+                    color: Shell.colour("window.main", "#FFFFFF")
                     font.pixelSize: bar.cell * 0.4
                 }
                 MouseArea { anchors.fill: parent; onClicked: bar.selectedLogin = index }
@@ -128,8 +129,8 @@ SelfDestroyingModalBar {
             visible: bar.passwordNeeded
             Text {
                 objectName: "passwordLabel"
-                text: bar.langText("barLoadingPassword", "Password")
-                color: bar.skinColour("window.main", "#FFFFFF")
+                text: Shell.text("barLoadingPassword", "Password")
+                color: Shell.colour("window.main", "#FFFFFF")
                 font.pixelSize: bar.cell * 0.35
             }
             Rectangle {
@@ -137,14 +138,14 @@ SelfDestroyingModalBar {
                 height: bar.cell
                 radius: bar.cell * 0.1
                 color: "#20FFFFFF"
-                border { color: bar.wrongPass ? "#FF4040" : bar.skinColour("window.accent", "#FF7300"); width: 2 }
+                border { color: bar.wrongPass ? "#FF4040" : Shell.colour("window.accent", "#FF7300"); width: 2 }
                 TextInput {
                     id: password
                     objectName: "password"
                     anchors { fill: parent; margins: bar.cell * 0.2 }
                     verticalAlignment: TextInput.AlignVCenter
                     echoMode: TextInput.Password
-                    color: bar.skinColour("window.main", "#FFFFFF")
+                    color: Shell.colour("window.main", "#FFFFFF")
                     font.pixelSize: bar.cell * 0.45
                     onTextEdited: bar.wrongPass = false
                     onAccepted: bar.submit()
@@ -155,24 +156,26 @@ SelfDestroyingModalBar {
         Text {
             objectName: "wrongPassword"
             visible: bar.wrongPass
-            text: bar.langText("barLoadingWrongPassword", "Wrong password")
+            text: Shell.text("barLoadingWrongPassword", "Wrong password")
             color: "#FF4040"
             font.pixelSize: bar.cell * 0.35
         }
 
         Row {
+            // Anchored, so a mirrored layout puts the buttons on the right.
+            anchors.left: parent.left
             spacing: bar.cell * 0.6
             Text {
                 objectName: "passwordOkButton"
-                text: bar.langText("barConfirmOk", "OK")
-                color: bar.skinColour("window.accent", "#FF7300")
+                text: Shell.text("barConfirmOk", "OK")
+                color: Shell.colour("window.accent", "#FF7300")
                 font.pixelSize: bar.cell * 0.45
                 MouseArea { anchors.fill: parent; onClicked: bar.submit() }
             }
             Text {
                 objectName: "passwordCancelButton"
-                text: bar.langText("barConfirmCancel", "Cancel")
-                color: bar.skinColour("window.main", "#FFFFFF")
+                text: Shell.text("barConfirmCancel", "Cancel")
+                color: Shell.colour("window.main", "#FFFFFF")
                 font.pixelSize: bar.cell * 0.45
                 MouseArea { anchors.fill: parent; onClicked: bar.cancelPassword() }
             }

@@ -1,4 +1,5 @@
 import QtQuick 2.15
+import Ferlo 1.0
 import Classic.Subginery.Lighting 1.0
 
 // The bar of an RGB lamp: a slider per channel (0..10000), the level of a
@@ -14,6 +15,8 @@ LightBaseModalBar {
         const c = object && object.color ? object.color.value : null
         return c ? [c.r, c.g, c.b] : [0, 0, 0]
     }
+    // The channel sliders' captions.
+    readonly property var channelKeys: ["barLightRed", "barLightGreen", "barLightBlue"]
     readonly property int largest: Math.max(channels[0], channels[1], channels[2])
 
     function channelText(values) {
@@ -32,8 +35,8 @@ LightBaseModalBar {
     presetName: simple ? "rgbsPreset" : "rgbPreset"
     diskColor: on ? Qt.rgba(channels[0] / 10000, channels[1] / 10000, channels[2] / 10000, simple ? level / 100 : 1) : "black"
     diskText: simple ? (level > 0 ? level + "%" : offText()) : (largest > 0 ? Math.round(largest / 100) + "%" : offText())
-    diskSubText: langText("barLightRGBColor", "RGB color") + " " + channelText(channels) + "\n"
-                 + langText("barLightSaturation", "saturation") + " " + saturation(channels[0], channels[1], channels[2]) + "%"
+    diskSubText: Shell.text("barLightRGBColor", "RGB color") + " " + channelText(channels) + "\n"
+                 + Shell.text("barLightSaturation", "saturation") + " " + saturation(channels[0], channels[1], channels[2]) + "%"
 
     function kindPreset() {
         const preset = { captionColor: String(diskColor), red: channels[0], green: channels[1], blue: channels[2] }
@@ -62,7 +65,7 @@ LightBaseModalBar {
                 objectName: modelData + "Slider"
                 width: parent.width
                 to: 10000
-                label: modelData
+                label: Shell.text(bar.channelKeys[index])
                 handleColor: modelData
                 value: bar.channels[index]
                 onReleased: {

@@ -1,4 +1,5 @@
 import QtQuick 2.15
+import Ferlo 1.0
 import Classic.Subginery.Lighting 1.0
 
 // The bar of an RGBW lamp: a slider per channel, white included (0..10000),
@@ -14,6 +15,8 @@ LightBaseModalBar {
         const c = object && object.color ? object.color.value : null
         return c ? [c.r, c.g, c.b, c.w] : [0, 0, 0, 0]
     }
+    // The channel sliders' captions.
+    readonly property var channelKeys: ["barLightRed", "barLightGreen", "barLightBlue", "barLightWhite"]
     readonly property int largest: Math.max(channels[0], channels[1], channels[2], channels[3])
 
     function channelText(values) {
@@ -34,8 +37,8 @@ LightBaseModalBar {
                                        simple ? level / 100 : 1), channels[3] / 10000 + 0.5)
                   : "black"
     diskText: simple ? (level > 0 ? level + "%" : offText()) : (largest > 0 ? Math.round(largest / 100) + "%" : offText())
-    diskSubText: langText("barLightRGBWColor", "RGBW color") + " " + channelText(channels) + "\n"
-                 + langText("barLightSaturation", "saturation") + " " + saturation(channels[0], channels[1], channels[2]) + "%"
+    diskSubText: Shell.text("barLightRGBWColor", "RGBW color") + " " + channelText(channels) + "\n"
+                 + Shell.text("barLightSaturation", "saturation") + " " + saturation(channels[0], channels[1], channels[2]) + "%"
 
     function kindPreset() {
         const preset = { captionColor: String(diskColor), red: channels[0], green: channels[1], blue: channels[2],
@@ -65,7 +68,7 @@ LightBaseModalBar {
                 objectName: modelData + "Slider"
                 width: parent.width
                 to: 10000
-                label: modelData
+                label: Shell.text(bar.channelKeys[index])
                 handleColor: modelData
                 gradient: index === 3 ? whiteRamp : null
                 value: bar.channels[index]

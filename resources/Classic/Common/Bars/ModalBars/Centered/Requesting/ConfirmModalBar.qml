@@ -1,4 +1,5 @@
 import QtQuick 2.15
+import Ferlo 1.0
 import ".."
 
 // A message with an OK button and, when asked for, a cancel button; gone
@@ -13,8 +14,8 @@ SelfDestroyingModalBar {
     property string text: message
     property bool closing: false
     property bool showReject: false
-    property string acceptText: langText("barConfirmOk", "OK")
-    property string rejectText: langText("barConfirmCancel", "Cancel")
+    property string acceptText: Shell.text("barConfirmOk", "OK")
+    property string rejectText: Shell.text("barConfirmCancel", "Cancel")
 
     signal accepted()
     signal rejected()
@@ -33,7 +34,7 @@ SelfDestroyingModalBar {
         wrapMode: Text.Wrap
         verticalAlignment: Text.AlignVCenter
         horizontalAlignment: Text.AlignHCenter
-        color: bar.skinColour("window.main", "#FFFFFF")
+        color: Shell.colour("window.main", "#FFFFFF")
         font.pixelSize: bar.cell * 0.4
     }
 
@@ -50,11 +51,11 @@ SelfDestroyingModalBar {
                 height: bar.cell
                 radius: height / 2
                 color: "transparent"
-                border { color: bar.skinColour("window.accent", "#FF7300"); width: 2 }
+                border { color: Shell.colour("window.accent", "#FF7300"); width: 2 }
                 Text {
                     anchors.centerIn: parent
                     text: modelData === "accept" ? bar.acceptText : bar.rejectText
-                    color: bar.skinColour("window.main", "#FFFFFF")
+                    color: Shell.colour("window.main", "#FFFFFF")
                     font.pixelSize: bar.cell * 0.4
                 }
                 MouseArea {

@@ -23,18 +23,12 @@ Rectangle {
         Component.onCompleted: if (interfaces.length > 0) startSearch(bar.interfaceIndex)
     }
 
-    function text(key, fallback) {
-        if (typeof Langpack !== "undefined" && Langpack && Langpack[key] !== undefined)
-            return Langpack[key]
-        return fallback
-    }
-
     Column {
         anchors { fill: parent; margins: 16 }
         spacing: 10
 
         Text {
-            text: bar.text("findServer", "Find a server")
+            text: Shell.text("findServer", "Find a server")
             textFormat: Text.PlainText
             color: "#e8eaed"
             font.pixelSize: 20
@@ -64,7 +58,7 @@ Rectangle {
 
         Text {
             visible: finder.interfaces.length === 0
-            text: bar.text("noNetwork", "No network to search")
+            text: Shell.text("noNetwork", "No network to search")
             textFormat: Text.PlainText
             color: "#9aa3ad"
         }
@@ -84,8 +78,8 @@ Rectangle {
             }
             Text {
                 objectName: "searchStateText"
-                text: finder.searching ? bar.text("findServerSearching", "Searching")
-                                       : bar.text("findServerNothingFound", "Nothing found")
+                text: finder.searching ? Shell.text("findServerSearching", "Searching")
+                                       : Shell.text("findServerNothingFound", "Nothing found")
                 textFormat: Text.PlainText
                 color: "#9aa3ad"
                 font.pixelSize: 15
@@ -129,7 +123,7 @@ Rectangle {
         }
 
         Text {
-            text: bar.text("close", "Close")
+            text: Shell.text("close", "Close")
             color: "#3d7bd9"
             MouseArea { anchors.fill: parent; onClicked: bar.closed() }
         }
