@@ -12,75 +12,131 @@ set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 build=${PAVIK_BUILD_DIR:-$root/build}
 runs=${PAVIK_BENCH_RUNS:-5}
-for target in bench_zenkot_packet bench_document_load bench_mqtt_throughput; do
+half=$(((runs + 1) / 2))
+for target in bench_zenkot_packet bench_document_load bench_mqtt_throughput bench_livemodel bench_scene \
+    bench_scene_frame bench_synchronizer_routing bench_firstframe pavik; do
     PAVIK_BUILD_DIR=$build PAVIK_BUILD_TYPE=Release PAVIK_BUILD_TARGET=$target \
         "$root/scripts/build.sh" -DPAVIK_BENCH=ON >/dev/null
 done
 export QT_QPA_PLATFORM=offscreen
+bench=$build/bench
 
 rows=$(mktemp)
 samples=$(mktemp)
-trap 'rm -f "$rows" "$samples"' EXIT
+notes=$(mktemp)
+trap 'rm -f "$rows" "$samples" "$notes"' EXIT
 
-# "label|ours ms|baseline ms" per run, then one table row with the medians.
-median_row() { # label unit
-    awk -F'|' -v label="$1" -v unit="$2" '
+# Samples are "run|ours|baseline[|ratio]" lines, one per run (the ratio is
+# ours / baseline unless given); each path becomes one table row with the
+# medians and whether the median ratio meets the target ("<= 1.20", ">= 20").
+median_row() { # label unit target
+    awk -F'|' -v label="$1" -v unit="$2" -v target="$3" '
         function median(list, n,    i, j, t) {
             for (i = 2; i <= n; ++i) for (j = i; j > 1 && list[j - 1] > list[j]; --j) { t = list[j]; list[j] = list[j - 1]; list[j - 1] = t }
             return n % 2 ? list[(n + 1) / 2] : (list[n / 2] + list[n / 2 + 1]) / 2
         }
-        $2 > 0 && $3 > 0 { ++n; ours[n] = $2; base[n] = $3; ratio[n] = $2 / $3 }
+        $2 > 0 && $3 > 0 { ++n; ours[n] = $2; base[n] = $3; ratio[n] = NF >= 4 && $4 > 0 ? $4 : $2 / $3 }
         END {
-            if (!n) { printf "%s|failed|||\n", label; exit }
-            printf "%s|%.2f %s|%.2f %s|%.2f\n", label, median(ours, n), unit, median(base, n), unit, median(ratio, n)
+            if (!n) { printf "%s|failed|||%s|not met\n", label, target; exit }
+            r = median(ratio, n)
+            split(target, t, " ")
+            met = t[1] == "<=" ? r <= t[2] : r >= t[2]
+            printf "%s|%.2f %s|%.2f %s|%.2f|%s|%s\n", label, median(ours, n), unit, median(base, n), unit, r, target, met ? "met" : "not met"
         }' "$samples" >>"$rows"
     : >"$samples"
 }
 
 # Google Benchmark CSV: name,iterations,real_time,cpu_time,time_unit,...;
 # "<path>/ours" is compared with "<path>/baseline".
-gbench() { # label binary [environment...]
-    local label=$1 binary=$2
-    shift 2
+gbench() { # label target binary [environment...]
+    local label=$1 target=$2 binary=$3
+    shift 3
     for ((run = 0; run < runs; ++run)); do
         env "$@" "$binary" --benchmark_format=csv --benchmark_min_time=0.5 2>/dev/null |
             awk -F, '$1 ~ /\/ours"?$/ { ours = $4 } $1 ~ /\/baseline"?$/ { base = $4 } END { printf "run|%s|%s\n", ours, base }' \
                 >>"$samples"
     done
-    median_row "$label" ms
+    median_row "$label" ms "$target"
 }
 
-gbench "read + pack 10,000-item packet (TZ unset)" "$build/bench/zenkot/bench_zenkot_packet" -u TZ
-gbench "read + pack 10,000-item packet (TZ=Europe/Moscow)" "$build/bench/zenkot/bench_zenkot_packet" TZ=Europe/Moscow
-gbench "read project into document + index (TZ unset)" "$build/bench/bam/bench_document_load" -u TZ
-gbench "read project into document + index (TZ=Europe/Moscow)" "$build/bench/bam/bench_document_load" TZ=Europe/Moscow
+# A benchmark with a report of its own: each run's output through an awk
+# program that prints the sample line.
+reported() { # label unit target times awk-program command...
+    local label=$1 unit=$2 target=$3 times=$4 program=$5
+    shift 5
+    for ((run = 0; run < times; ++run)); do
+        "$@" 2>/dev/null | awk "$program" >>"$samples" || true
+    done
+    median_row "$label" "$unit" "$target"
+}
+
+gbench "read + pack 10,000-item packet (TZ unset)" "<= 1.10" "$bench/zenkot/bench_zenkot_packet" -u TZ
+gbench "read + pack 10,000-item packet (TZ=Europe/Moscow)" "<= 1.10" "$bench/zenkot/bench_zenkot_packet" TZ=Europe/Moscow
+gbench "read project into document + index (TZ unset)" "<= 1.20" "$bench/bam/bench_document_load" -u TZ
+gbench "read project into document + index (TZ=Europe/Moscow)" "<= 1.20" "$bench/bam/bench_document_load" TZ=Europe/Moscow
 
 # MQTT: "result <subscriber> <received> <lost> <cpu us per message>" per subscriber.
 lost=""
-for ((run = 0; run < (runs + 1) / 2; ++run)); do
-    out=$("$build/bench/mqtt/bench_mqtt_throughput" 2>/dev/null || true)
+for ((run = 0; run < half; ++run)); do
+    out=$("$bench/mqtt/bench_mqtt_throughput" 2>/dev/null || true)
     echo "$out" | awk '$1 == "result" { cpu[$2] = $5 } END { printf "run|%s|%s\n", cpu["QMqttSocket"], cpu["libmosquitto"] }' >>"$samples"
     lost+=$(echo "$out" | awk '$1 == "result" { printf " %s %s", $2, $4 }')";"
 done
-median_row "MQTT receive, 200,000 x 64 B at QoS 0, CPU per message" us
+median_row "MQTT receive, 200,000 x 64 B at QoS 0, CPU per message" us "<= 0.85"
+echo "MQTT messages lost per run (subscriber lost):${lost}" >>"$notes"
+
+reported "live model build of the 10,000-enginery project" ms "<= 2.00" "$runs" \
+    '/^live model build/ { gsub(/,/, ""); printf "run|%s|%s\n", $4, $8 }' \
+    "$bench/logic/bench_livemodel"
+reported "label occlusion, brute force / triangle tree" ms ">= 20" "$half" \
+    '$1 == "BM_OcclusionTree" { tree = $4 } $1 ~ /^BM_OcclusionBruteForce/ { brute = $4 }
+     END { if (tree > 0) printf "run|%s|%s|%s\n", tree, brute, brute / tree }' \
+    "$bench/engine/bench_scene" --benchmark_color=false
+# One display for both scene rows: the build and the frame come from one run.
+frame_runs=$(mktemp)
+trap 'rm -f "$rows" "$samples" "$notes" "$frame_runs"' EXIT
+for ((run = 0; run < half; ++run)); do
+    QT_QPA_PLATFORM=xcb xvfb-run -a -s "-screen 0 1280x1024x24" "$bench/engine/bench_scene_frame" 2>/dev/null >>"$frame_runs" || true
+done
+awk '/^scene model build:/ { for (i = 1; i <= NF; ++i) if ($i ~ /^ms[,:;]?$/) { n++; v[n] = $(i - 1) }
+                             printf "run|%s|%s\n", v[1], v[2]; n = 0 }' "$frame_runs" >>"$samples"
+median_row "scene model build of the 10,000-enginery project" ms "<= 2.00"
+awk '/^scene frame/ { for (i = 1; i <= NF; ++i) if ($i ~ /^ms[,:;]?$/) { n++; v[n] = $(i - 1) }
+                      printf "run|%s|%s\n", v[1], v[2]; n = 0 }' "$frame_runs" >>"$samples"
+median_row "scene frame, one level of the project / empty" ms "<= 4.00"
+reported "route 1,000,000 items to 10,000 readers (baseline: 1 s)" ms "<= 1.00" "$half" \
+    'BEGIN { FS = "," } $1 ~ /^"?BM_RouteItems/ && $1 !~ /Parking/ { printf "run|%s|1000\n", $3 }' \
+    "$bench/synchronizer/bench_synchronizer_routing" --benchmark_format=csv --benchmark_min_time=0.5
+# The first-frame tool interleaves its own runs and reports their medians.
+unset QT_QPA_PLATFORM
+reported "first frame of the embedded demo / bare QML window" ms "<= 2.00" 1 \
+    '/bare QML window:/ { bare = $5 } /embedded demo: +median/ { demo = $4 }
+     END { printf "run|%s|%s\n", demo, bare }' \
+    "$bench/app/bench_firstframe" --runs "$runs"
+export QT_QPA_PLATFORM=offscreen
 
 {
-    echo "path|ours|baseline|ratio"
+    echo "path|ours|baseline|ratio|target|status"
     cat "$rows"
 } | awk -F'|' '
-    { for (i = 1; i <= NF; ++i) { cell[NR, i] = $i; if (length($i) > width[i]) width[i] = length($i) } }
+    { for (i = 1; i <= 6; ++i) { cell[NR, i] = $i; if (length($i) > width[i]) width[i] = length($i) } }
     END {
         for (r = 1; r <= NR; ++r) {
-            printf "%-*s  %*s  %*s  %*s\n", width[1], cell[r, 1], width[2], cell[r, 2], width[3], cell[r, 3], width[4], cell[r, 4]
+            printf "%-*s  %*s  %*s  %*s  %-*s  %s\n", width[1], cell[r, 1], width[2], cell[r, 2], width[3], cell[r, 3],
+                width[4], cell[r, 4], width[5], cell[r, 5], cell[r, 6]
             if (r == 1) {
                 line = ""
-                for (i = 1; i <= 4; ++i) { dash = sprintf("%*s", width[i], ""); gsub(/ /, "-", dash); line = line (i > 1 ? "  " : "") dash }
+                for (i = 1; i <= 6; ++i) { dash = sprintf("%*s", width[i], ""); gsub(/ /, "-", dash); line = line (i > 1 ? "  " : "") dash }
                 print line
             }
         }
     }'
 echo
-echo "Medians of $runs runs (MQTT: $(((runs + 1) / 2))). Baselines: a plain QJsonDocument parse + compact"
-echo "write of the same packet text; a plain QJsonDocument parse of the same project"
-echo "sections; a libmosquitto subscriber (callback loop) on the same MQTT stream."
-echo "MQTT messages lost per run (subscriber lost):${lost}"
+echo "Medians of $runs runs (MQTT, occlusion, scene, routing: $half; first frame: one run of $runs"
+echo "interleaved starts). The ratio is ours / baseline, except occlusion (brute force / tree)."
+echo "Baselines: a plain QJsonDocument parse + compact write of the same packet text; a plain"
+echo "QJsonDocument parse of the same project sections (also for the live model and scene build);"
+echo "a libmosquitto subscriber (callback loop) on the same MQTT stream; testing every triangle;"
+echo "the scene window showing an empty project; one second per million routed items; a bare"
+echo "QML window started as the program is."
+cat "$notes"

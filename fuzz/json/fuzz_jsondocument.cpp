@@ -1,7 +1,8 @@
 // Arbitrary bytes as a section document: reading never crashes, a missing
-// section only throws JsonError, and what the records write reads back to the
-// same JSON.
+// section only throws JsonError, what the records write reads back to the
+// same JSON, and the one-pass member finder finds what the lookup finds.
 #include "json/jsondocument.h"
+#include "json/jsonmembers.h"
 #include "json/jsonreaders.h"
 #include "samplerecords.h"
 
@@ -11,6 +12,7 @@
 
 #include <cstdint>
 #include <cstdlib>
+#include <iterator>
 
 
 using namespace Quor::Ferlo;
@@ -72,6 +74,30 @@ public:
 };
 
 
+// Wherever the one pass takes an object, it gives each key's member as the
+// lookup does (the keys of the probe, in ascending byte order).
+void checkOnePass(const QJsonObject &object)
+{
+    static const QLatin1String keys[] = {QLatin1String("address"), QLatin1String("array"), QLatin1String("bool"),
+                                         QLatin1String("bytes"), QLatin1String("char"), QLatin1String("colour"),
+                                         QLatin1String("dateTime"), QLatin1String("dishes"), QLatin1String("flag"),
+                                         QLatin1String("kind"), QLatin1String("object"), QLatin1String("probes"),
+                                         QLatin1String("qint16"), QLatin1String("qint32"), QLatin1String("qint64"),
+                                         QLatin1String("qint8"), QLatin1String("qreal"), QLatin1String("quint16"),
+                                         QLatin1String("quint32"), QLatin1String("quint8"), QLatin1String("result"),
+                                         QLatin1String("rgb"), QLatin1String("rgbw"), QLatin1String("string"),
+                                         QLatin1String("surface"), QLatin1String("tastes"), QLatin1String("test"),
+                                         QLatin1String("url"), QLatin1String("uuid"), QLatin1String("value"),
+                                         QLatin1String("vector")};
+    QJsonValue values[std::size(keys)];
+    if (!jsonMembersInOrder(object, keys, qsizetype(std::size(keys)), values))
+        return;
+    for (size_t k = 0; k < std::size(keys); ++k) {
+        if (values[k] != jsonMember(object, keys[k]) || values[k].isUndefined() != !object.contains(keys[k]))
+            std::abort();
+    }
+}
+
 QByteArray text(const QJsonObject &object)
 {
     return QJsonDocument(object).toJson(QJsonDocument::Compact);
@@ -85,6 +111,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
 
     const QByteArray bytes(reinterpret_cast<const char *>(data), int(size));
     const QJsonDocument document = FuzzSupport::parseJson(bytes);
+
+    checkOnePass(document.object());
+    for (const QJsonValue &probe : document.object().value(QLatin1String("probes")).toArray())
+        checkOnePass(probe.toObject());
 
     JsonRecordList<Probe> probes;
     try {

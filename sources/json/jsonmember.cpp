@@ -1,7 +1,11 @@
 #include "json/jsonmember.h"
+#include "json/jsonmembers.h"
 #include "json/jsonstorage_p.h"
 
 #include <QtCore/private/qcborvalue_p.h>
+
+#include <atomic>
+#include <cstring>
 
 namespace Quor::Ferlo {
 
@@ -107,7 +111,66 @@ bool keyEqualsSlow(const QtCbor::Element &element, const QtCbor::ByteData *bytes
     return QString::fromUtf8(bytes->byte(), bytes->len) == key;
 }
 
+// Byte order of two ASCII keys, a prefix first: the order of the parser's keys.
+inline int compareAscii(const char *a, qsizetype aSize, QLatin1String b)
+{
+    const int common = std::memcmp(a, b.data(), size_t(qMin<qsizetype>(aSize, b.size())));
+    if (common != 0)
+        return common;
+    return aSize < b.size() ? -1 : aSize > b.size() ? 1 : 0;
+}
+
+std::atomic<bool> onePassReading{true};
+
 } // namespace
+
+void setJsonOnePassReading(bool enabled)
+{
+    onePassReading.store(enabled, std::memory_order_relaxed);
+}
+
+bool jsonOnePassReading()
+{
+    return onePassReading.load(std::memory_order_relaxed);
+}
+
+bool jsonMembersInOrder(const QJsonObject &object, const QLatin1String *keys, qsizetype count, QJsonValue *values)
+{
+    for (qsizetype k = 0; k < count; ++k)
+        values[k] = QJsonValue(QJsonValue::Undefined);
+    const QCborContainerPrivate *container = (object.*storageMember(ObjectStorage())).data();
+    if (!container)
+        return true;
+    const qsizetype size = container->elements.size();
+    const QtCbor::Element *elements = container->elements.constData();
+    const char *data = container->data.constData();
+    const char *previous = nullptr;
+    qsizetype previousSize = 0;
+    qsizetype k = 0;
+    for (qsizetype i = 0; i + 1 < size; i += 2) {
+        const QtCbor::Element &element = elements[i];
+        if (element.type != QCborValue::String || !(element.flags & QtCbor::Element::HasByteData)
+            || !(element.flags & QtCbor::Element::StringIsAscii))
+            return false;
+        const auto *bytes = reinterpret_cast<const QtCbor::ByteData *>(data + element.value);
+        const char *stored = bytes->byte();
+        const qsizetype storedSize = bytes->len;
+        if (previous && compareAscii(previous, previousSize, QLatin1String(stored, int(storedSize))) >= 0)
+            return false;
+        previous = stored;
+        previousSize = storedSize;
+        int order = 1;
+        while (k < count && (order = compareAscii(stored, storedSize, keys[k])) > 0)
+            ++k;
+        if (k < count && order == 0) {
+            // A tag never comes from JSON; Qt's own reading handles one.
+            values[k] = elements[i + 1].type == QCborValue::Tag ? (object.constBegin() + int(i / 2)).value()
+                                                                : elementValue(*container, i + 1);
+            ++k;
+        }
+    }
+    return true;
+}
 
 QJsonValue jsonMember(const QJsonObject &object, QLatin1String key)
 {

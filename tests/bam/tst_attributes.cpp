@@ -11,7 +11,10 @@
 #include "json/jsondocument.h"
 #include "json/jsonerror.h"
 
+#include <QCborStreamWriter>
+#include <QCborValue>
 #include <QDir>
+#include <QRandomGenerator>
 #include <QFile>
 #include <QMetaEnum>
 #include <QSet>
@@ -187,6 +190,83 @@ private slots:
             QCOMPARE(capturedReports(capture), expectedReports(reports));
             QCOMPARE(compactValue(record->describe()), compactValue(fixture.value("expected")));
         }
+    }
+
+    // The one-pass reading gives the records and reports of one lookup per
+    // member on variants of every fixture: members dropped, given twice,
+    // mistyped, null or unknown, in shuffled order, as parsed text and as
+    // converted from CBOR (over 10,000 objects in all); an unknown non-ASCII
+    // key makes it fall back.
+    void onePassMatchesLookup()
+    {
+        QRandomGenerator random(54);
+        const QJsonValue odd[] = {QJsonValue(), QJsonValue(7), QJsonValue(-1.5), QJsonValue(QStringLiteral("x")),
+                                  QJsonValue(true), QJsonArray{1, QStringLiteral("y")}, QJsonObject{{"a", 1}}};
+        const auto oddValue = [&] { return odd[random.bounded(int(std::size(odd)))]; };
+        int variants = 0;
+        int fellBack = 0;
+        for (const QString &file : fixtureFiles()) {
+            const QJsonObject fixture = readFixture(fixtureFolder() + QLatin1Char('/') + file);
+            const QString entity = fixture.value("entity").toString();
+            const QString type = fixture.value("types").toArray().first().toString();
+            const QJsonObject attributes = fixture.value("attributes").toObject();
+            for (int round = 0; round < 85; ++round) {
+                QVector<QPair<QString, QJsonValue>> members;
+                for (auto it = attributes.begin(); it != attributes.end(); ++it) {
+                    const int dice = random.bounded(10);
+                    if (dice == 0)
+                        continue;
+                    members.append({it.key(), dice == 1 ? oddValue() : it.value()});
+                    if (dice == 2)
+                        members.append({it.key(), oddValue()});
+                }
+                if (random.bounded(4) == 0)
+                    members.append({QStringLiteral("unknownKey"), oddValue()});
+                if (random.bounded(8) == 0)
+                    members.append({QStringLiteral("caf\u00e9"), oddValue()});
+                std::shuffle(members.begin(), members.end(), random);
+
+                QByteArray text = "{";
+                QByteArray cbor;
+                QCborStreamWriter writer(&cbor);
+                writer.startMap(members.size());
+                for (const auto &member : members) {
+                    const QByteArray value = QJsonDocument(QJsonArray{member.second}).toJson(QJsonDocument::Compact);
+                    text += (text.size() > 1 ? "," : "") + QJsonDocument(QJsonArray{member.first}).toJson(QJsonDocument::Compact).mid(1).chopped(1) + ':'
+                            + value.mid(1).chopped(1);
+                    writer.append(member.first);
+                    QCborValue::fromJsonValue(member.second).toCbor(writer);
+                }
+                writer.endMap();
+                text += '}';
+                const QJsonObject objects[] = {QJsonDocument::fromJson(text).object(),
+                                               QCborValue::fromCbor(cbor).toMap().toJsonObject()};
+                for (const QJsonObject &object : objects) {
+                    QString readings[2];
+                    for (int onePass = 0; onePass < 2; ++onePass) {
+                        setJsonOnePassReading(onePass == 1);
+                        bool known = false;
+                        std::unique_ptr<Attributes> record(create(entity, type, &known));
+                        MessageCapture capture;
+                        QString thrown;
+                        try {
+                            record->fill(object);
+                        } catch (const JsonError &error) {
+                            thrown = error.message();
+                        }
+                        readings[onePass] = capturedReports(capture).join(QLatin1Char('\n')) + QLatin1Char('\n')
+                                            + thrown + QLatin1Char('\n') + compactValue(record->describe());
+                    }
+                    setJsonOnePassReading(true);
+                    fellBack += jsonMembersInOrder(object, nullptr, 0, nullptr) ? 0 : 1;
+                    QVERIFY2(readings[0] == readings[1], qPrintable(file + QLatin1Char(' ') + QString::fromUtf8(text)));
+                    ++variants;
+                }
+            }
+        }
+        QVERIFY(variants >= 10000);
+        QVERIFY(fellBack > 0);
+        QVERIFY(fellBack < variants);
     }
 
     // Every kind that no fixture names has no record, Unknown included.

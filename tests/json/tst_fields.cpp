@@ -1,6 +1,7 @@
 // Member readers: what a missing, null or mistyped member does to a plain
 // field and to an optional-value holder.
 #include "json/jsonmember.h"
+#include "json/jsonmembers.h"
 #include "json/jsonreaders.h"
 #include "samplerecords.h"
 #include "support/messagecapture.h"
@@ -206,22 +207,30 @@ private slots:
     void memberLookupMatchesQt_data()
     {
         QTest::addColumn<QJsonObject>("object");
+        // Whether the one-pass reading takes the object as it is.
+        QTest::addColumn<bool>("inOrder");
         QJsonObject wide;
         for (int i = 0; i < 40; ++i)
             wide.insert(QStringLiteral("k%1").arg(i), i);
         QJsonObject built{{"b", 2}, {"a", "x"}};
         built.insert(QStringLiteral("caf\u00e9"), true);
         built.insert(QString(), 0);
-        QTest::newRow("empty") << QJsonObject();
-        QTest::newRow("parsed") << parse(R"({"id":1,"key":"k","ids":[1,2],"i":null,"idx":{}})");
-        QTest::newRow("non-ASCII keys") << parse("{\"caf\u00e9\":1,\"caf\":2,\"\u0444\":3,\"id\":4}");
-        QTest::newRow("duplicate keys") << parse(R"({"a":1,"b":2,"a":3})");
-        QTest::newRow("empty key") << parse(R"({"":1,"a":2})");
-        QTest::newRow("built") << built;
-        QTest::newRow("many members") << wide;
+        QTest::newRow("empty") << QJsonObject() << true;
+        QTest::newRow("parsed") << parse(R"({"id":1,"key":"k","ids":[1,2],"i":null,"idx":{}})") << true;
+        QTest::newRow("non-ASCII keys") << parse("{\"caf\u00e9\":1,\"caf\":2,\"\u0444\":3,\"id\":4}") << false;
+        QTest::newRow("duplicate keys") << parse(R"({"a":1,"b":2,"a":3})") << true;
+        QTest::newRow("empty key") << parse(R"({"":1,"a":2})") << true;
+        QTest::newRow("built") << built << false;
+        QTest::newRow("many members") << wide << true;
+        // Qt sorts a converted map's keys and keeps one of each.
+        QCborMap shuffled{{QStringLiteral("key"), 1}, {QStringLiteral("id"), 2}};
+        QTest::newRow("reordered from CBOR") << shuffled.toJsonObject() << true;
+        QTest::newRow("twice from CBOR")
+            << QCborValue::fromCbor(QByteArray::fromHex("a2626964016269640a")).toMap().toJsonObject() << true;
         QTest::newRow("from CBOR") << QCborValue::fromCbor(QCborValue(QCborMap{{QStringLiteral("caf\u00e9"), 1}, {QStringLiteral("id"), 2}}).toCbor())
                                           .toMap()
-                                          .toJsonObject();
+                                          .toJsonObject()
+                                  << false;
     }
 
     void memberLookupMatchesQt()
@@ -233,6 +242,19 @@ private slots:
             const QLatin1String latin1(key);
             QCOMPARE(jsonMember(object, latin1), object.value(latin1));
             QCOMPARE(jsonMember(object, latin1).isUndefined(), !object.contains(latin1));
+        }
+
+        // The one pass finds what the lookup finds, when it takes the object.
+        QFETCH(bool, inOrder);
+        const QLatin1String sorted[] = {QLatin1String("a"),   QLatin1String("b"),   QLatin1String("i"),
+                                        QLatin1String("id"),  QLatin1String("ids"), QLatin1String("idx"),
+                                        QLatin1String("k0"),  QLatin1String("k17"), QLatin1String("k39"),
+                                        QLatin1String("k40"), QLatin1String("key"), QLatin1String("missing")};
+        QJsonValue values[std::size(sorted)];
+        QCOMPARE(jsonMembersInOrder(object, sorted, qsizetype(std::size(sorted)), values), inOrder);
+        if (inOrder) {
+            for (size_t k = 0; k < std::size(sorted); ++k)
+                QCOMPARE(values[k], jsonMember(object, sorted[k]));
         }
     }
 

@@ -5,6 +5,7 @@
 #include "json/jsonerror.h"
 #include "json/jsonlists.h"
 #include "json/jsonmember.h"
+#include "json/jsonmembers.h"
 #include "json/jsonreaders.h"
 #include "json/valueshell.h"
 
@@ -16,8 +17,12 @@
 #include <QSharedDataPointer>
 #include <QString>
 #include <QUrl>
+#include <QVarLengthArray>
 
+#include <algorithm>
 #include <cmath>
+#include <initializer_list>
+#include <string_view>
 #include <functional>
 #include <type_traits>
 #include <vector>
@@ -43,19 +48,67 @@ template<typename C>
 struct FieldSpec
 {
     const char *key;
-    std::function<void(C &, const QJsonObject &)> read;
+    // Reads the field from its member, found in the object beforehand
+    // (undefined when the object has none).
+    std::function<void(C &, const QJsonObject &, const QJsonValue &)> read;
     // Adds the field's current value to a description (see Attributes::describe).
     std::function<void(const C &, QJsonObject &)> show;
 };
 
+// The fields of a record in reading order, with their keys sorted once so
+// that an object's members are matched in one pass (see readFields).
 template<typename C>
-using FieldTable = std::vector<FieldSpec<C>>;
+class FieldTable
+{
+public:
+    FieldTable() = default;
+    FieldTable(std::initializer_list<FieldSpec<C>> fields)
+        : m_fields(fields)
+    {
+        for (const FieldSpec<C> &field : m_fields)
+            m_keys.push_back(QLatin1String(field.key));
+        std::sort(m_keys.begin(), m_keys.end(), [](QLatin1String a, QLatin1String b) {
+            return std::string_view(a.data(), size_t(a.size())) < std::string_view(b.data(), size_t(b.size()));
+        });
+        m_keys.erase(std::unique(m_keys.begin(), m_keys.end()), m_keys.end());
+        for (const FieldSpec<C> &field : m_fields)
+            m_slots.push_back(int(std::lower_bound(m_keys.begin(), m_keys.end(), QLatin1String(field.key),
+                                                   [](QLatin1String a, QLatin1String b) {
+                                                       return std::string_view(a.data(), size_t(a.size()))
+                                                              < std::string_view(b.data(), size_t(b.size()));
+                                                   })
+                                  - m_keys.begin()));
+    }
 
+    auto begin() const { return m_fields.begin(); }
+    auto end() const { return m_fields.end(); }
+    size_t size() const { return m_fields.size(); }
+    const FieldSpec<C> &at(size_t i) const { return m_fields[i]; }
+
+    // The distinct keys in ascending byte order, and where each field's is.
+    const std::vector<QLatin1String> &sortedKeys() const { return m_keys; }
+    int slot(size_t field) const { return m_slots[field]; }
+
+private:
+    std::vector<FieldSpec<C>> m_fields;
+    std::vector<QLatin1String> m_keys;
+    std::vector<int> m_slots;
+};
+
+// Finds the members of all fields first, in one pass over the object where
+// its keys allow (else one lookup per key), then reads the fields in table
+// order: the same values, and so the same records and warnings, either way.
 template<typename C>
 void readFields(C &record, const FieldTable<C> &table, const QJsonObject &object)
 {
-    for (const FieldSpec<C> &field : table)
-        field.read(record, object);
+    const std::vector<QLatin1String> &keys = table.sortedKeys();
+    QVarLengthArray<QJsonValue, 32> members(qsizetype(keys.size()));
+    if (!jsonOnePassReading() || !jsonMembersInOrder(object, keys.data(), qsizetype(keys.size()), members.data())) {
+        for (size_t k = 0; k < keys.size(); ++k)
+            members[qsizetype(k)] = jsonMember(object, keys[k]);
+    }
+    for (size_t i = 0; i < table.size(); ++i)
+        table.at(i).read(record, object, members[table.slot(i)]);
 }
 
 template<typename C>
@@ -138,7 +191,10 @@ namespace Fields {
 template<typename C, typename T>
 FieldSpec<C> required(T C::*member, const char *key)
 {
-    return {key, [member, key](C &record, const QJsonObject &object) { readJsonField(object, record.*member, key, true); },
+    return {key,
+            [member](C &record, const QJsonObject &, const QJsonValue &value) {
+                readJsonMember(value, record.*member, true);
+            },
             [member, key](const C &record, QJsonObject &out) {
                 out.insert(detail::keyText(key), detail::viewOf(record.*member));
             }};
@@ -148,8 +204,8 @@ template<typename C, typename T>
 FieldSpec<C> optional(T C::*member, const char *key)
 {
     FieldSpec<C> fieldSpec = required(member, key);
-    fieldSpec.read = [member, key](C &record, const QJsonObject &object) {
-        readJsonField(object, record.*member, key, false);
+    fieldSpec.read = [member](C &record, const QJsonObject &, const QJsonValue &value) {
+        readJsonMember(value, record.*member, false);
     };
     return fieldSpec;
 }
@@ -159,8 +215,8 @@ template<typename C, typename T>
 FieldSpec<C> requiredWhen(T C::*member, const char *key, bool (*condition)(const typename detail::NonDeduced<C>::type &))
 {
     FieldSpec<C> fieldSpec = required(member, key);
-    fieldSpec.read = [member, key, condition](C &record, const QJsonObject &object) {
-        readJsonField(object, record.*member, key, condition(record));
+    fieldSpec.read = [member, condition](C &record, const QJsonObject &, const QJsonValue &value) {
+        readJsonMember(value, record.*member, condition(record));
     };
     return fieldSpec;
 }
@@ -182,10 +238,9 @@ template<typename C, typename T>
 FieldSpec<C> optionalValue(Shell<T> C::*member, const char *key)
 {
     return {key,
-            [member, key](C &record, const QJsonObject &object) {
-                if (!hasJsonMember(object, key))
-                    return;
-                record.*member = new QValueShell<T>(readJsonValue<T>(object, key, false));
+            [member](C &record, const QJsonObject &, const QJsonValue &value) {
+                if (!value.isUndefined())
+                    record.*member = new QValueShell<T>(fromJsonValue<T>(value));
             },
             [member, key](const C &record, QJsonObject &out) {
                 if (const QValueShell<T> *shell = (record.*member).constData())
@@ -197,10 +252,9 @@ template<typename C, typename N>
 FieldSpec<C> nested(QSharedDataPointer<N> C::*member, const char *key)
 {
     return {key,
-            [member, key](C &record, const QJsonObject &object) {
-                if (!hasJsonValue(object, key))
-                    return;
-                record.*member = N::create(fromJsonValue<QJsonObject>(jsonMember(object, key)));
+            [member](C &record, const QJsonObject &, const QJsonValue &value) {
+                if (hasJsonValue(value))
+                    record.*member = N::create(fromJsonValue<QJsonObject>(value));
             },
             [member, key](const C &record, QJsonObject &out) {
                 out.insert(detail::keyText(key), detail::recordView(record.*member));
@@ -214,10 +268,10 @@ FieldSpec<C> requiredNested(QSharedDataPointer<N> C::*member, const char *key)
 {
     FieldSpec<C> fieldSpec = nested(member, key);
     const auto readNested = fieldSpec.read;
-    fieldSpec.read = [readNested, key](C &record, const QJsonObject &object) {
-        if (!hasJsonMember(object, key))
+    fieldSpec.read = [readNested](C &record, const QJsonObject &object, const QJsonValue &value) {
+        if (value.isUndefined())
             throw JsonError(QStringLiteral("not exists"));
-        readNested(record, object);
+        readNested(record, object, value);
     };
     return fieldSpec;
 }
@@ -226,9 +280,9 @@ template<typename C, typename N>
 FieldSpec<C> recordList(JsonRecordList<N> C::*member, const char *key)
 {
     return {key,
-            [member, key](C &record, const QJsonObject &object) {
-                if (hasJsonValue(object, key))
-                    readJsonObjectList(record.*member, object, key);
+            [member](C &record, const QJsonObject &, const QJsonValue &value) {
+                if (hasJsonValue(value))
+                    readJsonObjectList(record.*member, fromJsonValue<QJsonArray>(value));
             },
             [member, key](const C &record, QJsonObject &out) {
                 QJsonArray array;
@@ -242,9 +296,9 @@ template<typename C, typename T>
 FieldSpec<C> valueList(JsonValueList<T> C::*member, const char *key)
 {
     return {key,
-            [member, key](C &record, const QJsonObject &object) {
-                if (hasJsonValue(object, key))
-                    readJsonValueList(record.*member, object, key);
+            [member](C &record, const QJsonObject &, const QJsonValue &value) {
+                if (hasJsonValue(value))
+                    readJsonValueList(record.*member, fromJsonValue<QJsonArray>(value));
             },
             [member, key](const C &record, QJsonObject &out) {
                 QJsonArray array;
@@ -258,8 +312,8 @@ template<typename C, typename E>
 FieldSpec<C> flagSet(QFlags<E> C::*member, const char *key)
 {
     return {key,
-            [member, key](C &record, const QJsonObject &object) {
-                if (hasJsonValue(object, key))
+            [member, key](C &record, const QJsonObject &object, const QJsonValue &value) {
+                if (hasJsonValue(value))
                     readJsonFlags(record.*member, object, key);
             },
             [member, key](const C &record, QJsonObject &out) { writeJsonFlags(record.*member, out, key, true); }};
