@@ -2,6 +2,7 @@
 // project through the controller session, answered by the demo couples
 // behind the in-process gateway service, and a framed controller on
 // loopback TCP.
+#include "../demosession.h"
 #include "alarmtesting.h"
 
 #include "bam/projectindex.h"
@@ -28,64 +29,21 @@ using Synchronizer::LKiroSession;
 using Synchronizer::ProjectType;
 using Synchronizer::SessionOptions;
 
+using DemoSession::demoArchive;
+using DemoSession::pathParams;
+
 namespace {
 
 constexpr int longWait = 20000;
 // The demo project's alarm equipment (tools/demoproject).
 enum DemoId { EntranceGuard = 219, SmokeDetector = 238, LeakSensor = 314, HallGuard = 315, Security = 408 };
 
-QByteArray demoArchive()
+// The demo's live model, its alerts going to a recording events controller.
+struct ClientModel : DemoSession::ClientModel
 {
-    QFile file(QStringLiteral(":/Project1"));
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
-}
-
-// The client-side model a loaded session builds, with alerts going to a
-// recording events controller.
-struct ClientModel
-{
-    explicit ClientModel(LKiroSession &session) : session(session)
-    {
-        QObject::connect(&session, &LKiroSession::kpzLoaded, &session, [this](const QByteArray &data, bool ok) {
-            if (ok)
-                build(data);
-        });
-    }
-
-    void build(const QByteArray &bytes)
-    {
-        QEventLoop loop;
-        const Synchronizer::FirmwarePartFlags parts =
-            Synchronizer::FirmwarePartFlags(Synchronizer::FirmwareParts::Equipment)
-            | Synchronizer::FirmwareParts::Hardware | Synchronizer::FirmwareParts::Other;
-        Synchronizer::KpzDataLoader loader(&loop, &bytes, parts, false);
-        if (!loader.readArchive())
-            return;
-        root = loader.root();
-        const Bam::ProjectIndex index(root, QString());
-        entities = QSharedPointer<FRLEntities>::create(&session, &events, nullptr, root->projectId());
-        entities->build(*root, index);
-    }
-
-    template<typename T>
-    T *as(int id) const
-    {
-        return entities ? dynamic_cast<T *>(entities->findEnginery(id)) : nullptr;
-    }
-
-    LKiroSession &session;
+    explicit ClientModel(LKiroSession &session) : DemoSession::ClientModel(session, &events) {}
     RecordingController events;
-    QSharedDataPointer<Bam::Root> root;
-    QSharedPointer<FRLEntities> entities;
 };
-
-QByteArray pathParams(const QString &path)
-{
-    QByteArray block;
-    QDataStream stream(&block, QIODevice::WriteOnly);
-    stream << path;
-    return block;
-}
 
 } // namespace
 

@@ -2,6 +2,7 @@
 // project against the real controller session, answered in the same process
 // by the demo couples behind the gateway service (items and variables); then
 // against a controller on loopback TCP speaking the framed protocol.
+#include "../demosession.h"
 #include "climatetesting.h"
 
 #include "bam/projectindex.h"
@@ -36,6 +37,10 @@ using Synchronizer::ProjectType;
 using Synchronizer::SessionOptions;
 using Synchronizer::VariableManager;
 
+using DemoSession::ClientModel;
+using DemoSession::demoArchive;
+using DemoSession::pathParams;
+
 namespace {
 
 constexpr int longWait = 20000;
@@ -47,57 +52,6 @@ enum DemoId {
     HeatedFloor = 234,
     Thermostat201 = 265,
     Humidifier = 303,
-};
-
-QByteArray demoArchive()
-{
-    QFile file(QStringLiteral(":/Project1"));
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
-}
-
-QByteArray pathParams(const QString &path)
-{
-    QByteArray block;
-    QDataStream stream(&block, QIODevice::WriteOnly);
-    stream << path;
-    return block;
-}
-
-// The client-side model a session builds from the archive it received.
-struct ClientModel
-{
-    explicit ClientModel(LKiroSession &session) : session(session)
-    {
-        QObject::connect(&session, &LKiroSession::kpzLoaded, &session, [this](const QByteArray &data, bool ok) {
-            if (ok)
-                build(data);
-        });
-    }
-
-    void build(const QByteArray &bytes)
-    {
-        QEventLoop loop;
-        const Synchronizer::FirmwarePartFlags parts =
-            Synchronizer::FirmwarePartFlags(Synchronizer::FirmwareParts::Equipment)
-            | Synchronizer::FirmwareParts::Hardware | Synchronizer::FirmwareParts::Other;
-        Synchronizer::KpzDataLoader loader(&loop, &bytes, parts, false);
-        if (!loader.readArchive())
-            return;
-        root = loader.root();
-        const Bam::ProjectIndex index(root, QString());
-        entities = QSharedPointer<FRLEntities>::create(&session, nullptr, nullptr, root->projectId());
-        entities->build(*root, index);
-    }
-
-    template<typename T>
-    T *as(int id) const
-    {
-        return entities ? dynamic_cast<T *>(entities->findEnginery(id)) : nullptr;
-    }
-
-    LKiroSession &session;
-    QSharedDataPointer<Bam::Root> root;
-    QSharedPointer<FRLEntities> entities;
 };
 
 // A write of a unit's value as QML makes it.

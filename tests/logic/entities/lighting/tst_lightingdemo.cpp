@@ -2,6 +2,7 @@
 // project against the real controller session, answered by the demo couples
 // behind the in-process gateway service; then against a private mosquitto
 // speaking the Tolvex protocol, and against a controller on loopback TCP.
+#include "../demosession.h"
 #include "lightingtesting.h"
 
 #include "bam/projectindex.h"
@@ -42,6 +43,9 @@ using Synchronizer::SessionOptions;
 
 Q_DECLARE_METATYPE(LightingTesting::Protocol)
 
+using DemoSession::demoArchive;
+using DemoSession::pathParams;
+
 namespace {
 
 constexpr int longWait = 20000;
@@ -61,61 +65,15 @@ enum DemoId {
     OpenSpaceLighting = 401,
 };
 
-QByteArray demoArchive()
+// The demo's live model, with the lamps' channels by property name.
+struct ClientModel : DemoSession::ClientModel
 {
-    QFile file(QStringLiteral(":/Project1"));
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
-}
-
-// The client-side model a loaded session builds from the archive it received.
-struct ClientModel
-{
-    explicit ClientModel(LKiroSession &session) : session(session)
-    {
-        QObject::connect(&session, &LKiroSession::kpzLoaded, &session, [this](const QByteArray &data, bool ok) {
-            if (ok)
-                build(data);
-        });
-    }
-
-    void build(const QByteArray &bytes)
-    {
-        QEventLoop loop;
-        const Synchronizer::FirmwarePartFlags parts =
-            Synchronizer::FirmwarePartFlags(Synchronizer::FirmwareParts::Equipment)
-            | Synchronizer::FirmwareParts::Hardware | Synchronizer::FirmwareParts::Other;
-        Synchronizer::KpzDataLoader loader(&loop, &bytes, parts, false);
-        if (!loader.readArchive())
-            return;
-        root = loader.root();
-        const Bam::ProjectIndex index(root, QString());
-        entities = QSharedPointer<FRLEntities>::create(&session, nullptr, nullptr, root->projectId());
-        entities->build(*root, index);
-    }
-
-    EngineryObject *object(int id) const { return entities ? entities->findEnginery(id) : nullptr; }
-    template<typename T>
-    T *as(int id) const
-    {
-        return dynamic_cast<T *>(object(id));
-    }
+    using DemoSession::ClientModel::ClientModel;
     IStoredChannelProp *channel(int id, const char *name) const
     {
         return object(id)->property(name).value<IStoredChannelProp *>();
     }
-
-    LKiroSession &session;
-    QSharedDataPointer<Bam::Root> root;
-    QSharedPointer<FRLEntities> entities;
 };
-
-QByteArray pathParams(const QString &path)
-{
-    QByteArray block;
-    QDataStream stream(&block, QIODevice::WriteOnly);
-    stream << path;
-    return block;
-}
 
 QString rgbw(const QVariant &value)
 {

@@ -3,6 +3,7 @@
 // couples acknowledge, travel on their engines and report as a controller
 // would (every item read back with its time stamp); then against a private
 // mosquitto speaking the Tolvex protocol.
+#include "../demosession.h"
 #include "shadingtesting.h"
 
 #include "bam/projectindex.h"
@@ -35,17 +36,14 @@ using GatewayTesting::Packet;
 using Synchronizer::LKiroPacketType;
 using Synchronizer::QZlxService;
 
+using DemoSession::demoArchive;
+using DemoSession::pathParams;
+
 namespace {
 
 constexpr int longWait = 30000;
 // The demo project's shading (tools/demoproject).
 enum DemoId { Blind = 235, Curtain = 236, Shutter = 237, OfficeMechanics = 409, OfficeShading = 412, Office = 505 };
-
-QByteArray demoArchive()
-{
-    QFile file(QStringLiteral(":/Project1"));
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
-}
 
 QSharedDataPointer<Bam::Root> readProject(const QByteArray &bytes)
 {
@@ -216,14 +214,6 @@ struct DemoModel
     QSharedDataPointer<Bam::Root> root;
     QSharedPointer<FRLEntities> entities;
 };
-
-QByteArray pathParams(const QString &path)
-{
-    QByteArray block;
-    QDataStream stream(&block, QIODevice::WriteOnly);
-    stream << path;
-    return block;
-}
 
 } // namespace
 
