@@ -4,14 +4,15 @@
 
 // The client's vocabulary: every key text is used verbatim as an element's
 // local name or an attribute value on the wire, so keys must not be renamed.
-// Values count from 0 in declaration order unless given.
+// Values count from 0 in declaration order unless given. The fixed
+// underlying type lets an undeclared key's -1 stand in every enumeration.
 namespace Quor::Ferlo::EWS {
 
 class SOAPElement
 {
     Q_GADGET
 public:
-    enum Enum { Envelope, Header, Body };
+    enum Enum : int { Envelope, Header, Body };
     Q_ENUM(Enum)
 };
 
@@ -19,7 +20,7 @@ class HeaderOutElement
 {
     Q_GADGET
 public:
-    enum Enum { RequestServerVersion, TimeZoneContext, ExchangeImpersonation };
+    enum Enum : int { RequestServerVersion, TimeZoneContext, ExchangeImpersonation };
     Q_ENUM(Enum)
 };
 
@@ -27,7 +28,7 @@ class HeaderInElement
 {
     Q_GADGET
 public:
-    enum Enum { Fault, ServerVersionInfo };
+    enum Enum : int { Fault, ServerVersionInfo };
     Q_ENUM(Enum)
 };
 
@@ -35,7 +36,7 @@ class ServerVersion
 {
     Q_GADGET
 public:
-    enum Enum { Exchange2007_SP1, Exchange2010, Exchange2010_SP1, Exchange2010_SP2, Exchange2013, Exchange2013_SP1 };
+    enum Enum : int { Exchange2007_SP1, Exchange2010, Exchange2010_SP1, Exchange2010_SP2, Exchange2013, Exchange2013_SP1 };
     Q_ENUM(Enum)
 };
 
@@ -43,7 +44,7 @@ class ConnectingIdType
 {
     Q_GADGET
 public:
-    enum Enum { PrincipalName, SID, PrimarySmtpAddress };
+    enum Enum : int { PrincipalName, SID, PrimarySmtpAddress };
     Q_ENUM(Enum)
 };
 
@@ -51,7 +52,7 @@ class BodyOutElement
 {
     Q_GADGET
 public:
-    enum Enum { GetMailTips, GetPasswordExpirationDate, ResolveNames, GetItem, FindItem, CreateItem, UpdateItem, DeleteItem, GetFolder, GetRoomLists, GetRooms, ExpandDL, FindPeople, GetPersona, GetUserPhoto };
+    enum Enum : int { GetMailTips, GetPasswordExpirationDate, ResolveNames, GetItem, FindItem, CreateItem, UpdateItem, DeleteItem, GetFolder, GetRoomLists, GetRooms, ExpandDL, FindPeople, GetPersona, GetUserPhoto };
     Q_ENUM(Enum)
 };
 
@@ -59,7 +60,7 @@ class BodyInElement
 {
     Q_GADGET
 public:
-    enum Enum { Fault, GetMailTipsResponse, GetPasswordExpirationDateResponse, ResolveNamesResponse, GetItemResponse, FindItemResponse, CreateItemResponse, UpdateItemResponse, DeleteItemResponse, GetFolderResponse, GetRoomListsResponse, GetRoomsResponse, ExpandDLResponse, FindPeopleResponse, GetPersonaResponseMessage, GetUserPhotoResponse };
+    enum Enum : int { Fault, GetMailTipsResponse, GetPasswordExpirationDateResponse, ResolveNamesResponse, GetItemResponse, FindItemResponse, CreateItemResponse, UpdateItemResponse, DeleteItemResponse, GetFolderResponse, GetRoomListsResponse, GetRoomsResponse, ExpandDLResponse, FindPeopleResponse, GetPersonaResponseMessage, GetUserPhotoResponse };
     Q_ENUM(Enum)
 };
 
@@ -67,7 +68,7 @@ class ResponseMessageElement
 {
     Q_GADGET
 public:
-    enum Enum { MailTipsResponseMessageType, ResolveNamesResponseMessage, GetItemResponseMessage, FindItemResponseMessage, CreateItemResponseMessage, UpdateItemResponseMessage, DeleteItemResponseMessage, GetFolderResponseMessage, ExpandDLResponseMessage };
+    enum Enum : int { MailTipsResponseMessageType, ResolveNamesResponseMessage, GetItemResponseMessage, FindItemResponseMessage, CreateItemResponseMessage, UpdateItemResponseMessage, DeleteItemResponseMessage, GetFolderResponseMessage, ExpandDLResponseMessage };
     Q_ENUM(Enum)
 };
 
@@ -75,7 +76,7 @@ class ResponseMessageDataElement
 {
     Q_GADGET
 public:
-    enum Enum { MessageText, ResponseCode, DescriptiveLinkKey, MessageXml, ResolutionSet, MailTips, Items, ConflictResults, RootFolder, Folders, RoomLists, Rooms, DLExpansion, People, Persona, PictureData, HasChanged, ContentType, PasswordExpirationDate, TotalNumberOfPeopleInView, FirstMatchingRowIndex, FirstLoadedRowIndex };
+    enum Enum : int { MessageText, ResponseCode, DescriptiveLinkKey, MessageXml, ResolutionSet, MailTips, Items, ConflictResults, RootFolder, Folders, RoomLists, Rooms, DLExpansion, People, Persona, PictureData, HasChanged, ContentType, PasswordExpirationDate, TotalNumberOfPeopleInView, FirstMatchingRowIndex, FirstLoadedRowIndex };
     Q_ENUM(Enum)
 };
 
@@ -83,7 +84,7 @@ class ResponseClass
 {
     Q_GADGET
 public:
-    enum Enum { Success, Warning, Error };
+    enum Enum : int { Success, Warning, Error };
     Q_ENUM(Enum)
 };
 
@@ -91,7 +92,7 @@ class ResolutionSetElement
 {
     Q_GADGET
 public:
-    enum Enum { Resolution };
+    enum Enum : int { Resolution };
     Q_ENUM(Enum)
 };
 
@@ -99,7 +100,7 @@ class ResolutionElement
 {
     Q_GADGET
 public:
-    enum Enum { Mailbox, Contact };
+    enum Enum : int { Mailbox, Contact };
     Q_ENUM(Enum)
 };
 
@@ -107,7 +108,7 @@ class ItemElement
 {
     Q_GADGET
 public:
-    enum Enum { Item, Message, CalendarItem, Contact, DistributionList, MeetingMessage, MeetingRequest, MeetingResponse, MeetingCancellation, Task, PostItem };
+    enum Enum : int { Item, Message, CalendarItem, Contact, DistributionList, MeetingMessage, MeetingRequest, MeetingResponse, MeetingCancellation, Task, PostItem };
     Q_ENUM(Enum)
 };
 
@@ -115,7 +116,7 @@ class CalendarItemElement
 {
     Q_GADGET
 public:
-    enum Enum { MimeContent, ItemId, ParentFolderId, ItemClass, Subject, Sensitivity, Culture, UID, DateTimeReceived, Size, HasAttachments, Start, End, OriginalStart, LegacyFreeBusyStatus, Location, IsMeeting, IsCancelled, CalendarItemType, MyResponseType, Organizer, Duration, RequiredAttendees, OptionalAttendees, Resources, AllowNewTimeProposal, EffectiveRights };
+    enum Enum : int { MimeContent, ItemId, ParentFolderId, ItemClass, Subject, Sensitivity, Culture, UID, DateTimeReceived, Size, HasAttachments, Start, End, OriginalStart, LegacyFreeBusyStatus, Location, IsMeeting, IsCancelled, CalendarItemType, MyResponseType, Organizer, Duration, RequiredAttendees, OptionalAttendees, Resources, AllowNewTimeProposal, EffectiveRights };
     Q_ENUM(Enum)
 };
 
@@ -123,7 +124,7 @@ class AttendeeElement
 {
     Q_GADGET
 public:
-    enum Enum { Attendee };
+    enum Enum : int { Attendee };
     Q_ENUM(Enum)
 };
 
@@ -131,7 +132,7 @@ class AttendeeDataElement
 {
     Q_GADGET
 public:
-    enum Enum { Mailbox, ResponseType, LastResponseTime };
+    enum Enum : int { Mailbox, ResponseType, LastResponseTime };
     Q_ENUM(Enum)
 };
 
@@ -139,7 +140,7 @@ class EmailAddressElement
 {
     Q_GADGET
 public:
-    enum Enum { Name, EmailAddress, RoutingType, MailboxType, ItemId };
+    enum Enum : int { Name, EmailAddress, RoutingType, MailboxType, ItemId };
     Q_ENUM(Enum)
 };
 
@@ -147,7 +148,7 @@ class ContactElement
 {
     Q_GADGET
 public:
-    enum Enum { DisplayName, GivenName, Initials, CompanyName, EmailAddresses, PhysicalAddresses, PhoneNumbers, AssistantName, ContactSource, Department, JobTitle, OfficeLocation, Surname, Alias, Notes, UserSMIMECertificate, MSExchangeCertificate, DirectoryId };
+    enum Enum : int { DisplayName, GivenName, Initials, CompanyName, EmailAddresses, PhysicalAddresses, PhoneNumbers, AssistantName, ContactSource, Department, JobTitle, OfficeLocation, Surname, Alias, Notes, UserSMIMECertificate, MSExchangeCertificate, DirectoryId };
     Q_ENUM(Enum)
 };
 
@@ -155,7 +156,7 @@ class FolderElement
 {
     Q_GADGET
 public:
-    enum Enum { Folder, ContactsFolder, TasksFolder, CalendarFolder, SearchFolder };
+    enum Enum : int { Folder, ContactsFolder, TasksFolder, CalendarFolder, SearchFolder };
     Q_ENUM(Enum)
 };
 
@@ -163,7 +164,7 @@ class FolderDataElement
 {
     Q_GADGET
 public:
-    enum Enum { FolderId, ParentFolderId, FolderClass, DisplayName, TotalCount, ChildFolderCount, ExtendedProperty, ManagedFolderInformation, UnreadCount, PermissionSet, EffectiveRights, SharingEffectiveRights, SearchParameters };
+    enum Enum : int { FolderId, ParentFolderId, FolderClass, DisplayName, TotalCount, ChildFolderCount, ExtendedProperty, ManagedFolderInformation, UnreadCount, PermissionSet, EffectiveRights, SharingEffectiveRights, SearchParameters };
     Q_ENUM(Enum)
 };
 
@@ -171,7 +172,7 @@ class EffectiveRightsElement
 {
     Q_GADGET
 public:
-    enum Enum { None = 0, CreateAssociated = 1, CreateContents = 2, CreateHierarchy = 4, Delete = 8, Modify = 16, Read = 32, ViewPrivateItems = 64 };
+    enum Enum : int { None = 0, CreateAssociated = 1, CreateContents = 2, CreateHierarchy = 4, Delete = 8, Modify = 16, Read = 32, ViewPrivateItems = 64 };
     Q_ENUM(Enum)
 };
 
@@ -179,7 +180,7 @@ class FolderIdDataElement
 {
     Q_GADGET
 public:
-    enum Enum { Mailbox };
+    enum Enum : int { Mailbox };
     Q_ENUM(Enum)
 };
 
@@ -187,7 +188,7 @@ class FolderIdsElement
 {
     Q_GADGET
 public:
-    enum Enum { FolderId, DistinguishedFolderId };
+    enum Enum : int { FolderId, DistinguishedFolderId };
     Q_ENUM(Enum)
 };
 
@@ -203,7 +204,7 @@ class DefFolderId
 {
     Q_GADGET
 public:
-    enum Enum { calendar, contacts, mycontacts, directory, imcontactlist };
+    enum Enum : int { calendar, contacts, mycontacts, directory, imcontactlist };
     Q_ENUM(Enum)
 };
 
@@ -211,7 +212,7 @@ class RoomListsElement
 {
     Q_GADGET
 public:
-    enum Enum { Address };
+    enum Enum : int { Address };
     Q_ENUM(Enum)
 };
 
@@ -219,7 +220,7 @@ class RoomsElement
 {
     Q_GADGET
 public:
-    enum Enum { Room };
+    enum Enum : int { Room };
     Q_ENUM(Enum)
 };
 
@@ -227,7 +228,7 @@ class RoomElement
 {
     Q_GADGET
 public:
-    enum Enum { Id };
+    enum Enum : int { Id };
     Q_ENUM(Enum)
 };
 
@@ -235,7 +236,7 @@ class DLExpansionElement
 {
     Q_GADGET
 public:
-    enum Enum { Mailbox };
+    enum Enum : int { Mailbox };
     Q_ENUM(Enum)
 };
 
@@ -243,7 +244,7 @@ class PeopleElement
 {
     Q_GADGET
 public:
-    enum Enum { Persona };
+    enum Enum : int { Persona };
     Q_ENUM(Enum)
 };
 
@@ -251,7 +252,7 @@ class PersonaElement
 {
     Q_GADGET
 public:
-    enum Enum { PersonaId, PersonaType, CreationTime, DisplayName, DisplayNameFirstLast, DisplayNameLastFirst, FileAs, FileAsId, GivenName, Surname, Title, Department, CompanyName, EmailAddress, EmailAddresses, WorkCity, RelevanceScore, Attributions, DisplayNames, GivenNames, Surnames, BusinessPhoneNumbers, BusinessPhoneNumbers2, MobilePhones, Emails1, BusinessHomePages, OfficeLocations, BusinessAddresses, Titles, Departments, CompanyNames };
+    enum Enum : int { PersonaId, PersonaType, CreationTime, DisplayName, DisplayNameFirstLast, DisplayNameLastFirst, FileAs, FileAsId, GivenName, Surname, Title, Department, CompanyName, EmailAddress, EmailAddresses, WorkCity, RelevanceScore, Attributions, DisplayNames, GivenNames, Surnames, BusinessPhoneNumbers, BusinessPhoneNumbers2, MobilePhones, Emails1, BusinessHomePages, OfficeLocations, BusinessAddresses, Titles, Departments, CompanyNames };
     Q_ENUM(Enum)
 };
 
@@ -259,7 +260,7 @@ class PersonaType
 {
     Q_GADGET
 public:
-    enum Enum { Room, Person, DistributionList };
+    enum Enum : int { Room, Person, DistributionList };
     Q_ENUM(Enum)
 };
 
@@ -267,7 +268,7 @@ class Logical
 {
     Q_GADGET
 public:
-    enum Enum { Not, And, Or };
+    enum Enum : int { Not, And, Or };
     Q_ENUM(Enum)
 };
 
@@ -275,7 +276,7 @@ class Condition
 {
     Q_GADGET
 public:
-    enum Enum { IsEqualTo, IsLessThan, IsGreaterThan };
+    enum Enum : int { IsEqualTo, IsLessThan, IsGreaterThan };
     Q_ENUM(Enum)
 };
 
@@ -283,7 +284,7 @@ class BaseShapeContent
 {
     Q_GADGET
 public:
-    enum Enum { IdOnly, Default, AllProperties };
+    enum Enum : int { IdOnly, Default, AllProperties };
     Q_ENUM(Enum)
 };
 
@@ -291,7 +292,7 @@ class ShapeType
 {
     Q_GADGET
 public:
-    enum Enum { ItemShape, FolderShape, PersonaShape };
+    enum Enum : int { ItemShape, FolderShape, PersonaShape };
     Q_ENUM(Enum)
 };
 
@@ -299,7 +300,7 @@ class DeleteType
 {
     Q_GADGET
 public:
-    enum Enum { HardDelete, SoftDelete, MoveToDeletedItems };
+    enum Enum : int { HardDelete, SoftDelete, MoveToDeletedItems };
     Q_ENUM(Enum)
 };
 
@@ -307,7 +308,7 @@ class MessageDisposition
 {
     Q_GADGET
 public:
-    enum Enum { SaveOnly, SendAndSaveCopy, SendOnly };
+    enum Enum : int { SaveOnly, SendAndSaveCopy, SendOnly };
     Q_ENUM(Enum)
 };
 
@@ -315,7 +316,7 @@ class SendInvitationsMode
 {
     Q_GADGET
 public:
-    enum Enum { SendToNone, SendOnlyToAll, SendToAllAndSaveCopy };
+    enum Enum : int { SendToNone, SendOnlyToAll, SendToAllAndSaveCopy };
     Q_ENUM(Enum)
 };
 
@@ -323,7 +324,7 @@ class SendCancellationsMode
 {
     Q_GADGET
 public:
-    enum Enum { SendToNone, SendOnlyToAll, SendToAllAndSaveCopy };
+    enum Enum : int { SendToNone, SendOnlyToAll, SendToAllAndSaveCopy };
     Q_ENUM(Enum)
 };
 
@@ -331,7 +332,7 @@ class SendInvitationsOrCancellationsMode
 {
     Q_GADGET
 public:
-    enum Enum { SendToNone, SendOnlyToAll, SendOnlyToChanged, SendToAllAndSaveCopy, SendToChangedAndSaveCopy };
+    enum Enum : int { SendToNone, SendOnlyToAll, SendOnlyToChanged, SendToAllAndSaveCopy, SendToChangedAndSaveCopy };
     Q_ENUM(Enum)
 };
 
@@ -339,7 +340,7 @@ class ConflictResolutionMode
 {
     Q_GADGET
 public:
-    enum Enum { AutoResolve, SendAndSaveCopy, AlwaysOverwrite };
+    enum Enum : int { AutoResolve, SendAndSaveCopy, AlwaysOverwrite };
     Q_ENUM(Enum)
 };
 
@@ -347,7 +348,7 @@ class CreateItemElement
 {
     Q_GADGET
 public:
-    enum Enum { CalendarItem, AcceptItem, TentativelyAcceptItem, DeclineItem, CancelCalendarItem };
+    enum Enum : int { CalendarItem, AcceptItem, TentativelyAcceptItem, DeclineItem, CancelCalendarItem };
     Q_ENUM(Enum)
 };
 
@@ -355,7 +356,7 @@ class ResponseType
 {
     Q_GADGET
 public:
-    enum Enum { Unknown, Organizer, Tentative, Accept, Decline, NoResponseReceived };
+    enum Enum : int { Unknown, Organizer, Tentative, Accept, Decline, NoResponseReceived };
     Q_ENUM(Enum)
 };
 
@@ -363,7 +364,7 @@ class FreeBusyStatus
 {
     Q_GADGET
 public:
-    enum Enum { Free, Tentative, Busy, OOF, WorkingElsewhere, NoData };
+    enum Enum : int { Free, Tentative, Busy, OOF, WorkingElsewhere, NoData };
     Q_ENUM(Enum)
 };
 
@@ -371,7 +372,7 @@ class SizeRequested
 {
     Q_GADGET
 public:
-    enum Enum { HR48x48, HR64x64, HR96X96, HR120X120, HR240X240, HR360X360, HR432X432, HR504X504, HR648X648 };
+    enum Enum : int { HR48x48, HR64x64, HR96X96, HR120X120, HR240X240, HR360X360, HR432X432, HR504X504, HR648X648 };
     Q_ENUM(Enum)
 };
 

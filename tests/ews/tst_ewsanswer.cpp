@@ -61,6 +61,10 @@ private slots:
                 "OptionalAttendees": [],
                 "Resources": [{"Mailbox": {"EmailAddress": "hall-a@example.test", "Id": "AAMkRoom="}}]}])")
             << QStringList{unknownKey("ProposedStart", "AttendeeDataElement")};
+        QTest::newRow("undeclared names are reported and skipped")
+            << "getitem-undeclared.xml" << parseArray(R"([{"Id": "AAMkItem2=", "ChangeKey": "DwAAABYB"}])")
+            << QStringList{unknownKey("GetItemNewResponseMessage", "ResponseMessageElement"),
+                           unknownKey("Untold", "CalendarItemElement")};
         QTest::newRow("a message is not a calendar item") << "getitem-message.xml" << QJsonArray() << QStringList();
         QTest::newRow("three rooms") << "getrooms.xml" << parseArray(R"([
                 {"Name": "Hall A", "EmailAddress": "hall-a@example.test", "RoutingType": "SMTP", "MailboxType": "Mailbox"},
