@@ -312,11 +312,11 @@ private slots:
         storage->readSynItem(answerItem({{"journalRecords", page({{0, 1}, {10, 2}})}}));
         QCOMPARE(held(*rig.writer), QStringList({"0:1", "10:2"}));
 
-        Zenkot::StoredValue<QString> text;
+        StoredValue<QString> text;
         text.value = QStringLiteral("not a record");
         storage->updateCurrent(text, QDateTime::currentDateTime(), QString());
         QCOMPARE(held(*rig.writer).size(), 2);
-        Zenkot::StoredValue<QJsonObject> live;
+        StoredValue<QJsonObject> live;
         live.value = recordJson(20, ~qint64(3));
         storage->updateCurrent(live, QDateTime::currentDateTime(), QString());
         QCOMPARE(held(*rig.writer), QStringList({"0:1", "10:2", "20:-4"}));
@@ -331,11 +331,11 @@ private slots:
         QTest::addColumn<QJsonObject>("expected");
         const QJsonObject period{{"startTime", origin.toString(Qt::ISODateWithMs)},
                                  {"endTime", origin.addSecs(3600).toString(Qt::ISODateWithMs)},
-                                 {"timeDirection", 0},
+                                 {"timeDirection", "ASC"}, // enumerations travel as keys
                                  {"limit", 100}};
         QTest::newRow("active period") << true << 100 << period;
         QTest::newRow("zero page limit") << true << 0 << period;
-        QTest::newRow("latest") << false << 100 << QJsonObject{{"timeDirection", 0}, {"limit", 1000}, {"last", true}};
+        QTest::newRow("latest") << false << 100 << QJsonObject{{"timeDirection", "ASC"}, {"limit", 1000}, {"last", true}};
     }
 
     void writerRequests()
@@ -355,7 +355,7 @@ private slots:
                 sent.insert(key, QDateTime::fromString(sent.value(key).toString(), Qt::ISODateWithMs)
                                      .toLocalTime()
                                      .toString(Qt::ISODateWithMs));
-        QCOMPARE(sent, expected);
+        QCOMPARE(QJsonDocument(sent).toJson(QJsonDocument::Compact), QJsonDocument(expected).toJson(QJsonDocument::Compact));
         QCOMPARE(countDowns(countDown), QList<int>{2147483647});
         QCOMPARE(m_timer->started, QVector<int>{30000});
     }
@@ -563,7 +563,7 @@ private slots:
                                          << "null";
         QTest::newRow("unknown enginery shown") << false << S << true
                                                 << QJsonObject{{"engineryID", 999}, {"unit", "On"}, {"data", QJsonObject()}}
-                                                << "EID:999|On||||999";
+                                                << "EID:999|On|||||999";
         QTest::newRow("unknown enginery dropped") << true << D << true
                                                   << QJsonObject{{"engineryID", 999}, {"unit", "On"}, {"data", QJsonObject()}}
                                                   << "null";

@@ -2,6 +2,8 @@
 
 #include "bam/projectindex.h"
 #include "bam/root.h"
+#include "engine/history/historygridperiodlimiter.h"
+#include "logic/entities/history/journalassistant.h"
 #include "logic/entities/history/journaldatasource.h"
 #include "system/settingsenums.h"
 
@@ -14,13 +16,7 @@
 #include <functional>
 #include <vector>
 
-namespace Quor::Ferlo::Logic::Entities {
-class JournalAssistant;
-}
-
 namespace Quor::Ferlo::Engine {
-
-class HistoryGridPeriodLimiter;
 
 // One journal row with its texts resolved against the project.
 class HistoryGridRow : public QObject

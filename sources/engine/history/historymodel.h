@@ -1,5 +1,7 @@
 #pragma once
 
+#include "engine/history/historygrid.h"
+#include "logic/entities/history/journalassistant.h"
 #include "logic/entities/history/journaldatasource.h"
 
 #include <QPointer>
@@ -8,13 +10,7 @@
 
 #include <optional>
 
-namespace Quor::Ferlo::Logic::Entities {
-class JournalAssistant;
-}
-
 namespace Quor::Ferlo::Engine {
-
-class HistoryGrid;
 
 // The item behind a journal page: binds one journal assistant to one grid.
 // It registers with the assistant's reader, forwards the writer's record

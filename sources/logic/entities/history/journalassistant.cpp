@@ -1,6 +1,7 @@
 #include "logic/entities/history/journalassistant.h"
 
 #include "logic/entities/history/journaldatasource.h"
+#include "synchronizer/ikiromanager.h"
 #include "synchronizer/pendingsession.h"
 #include "zenkot/atomdata.h"
 #include "zenkot/classid.h"
