@@ -8,6 +8,24 @@
 
 namespace Quor::Ferlo::Logic::Entities {
 
+namespace {
+
+// A journal request is a read, though it travels as a run item: where items
+// carry the read mark, the rights check lets it pass for a Reviewer. Items
+// without the mark are sent as they are.
+template<typename Item>
+auto markAsRead(Item &item, int) -> decltype(item.query = true, void())
+{
+    item.query = true;
+}
+
+template<typename Item>
+void markAsRead(Item &, long)
+{
+}
+
+} // namespace
+
 JournalAssistant::JournalAssistant(QObject *parent, IEntity *owner, Synchronizer::PendingSession *, int unitClass)
     : QObject(parent), m_owner(owner), m_unitClass(unitClass), m_source(new JournalDSrcReader(this))
 {
@@ -35,6 +53,7 @@ void JournalAssistant::requestJournal(const Bam::JournalRequest &request)
     item->setAddress(m_owner->address(m_unitClass, true));
     item->action = Zenkot::Action::run;
     item->setData(new Zenkot::AtomData<QJsonObject>(request.save()));
+    markAsRead(*item, 0);
     QVector<Zenkot::SynItem *> items{item};
     m_owner->send(items);
 }
