@@ -10,6 +10,7 @@
 #include "logic/entities/project.h"
 #include "logic/entities/engineryshell.h"
 #include "logic/entities/generics/genericsregistry.h"
+#include "logic/entities/history/chartregistry.h"
 #include "logic/entities/historyobject.h"
 #include "logic/entities/lighting/lightingregistry.h"
 #include "logic/entities/shading/shadingregistry.h"
@@ -51,6 +52,7 @@ void registerEntityQmlTypes()
     registerGenericsQmlTypes();
     registerAlarmQmlTypes();
     registerShadingQmlTypes();
+    registerChartQmlTypes();
 }
 
 } // namespace Quor::Ferlo::Logic::Entities
