@@ -622,7 +622,9 @@ private slots:
         QTest::newRow("bool 49.9") << 0 << 49.9 << 0.0;
         QTest::newRow("bool 50") << 0 << 50.0 << 100.0;
         QTest::newRow("bool NaN") << 0 << std::numeric_limits<double>::quiet_NaN() << 100.0;
-        QTest::newRow("temperature 29315") << 1 << 29315.0 << 0.0;
+        // Hundredths of a kelvin: 273.15 K is 0 °C, 293.15 K is 20 °C.
+        QTest::newRow("temperature 27315") << 1 << 27315.0 << 0.0;
+        QTest::newRow("temperature 29315") << 1 << 29315.0 << 20.0;
         QTest::newRow("temperature 0") << 1 << 0.0 << -273.15;
         QTest::newRow("level 5000") << 2 << 5000.0 << 50.0;
         QTest::newRow("double") << 3 << -12.25 << -12.25;
@@ -688,10 +690,10 @@ private slots:
     void stepIntegralClips()
     {
         QMap<QDateTime, Bam::OptionalField<qreal>> series;
-        series.insert(at(9), new QValueShell<qreal>(10));
+        series.insert(at(9), Bam::OptionalField<qreal>(new QValueShell<qreal>(10)));
         series.insert(at(11), Bam::OptionalField<qreal>());
-        series.insert(at(12), new QValueShell<qreal>(20));
-        series.insert(at(15), new QValueShell<qreal>(99));
+        series.insert(at(12), Bam::OptionalField<qreal>(new QValueShell<qreal>(20)));
+        series.insert(at(15), Bam::OptionalField<qreal>(new QValueShell<qreal>(99)));
         // 9-10 outside; 10-11 at 10; 11-12 nothing; 12-14 at 20.
         QCOMPARE(stepIntegral(series, at(10), at(14)), 3600.0 * 10 + 7200.0 * 20);
         QCOMPARE(stepIntegral({}, at(10), at(14)), 0.0);
