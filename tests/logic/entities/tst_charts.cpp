@@ -537,6 +537,11 @@ private slots:
 
         ChartAssistant *orphan = light.storage.assistant(nullptr, &light, "metric");
         QCOMPARE(orphan->parent(), &light.storage);
+        auto *third = new QObject;
+        QVERIFY(light.storage.assistant(third, &light, "gone"));
+        delete third;
+        QVERIFY(!light.storage.find("gone"));
+        QCOMPARE(light.storage.find("metric"), orphan);
 
         QSignalSpy show(replaced, &ChartAssistant::showChanged);
         replaced->start();

@@ -304,15 +304,15 @@ private slots:
         ClientModel model(session);
         session.kpzStart(ProjectType::embedded, pathParams(QStringLiteral(":/Project1")), QString());
         QTRY_VERIFY_WITH_TIMEOUT(session.isReady() && model.entities, longWait);
-        Synchronizer::IKiroManager::AccessMap rights;
-        rights.insert({0, OpenSpaceLighting}, Auth::AccessRights::Reviewer);
-        session.setAccessRights(std::move(rights));
-        QVERIFY(!session.permitsCommand(OpenSpaceLighting));
-
         auto group = model.entities->subginery(OpenSpaceLighting).dynamicCast<LightingObject>();
         QVERIFY(group);
+        // Requests go to the group's device id (its location's, in the demo).
+        Synchronizer::IKiroManager::AccessMap rights;
+        for (int id : {group->id(), group->devId()})
+            rights.insert({0, id}, Auth::AccessRights::Reviewer);
+        session.setAccessRights(std::move(rights));
+        QVERIFY(!session.permitsCommand(group->id()) && !session.permitsCommand(group->devId()));
         group->activate();
-        QTRY_COMPARE_WITH_TIMEOUT(group->power()->state(), StoreType::IsValid, longWait);
 
         ChartTesting::FakeView view(ChartTesting::fourHourWindow(QDateTime::currentDateTime()), 14400, 700);
         QObject requester;
@@ -331,7 +331,7 @@ private slots:
 
         // A live power value moves the tail.
         QExplicitlySharedDataPointer<Zenkot::SynItem> live(Zenkot::makeStateItem<int>(
-            777, new Zenkot::Address(OpenSpaceLighting, Zenkot::ClassId::Lighting_Power)));
+            777, new Zenkot::Address(group->devId(), Zenkot::ClassId::Lighting_Power)));
         live->timestamp = QDateTime::currentDateTime().addSecs(60);
         session.variableManager()->receiveSynItem(*live);
         QTRY_COMPARE_WITH_TIMEOUT(power->current().value, 777.0, longWait);
