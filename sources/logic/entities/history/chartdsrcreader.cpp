@@ -104,6 +104,16 @@ ChartDSrcWriter *ChartDSrcReader::writerOf(IChartView *view) const
     return found == m_views.cend() ? nullptr : m_writers.value(found.value());
 }
 
+QVector<QPointer<ChartDSrcWriter>> ChartDSrcReader::guardedWriters() const
+{
+    // Guarded copies in key order: a writer's handling may delete writers.
+    QVector<QPointer<ChartDSrcWriter>> writers;
+    writers.reserve(m_writers.size());
+    for (ChartDSrcWriter *writer : m_writers)
+        writers.append(writer);
+    return writers;
+}
+
 ChartDSrcWriter *ChartDSrcReader::writerFor(QObject *object) const
 {
     auto *view = qobject_cast<IChartView *>(object);
@@ -144,9 +154,7 @@ void ChartDSrcReader::onSessionStateChanged(Synchronizer::PendingSession::State 
 void ChartDSrcReader::updateHistory(const QJsonObject &data, const QDateTime &time, const QUuid &key)
 {
     if (key.isNull()) {
-        // A copy: a writer's handling may remove writers.
-        const QList<ChartDSrcWriter *> writers = m_writers.values();
-        for (const QPointer<ChartDSrcWriter> writer : writers) {
+        for (const QPointer<ChartDSrcWriter> &writer : guardedWriters()) {
             if (writer)
                 writer->updateHistory(data, time);
         }
@@ -160,8 +168,7 @@ void ChartDSrcReader::updateCurrent(const QPair<qreal, bool> &value, const QDate
 {
     m_current.setStamp(time, value.second, false);
     m_current.value = convert(value.first);
-    const QList<ChartDSrcWriter *> writers = m_writers.values();
-    for (const QPointer<ChartDSrcWriter> writer : writers) {
+    for (const QPointer<ChartDSrcWriter> &writer : guardedWriters()) {
         if (!writer)
             continue;
         if (reset) {

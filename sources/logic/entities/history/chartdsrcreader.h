@@ -9,6 +9,8 @@
 #include <QMap>
 #include <QObject>
 #include <QPair>
+#include <QPointer>
+#include <QVector>
 #include <QString>
 #include <QUuid>
 
@@ -90,6 +92,7 @@ public slots:
 
 private:
     ChartDSrcWriter *writerFor(QObject *object) const;
+    QVector<QPointer<ChartDSrcWriter>> guardedWriters() const;
 
     QMap<IChartView *, QUuid> m_views;
     QMap<QUuid, ChartDSrcWriter *> m_writers;
