@@ -14,7 +14,7 @@ void registerChartQmlTypes()
     qmlRegisterUncreatableType<ChartAssistant>(uri, 1, 0, "ChartAssistant", QString());
     qmlRegisterUncreatableType<ChartDSrcReader>(uri, 1, 0, "ChartDSrcReader",
                                                 QStringLiteral("ChartDSrcReader uncreatable"));
-    qmlRegisterUncreatableType<RawDBDataSource>(uri, 1, 0, "RawDBDataSource", QString());
+    qRegisterMetaType<RawDBDataSource *>();
 }
 
 } // namespace Quor::Ferlo::Logic::Entities
