@@ -11,6 +11,7 @@
 #include "logic/entities/engineryshell.h"
 #include "logic/entities/generics/genericsregistry.h"
 #include "logic/entities/history/journalassistant.h"
+#include "logic/entities/history/chartregistry.h"
 #include "logic/entities/historyobject.h"
 #include "logic/entities/lighting/lightingregistry.h"
 #include "logic/entities/shading/shadingregistry.h"
@@ -53,6 +54,7 @@ void registerEntityQmlTypes()
     registerGenericsQmlTypes();
     registerAlarmQmlTypes();
     registerShadingQmlTypes();
+    registerChartQmlTypes();
 }
 
 } // namespace Quor::Ferlo::Logic::Entities
