@@ -21,12 +21,17 @@
 #include "zenkot/enumdata.h"
 
 #include "support/messagecapture.h"
+#include "support/privatebroker.h"
 #include "support/tempenvironment.h"
 
+#include <QDataStream>
+#include <QFile>
 #include <QQmlContext>
 #include <QQmlEngine>
 #include <QQmlExpression>
 #include <QSignalSpy>
+#include <QTemporaryDir>
+#include <QUrl>
 #include <QtTest>
 
 #include <memory>
@@ -857,6 +862,9 @@ private slots:
         QTRY_VERIFY_WITH_TIMEOUT(first->targetTemp()->stored().isValid() && second->targetTemp()->stored().isValid(),
                                  longWait);
 
+        // The group temperature: the mean of the sensors' demo walk.
+        QTRY_VERIFY_WITH_TIMEOUT(group->temperature()->stored().isValid(), longWait);
+
         evaluate(group, "device.targetTemp.value = 29615");
         QTRY_COMPARE_WITH_TIMEOUT(first->targetTemp()->stored().value, quint16(29615), longWait);
         QTRY_COMPARE_WITH_TIMEOUT(second->targetTemp()->stored().value, quint16(29615), longWait);
@@ -880,6 +888,62 @@ private slots:
                                  longWait);
 
         group->deactivate();
+        model.entities.clear();
+        session.kpzStop();
+    }
+
+    // On a real Tolvex broker: the group's first user subscribes its state
+    // topics, its last one gives them back (the broker's own log shows both).
+    void tolvexBroker()
+    {
+        OptionsScope scope(EntityOptions::MQTT, false, true);
+        Synchronizer::SessionOptions::setProvider([] {
+            Synchronizer::SessionOptions options;
+            options.projectSrc = Synchronizer::SessionOptions::MQTT;
+            options.useTolvexProto = true;
+            return options;
+        });
+        QTemporaryDir dir;
+        const QString archive = dir.filePath("demo.kpz");
+        {
+            QFile file(archive);
+            QVERIFY(file.open(QIODevice::WriteOnly));
+            file.write(DemoSession::demoArchive());
+        }
+        const QString log = dir.filePath("broker.log");
+        TestSupport::PrivateBroker::Options options;
+        options.extraConfig = QStringLiteral("log_type all\nlog_dest file %1\n").arg(log);
+        TestSupport::PrivateBroker broker(options);
+        QVERIFY(broker.start());
+        QVERIFY(broker.publish({"-t", "Project/1/Kpz", "-f", archive, "-r"}));
+        const auto count = [&log](const QString &line) {
+            QFile file(log);
+            return file.open(QIODevice::ReadOnly) ? QString::fromUtf8(file.readAll()).count(line) : 0;
+        };
+
+        Synchronizer::LKiroSession session;
+        DemoSession::ClientModel model(session);
+        QByteArray block;
+        {
+            QDataStream stream(&block, QIODevice::WriteOnly);
+            stream << QUrl(QStringLiteral("mqtt://127.0.0.1:%1").arg(broker.port())) << 2 << false;
+        }
+        session.kpzStart(Synchronizer::ProjectType::broker, block, QString());
+        QTRY_VERIFY_WITH_TIMEOUT(session.isReady() && model.entities, longWait);
+        auto *group = qobject_cast<ClimateObject *>(model.entities->subginery(406).data());
+        QVERIFY(group);
+        const QString topic =
+            QStringLiteral("Tolvex/State/%1/Location/505/Climate/#").arg(session.mqttManager()->projectId());
+        QCOMPARE(count('\t' + topic), 0);
+        subscribeLocked(*group, true);
+        subscribeLocked(*group, true);
+        QCOMPARE(group->subscribedTopics(), QStringList{topic});
+        QCOMPARE(group->registrations().readers().size(), 9);
+        QTRY_COMPARE_WITH_TIMEOUT(count('\t' + topic + " (QoS"), 1, longWait);
+        subscribeLocked(*group, false);
+        subscribeLocked(*group, false);
+        QTRY_COMPARE_WITH_TIMEOUT(count('\t' + topic + '\n'), 1, longWait);
+        QCOMPARE(count('\t' + topic + " (QoS"), 1);
         model.entities.clear();
         session.kpzStop();
     }
