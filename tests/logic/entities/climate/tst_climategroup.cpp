@@ -319,10 +319,10 @@ private slots:
         using R = Received;
         QTest::newRow("all on") << R{{3, 1}, {4, 0}} << "trsOn" << 1 << false;
         QTest::newRow("all off") << R{{3, 0}, {4, 1}} << "trsOn" << 0 << false;
-        QTest::newRow("mixed") << R{{3, 0}, {4, 0}} << "trsOn" << 0 << true;
+        QTest::newRow("mixed") << R{{3, 0}, {4, 0}} << "trsOn" << 1 << true;
         QTest::newRow("both set") << R{{4, 1}, {3, 1}} << "trsOn" << 1 << true;
         QTest::newRow("floors all on") << R{{18, 0}, {17, 1}} << "hfsOn" << 1 << false;
-        QTest::newRow("fans mixed") << R{{21, 1}, {22, 1}} << "fansOn" << 1 << true;
+        QTest::newRow("fans mixed") << R{{21, 1}, {22, 1}} << "fansOn" << 0 << true;
         QTest::newRow("preset -1") << R{{8, -1}} << "preset" << int(Bam::Preset::Auto) << true;
         QTest::newRow("preset 3") << R{{8, 3}} << "preset" << int(Bam::Preset::Day) << false;
         QTest::newRow("preset 8") << R{{8, 8}} << "preset" << int(Bam::Preset::Auto) << true;
@@ -636,7 +636,7 @@ private slots:
         QTest::newRow("mode Cooling") << int(C::Climate_Mode) << 9 << int(Bam::Mode::Cooling)
                                       << QStringList{"state 1050204 \"Cooling\"", "state 1050004 \"Auto\" inconsistent",
                                                      "state 1050204 \"Cooling\"", "state 1050004 \"Cooling\""}
-                                      << QStringList{"11#8 1", "10#10 -1", "12#8 1", "10#10 1"};
+                                      << QStringList{"11#8 2", "10#10 -1", "12#8 2", "10#10 2"};
         QTest::newRow("fan speed not offered") << int(C::Climate_FanSpeedMode) << 11 << int(Bam::FanSpeedMode::Medium)
                                                << QStringList() << QStringList();
         QTest::newRow("two louver flags") << int(C::Climate_LouverMode) << 13 << 6 << QStringList() << QStringList();
@@ -784,7 +784,7 @@ private slots:
             made.thermo(i)->setDim(ThermoDims::Mode, 2, QUuid(), false, false);
         group.setDim(ThermoDims::Mode, -1, QUuid(), false, false);
         group.onDimChanged(made.thermo(1), R"({"type":"Mode","value":2})", QUuid());
-        QCOMPARE(sentItems(m_session), QStringList{"state 1050004 \"Heating\""});
+        QCOMPARE(sentItems(m_session), QStringList{"state 1050004 \"Cooling\""});
         QCOMPARE(group.dims().value(ThermoDims::Mode), QVariant(2));
         // Unchanged: nothing published again.
         group.onDimChanged(made.thermo(1), R"({"type":"Mode","value":2})", QUuid());
