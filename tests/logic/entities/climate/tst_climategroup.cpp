@@ -26,6 +26,7 @@
 
 #include <QDataStream>
 #include <QFile>
+#include <QJSValue>
 #include <QQmlContext>
 #include <QQmlEngine>
 #include <QQmlExpression>
@@ -44,6 +45,8 @@ using Synchronizer::VariableManager;
 namespace {
 
 constexpr int longWait = 20000;
+// The groups' location: items address a subginery by it.
+constexpr int groupLocation = 500;
 
 // Received variables: index and value (bools as 0 and 1).
 using Received = QVector<QPair<int, int>>;
@@ -70,7 +73,7 @@ QJsonObject climateAttributes(const QJsonObject &thermo, bool sensors = true, bo
 QExplicitlySharedDataPointer<Bam::Subginery> groupRecord(int id, const QJsonObject &attributes)
 {
     QJsonObject json = entityJson(id, "Climate", "Climate");
-    json.insert("locationID", 500);
+    json.insert("locationID", groupLocation);
     if (!attributes.isEmpty())
         json.insert("attributes", attributes);
     return record<Bam::Subginery>(json);
@@ -114,9 +117,11 @@ QVariant evaluate(QObject *object, const QString &text)
     QQmlEngine engine;
     engine.rootContext()->setContextProperty(QStringLiteral("device"), object);
     QQmlExpression expression(engine.rootContext(), nullptr, text);
-    const QVariant result = expression.evaluate();
+    QVariant result = expression.evaluate();
     if (expression.hasError())
         qWarning() << expression.error().toString();
+    if (result.userType() == qMetaTypeId<QJSValue>())
+        result = result.value<QJSValue>().toVariant();
     return result;
 }
 
@@ -262,7 +267,7 @@ private slots:
         // Registered only once something uses it.
         QVERIFY(group->registrations().isEmpty());
         QVERIFY(registeredIndexes(m_session, 40, 32).isEmpty());
-        QVERIFY(registeredReaders(m_session, 40, allClimateClasses()).isEmpty());
+        QVERIFY(registeredReaders(m_session, groupLocation, allClimateClasses()).isEmpty());
 
         QCOMPARE(subscribeLocked(*group, true), 1);
         QCOMPARE(subscribeLocked(*group, true), 2);
@@ -273,7 +278,7 @@ private slots:
         QCOMPARE(registeredIndexes(m_session, 40, 32), sortedVariables);
         QVector<int> sortedReaders = readers;
         std::sort(sortedReaders.begin(), sortedReaders.end());
-        QCOMPARE(registeredReaders(m_session, 40, allClimateClasses()), sortedReaders);
+        QCOMPARE(registeredReaders(m_session, groupLocation, allClimateClasses()), sortedReaders);
 
         // A settings change while used does not change what is removed.
         OptionsScope::set(EntityOptions::Demo, !json, false);
@@ -282,7 +287,7 @@ private slots:
         QCOMPARE(subscribeLocked(*group, false), 0);
         QVERIFY(group->registrations().isEmpty());
         QVERIFY(registeredIndexes(m_session, 40, 32).isEmpty());
-        QVERIFY(registeredReaders(m_session, 40, allClimateClasses()).isEmpty());
+        QVERIFY(registeredReaders(m_session, groupLocation, allClimateClasses()).isEmpty());
     }
 
     // On a Tolvex broker the group asks for its state topics with its first
@@ -326,7 +331,7 @@ private slots:
         QTest::newRow("preset -1") << R{{8, -1}} << "preset" << int(Bam::Preset::Auto) << true;
         QTest::newRow("preset 3") << R{{8, 3}} << "preset" << int(Bam::Preset::Day) << false;
         QTest::newRow("preset 8") << R{{8, 8}} << "preset" << int(Bam::Preset::Auto) << true;
-        QTest::newRow("mode 1") << R{{10, 1}} << "mode" << int(Bam::Mode::Cooling) << false;
+        QTest::newRow("mode 2") << R{{10, 2}} << "mode" << int(Bam::Mode::Cooling) << false;
         QTest::newRow("fan speed -5") << R{{12, -5}} << "fsMode" << int(Bam::FanSpeedMode::Auto) << true;
         QTest::newRow("louver 40") << R{{14, 40}} << "lvMode" << int(Bam::LouverMode::Auto) << true;
         QTest::newRow("set-point 0") << R{{6, 0}} << "targetTemp" << 0 << true;
@@ -347,7 +352,8 @@ private slots:
             const bool isBool = QVector<int>{3, 4, 17, 18, 21, 22}.contains(variable.first);
             deliver(m_session, 42, variable.first, isBool ? boolValue(variable.second != 0) : intValue(variable.second));
         }
-        QCOMPARE(changed.count(), received.size());
+        // Announced after each store (and again when the validity follows).
+        QVERIFY(changed.count() >= received.size());
         auto *channel = group->property(qPrintable(unit)).value<IStoredChannelProp *>();
         QVERIFY(channel);
         const IStoredValue *stored = channel->storedValue();
@@ -415,16 +421,17 @@ private slots:
         QCOMPARE(group->trsOn()->stored().state(), StoreType::IsEmpty);
     }
 
-    // valid waits for the configured functions only.
+    // valid waits for the configured functions only, one value per unit (an
+    // on/off pair shares its unit).
     void objectValidity_data()
     {
         QTest::addColumn<QJsonObject>("attributes");
         QTest::addColumn<QVector<int>>("needed");
         QTest::newRow("all") << climateAttributes(fullParameters())
-                             << QVector<int>{3, 4, 6, 8, 10, 12, 14, 17, 18, 21, 22, 0};
+                             << QVector<int>{3, 6, 8, 10, 12, 14, 17, 21, 0};
         QTest::newRow("target only") << climateAttributes(thermoParameters(288.15, 303.15))
-                                     << QVector<int>{3, 4, 6, 17, 18, 21, 22, 0};
-        QTest::newRow("fans only") << climateAttributes(QJsonObject(), false, false, true) << QVector<int>{21, 22};
+                                     << QVector<int>{3, 6, 17, 21, 0};
+        QTest::newRow("fans only") << climateAttributes(QJsonObject(), false, false, true) << QVector<int>{22};
         QTest::newRow("no attributes") << QJsonObject() << QVector<int>();
     }
     void objectValidity()
@@ -497,7 +504,7 @@ private slots:
         QCOMPARE(ids(group->fans()), QVector<int>({52}));
         QCOMPARE(ids(group->sensors()), QVector<int>({53}));
         QCOMPARE(ids(group->heatedFloors()), QVector<int>({54}));
-        QCOMPARE(evaluate(group.get(), "device.thermoregulators.map(function(t) { return t.id })").toList(),
+        QCOMPARE(evaluate(group.get(), "device.thermoregulators.map(function(t) { return t.devId })").toList(),
                  QVariantList({51, 55}));
         QCOMPARE(evaluate(group.get(), "device.heatedFloors.length").toInt(), 1);
     }
@@ -570,7 +577,7 @@ private slots:
         QVERIFY(traffic(m_session).isEmpty());
         made.group.reset();
         QVERIFY(registeredIndexes(m_session, 20, 32).isEmpty());
-        QVERIFY(registeredReaders(m_session, 20, allClimateClasses()).isEmpty());
+        QVERIFY(registeredReaders(m_session, groupLocation, allClimateClasses()).isEmpty());
     }
 
     // A set-point reaches the members one by one: the group reports the
@@ -593,7 +600,7 @@ private slots:
         QSignalSpy changed(made.group.get(), &IEquipment::stateChanged);
         const auto command = [&](int hundredths) {
             if (items)
-                deliver(m_session, request(Zenkot::Action::set, 10, C::Climate_TargetTemperature,
+                deliver(m_session, request(Zenkot::Action::set, groupLocation, C::Climate_TargetTemperature,
                                            new Zenkot::AtomData<quint16>(quint16(hundredths))));
             else
                 deliver(m_session, 10, 5, intValue(hundredths));
@@ -663,7 +670,7 @@ private slots:
             else
                 payload = Zenkot::makeEnumData(Bam::LouverMode::Enum(flag), QString());
             if (itemMode) {
-                deliver(m_session, request(Zenkot::Action::set, 10, classId, payload));
+                deliver(m_session, request(Zenkot::Action::set, groupLocation, classId, payload));
                 QCOMPARE(sentItems(m_session), items);
             } else {
                 delete payload;
@@ -690,7 +697,7 @@ private slots:
         QSignalSpy first(made.members.at(0).data(), &IEquipment::stateChanged);
         QSignalSpy second(made.members.at(1).data(), &IEquipment::stateChanged);
         QSignalSpy changed(made.group.get(), &IEquipment::stateChanged);
-        auto *on = request(Zenkot::Action::set, 10, C::Climate_ThermoregulatorsOn, new Zenkot::AtomData<bool>(true));
+        auto *on = request(Zenkot::Action::set, groupLocation, C::Climate_ThermoregulatorsOn, new Zenkot::AtomData<bool>(true));
         const QUuid id = on->requestId();
         deliver(m_session, on);
         QCOMPARE(traffic(m_session), QStringList({"state 1050201 true", "state 1050001 false inconsistent",
@@ -705,7 +712,7 @@ private slots:
 
         // Already on: nothing at all.
         m_session.clear();
-        deliver(m_session, request(Zenkot::Action::set, 10, C::Climate_ThermoregulatorsOn,
+        deliver(m_session, request(Zenkot::Action::set, groupLocation, C::Climate_ThermoregulatorsOn,
                                    new Zenkot::AtomData<bool>(true)));
         QVERIFY(traffic(m_session).isEmpty());
         QCOMPARE(changed.count(), 1);
@@ -715,14 +722,14 @@ private slots:
         emit made.members.at(2)->stateChanged(made.members.at(2).data(), QByteArray());
         QVERIFY(made.group->fansAllOn());
         m_session.clear();
-        deliver(m_session, request(Zenkot::Action::set, 10, C::Climate_FansOn, new Zenkot::AtomData<bool>(true)));
+        deliver(m_session, request(Zenkot::Action::set, groupLocation, C::Climate_FansOn, new Zenkot::AtomData<bool>(true)));
         QVERIFY(traffic(m_session).isEmpty());
 
         // Floors off while off: nothing; on: switched.
-        deliver(m_session, request(Zenkot::Action::set, 10, C::Climate_HeatedFloorsOn,
+        deliver(m_session, request(Zenkot::Action::set, groupLocation, C::Climate_HeatedFloorsOn,
                                    new Zenkot::AtomData<bool>(false)));
         QVERIFY(traffic(m_session).isEmpty());
-        deliver(m_session, request(Zenkot::Action::set, 10, C::Climate_HeatedFloorsOn,
+        deliver(m_session, request(Zenkot::Action::set, groupLocation, C::Climate_HeatedFloorsOn,
                                    new Zenkot::AtomData<bool>(true)));
         QCOMPARE(traffic(m_session), QStringList({"state 1050301 true", "state 1050009 true", "ack 1050009"}));
     }
