@@ -14,7 +14,7 @@ build=${PAVIK_BUILD_DIR:-$root/build}
 runs=${PAVIK_BENCH_RUNS:-5}
 half=$(((runs + 1) / 2))
 for target in bench_zenkot_packet bench_document_load bench_mqtt_throughput bench_livemodel bench_scene \
-    bench_scene_frame bench_synchronizer_routing bench_firstframe pavik; do
+    bench_scene_frame bench_synchronizer_routing bench_ews_answer bench_firstframe pavik; do
     PAVIK_BUILD_DIR=$build PAVIK_BUILD_TYPE=Release PAVIK_BUILD_TARGET=$target \
         "$root/scripts/build.sh" -DPAVIK_BENCH=ON >/dev/null
 done
@@ -107,6 +107,10 @@ median_row "scene frame, one level of the project / empty" ms "<= 4.00"
 reported "route 1,000,000 items to 10,000 readers (baseline: 1 s)" ms "<= 1.00" "$half" \
     'BEGIN { FS = "," } $1 ~ /^"?BM_RouteItems/ && $1 !~ /Parking/ { printf "run|%s|1000\n", $3 }' \
     "$bench/synchronizer/bench_synchronizer_routing" --benchmark_format=csv --benchmark_min_time=0.5
+reported "read 10,000-item Exchange answer / plain stream pass" ms "<= 3.00" 1 \
+    '/^ews answer/ { for (i = 1; i < NF; ++i) { if ($i == "reader") ours = $(i + 1); if ($i == "pass") plain = $(i + 1) }
+                     printf "run|%s|%s\n", ours, plain }' \
+    "$bench/ews/bench_ews_answer"
 # The first-frame tool interleaves its own runs and reports their medians.
 unset QT_QPA_PLATFORM
 reported "first frame of the embedded demo / bare QML window" ms "<= 2.00" 1 \
@@ -138,5 +142,6 @@ echo "Baselines: a plain QJsonDocument parse + compact write of the same packet 
 echo "QJsonDocument parse of the same project sections (also for the live model and scene build);"
 echo "a libmosquitto subscriber (callback loop) on the same MQTT stream; testing every triangle;"
 echo "the scene window showing an empty project; one second per million routed items; a bare"
-echo "QML window started as the program is."
+echo "QML window started as the program is; a QXmlStreamReader pass that only counts the start"
+echo "elements of the same Exchange answer (one run)."
 cat "$notes"
