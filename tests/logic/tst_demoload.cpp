@@ -55,15 +55,16 @@ const QSet<QString> &pendingClasses()
         "TolvexObject", "NeskObject", "DaliObject", "VantoroObject", "KnxObject", "ObrikObject",
         "VantoroDmRlObject", "KnxDmRlObject", "KnxMotorObject", "KnxTmpSensorObject", "ObrikDmObject",
         // Subgineries
-        "AirObject", "ClimateObject", "CoworkingObject", "MechanicsObject", "WaterObject"};
+        "AirObject", "CoworkingObject", "MechanicsObject", "WaterObject"};
     return names;
 }
 
 // Kinds that get no live object by design (the access group's door and
-// turnstile; a pool, which the client reports).
+// turnstile; a pool and the climate group's stove, which the client reports).
 const QSet<QString> &withoutObjects()
 {
-    static const QSet<QString> names{"enginery kind Door", "enginery kind Turnstile", "enginery kind Pool"};
+    static const QSet<QString> names{"enginery kind Door", "enginery kind Turnstile", "enginery kind Pool",
+                                     "enginery kind Stove"};
     return names;
 }
 

@@ -93,8 +93,8 @@ private slots:
         expectActive(f, status, changed, false, 0);
         QCOMPARE(f.sources.named, QStringList{"file Demo building " + path});
         QCOMPARE(f.session->projectInfo(), QJsonObject({{"type", "file"}, {"path", path}}));
-        // The live model: the demo's engineries (all but the pool) and locations.
-        QCOMPARE(f.session->entities()->engineries().size(), 60);
+        // The live model: the demo's engineries (all but the pool and the stove) and locations.
+        QCOMPARE(f.session->entities()->engineries().size(), 61);
         QVERIFY(f.session->project()->location(505));
     }
 

@@ -131,7 +131,9 @@ private slots:
             for (const QJsonValue &enginery : subginery["engineries"].toArray())
                 climate << QStringLiteral("%1 %2").arg(enginery["id"].toInt()).arg(enginery["type"].toString());
         }
-        QCOMPARE(climate, (QStringList{"231 TemperatureSensor", "232 Thermoregulator", "233 Fan", "234 HeatedFloor"}));
+        // The stove has no live object and is left out.
+        QCOMPARE(climate, (QStringList{"231 TemperatureSensor", "232 Thermoregulator", "233 Fan", "234 HeatedFloor",
+                                       "320 Thermoregulator"}));
 
         const auto view = show("Common/ProjectOutline.qml");
         QVERIFY(view);

@@ -327,10 +327,11 @@ private slots:
 
         // Kinds without a client object would only be logged; the access
         // group's door and turnstile stand there on purpose (reported unknown);
-        // the pool shows that a project holding one loads.
+        // the pool shows that a project holding one loads, the climate group's
+        // stove that a group member without an object is left out.
         const QSet<int> accessKinds{EngineryType::Door, EngineryType::Turnstile};
         const QSet<int> withoutObject{EngineryType::AudioRenderer,
-                                      EngineryType::VideoRenderer, EngineryType::Stove,
+                                      EngineryType::VideoRenderer,
                                       EngineryType::PushSensor, EngineryType::MotionSensor, EngineryType::Screen,
                                       EngineryType::Unknown};
         const QSet<int> providerKinds{
@@ -368,6 +369,7 @@ private slots:
         for (const Enginery *e : engineries) {
             QVERIFY2(!withoutObject.contains(e->type), qPrintable(QString::number(e->id)));
             QVERIFY2(!accessKinds.contains(e->type) || (e->id == 316 || e->id == 317), qPrintable(QString::number(e->id)));
+            QVERIFY2(e->type != EngineryType::Stove || e->id == 321, qPrintable(QString::number(e->id)));
             const bool bookable = e->type == EngineryType::MeetingRoom || e->type == EngineryType::Workplace;
             if (e->recipe)
                 for (const auto &ingredient : e->recipe->ingredients) {
@@ -596,13 +598,13 @@ private slots:
                 QVERIFY(marked.contains(label->id));
         }
         QCOMPARE(targets.size() + 1, locations.size());
-        // Everything but the door phone, the door, the turnstile and the pool has a
-        // marker; every marked enginery is placed.
+        // Everything but the door phone, the door, the turnstile, the pool and the
+        // stove has a marker; every marked enginery is placed.
         QSet<int> unmarked;
         for (auto it = engineries.cbegin(); it != engineries.cend(); ++it)
             if (!marked.contains(it.key()))
                 unmarked << it.key();
-        QCOMPARE(unmarked, (QSet<int>{217, 316, 317, 318}));
+        QCOMPARE(unmarked, (QSet<int>{217, 316, 317, 318, 321}));
         QSet<int> placed;
         for (const Location *l : locations)
             for (const auto &model : l->models)

@@ -341,6 +341,10 @@ const QVector<Device> &devices()
         {317, E::Turnstile, QStringLiteral("Hall turnstile"), 512, 900, 640, Marker::None, {}, {}},
         // A pool: the client builds no object for it and says so.
         {318, E::Pool, QStringLiteral("Pool"), 511, 450, 900, Marker::None, {}, {}},
+        // The office climate group's second thermostat, and a stove the group
+        // lists but no client class takes (reported as unknown).
+        {320, E::Thermoregulator, QStringLiteral("Thermostat 2"), 505, 1380, 450, Marker::Wallbox, thermoControl(), {}},
+        {321, E::Stove, QStringLiteral("Stove"), 505, 1240, 560, Marker::None, {}, {}},
     };
     return list;
 }
@@ -354,7 +358,7 @@ const QVector<Group> &groups()
         {403, S::Access, QStringLiteral("Access"), 512, {316, 317}, {}},
         {404, S::Multiroom, QStringLiteral("Multiroom"), 512, {}, {}},
         {405, S::Water, QStringLiteral("Water"), 511, {311, 312, 313}, {}},
-        {406, S::Climate, QStringLiteral("Office climate"), 505, {231, 232, 233, 234},
+        {406, S::Climate, QStringLiteral("Office climate"), 505, {231, 232, 233, 234, 320, 321},
          QJsonObject{{QStringLiteral("fan"), QJsonObject{{QStringLiteral("presence"), true}}},
                      {QStringLiteral("heatedFloor"), QJsonObject{{QStringLiteral("presence"), true}}},
                      {QStringLiteral("temperatureSensor"), QJsonObject{{QStringLiteral("presence"), true}}},

@@ -137,7 +137,7 @@ const char *const kindStates[] = {
     "DuctHumiditySensor pending, AirDifferentialPressureSensor pending, CapillaryThermostat pending, "
     "InflowAirPipe pending, OutflowAirPipe pending, Dashboard registered, Portal registered, Button registered, "
     "Selector registered, Indicator pending, Regulator registered, Editor registered, Unknown none",
-    "SubgineryType: Lighting registered, Access registered, Multiroom registered, Water pending, Climate pending, "
+    "SubgineryType: Lighting registered, Access registered, Multiroom registered, Water pending, Climate registered, "
     "Handling registered, Alarm registered, Mechanics pending, Coworking pending, Air pending, Shading registered, "
     "Generics registered, Heating registered, Cooling registered, Electricity registered, Gas registered, Unknown none",
 };

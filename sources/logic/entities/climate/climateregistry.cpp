@@ -2,6 +2,8 @@
 
 #include "app/classkey.h"
 
+#include "logic/entities/climate/climategroupcouple.h"
+#include "logic/entities/climate/climategroupobject.h"
 #include "logic/entities/climate/onoffcouples.h"
 #include "logic/entities/climate/onoffobjects.h"
 #include "logic/entities/climate/thermoregulatorcouple.h"
@@ -32,6 +34,7 @@ void registerClimateObjects(EntityCreators &creators)
     creators.addEnginery<FanObject>();
     creators.addEnginery<HeatedFloorObject>();
     creators.addEnginery<DuctHumidifierObject>();
+    creators.addSubginery<ClimateObject>();
 }
 
 void registerClimateCouples(CoupleCreators &creators)
@@ -41,11 +44,14 @@ void registerClimateCouples(CoupleCreators &creators)
     addCouple<FanCouple>(creators);
     addCouple<HeatedFloorCouple>(creators);
     addCouple<DuctHumidifierCouple>(creators);
+    creators.addSubginery<ClimateCouple>();
 }
 
 void registerClimateQmlTypes()
 {
     qmlRegisterUncreatableType<ThermoregulatorObject>("Ferlo", 1, 0, "ThermoregulatorObject", QString());
+    qmlRegisterUncreatableType<ClimateObject>("Ferlo", 1, 0, "ClimateObject", QString());
+    ClimateObject::registerMetaTypes();
 }
 
 } // namespace Quor::Ferlo::Logic::Entities
