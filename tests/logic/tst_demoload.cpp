@@ -52,18 +52,19 @@ const QSet<QString> &pendingClasses()
         // Coworking and room booking
         "MeetingRoomObject", "WorkplaceObject", "EwsDemoObject", "EwsResourceObject",
         // Hardware
-        "TolvexObject", "NeskObject", "DaliObject", "VantoroObject", "KnxObject", "ObrikObject",
-        "VantoroDmRlObject", "KnxDmRlObject", "KnxMotorObject", "KnxTmpSensorObject", "ObrikDmObject",
+        "TolvexObject", "NeskObject", "KnxObject", "ObrikObject", "KnxDmRlObject", "KnxMotorObject", "KnxTmpSensorObject", "ObrikDmObject",
         // Subgineries
         "AirObject", "ClimateObject", "CoworkingObject", "MechanicsObject", "WaterObject"};
     return names;
 }
 
 // Kinds that get no live object by design (the access group's door and
-// turnstile; a pool, which the client reports).
+// turnstile; a pool, which the client reports; the Vantoro tunable white,
+// which neither side serves).
 const QSet<QString> &withoutObjects()
 {
-    static const QSet<QString> names{"enginery kind Door", "enginery kind Turnstile", "enginery kind Pool"};
+    static const QSet<QString> names{"enginery kind Door", "enginery kind Turnstile", "enginery kind Pool",
+                                     "provider kind VantoroTunableWhite"};
     return names;
 }
 
