@@ -98,7 +98,7 @@ private slots:
         // The demo's managers and three more: a namesake, an unnamed one, a first by name.
         QJsonArray managers =
             QJsonDocument::fromJson(entryOf(demoArchive(), "managers.json")).object().value("managers").toArray();
-        QCOMPARE(managers.size(), 6);
+        QCOMPARE(managers.size(), 7);
         for (const QJsonObject &extra : {manager(27, "Dali", "DALI line 1"), manager(28, "OstrelDali", ""),
                                          manager(29, "Dali", "A-line")})
             managers.append(extra);
@@ -130,16 +130,17 @@ private slots:
         QStringList order;
         for (const QJsonValue &entry : list)
             order << QStringLiteral("%1 %2").arg(entry["id"].toInt()).arg(entry["name"].toString());
-        QCOMPARE(order, (QStringList{"29 A-line", "27 DALI line 1", "21 DALI line 1", "22 Vantoro gateway", "28 id:28"}));
+        QCOMPARE(order, (QStringList{"29 A-line", "27 DALI line 1", "21 DALI line 1", "927 Ostrel DALI line",
+                                     "22 Vantoro gateway", "28 id:28"}));
         const QJsonObject dali = list.at(2).toObject();
         QCOMPARE(dali["type"].toInt(), int(Bam::ManagerType::Dali));
         QCOMPARE(dali["idx"].toInt(), positionOf(21));
         QCOMPARE(list.at(1)["idx"].toInt(), positionOf(27));
         QCOMPARE(dali["icon"].toString(),
                  QStringLiteral("image://ferlo/Classic/Images/Bam/ManagerDali.svg?iconSystem1=application.system1"));
-        QCOMPARE(list.at(3)["icon"].toString(),
-                 QStringLiteral("image://ferlo/Classic/Images/Bam/ManagerVantoro.svg?iconSystem1=application.system1"));
         QCOMPARE(list.at(4)["icon"].toString(),
+                 QStringLiteral("image://ferlo/Classic/Images/Bam/ManagerVantoro.svg?iconSystem1=application.system1"));
+        QCOMPARE(list.at(3)["icon"].toString(),
                  QStringLiteral("image://ferlo/Classic/Images/Bam/ManagerOstrelDali.svg?iconSystem1=application.system1"));
         QCOMPARE(dali["scanData"].toObject(), scan->save());
         QCOMPARE(list.at(1)["scanData"].toObject(), QJsonObject());

@@ -20,8 +20,10 @@
 #include "logic/entities/media/handlingobject.h"
 #include "logic/entities/subgineryobject.h"
 #include "synchronizer/qzlxservice.h"
+#include "synchronizer/variablemanager.h"
 #include "synchronizer/zlxclient.h"
 #include "zenkot/classid.h"
+#include "zenkot/units/jilbkdali.h"
 
 #include "support/messagecapture.h"
 
@@ -52,19 +54,20 @@ const QSet<QString> &pendingClasses()
         // Coworking and room booking
         "MeetingRoomObject", "WorkplaceObject", "EwsDemoObject", "EwsResourceObject",
         // Hardware
-        "TolvexObject", "NeskObject", "DaliObject", "VantoroObject", "KnxObject", "ObrikObject",
-        "VantoroDmRlObject", "KnxDmRlObject", "KnxMotorObject", "KnxTmpSensorObject", "ObrikDmObject",
+        "TolvexObject", "NeskObject", "KnxObject", "ObrikObject", "KnxDmRlObject", "KnxMotorObject", "KnxTmpSensorObject",
+        "ObrikDmObject",
         // Subgineries
         "AirObject", "CoworkingObject", "MechanicsObject", "WaterObject"};
     return names;
 }
 
 // Kinds that get no live object by design (the access group's door and
-// turnstile; a pool and the climate group's stove, which the client reports).
+// turnstile; a pool and the climate group's stove, which the client
+// reports; the Vantoro tunable white, which neither side serves).
 const QSet<QString> &withoutObjects()
 {
     static const QSet<QString> names{"enginery kind Door", "enginery kind Turnstile", "enginery kind Pool",
-                                     "enginery kind Stove"};
+                                     "enginery kind Stove", "provider kind VantoroTunableWhite"};
     return names;
 }
 
@@ -250,7 +253,8 @@ private slots:
     }
 
     // The demo's DALI-2 light sensor, presence sensor and push button sit
-    // on one bus address: the gateway joins them under one header.
+    // on one bus address, as the Ostrel line's two sensor instances do on
+    // theirs: the gateway joins each device's instances under one header.
     void dali2InstancesShareOneHeader()
     {
         SessionFixture f;
@@ -265,25 +269,41 @@ private slots:
         using P = Bam::ProviderType;
         const QSet<P::Enum> instanceKinds{P::DaliLightSensor, P::DaliPresenceSensor, P::DaliPushButton,
                                           P::OstrelDaliLightSensor, P::OstrelDaliPresenceSensor};
-        QVector<Dali2PvdCouple *> instances;
-        QSet<P::Enum> kinds;
+        // Per line: the plain DALI multisensor and the Ostrel sensor device.
+        QMap<int, QVector<Dali2PvdCouple *>> instances;
+        QMap<int, QSet<P::Enum>> kinds;
         for (const auto &r : f.session->root()->providers) {
             if (!instanceKinds.contains(r->type))
                 continue;
             auto *instance = dynamic_cast<Dali2PvdCouple *>(model->provider(r->id).data());
             QVERIFY2(instance, qPrintable(QString::number(r->id)));
-            instances << instance;
-            kinds << r->type;
+            instances[r->managerID] << instance;
+            kinds[r->managerID] << r->type;
         }
-        QCOMPARE(instances.size(), 3);
-        QCOMPARE(kinds, (QSet<P::Enum>{P::DaliLightSensor, P::DaliPresenceSensor, P::DaliPushButton}));
-        JointDali2Header *header = instances.first()->header();
-        QVERIFY(header);
-        for (Dali2PvdCouple *instance : qAsConst(instances))
-            QCOMPARE(instance->header(), header);
-        QCOMPARE(int(header->instanceCount()), 3);
-        // The device is addressed on its own, not as a group or broadcast.
-        QCOMPARE(instances.first()->headerDescriptor().binding, Bam::BusBinding::Device);
+        QCOMPARE(instances.keys(), (QList<int>{21, 927}));
+        QCOMPARE(kinds[21], (QSet<P::Enum>{P::DaliLightSensor, P::DaliPresenceSensor, P::DaliPushButton}));
+        QCOMPARE(kinds[927], (QSet<P::Enum>{P::OstrelDaliLightSensor, P::OstrelDaliPresenceSensor}));
+        QSet<JointDali2Header *> headers;
+        for (auto line = instances.cbegin(); line != instances.cend(); ++line) {
+            JointDali2Header *header = line->first()->header();
+            QVERIFY(header);
+            headers << header;
+            for (Dali2PvdCouple *instance : *line)
+                QCOMPARE(instance->header(), header);
+            QCOMPARE(int(header->instanceCount()), line->size());
+            // The device is addressed on its own, not as a group or broadcast.
+            QCOMPARE(line->first()->headerDescriptor().binding, Bam::BusBinding::Device);
+        }
+        QCOMPARE(headers.size(), 2);
+
+        // Every DALI line's bus unit answers from the gateway model's start,
+        // with no subscription from outside.
+        for (const auto &line : QVector<QPair<int, int>>{{21, 32090001}, {22, 31080001}, {927, 31090001}}) {
+            const QSharedPointer<ManagerCouple> couple = model->manager(line.first);
+            QVERIFY2(couple && dynamic_cast<Zenkot::JILbkDaliManager *>(couple.data()),
+                     qPrintable(QString::number(line.first)));
+            QVERIFY(couple->variableManager()->reader({line.first, line.second}));
+        }
     }
 };
 

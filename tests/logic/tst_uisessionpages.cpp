@@ -165,15 +165,15 @@ private slots:
         QVERIFY(session()->bamCfg()->logged());
         QQuickItem *list = itemNamed(root, "daliManagers");
         QTRY_VERIFY(list->isVisible());
-        QTRY_COMPARE(list->property("count").toInt(), 2); // the demo's DALI line and Vantoro gateway
+        QTRY_COMPARE(list->property("count").toInt(), 3); // the demo's DALI, Vantoro and Ostrel lines
         const QList<QQuickItem *> rows = itemsNamed(root, "daliManager");
         QVERIFY(!rows.isEmpty());
         // Each row's icon is a real image.
         const QList<QQuickItem *> icons = itemsNamed(root, "daliManagerIcon");
-        QCOMPARE(icons.size(), 2);
+        QCOMPARE(icons.size(), 3);
         for (QQuickItem *icon : icons)
             QTRY_COMPARE(icon->property("status").toInt(), 1); // Image.Ready
-        QCOMPARE(m_images->asked.size(), 2);
+        QCOMPARE(m_images->asked.size(), 3);
         const QPointF centre = rows.first()->mapToScene(QPointF(rows.first()->width() / 2, rows.first()->height() / 2));
         QTest::mouseClick(view.get(), Qt::LeftButton, {}, centre.toPoint());
         QTRY_COMPARE(session()->bamCfg()->managerIdx(),

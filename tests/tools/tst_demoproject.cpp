@@ -340,9 +340,14 @@ private slots:
             ProviderType::DaliEmergency, ProviderType::DaliRgbwaf, ProviderType::VantoroDimmer,
             ProviderType::KnxDimmer, ProviderType::KnxRelay, ProviderType::KnxMotor,
             ProviderType::KnxTemperatureSensor, ProviderType::ObrikDimmer, ProviderType::ObrikGroup,
-            ProviderType::EwsRoom, ProviderType::EwsEquipment, ProviderType::MercuryElectricMeter};
-        const QSet<int> managerKinds{ManagerType::Dali, ManagerType::Vantoro, ManagerType::Knx,
-                                     ManagerType::Obrik, ManagerType::Ews, ManagerType::Mercury};
+            ProviderType::EwsRoom, ProviderType::EwsEquipment, ProviderType::MercuryElectricMeter,
+            ProviderType::VantoroRelay, ProviderType::VantoroCombiLight, ProviderType::VantoroCombiPresence,
+            ProviderType::VantoroTunableWhite, ProviderType::OstrelDaliDimmer, ProviderType::OstrelDaliRelay,
+            ProviderType::OstrelDaliTunableWhite, ProviderType::OstrelDaliLightSensor,
+            ProviderType::OstrelDaliPresenceSensor, ProviderType::OstrelDaliCombiLight,
+            ProviderType::OstrelDaliCombiPresence};
+        const QSet<int> managerKinds{ManagerType::Dali, ManagerType::Vantoro, ManagerType::OstrelDali,
+                                     ManagerType::Knx, ManagerType::Obrik, ManagerType::Ews, ManagerType::Mercury};
         QSet<int> seenManagers;
         for (const Manager *m : managers) {
             QVERIFY2(managerKinds.contains(m->type), qPrintable(QString::number(m->id)));

@@ -131,7 +131,13 @@ QByteArray managers()
                              {QStringLiteral("domain"), QStringLiteral("DEMO")},
                              {QStringLiteral("timeZoneIndex"), 145},
                              {QStringLiteral("daysToPasswordExpirationWarning"), 7}}),
-         manager(26, ManagerType::Mercury, "Energy meters", 11, mqttBus("demo/mercury/1", 5000))});
+         manager(26, ManagerType::Mercury, "Energy meters", 11, mqttBus("demo/mercury/1", 5000)),
+         manager(927, ManagerType::OstrelDali, "Ostrel DALI line", 11,
+                 QJsonObject{{QStringLiteral("class"), 1},
+                             {QStringLiteral("module"), 1},
+                             {QStringLiteral("channel"), 1},
+                             {QStringLiteral("interface"), QStringLiteral("dali0")},
+                             {QStringLiteral("pollRate"), 1000}})});
 }
 
 QJsonObject provider(int id, ProviderType::Enum type, const QString &name, int manager, const QJsonObject &attributes)
@@ -174,6 +180,30 @@ QByteArray providers()
     for (int channel = 1; channel <= 7; ++channel)
         list.append(provider(110 + channel, P::VantoroDimmer, QStringLiteral("Vantoro channel %1").arg(channel), 22,
                              QJsonObject{{QStringLiteral("channel"), channel}}));
+    // The Vantoro line's other kinds; its tunable white has no class on
+    // either side and is refused (reported once as an unknown kind).
+    list.append(provider(1058, P::VantoroRelay, QStringLiteral("Vantoro relay"), 22,
+                         QJsonObject{{QStringLiteral("channel"), 8}}));
+    list.append(provider(1059, P::VantoroCombiLight, QStringLiteral("Vantoro combi light"), 22,
+                         QJsonObject{{QStringLiteral("channel"), 9}}));
+    list.append(provider(1060, P::VantoroCombiPresence, QStringLiteral("Vantoro combi presence"), 22,
+                         QJsonObject{{QStringLiteral("channel"), 10}}));
+    list.append(provider(1061, P::VantoroTunableWhite, QStringLiteral("Vantoro tunable white"), 22,
+                         QJsonObject{{QStringLiteral("channel"), 11}}));
+    // The Ostrel line: gear, a DALI-2 sensor device with two instances on
+    // one address, and the combined sensors.
+    list.append(provider(1051, P::OstrelDaliDimmer, QStringLiteral("Ostrel dimmer"), 927, daliDevice(1)));
+    list.append(provider(1052, P::OstrelDaliRelay, QStringLiteral("Ostrel relay"), 927, daliDevice(2)));
+    list.append(provider(1053, P::OstrelDaliTunableWhite, QStringLiteral("Ostrel tunable white"), 927,
+                         daliDevice(3)));
+    list.append(provider(1054, P::OstrelDaliLightSensor, QStringLiteral("Ostrel sensor light"), 927,
+                         with(daliDevice(10), "instance", 0)));
+    list.append(provider(1055, P::OstrelDaliPresenceSensor, QStringLiteral("Ostrel sensor presence"), 927,
+                         with(daliDevice(10), "instance", 1)));
+    list.append(provider(1056, P::OstrelDaliCombiLight, QStringLiteral("Ostrel combi light"), 927,
+                         daliDevice(11)));
+    list.append(provider(1057, P::OstrelDaliCombiPresence, QStringLiteral("Ostrel combi presence"), 927,
+                         daliDevice(12)));
     // The KNX line's devices: the hardware pages show them; the demo gateway
     // has no KNX devices, so no enginery is built on them.
     list.append(provider(121, P::KnxDimmer, QStringLiteral("KNX dimmer"), 23, knx("1/1/1", "1/0/1")));

@@ -9,7 +9,8 @@ void HardwareUnits::bind(int deviceClassId, QObject *parent, Synchronizer::IKiro
     for (Entry &entry : m_entries) {
         entry.classId = deviceClassId + entry.number;
         entry.reader->setClassId(entry.classId);
-        entry.object->setParent(parent);
+        if (entry.object)
+            entry.object->setParent(parent);
         if (entry.gateway)
             entry.gateway->setWriter(writer);
     }

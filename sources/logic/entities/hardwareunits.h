@@ -29,7 +29,10 @@ public:
     template<typename Unit>
     void add(Unit &unit, int number)
     {
-        Entry entry{&unit, &unit, nullptr, number, 0};
+        Entry entry{&unit, nullptr, nullptr, number, 0};
+        // A plain reader (a run unit) has no QObject to parent.
+        if constexpr (std::is_base_of_v<QObject, Unit>)
+            entry.object = &unit;
         if constexpr (std::is_base_of_v<Zenkot::LbkFUnitBase, Unit>)
             entry.gateway = &unit;
         m_entries.append(entry);

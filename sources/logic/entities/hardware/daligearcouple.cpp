@@ -11,12 +11,7 @@ JointDaliDmRlCouple::JointDaliDmRlCouple(const Bam::Provider *record, Synchroniz
 {
     units().addInOrder(DaliGearUnit::identity, m_gtin, m_gtinOem, m_serial, m_serialOem, m_firmwareVersion,
                        m_hardwareVersion, m_binding, m_bindingGroup, m_bindingDevice);
-    m_types.values = {6};
-    for (auto *level : {&m_currentLevelRaw, &m_physicalMinLevelRaw, &m_minLevelRaw})
-        level->value = 85;
-    m_maxLevelRaw.value = 254;
-    m_powerOnLevelRaw.value = 255;
-    m_systemFailureLevelRaw.value = 255;
+    startAsSimulatedGear();
     m_gtin.value = SimulatedDali::gtin();
     m_gtinOem.value = SimulatedDali::gtin();
     m_serial.value = SimulatedDali::serial();

@@ -50,6 +50,18 @@ public:
     Zenkot::DMCurve::Enum dimmingCurve() const override { return m_dimmingCurve.value; }
 
 protected:
+    // The simulated gear's values: device type 6, levels
+    // 85/85/85/254/255/255 (plain assignments: nothing is sent).
+    void startAsSimulatedGear()
+    {
+        m_types.values = {6};
+        for (auto *level : {&m_currentLevelRaw, &m_physicalMinLevelRaw, &m_minLevelRaw})
+            level->value = 85;
+        m_maxLevelRaw.value = 254;
+        m_powerOnLevelRaw.value = 255;
+        m_systemFailureLevelRaw.value = 255;
+    }
+
     Zenkot::quint8LbkValVectorFUnit<1> m_types;
     Zenkot::LbkFUnit<bool> m_discovery;
     Zenkot::LbkFUnit<quint8> m_currentLevelRaw;
@@ -63,6 +75,18 @@ protected:
     Zenkot::LbkEnumFUnit<Zenkot::FadeTime::Enum> m_fadeTime;
     Zenkot::LbkEnumFUnit<Zenkot::FadeRate::Enum> m_fadeRate;
     Zenkot::LbkEnumFUnit<Zenkot::DMCurve::Enum> m_dimmingCurve;
+};
+
+// Gear of attribute record T that starts as the simulated gear.
+template<typename T>
+class SimulatedDaliPvdCouple : public DaliPvdCouple<T>
+{
+public:
+    SimulatedDaliPvdCouple(const Bam::Provider *record, Synchronizer::IKiroManager *session)
+        : DaliPvdCouple<T>(record, session)
+    {
+        this->startAsSimulatedGear();
+    }
 };
 
 // A plain DALI or Ostrel DALI gear as the demo plays it: device type 6,

@@ -7,24 +7,34 @@
 
 #include "app/monotonicclock.h"
 #include "logic/entities/dali2binding.h"
+#include "logic/entities/entityoptions.h"
+#include "logic/entities/hardware/combisensors.h"
 #include "logic/entities/hardware/dali2couples.h"
 #include "logic/entities/hardware/dali2objects.h"
 #include "logic/entities/hardware/daligearcouple.h"
 #include "logic/entities/hardware/daligearobject.h"
+#include "logic/entities/hardware/dalimanagers.h"
+#include "logic/entities/hardware/vantorogear.h"
 #include "logic/entities/kindrules.h"
 #include "logic/entities/lbkentities.h"
 #include "synchronizer/gatewaytesting.h"
+#include "synchronizer/lkirosession.h"
+#include "synchronizer/variablemanager.h"
 #include "synchronizer/qzlxservice.h"
 #include "synchronizer/tooltesting.h"
 #include "synchronizer/zlxclient.h"
+#include "zenkot/busdata.h"
+#include "zenkot/classid.h"
 #include "zenkot/enumdata.h"
 #include "zenkot/flagsdata.h"
 #include "zenkot/idxvaldata.h"
 #include "zenkot/itemfactories.h"
 #include "zenkot/valvectordata.h"
 
+#include "support/privatebroker.h"
 #include "support/tempenvironment.h"
 
+#include <QDataStream>
 #include <QElapsedTimer>
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -75,6 +85,55 @@ Zenkot::BusAddress address(BusBinding::Enum binding, quint8 number)
     return Zenkot::BusAddress(binding, number);
 }
 
+template<typename E>
+Zenkot::SynDataBase *enumData(E value)
+{
+    return Zenkot::makeEnumData(value, Zenkot::enumKeyPrefix<E>());
+}
+
+// How many units are registered under id in the class id range of kind.
+int registeredUnits(RecordingManager &session, int id, int kind)
+{
+    int count = 0;
+    for (int unit = kind + 1; unit < kind + 100; ++unit)
+        count += session.variableManager()->reader({id, unit}) ? 1 : 0;
+    return count;
+}
+
+// The server a line hangs under (its topics run from the server down).
+class LineServer : public ServerObjTemplate<Bam::Attributes>
+{
+public:
+    using ServerObjTemplate::ServerObjTemplate;
+    int classId() const override { return 0; }
+};
+
+QExplicitlySharedDataPointer<Bam::Manager> lineRecord(int id, Bam::ManagerType::Enum type, int server = 3)
+{
+    QJsonObject json = entityJson(id, keyOf(type), QStringLiteral("Line %1").arg(id));
+    json.insert("serverID", server);
+    return record<Bam::Manager>(json);
+}
+
+Zenkot::SynItem *scanRequest(int id, int classId, quint32 index)
+{
+    auto *payload = new Zenkot::BusSaveRequestData;
+    payload->index = index;
+    payload->command = Zenkot::BusCommand::scan;
+    return request(Zenkot::Action::run, id, classId, payload);
+}
+
+// The sent items of one action, in order.
+QVector<const Zenkot::SynItem *> sentOf(const RecordingManager &session, Zenkot::Action::Enum action)
+{
+    QVector<const Zenkot::SynItem *> items;
+    for (const auto &item : session.sent) {
+        if (item->action == action)
+            items << item.data();
+    }
+    return items;
+}
+
 } // namespace
 
 Q_DECLARE_METATYPE(Zenkot::BusAddress)
@@ -122,7 +181,8 @@ private slots:
         for (P::Enum type : {P::DaliDimmer, P::DaliRelay, P::DaliTunableWhite, P::DaliRgbwaf, P::DaliEmergency,
                              P::OstrelDaliDimmer, P::OstrelDaliRelay, P::OstrelDaliTunableWhite, P::DaliLightSensor,
                              P::OstrelDaliLightSensor, P::DaliPresenceSensor, P::OstrelDaliPresenceSensor,
-                             P::DaliPushButton})
+                             P::DaliPushButton, P::VantoroDimmer, P::VantoroRelay, P::VantoroCombiLight,
+                             P::VantoroCombiPresence, P::OstrelDaliCombiLight, P::OstrelDaliCombiPresence})
             QTest::newRow(qPrintable(keyOf(type))) << int(type);
     }
     void kindsAreComplete()
@@ -132,6 +192,23 @@ private slots:
         const KindRule couple = providerCoupleRule(P::Enum(type));
         QVERIFY(object.action == KindRule::Build && EntityCreators::global().has(object.className));
         QVERIFY(couple.action == KindRule::Build && CoupleCreators::global().providers.contains(couple.className));
+    }
+
+    // Every DALI line has its object and couple; the Vantoro tunable white
+    // has neither.
+    void linesAreComplete()
+    {
+        using M = Bam::ManagerType;
+        for (M::Enum type : {M::Dali, M::Vantoro, M::OstrelDali}) {
+            const KindRule object = managerRule(type, EntityOptions::current());
+            const KindRule couple = managerCoupleRule(type);
+            QVERIFY2(object.action == KindRule::Build && EntityCreators::global().managers.contains(object.className),
+                     qPrintable(keyOf(type)));
+            QVERIFY2(couple.action == KindRule::Build && CoupleCreators::global().managers.contains(couple.className),
+                     qPrintable(keyOf(type)));
+        }
+        QVERIFY(!EntityCreators::global().has(providerRule(P::VantoroTunableWhite).className));
+        QVERIFY(!CoupleCreators::global().has(providerCoupleRule(P::VantoroTunableWhite).className));
     }
 
     // Class ids by provider type on both sides: the device's, a sample of
@@ -172,6 +249,21 @@ private slots:
                                         << QVector<int>{32090862, 32090829, 32090802} << "";
         QTest::newRow("push button of any type") << "JointDali2Btn" << int(P::DaliLightSensor) << 32090800
                                                  << QVector<int>{32090862} << "";
+        QTest::newRow("VantoroDimmer") << "VantoroDmRl" << int(P::VantoroDimmer) << 31080100
+                                       << QVector<int>{31080111, 31080112, 31080130, 31080131} << "";
+        QTest::newRow("VantoroRelay") << "VantoroDmRl" << int(P::VantoroRelay) << 31080100
+                                      << QVector<int>{31080211, 31080212, 31080230, 31080231} << "";
+        QTest::newRow("VantoroCombiLight") << "VantoroCL" << int(P::VantoroCombiLight) << 31080300
+                                           << QVector<int>{31080311, 31080312, 31080318} << "";
+        QTest::newRow("VantoroCombiPresence") << "VantoroCP" << int(P::VantoroCombiPresence) << 31080400
+                                              << QVector<int>{31080411, 31080415, 31080418} << "";
+        QTest::newRow("OstrelDaliCombiLight") << "OstrelDaliCL" << int(P::OstrelDaliCombiLight) << 31090300
+                                              << QVector<int>{31090341, 31090346, 31090381, 31090383, 31090317}
+                                              << "";
+        QTest::newRow("OstrelDaliCombiPresence") << "OstrelDaliCP" << int(P::OstrelDaliCombiPresence) << 31090400
+                                                 << QVector<int>{31090442, 31090482, 31090412, 31090418} << "";
+        QTest::newRow("Vantoro gear of another type") << "VantoroDmRl" << int(P::VantoroCombiLight) << 0
+                                                      << QVector<int>() << "";
         QTest::newRow("gear of another type") << gear << int(P::KnxDimmer) << 0 << QVector<int>() << "";
         QTest::newRow("light sensor of another type") << "JointDali2LS" << int(P::DaliPresenceSensor) << 0
                                                       << QVector<int>() << "";
@@ -187,7 +279,9 @@ private slots:
         QFETCH(QString, part);
         // A KNX record has attributes of its own kind.
         const auto record = providerRecord(7, P::Enum(type),
-                                           type == P::KnxDimmer ? QJsonObject() : binding(BusBinding::Device, 4));
+                                           type == P::KnxDimmer           ? QJsonObject()
+                                           : kind.startsWith("Vantoro") ? QJsonObject{{"channel", 4}}
+                                                                        : binding(BusBinding::Device, 4));
 
         RecordingManager objectSession;
         std::unique_ptr<ProviderObject> object(makeObject(kind + "Object", *record, &objectSession));
@@ -286,6 +380,13 @@ private slots:
                                             << int(BusBinding::Device) << address(BusBinding::Group, 3);
         QTest::newRow("instance without attributes") << int(P::DaliLightSensor) << QJsonObject() << 32090612 << 9
                                                      << address(BusBinding::Broadcast, 255);
+        QTest::newRow("combi light, device 17") << int(P::OstrelDaliCombiLight) << binding(BusBinding::Device, 4)
+                                                << 31090382 << 17 << address(BusBinding::Device, 17);
+        QTest::newRow("combi presence, binding kind") << int(P::OstrelDaliCombiPresence)
+                                                      << binding(BusBinding::Device, 4) << 31090481
+                                                      << int(BusBinding::Group) << address(BusBinding::Device, 4);
+        QTest::newRow("combi presence, group 6") << int(P::OstrelDaliCombiPresence) << binding(BusBinding::Group, 2)
+                                                 << 31090483 << 6 << address(BusBinding::Group, 6);
     }
     void objectFollowsReceivedBinding()
     {
@@ -552,6 +653,402 @@ private slots:
 
     // The gear couples answer the client's gets and sets through the
     // gateway service, with their start values.
+    // A line's object registers its bus unit under the line's own bus id and
+    // listens on the one "Bus" topic, both only while used: two users
+    // register once, the second leaving drops the topic, then the unit.
+    void lineRegistersItsBusWhileUsed_data()
+    {
+        using M = Bam::ManagerType;
+        QTest::addColumn<int>("type");
+        QTest::addColumn<int>("busClassId");
+        QTest::addColumn<QString>("topicTail");
+        QTest::newRow("Dali") << int(M::Dali) << 32090001 << "/Dali/12/Bus";
+        QTest::newRow("Vantoro") << int(M::Vantoro) << 31080001 << "/Vantoro/12/Bus";
+        QTest::newRow("OstrelDali") << int(M::OstrelDali) << 31090001 << "/OstrelDali/12/Bus";
+    }
+    void lineRegistersItsBusWhileUsed()
+    {
+        QFETCH(int, type);
+        QFETCH(int, busClassId);
+        QFETCH(QString, topicTail);
+        RecordingManager session;
+        auto topics = QSharedPointer<ProbingTopics>::create();
+        topics->setProjectId(7);
+        session.topics = topics;
+        const auto record = lineRecord(12, Bam::ManagerType::Enum(type));
+        const KindRule rule = managerRule(Bam::ManagerType::Enum(type), EntityOptions::current());
+        ProviderList providers;
+        QSharedPointer<ManagerObject> line(
+            EntityCreators::global().managers.value(rule.className)(record.data(), providers, &session));
+        const auto server = QSharedPointer<LineServer>::create(
+            EntityTesting::record<Bam::Server>(entityJson(3, "Nesk")).data(), ServerShell::Managers(),
+            &session);
+        line->setOwner(server);
+        auto *bus = dynamic_cast<Zenkot::JIFRLDaliManager *>(line.data());
+        QVERIFY(bus);
+        QCOMPARE(bus->bus(), bus->bus());
+        QCOMPARE(bus->bus()->classId(), busClassId);
+        QCOMPARE(line->classId(), busClassId - 1);
+        auto registered = [&session, busClassId] { return session.variableManager()->reader({12, busClassId}); };
+        topics->probe = [&registered] { return registered() != nullptr; };
+
+        QVERIFY(!registered());
+        QCOMPARE(line->subscribe(), 1);
+        QCOMPARE(registered(), bus->bus());
+        QCOMPARE(line->subscribe(), 2);
+        QCOMPARE(topics->subscribed.size(), 1);
+        QVERIFY2(topics->subscribed.first().startsWith("Zenkot/State/7/Hardware/"), qPrintable(topics->subscribed.first()));
+        QVERIFY2(topics->subscribed.first().endsWith(topicTail), qPrintable(topics->subscribed.first()));
+        // Only the line's own bus id.
+        for (int other : {32090001, 31080001, 31090001}) {
+            if (other != busClassId)
+                QVERIFY(!session.variableManager()->reader({12, other}));
+        }
+        QCOMPARE(line->unsubscribe(), 1);
+        QVERIFY(registered());
+        QVERIFY(topics->unsubscribed.isEmpty());
+        QCOMPARE(line->unsubscribe(), 0);
+        QCOMPARE(topics->unsubscribed, topics->subscribed);
+        QCOMPARE(topics->registeredAtUnsubscribe, QVector<bool>{true});
+        QVERIFY(!registered());
+
+        // Dropped while used: its reader goes with it (nothing dangles), and
+        // no channel of its bus unit reports after that.
+        QCOMPARE(line->subscribe(), 1);
+        QSignalSpy changes(&bus->bus()->getResponse, &QMutable::changed);
+        line.reset();
+        QVERIFY(!registered());
+        QCOMPARE(topics->unsubscribed.size(), 2);
+        QCOMPARE(changes.count(), 0);
+    }
+
+    // The plain DALI line's topic in both protocol layouts.
+    void lineBusTopic_data()
+    {
+        QTest::addColumn<bool>("tolvex");
+        QTest::addColumn<QString>("topic");
+        QTest::newRow("zenkot") << false << "Zenkot/State/7/Hardware/AppServer/3/Dali/12/Bus";
+        QTest::newRow("tolvex") << true << "Tolvex/State/7/Hardware/Dali/12/Bus";
+    }
+    void lineBusTopic()
+    {
+        QFETCH(bool, tolvex);
+        QFETCH(QString, topic);
+        EntityOptions::setProvider([tolvex] {
+            EntityOptions options;
+            options.useTolvexProto = tolvex;
+            return options;
+        });
+        RecordingManager session;
+        auto topics = QSharedPointer<RecordingTopics>::create();
+        topics->setProjectId(7);
+        session.topics = topics;
+        ProviderList providers;
+        const auto record = lineRecord(12, Bam::ManagerType::Dali);
+        const auto line = QSharedPointer<DaliObject>::create(record.data(), providers, &session);
+        const auto server = QSharedPointer<LineServer>::create(
+            EntityTesting::record<Bam::Server>(entityJson(3, "Nesk")).data(), ServerShell::Managers(),
+            &session);
+        line->setOwner(server);
+        line->subscribe();
+        EntityOptions::setProvider(nullptr);
+        QCOMPARE(topics->subscribed, QStringList{topic});
+        line->unsubscribe();
+    }
+
+    // The gateway side: a line's couple answers on its bus id from
+    // construction on; a scan reports each provider couple once, as the
+    // line's kind of device record, then progress 100 last.
+    void lineCoupleScansItsProviders()
+    {
+        RecordingManager session;
+        const auto vantoroRecords = QVector<QExplicitlySharedDataPointer<Bam::Provider>>{
+            providerRecord(31, P::VantoroDimmer, {{"channel", 1}}, 40),
+            providerRecord(32, P::VantoroRelay, {{"channel", 2}}, 40),
+            providerRecord(33, P::VantoroCombiLight, {{"channel", 3}}, 40),
+            providerRecord(34, P::VantoroCombiPresence, {{"channel", 4}}, 40)};
+        ProviderList vantoroProviders;
+        for (const auto &record : vantoroRecords) {
+            vantoroProviders << QSharedPointer<ProviderShell>(
+                makeCouple(providerCoupleRule(record->type).className, *record, &session));
+        }
+        const auto vantoroRecord = lineRecord(40, Bam::ManagerType::Vantoro);
+        VantoroCouple vantoro(vantoroRecord.data(), vantoroProviders, &session);
+
+        const auto ostrelRecords = QVector<QExplicitlySharedDataPointer<Bam::Provider>>{
+            providerRecord(51, P::OstrelDaliCombiLight, binding(BusBinding::Device, 11), 50),
+            providerRecord(52, P::OstrelDaliCombiPresence, binding(BusBinding::Device, 12), 50)};
+        ProviderList ostrelProviders;
+        for (const auto &record : ostrelRecords) {
+            ostrelProviders << QSharedPointer<ProviderShell>(
+                makeCouple(providerCoupleRule(record->type).className, *record, &session));
+        }
+        const auto ostrelRecord = lineRecord(50, Bam::ManagerType::OstrelDali);
+        OstrelDaliCouple ostrel(ostrelRecord.data(), ostrelProviders, &session);
+
+        ProviderList none;
+        const auto daliRecord = lineRecord(60, Bam::ManagerType::Dali);
+        DaliCouple dali(daliRecord.data(), none, &session);
+        auto *get = new Zenkot::BusGetRequestData;
+        get->index = 0;
+        deliver(session, request(Zenkot::Action::get, 60, 32090001, get));
+        QCOMPARE(session.acked.size(), 1);
+        QCOMPARE(session.acked.first()->address()->classId, 32090001);
+
+        session.clear();
+        deliver(session, scanRequest(40, 31080001, 1));
+        QVector<const Zenkot::SynItem *> found = sentOf(session, Zenkot::Action::found);
+        QCOMPARE(found.size(), 4);
+        QMap<int, QJsonObject> devices;
+        for (const Zenkot::SynItem *item : found)
+            devices.insert(item->data()->save().value("value").toObject().value("address").toInt(), item->data()->save().value("value").toObject());
+        QCOMPARE(devices.keys(), (QList<int>{1, 2, 3, 4}));
+        QCOMPARE(devices[1].value("version"), QJsonValue("20"));
+        QCOMPARE(devices[2].value("version"), QJsonValue("20"));
+        QCOMPARE(devices[2].value("maxLevelRaw"), QJsonValue(254));
+        QCOMPARE(devices[3].value("version"), QJsonValue("2"));
+        QCOMPARE(devices[3].value("types"), QJsonValue(QJsonArray{127}));
+        QCOMPARE(devices[4].value("version"), QJsonValue("2"));
+        QCOMPARE(devices[4].value("types"), QJsonValue(QJsonArray{126}));
+        const QVector<const Zenkot::SynItem *> progress = sentOf(session, Zenkot::Action::progress);
+        QVERIFY(!progress.isEmpty());
+        QCOMPARE(progress.last()->data()->save().value("value").toDouble(), 100.0);
+        for (const Zenkot::SynItem *item : progress)
+            QVERIFY(item->timestamp <= progress.last()->timestamp);
+
+        session.clear();
+        deliver(session, scanRequest(50, 31090001, 1));
+        found = sentOf(session, Zenkot::Action::found);
+        QCOMPARE(found.size(), 2);
+        const QJsonObject light = found[0]->data()->save().value("value").toObject();
+        const QJsonObject presence = found[1]->data()->save().value("value").toObject();
+        QCOMPARE(light.value("serial"), QJsonValue("0123456789abcdef"));
+        QVERIFY2(light.contains("mode") && light.contains("tuningSpeed") && light.contains("targetLuminosity"),
+                 qPrintable(text(light)));
+        QVERIFY(!light.contains("currentLuminosity") && !light.contains("discovery"));
+        QCOMPARE(presence.value("delay"), jsonOf(enumData<Zenkot::CPDelay::Enum>(Zenkot::CPDelay::d30s)));
+        QCOMPARE(presence.value("sensitivity"), QJsonValue(0));
+        QCOMPARE(presence.value("targetLevelRaw"), QJsonValue(1));
+        QCOMPARE(presence.value("targetLevel"), QJsonValue(0.0));
+        QCOMPARE(sentOf(session, Zenkot::Action::progress).last()->data()->save().value("value").toDouble(), 100.0);
+    }
+
+    // Vantoro gear: addressed by its channel; the couple plays the
+    // simulated gear and keeps what is set.
+    void vantoroGear()
+    {
+        RecordingManager session;
+        const auto record = providerRecord(12, P::VantoroRelay, {{"channel", 12}});
+        VantoroDmRlObject object(record.data(), &session);
+        QCOMPARE(object.busAddress(), address(BusBinding::Device, 12));
+        object.setVersion(QStringLiteral("21"));
+        QCOMPARE(object.version()->stored().value, QStringLiteral("21"));
+
+        VantoroDmRlCouple couple(record.data(), &session);
+        QCOMPARE(couple.busAddress(), address(BusBinding::Device, 12));
+        QVERIFY(couple.stateItems().isEmpty());
+        QCOMPARE(answer(session, 12, 31080211), QJsonValue("20"));
+        QCOMPARE(answer(session, 12, 31080212), QJsonValue(QJsonArray{6}));
+        QCOMPARE(answer(session, 12, 31080220), QJsonValue(254));
+        QCOMPARE(answer(session, 12, 31080230), jsonOf(enumData<Zenkot::FadeRate::Enum>(Zenkot::FadeRate::fr3580)));
+        const QJsonValue slower = jsonOf(enumData<Zenkot::FadeRate::Enum>(Zenkot::FadeRate::Enum(7)));
+        deliver(session, GatewayTesting::setItem(12, 31080230, enumData<Zenkot::FadeRate::Enum>(Zenkot::FadeRate::Enum(7)),
+                                                 QUuid::createUuid()));
+        QCOMPARE(answer(session, 12, 31080230), slower);
+        QCOMPARE(couple.fadeRate(), Zenkot::FadeRate::Enum(7));
+    }
+
+    // Combined sensors: start values, registered units per side, the
+    // presence test swallowed, the Ostrel binding followed.
+    void combiSensorUnits_data()
+    {
+        QTest::addColumn<QString>("kind");
+        QTest::addColumn<int>("type");
+        QTest::addColumn<int>("classId");
+        QTest::addColumn<int>("objectUnits");
+        QTest::addColumn<int>("coupleUnits");
+        QTest::newRow("VantoroCombiLight") << "VantoroCL" << int(P::VantoroCombiLight) << 31080300 << 8 << 8;
+        QTest::newRow("VantoroCombiPresence") << "VantoroCP" << int(P::VantoroCombiPresence) << 31080400 << 8 << 9;
+        QTest::newRow("OstrelDaliCombiLight") << "OstrelDaliCL" << int(P::OstrelDaliCombiLight) << 31090300 << 16
+                                              << 16;
+        QTest::newRow("OstrelDaliCombiPresence") << "OstrelDaliCP" << int(P::OstrelDaliCombiPresence) << 31090400
+                                                 << 16 << 17;
+    }
+    void combiSensorUnits()
+    {
+        QFETCH(QString, kind);
+        QFETCH(int, type);
+        QFETCH(int, classId);
+        QFETCH(int, objectUnits);
+        QFETCH(int, coupleUnits);
+        const auto record = providerRecord(
+            8, P::Enum(type), kind.startsWith("Vantoro") ? QJsonObject{{"channel", 8}} : binding(BusBinding::Device, 8));
+        RecordingManager objectSession;
+        std::unique_ptr<ProviderObject> object(makeObject(kind + "Object", *record, &objectSession));
+        QVERIFY(object);
+        QCOMPARE(object->classId(), classId);
+        QCOMPARE(dynamic_cast<Zenkot::JIFRLDaliDevice *>(object.get())->busAddress(), address(BusBinding::Device, 8));
+        QCOMPARE(registeredUnits(objectSession, 8, classId), 0);
+        object->subscribe();
+        object->subscribe();
+        QCOMPARE(registeredUnits(objectSession, 8, classId), objectUnits);
+        object->unsubscribe();
+        object->unsubscribe();
+        QCOMPARE(registeredUnits(objectSession, 8, classId), 0);
+
+        RecordingManager coupleSession;
+        std::unique_ptr<ProviderCouple> couple(makeCouple(kind + "Couple", *record, &coupleSession));
+        QVERIFY(couple);
+        QCOMPARE(couple->classId(), classId);
+        QCOMPARE(registeredUnits(coupleSession, 8, classId), coupleUnits);
+    }
+
+    void combiCouplesStart()
+    {
+        RecordingManager session;
+        const auto light = providerRecord(5, P::VantoroCombiLight, {{"channel", 5}});
+        VantoroCLCouple lightCouple(light.data(), &session);
+        QCOMPARE(answer(session, 5, 31080312), QJsonValue(QJsonArray{127}));
+        QCOMPARE(answer(session, 5, 31080311), QJsonValue("2"));
+        QCOMPARE(lightCouple.targetGroup(), quint8(255));
+        QVERIFY(answer(session, 5, 31080314) != QJsonValue(QJsonValue::Undefined));
+        QCOMPARE(answer(session, 5, 31080315), jsonOf(enumData<Zenkot::CLMode::Enum>(Zenkot::CLMode::Threshold)));
+
+        const auto presence = providerRecord(6, P::VantoroCombiPresence, {{"channel", 6}});
+        VantoroCPCouple presenceCouple(presence.data(), &session);
+        QCOMPARE(answer(session, 6, 31080412), QJsonValue(QJsonArray{126}));
+        QCOMPARE(answer(session, 6, 31080417), QJsonValue(1));
+        QCOMPARE(answer(session, 6, 31080418), QJsonValue(0.0));
+        QCOMPARE(answer(session, 6, 31080415), jsonOf(enumData<Zenkot::CPDelay::Enum>(Zenkot::CPDelay::d30s)));
+
+        // The presence test: taken, never answered, nothing changes.
+        const auto ostrel = providerRecord(7, P::OstrelDaliCombiPresence, binding(BusBinding::Group, 3));
+        OstrelDaliCPCouple ostrelCouple(ostrel.data(), &session);
+        session.clear();
+        deliver(session, request(Zenkot::Action::run, 7, 31090419));
+        QVERIFY(session.sent.isEmpty());
+        QVERIFY(session.acked.isEmpty());
+        QCOMPARE(ostrelCouple.targetLevelRaw(), quint8(1));
+        QCOMPARE(ostrelCouple.delay(), Zenkot::CPDelay::d30s);
+        QCOMPARE(ostrelCouple.address(), quint8(255));
+        QCOMPARE(answer(session, 7, 31090442), QJsonValue("0123456789abcdef"));
+        QCOMPARE(answer(session, 7, 31090445), QJsonValue("1.0"));
+
+        // The project's binding as the initial items.
+        QVector<Zenkot::SynItem *> items = ostrelCouple.stateItems();
+        QCOMPARE(items.size(), 2);
+        QCOMPARE(items[0]->address()->classId, 31090481);
+        QCOMPARE(items[1]->address()->classId, 31090483);
+        QCOMPARE(items[1]->data()->save().value("value").toInt(), 3);
+        qDeleteAll(items);
+        const auto broadcast = providerRecord(9, P::OstrelDaliCombiLight, binding(BusBinding::Broadcast));
+        OstrelDaliCLCouple broadcastCouple(broadcast.data(), &session);
+        items = broadcastCouple.stateItems();
+        QCOMPARE(items.size(), 1);
+        qDeleteAll(items);
+        QCOMPARE(broadcastCouple.busAddress(), address(BusBinding::Broadcast, 255));
+    }
+
+    // The combined sensors' setters store locally and send nothing; the
+    // measured luminosity has none.
+    void combiSettersStoreLocally()
+    {
+        RecordingManager session;
+        const auto record = providerRecord(4, P::OstrelDaliCombiLight, binding(BusBinding::Device, 9));
+        OstrelDaliCLObject object(record.data(), &session);
+        const auto presenceRecord = providerRecord(5, P::VantoroCombiPresence, {{"channel", 5}});
+        VantoroCPObject presence(presenceRecord.data(), &session);
+        session.clear();
+        object.setTargetLuminosity(450);
+        object.setMode(Zenkot::CLMode::Constant);
+        QCOMPARE(object.targetLuminosity()->stored().value, quint16(450));
+        QVERIFY(object.targetLuminosity()->stored().isValid());
+        QVERIFY(object.targetLuminosity()->stored().timestamp().isNull());
+        QCOMPARE(object.mode()->stored().value, Zenkot::CLMode::Constant);
+        QVERIFY(!object.currentLuminosity()->stored().isValid());
+        // Raw and numeric target levels are separate units.
+        presence.setTargetLevel(0.375);
+        QCOMPARE(presence.targetLevel()->stored().value, 0.375);
+        QVERIFY(!presence.targetLevelRaw()->stored().isValid());
+        presence.setTargetLevelRaw(96);
+        QCOMPARE(presence.targetLevel()->stored().value, 0.375);
+        QCOMPARE(presence.targetLevelRaw()->stored().value, quint8(96));
+        QVERIFY(session.sent.isEmpty());
+    }
+
+    // Over a private broker: a bus state published on a line's "Bus" topic
+    // reaches the subscribed line's state channel; a line nobody uses
+    // receives nothing.
+    void lineStateOverTheBroker()
+    {
+        Synchronizer::SessionOptions::setProvider([] {
+            Synchronizer::SessionOptions options;
+            options.projectSrc = Synchronizer::SessionOptions::MQTT;
+            options.useTolvexProto = false;
+            return options;
+        });
+        TestSupport::PrivateBroker broker;
+        QVERIFY(broker.start());
+        QVERIFY(broker.publish({"-t", "Project/91/Kpz", "-f", m_archive, "-r"}));
+        Synchronizer::LKiroSession session;
+        QByteArray parameters;
+        {
+            QDataStream stream(&parameters, QIODevice::WriteOnly);
+            stream << QUrl(QStringLiteral("mqtt://127.0.0.1:%1").arg(broker.port())) << 2 << false;
+        }
+        session.kpzStart(Synchronizer::ProjectType::broker, parameters, QString());
+        QTRY_VERIFY_WITH_TIMEOUT(session.isReady(), 15000);
+        // As the client session does once it has read the project.
+        session.mqttManager()->setProjectId(91);
+
+        ProviderList none;
+        const auto server = QSharedPointer<LineServer>::create(
+            EntityTesting::record<Bam::Server>(entityJson(3, "Nesk")).data(), ServerShell::Managers(),
+            &session);
+        const auto usedRecord = lineRecord(12, Bam::ManagerType::Dali);
+        const auto used = QSharedPointer<DaliObject>::create(usedRecord.data(), none, &session);
+        const auto idleRecord = lineRecord(13, Bam::ManagerType::Dali);
+        const auto idle = QSharedPointer<DaliObject>::create(idleRecord.data(), none, &session);
+        used->setOwner(server);
+        idle->setOwner(server);
+        {
+            QMutexLocker lock(used->variableMutex());
+            used->subscribe();
+        }
+        QSignalSpy usedStates(&used->bus()->getResponse, &QMutable::changed);
+        QSignalSpy idleStates(&idle->bus()->getResponse, &QMutable::changed);
+
+        auto publishState = [&broker](const DaliObject &line, const QString &device) {
+            auto *data = new Zenkot::BusGetResponceData;
+            data->value = QJsonObject{{"devices", QJsonArray{QJsonObject{{"address", 1}, {"version", device}}}}};
+            QExplicitlySharedDataPointer<Zenkot::SynItem> item(
+                request(Zenkot::Action::state, line.devId(), Zenkot::ClassId::Dali_Bus, data));
+            item->timestamp = QDateTime::currentDateTime();
+            const QString topic = line.stateTopics(91, {QStringLiteral("Bus")}).first();
+            return broker.publish({"-t", topic, "-m", QJsonDocument(item->save()).toJson(QJsonDocument::Compact)});
+        };
+        QCOMPARE(used->stateTopics(91, {QStringLiteral("Bus")}),
+                 QStringList{"Zenkot/State/91/Hardware/AppServer/3/Dali/12/Bus"});
+        // Published until the subscription is in place.
+        for (int i = 0; i < 50 && usedStates.isEmpty(); ++i) {
+            QVERIFY(publishState(*idle, QStringLiteral("idle")));
+            QVERIFY(publishState(*used, QStringLiteral("used")));
+            QTest::qWait(300);
+        }
+        QVERIFY(!usedStates.isEmpty());
+        const QJsonObject state = used->bus()->getResponse.stored().value.value;
+        QCOMPARE(state.value("devices").toArray().first().toObject().value("version").toString(), QString("used"));
+        QTest::qWait(300);
+        QCOMPARE(idleStates.count(), 0);
+
+        {
+            QMutexLocker lock(used->variableMutex());
+            used->unsubscribe();
+        }
+        session.kpzStop();
+        Synchronizer::SessionOptions::setProvider([] { return GatewayTesting::zenkotOptions(); });
+    }
+
     void gearAnswersThroughTheGatewayService()
     {
         // The gateway model alone: no demo recordings are needed here.
