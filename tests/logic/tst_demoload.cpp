@@ -44,9 +44,8 @@ const QSet<QString> &pendingClasses()
 {
     static const QSet<QString> names{
         // Climate, air and water
-        "AirFilterObject", "AirPressureSensorObject", "AirValveObject", "DuctFanObject", "DuctHumiditySensorObject",
-        "RecuperatorObject", "ThermoSensorObject", "VentilationUnitObject", "WaterAirHeaterObject", "WaterMeterObject",
-        "WaterPumpObject", "WaterValveObject",
+        "AirFilterObject",
+        "RecuperatorObject", "VentilationUnitObject", "WaterAirHeaterObject",
         // Indicators
         "IndicatorObject",
         // Coworking and room booking
@@ -55,7 +54,7 @@ const QSet<QString> &pendingClasses()
         "TolvexObject", "NeskObject", "DaliObject", "VantoroObject", "KnxObject", "ObrikObject",
         "VantoroDmRlObject", "KnxDmRlObject", "KnxMotorObject", "KnxTmpSensorObject", "ObrikDmObject",
         // Subgineries
-        "AirObject", "ClimateObject", "CoworkingObject", "MechanicsObject", "WaterObject"};
+        "AirObject", "ClimateObject", "CoworkingObject", "MechanicsObject"};
     return names;
 }
 

@@ -161,7 +161,7 @@ const QVector<Duct> &ducts()
 {
     static const QVector<Duct> list{
         {503, QRectF(30, 665, 530, 30), 215, 245},
-        {503, QRectF(30, 1105, 440, 30), 215, 245},
+        {503, QRectF(30, 1105, 530, 30), 215, 245},
         {503, QRectF(285, 695, 30, 155), 215, 245}, // unit to the supply duct
     };
     return list;
@@ -341,6 +341,12 @@ const QVector<Device> &devices()
         {317, E::Turnstile, QStringLiteral("Hall turnstile"), 512, 900, 640, Marker::None, {}, {}},
         // A pool: the client builds no object for it and says so.
         {318, E::Pool, QStringLiteral("Pool"), 511, 450, 900, Marker::None, {}, {}},
+        // The exhaust damper and the cooler's water circuit, outside the unit.
+        {360, E::OutflowAirValve, QStringLiteral("Exhaust damper"), 511, 510, 1120, Marker::Inline, {}, {}},
+        {361, E::CoolerWaterValve, QStringLiteral("Cooler valve"), 511, 420, 775, Marker::Inline, {}, {}},
+        {362, E::CoolerWaterPump, QStringLiteral("Cooler pump"), 511, 510, 775, Marker::Inline, {}, {}},
+        {363, E::ImmersionTemperatureSensor, QStringLiteral("Cooler water temperature"), 511, 510, 870,
+         Marker::Inline, {}, {}},
     };
     return list;
 }
@@ -365,7 +371,7 @@ const QVector<Group> &groups()
         {409, S::Mechanics, QStringLiteral("Office mechanics"), 505, {237}, {}},
         {410, S::Coworking, QStringLiteral("Booking"), buildingId, {251, 271, 281, 282}, {}},
         {411, S::Air, QStringLiteral("Ventilation"), 511,
-         {291, 292, 293, 294, 295, 296, 297, 298, 299, 300, 301, 302, 303}, {}},
+         {291, 292, 293, 294, 295, 296, 297, 298, 299, 300, 301, 302, 303, 360, 361, 362, 363}, {}},
         {412, S::Shading, QStringLiteral("Office shading"), 505, {235, 236}, {}},
         {413, S::Generics, QStringLiteral("Office generics"), 505, {239, 240, 241, 242, 243, 244, 220, 221}, {}},
         {414, S::Heating, QStringLiteral("Heating"), 508, {261}, {}},
