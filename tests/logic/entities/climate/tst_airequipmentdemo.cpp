@@ -95,6 +95,16 @@ class TestAirEquipmentDemo : public QObject
         return key;
     }
 
+    // A set of true handed to the gateway's routing, as its own peer would.
+    void setOnGateway(int id, int classId)
+    {
+        auto couple = gateway()->enginery(id);
+        QExplicitlySharedDataPointer<Zenkot::SynItem> item(
+            request(Zenkot::Action::set, id, classId, new Zenkot::AtomData<bool>(true)));
+        QMutexLocker lock(couple->variableMutex());
+        couple->variableManager()->receiveSynItem(*item);
+    }
+
 private slots:
     void initTestCase()
     {
@@ -377,10 +387,10 @@ private slots:
         TapSession &tap = m_model->tap;
         tap.heard.clear();
         m_alerts.calls.clear();
-        sendRequest(Zenkot::Action::set, FilterPressure, C::AirDifferentialPressureSensor_Failure,
-                    new Zenkot::AtomData<bool>(true));
-        sendRequest(Zenkot::Action::set, CoolerWaterTemperature, C::ImmersionTemperatureSensor_Failure,
-                    new Zenkot::AtomData<bool>(true));
+        // A client's set of a failure is an alert command on the wire: the
+        // flag is set on the gateway's side.
+        setOnGateway(FilterPressure, C::AirDifferentialPressureSensor_Failure);
+        setOnGateway(CoolerWaterTemperature, C::ImmersionTemperatureSensor_Failure);
         QTRY_COMPARE_WITH_TIMEOUT(m_alerts.calls,
                                   QStringList{"add barEventsSensorFailure ImmersionTemperatureSensor_Failure"},
                                   longWait);
