@@ -233,7 +233,7 @@ private slots:
     }
 
     // Close from QML: acknowledged 10 ms ahead, Closing 15 ms ahead with the
-    // request id, then 1 % every 216 ms and Stopped. The supply damper,
+    // request id, then 1 % every 216 ms and Stopped. The exhaust damper,
     // opened again after 30 steps, turns at once and runs back to 0; while
     // it moves, a new client is told it moves. Open at 0 is only
     // acknowledged.
@@ -241,65 +241,65 @@ private slots:
     {
         QVERIFY(m_model);
         TapSession &tap = m_model->tap;
-        auto *exhaust = m_model->as<AirValveObject>(ExhaustDamper);
         auto *supply = m_model->as<AirValveObject>(SupplyDamper);
+        auto *exhaust = m_model->as<AirValveObject>(ExhaustDamper);
         tap.heard.clear();
 
         QUuid reopen;
         QVector<QJsonValue> midRun;
         QObject context;
-        connect(supply->positionLevel(), &IStoredChannelProp::updated, &context, [&] {
-            if (reopen.isNull() && supply->positionLevel()->value().toInt() == 3000) {
-                QVector<Zenkot::SynItem *> snapshot = gateway()->enginery(SupplyDamper)->stateItems();
+        connect(exhaust->positionLevel(), &IStoredChannelProp::updated, &context, [&] {
+            if (reopen.isNull() && exhaust->positionLevel()->value().toInt() == 3000) {
+                QVector<Zenkot::SynItem *> snapshot = gateway()->enginery(ExhaustDamper)->stateItems();
                 for (Zenkot::SynItem *item : snapshot) {
                     QExplicitlySharedDataPointer<Zenkot::SynItem> keep(item);
                     midRun << item->data()->save().value("value");
                 }
-                writeFromQml(supply, "device.motion.value = 0");
+                writeFromQml(exhaust, "device.motion.value = 0");
                 reopen = m_model->lastKey();
             }
         });
-        writeFromQml(exhaust, "device.motion.value = 1");
-        const TapSession::Sent close = tap.sent.last();
-        QCOMPARE(close.classId, int(C::OutflowAirValve_Motion));
         writeFromQml(supply, "device.motion.value = 1");
+        const TapSession::Sent close = tap.sent.last();
+        QCOMPARE(close.classId, int(C::InflowAirValve_Motion));
+        writeFromQml(exhaust, "device.motion.value = 1");
 
-        QTRY_COMPARE_WITH_TIMEOUT(tap.of(ExhaustDamper, C::OutflowAirValve_Motion).size(), 2, longWait);
-        const auto acks = tap.of(ExhaustDamper, C::OutflowAirValve_Motion, true);
+        QTRY_COMPARE_WITH_TIMEOUT(tap.of(SupplyDamper, C::InflowAirValve_Motion).size(), 2, longWait);
+        const auto acks = tap.of(SupplyDamper, C::InflowAirValve_Motion, true);
         QCOMPARE(acks.size(), 1);
         QCOMPARE(acks[0].key, close.key);
         QVERIFY(between(close.at, acks[0].stamp) >= 10);
-        const auto motion = tap.of(ExhaustDamper, C::OutflowAirValve_Motion);
+        const auto motion = tap.of(SupplyDamper, C::InflowAirValve_Motion);
         QCOMPARE(valuesOf(motion), (QJsonArray{"Closing", "Stopped"}));
         QCOMPARE(motion[0].key, close.key);
         QVERIFY(between(close.at, motion[0].stamp) >= 15);
         QVERIFY(motion[1].key.isNull());
-        const auto positions = tap.of(ExhaustDamper, C::OutflowAirValve_PositionLevel);
+        const auto positions = tap.of(SupplyDamper, C::InflowAirValve_PositionLevel);
         QCOMPARE(valuesOf(positions), steps(100, 10000, 100));
         for (const auto &one : positions)
             QVERIFY(one.key.isNull());
         verifyCadence(positions, 216);
         QVERIFY(positions.last().stamp <= motion[1].stamp);
-        QTRY_COMPARE_WITH_TIMEOUT(exhaust->positionLevel()->value().toInt(), 10000, 2000);
+        QTRY_COMPARE_WITH_TIMEOUT(supply->positionLevel()->value().toInt(), 10000, 2000);
 
-        QTRY_COMPARE_WITH_TIMEOUT(tap.of(SupplyDamper, C::InflowAirValve_Motion).size(), 3, longWait);
+        QTRY_COMPARE_WITH_TIMEOUT(tap.of(ExhaustDamper, C::OutflowAirValve_Motion).size(), 3, longWait);
         QCOMPARE(midRun, (QVector<QJsonValue>{"Closing", 3000}));
-        const auto supplyMotion = tap.of(SupplyDamper, C::InflowAirValve_Motion);
-        QCOMPARE(valuesOf(supplyMotion), (QJsonArray{"Closing", "Opening", "Stopped"}));
-        QCOMPARE(supplyMotion[1].key, reopen);
+        const auto exhaustMotion = tap.of(ExhaustDamper, C::OutflowAirValve_Motion);
+        QCOMPARE(valuesOf(exhaustMotion), (QJsonArray{"Closing", "Opening", "Stopped"}));
+        QCOMPARE(exhaustMotion[1].key, reopen);
         QJsonArray expected = steps(100, 3000, 100);
         for (const QJsonValue &value : steps(2900, 0, -100))
             expected.append(value);
-        QCOMPARE(valuesOf(tap.of(SupplyDamper, C::InflowAirValve_PositionLevel)), expected);
-        QTRY_COMPARE_WITH_TIMEOUT(supply->motion()->value().toInt(), int(Zenkot::MotionFlapState::Stopped), 2000);
+        QCOMPARE(valuesOf(tap.of(ExhaustDamper, C::OutflowAirValve_PositionLevel)), expected);
+        QTRY_COMPARE_WITH_TIMEOUT(exhaust->motion()->value().toInt(), int(Zenkot::MotionFlapState::Stopped), 2000);
 
         // Open at 0: the acknowledgement alone.
         tap.heard.clear();
-        writeFromQml(supply, "device.motion.value = 0");
-        QTRY_COMPARE_WITH_TIMEOUT(tap.of(SupplyDamper, C::InflowAirValve_Motion, true).size(), 1, 5000);
+        writeFromQml(exhaust, "device.motion.value = 0");
+        QTRY_COMPARE_WITH_TIMEOUT(tap.of(ExhaustDamper, C::OutflowAirValve_Motion, true).size(), 1, 5000);
         QTest::qWait(400);
-        QCOMPARE(tap.of(SupplyDamper, C::InflowAirValve_Motion).size(), 0);
-        QCOMPARE(tap.of(SupplyDamper, C::InflowAirValve_PositionLevel).size(), 0);
+        QCOMPARE(tap.of(ExhaustDamper, C::OutflowAirValve_Motion).size(), 0);
+        QCOMPARE(tap.of(ExhaustDamper, C::OutflowAirValve_PositionLevel).size(), 0);
     }
 
     // A water valve travels to its wish by 1 % a step: 0 -> 150 in two
