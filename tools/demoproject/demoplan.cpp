@@ -315,7 +315,9 @@ const QVector<Device> &devices()
          solid(143)},
         // Plant room: the air-handling unit with its parts on two ducts, water meters and a leak sensor.
         {291, E::VentilationUnit, QStringLiteral("AHU-1"), 511, 300, 900, Marker::Unit,
-         object({{"engineries", QJsonArray{292, 293, 294, 295, 296, 297, 298, 299, 300, 301, 302, 303}}}), {}},
+         object({{"engineries", QJsonArray{292, 293, 294, 295, 296, 297, 298, 299, 300, 301, 302, 303, 360, 361,
+                                           362, 363}}}),
+         {}},
         {292, E::InflowDuctFan, QStringLiteral("Supply fan"), 511, 60, 680, Marker::Inline, {}, {}},
         {293, E::OutflowDuctFan, QStringLiteral("Exhaust fan"), 511, 60, 1120, Marker::Inline, {}, {}},
         {294, E::InflowAirFilter, QStringLiteral("Supply filter"), 511, 150, 680, Marker::Inline, {}, {}},
@@ -341,7 +343,7 @@ const QVector<Device> &devices()
         {317, E::Turnstile, QStringLiteral("Hall turnstile"), 512, 900, 640, Marker::None, {}, {}},
         // A pool: the client builds no object for it and says so.
         {318, E::Pool, QStringLiteral("Pool"), 511, 450, 900, Marker::None, {}, {}},
-        // The exhaust damper and the cooler's water circuit, outside the unit.
+        // The unit's exhaust damper and its cooler's water circuit.
         {360, E::OutflowAirValve, QStringLiteral("Exhaust damper"), 511, 510, 1120, Marker::Inline, {}, {}},
         {361, E::CoolerWaterValve, QStringLiteral("Cooler valve"), 511, 420, 775, Marker::Inline, {}, {}},
         {362, E::CoolerWaterPump, QStringLiteral("Cooler pump"), 511, 510, 775, Marker::Inline, {}, {}},
