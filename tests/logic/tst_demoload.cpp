@@ -46,9 +46,8 @@ const QSet<QString> &pendingClasses()
 {
     static const QSet<QString> names{
         // Climate, air and water
-        "AirFilterObject", "AirPressureSensorObject", "AirValveObject", "DuctFanObject", "DuctHumiditySensorObject",
-        "RecuperatorObject", "ThermoSensorObject", "VentilationUnitObject", "WaterAirHeaterObject", "WaterMeterObject",
-        "WaterPumpObject", "WaterValveObject",
+        "AirFilterObject",
+        "RecuperatorObject", "VentilationUnitObject", "WaterAirHeaterObject",
         // Indicators
         "IndicatorObject",
         // Coworking and room booking
@@ -57,7 +56,7 @@ const QSet<QString> &pendingClasses()
         "TolvexObject", "NeskObject", "KnxObject", "ObrikObject", "KnxDmRlObject", "KnxMotorObject", "KnxTmpSensorObject",
         "ObrikDmObject",
         // Subgineries
-        "AirObject", "CoworkingObject", "MechanicsObject", "WaterObject"};
+        "AirObject", "CoworkingObject", "MechanicsObject"};
     return names;
 }
 

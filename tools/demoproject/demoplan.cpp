@@ -161,7 +161,7 @@ const QVector<Duct> &ducts()
 {
     static const QVector<Duct> list{
         {503, QRectF(30, 665, 530, 30), 215, 245},
-        {503, QRectF(30, 1105, 440, 30), 215, 245},
+        {503, QRectF(30, 1105, 530, 30), 215, 245},
         {503, QRectF(285, 695, 30, 155), 215, 245}, // unit to the supply duct
     };
     return list;
@@ -315,7 +315,9 @@ const QVector<Device> &devices()
          solid(143)},
         // Plant room: the air-handling unit with its parts on two ducts, water meters and a leak sensor.
         {291, E::VentilationUnit, QStringLiteral("AHU-1"), 511, 300, 900, Marker::Unit,
-         object({{"engineries", QJsonArray{292, 293, 294, 295, 296, 297, 298, 299, 300, 301, 302, 303}}}), {}},
+         object({{"engineries", QJsonArray{292, 293, 294, 295, 296, 297, 298, 299, 300, 301, 302, 303, 360, 361,
+                                           362, 363}}}),
+         {}},
         {292, E::InflowDuctFan, QStringLiteral("Supply fan"), 511, 60, 680, Marker::Inline, {}, {}},
         {293, E::OutflowDuctFan, QStringLiteral("Exhaust fan"), 511, 60, 1120, Marker::Inline, {}, {}},
         {294, E::InflowAirFilter, QStringLiteral("Supply filter"), 511, 150, 680, Marker::Inline, {}, {}},
@@ -345,6 +347,12 @@ const QVector<Device> &devices()
         // lists but no client class takes (reported as unknown).
         {320, E::Thermoregulator, QStringLiteral("Thermostat 2"), 505, 1380, 450, Marker::Wallbox, thermoControl(), {}},
         {321, E::Stove, QStringLiteral("Stove"), 505, 1240, 560, Marker::None, {}, {}},
+        // The unit's exhaust damper and its cooler's water circuit.
+        {360, E::OutflowAirValve, QStringLiteral("Exhaust damper"), 511, 510, 1120, Marker::Inline, {}, {}},
+        {361, E::CoolerWaterValve, QStringLiteral("Cooler valve"), 511, 420, 775, Marker::Inline, {}, {}},
+        {362, E::CoolerWaterPump, QStringLiteral("Cooler pump"), 511, 510, 775, Marker::Inline, {}, {}},
+        {363, E::ImmersionTemperatureSensor, QStringLiteral("Cooler water temperature"), 511, 510, 870,
+         Marker::Inline, {}, {}},
     };
     return list;
 }
@@ -369,7 +377,7 @@ const QVector<Group> &groups()
         {409, S::Mechanics, QStringLiteral("Office mechanics"), 505, {237}, {}},
         {410, S::Coworking, QStringLiteral("Booking"), buildingId, {251, 271, 281, 282}, {}},
         {411, S::Air, QStringLiteral("Ventilation"), 511,
-         {291, 292, 293, 294, 295, 296, 297, 298, 299, 300, 301, 302, 303}, {}},
+         {291, 292, 293, 294, 295, 296, 297, 298, 299, 300, 301, 302, 303, 360, 361, 362, 363}, {}},
         {412, S::Shading, QStringLiteral("Office shading"), 505, {235, 236}, {}},
         {413, S::Generics, QStringLiteral("Office generics"), 505, {239, 240, 241, 242, 243, 244, 220, 221}, {}},
         {414, S::Heating, QStringLiteral("Heating"), 508, {261}, {}},

@@ -1,0 +1,56 @@
+#include "logic/entities/climate/airsensorobjects.h"
+
+#include "logic/entities/climate/ductfanobject.h"
+#include "zenkot/classid.h"
+
+namespace Quor::Ferlo::Logic::Entities {
+
+namespace {
+
+using C = Zenkot::ClassId;
+
+// The air block's kind numbers of the sensors.
+constexpr int pressureKind = 23;
+constexpr int humidityKind = 22;
+constexpr int ductThermoKind = 15;
+
+static_assert(ItemEquipmentObject::airClass(pressureKind, 1) == C::AirDifferentialPressureSensor_PressureDrop);
+static_assert(ItemEquipmentObject::airClass(humidityKind, 3) == C::DuctHumiditySensor_Failure);
+static_assert(ItemEquipmentObject::airClass(ductThermoKind + 1, 1) == C::ImmersionTemperatureSensor_Temperature);
+
+} // namespace
+
+void AirSensorObject::setAlertHandler(Logic::IAlertController *handler)
+{
+    m_alert->setHandler(handler);
+}
+
+void AirSensorObject::createAlert(int failureId)
+{
+    m_alert = new ZenkotAlert(&m_failure, alertNameOf(failureId), QStringLiteral("barEventsSensorFailure"), true,
+                              true, this);
+}
+
+AirPressureSensorObject::AirPressureSensorObject(const Bam::Enginery *record, Providers &providers,
+                                                 Synchronizer::IKiroManager *manager)
+    : AirSensorObject(record, providers, manager)
+{
+    setUpSensor(m_value, pressureKind);
+}
+
+DuctHumiditySensorObject::DuctHumiditySensorObject(const Bam::Enginery *record, Providers &providers,
+                                                   Synchronizer::IKiroManager *manager)
+    : AirSensorObject(record, providers, manager)
+{
+    setUpSensor(m_value, humidityKind);
+}
+
+ThermoSensorObject::ThermoSensorObject(const Bam::Enginery *record, Providers &providers,
+                                       Synchronizer::IKiroManager *manager)
+    : AirSensorObject(record, providers, manager)
+{
+    const int kind = sensorType();
+    setUpSensor(m_value, kind < 0 ? -1 : ductThermoKind + kind);
+}
+
+} // namespace Quor::Ferlo::Logic::Entities
