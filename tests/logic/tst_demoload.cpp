@@ -44,8 +44,8 @@ const QSet<QString> &pendingClasses()
 {
     static const QSet<QString> names{
         // Climate, air and water
-        "AirFilterObject", "AirPressureSensorObject", "AirValveObject", "DuctFanObject", "DuctHumiditySensorObject",
-        "RecuperatorObject", "ThermoSensorObject", "VentilationUnitObject", "WaterAirHeaterObject", "WaterMeterObject",
+        "AirPressureSensorObject", "AirValveObject", "DuctFanObject", "DuctHumiditySensorObject",
+        "ThermoSensorObject", "WaterMeterObject",
         "WaterPumpObject", "WaterValveObject",
         // Indicators
         "IndicatorObject",
@@ -55,7 +55,7 @@ const QSet<QString> &pendingClasses()
         "TolvexObject", "NeskObject", "DaliObject", "VantoroObject", "KnxObject", "ObrikObject",
         "VantoroDmRlObject", "KnxDmRlObject", "KnxMotorObject", "KnxTmpSensorObject", "ObrikDmObject",
         // Subgineries
-        "AirObject", "ClimateObject", "CoworkingObject", "MechanicsObject", "WaterObject"};
+        "ClimateObject", "CoworkingObject", "MechanicsObject", "WaterObject"};
     return names;
 }
 

@@ -397,16 +397,17 @@ private slots:
         }
         QCOMPARE(groupKinds.size(), 16);
 
-        // The air group holds the unit and its parts only.
-        const Enginery *unit = nullptr;
-        for (const Enginery *e : engineries)
-            if (e->type == EngineryType::VentilationUnit)
-                unit = e;
-        const auto *parts = attributesOf<VentilationUnitAttributes>(unit);
-        QVERIFY(parts && parts->engineries.size() > 5);
-        QSet<int> unitMembers{unit->id};
-        for (const auto &part : parts->engineries)
-            unitMembers << part->value;
+        // The air group holds the units and their parts only.
+        QSet<int> unitMembers;
+        for (const Enginery *unit : engineries) {
+            if (unit->type != EngineryType::VentilationUnit)
+                continue;
+            const auto *parts = attributesOf<VentilationUnitAttributes>(unit);
+            QVERIFY(parts && parts->engineries.size() > 5);
+            unitMembers << unit->id;
+            for (const auto &part : parts->engineries)
+                unitMembers << part->value;
+        }
         for (const auto &s : root.subgineries)
             if (s->type == SubgineryType::Air)
                 for (const auto &member : s->engineries)
