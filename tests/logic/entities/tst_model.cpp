@@ -128,17 +128,17 @@ const char *const kindStates[] = {
     "Thermoregulator registered, Fan registered, HeatedFloor registered, Stove none, Panel registered, Camera registered, "
     "DoorPhone registered, Scenario registered, PushSensor none, FireSensor registered, IntruderSensor registered, "
     "LeakageSensor registered, MotionSensor none, Shutter registered, Curtain registered, Blind registered, Screen none, "
-    "MeetingRoom pending, Workplace pending, VentilationUnit pending, ElectricAirHeater pending, "
-    "WaterAirHeater pending, WaterAirCooler pending, PlateRecuperator pending, RotorRecuperator pending, "
-    "CoolantRecuperator pending, BypassRecuperator pending, InflowDuctFan pending, OutflowDuctFan pending, "
-    "InflowAirFilter pending, OutflowAirFilter pending, InflowAirValve pending, OutflowAirValve pending, "
+    "MeetingRoom pending, Workplace pending, VentilationUnit registered, ElectricAirHeater registered, "
+    "WaterAirHeater pending, WaterAirCooler registered, PlateRecuperator registered, RotorRecuperator registered, "
+    "CoolantRecuperator pending, BypassRecuperator registered, InflowDuctFan pending, OutflowDuctFan pending, "
+    "InflowAirFilter pending, OutflowAirFilter registered, InflowAirValve pending, OutflowAirValve pending, "
     "HeaterWaterValve pending, CoolerWaterValve pending, HeaterWaterPump pending, CoolerWaterPump pending, "
     "DuctTemperatureSensor pending, ImmersionTemperatureSensor pending, DuctHumidifier registered, "
-    "DuctHumiditySensor pending, AirDifferentialPressureSensor pending, CapillaryThermostat pending, "
-    "InflowAirPipe pending, OutflowAirPipe pending, Dashboard registered, Portal registered, Button registered, "
+    "DuctHumiditySensor pending, AirDifferentialPressureSensor pending, CapillaryThermostat registered, "
+    "InflowAirPipe pending, OutflowAirPipe registered, Dashboard registered, Portal registered, Button registered, "
     "Selector registered, Indicator pending, Regulator registered, Editor registered, Unknown none",
     "SubgineryType: Lighting registered, Access registered, Multiroom registered, Water pending, Climate pending, "
-    "Handling registered, Alarm registered, Mechanics pending, Coworking pending, Air pending, Shading registered, "
+    "Handling registered, Alarm registered, Mechanics pending, Coworking pending, Air registered, Shading registered, "
     "Generics registered, Heating registered, Cooling registered, Electricity registered, Gas registered, Unknown none",
 };
 

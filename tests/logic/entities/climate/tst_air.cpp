@@ -112,6 +112,16 @@ Zenkot::SynDataBase *boolData(bool value)
     return new Zenkot::AtomData<bool>(value);
 }
 
+// A working status, or a level, for the units that hold neither validity nor alert.
+Zenkot::SynDataBase *statePayload(int classId)
+{
+    if (classId == C::WaterAirHeater_Status)
+        return Zenkot::makeEnumData(Zenkot::WAHStatus::Working, QString());
+    if (classId == C::WaterAirCooler_Status)
+        return Zenkot::makeEnumData(Zenkot::WACStatus::Working, QString());
+    return new Zenkot::AtomData<quint16>(5000);
+}
+
 const QVector<int> unitClasses{C::VentilationUnit_On,          C::VentilationUnit_TargetTemperature,
                                C::VentilationUnit_OperationMode, C::VentilationUnit_ThermalMode,
                                C::VentilationUnit_FanSpeed,    C::VentilationUnit_Failure,
@@ -515,10 +525,7 @@ private slots:
 
         for (int classId : classes) {
             if (classId != validity && classId != alerting)
-                report(m_session, 95, classId, classId % 100 == 1 && type != E::ElectricAirHeater
-                                                   ? Zenkot::makeEnumData(Zenkot::WACStatus::Working, QString())
-                                                   : static_cast<Zenkot::SynDataBase *>(
-                                                         new Zenkot::AtomData<quint16>(5000)));
+                report(m_session, 95, classId, statePayload(classId));
         }
         QVERIFY(!object->isValid());
         if (alerting) {

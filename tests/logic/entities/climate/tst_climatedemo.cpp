@@ -25,6 +25,7 @@
 #include "synchronizer/sessionoptions.h"
 
 #include "support/messagecapture.h"
+#include "support/privatebroker.h"
 #include "support/tempenvironment.h"
 #include "synchronizer/fakecontroller.h"
 
@@ -35,6 +36,7 @@
 #include <QQmlEngine>
 #include <QQmlExpression>
 #include <QSignalSpy>
+#include <QTemporaryDir>
 #include <QtTest>
 
 using namespace ClimateTesting;
@@ -283,6 +285,76 @@ private slots:
         QVERIFY(model.object(FirstUnit)->isValid());
 
         model.entities.clear();
+        session.kpzStop();
+    }
+
+    // Over a private mosquitto speaking Tolvex, the air group asks for its
+    // state topic at its first acquire and gives it back at its last, once
+    // each, as the broker's log shows.
+    void airGroupOnABroker()
+    {
+        OptionsScope scope(EntityOptions::MQTT, true, true);
+        SessionOptions::setProvider([] {
+            SessionOptions options;
+            options.projectSrc = SessionOptions::MQTT;
+            options.useTolvexProto = true;
+            return options;
+        });
+        QTemporaryDir dir;
+        const QString archive = dir.filePath("demo.kpz");
+        {
+            QFile file(archive);
+            QVERIFY(file.open(QIODevice::WriteOnly));
+            file.write(demoArchive());
+        }
+        const QString log = dir.filePath("broker.log");
+        TestSupport::PrivateBroker::Options options;
+        options.extraConfig = QStringLiteral("log_type all\nlog_dest file %1\n").arg(log);
+        TestSupport::PrivateBroker broker(options);
+        QVERIFY(broker.start());
+        QVERIFY(broker.publish({"-t", "Project/77/Kpz", "-f", archive, "-r"}));
+        const auto count = [&log](const QString &text) {
+            QFile file(log);
+            return file.open(QIODevice::ReadOnly) ? QString::fromUtf8(file.readAll()).count(text) : 0;
+        };
+
+        LKiroSession session;
+        QJsonObject json = entityJson(79, "Air", "Air");
+        json.insert("locationID", 79);
+        const auto groupRecord = record<Bam::Subginery>(json);
+        EngineryList members, units;
+        AirObject air(groupRecord.data(), members, units, &session);
+        QByteArray block;
+        {
+            QDataStream stream(&block, QIODevice::WriteOnly);
+            stream << QUrl(QStringLiteral("mqtt://127.0.0.1:%1").arg(broker.port())) << 2 << false;
+        }
+        session.kpzStart(ProjectType::broker, block, QString());
+        QTRY_VERIFY_WITH_TIMEOUT(session.isReady(), longWait);
+        const auto topics = session.mqttManager();
+        QVERIFY(topics);
+        topics->setProjectId(12);
+        {
+            QMutexLocker lock(air.variableMutex());
+            air.subscribe();
+            air.subscribe();
+            air.unsubscribe();
+        }
+        const QString topic = QStringLiteral("Tolvex/State/12/Location/79/Air/#");
+        QCOMPARE(air.subscribedTopics(), QStringList{topic});
+        // A later request marks the point by which the group's would show.
+        topics->subscribeRemote({QStringLiteral("Marker/#")});
+        QTRY_VERIFY_WITH_TIMEOUT(count(QStringLiteral("\tMarker/#")) == 1, longWait);
+        QCOMPARE(count('\t' + topic + " (QoS"), 1);
+        QCOMPARE(count('\t' + topic + '\n'), 0);
+        {
+            QMutexLocker lock(air.variableMutex());
+            air.unsubscribe();
+        }
+        topics->subscribeRemote({QStringLiteral("Second/#")});
+        QTRY_VERIFY_WITH_TIMEOUT(count(QStringLiteral("\tSecond/#")) == 1, longWait);
+        QCOMPARE(count('\t' + topic + '\n'), 1);
+        QCOMPARE(count('\t' + topic + " (QoS"), 1);
         session.kpzStop();
     }
 
