@@ -122,6 +122,10 @@ Zenkot::SynDataBase *statePayload(int classId)
     return new Zenkot::AtomData<quint16>(5000);
 }
 
+// How a unit logs a refused action.
+const QString setRefused = QStringLiteral("invalid Action:  \"set\"");
+const QString resetRefused = QStringLiteral("invalid Action:  \"reset\"");
+
 const QVector<int> unitClasses{C::VentilationUnit_On,          C::VentilationUnit_TargetTemperature,
                                C::VentilationUnit_OperationMode, C::VentilationUnit_ThermalMode,
                                C::VentilationUnit_FanSpeed,    C::VentilationUnit_Failure,
@@ -310,7 +314,7 @@ private slots:
         deliver(m_session, request(Zenkot::Action::set, 70, C::VentilationUnit_Status,
                                    Zenkot::makeEnumData(Zenkot::RunStatus::Working, QString())));
         deliver(m_session, request(Zenkot::Action::set, 70, C::VentilationUnit_NoInputVoltage, boolData(true)));
-        QCOMPARE(messages.countContaining(QtCriticalMsg, "invalid Action: set"), 3);
+        QCOMPARE(messages.count(QtCriticalMsg, setRefused), 3);
         QVERIFY(traffic(m_session).isEmpty());
         for (int refused : {C::VentilationUnit_ThermalMode, C::VentilationUnit_Status, C::VentilationUnit_NoInputVoltage})
             deliver(m_session, request(Zenkot::Action::get, 70, refused));
@@ -468,8 +472,8 @@ private slots:
                 QVERIFY(before.msecsTo(m_session.sent.first()->timestamp) >= 1200);
             } else {
                 QVERIFY(traffic(m_session).isEmpty());
-                QCOMPARE(messages.countContaining(QtCriticalMsg, "invalid Action: set"), 1);
-                QCOMPARE(messages.countContaining(QtCriticalMsg, "invalid Action: reset"), 1);
+                QCOMPARE(messages.count(QtCriticalMsg, setRefused), 1);
+                QCOMPARE(messages.count(QtCriticalMsg, resetRefused), 1);
             }
         }
         QVERIFY(!couple->isOn());
