@@ -3,10 +3,8 @@
 // page's values tab shows what the blind reports, and a position typed
 // there goes to the device, whose answer the page then shows. The window is
 // kept beside the test as shading_inspector.png.
-#include "engine/modalbar.h"
 #include "engine/quorview.h"
 #include "engine/rootuicontrol.h"
-#include "logic/bamconfigurator.h"
 #include "logic/entities/frlentities.h"
 #include "logic/entities/lbkentities.h"
 #include "logic/entities/project.h"
@@ -60,10 +58,6 @@ class TestShadingInspector : public QObject
     std::unique_ptr<TestSupport::ShellWindow> m_shell;
 
     QQuickWindow *window() const { return m_shell->window(); }
-    QPoint centre(QQuickItem *item) const
-    {
-        return item->mapToScene(QPointF(item->width() / 2, item->height() / 2)).toPoint();
-    }
 
 private slots:
     void initTestCase()
@@ -95,30 +89,10 @@ private slots:
         QVERIFY(blind);
         QTRY_VERIFY_WITH_TIMEOUT(blind->isValid(), 30000);
 
-        Logic::BamConfigurator *configurator = m_shell->session()->bamCfg();
-        QVERIFY(configurator);
-        configurator->setLogged(true);
-        m_shell->view()->openInspectorBar(blindId);
-        ModalBar *bar = nullptr;
-        QTRY_VERIFY_WITH_TIMEOUT(
-            (bar = TestSupport::openBars(m_shell->container(), "entityInspectorModalBar").value(0)) != nullptr, 10000);
-        QQuickItem *page = nullptr;
-        QTRY_VERIFY_WITH_TIMEOUT((page = bar->property("page").value<QQuickItem *>()) != nullptr, 10000);
-        QCOMPARE(page->objectName(), QStringLiteral("shadingEquipment"));
+        QQuickItem *page = m_shell->openInspectorTab(blindId, "shadingEquipment", "Values");
+        QVERIFY(page);
         QCOMPARE(page->property("entityId").toInt(), blindId);
         QCOMPARE(page->property("pages").toStringList(), (QStringList{"Info", "Values", "Providers"}));
-
-        // The values tab, chosen with the mouse (clicked again while the bar
-        // still slides in).
-        QQuickItem *tab = findItem(bar, QStringLiteral("tab_1"));
-        QVERIFY(tab);
-        QVERIFY(QTest::qWaitFor(
-            [&] {
-                QTest::mouseClick(window(), Qt::LeftButton, {}, centre(tab));
-                QTest::qWait(200);
-                return bar->property("selectedCaption").toString() == QLatin1String("Values");
-            },
-            10000));
         QQuickItem *values = findItem(page, QStringLiteral("shadingValues"));
         QVERIFY(values);
         QTRY_VERIFY(values->isVisible());
@@ -130,7 +104,7 @@ private slots:
         QVERIFY(before != 3000);
         QQuickItem *input = findItem(page, QStringLiteral("positionInput"));
         QVERIFY(input);
-        QTest::mouseClick(window(), Qt::LeftButton, {}, centre(input));
+        m_shell->click(input);
         QTRY_VERIFY(input->hasActiveFocus());
         for (char digit : {'3', '0'})
             QTest::keyClick(window(), digit);
@@ -142,10 +116,10 @@ private slots:
         QCOMPARE(blind->positionLevel()->state(), StoreType::IsValid);
         QTRY_COMPARE(rowValue(page, "positionRow"), QStringLiteral("30"));
         QTRY_COMPARE(rowValue(page, "motionRow"), QStringLiteral("Stopped"));
-        window()->grabWindow().save(QDir(QCoreApplication::applicationDirPath()).filePath("shading_inspector.png"));
+        QVERIFY(m_shell->saveScreenshot("shading_inspector.png"));
 
-        bar->close();
-        configurator->setLogged(false);
+        m_shell->inspectorBar()->close();
+        QTRY_VERIFY(!m_shell->inspectorBar());
     }
 };
 
