@@ -45,9 +45,6 @@ namespace {
 const QSet<QString> &pendingClasses()
 {
     static const QSet<QString> names{
-        // Climate, air and water
-        "AirFilterObject",
-        "RecuperatorObject", "VentilationUnitObject", "WaterAirHeaterObject",
         // Indicators
         "IndicatorObject",
         // Coworking and room booking
@@ -56,7 +53,7 @@ const QSet<QString> &pendingClasses()
         "TolvexObject", "NeskObject", "KnxObject", "ObrikObject", "KnxDmRlObject", "KnxMotorObject", "KnxTmpSensorObject",
         "ObrikDmObject",
         // Subgineries
-        "AirObject", "CoworkingObject", "MechanicsObject"};
+        "CoworkingObject", "MechanicsObject"};
     return names;
 }
 

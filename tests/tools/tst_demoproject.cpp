@@ -404,16 +404,17 @@ private slots:
         }
         QCOMPARE(groupKinds.size(), 16);
 
-        // The air group holds the unit and its parts only.
-        const Enginery *unit = nullptr;
-        for (const Enginery *e : engineries)
-            if (e->type == EngineryType::VentilationUnit)
-                unit = e;
-        const auto *parts = attributesOf<VentilationUnitAttributes>(unit);
-        QVERIFY(parts && parts->engineries.size() > 5);
-        QSet<int> unitMembers{unit->id};
-        for (const auto &part : parts->engineries)
-            unitMembers << part->value;
+        // The air group holds the units and their parts only.
+        QSet<int> unitMembers;
+        for (const Enginery *unit : engineries) {
+            if (unit->type != EngineryType::VentilationUnit)
+                continue;
+            const auto *parts = attributesOf<VentilationUnitAttributes>(unit);
+            QVERIFY(parts && parts->engineries.size() > 5);
+            unitMembers << unit->id;
+            for (const auto &part : parts->engineries)
+                unitMembers << part->value;
+        }
         for (const auto &s : root.subgineries)
             if (s->type == SubgineryType::Air)
                 for (const auto &member : s->engineries)
@@ -603,13 +604,14 @@ private slots:
                 QVERIFY(marked.contains(label->id));
         }
         QCOMPARE(targets.size() + 1, locations.size());
-        // Everything but the door phone, the door, the turnstile, the pool and the
-        // stove has a marker; every marked enginery is placed.
+        // Everything but the door phone, the door, the turnstile, the pool, the
+        // stove and the air pipes (the ducts show them) has a marker; every
+        // marked enginery is placed.
         QSet<int> unmarked;
         for (auto it = engineries.cbegin(); it != engineries.cend(); ++it)
             if (!marked.contains(it.key()))
                 unmarked << it.key();
-        QCOMPARE(unmarked, (QSet<int>{217, 316, 317, 318, 321}));
+        QCOMPARE(unmarked, (QSet<int>{217, 316, 317, 318, 321, 338, 339, 340, 341}));
         QSet<int> placed;
         for (const Location *l : locations)
             for (const auto &model : l->models)

@@ -163,6 +163,9 @@ const QVector<Duct> &ducts()
         {503, QRectF(30, 665, 530, 30), 215, 245},
         {503, QRectF(30, 1105, 530, 30), 215, 245},
         {503, QRectF(285, 695, 30, 155), 215, 245}, // unit to the supply duct
+        // The hall's second unit: its supply and exhaust ducts along the east wall.
+        {503, QRectF(1600, 665, 380, 30), 215, 245},
+        {503, QRectF(1600, 1105, 380, 30), 215, 245},
     };
     return list;
 }
@@ -316,7 +319,7 @@ const QVector<Device> &devices()
         // Plant room: the air-handling unit with its parts on two ducts, water meters and a leak sensor.
         {291, E::VentilationUnit, QStringLiteral("AHU-1"), 511, 300, 900, Marker::Unit,
          object({{"engineries", QJsonArray{292, 293, 294, 295, 296, 297, 298, 299, 300, 301, 302, 303, 360, 361,
-                                           362, 363}}}),
+                                           362, 363, 338, 339}}}),
          {}},
         {292, E::InflowDuctFan, QStringLiteral("Supply fan"), 511, 60, 680, Marker::Inline, {}, {}},
         {293, E::OutflowDuctFan, QStringLiteral("Exhaust fan"), 511, 60, 1120, Marker::Inline, {}, {}},
@@ -353,6 +356,23 @@ const QVector<Device> &devices()
         {362, E::CoolerWaterPump, QStringLiteral("Cooler pump"), 511, 510, 775, Marker::Inline, {}, {}},
         {363, E::ImmersionTemperatureSensor, QStringLiteral("Cooler water temperature"), 511, 510, 870,
          Marker::Inline, {}, {}},
+        // The plant room's air pipes, drawn by the scene, not by markers.
+        {338, E::InflowAirPipe, QStringLiteral("AHU-1 supply pipe"), 511, 300, 680, Marker::None, {}, {}},
+        {339, E::OutflowAirPipe, QStringLiteral("AHU-1 exhaust pipe"), 511, 250, 1120, Marker::None, {}, {}},
+        // Hall: a second air-handling unit with the recuperators, cooler,
+        // electric heater, exhaust filter and frost thermostat the first lacks.
+        {330, E::VentilationUnit, QStringLiteral("AHU-2"), 512, 1780, 900, Marker::Unit,
+         object({{"engineries", QJsonArray{331, 332, 333, 334, 335, 336, 337, 340, 341}}}), {}},
+        {331, E::RotorRecuperator, QStringLiteral("Rotor recuperator"), 512, 1660, 1120, Marker::Inline, {}, {}},
+        {332, E::CoolantRecuperator, QStringLiteral("Coolant recuperator"), 512, 1760, 1120, Marker::Inline, {},
+         {}},
+        {333, E::BypassRecuperator, QStringLiteral("Bypass recuperator"), 512, 1860, 1120, Marker::Inline, {}, {}},
+        {334, E::OutflowAirFilter, QStringLiteral("Exhaust filter"), 512, 1945, 1120, Marker::Inline, {}, {}},
+        {335, E::WaterAirCooler, QStringLiteral("Cooler"), 512, 1660, 680, Marker::Inline, {}, {}},
+        {336, E::ElectricAirHeater, QStringLiteral("Electric heater"), 512, 1760, 680, Marker::Inline, {}, {}},
+        {337, E::CapillaryThermostat, QStringLiteral("Frost thermostat"), 512, 1860, 680, Marker::Inline, {}, {}},
+        {340, E::InflowAirPipe, QStringLiteral("AHU-2 supply pipe"), 512, 1780, 680, Marker::None, {}, {}},
+        {341, E::OutflowAirPipe, QStringLiteral("AHU-2 exhaust pipe"), 512, 1780, 1120, Marker::None, {}, {}},
     };
     return list;
 }
@@ -377,7 +397,9 @@ const QVector<Group> &groups()
         {409, S::Mechanics, QStringLiteral("Office mechanics"), 505, {237}, {}},
         {410, S::Coworking, QStringLiteral("Booking"), buildingId, {251, 271, 281, 282}, {}},
         {411, S::Air, QStringLiteral("Ventilation"), 511,
-         {291, 292, 293, 294, 295, 296, 297, 298, 299, 300, 301, 302, 303, 360, 361, 362, 363}, {}},
+         {291, 292, 293, 294, 295, 296, 297, 298, 299, 300, 301, 302, 303, 360, 361, 362, 363, 338, 339,
+          330, 331, 332, 333, 334, 335, 336, 337, 340, 341},
+         {}},
         {412, S::Shading, QStringLiteral("Office shading"), 505, {235, 236}, {}},
         {413, S::Generics, QStringLiteral("Office generics"), 505, {239, 240, 241, 242, 243, 244, 220, 221}, {}},
         {414, S::Heating, QStringLiteral("Heating"), 508, {261}, {}},

@@ -128,17 +128,17 @@ const char *const kindStates[] = {
     "Thermoregulator registered, Fan registered, HeatedFloor registered, Stove none, Panel registered, Camera registered, "
     "DoorPhone registered, Scenario registered, PushSensor none, FireSensor registered, IntruderSensor registered, "
     "LeakageSensor registered, MotionSensor none, Shutter registered, Curtain registered, Blind registered, Screen none, "
-    "MeetingRoom pending, Workplace pending, VentilationUnit pending, ElectricAirHeater pending, "
-    "WaterAirHeater pending, WaterAirCooler pending, PlateRecuperator pending, RotorRecuperator pending, "
-    "CoolantRecuperator pending, BypassRecuperator pending, InflowDuctFan registered, OutflowDuctFan registered, "
-    "InflowAirFilter pending, OutflowAirFilter pending, InflowAirValve registered, OutflowAirValve registered, "
+    "MeetingRoom pending, Workplace pending, VentilationUnit registered, ElectricAirHeater registered, "
+    "WaterAirHeater registered, WaterAirCooler registered, PlateRecuperator registered, RotorRecuperator registered, "
+    "CoolantRecuperator registered, BypassRecuperator registered, InflowDuctFan registered, OutflowDuctFan registered, "
+    "InflowAirFilter registered, OutflowAirFilter registered, InflowAirValve registered, OutflowAirValve registered, "
     "HeaterWaterValve registered, CoolerWaterValve registered, HeaterWaterPump registered, CoolerWaterPump registered, "
     "DuctTemperatureSensor registered, ImmersionTemperatureSensor registered, DuctHumidifier registered, "
-    "DuctHumiditySensor registered, AirDifferentialPressureSensor registered, CapillaryThermostat pending, "
-    "InflowAirPipe pending, OutflowAirPipe pending, Dashboard registered, Portal registered, Button registered, "
+    "DuctHumiditySensor registered, AirDifferentialPressureSensor registered, CapillaryThermostat registered, "
+    "InflowAirPipe registered, OutflowAirPipe registered, Dashboard registered, Portal registered, Button registered, "
     "Selector registered, Indicator pending, Regulator registered, Editor registered, Unknown none",
     "SubgineryType: Lighting registered, Access registered, Multiroom registered, Water registered, Climate registered, "
-    "Handling registered, Alarm registered, Mechanics pending, Coworking pending, Air pending, Shading registered, "
+    "Handling registered, Alarm registered, Mechanics pending, Coworking pending, Air registered, Shading registered, "
     "Generics registered, Heating registered, Cooling registered, Electricity registered, Gas registered, Unknown none",
 };
 

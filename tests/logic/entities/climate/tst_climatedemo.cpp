@@ -7,9 +7,15 @@
 
 #include "bam/projectindex.h"
 #include "bam/root.h"
+#include "logic/entities/climate/airfilter.h"
+#include "logic/entities/climate/airsubginery.h"
+#include "logic/entities/climate/electricairheaterobject.h"
 #include "logic/entities/climate/onoffobjects.h"
+#include "logic/entities/climate/recuperatorobject.h"
 #include "logic/entities/climate/thermoregulatorobject.h"
 #include "logic/entities/climate/tmpsensor.h"
+#include "logic/entities/climate/ventilationunitobject.h"
+#include "logic/entities/climate/waterairobjects.h"
 #include "logic/entities/frlentities.h"
 #include "logic/entities/lbkentities.h"
 #include "synchronizer/kpzdataloader.h"
@@ -19,6 +25,7 @@
 #include "synchronizer/sessionoptions.h"
 
 #include "support/messagecapture.h"
+#include "support/privatebroker.h"
 #include "support/tempenvironment.h"
 #include "synchronizer/fakecontroller.h"
 
@@ -29,6 +36,7 @@
 #include <QQmlEngine>
 #include <QQmlExpression>
 #include <QSignalSpy>
+#include <QTemporaryDir>
 #include <QtTest>
 
 using namespace ClimateTesting;
@@ -52,6 +60,21 @@ enum DemoId {
     HeatedFloor = 234,
     Thermostat201 = 265,
     Humidifier = 303,
+};
+
+// The demo project's air equipment.
+enum AirDemoId {
+    FirstUnit = 291,
+    Heater = 296,
+    SecondUnit = 330,
+    RotorRecuperator = 331,
+    CoolantRecuperator = 332,
+    BypassRecuperator = 333,
+    ExhaustFilter = 334,
+    Cooler = 335,
+    ElectricHeater = 336,
+    FrostThermostat = 337,
+    Ventilation = 411,
 };
 
 // A write of a unit's value as QML makes it.
@@ -169,6 +192,169 @@ private slots:
         QVERIFY2(degrees >= 28315 && degrees <= 30315, qPrintable(QString::number(degrees)));
 
         model.entities.clear();
+        session.kpzStop();
+    }
+
+    // The second air-handling unit and its parts against their demo couples,
+    // which answer items whatever the packet setting: the unit starts off at
+    // 10.00 °C, Auto, None, Low, without failure or schedule, local, with
+    // voltage; switching it on is acknowledged 300 ms and answered 1200 ms
+    // ahead under the same request. The parts report fixed values, the
+    // electric heater takes its level, and the air group lists both units.
+    void airDemo_data()
+    {
+        QTest::addColumn<bool>("items");
+        QTest::newRow("items") << true;
+        QTest::newRow("variables") << false;
+    }
+    void airDemo()
+    {
+        QFETCH(bool, items);
+        OptionsScope scope(items);
+        SessionOptions::setProvider([] { return SessionOptions(); });
+        LKiroSession session;
+        ClientModel model(session);
+        session.kpzStart(ProjectType::embedded, pathParams(QStringLiteral(":/Project1")), QString());
+        QTRY_VERIFY_WITH_TIMEOUT(session.isReady() && model.entities, longWait);
+
+        auto *unit = model.as<VentilationUnitObject>(SecondUnit);
+        QVERIFY(unit);
+        QStringList parts;
+        for (const auto &part : *unit->components())
+            parts << QString::number(part->id());
+        QCOMPARE(parts, QStringList({"331", "332", "333", "334", "335", "336", "337", "340", "341"}));
+        for (int id = SecondUnit; id <= 341; ++id)
+            QTRY_VERIFY2_WITH_TIMEOUT(model.object(id)->isValid(), qPrintable(QString::number(id)), longWait);
+        QVERIFY(!unit->on()->stored().value);
+        QCOMPARE(unit->targetTemperature()->stored().value, quint16(28315));
+        QCOMPARE(unit->operationMode()->stored().value, Zenkot::OperationMode::Auto);
+        QCOMPARE(unit->thermalMode()->stored().value, Zenkot::ThermalMode::None);
+        QCOMPARE(unit->fanSpeed()->stored().value, Zenkot::FanSpeed::Low);
+        QCOMPARE(unit->status()->stored().value, Zenkot::RunStatus::None);
+        for (auto *flag : {unit->failure(), unit->scheduled(), unit->remote(), unit->noInputVoltage()}) {
+            QCOMPARE(flag->state(), StoreType::IsValid);
+            QVERIFY(!flag->stored().value);
+        }
+
+        IStoredChannelProp *on = unit->on();
+        QDateTime acknowledged;
+        QObject::connect(on, &QMutable::changed, on, [&acknowledged, on](bool) {
+            if (on->pendingCount() > 0 && acknowledged.isNull())
+                acknowledged = QDateTime::currentDateTime();
+        });
+        const QDateTime sent = QDateTime::currentDateTime();
+        writeFromQml(unit, "device.on.value = true");
+        QVERIFY(!unit->on()->stored().value);
+        QTRY_VERIFY_WITH_TIMEOUT(unit->on()->stored().value, longWait);
+        QVERIFY(!acknowledged.isNull());
+        QVERIFY2(sent.msecsTo(acknowledged) >= 300, qPrintable(QString::number(sent.msecsTo(acknowledged))));
+        QVERIFY(unit->on()->stored().timestamp() >= sent.addMSecs(1200));
+        QCOMPARE(on->pendingCount(), 0);
+        QVERIFY(unit->isValid());
+        // Nothing links the values.
+        QCOMPARE(unit->status()->stored().value, Zenkot::RunStatus::None);
+
+        const auto levelOf = [&model](int id) {
+            auto *recuperator = model.as<RecuperatorObject>(id);
+            if (!recuperator || recuperator->freezingThreat()->stored().value)
+                return -1;
+            if (auto *active = recuperator->activeRecuperator())
+                return active->on()->stored().value ? int(active->recuperationLevel()->stored().value) : -2;
+            return int(recuperator->bypassRecuperator()->bypassLevel()->stored().value);
+        };
+        QCOMPARE(levelOf(RotorRecuperator), 9100);
+        QCOMPARE(levelOf(CoolantRecuperator), 8700);
+        QCOMPARE(levelOf(BypassRecuperator), 8300);
+        QCOMPARE(model.as<WaterAirHeaterObject>(Heater)->status()->stored().value, Zenkot::WAHStatus::None);
+        QCOMPARE(model.as<WaterAirCoolerObject>(Cooler)->status()->stored().value, Zenkot::WACStatus::None);
+        QVERIFY(!model.as<AirFilterObject>(ExhaustFilter)->dirty()->stored().value);
+        auto *thermostat = model.object(FrostThermostat);
+        QCOMPARE(thermostat->property("triggeried").value<IStoredChannelProp *>()->state(), StoreType::IsValid);
+
+        auto *heater = model.as<ElectricAirHeaterObject>(ElectricHeater);
+        writeFromQml(heater, "device.powerLevel.value = 12000");
+        QTRY_COMPARE_WITH_TIMEOUT(heater->powerLevel()->stored().value, quint16(12000), longWait);
+
+        const auto air = model.entities->subginery(Ventilation).dynamicCast<AirObject>();
+        QVERIFY(air);
+        QStringList units;
+        for (QObject *found : air->ventilationUnits())
+            units << QString::number(qobject_cast<IEntity *>(found)->id());
+        units.sort();
+        QCOMPARE(units, QStringList({"291", "330"}));
+        QVERIFY(model.object(FirstUnit)->isValid());
+
+        model.entities.clear();
+        session.kpzStop();
+    }
+
+    // Over a private mosquitto speaking Tolvex, the air group asks for its
+    // state topic at its first acquire and gives it back at its last, once
+    // each, as the broker's log shows.
+    void airGroupOnABroker()
+    {
+        OptionsScope scope(EntityOptions::MQTT, true, true);
+        SessionOptions::setProvider([] {
+            SessionOptions options;
+            options.projectSrc = SessionOptions::MQTT;
+            options.useTolvexProto = true;
+            return options;
+        });
+        QTemporaryDir dir;
+        const QString archive = dir.filePath("demo.kpz");
+        {
+            QFile file(archive);
+            QVERIFY(file.open(QIODevice::WriteOnly));
+            file.write(demoArchive());
+        }
+        const QString log = dir.filePath("broker.log");
+        TestSupport::PrivateBroker::Options options;
+        options.extraConfig = QStringLiteral("log_type all\nlog_dest file %1\n").arg(log);
+        TestSupport::PrivateBroker broker(options);
+        QVERIFY(broker.start());
+        QVERIFY(broker.publish({"-t", "Project/77/Kpz", "-f", archive, "-r"}));
+        const auto count = [&log](const QString &text) {
+            QFile file(log);
+            return file.open(QIODevice::ReadOnly) ? QString::fromUtf8(file.readAll()).count(text) : 0;
+        };
+
+        LKiroSession session;
+        QJsonObject json = entityJson(79, "Air", "Air");
+        json.insert("locationID", 79);
+        const auto groupRecord = record<Bam::Subginery>(json);
+        EngineryList members, units;
+        AirObject air(groupRecord.data(), members, units, &session);
+        QByteArray block;
+        {
+            QDataStream stream(&block, QIODevice::WriteOnly);
+            stream << QUrl(QStringLiteral("mqtt://127.0.0.1:%1").arg(broker.port())) << 2 << false;
+        }
+        session.kpzStart(ProjectType::broker, block, QString());
+        QTRY_VERIFY_WITH_TIMEOUT(session.isReady(), longWait);
+        const auto topics = session.mqttManager();
+        QVERIFY(topics);
+        topics->setProjectId(12);
+        {
+            QMutexLocker lock(air.variableMutex());
+            air.subscribe();
+            air.subscribe();
+            air.unsubscribe();
+        }
+        const QString topic = QStringLiteral("Tolvex/State/12/Location/79/Air/#");
+        QCOMPARE(air.subscribedTopics(), QStringList{topic});
+        // A later request marks the point by which the group's would show.
+        topics->subscribeRemote({QStringLiteral("Marker/#")});
+        QTRY_VERIFY_WITH_TIMEOUT(count(QStringLiteral("\tMarker/#")) == 1, longWait);
+        QCOMPARE(count('\t' + topic + " (QoS"), 1);
+        QCOMPARE(count('\t' + topic + '\n'), 0);
+        {
+            QMutexLocker lock(air.variableMutex());
+            air.unsubscribe();
+        }
+        topics->subscribeRemote({QStringLiteral("Second/#")});
+        QTRY_VERIFY_WITH_TIMEOUT(count(QStringLiteral("\tSecond/#")) == 1, longWait);
+        QCOMPARE(count('\t' + topic + '\n'), 1);
+        QCOMPARE(count('\t' + topic + " (QoS"), 1);
         session.kpzStop();
     }
 
