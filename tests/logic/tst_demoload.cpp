@@ -55,7 +55,7 @@ const QSet<QString> &pendingClasses()
         "TolvexObject", "NeskObject", "DaliObject", "VantoroObject", "KnxObject", "ObrikObject",
         "VantoroDmRlObject", "KnxDmRlObject", "KnxMotorObject", "KnxTmpSensorObject", "ObrikDmObject",
         // Subgineries
-        "AirObject", "ClimateObject", "CoworkingObject", "MechanicsObject", "WaterObject"};
+        "AirObject", "ClimateObject", "CoworkingObject", "WaterObject"};
     return names;
 }
 

@@ -5,6 +5,7 @@
 #include "zenkot/units/frlinstances.h"
 
 #include <QDateTime>
+#include <QDebug>
 #include <QUuid>
 #include <QVector>
 
@@ -51,14 +52,14 @@ public:
                                         [index](const Entry &one) { return one.index == index; });
         if (entry == m_entries.cend())
             return;
-        if (entry->flag) {
-            bool state = false;
-            if (this->convertValue([&] { state = value.toBool(); }))
-                entry->flag->template store<bool>(QUuid(), time, state, false, false, !valid);
-        } else {
-            int number = 0;
-            if (this->convertValue([&] { number = value.toInt(); }))
-                entry->number->template store<int>(QUuid(), time, number, false, false, !valid);
+        try {
+            if (entry->flag)
+                entry->flag->template store<bool>(QUuid(), time, value.toBool(), false, false, !valid);
+            else
+                entry->number->template store<int>(QUuid(), time, value.toInt(), false, false, !valid);
+        } catch (const Synchronizer::Value::TypeError &error) {
+            // The controller's mistake, not an alarm: the channel keeps its value.
+            qWarning() << "Wrong value type:" << int(error.actual);
         }
         emit this->stateChanged(this, QByteArray());
     }
