@@ -171,9 +171,11 @@ struct OlderCouples
 
     std::unique_ptr<MechanicsCouple> mechanics(const SubgineryShell::Children &members)
     {
-        const auto create = CoupleCreators::global().subgineries.value(subgineryCoupleRule(Bam::SubgineryType::Mechanics).className);
+        const auto create = CoupleCreators::global().subgineries.value(
+            subgineryCoupleRule(Bam::SubgineryType::Mechanics).className);
         SubgineryShell::Children list = members;
-        return std::unique_ptr<MechanicsCouple>(create ? dynamic_cast<MechanicsCouple *>(create(mechanicsRecord.data(), list, &gateway)) : nullptr);
+        SubgineryCouple *made = create ? create(mechanicsRecord.data(), list, &gateway) : nullptr;
+        return std::unique_ptr<MechanicsCouple>(dynamic_cast<MechanicsCouple *>(made));
     }
 };
 
@@ -531,7 +533,8 @@ private slots:
         QTest::qWait(100);
         receive(couples.gateway, variable(curtainId, 6, boolValue(true)));
         QCOMPARE(engine->state(), LoopbackEngine::Stop);
-        QCOMPARE(postedOf(couples.gateway, curtainId), (QStringList{"7 false", "4 true", "4 false", "2 true", "7 true"}));
+        QCOMPARE(postedOf(couples.gateway, curtainId),
+                 (QStringList{"7 false", "4 true", "4 false", "2 true", "7 true"}));
         QTest::qWait(300);
         QCOMPARE(engine->value(), 0);
 
@@ -692,7 +695,9 @@ private slots:
         QCOMPARE(blind->rotationEngine()->state(), LoopbackEngine::Stop);
         QCOMPARE(changed.count(), 1);
         QCOMPARE(changed.at(0).at(1).toByteArray(), close.toByteArray());
-        QCOMPARE(states(gateway), (QStringList{R"(1110201 "Closing")", R"(1110201 "Closing")", R"(1110301 "Closing")"}));
+        // In the members' order.
+        QCOMPARE(states(gateway),
+                 (QStringList{R"(1110201 "Closing")", R"(1110301 "Closing")", R"(1110201 "Closing")"}));
         for (const auto &sent : qAsConst(gateway.sent))
             QVERIFY(sent->requestId().isNull());
         QCOMPARE(postedOf(gateway, 54), (QStringList{"7 false", "4 true"}));
