@@ -549,8 +549,9 @@ private slots:
 
         blind->close();
         QTRY_VERIFY_WITH_TIMEOUT(blind->isClosingNow(), longWait);
-        QVERIFY(blind->isMoving() && !blind->isOpenedNow());
+        QVERIFY(blind->isMoving());
         QTRY_VERIFY_WITH_TIMEOUT(blind->closenessLevel()->value().toInt() >= 2, longWait);
+        QVERIFY(!blind->isOpenedNow());
         blind->stop();
         QTRY_VERIFY_WITH_TIMEOUT(blind->isStoppedNow() && !blind->isMoving(), longWait);
         const int level = blind->closenessLevel()->value().toInt();
@@ -565,6 +566,28 @@ private slots:
         QTRY_VERIFY_WITH_TIMEOUT(shutter->isStoppedNow(), longWait);
         QTRY_COMPARE_WITH_TIMEOUT(mechanics->isStopped()->value(), QVariant(true), longWait);
         mechanics->deactivate();
+
+        // Reloaded: the old blind's registrations went with it, and a state
+        // for its key reaches the new blind only.
+        mechanics.clear();
+        model.entities.clear();
+        const quint32 opening = Synchronizer::VariableManager::makeKey(Blind, 1);
+        {
+            QMutexLocker lock(session.variableManager()->mutex());
+            QVERIFY(!session.variableManager()->processor(opening));
+        }
+        model.build(demoArchive());
+        auto *reloaded = model.as<BlindObject>(Blind);
+        QVERIFY(reloaded);
+        {
+            Synchronizer::Value value;
+            value.setBool(true);
+            QMutexLocker lock(session.variableManager()->mutex());
+            QCOMPARE(session.variableManager()->processor(opening),
+                     static_cast<Synchronizer::IVariableProcessor *>(reloaded));
+            session.variableManager()->receiveVariable(Synchronizer::Variable(opening, value));
+        }
+        QVERIFY(reloaded->isOpeningNow());
         model.entities.clear();
         session.kpzStop();
         Synchronizer::SessionOptions::setProvider(nullptr);
