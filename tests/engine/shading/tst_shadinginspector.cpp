@@ -1,8 +1,10 @@
 // The demo's blind in the entity inspector of the real main window, over
 // the running embedded demo (its couple behind the in-process gateway): the
 // page's values tab shows what the blind reports, and a position typed
-// there goes to the device, whose answer the page then shows. The window is
-// kept beside the test as shading_inspector.png.
+// there goes to the device, whose answer the page then shows. Without JSON
+// packets the older blind's reports show there as it closes. The windows
+// are kept beside the test as shading_inspector.png and
+// shading_inspector_older.png.
 #include "engine/modalbar.h"
 #include "engine/quorview.h"
 #include "engine/rootuicontrol.h"
@@ -11,6 +13,7 @@
 #include "logic/entities/lbkentities.h"
 #include "logic/entities/project.h"
 #include "logic/entities/shading/blindobject.h"
+#include "logic/entities/shading/olderobjects.h"
 #include "logic/lkiruisession.h"
 #include "system/coreoptions.h"
 
@@ -65,63 +68,80 @@ class TestShadingInspector : public QObject
         return item->mapToScene(QPointF(item->width() / 2, item->height() / 2)).toPoint();
     }
 
-private slots:
-    void initTestCase()
+    // The window as the program builds it; it loads the embedded demo, and
+    // the guest logs in.
+    bool startWindow(bool jsonPackets)
     {
-        Logic::Entities::LbkEntities::install();
-        // The window as the program builds it; it loads the embedded demo,
-        // and the guest logs in.
-        m_shell = std::make_unique<TestSupport::ShellWindow>([](System::CoreOptions &options) {
+        m_shell = std::make_unique<TestSupport::ShellWindow>([jsonPackets](System::CoreOptions &options) {
             options.setSkin("Default");
             options.setLanguage("en");
+            options.setUseJSONPacketsInDemo(jsonPackets);
         });
-        QVERIFY(window());
+        if (!window())
+            return false;
         window()->resize(1280, 800);
-        QVERIFY(QTest::qWaitForWindowExposed(window()));
-        QVERIFY(m_shell->waitForProject());
+        return QTest::qWaitForWindowExposed(window()) && m_shell->waitForProject();
     }
 
-    void cleanupTestCase()
+    // The inspector of the demo's blind on its values tab: the bar and the page.
+    bool openValues(ModalBar *&bar, QQuickItem *&page)
     {
-        m_shell->view()->session()->releaseProject();
-        QTRY_VERIFY_WITH_TIMEOUT(!m_shell->root()->project(), 30000);
-        m_shell.reset();
-    }
-
-    void positionSentFromThePage()
-    {
-        Logic::Entities::Project *project = m_shell->root()->project();
-        auto *blind = qobject_cast<Logic::Entities::BlindObject_ *>(project->engineryById(blindId));
-        QVERIFY(blind);
-        QTRY_VERIFY_WITH_TIMEOUT(blind->isValid(), 30000);
-
-        Logic::BamConfigurator *configurator = m_shell->session()->bamCfg();
-        QVERIFY(configurator);
-        configurator->setLogged(true);
+        m_shell->session()->bamCfg()->setLogged(true);
         m_shell->view()->openInspectorBar(blindId);
-        ModalBar *bar = nullptr;
-        QTRY_VERIFY_WITH_TIMEOUT(
-            (bar = TestSupport::openBars(m_shell->container(), "entityInspectorModalBar").value(0)) != nullptr, 10000);
-        QQuickItem *page = nullptr;
-        QTRY_VERIFY_WITH_TIMEOUT((page = bar->property("page").value<QQuickItem *>()) != nullptr, 10000);
-        QCOMPARE(page->objectName(), QStringLiteral("shadingEquipment"));
-        QCOMPARE(page->property("entityId").toInt(), blindId);
-        QCOMPARE(page->property("pages").toStringList(), (QStringList{"Info", "Values", "Providers"}));
-
+        if (!QTest::qWaitFor(
+                [&] { return (bar = TestSupport::openBars(m_shell->container(), "entityInspectorModalBar").value(0)); },
+                10000))
+            return false;
+        if (!QTest::qWaitFor([&] { return (page = bar->property("page").value<QQuickItem *>()) != nullptr; }, 10000))
+            return false;
+        if (page->objectName() != QLatin1String("shadingEquipment")
+            || page->property("pages").toStringList() != QStringList{"Info", "Values", "Providers"})
+            return false;
         // The values tab, chosen with the mouse (clicked again while the bar
         // still slides in).
         QQuickItem *tab = findItem(bar, QStringLiteral("tab_1"));
-        QVERIFY(tab);
-        QVERIFY(QTest::qWaitFor(
+        if (!tab)
+            return false;
+        const bool chosen = QTest::qWaitFor(
             [&] {
                 QTest::mouseClick(window(), Qt::LeftButton, {}, centre(tab));
                 QTest::qWait(200);
                 return bar->property("selectedCaption").toString() == QLatin1String("Values");
             },
-            10000));
+            10000);
         QQuickItem *values = findItem(page, QStringLiteral("shadingValues"));
-        QVERIFY(values);
-        QTRY_VERIFY(values->isVisible());
+        return chosen && values && QTest::qWaitFor([values] { return values->isVisible(); }, 5000);
+    }
+
+    void stopWindow()
+    {
+        m_shell->session()->bamCfg()->setLogged(false);
+        m_shell->view()->session()->releaseProject();
+        QTRY_VERIFY_WITH_TIMEOUT(!m_shell->root()->project(), 30000);
+        m_shell.reset();
+    }
+
+private slots:
+    void initTestCase() { Logic::Entities::LbkEntities::install(); }
+
+    void cleanup()
+    {
+        if (m_shell)
+            stopWindow();
+    }
+
+    void positionSentFromThePage()
+    {
+        QVERIFY(startWindow(true));
+        Logic::Entities::Project *project = m_shell->root()->project();
+        auto *blind = qobject_cast<Logic::Entities::BlindObject_ *>(project->engineryById(blindId));
+        QVERIFY(blind);
+        QTRY_VERIFY_WITH_TIMEOUT(blind->isValid(), 30000);
+
+        ModalBar *bar = nullptr;
+        QQuickItem *page = nullptr;
+        QVERIFY(openValues(bar, page));
+        QCOMPARE(page->property("entityId").toInt(), blindId);
         QCOMPARE(rowValue(page, "motionRow"), QStringLiteral("Stopped"));
         QCOMPARE(rowValue(page, "angleRow"), QStringLiteral("-90"));
 
@@ -145,7 +165,35 @@ private slots:
         window()->grabWindow().save(QDir(QCoreApplication::applicationDirPath()).filePath("shading_inspector.png"));
 
         bar->close();
-        configurator->setLogged(false);
+    }
+
+    // Without JSON packets: the older blind's reports, in whole percent and
+    // degrees, as it closes on close().
+    void olderBlindReportsOnThePage()
+    {
+        QVERIFY(startWindow(false));
+        Logic::Entities::Project *project = m_shell->root()->project();
+        auto *blind = dynamic_cast<Logic::Entities::BlindObject *>(project->engineryById(blindId));
+        QVERIFY(blind);
+        QTRY_VERIFY_WITH_TIMEOUT(blind->isValid(), 30000);
+
+        ModalBar *bar = nullptr;
+        QQuickItem *page = nullptr;
+        QVERIFY(openValues(bar, page));
+        QCOMPARE(rowValue(page, "motionRow"), QStringLiteral("Stopped"));
+        QCOMPARE(rowValue(page, "positionRow"), QStringLiteral("0"));
+        QCOMPARE(rowValue(page, "angleRow"), QStringLiteral("-90"));
+        QVERIFY(!findItem(page, QStringLiteral("positionInput")));
+
+        blind->close();
+        QTRY_COMPARE_WITH_TIMEOUT(rowValue(page, "motionRow"), QStringLiteral("Closing"), 5000);
+        QTRY_VERIFY_WITH_TIMEOUT(rowValue(page, "positionRow").toInt() >= 3, 5000);
+        QVERIFY(blind->isClosingNow());
+        window()->grabWindow().save(
+            QDir(QCoreApplication::applicationDirPath()).filePath("shading_inspector_older.png"));
+        blind->stop();
+        QTRY_COMPARE_WITH_TIMEOUT(rowValue(page, "motionRow"), QStringLiteral("Stopped"), 5000);
+        bar->close();
     }
 };
 
