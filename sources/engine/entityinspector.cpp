@@ -165,6 +165,9 @@ QString EntityInspector::engineryPage(Bam::EngineryType::Enum type)
     case Bam::EngineryType::Curtain:
     case Bam::EngineryType::Blind:
         return QStringLiteral("ShadingEquipment.qml");
+    case Bam::EngineryType::Button:
+    case Bam::EngineryType::Scenario:
+        return QStringLiteral("SwitchEquipment.qml");
     default:
         return QStringLiteral("DefaultEquipment.qml");
     }

@@ -8,8 +8,10 @@
 
 #include "app/logcontainer.h"
 #include "engine/mnemo/mnemo.h"
+#include "engine/modalbar.h"
 #include "engine/quorview.h"
 #include "engine/rootuicontrol.h"
+#include "logic/bamconfigurator.h"
 #include "logic/lkiruisession.h"
 #include "main/ferloshell.h"
 #include "system/coreoptions.h"
@@ -19,6 +21,9 @@
 
 #include "support/windowprobes.h"
 
+#include <QCoreApplication>
+#include <QDir>
+#include <QImage>
 #include <QQmlContext>
 #include <QQuickWindow>
 #include <QTest>
@@ -95,6 +100,60 @@ public:
                 return root() && root()->project() && openBars(container(), "loadingModalBar").isEmpty();
             },
             timeoutMs);
+    }
+
+    // A mouse click in the middle of an item.
+    void click(QQuickItem *item) const
+    {
+        if (item)
+            QTest::mouseClick(window(), Qt::LeftButton, Qt::NoModifier,
+                              item->mapToScene(QPointF(item->width() / 2, item->height() / 2)).toPoint());
+    }
+
+    // The window as it shows now, kept beside the test binary under name.
+    bool saveScreenshot(const QString &name) const
+    {
+        QTest::qWait(300);
+        const QImage image = window()->grabWindow();
+        return !image.isNull() && image.save(QDir(QCoreApplication::applicationDirPath()).filePath(name));
+    }
+
+    // The entity inspector's bar while it is open, and the page it shows.
+    Quor::Ferlo::Engine::ModalBar *inspectorBar() const
+    {
+        return openBars(container(), "entityInspectorModalBar", ClosingBars::LeftOut).value(0);
+    }
+    QQuickItem *inspectorPage() const
+    {
+        Quor::Ferlo::Engine::ModalBar *bar = inspectorBar();
+        return bar ? bar->property("page").value<QQuickItem *>() : nullptr;
+    }
+    // Opens the inspector on an enginery as the logged-in configurator, waits
+    // for its page (by object name) and picks the tab with the mouse, clicking
+    // again while the bar still slides in. The page, or null on time-out.
+    QQuickItem *openInspectorTab(int engineryId, const QString &pageName, const QString &tab)
+    {
+        if (auto *configurator = session()->bamCfg())
+            configurator->setLogged(true);
+        view()->openInspectorBar(engineryId);
+        if (!QTest::qWaitFor([&] { return inspectorPage() && inspectorPage()->objectName() == pageName; }, 30000))
+            return nullptr;
+        const bool picked = QTest::qWaitFor(
+            [&] {
+                QQuickItem *found = nullptr;
+                for (int index = 0; !found; ++index) {
+                    QQuickItem *candidate = findItem(inspectorBar(), QStringLiteral("tab_%1").arg(index));
+                    if (!candidate)
+                        return false;
+                    if (candidate->property("text").toString() == tab)
+                        found = candidate;
+                }
+                click(found);
+                QTest::qWait(100);
+                return inspectorPage()->property("currentTab").toString() == tab;
+            },
+            30000);
+        return picked ? inspectorPage() : nullptr;
     }
 
     Quor::Ferlo::System::CoreOptions options;

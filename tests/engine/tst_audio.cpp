@@ -4,6 +4,7 @@
 #include "engine/quoraudio.h"
 #include "system/coreoptions.h"
 
+#include "support/privatepulse.h"
 #include "support/tempenvironment.h"
 
 #include <QFileInfo>
@@ -18,55 +19,6 @@
 using namespace Quor::Ferlo;
 
 namespace {
-
-// A pulseaudio of the test's own with one null sink, on a socket in a
-// temporary folder; the test's players reach it through PULSE_SERVER.
-class PrivatePulse
-{
-public:
-    ~PrivatePulse()
-    {
-        if (m_process.state() != QProcess::NotRunning) {
-            m_process.terminate();
-            if (!m_process.waitForFinished(5000))
-                m_process.kill();
-            m_process.waitForFinished(5000);
-        }
-    }
-
-    QString start()
-    {
-        const QString program = QStandardPaths::findExecutable("pulseaudio");
-        if (program.isEmpty())
-            return "pulseaudio is not installed";
-        const QString socket = m_dir.path() + "/native";
-        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-        environment.insert("PULSE_RUNTIME_PATH", m_dir.path());
-        environment.insert("PULSE_STATE_PATH", m_dir.path());
-        m_process.setProcessEnvironment(environment);
-        m_process.setProcessChannelMode(QProcess::ForwardedErrorChannel);
-        m_process.start(program, {"-n", "--daemonize=no", "--exit-idle-time=-1", "--disallow-exit",
-                                  "--use-pid-file=no", "--log-target=stderr", "--log-level=error",
-                                  "--load=module-native-protocol-unix auth-anonymous=1 socket=" + socket,
-                                  "--load=module-null-sink sink_name=test_null",
-                                  "--load=module-always-sink"});
-        if (!m_process.waitForStarted(10000))
-            return "pulseaudio did not start: " + m_process.errorString();
-        for (int i = 0; i < 200 && !QFileInfo::exists(socket); ++i) {
-            if (m_process.state() == QProcess::NotRunning)
-                return "pulseaudio ended at once";
-            QTest::qWait(50);
-        }
-        if (!QFileInfo::exists(socket))
-            return "pulseaudio made no socket";
-        qputenv("PULSE_SERVER", ("unix:" + socket).toLocal8Bit());
-        return QString();
-    }
-
-private:
-    QTemporaryDir m_dir;
-    QProcess m_process;
-};
 
 int owner1;
 int owner2;
@@ -98,7 +50,7 @@ class TestAudio : public QObject
 
 private:
     TestSupport::TempEnvironment m_environment;
-    PrivatePulse m_pulse;
+    TestSupport::PrivatePulse m_pulse;
     std::unique_ptr<System::CoreOptions> m_options;
     std::unique_ptr<QuorAudio> m_audio;
     QStringList m_videoSinksBefore;

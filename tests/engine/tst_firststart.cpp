@@ -6,6 +6,7 @@
 // place kept between starts.
 #include "app/settingsfile.h"
 #include "engine/loadcontroller.h"
+#include "engine/mnemo/mnemocontrol.h"
 #include "engine/modalbar.h"
 #include "engine/qmlglobal.h"
 #include "logic/projectstatus.h"
@@ -156,11 +157,12 @@ private:
             return false;
         }());
         // The chip opens the bar of the scene's control once the scene has
-        // built it (before, it opens the inspector).
+        // built it and the dimmer has reported (before, it opens the inspector).
         const QVariant data = qmlContext(chip)->contextProperty("modelData");
         const int dimmerId = data.toMap().value("id", -1).toInt();
         QVERIFY2(dimmerId > 0, qPrintable(data.typeName()));
-        QTRY_VERIFY(qobject_cast<Mnemo *>(item("Mnemo"))->findControl(dimmerId));
+        QTRY_VERIFY(qobject_cast<Mnemo *>(item("Mnemo"))->findControl(dimmerId)
+                    && qobject_cast<Mnemo *>(item("Mnemo"))->findControl(dimmerId)->valid());
         click(chip);
         QTRY_COMPARE(TestSupport::openBars(container(), "dimmerModalBar").size(), 1);
         ModalBar *bar = TestSupport::openBars(container(), "dimmerModalBar").first();

@@ -325,6 +325,8 @@ private slots:
             {"enginery", Bam::EngineryType::Blind, "ShadingEquipment.qml"},
             {"enginery", Bam::EngineryType::Curtain, "ShadingEquipment.qml"},
             {"enginery", Bam::EngineryType::Shutter, "ShadingEquipment.qml"},
+            {"enginery", Bam::EngineryType::Button, "SwitchEquipment.qml"},
+            {"enginery", Bam::EngineryType::Scenario, "SwitchEquipment.qml"},
         };
         for (const auto &row : rows)
             QTest::addRow("%s %d", row.kind, row.type) << row.kind << row.type << row.file;
