@@ -5,10 +5,8 @@
 // packets the older blind's reports show there as it closes. The windows
 // are kept beside the test as shading_inspector.png and
 // shading_inspector_older.png.
-#include "engine/modalbar.h"
 #include "engine/quorview.h"
 #include "engine/rootuicontrol.h"
-#include "logic/bamconfigurator.h"
 #include "logic/entities/frlentities.h"
 #include "logic/entities/lbkentities.h"
 #include "logic/entities/project.h"
@@ -63,10 +61,6 @@ class TestShadingInspector : public QObject
     std::unique_ptr<TestSupport::ShellWindow> m_shell;
 
     QQuickWindow *window() const { return m_shell->window(); }
-    QPoint centre(QQuickItem *item) const
-    {
-        return item->mapToScene(QPointF(item->width() / 2, item->height() / 2)).toPoint();
-    }
 
     // The window as the program builds it; it loads the embedded demo, and
     // the guest logs in.
@@ -83,51 +77,16 @@ class TestShadingInspector : public QObject
         return QTest::qWaitForWindowExposed(window()) && m_shell->waitForProject();
     }
 
-    // The inspector of the demo's blind on its values tab: the bar and the page.
-    bool openValues(ModalBar *&bar, QQuickItem *&page)
-    {
-        m_shell->session()->bamCfg()->setLogged(true);
-        m_shell->view()->openInspectorBar(blindId);
-        if (!QTest::qWaitFor(
-                [&] { return (bar = TestSupport::openBars(m_shell->container(), "entityInspectorModalBar").value(0)); },
-                10000))
-            return false;
-        if (!QTest::qWaitFor([&] { return (page = bar->property("page").value<QQuickItem *>()) != nullptr; }, 10000))
-            return false;
-        if (page->objectName() != QLatin1String("shadingEquipment")
-            || page->property("pages").toStringList() != QStringList{"Info", "Values", "Providers"})
-            return false;
-        // The values tab, chosen with the mouse (clicked again while the bar
-        // still slides in).
-        QQuickItem *tab = findItem(bar, QStringLiteral("tab_1"));
-        if (!tab)
-            return false;
-        const bool chosen = QTest::qWaitFor(
-            [&] {
-                QTest::mouseClick(window(), Qt::LeftButton, {}, centre(tab));
-                QTest::qWait(200);
-                return bar->property("selectedCaption").toString() == QLatin1String("Values");
-            },
-            10000);
-        QQuickItem *values = findItem(page, QStringLiteral("shadingValues"));
-        return chosen && values && QTest::qWaitFor([values] { return values->isVisible(); }, 5000);
-    }
-
-    void stopWindow()
-    {
-        m_shell->session()->bamCfg()->setLogged(false);
-        m_shell->view()->session()->releaseProject();
-        QTRY_VERIFY_WITH_TIMEOUT(!m_shell->root()->project(), 30000);
-        m_shell.reset();
-    }
-
 private slots:
     void initTestCase() { Logic::Entities::LbkEntities::install(); }
 
     void cleanup()
     {
-        if (m_shell)
-            stopWindow();
+        if (!m_shell)
+            return;
+        m_shell->view()->session()->releaseProject();
+        QTRY_VERIFY_WITH_TIMEOUT(!m_shell->root()->project(), 30000);
+        m_shell.reset();
     }
 
     void positionSentFromThePage()
@@ -138,10 +97,13 @@ private slots:
         QVERIFY(blind);
         QTRY_VERIFY_WITH_TIMEOUT(blind->isValid(), 30000);
 
-        ModalBar *bar = nullptr;
-        QQuickItem *page = nullptr;
-        QVERIFY(openValues(bar, page));
+        QQuickItem *page = m_shell->openInspectorTab(blindId, "shadingEquipment", "Values");
+        QVERIFY(page);
         QCOMPARE(page->property("entityId").toInt(), blindId);
+        QCOMPARE(page->property("pages").toStringList(), (QStringList{"Info", "Values", "Providers"}));
+        QQuickItem *values = findItem(page, QStringLiteral("shadingValues"));
+        QVERIFY(values);
+        QTRY_VERIFY(values->isVisible());
         QCOMPARE(rowValue(page, "motionRow"), QStringLiteral("Stopped"));
         QCOMPARE(rowValue(page, "angleRow"), QStringLiteral("-90"));
 
@@ -150,7 +112,7 @@ private slots:
         QVERIFY(before != 3000);
         QQuickItem *input = findItem(page, QStringLiteral("positionInput"));
         QVERIFY(input);
-        QTest::mouseClick(window(), Qt::LeftButton, {}, centre(input));
+        m_shell->click(input);
         QTRY_VERIFY(input->hasActiveFocus());
         for (char digit : {'3', '0'})
             QTest::keyClick(window(), digit);
@@ -162,9 +124,10 @@ private slots:
         QCOMPARE(blind->positionLevel()->state(), StoreType::IsValid);
         QTRY_COMPARE(rowValue(page, "positionRow"), QStringLiteral("30"));
         QTRY_COMPARE(rowValue(page, "motionRow"), QStringLiteral("Stopped"));
-        window()->grabWindow().save(QDir(QCoreApplication::applicationDirPath()).filePath("shading_inspector.png"));
+        QVERIFY(m_shell->saveScreenshot("shading_inspector.png"));
 
-        bar->close();
+        m_shell->inspectorBar()->close();
+        QTRY_VERIFY(!m_shell->inspectorBar());
     }
 
     // Without JSON packets: the older blind's reports, in whole percent and
@@ -177,9 +140,11 @@ private slots:
         QVERIFY(blind);
         QTRY_VERIFY_WITH_TIMEOUT(blind->isValid(), 30000);
 
-        ModalBar *bar = nullptr;
-        QQuickItem *page = nullptr;
-        QVERIFY(openValues(bar, page));
+        QQuickItem *page = m_shell->openInspectorTab(blindId, "shadingEquipment", "Values");
+        QVERIFY(page);
+        QQuickItem *values = findItem(page, QStringLiteral("shadingValues"));
+        QVERIFY(values);
+        QTRY_VERIFY(values->isVisible());
         QCOMPARE(rowValue(page, "motionRow"), QStringLiteral("Stopped"));
         QCOMPARE(rowValue(page, "positionRow"), QStringLiteral("0"));
         QCOMPARE(rowValue(page, "angleRow"), QStringLiteral("-90"));
@@ -189,11 +154,11 @@ private slots:
         QTRY_COMPARE_WITH_TIMEOUT(rowValue(page, "motionRow"), QStringLiteral("Closing"), 5000);
         QTRY_VERIFY_WITH_TIMEOUT(rowValue(page, "positionRow").toInt() >= 3, 5000);
         QVERIFY(blind->isClosingNow());
-        window()->grabWindow().save(
-            QDir(QCoreApplication::applicationDirPath()).filePath("shading_inspector_older.png"));
+        QVERIFY(m_shell->saveScreenshot("shading_inspector_older.png"));
         blind->stop();
         QTRY_COMPARE_WITH_TIMEOUT(rowValue(page, "motionRow"), QStringLiteral("Stopped"), 5000);
-        bar->close();
+        m_shell->inspectorBar()->close();
+        QTRY_VERIFY(!m_shell->inspectorBar());
     }
 };
 
