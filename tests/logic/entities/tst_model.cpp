@@ -138,7 +138,7 @@ const char *const kindStates[] = {
     "InflowAirPipe pending, OutflowAirPipe pending, Dashboard registered, Portal registered, Button registered, "
     "Selector registered, Indicator pending, Regulator registered, Editor registered, Unknown none",
     "SubgineryType: Lighting registered, Access registered, Multiroom registered, Water pending, Climate pending, "
-    "Handling registered, Alarm registered, Mechanics pending, Coworking pending, Air pending, Shading registered, "
+    "Handling registered, Alarm registered, Mechanics registered, Coworking pending, Air pending, Shading registered, "
     "Generics registered, Heating registered, Cooling registered, Electricity registered, Gas registered, Unknown none",
 };
 
