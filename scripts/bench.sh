@@ -13,8 +13,8 @@ root=$(cd "$(dirname "$0")/.." && pwd)
 build=${PAVIK_BUILD_DIR:-$root/build}
 runs=${PAVIK_BENCH_RUNS:-5}
 half=$(((runs + 1) / 2))
-for target in bench_zenkot_packet bench_document_load bench_mqtt_throughput bench_livemodel bench_scene \
-    bench_scene_frame bench_synchronizer_routing bench_firstframe pavik; do
+for target in bench_zenkot_packet bench_document_load bench_mqtt_throughput bench_livemodel bench_chartwriter bench_scene \
+    bench_scene_frame bench_synchronizer_routing bench_ews_answer bench_firstframe pavik; do
     PAVIK_BUILD_DIR=$build PAVIK_BUILD_TYPE=Release PAVIK_BUILD_TARGET=$target \
         "$root/scripts/build.sh" -DPAVIK_BENCH=ON >/dev/null
 done
@@ -88,6 +88,9 @@ echo "MQTT messages lost per run (subscriber lost):${lost}" >>"$notes"
 reported "live model build of the 10,000-enginery project" ms "<= 2.00" "$runs" \
     '/^live model build/ { gsub(/,/, ""); printf "run|%s|%s\n", $4, $8 }' \
     "$bench/logic/bench_livemodel"
+reported "chart writer: 1,000,000 candle samples + 100,000 live values / raw binary" ms "<= 2.00" "$half" \
+    '/^chart writer merge:/ { printf "run|%s|%s\n", $4, $7 }' \
+    "$bench/logic/bench_chartwriter"
 reported "label occlusion, brute force / triangle tree" ms ">= 20" "$half" \
     '$1 == "BM_OcclusionTree" { tree = $4 } $1 ~ /^BM_OcclusionBruteForce/ { brute = $4 }
      END { if (tree > 0) printf "run|%s|%s|%s\n", tree, brute, brute / tree }' \
@@ -107,6 +110,10 @@ median_row "scene frame, one level of the project / empty" ms "<= 4.00"
 reported "route 1,000,000 items to 10,000 readers (baseline: 1 s)" ms "<= 1.00" "$half" \
     'BEGIN { FS = "," } $1 ~ /^"?BM_RouteItems/ && $1 !~ /Parking/ { printf "run|%s|1000\n", $3 }' \
     "$bench/synchronizer/bench_synchronizer_routing" --benchmark_format=csv --benchmark_min_time=0.5
+reported "read 10,000-item Exchange answer / plain stream pass" ms "<= 3.00" 1 \
+    '/^ews answer/ { for (i = 1; i < NF; ++i) { if ($i == "reader") ours = $(i + 1); if ($i == "pass") plain = $(i + 1) }
+                     printf "run|%s|%s\n", ours, plain }' \
+    "$bench/ews/bench_ews_answer"
 # The first-frame tool interleaves its own runs and reports their medians.
 unset QT_QPA_PLATFORM
 reported "first frame of the embedded demo / bare QML window" ms "<= 2.00" 1 \
@@ -138,5 +145,7 @@ echo "Baselines: a plain QJsonDocument parse + compact write of the same packet 
 echo "QJsonDocument parse of the same project sections (also for the live model and scene build);"
 echo "a libmosquitto subscriber (callback loop) on the same MQTT stream; testing every triangle;"
 echo "the scene window showing an empty project; one second per million routed items; a bare"
-echo "QML window started as the program is."
+echo "QML window started as the program is; a QXmlStreamReader pass that only counts the start"
+echo "elements of the same Exchange answer (one run); for the chart writer, the same samples written"
+echo "and read as raw binary (QDataStream of time and double)."
 cat "$notes"

@@ -23,7 +23,21 @@ QDateTime MonotonicClock::startTime() const
 QDateTime MonotonicClock::now() const
 {
     QReadLocker lock(&m_lock);
+    if (m_pinned.isValid())
+        return m_pinned;
     return m_start.addMSecs(m_timer.elapsed());
+}
+
+void MonotonicClock::pin(const QDateTime &time)
+{
+    QWriteLocker lock(&m_lock);
+    m_pinned = time;
+}
+
+QDateTime MonotonicClock::current()
+{
+    const MonotonicClock *clock = instance();
+    return clock ? clock->now() : QDateTime::currentDateTime();
 }
 
 void MonotonicClock::rebase()

@@ -19,6 +19,12 @@ public:
 
     // Takes the current local time as the new start and restarts the timer.
     void rebase();
+    // Holds now() at time (an invalid time releases it), for tests that
+    // need a fixed present.
+    void pin(const QDateTime &time);
+
+    // The application clock's now, the local time without one.
+    static QDateTime current();
 
     // The running application's clock; null before the application sets it.
     static MonotonicClock *instance();
@@ -28,6 +34,7 @@ private:
     mutable QReadWriteLock m_lock;
     QDateTime m_start;
     QElapsedTimer m_timer;
+    QDateTime m_pinned;
 };
 
 } // namespace Quor::Ferlo

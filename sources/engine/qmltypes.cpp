@@ -7,6 +7,9 @@
 #include "engine/fadingcontrol.h"
 #include "engine/ferlowindow.h"
 #include "engine/gridvaluesresolver.h"
+#include "engine/history/historygrid.h"
+#include "engine/history/historygridperiodlimiter.h"
+#include "engine/history/historymodel.h"
 #include "engine/leverctrlbase.h"
 #include "engine/modalbar.h"
 #include "engine/ffmpeg/streamstate.h"
@@ -105,6 +108,8 @@ void registerQmlTypes()
         F::WAHStatus,
         Zenkot::NamedAlert,
         Zenkot::NamedValue>("Ferlo", 1);
+    // The journal page's model, grid and period.
+    qmlRegisterTypesAndRevisions<HistoryGrid, HistoryGridPeriodLimiter, HistoryModel>("Ferlo", 1);
     // Argument types of invokables that QML passes objects to.
     qRegisterMetaType<IStoredChannel *>();
     registerBuiltinControlTypes();

@@ -8,6 +8,7 @@
 #include "engine/qmlglobal.h"
 #include "engine/quorview.h"
 #include "logic/bamconfigurator.h"
+#include "logic/entities/history/journalassistant.h"
 #include "logic/entities/lbkentities.h"
 #include "logic/lkiruisession.h"
 #include "logic/skin.h"
@@ -72,6 +73,8 @@ FerloShell::FerloShell(System::CoreOptions *options, System::ViewOptions *viewOp
     Engine::FFmpeg::init();
     // Demo sources answer through the gateway-side model.
     Logic::Entities::LbkEntities::install();
+    // The history entity's journal pages read through assistant storages.
+    Logic::Entities::JournalAssistantStorage::install();
     registerFonts();
 
     m_view = new Engine::QuorView();

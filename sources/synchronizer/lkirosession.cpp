@@ -420,10 +420,12 @@ void LKiroSession::handshake(int)
     logData(compact(log));
 }
 
-bool LKiroSession::commandPermitted(int entityId)
+bool LKiroSession::commandPermitted(int entityId, bool query)
 {
     Auth::AccessRights::Enum right = Auth::AccessRights::Editor;
     if (permitsCommand(entityId, &right))
+        return true;
+    if (query && right >= Auth::AccessRights::Reviewer)
         return true;
     qWarning().noquote() << QStringLiteral("command refused: entity %1, right %2")
                                 .arg(entityId)
@@ -439,7 +441,7 @@ QVector<Zenkot::SynItem *> LKiroSession::withoutRefused(const QVector<Zenkot::Sy
         const bool command = item && item->address()
             && (item->action == Zenkot::Action::set || item->action == Zenkot::Action::reset
                 || item->action == Zenkot::Action::run);
-        if (!command || commandPermitted(item->address()->id)) {
+        if (!command || commandPermitted(item->address()->id, item->query)) {
             kept.append(item);
             continue;
         }
@@ -467,7 +469,7 @@ void LKiroSession::sendVariables(const QVector<Variable> &variables, bool reques
         QVector<Variable> permitted;
         permitted.reserve(variables.size());
         for (const Variable &variable : variables) {
-            if (commandPermitted(int(variable.key() >> 8)))
+            if (commandPermitted(int(variable.key() >> 8), variable.isQuery()))
                 permitted.append(variable);
         }
         if (permitted.size() != variables.size()) {

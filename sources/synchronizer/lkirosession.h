@@ -173,7 +173,8 @@ private:
 
     bool requireState(State required) const;
     // Whether the user may command entityId; a refusal is reported.
-    bool commandPermitted(int entityId);
+    // A query (a read) also passes for a Reviewer.
+    bool commandPermitted(int entityId, bool query);
     // The items that may go out; the refused ones are answered locally and released.
     QVector<Zenkot::SynItem *> withoutRefused(const QVector<Zenkot::SynItem *> &items);
     void closeClient();

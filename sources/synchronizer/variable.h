@@ -51,6 +51,10 @@ public:
     void setRawData(bool rawData);
     // Marks the value as a secret: the log form masks it. Not sent.
     void setPassword(bool password);
+    // A read posted as a value (a history request): the sending side lets it
+    // pass for a Reviewer. Not sent.
+    void setQuery(bool query) { m_query = query; }
+    bool isQuery() const { return m_query; }
 
     // Binary form: int32 key, flag byte (request and rawData or-ed in), the
     // value when isValid, then the packed time stamp when hasTimeStamp.
@@ -66,6 +70,7 @@ private:
     quint32 m_flags = 0;
     Value m_value;
     QDateTime m_timeStamp;
+    bool m_query = false;
 };
 
 // The 10-byte packed time stamp: mask 0x7F, int16 year, month, day, hour,

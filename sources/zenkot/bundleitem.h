@@ -143,6 +143,9 @@ public:
     // Readers leave an item read without "action" at list.
     Action::Enum action = Action::list;
     ActionModes flags;
+    // A read dressed as a command (a history request run on a unit): the
+    // sending side lets it pass for a Reviewer. Never travels.
+    bool query = false;
 
 private:
     void reportPayloadMismatch() const;

@@ -469,6 +469,21 @@ private slots:
         QTRY_COMPARE_WITH_TIMEOUT(controller.ofType(FakeKiro::COMMAND_REQ).size(), before + 1, longWait);
         QCOMPARE(capture.count(QtWarningMsg, "command refused: entity 231, right None"), 2);
 
+        // Reads dressed as commands (history requests) pass for a Reviewer, not below.
+        Zenkot::SynItem *read = item(406, 1050000, Zenkot::Action::run);
+        read->query = true;
+        Zenkot::SynItem *hidden = item(231, unit, Zenkot::Action::run);
+        hidden->query = true;
+        session.send(QVector<Zenkot::SynItem *>{read, hidden});
+        QTRY_COMPARE_WITH_TIMEOUT(syncItems(controller).size(), 3, longWait);
+        QCOMPARE(syncItems(controller).at(2).value("address").toObject().value("id").toInt(), 406);
+        QCOMPARE(capture.count(QtWarningMsg, "command refused: entity 231, right None"), 3);
+        Synchronizer::Variable query(406 * 256 + 11, value);
+        query.setQuery(true);
+        session.sendVariables({query}, false, false);
+        QTRY_COMPARE_WITH_TIMEOUT(controller.ofType(FakeKiro::COMMAND_REQ).size(), before + 2, longWait);
+        QCOMPARE(capture.count(QtWarningMsg, "command refused: entity 406, right Reviewer"), 1);
+
         // Without a project the map goes: everything is allowed again.
         f.sources.set({{"type", "empty"}});
         QTRY_COMPARE(f.session->projectStatus(), ProjectStatus::Empty);

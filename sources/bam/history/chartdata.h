@@ -10,6 +10,7 @@
 #include <QExplicitlySharedDataPointer>
 #include <QHash>
 #include <QJsonObject>
+#include <QObject>
 #include <QJsonValue>
 #include <QPair>
 #include <QString>
@@ -81,3 +82,5 @@ using ChartRelays = QHash<QPair<QString, QString>, QObject *>;
 void emitChartHistory(const QJsonObject &answer, const QDateTime &timestamp, const ChartRelays &relays);
 
 } // namespace Quor::Ferlo::Bam
+
+Q_DECLARE_INTERFACE(Quor::Ferlo::Bam::IChartRequester, "Bam::IChartRequester")

@@ -28,6 +28,8 @@ public:
     OptionalField<qreal> avg;    // "avg"
     OptionalField<qreal> max;    // "max"
     OptionalField<qreal> last;   // "last": value at the end
+    // The reference curve at this block, derived from avg by the client; never read or written.
+    OptionalField<qreal> baseline;
 };
 
 class TimeBlock : public JsonItem, public JsonObject<TimeBlock>
@@ -51,6 +53,8 @@ public:
 
     QDateTime time;             // "time", required
     OptionalField<qreal> last;  // "last"
+    // The reference curve from last, derived by the client; never read or written.
+    OptionalField<qreal> baseline;
 };
 
 class TimeBlocks : public JsonItem, public XChartRecords<TimeBlocks>

@@ -39,6 +39,8 @@ EntityOptions EntityOptions::current()
         options.useJSONPacketsInDemo = core->useJSONPacketsInDemo();
         options.useTokenLocationID = core->useTokenLocationID();
         options.enableEngineryDefaultType = core->enableEngineryDefaultType();
+        options.interfaceV5 = core->interfaceV5();
+        options.useInternalChartKey = core->useInternalChartKey();
         return options;
     }
     const Synchronizer::SessionOptions session = Synchronizer::SessionOptions::current();

@@ -20,6 +20,9 @@ struct EntityOptions
     bool useTokenLocationID = true;
     // An alarms-map row of an indicator without custom type shows its kind.
     bool enableEngineryDefaultType = false;
+    // Chart requests: items whatever the protocol, and the requester's key.
+    bool interfaceV5 = true;
+    bool useInternalChartKey = true;
 
     bool usesJsonPacketsInDemo() const { return projectSrc == Demo && useJSONPacketsInDemo; }
     bool usesTolvexProtoOverMqtt() const { return projectSrc == MQTT && useTolvexProto; }

@@ -10,6 +10,8 @@
 #include "logic/entities/project.h"
 #include "logic/entities/engineryshell.h"
 #include "logic/entities/generics/genericsregistry.h"
+#include "logic/entities/history/journalassistant.h"
+#include "logic/entities/history/chartregistry.h"
 #include "logic/entities/historyobject.h"
 #include "logic/entities/lighting/lightingregistry.h"
 #include "logic/entities/shading/shadingregistry.h"
@@ -35,6 +37,7 @@ void registerEntityQmlTypes()
     qmlRegisterUncreatableType<SubgineryShell>(uri, 1, 0, "SubgineryShell", QString());
     qmlRegisterUncreatableType<IAlertNode>(uri, 1, 0, "IAlertNode", QString());
     qmlRegisterUncreatableType<HistoryObject>(uri, 1, 0, "HistoryObject", QString());
+    qmlRegisterUncreatableType<JournalAssistant>(uri, 1, 0, "JournalAssistant", QString());
     qmlRegisterUncreatableType<FRLEntities>(uri, 1, 0, "FRLEntities", QString());
     qmlRegisterUncreatableType<Project>(uri, 1, 0, "Project", QString());
     qmlRegisterUncreatableType<ILocation>(uri, 1, 0, "ILocation", QStringLiteral("ILocation uncreatable"));
@@ -51,6 +54,7 @@ void registerEntityQmlTypes()
     registerGenericsQmlTypes();
     registerAlarmQmlTypes();
     registerShadingQmlTypes();
+    registerChartQmlTypes();
 }
 
 } // namespace Quor::Ferlo::Logic::Entities

@@ -115,6 +115,15 @@ void EquipmentShell::postJsonRequest(int index, const QJsonObject &request)
     post(index, v, true);
 }
 
+void EquipmentShell::postLocalJson(int index, const QJsonObject &object, bool query)
+{
+    Synchronizer::Value v;
+    v.setString(QString::fromUtf8(QJsonDocument(object).toJson(QJsonDocument::Compact)));
+    Synchronizer::Variable variable(Synchronizer::VariableManager::makeKey(id(), index), v);
+    variable.setQuery(query);
+    postVariables({variable}, false, false);
+}
+
 void EquipmentShell::postVariables(const QVector<Synchronizer::Variable> &variables, bool request, bool rawData)
 {
     if (session())

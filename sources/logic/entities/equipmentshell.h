@@ -44,6 +44,9 @@ public:
     void postLocalColorWhite(int index, const QColor &colour, int white);
     // The object as compact JSON text, sent as a request.
     void postJsonRequest(int index, const QJsonObject &request);
+    // The object as compact JSON text in a plain string variable; a query
+    // (a read, such as a history request) also passes for a Reviewer.
+    void postLocalJson(int index, const QJsonObject &object, bool query = false);
     void postVariables(const QVector<Synchronizer::Variable> &variables, bool request, bool rawData);
 
     // Runs convert, which reads a Value with its typed getters; a getter of

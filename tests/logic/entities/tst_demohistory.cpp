@@ -231,6 +231,29 @@ private slots:
         QCOMPARE(range({{"startTime", time(400)}}), QVector<int>());
     }
 
+    // Paging clients get what they ask for, so their pages end.
+    void journalPagesFollowLimitOffsetAndLast_data()
+    {
+        QTest::addColumn<QJsonObject>("request");
+        QTest::addColumn<QVector<int>>("ids");
+        QTest::newRow("no limit") << QJsonObject() << QVector<int>({1, 2, 3, 4});
+        QTest::newRow("first page") << QJsonObject{{"limit", 3}} << QVector<int>({1, 2, 3});
+        QTest::newRow("next page") << QJsonObject{{"limit", 3}, {"offset", 3}} << QVector<int>({4});
+        QTest::newRow("past the end") << QJsonObject{{"limit", 3}, {"offset", 9}} << QVector<int>();
+        QTest::newRow("latest") << QJsonObject{{"limit", 2}, {"last", true}} << QVector<int>({3, 4});
+        QTest::newRow("latest, more than held") << QJsonObject{{"limit", 9}, {"last", true}} << QVector<int>({1, 2, 3, 4});
+    }
+    void journalPagesFollowLimitOffsetAndLast()
+    {
+        QFETCH(QJsonObject, request);
+        QFETCH(QVector<int>, ids);
+        const JournalRecords records{journalRecord(0, 1), journalRecord(100, 2), journalRecord(200, 3),
+                                     journalRecord(300, 4)};
+        Bam::JournalRequest parsed;
+        parsed.fill(request);
+        QCOMPARE(idsOf(HistoryAnswers::journalAnswer(parsed, HistoryAnswers::journalPage(parsed, records))), ids);
+    }
+
     // The couple answers through its session: the acknowledgement 10 ms and
     // the state item 40 ms ahead, both with the request's id.
     void chartAnswersAreDeliveredByTheCouple()

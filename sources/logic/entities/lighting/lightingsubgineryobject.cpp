@@ -3,8 +3,11 @@
 #include "logic/entities/entityoptions.h"
 #include "logic/entities/lighting/lightcommands.h"
 #include "logic/entities/lighting/lightstates.h"
+#include "synchronizer/ikiromanager.h"
+#include "synchronizer/pendingsession.h"
 #include "zenkot/classid.h"
 
+#include <QJsonDocument>
 #include <QMutexLocker>
 
 namespace Quor::Ferlo::Logic::Entities {
@@ -17,6 +20,10 @@ using E = Bam::EngineryType;
 // The state indexes the framed protocol reports, in registration order;
 // 255 (the installed power) follows them in every protocol.
 const int stateIndexes[] = {2, 3, 22, 6, 9, 15, 16, 19, 20, 10, 12};
+
+// The power chart: requests posted as variable 11 (answers as 12) or run on the chart unit.
+constexpr int chartRequestIndex = 11;
+constexpr int chartReplyIndex = 12;
 
 bool variablesTravel()
 {
@@ -147,8 +154,14 @@ LightingObject::LightingObject(const Bam::Subginery *record, Children &enginerie
     followValidity(m_lssOff, 16);
     followValidity(m_pssOn, 19);
     followValidity(m_pssOff, 20);
-    connect(&m_power, &IStoredChannel::permanent, this,
-            [this] { setValid(10, m_power.storedValue()->isValid()); });
+    connect(&m_power, &IStoredChannel::permanent, this, [this](bool, const QDateTime &time) {
+        const IStoredValueBase *stored = m_power.storedValue();
+        setValid(10, stored->isValid());
+        m_charts.updateCurrent(QVariant(m_power.stored().value), stored->isValid(), time, stored->isEmpty(),
+                               QString());
+    });
+    m_charts.setClassId(C::Lighting_Chart);
+    m_charts.setParent(this);
 }
 
 LightingObject::~LightingObject() = default;
@@ -219,6 +232,7 @@ int LightingObject::subscribe()
     }
     for (Zenkot::FRLFUnitBase<1> *unit : units())
         registerFUnit(unit);
+    registerFUnit(&m_charts);
     registerVariable(255);
     if (EntityOptions::current().usesTolvexProtoOverMqtt())
         subscribeTopics({});
@@ -234,7 +248,8 @@ int LightingObject::unsubscribe()
         unsubscribeTopics({});
     for (int classId : {C::Lighting_On, C::Lighting_Off, C::Lighting_BrightnessLevel, C::Lighting_Scene1On,
                         C::Lighting_Scene2On, C::Lighting_LightSensorsOn, C::Lighting_LightSensorsOff,
-                        C::Lighting_PresenceSensorsOn, C::Lighting_PresenceSensorsOff, C::Lighting_Power})
+                        C::Lighting_PresenceSensorsOn, C::Lighting_PresenceSensorsOff, C::Lighting_Power,
+                        C::Lighting_Chart})
         unregisterReader(classId);
     if (variablesTravel()) {
         for (int index : stateIndexes)
@@ -288,8 +303,14 @@ void LightingObject::ProcessVariable(int index, bool valid, const Synchronizer::
         } else if (index == 255) {
             m_installedPower = value.toInt();
             return;
+        } else if (index == chartReplyIndex) {
+            ChartAssistant *chart = m_charts.find(QString());
+            if (valid && chart) {
+                const QJsonObject answer = QJsonDocument::fromJson(value.toString().toUtf8()).object();
+                Bam::emitChartHistory(answer, time, chart->routes());
+            }
+            return;
         } else {
-            // 12, the chart replies, has no reader here until the power chart lands.
             return;
         }
     } catch (const Synchronizer::Value::TypeError &error) {
@@ -331,6 +352,20 @@ void LightingObject::turnLightAreasOn(bool on)
         if (auto *object = qobject_cast<LightingAreaObject *>(area.data()))
             object->on()->setValue(QVariant(on));
     }
+}
+
+ChartAssistant *LightingObject::assistant(QObject *requester)
+{
+    return m_charts.assistant(requester, this, QString());
+}
+
+ChartAssistant *LightingObject::createAssistant(QObject *parent)
+{
+    auto *chart = new ChartAssistantTmpl<PowerDS>(parent, this, chartRequestIndex, C::Lighting_Chart, QString());
+    chart->setChartSource(new PowerDS(chart, {ChartDSrcReader::DOUBLE, 1, QStringLiteral("Wt")}, &m_installedPower));
+    chart->setRawSource(new RawDBDataSource(chart));
+    chart->bind(dynamic_cast<Synchronizer::PendingSession *>(session()));
+    return chart;
 }
 
 template<typename T>

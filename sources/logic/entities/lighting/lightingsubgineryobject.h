@@ -1,5 +1,6 @@
 #pragma once
 
+#include "logic/entities/history/chartassistant.h"
 #include "logic/entities/lighting/dimminglightobject.h"
 #include "logic/entities/lighting/dynamiclightobject.h"
 #include "logic/entities/lighting/emergencyunitobject.h"
@@ -29,12 +30,14 @@ class LightingObject : public SubgineryObjTemplate<Bam::Attributes>,
                        public Zenkot::JIFRLScenesManager,
                        public Zenkot::JIFRLLightSensorsManager,
                        public Zenkot::JIFRLPresenceSensorsManager,
-                       public Zenkot::JIFRLPowerMeter
+                       public Zenkot::JIFRLPowerMeter,
+                       public IChartAssistantMgr
 {
     Q_OBJECT
     Q_CLASSINFO("QML.Element", "LightingObject")
     Q_CLASSINFO("QML.UncreatableReason", "")
-    Q_INTERFACES(Quor::Ferlo::Zenkot::JIFRLOn Quor::Ferlo::Zenkot::JIFRLPowerMeter)
+    Q_INTERFACES(Quor::Ferlo::Zenkot::JIFRLOn Quor::Ferlo::Zenkot::JIFRLPowerMeter
+                     Quor::Ferlo::Logic::Entities::IChartAssistantMgr)
     Q_PROPERTY(Quor::Ferlo::IStoredChannelProp *on READ on CONSTANT)
     Q_PROPERTY(Quor::Ferlo::IStoredChannelProp *off READ off CONSTANT)
     Q_PROPERTY(Quor::Ferlo::IStoredChannelProp *level READ level CONSTANT)
@@ -113,6 +116,11 @@ public:
     // Every area gets the command, whatever its state.
     Q_INVOKABLE void turnLightAreasOn(bool on);
 
+    // The requester's power chart.
+    Q_INVOKABLE Quor::Ferlo::Logic::Entities::ChartAssistant *assistant(QObject *requester) override;
+    ChartAssistant *createAssistant(QObject *parent) override;
+    ChartAssistantStorage *chartStorage() { return &m_charts; }
+
     static void registerMetaTypes();
 
 signals:
@@ -156,6 +164,7 @@ private:
     List m_lightingAreas;
 
     QVector<QMetaObject::Connection> m_areaConnections;
+    ChartAssistantStorage m_charts;
 };
 
 } // namespace Quor::Ferlo::Logic::Entities

@@ -268,6 +268,16 @@ JournalRecords journalRange(const Bam::JournalRequest &request, const JournalRec
     return begin < end ? records.mid(int(begin - records.cbegin()), int(end - begin)) : JournalRecords();
 }
 
+JournalRecords journalPage(const Bam::JournalRequest &request, const JournalRecords &range)
+{
+    const int size = range.size();
+    const int limit = request.limit ? int(qMin<quint32>(request.limit->value, quint32(size))) : size;
+    if (request.last && request.last->value)
+        return range.mid(size - limit, limit);
+    const int offset = request.offset ? int(qMin<quint32>(request.offset->value, quint32(size))) : 0;
+    return range.mid(offset, qMin(limit, size - offset));
+}
+
 QJsonObject journalAnswer(const Bam::JournalRequest &request, const JournalRecords &range)
 {
     Bam::JournalData answer;
@@ -316,7 +326,7 @@ void JournalDataSet::run()
     JournalRecords range;
     {
         std::lock_guard<std::mutex> lock(m_store->mutex);
-        range = HistoryAnswers::journalRange(request, m_store->data);
+        range = HistoryAnswers::journalPage(request, HistoryAnswers::journalRange(request, m_store->data));
     }
     postDelivery(*m_store, m_unit, m_request, HistoryAnswers::journalAnswer(request, range), true);
 }

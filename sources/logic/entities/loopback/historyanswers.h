@@ -42,6 +42,10 @@ QJsonObject chartAnswer(const QJsonObject &request, const QDateTime &now,
 // The records with start <= time <= end (a missing or invalid bound leaves
 // that side open), in time order, found by bisection.
 JournalRecords journalRange(const Bam::JournalRequest &request, const JournalRecords &records);
+// The page of range the request asks for: "offset" records skipped, then at
+// most "limit" (the last "limit" with "last"); without them the whole range.
+// A server that ignored them would have a paging client ask for ever.
+JournalRecords journalPage(const Bam::JournalRequest &request, const JournalRecords &range);
 // The answer carrying those records and the request's key.
 QJsonObject journalAnswer(const Bam::JournalRequest &request, const JournalRecords &range);
 

@@ -2,9 +2,11 @@
 // project against the real controller session, answered by the demo couples
 // behind the in-process gateway service; then against a private mosquitto
 // speaking the Tolvex protocol, and against a controller on loopback TCP.
+#include "../charttesting.h"
 #include "../demosession.h"
 #include "lightingtesting.h"
 
+#include "app/monotonicclock.h"
 #include "bam/projectindex.h"
 #include "bam/root.h"
 #include "logic/entities/frlentities.h"
@@ -23,6 +25,7 @@
 #include "synchronizer/projecttype.h"
 #include "synchronizer/qzlxservice.h"
 #include "synchronizer/sessionoptions.h"
+#include "zenkot/itemfactories.h"
 
 #include "support/messagecapture.h"
 #include "support/privatebroker.h"
@@ -269,6 +272,84 @@ private slots:
         // The areas follow their own switch.
         group->turnLightAreasOn(true);
         QTRY_COMPARE_WITH_TIMEOUT(group->isLightAreasOn(), OnOffState::On, longWait);
+        group->deactivate();
+        group.clear();
+        model.entities.clear();
+        session.kpzStop();
+    }
+
+    // The open space's power chart for a Reviewer: the history requests pass
+    // as reads, the couple's candles fill the writer, live power reaches the
+    // tail and the economy of the window is reported.
+    void demoPowerChart_data()
+    {
+        QTest::addColumn<Protocol>("protocol");
+        QTest::newRow("items") << Protocol::Items;
+        QTest::newRow("variables") << Protocol::Variables;
+    }
+
+    void demoPowerChart()
+    {
+        QFETCH(Protocol, protocol);
+        const bool items = protocol == Protocol::Items;
+        EntityOptions::setProvider([items] {
+            EntityOptions options;
+            options.projectSrc = EntityOptions::Demo;
+            options.useJSONPacketsInDemo = items;
+            options.interfaceV5 = false;
+            return options;
+        });
+        SessionOptions::setProvider([] { return SessionOptions(); });
+        LKiroSession session;
+        ClientModel model(session);
+        session.kpzStart(ProjectType::embedded, pathParams(QStringLiteral(":/Project1")), QString());
+        QTRY_VERIFY_WITH_TIMEOUT(session.isReady() && model.entities, longWait);
+        auto group = model.entities->subginery(OpenSpaceLighting).dynamicCast<LightingObject>();
+        QVERIFY(group);
+        // Requests go to the group's device id (its location's, in the demo).
+        Synchronizer::IKiroManager::AccessMap rights;
+        for (int id : {group->id(), group->devId()})
+            rights.insert({0, id}, Auth::AccessRights::Reviewer);
+        session.setAccessRights(std::move(rights));
+        QVERIFY(!session.permitsCommand(group->id()) && !session.permitsCommand(group->devId()));
+        group->activate();
+
+        ChartTesting::FakeView view(ChartTesting::fourHourWindow(QDateTime::currentDateTime()), 14400, 700);
+        QObject requester;
+        ChartAssistant *chart = group->assistant(&requester);
+        QCOMPARE(group->assistant(&requester), chart);
+        auto *power = qobject_cast<PowerDS *>(chart->chartDS());
+        QVERIFY(power);
+        QCOMPARE(power->dataUnits(), QStringLiteral("Wt"));
+        QSignalSpy economy(chart, &ChartAssistant::economy);
+        ChartDSrcWriter *writer = power->addView(&view);
+        writer->startLive();
+        QTRY_VERIFY_WITH_TIMEOUT(!writer->timeBlocks()->timeBlocks.isEmpty(), longWait);
+        QVERIFY(writer->timeBlocks()->tailBlock);
+        QTRY_VERIFY_WITH_TIMEOUT(!economy.isEmpty(), longWait);
+        QVERIFY(economy.last().at(0).toDouble() >= 0);
+
+        // A live power value moves the tail.
+        QExplicitlySharedDataPointer<Zenkot::SynItem> live(Zenkot::makeStateItem<int>(
+            777, new Zenkot::Address(group->devId(), Zenkot::ClassId::Lighting_Power)));
+        live->timestamp = QDateTime::currentDateTime().addSecs(60);
+        session.variableManager()->receiveSynItem(*live);
+        QTRY_COMPARE_WITH_TIMEOUT(power->current().value, 777.0, longWait);
+        QCOMPARE(writer->timeBlocks()->tailBlock->last->value, 777.0);
+
+        // A chart reply on variable 12 counts only when valid.
+        const int before = writer->timeBlocks()->timeBlocks.size();
+        const QJsonObject old{{"algorithm", "candles"}, {"encoding", "json"},
+                              {"data", QJsonObject{{"timeBlocks", QJsonArray{QJsonObject{
+                                                        {"time", "2020-01-01T00:00:00.000"},
+                                                        {"data", QJsonObject{{"len", 1}, {"num", 1}, {"avg", 5}}}}}}}}};
+        Synchronizer::Value text;
+        text.setString(compact(old));
+        group->ProcessVariable(12, false, text, QDateTime::currentDateTime(), false);
+        QCOMPARE(writer->timeBlocks()->timeBlocks.size(), before);
+        group->ProcessVariable(12, true, text, QDateTime::currentDateTime(), false);
+        QCOMPARE(writer->timeBlocks()->timeBlocks.size(), before + 1);
+
         group->deactivate();
         group.clear();
         model.entities.clear();

@@ -1,0 +1,550 @@
+#include "logic/entities/history/chartdsrcwriter.h"
+
+#include "app/monotonicclock.h"
+#include "bam/history/chartdata.h"
+#include "logic/entities/entityoptions.h"
+#include "logic/entities/history/chartdsrcreader.h"
+#include "logic/entities/history/ichartview.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace Quor::Ferlo::Logic::Entities {
+
+namespace {
+
+// The time of the latest tick lags the present, so values still on their way count.
+constexpr qint64 tickLagMs = 10000;
+
+// Seven pixels per candle.
+constexpr double pixelsPerCandle = 7.0;
+
+template<typename T>
+void setOptional(Bam::OptionalField<T> &field, const T &value)
+{
+    field = new QValueShell<T>(value);
+}
+
+void convertField(Bam::OptionalField<qreal> &field, const ChartDSrcReader &reader)
+{
+    if (field)
+        setOptional(field, reader.convert(field->value));
+}
+
+QDateTime earlier(const QDateTime &a, const QDateTime &b)
+{
+    return b < a ? b : a;
+}
+
+QDateTime later(const QDateTime &a, const QDateTime &b)
+{
+    return a < b ? b : a;
+}
+
+// Drops the periods of before that lie at or after c; one that straddles c extends c.
+void absorbBefore(QVector<ChartPeriod> &before, QDateTime &c)
+{
+    while (!before.isEmpty()) {
+        const ChartPeriod &last = before.last();
+        if (last.first >= c) {
+            before.removeLast();
+        } else if (last.second >= c) {
+            c = last.first;
+            before.removeLast();
+            break;
+        } else {
+            break;
+        }
+    }
+}
+
+void absorbAfter(QVector<ChartPeriod> &after, QDateTime &d)
+{
+    while (!after.isEmpty()) {
+        const ChartPeriod &first = after.first();
+        if (first.second <= d) {
+            after.removeFirst();
+        } else if (first.first <= d) {
+            d = first.second;
+            after.removeFirst();
+            break;
+        } else {
+            break;
+        }
+    }
+}
+
+} // namespace
+
+QVector<ChartPeriod> subtractRanges(const ChartPeriod &range, const QVector<ChartPeriod> &covered)
+{
+    QVector<ChartPeriod> gaps{range};
+    for (const ChartPeriod &cut : covered) {
+        QVector<ChartPeriod> next;
+        next.reserve(gaps.size() + 1);
+        for (const ChartPeriod &gap : qAsConst(gaps)) {
+            if (!(cut.first < gap.second && gap.first < cut.second)) {
+                next.append(gap);
+                continue;
+            }
+            if (gap.first < cut.first)
+                next.append({gap.first, cut.first});
+            if (cut.second < gap.second)
+                next.append({cut.second, gap.second});
+        }
+        gaps = next;
+    }
+    std::sort(gaps.begin(), gaps.end());
+    return gaps;
+}
+
+TimeBlockLocal::TimeBlockLocal(const ChartValue &first)
+{
+    m_values.insert(first.timestamp(), first);
+}
+
+TimeBlockLocal::~TimeBlockLocal() = default;
+
+void TimeBlockLocal::insert(const ChartValue &value)
+{
+    // The reader's value before anything arrived holds the place of the first one only.
+    if (m_values.size() == 1 && !m_values.firstKey().isValid() && value.timestamp().isValid())
+        m_values.clear();
+    m_values.insert(value.timestamp(), value);
+}
+
+void TimeBlockLocal::trimBefore(const ChartValue &value)
+{
+    auto it = m_values.begin();
+    while (it != m_values.end() && it.key() < value.timestamp())
+        it = m_values.erase(it);
+    insert(value);
+}
+
+ChartDSrcWriter::ChartDSrcWriter(QObject *view, ChartDSrcReader *reader, const QUuid &key,
+                                 const ChartValue &current)
+    : QObject(view)
+    , m_reader(reader)
+    , m_key(key)
+    , m_local(new TimeBlockLocal(current))
+    , m_blocks(QSharedPointer<Bam::TimeBlocks>::create())
+{
+    m_timeoutConnection = connect(&m_timer, &QTimer::timeout, this, &ChartDSrcWriter::tickChart);
+    if (view) {
+        m_movedConnection =
+            connect(view, SIGNAL(graphMoved(bool, bool)), this, SLOT(chartMoved(bool, bool)), Qt::QueuedConnection);
+        m_intervalConnection = connect(view, SIGNAL(intervalChanged(bool)), this, SLOT(intervalChanged(bool)));
+    }
+}
+
+ChartDSrcWriter::~ChartDSrcWriter()
+{
+    disconnect(m_timeoutConnection);
+    disconnect(m_movedConnection);
+    disconnect(m_intervalConnection);
+    disconnect(m_pauseConnection);
+    delete m_local;
+}
+
+IChartView *ChartDSrcWriter::view() const
+{
+    return qobject_cast<IChartView *>(parent());
+}
+
+qint64 ChartDSrcWriter::spanMs(int spans) const
+{
+    const IChartView *v = view();
+    return v ? qint64(v->spanSecs() * 1000.0 * spans) : 0;
+}
+
+double ChartDSrcWriter::pixelFactor() const
+{
+    const IChartView *v = view();
+    return v ? v->viewWidth() * 4.0 / pixelsPerCandle : 0.0;
+}
+
+qint64 ChartDSrcWriter::candles(const ChartPeriod &period) const
+{
+    const qint64 m4 = spanMs(4);
+    if (m4 <= 0 || !period.first.isValid() || !period.second.isValid())
+        return 0;
+    return qint64(double(period.first.msecsTo(period.second)) * pixelFactor() / double(m4));
+}
+
+void ChartDSrcWriter::request(const ChartPeriod &period, qint64 count, bool open)
+{
+    if (!m_reader)
+        return;
+    auto *requester = qobject_cast<Bam::IChartRequester *>(m_reader->parent());
+    if (!requester)
+        return;
+    Bam::ChartRequest chart;
+    chart.algorithm = Bam::Algorithm::candles;
+    chart.startTime = period.first;
+    chart.endTime = period.second;
+    chart.count = new QValueShell<quint32>(quint32(count));
+    chart.isOpen = new QValueShell<bool>(open);
+    if (EntityOptions::current().useInternalChartKey)
+        chart.key = new QValueShell<QUuid>(m_key);
+    requester->requestChart(chart);
+}
+
+void ChartDSrcWriter::startLive()
+{
+    if (m_reader && !m_pauseConnection)
+        m_pauseConnection = connect(m_reader.data(), &ChartDSrcReader::setPause, this, &ChartDSrcWriter::setPause);
+    intervalChanged(true);
+}
+
+void ChartDSrcWriter::halt()
+{
+    stopTimer();
+    m_pending.clear();
+    disconnect(m_pauseConnection);
+    m_pauseConnection = QMetaObject::Connection();
+}
+
+void ChartDSrcWriter::clearPending()
+{
+    m_pending.clear();
+}
+
+void ChartDSrcWriter::stopTimer()
+{
+    if (!m_paused && m_tickInterval > 0)
+        m_timer.stop();
+}
+
+void ChartDSrcWriter::notifyReader()
+{
+    if (m_reader && view())
+        m_reader->dataUpdated(view());
+}
+
+void ChartDSrcWriter::setBaselineType(int type)
+{
+    if (type != m_baselineType)
+        m_baselineType = type;
+}
+
+void ChartDSrcWriter::setPause(bool pause)
+{
+    if (pause == m_paused)
+        return;
+    m_paused = pause;
+    if (m_tickInterval <= 0)
+        return;
+    if (pause)
+        m_timer.stop();
+    else
+        m_timer.start(m_tickInterval);
+}
+
+void ChartDSrcWriter::intervalChanged(bool live)
+{
+    m_blocks = QSharedPointer<Bam::TimeBlocks>::create();
+    Pending record;
+    record.lo = QDateTime::fromTime_t(0);
+    if (!live) {
+        stopTimer();
+        closeLocal(QDateTime(), QDateTime());
+        emit timeBlocksChanged();
+    }
+    const double factor = pixelFactor();
+    m_blockMs = factor > 0 ? qint64(double(spanMs(4)) / factor) : 0;
+    record.hi = live ? MonotonicClock::current() : m_local->first().timestamp();
+
+    const IChartView *v = view();
+    const QDateTime fvd = v ? v->fvd() : QDateTime();
+    const bool open = live || !fvd.isValid();
+    const ChartPeriod period = open ? ChartPeriod(record.hi.addMSecs(-spanMs(4)), record.hi)
+                                    : ChartPeriod(fvd.addMSecs(-spanMs(3)), earlier(record.hi, fvd.addMSecs(spanMs(4))));
+    record.covered.append(period);
+    m_pending.append(record);
+    const qint64 count = candles(period);
+    if (count > 0)
+        request(period, count, open);
+}
+
+void ChartDSrcWriter::chartMoved(bool, bool)
+{
+    if (m_pending.isEmpty())
+        return;
+    notifyReader();
+    const IChartView *v = view();
+    if (!v)
+        return;
+    Pending &rec = m_pending.last();
+    const qint64 m3 = spanMs(3);
+    const qint64 m4 = spanMs(4);
+    const QDateTime fvd = v->fvd();
+    const QDateTime lvd = v->lvd();
+    if (!fvd.isValid() || !lvd.isValid() || !rec.hi.isValid())
+        return;
+    const QDateTime a = later(lvd.addMSecs(-m3), rec.lo);
+    const QDateTime b = earlier(fvd.addMSecs(m3), rec.hi);
+    if (b < a)
+        return;
+    for (const ChartPeriod &period : qAsConst(rec.covered)) {
+        if (period.first <= a && b <= period.second)
+            return;
+    }
+
+    QVector<ChartPeriod> before;
+    QVector<ChartPeriod> after;
+    QVector<ChartPeriod> overlapping;
+    for (const ChartPeriod &period : qAsConst(rec.covered)) {
+        if (period.second < a)
+            before.append(period);
+        else if (b < period.first)
+            after.append(period);
+        else
+            overlapping.append(period);
+    }
+
+    QDateTime c = later(lvd.addMSecs(-m4), rec.lo);
+    QDateTime d = earlier(fvd.addMSecs(m4), rec.hi);
+    QVector<ChartPeriod> gaps;
+    if (overlapping.isEmpty()) {
+        absorbBefore(before, c);
+        absorbAfter(after, d);
+        gaps.append({c, d});
+    } else {
+        if (a < overlapping.first().first) {
+            c = later(overlapping.first().first.addMSecs(-m4), rec.lo);
+            absorbBefore(before, c);
+        } else {
+            c = overlapping.first().first;
+        }
+        if (overlapping.last().second < b) {
+            d = earlier(overlapping.last().second.addMSecs(m4), rec.hi);
+            absorbAfter(after, d);
+        } else {
+            d = overlapping.last().second;
+        }
+        gaps = subtractRanges({c, d}, rec.covered);
+    }
+    for (const ChartPeriod &gap : qAsConst(gaps)) {
+        const qint64 count = candles(gap);
+        if (count <= 0)
+            continue;
+        request(gap, count, false);
+        ++rec.awaiting;
+    }
+    rec.covered = before;
+    rec.covered.append({c, d});
+    rec.covered += after;
+}
+
+double ChartDSrcWriter::baselineOf(double value) const
+{
+    return m_reader ? m_reader->baseline(value, m_baselineType) : 0.0;
+}
+
+void ChartDSrcWriter::convertBlock(Bam::TimeBlock &block) const
+{
+    if (!block.data || !m_reader)
+        return;
+    Bam::TimeBlockData &data = *block.data;
+    convertField(data.frst, *m_reader);
+    convertField(data.min, *m_reader);
+    convertField(data.avg, *m_reader);
+    convertField(data.max, *m_reader);
+    convertField(data.last, *m_reader);
+    if (m_reader->hasBaseline() && data.avg)
+        setOptional(data.baseline, baselineOf(data.avg->value));
+}
+
+void ChartDSrcWriter::convertTail(Bam::TailBlock &tail) const
+{
+    if (!m_reader)
+        return;
+    convertField(tail.last, *m_reader);
+    if (m_reader->hasBaseline() && tail.last)
+        setOptional(tail.baseline, baselineOf(tail.last->value));
+}
+
+void ChartDSrcWriter::merge(Bam::TimeBlocks &answer)
+{
+    for (auto &block : answer.timeBlocks)
+        convertBlock(*block);
+    auto &own = m_blocks->timeBlocks;
+    if (answer.timeBlocks.isEmpty())
+        return;
+    const auto byTime = [](const QSharedDataPointer<Bam::TimeBlock> &block, const QDateTime &time) {
+        return block->time < time;
+    };
+    // Everything before the answer's first block stays as it is.
+    const int start = int(std::lower_bound(own.cbegin(), own.cend(), answer.timeBlocks.first()->time, byTime)
+                          - own.cbegin());
+    if (start == own.size()) {
+        own += answer.timeBlocks;
+        return;
+    }
+    JsonRecordList<Bam::TimeBlock> merged;
+    merged.reserve(own.size() + answer.timeBlocks.size());
+    merged.append(own.mid(0, start));
+    int i = start;
+    int j = 0;
+    while (i < own.size() && j < answer.timeBlocks.size()) {
+        const QDateTime &mine = own.at(i)->time;
+        const QDateTime &theirs = answer.timeBlocks.at(j)->time;
+        if (theirs < mine) {
+            merged.append(answer.timeBlocks.at(j++));
+        } else if (theirs == mine) {
+            merged.append(answer.timeBlocks.at(j++));
+            ++i;
+        } else {
+            merged.append(own.at(i++));
+        }
+    }
+    while (i < own.size())
+        merged.append(own.at(i++));
+    while (j < answer.timeBlocks.size())
+        merged.append(answer.timeBlocks.at(j++));
+    own.swap(merged);
+}
+
+void ChartDSrcWriter::updateHistory(const QJsonObject &data, const QDateTime &time)
+{
+    if (m_pending.isEmpty())
+        return;
+    // Attribution by counting: the oldest record's answers are used up first.
+    if (m_pending.size() >= 2) {
+        Pending &oldest = m_pending.first();
+        if (oldest.awaiting != 0) {
+            if (--oldest.awaiting == 0)
+                m_pending.removeFirst();
+            return;
+        }
+        m_pending.removeFirst();
+    }
+    Pending &rec = m_pending.first();
+    --rec.awaiting;
+
+    Bam::TimeBlocks answer;
+    answer.fill(data);
+    const bool hadBlocks = !m_blocks->timeBlocks.isEmpty();
+    merge(answer);
+
+    if (answer.tailBlock) {
+        Bam::TailBlock &tail = *answer.tailBlock;
+        convertTail(tail);
+        m_blocks->tailBlock = answer.tailBlock;
+        m_clockOffset = rec.hi.isValid() && time.isValid() ? rec.hi.msecsTo(time) : 0;
+        rec.hi = time;
+        m_lastCut = time;
+        if (!rec.covered.isEmpty()) {
+            ChartPeriod &first = rec.covered.first();
+            first = {first.first.addMSecs(m_clockOffset), first.second.addMSecs(m_clockOffset)};
+        }
+        if (m_local->first().timestamp() < tail.time) {
+            ChartValue point;
+            point.setStamp(tail.time, bool(tail.last), false);
+            point.value = tail.last ? tail.last->value : 0.0;
+            m_local->trimBefore(point);
+        }
+    }
+    emit timeBlocksChanged();
+
+    if (!hadBlocks) {
+        notifyReader();
+        const IChartView *v = view();
+        const double width = v ? v->viewWidth() : 0.0;
+        const double interval = width > 0 ? v->spanSecs() / width * 1000.0 : 0.0;
+        m_tickInterval = interval >= 1.0 && interval < double(std::numeric_limits<int>::max()) ? int(interval) : 0;
+        if (!m_paused && m_tickInterval > 0)
+            m_timer.start(m_tickInterval);
+    }
+}
+
+bool ChartDSrcWriter::canFold(const QDateTime &until) const
+{
+    if (m_blockMs <= 0 || m_local->size() <= 1)
+        return false;
+    const QDateTime b = m_local->first().timestamp().addMSecs(m_blockMs);
+    return b.isValid() && b < until;
+}
+
+void ChartDSrcWriter::tickChart()
+{
+    const QDateTime cut = MonotonicClock::current().addMSecs(m_clockOffset - tickLagMs);
+    if (m_lastCut.isValid() && cut < m_lastCut)
+        return;
+    m_lastCut = cut;
+    if (canFold(cut))
+        closeLocal(cut, m_local->first().timestamp().addMSecs(m_blockMs));
+    setTail(cut);
+    emit timeBlocksChanged();
+}
+
+void ChartDSrcWriter::updateCurrent(const ChartValue &value)
+{
+    const QDateTime t = value.timestamp();
+    if (!t.isValid() || (m_lastCut.isValid() && t < m_lastCut))
+        return;
+    m_lastCut = t;
+    if (canFold(t))
+        closeLocal(t, m_local->first().timestamp().addMSecs(m_blockMs));
+    m_local->insert(value);
+    setTail(t);
+    emit timeBlocksChanged();
+}
+
+void ChartDSrcWriter::closeLocal(const QDateTime &end, QDateTime from)
+{
+    const ChartValue v = m_local->last();
+    if (end.isValid() && m_blockMs > 0) {
+        appendBlock(from, v);
+        if (from.addMSecs(m_blockMs) < end) {
+            while (from.addMSecs(m_blockMs) < end)
+                from = from.addMSecs(m_blockMs);
+            appendBlock(from, v);
+        }
+    }
+    // The view may still be drawing from the old buffer's values this pass.
+    TimeBlockLocal *old = m_local;
+    m_local = new TimeBlockLocal(v);
+    old->deleteLater();
+}
+
+void ChartDSrcWriter::appendBlock(const QDateTime &time, const ChartValue &value)
+{
+    QSharedDataPointer<Bam::TimeBlock> block(new Bam::TimeBlock);
+    block->time = time;
+    block->data = new Bam::TimeBlockData;
+    if (value.isValid()) {
+        setOptional(block->data->avg, value.value);
+        if (m_reader && m_reader->hasBaseline())
+            setOptional(block->data->baseline, baselineOf(value.value));
+    }
+    m_blocks->timeBlocks.append(block);
+}
+
+void ChartDSrcWriter::setTail(const QDateTime &time)
+{
+    QSharedDataPointer<Bam::TailBlock> tail(new Bam::TailBlock);
+    tail->time = time;
+    const ChartValue &last = m_local->last();
+    if (last.isValid()) {
+        setOptional(tail->last, last.value);
+        if (m_reader && m_reader->hasBaseline())
+            setOptional(tail->baseline, baselineOf(last.value));
+    }
+    m_blocks->tailBlock = tail;
+}
+
+void ChartDSrcWriter::recomputeBaselines()
+{
+    if (m_reader && m_reader->hasBaseline()) {
+        for (auto &block : m_blocks->timeBlocks) {
+            if (block->data && block->data->avg)
+                setOptional(block->data->baseline, baselineOf(block->data->avg->value));
+        }
+        if (m_blocks->tailBlock && m_blocks->tailBlock->last)
+            setOptional(m_blocks->tailBlock->baseline, baselineOf(m_blocks->tailBlock->last->value));
+    }
+    emit timeBlocksChanged();
+}
+
+} // namespace Quor::Ferlo::Logic::Entities
