@@ -53,7 +53,7 @@ const QSet<QString> &pendingClasses()
         "TolvexObject", "NeskObject", "KnxObject", "ObrikObject", "KnxDmRlObject", "KnxMotorObject", "KnxTmpSensorObject",
         "ObrikDmObject",
         // Subgineries
-        "CoworkingObject", "MechanicsObject"};
+        "CoworkingObject"};
     return names;
 }
 

@@ -82,3 +82,6 @@ public:
 
 Q_DECLARE_INTERFACE(Quor::Ferlo::Zenkot::JIFRLMotionEngine, "Zenkot::JIFRLMotionEngine")
 Q_DECLARE_INTERFACE(Quor::Ferlo::Zenkot::JIFRLRotationEngine, "Zenkot::JIFRLRotationEngine")
+Q_DECLARE_INTERFACE(Quor::Ferlo::Zenkot::JIFRLMotionEngineOld, "Zenkot::JIFRLMotionEngineOld")
+Q_DECLARE_INTERFACE(Quor::Ferlo::Zenkot::JIFRLRotationEngineOld, "Zenkot::JIFRLRotationEngineOld")
+Q_DECLARE_INTERFACE(Quor::Ferlo::Zenkot::JIFRLMotionMechanics, "Zenkot::JIFRLMotionMechanics")

@@ -1,14 +1,17 @@
 // The demo's blind in the entity inspector of the real main window, over
 // the running embedded demo (its couple behind the in-process gateway): the
 // page's values tab shows what the blind reports, and a position typed
-// there goes to the device, whose answer the page then shows. The window is
-// kept beside the test as shading_inspector.png.
+// there goes to the device, whose answer the page then shows. Without JSON
+// packets the older blind's reports show there as it closes. The windows
+// are kept beside the test as shading_inspector.png and
+// shading_inspector_older.png.
 #include "engine/quorview.h"
 #include "engine/rootuicontrol.h"
 #include "logic/entities/frlentities.h"
 #include "logic/entities/lbkentities.h"
 #include "logic/entities/project.h"
 #include "logic/entities/shading/blindobject.h"
+#include "logic/entities/shading/olderobjects.h"
 #include "logic/lkiruisession.h"
 #include "system/coreoptions.h"
 
@@ -59,24 +62,28 @@ class TestShadingInspector : public QObject
 
     QQuickWindow *window() const { return m_shell->window(); }
 
-private slots:
-    void initTestCase()
+    // The window as the program builds it; it loads the embedded demo, and
+    // the guest logs in.
+    bool startWindow(bool jsonPackets)
     {
-        Logic::Entities::LbkEntities::install();
-        // The window as the program builds it; it loads the embedded demo,
-        // and the guest logs in.
-        m_shell = std::make_unique<TestSupport::ShellWindow>([](System::CoreOptions &options) {
+        m_shell = std::make_unique<TestSupport::ShellWindow>([jsonPackets](System::CoreOptions &options) {
             options.setSkin("Default");
             options.setLanguage("en");
+            options.setUseJSONPacketsInDemo(jsonPackets);
         });
-        QVERIFY(window());
+        if (!window())
+            return false;
         window()->resize(1280, 800);
-        QVERIFY(QTest::qWaitForWindowExposed(window()));
-        QVERIFY(m_shell->waitForProject());
+        return QTest::qWaitForWindowExposed(window()) && m_shell->waitForProject();
     }
 
-    void cleanupTestCase()
+private slots:
+    void initTestCase() { Logic::Entities::LbkEntities::install(); }
+
+    void cleanup()
     {
+        if (!m_shell)
+            return;
         m_shell->view()->session()->releaseProject();
         QTRY_VERIFY_WITH_TIMEOUT(!m_shell->root()->project(), 30000);
         m_shell.reset();
@@ -84,6 +91,7 @@ private slots:
 
     void positionSentFromThePage()
     {
+        QVERIFY(startWindow(true));
         Logic::Entities::Project *project = m_shell->root()->project();
         auto *blind = qobject_cast<Logic::Entities::BlindObject_ *>(project->engineryById(blindId));
         QVERIFY(blind);
@@ -118,6 +126,37 @@ private slots:
         QTRY_COMPARE(rowValue(page, "motionRow"), QStringLiteral("Stopped"));
         QVERIFY(m_shell->saveScreenshot("shading_inspector.png"));
 
+        m_shell->inspectorBar()->close();
+        QTRY_VERIFY(!m_shell->inspectorBar());
+    }
+
+    // Without JSON packets: the older blind's reports, in whole percent and
+    // degrees, as it closes on close().
+    void olderBlindReportsOnThePage()
+    {
+        QVERIFY(startWindow(false));
+        Logic::Entities::Project *project = m_shell->root()->project();
+        auto *blind = dynamic_cast<Logic::Entities::BlindObject *>(project->engineryById(blindId));
+        QVERIFY(blind);
+        QTRY_VERIFY_WITH_TIMEOUT(blind->isValid(), 30000);
+
+        QQuickItem *page = m_shell->openInspectorTab(blindId, "shadingEquipment", "Values");
+        QVERIFY(page);
+        QQuickItem *values = findItem(page, QStringLiteral("shadingValues"));
+        QVERIFY(values);
+        QTRY_VERIFY(values->isVisible());
+        QCOMPARE(rowValue(page, "motionRow"), QStringLiteral("Stopped"));
+        QCOMPARE(rowValue(page, "positionRow"), QStringLiteral("0"));
+        QCOMPARE(rowValue(page, "angleRow"), QStringLiteral("-90"));
+        QVERIFY(!findItem(page, QStringLiteral("positionInput")));
+
+        blind->close();
+        QTRY_COMPARE_WITH_TIMEOUT(rowValue(page, "motionRow"), QStringLiteral("Closing"), 5000);
+        QTRY_VERIFY_WITH_TIMEOUT(rowValue(page, "positionRow").toInt() >= 3, 5000);
+        QVERIFY(blind->isClosingNow());
+        QVERIFY(m_shell->saveScreenshot("shading_inspector_older.png"));
+        blind->stop();
+        QTRY_COMPARE_WITH_TIMEOUT(rowValue(page, "motionRow"), QStringLiteral("Stopped"), 5000);
         m_shell->inspectorBar()->close();
         QTRY_VERIFY(!m_shell->inspectorBar());
     }

@@ -102,6 +102,7 @@ public:
         if (m_engine)
             m_engine->setState(request, state);
     }
+    LoopbackEngine *travelEngine() const { return m_engine; }
 
 protected:
     LoopbackEngine *m_engine; // not owned: a QObject child of the couple
@@ -127,6 +128,7 @@ public:
         if (m_rotation)
             m_rotation->setState(request, state);
     }
+    LoopbackEngine *travelEngine() const { return m_motion; }
 
 protected:
     LoopbackEngine *m_motion;   // not owned

@@ -3,7 +3,11 @@
 #include "logic/entities/entitycreators.h"
 #include "logic/entities/lbkcreators.h"
 #include "logic/entities/shading/blindobject.h"
+#include "logic/entities/shading/mechanicsobject.h"
+#include "logic/entities/shading/oldercouples.h"
+#include "logic/entities/shading/olderobjects.h"
 #include "logic/entities/shading/shadingcouples.h"
+#include "logic/entities/shading/shadinggroupcouple.h"
 #include "logic/entities/shading/shadingsubgineryobject.h"
 #include "logic/entities/shading/veilobject.h"
 
@@ -39,6 +43,11 @@ void registerShadingObjects(EntityCreators &creators)
     creators.addEnginery<CurtainObject_>();
     creators.addEnginery<ShutterObject_>();
     creators.addSubginery<ShadingObject>();
+    // The older generation, where no items travel.
+    creators.addEnginery<BlindObject>();
+    creators.addEnginery<CurtainObject>();
+    creators.addEnginery<ShutterObject>();
+    creators.addSubginery<MechanicsObject>();
 }
 
 void registerShadingCouples(CoupleCreators &creators)
@@ -46,6 +55,11 @@ void registerShadingCouples(CoupleCreators &creators)
     addCouple<BlindCouple_>(creators);
     addCouple<CurtainCouple_>(creators);
     addCouple<ShutterCouple_>(creators);
+    creators.addEnginery<BlindCouple>();
+    creators.addEnginery<CurtainCouple>();
+    creators.addEnginery<ShutterCouple>();
+    creators.addSubginery<ShadingCouple>();
+    creators.addSubginery<MechanicsCouple>();
 }
 
 void registerShadingQmlTypes()
@@ -54,6 +68,7 @@ void registerShadingQmlTypes()
     addQmlType<CurtainObject_>();
     addQmlType<ShutterObject_>();
     addQmlType<ShadingObject>();
+    addQmlType<MechanicsObject>();
 }
 
 } // namespace Quor::Ferlo::Logic::Entities

@@ -7,6 +7,8 @@
 #include "shadingtesting.h"
 
 #include "../gatewaytap.h"
+#include "logic/entities/shading/mechanicsobject.h"
+#include "logic/entities/shading/olderobjects.h"
 
 #include "bam/projectindex.h"
 #include "bam/root.h"
@@ -22,9 +24,11 @@
 #include "zenkot/packets.h"
 
 #include "support/privatebroker.h"
+#include "synchronizer/fakecontroller.h"
 #include "support/tempenvironment.h"
 
 #include <QDataStream>
+#include <QHostAddress>
 #include <QFile>
 #include <QProcess>
 #include <QSignalSpy>
@@ -356,6 +360,121 @@ private slots:
         group.clear();
         entities.reset();
         session.kpzStop();
+    }
+
+    // Without JSON packets the demo builds the older objects and couples:
+    // the snapshot makes them valid, the mechanics group too once it is
+    // activated, and a close travels in whole percent until stopped.
+    void olderDemo()
+    {
+        OptionsScope scope(EntityOptions::Demo, false, false);
+        Synchronizer::SessionOptions::setProvider([] { return Synchronizer::SessionOptions(); });
+        Synchronizer::LKiroSession session;
+        DemoSession::ClientModel model(session);
+        session.kpzStart(Synchronizer::ProjectType::embedded, pathParams(QStringLiteral(":/Project1")), QString());
+        QTRY_VERIFY_WITH_TIMEOUT(session.isReady() && model.entities, longWait);
+        auto *blind = model.as<BlindObject>(Blind);
+        QVERIFY(blind && model.as<CurtainObject>(Curtain) && model.as<ShutterObject>(Shutter));
+        for (int id : {Blind, Curtain, Shutter})
+            QTRY_VERIFY2_WITH_TIMEOUT(model.object(id)->isValid(), qPrintable(QString::number(id)), longWait);
+        QVERIFY(blind->isOpenedNow() && blind->isStoppedNow() && blind->isRotatedMinusNow());
+        QCOMPARE(blind->rotationAngle()->value(), QVariant(-90));
+
+        auto mechanics = model.entities->subginery(OfficeMechanics).dynamicCast<MechanicsObject>();
+        QVERIFY(mechanics);
+        QVERIFY(!mechanics->isValid());
+        mechanics->activate();
+        QTRY_VERIFY_WITH_TIMEOUT(mechanics->isValid(), longWait);
+        QCOMPARE(mechanics->isOpened()->value(), QVariant(true));
+        QCOMPARE(mechanics->isStopped()->value(), QVariant(true));
+
+        blind->close();
+        QTRY_VERIFY_WITH_TIMEOUT(blind->isClosingNow(), longWait);
+        QVERIFY(blind->isMoving());
+        QTRY_VERIFY_WITH_TIMEOUT(blind->closenessLevel()->value().toInt() >= 2, longWait);
+        QVERIFY(!blind->isOpenedNow());
+        blind->stop();
+        QTRY_VERIFY_WITH_TIMEOUT(blind->isStoppedNow() && !blind->isMoving(), longWait);
+        const int level = blind->closenessLevel()->value().toInt();
+        QVERIFY(level > 0 && level < 100);
+
+        // The mechanics group closes its shutter, and says so when it is.
+        mechanics->close();
+        auto *shutter = model.as<ShutterObject>(Shutter);
+        QTRY_VERIFY_WITH_TIMEOUT(shutter->isClosingNow(), longWait);
+        QTRY_COMPARE_WITH_TIMEOUT(mechanics->isStopped()->value(), QVariant(false), longWait);
+        mechanics->stop();
+        QTRY_VERIFY_WITH_TIMEOUT(shutter->isStoppedNow(), longWait);
+        QTRY_COMPARE_WITH_TIMEOUT(mechanics->isStopped()->value(), QVariant(true), longWait);
+        mechanics->deactivate();
+
+        // Reloaded: the old blind's registrations went with it, and a state
+        // for its key reaches the new blind only.
+        mechanics.clear();
+        model.entities.clear();
+        const quint32 opening = Synchronizer::VariableManager::makeKey(Blind, 1);
+        {
+            QMutexLocker lock(session.variableManager()->mutex());
+            QVERIFY(!session.variableManager()->processor(opening));
+        }
+        model.build(demoArchive());
+        auto *reloaded = model.as<BlindObject>(Blind);
+        QVERIFY(reloaded);
+        {
+            Synchronizer::Value value;
+            value.setBool(true);
+            QMutexLocker lock(session.variableManager()->mutex());
+            QCOMPARE(session.variableManager()->processor(opening),
+                     static_cast<Synchronizer::IVariableProcessor *>(reloaded));
+            session.variableManager()->receiveVariable(Synchronizer::Variable(opening, value));
+        }
+        QVERIFY(reloaded->isOpeningNow());
+        model.entities.clear();
+        session.kpzStop();
+        Synchronizer::SessionOptions::setProvider(nullptr);
+    }
+
+    // A framed controller gets close() as variable 3 of the blind and its
+    // closing state and level reach the object.
+    void framedController()
+    {
+        OptionsScope scope(EntityOptions::Nesk, false, false);
+        Synchronizer::SessionOptions::setProvider([] {
+            Synchronizer::SessionOptions options;
+            options.projectSrc = Synchronizer::SessionOptions::Nesk;
+            return options;
+        });
+        FakeKiro::Controller controller;
+        controller.archive = demoArchive();
+        controller.archiveHash = 4322;
+        Synchronizer::LKiroSession session;
+        DemoSession::ClientModel model(session);
+        QByteArray block;
+        {
+            QDataStream stream(&block, QIODevice::WriteOnly);
+            stream << QHostAddress(QHostAddress::LocalHost) << qint16(controller.port()) << false;
+        }
+        session.kpzStart(Synchronizer::ProjectType::server, block, QString());
+        QTRY_VERIFY_WITH_TIMEOUT(session.isReady() && model.entities, longWait);
+        auto *blind = model.as<BlindObject>(Blind);
+        QVERIFY(blind);
+
+        blind->close();
+        QTRY_COMPARE_WITH_TIMEOUT(controller.ofType(FakeKiro::COMMAND_REQ).size(), 1, longWait);
+        const QVariantMap command = controller.ofType(FakeKiro::COMMAND_REQ).first().variables.first();
+        QCOMPARE(command.value("key").toUInt(), Synchronizer::VariableManager::makeKey(Blind, 3));
+        QCOMPARE(command.value("value"), QVariant(true));
+        QVERIFY(!blind->isClosingNow());
+
+        controller.send(FakeKiro::Frame(controller.nextSeq(), FakeKiro::STATE_IND)
+                            .int32(2)
+                            .boolVariable(Synchronizer::VariableManager::makeKey(Blind, 4), true)
+                            .intVariable(Synchronizer::VariableManager::makeKey(Blind, 9), 40));
+        QTRY_VERIFY_WITH_TIMEOUT(blind->isClosingNow(), longWait);
+        QTRY_COMPARE_WITH_TIMEOUT(blind->closenessLevel()->value(), QVariant(40), longWait);
+        model.entities.clear();
+        session.kpzStop();
+        Synchronizer::SessionOptions::setProvider(nullptr);
     }
 };
 

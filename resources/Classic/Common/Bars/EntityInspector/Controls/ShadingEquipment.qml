@@ -1,10 +1,12 @@
 import QtQuick 2.15
 import Ferlo 1.0
 
-// A blind, curtain or shutter: its rows and providers, and, for the classes
-// that speak items, a tab with what the device reports (position in percent,
-// slat angle in degrees; hundredths travel) and fields that send a new
-// position or angle. The shown values change only when the device answers.
+// A blind, curtain or shutter: its rows and providers, and a tab with what
+// the device reports (position in percent, slat angle in degrees). The
+// classes that speak items take hundredths and add fields that send a new
+// position or angle; the older classes report whole numbers and booleans
+// per direction, and take no position. The shown values change only when
+// the device answers.
 EntityPage {
     id: page
     objectName: "shadingEquipment"
@@ -15,7 +17,9 @@ EntityPage {
                                        ? currentProject.engineryById(entityId) : null
     readonly property bool live: object !== null && object.positionLevel !== undefined
     readonly property bool turns: live && object.positionAngle !== undefined
-    extraPages: live ? [valuesCaption] : []
+    readonly property bool older: object !== null && object.closenessLevel !== undefined
+    readonly property bool olderTurns: older && object.rotationAngle !== undefined
+    extraPages: live || older ? [valuesCaption] : []
 
     // The text of a reported state; rotation names the turning ways.
     function stateText(channel, rotation) {
@@ -35,6 +39,26 @@ EntityPage {
         }
         return Shell.text("barInspectorStopped", "Stopped")
     }
+    // The older classes: the way down (opening, turning CW) and the way up
+    // as two reported booleans.
+    function olderStateText(lower, upper, rotation) {
+        var valid = function(channel) { return channel && channel.state === StoreType.IsValid }
+        if (!valid(lower) && !valid(upper))
+            return Shell.text("barInspectorNoValue", "No value")
+        if (valid(lower) && lower.value === true)
+            return rotation ? Shell.text("barInspectorTurningCW", "Turning CW")
+                            : Shell.text("barInspectorOpening", "Opening")
+        if (valid(upper) && upper.value === true)
+            return rotation ? Shell.text("barInspectorTurningCCW", "Turning CCW")
+                            : Shell.text("barInspectorClosing", "Closing")
+        return Shell.text("barInspectorStopped", "Stopped")
+    }
+    // A position or angle the older classes report, already whole.
+    function plainText(channel) {
+        if (!channel || channel.state !== StoreType.IsValid)
+            return Shell.text("barInspectorNoValue", "No value")
+        return String(Number(channel.value))
+    }
     // A reported position or angle in whole percent or degrees.
     function wholeText(channel) {
         if (!channel || channel.state !== StoreType.IsValid)
@@ -52,10 +76,20 @@ EntityPage {
         objectName: "shadingValues"
         anchors.fill: parent
         spacing: page.cell * 0.25
-        visible: page.live && page.currentTab === page.valuesCaption
+        visible: (page.live || page.older) && page.currentTab === page.valuesCaption
 
         Repeater {
-            model: page.live ? [
+            model: page.older ? [
+                { name: "motionRow", key: Shell.text("barInspectorMotion", "Motion"),
+                  val: page.olderStateText(page.object.isOpening, page.object.isClosing, false) },
+                { name: "positionRow", key: Shell.text("barInspectorPosition", "Position, %"),
+                  val: page.plainText(page.object.closenessLevel) }
+            ].concat(page.olderTurns ? [
+                { name: "rotationRow", key: Shell.text("barInspectorRotation", "Rotation"),
+                  val: page.olderStateText(page.object.isRotatingMinus, page.object.isRotatingPlus, true) },
+                { name: "angleRow", key: Shell.text("barInspectorAngle", "Angle, °"),
+                  val: page.plainText(page.object.rotationAngle) }
+            ] : []) : page.live ? [
                 { name: "motionRow", key: Shell.text("barInspectorMotion", "Motion"),
                   val: page.stateText(page.object.motion, false) },
                 { name: "positionRow", key: Shell.text("barInspectorPosition", "Position, %"),
