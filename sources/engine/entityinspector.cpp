@@ -167,9 +167,23 @@ QString EntityInspector::engineryPage(Bam::EngineryType::Enum type)
         return QStringLiteral("ShadingEquipment.qml");
     case Bam::EngineryType::Button:
     case Bam::EngineryType::Scenario:
+    case Bam::EngineryType::VentilationUnit:
         return QStringLiteral("SwitchEquipment.qml");
+    case Bam::EngineryType::InflowAirValve:
+    case Bam::EngineryType::OutflowAirValve:
+        return QStringLiteral("FlapEquipment.qml");
     default:
         return QStringLiteral("DefaultEquipment.qml");
+    }
+}
+
+QString EntityInspector::subgineryPage(Bam::SubgineryType::Enum type)
+{
+    switch (type) {
+    case Bam::SubgineryType::Climate:
+        return QStringLiteral("ClimateGroup.qml");
+    default:
+        return QString();
     }
 }
 
@@ -214,6 +228,11 @@ QString EntityInspector::pageUrl(const QString &type, int entityId) const
         if (!enginery)
             return QString();
         file = engineryPage(enginery->type());
+    } else if (type == QLatin1String("subginery")) {
+        const auto subginery = set ? set->subginery(entityId) : nullptr;
+        if (!subginery)
+            return QString();
+        file = subgineryPage(subginery->type());
     } else {
         file = QStringLiteral("UnknownEntity.qml");
     }
@@ -281,6 +300,17 @@ QJsonObject EntityInspector::describe(const QString &type, int entityId) const
         }
         return description(keyName<Bam::EngineryType::Enum>(enginery->type()), enginery->name(), enginery->devId(),
                            members);
+    }
+    if (type == QLatin1String("subginery")) {
+        const auto subginery = set->subginery(entityId);
+        if (!subginery)
+            return QJsonObject();
+        for (const auto &enginery : subginery->children()) {
+            if (enginery)
+                members.append(memberOf(*enginery));
+        }
+        return description(keyName<Bam::SubgineryType::Enum>(subginery->type()), subginery->name(),
+                           subginery->id(), members);
     }
     return QJsonObject();
 }
@@ -388,6 +418,19 @@ bool EntityInspector::buildEquipments(TreeItem *equipments, FRLEntities &set)
         TreeItem *subgineryNode = createNode(keyName<Bam::SubgineryType::Enum>(subginery.key()), groupData());
         if (!subgineryNode)
             return false;
+        // The groups of this kind that have a page of their own come first.
+        const auto type = Bam::SubgineryType::Enum(subginery.key());
+        if (!subgineryPage(type).isEmpty()) {
+            for (const auto &group : set.subgineries()) {
+                if (!group || group->type() != type)
+                    continue;
+                // By record id: a group's device id may be its location's.
+                TreeItem *node = createNode(group->name(), {{typeKey, "subginery"}, {idKey, group->id()}});
+                if (!node)
+                    return false;
+                subgineryNode->addChild(node);
+            }
+        }
         for (auto kind = subginery.value().cbegin(); kind != subginery.value().cend(); ++kind) {
             TreeItem *kindNode = createNode(keyName<Bam::EngineryType::Enum>(kind.key()), groupData());
             if (!kindNode)

@@ -71,6 +71,8 @@ public:
     static QString managerPage(Bam::ManagerType::Enum type);
     static QString providerPage(Bam::ProviderType::Enum type);
     static QString engineryPage(Bam::EngineryType::Enum type);
+    // Empty for a group without a page of its own (it stays a folder).
+    static QString subgineryPage(Bam::SubgineryType::Enum type);
 
     // The page URL for a selected type and id: empty for an entity the live
     // model does not hold (or a server kind without page).

@@ -118,6 +118,20 @@ public:
         return !image.isNull() && image.save(QDir(QCoreApplication::applicationDirPath()).filePath(name));
     }
 
+    // The inspector control inside a bar (the item that selects by node data).
+    static QObject *inspectorIn(QQuickItem *from)
+    {
+        if (!from)
+            return nullptr;
+        for (QQuickItem *child : from->childItems()) {
+            if (child->metaObject()->indexOfMethod("selectByData(QString,int)") >= 0)
+                return child;
+            if (QObject *found = inspectorIn(child))
+                return found;
+        }
+        return nullptr;
+    }
+
     // The entity inspector's bar while it is open, and the page it shows.
     Quor::Ferlo::Engine::ModalBar *inspectorBar() const
     {
@@ -128,14 +142,23 @@ public:
         Quor::Ferlo::Engine::ModalBar *bar = inspectorBar();
         return bar ? bar->property("page").value<QQuickItem *>() : nullptr;
     }
-    // Opens the inspector on an enginery as the logged-in configurator, waits
-    // for its page (by object name) and picks the tab with the mouse, clicking
-    // again while the bar still slides in. The page, or null on time-out.
-    QQuickItem *openInspectorTab(int engineryId, const QString &pageName, const QString &tab)
+    // Opens the inspector on an entity (an enginery unless type names
+    // another kind of node) as the logged-in configurator, waits for its page
+    // (by object name) and picks the tab with the mouse, clicking again while
+    // the bar still slides in. The page, or null on time-out.
+    QQuickItem *openInspectorTab(int entityId, const QString &pageName, const QString &tab,
+                                 const QString &type = QStringLiteral("enginery"))
     {
         if (auto *configurator = session()->bamCfg())
             configurator->setLogged(true);
-        view()->openInspectorBar(engineryId);
+        const bool enginery = type == QLatin1String("enginery");
+        view()->openInspectorBar(enginery ? entityId : -1);
+        if (!enginery) {
+            QObject *inspector = nullptr;
+            if (!QTest::qWaitFor([&] { return (inspector = inspectorIn(inspectorBar())) != nullptr; }, 30000))
+                return nullptr;
+            QMetaObject::invokeMethod(inspector, "selectByData", Q_ARG(QString, type), Q_ARG(int, entityId));
+        }
         if (!QTest::qWaitFor([&] { return inspectorPage() && inspectorPage()->objectName() == pageName; }, 30000))
             return nullptr;
         const bool picked = QTest::qWaitFor(

@@ -327,6 +327,10 @@ private slots:
             {"enginery", Bam::EngineryType::Shutter, "ShadingEquipment.qml"},
             {"enginery", Bam::EngineryType::Button, "SwitchEquipment.qml"},
             {"enginery", Bam::EngineryType::Scenario, "SwitchEquipment.qml"},
+            {"enginery", Bam::EngineryType::VentilationUnit, "SwitchEquipment.qml"},
+            {"enginery", Bam::EngineryType::InflowAirValve, "FlapEquipment.qml"},
+            {"subginery", Bam::SubgineryType::Climate, "ClimateGroup.qml"},
+            {"subginery", Bam::SubgineryType::Lighting, ""},
         };
         for (const auto &row : rows)
             QTest::addRow("%s %d", row.kind, row.type) << row.kind << row.type << row.file;
@@ -343,6 +347,8 @@ private slots:
             chosen = EntityInspector::managerPage(Bam::ManagerType::Enum(type));
         else if (kind == "provider")
             chosen = EntityInspector::providerPage(Bam::ProviderType::Enum(type));
+        else if (kind == "subginery")
+            chosen = EntityInspector::subgineryPage(Bam::SubgineryType::Enum(type));
         else
             chosen = EntityInspector::engineryPage(Bam::EngineryType::Enum(type));
         QCOMPARE(chosen, file);

@@ -131,6 +131,11 @@ EngineryShell *Project::engineryById(int devId) const
     return m_entities ? m_entities->findEnginery(devId) : nullptr;
 }
 
+SubgineryShell *Project::subgineryById(int devId) const
+{
+    return m_entities ? m_entities->subginery(devId).data() : nullptr;
+}
+
 bool Project::checkPin(const QString &pin) const
 {
     // Constant time for texts of equal length.

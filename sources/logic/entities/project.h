@@ -18,6 +18,7 @@ class Root;
 namespace Quor::Ferlo::Logic::Entities {
 
 class EngineryShell;
+class SubgineryShell;
 class FRLEntities;
 class ILocation;
 
@@ -65,6 +66,7 @@ public:
     Q_INVOKABLE int locationIdWithActiveControl(int devId) const;
     Q_INVOKABLE QString locationName(int id) const;
     Q_INVOKABLE Quor::Ferlo::Logic::Entities::EngineryShell *engineryById(int devId) const;
+    Q_INVOKABLE Quor::Ferlo::Logic::Entities::SubgineryShell *subgineryById(int devId) const;
     Q_INVOKABLE int id() const { return m_id; }
     Q_INVOKABLE int rootLocId() const { return m_rootLocId; }
     Q_INVOKABLE int userLocId() const { return m_userLocId; }

@@ -39,11 +39,12 @@ public:
     // The subginery's class group, e.g. 1050000 for climate.
     virtual int classId() const = 0;
     // Counts a user under the variable-manager lock; the first one starts
-    // following the session's readiness.
-    virtual void activate();
+    // following the session's readiness. A page that shows the group holds
+    // it with a pair of these, as the scene does for its location.
+    Q_INVOKABLE virtual void activate();
     // The reverse: the last user stops following the readiness and gives
     // back the state topics it asked for.
-    virtual void deactivate();
+    Q_INVOKABLE virtual void deactivate();
 
     Bam::SubgineryType::Enum type() const { return record().type; }
     int locationId() const { return record().locationID; }

@@ -98,7 +98,7 @@ bool runTool(const QString &program, const QStringList &args)
 const char *const kindStates[] = {
     "ServerType: Nesk pending, Tolvex pending, Unknown none",
     "ManagerType: Teletask none, Eib none, Hdl none, Tis none, Rubezh08 none, CoolMasterNet none, Zway none, "
-    "Dali pending, Vantoro pending, OstrelDali pending, Mercury silent, Obrik pending, Ews pending, Knx pending, "
+    "Dali registered, Vantoro registered, OstrelDali registered, Mercury silent, Obrik pending, Ews pending, Knx pending, "
     "Bolid none, Gorvil none, Animeo none, Script silent, Modbus none, Unknown none",
     "ProviderType: TeletaskDimmer none, TeletaskRelay none, TeletaskTemperatureSensor none, "
     "TeletaskThermoregulator none, TeletaskFlag none, TeletaskCondition none, TeletaskLocalMood none, "
@@ -114,9 +114,9 @@ const char *const kindStates[] = {
     "ZwaySensorBinary none, ZwaySensorTemperature none, ZwaySensorLuminance none, ZwaySensorAlarm none, "
     "DaliDimmer registered, DaliRelay registered, DaliTunableWhite registered, DaliLightSensor registered, "
     "DaliPresenceSensor registered, DaliPushButton registered, DaliRgbwaf registered, DaliEmergency registered, "
-    "VantoroDimmer pending, VantoroRelay pending, VantoroCombiLight pending, VantoroCombiPresence pending, "
-    "VantoroTunableWhite none, OstrelDaliDimmer registered, OstrelDaliRelay registered, OstrelDaliCombiLight pending, "
-    "OstrelDaliCombiPresence pending, OstrelDaliTunableWhite registered, OstrelDaliLightSensor registered, "
+    "VantoroDimmer registered, VantoroRelay registered, VantoroCombiLight registered, VantoroCombiPresence registered, "
+    "VantoroTunableWhite none, OstrelDaliDimmer registered, OstrelDaliRelay registered, OstrelDaliCombiLight registered, "
+    "OstrelDaliCombiPresence registered, OstrelDaliTunableWhite registered, OstrelDaliLightSensor registered, "
     "OstrelDaliPresenceSensor registered, MercuryElectricMeter silent, ObrikDimmer pending, ObrikGroup silent, "
     "EwsRoom pending, EwsEquipment pending, KnxDimmer pending, KnxRelay pending, KnxMotor pending, "
     "KnxTemperatureSensor pending, BolidRelay none, BolidFireSensor none, BolidIntruderSensor none, "

@@ -3,13 +3,14 @@
 #include <QObject>
 #include <QPointer>
 
-namespace Quor::Ferlo::Logic::Entities {
-class ThermoregulatorObject;
+namespace Quor::Ferlo {
+class IStoredChannelProp;
 }
 
 namespace Quor::Ferlo::Engine::Controls {
 
-// The set-point of a thermoregulator in degrees Celsius, for QML: the unit
+// The set-point of a thermoregulator or of a climate group in degrees
+// Celsius, for QML: the unit
 // holds hundredths of a kelvin and the project gives the range and the step
 // in kelvin. A change goes to the unit, which sends it; celsius follows the
 // controller's answer, not the request.
@@ -21,7 +22,7 @@ class ThermostatSetpoint : public QObject
 {
     Q_OBJECT
     Q_CLASSINFO("QML.Element", "ThermostatSetpoint")
-    // A ThermoregulatorObject; anything else counts as none.
+    // A ThermoregulatorObject or a ClimateObject; anything else counts as none.
     Q_PROPERTY(QObject *device READ device WRITE setDevice NOTIFY deviceChanged)
     Q_PROPERTY(bool hasTarget READ hasTarget NOTIFY deviceChanged)
     Q_PROPERTY(double minCelsius READ minCelsius NOTIFY deviceChanged)
@@ -65,7 +66,20 @@ private:
     double currentKelvin() const;
     void request(double kelvin);
 
-    QPointer<Logic::Entities::ThermoregulatorObject> m_device;
+    // What the set-point needs of a device, taken once it is set.
+    struct Target
+    {
+        IStoredChannelProp *unit = nullptr;
+        bool hasTarget = false;
+        double minKelvin = 0;
+        double maxKelvin = 0;
+        double step = 0;
+    };
+    template<typename Device>
+    static Target targetOf(Device *device);
+
+    QPointer<QObject> m_device;
+    Target m_target;
     QMetaObject::Connection m_updates;
 };
 

@@ -1,0 +1,200 @@
+// The climate and air pages of the inspector on the real main window with
+// the embedded demo running through the real session (its couples answer
+// in process): each page shows what the couple reports, and a change made
+// on the page shows once the couple has answered.
+#include "engine/controls/climate/thermostatsetpoint.h"
+#include "engine/quorview.h"
+#include "engine/rootuicontrol.h"
+#include "logic/entities/climate/airvalveobject.h"
+#include "logic/entities/climate/climategroupobject.h"
+#include "logic/entities/climate/ventilationunitobject.h"
+#include "logic/entities/climate/thermoregulatorobject.h"
+#include "logic/entities/project.h"
+#include "logic/entities/lbkentities.h"
+#include "logic/lkiruisession.h"
+#include "system/coreoptions.h"
+#include "zenkot/units/storetype.h"
+
+#include "support/tempenvironment.h"
+#include "support/windowprobes.h"
+#include "engine/shelltesting.h"
+
+#include <QQuickWindow>
+#include <QtTest>
+
+#include <memory>
+
+using namespace Quor::Ferlo;
+using namespace Quor::Ferlo::Engine;
+using Logic::Entities::ThermoregulatorObject;
+
+namespace {
+
+// The demo's office thermostat (15..30 °C in half degrees) and its room.
+constexpr int thermostatId = 232;
+constexpr int officeId = 505;
+// The office's climate group and its two thermostats; the lobby, a room
+// without them.
+constexpr int climateGroupId = 406;
+constexpr int secondThermostatId = 320;
+constexpr int lobbyId = 504;
+// The plant room's air-handling unit and its supply damper.
+constexpr int unitId = 291;
+constexpr int damperId = 295;
+
+} // namespace
+
+class TestClimatePages : public QObject
+{
+    Q_OBJECT
+
+private:
+    TestSupport::TempEnvironment m_environment;
+    std::unique_ptr<TestSupport::ShellWindow> m_shell;
+
+    QuorView *view() const { return m_shell->view(); }
+    QString pageText(QQuickItem *page, const char *name) const
+    {
+        QQuickItem *item = TestSupport::findItem(page, QLatin1String(name));
+        return item ? item->property("text").toString() : QString();
+    }
+
+private slots:
+    void initTestCase()
+    {
+        // The demo's devices answer through the gateway-side model, in process.
+        Logic::Entities::LbkEntities::install();
+        m_shell = std::make_unique<TestSupport::ShellWindow>([](System::CoreOptions &options) {
+            options.setSkin("Default");
+            options.setLanguage("en");
+        }, TestSupport::ShellWindow::User::Guest, TestSupport::LoadMessages::Left);
+        QVERIFY(view()->window);
+        QVERIFY(QTest::qWaitForWindowExposed(view()->window));
+        QVERIFY(m_shell->waitForProject());
+        view()->rootUI()->setCurrentLocId(officeId);
+    }
+
+    void cleanupTestCase()
+    {
+        if (view() && view()->session())
+            view()->session()->releaseProject();
+        m_shell.reset();
+    }
+
+    // Opened on the thermostat, set to 23 °C: the page shows the couple's
+    // answer and the live object holds 29615, valid. Saves a screenshot.
+    void setPointAnswered()
+    {
+        QQuickItem *page = m_shell->openInspectorTab(thermostatId, "thermoregulator", "State");
+        QVERIFY(page);
+        QCOMPARE(page->property("entityId").toInt(), thermostatId);
+        auto *device = qobject_cast<ThermoregulatorObject *>(page->property("device").value<QObject *>());
+        QVERIFY(device);
+        // The couple's first answer: 25 °C, within the range.
+        QTRY_VERIFY_WITH_TIMEOUT(device->targetTemp()->stored().isValid(), 10000);
+        QCOMPARE(device->targetTemp()->stored().value, quint16(29815));
+        QTRY_COMPARE(pageText(page, "targetValue"), QString::fromUtf8("25.0 \u00B0C"));
+
+        auto *setpoint = page->findChild<Controls::ThermostatSetpoint *>();
+        QVERIFY(setpoint);
+        QCOMPARE(setpoint->device(), static_cast<QObject *>(device));
+        setpoint->setCelsius(23);
+        QTRY_COMPARE_WITH_TIMEOUT(pageText(page, "targetValue"), QString::fromUtf8("23.0 \u00B0C"), 10000);
+        QCOMPARE(device->targetTemp()->stored().value, quint16(29615));
+        QVERIFY(device->targetTemp()->stored().isValid());
+        QCOMPARE(device->targetTemp()->state(), StoreType::IsValid);
+
+        QVERIFY(m_shell->saveScreenshot("thermostat-page.png"));
+
+        m_shell->inspectorBar()->close();
+        QTRY_VERIFY(!m_shell->inspectorBar());
+    }
+
+    // The office's climate group, seen from another room (the page holds it
+    // active): 23 °C set on the group's page moves both thermostats there,
+    // and the page shows the group's answer. Saves a screenshot.
+    void groupSetPointAnswered()
+    {
+        view()->rootUI()->setCurrentLocId(lobbyId);
+        QQuickItem *page = m_shell->openInspectorTab(climateGroupId, "climateGroup", "State", "subginery");
+        QVERIFY(page);
+        auto *group = qobject_cast<Logic::Entities::ClimateObject *>(page->property("device").value<QObject *>());
+        QVERIFY(group);
+        QCOMPARE(group->id(), climateGroupId);
+        QTRY_VERIFY_WITH_TIMEOUT(!pageText(page, "targetValue").isEmpty()
+                                     && pageText(page, "targetValue") != QLatin1String("No value"), 15000);
+
+        auto *setpoint = page->findChild<Controls::ThermostatSetpoint *>();
+        QVERIFY(setpoint);
+        QCOMPARE(setpoint->device(), static_cast<QObject *>(group));
+        setpoint->setCelsius(23);
+        QTRY_COMPARE_WITH_TIMEOUT(pageText(page, "targetValue"), QString::fromUtf8("23.0 \u00B0C"), 15000);
+        QTRY_COMPARE_WITH_TIMEOUT(group->targetTemp()->state(), StoreType::IsValid, 15000);
+        Logic::Entities::Project *project = m_shell->root()->project();
+        for (int id : {thermostatId, secondThermostatId}) {
+            auto *member = qobject_cast<ThermoregulatorObject *>(project->engineryById(id));
+            QVERIFY(member);
+            QTRY_COMPARE_WITH_TIMEOUT(member->targetTemp()->stored().value, quint16(29615), 15000);
+        }
+        QVERIFY(m_shell->saveScreenshot("climate-group-page.png"));
+
+        m_shell->inspectorBar()->close();
+        QTRY_VERIFY(!m_shell->inspectorBar());
+    }
+
+    // The air-handling unit switched on from its page: on shows after the
+    // unit's answer. Saves a screenshot.
+    void unitSwitchedOn()
+    {
+        auto *unit = qobject_cast<Logic::Entities::VentilationUnitObject *>(
+            m_shell->root()->project()->engineryById(unitId));
+        QVERIFY(unit);
+        QQuickItem *page = m_shell->openInspectorTab(unitId, "switchEquipment", "State");
+        QVERIFY(page);
+        QQuickItem *value = TestSupport::findItem(page, QStringLiteral("onValue"));
+        QVERIFY(value);
+        QTRY_COMPARE_WITH_TIMEOUT(value->property("text").toString(), QStringLiteral("Off"), 15000);
+        m_shell->click(value);
+        QTRY_COMPARE_WITH_TIMEOUT(value->property("text").toString(), QStringLiteral("On"), 15000);
+        QCOMPARE(unit->on()->state(), StoreType::IsValid);
+        QVERIFY(unit->on()->value().toBool());
+        QVERIFY(m_shell->saveScreenshot("ahu-on.png"));
+        m_shell->inspectorBar()->close();
+        QTRY_VERIFY(!m_shell->inspectorBar());
+    }
+
+    // The supply damper closed from its page: the page shows it closing and
+    // the closure rising, and the damper ends fully closed. Saves a
+    // screenshot while it runs and one at the end.
+    void damperClosed()
+    {
+        auto *damper = qobject_cast<Logic::Entities::AirValveObject *>(
+            m_shell->root()->project()->engineryById(damperId));
+        QVERIFY(damper);
+        QQuickItem *page = m_shell->openInspectorTab(damperId, "flapEquipment", "Values");
+        QVERIFY(page);
+        const auto rowValue = [&](const char *row) {
+            QQuickItem *found = TestSupport::findItem(page, QLatin1String(row));
+            QQuickItem *value = found ? TestSupport::findItem(found, QStringLiteral("value")) : nullptr;
+            return value ? value->property("text").toString() : QString();
+        };
+        QTRY_COMPARE_WITH_TIMEOUT(rowValue("motionRow"), QStringLiteral("Stopped"), 15000);
+        QTRY_VERIFY(damper->positionLevel()->state() == StoreType::IsValid);
+        const int before = damper->positionLevel()->value().toInt();
+        QVERIFY2(before < 10000, qPrintable(QString::number(before)));
+
+        m_shell->click(TestSupport::findItem(page, QStringLiteral("closeCommand")));
+        QTRY_COMPARE_WITH_TIMEOUT(rowValue("motionRow"), QStringLiteral("Closing"), 15000);
+        QTRY_VERIFY_WITH_TIMEOUT(rowValue("closureRow").toInt() > before / 100, 15000);
+        QVERIFY(m_shell->saveScreenshot("damper-closing.png"));
+        QTRY_COMPARE_WITH_TIMEOUT(damper->positionLevel()->value().toInt(), 10000, 60000);
+        QTRY_COMPARE_WITH_TIMEOUT(rowValue("motionRow"), QStringLiteral("Stopped"), 15000);
+        QCOMPARE(rowValue("closureRow"), QStringLiteral("100"));
+        QVERIFY(m_shell->saveScreenshot("damper-closed.png"));
+        m_shell->inspectorBar()->close();
+        QTRY_VERIFY(!m_shell->inspectorBar());
+    }
+};
+
+QTEST_MAIN(TestClimatePages)
+#include "tst_climatepages.moc"
