@@ -19,6 +19,7 @@ namespace Quor::Ferlo::Engine {
 using Logic::Entities::EngineryShell;
 using Logic::Entities::FRLEntities;
 using Logic::Entities::IEntity;
+using Logic::Entities::ManagerShell;
 using Logic::Entities::ProviderShell;
 
 namespace {
@@ -367,8 +368,35 @@ QJsonObject EntityInspector::groupData(const char *type)
     return data;
 }
 
+TreeItem *EntityInspector::managerNode(const ManagerShell &manager)
+{
+    TreeItem *node = createNode(manager.name(), {{typeKey, "manager"}, {idKey, manager.devId()}});
+    if (!node)
+        return nullptr;
+    // Providers by type, in ascending order of type; the manager's order within a type.
+    QMap<int, QVector<const ProviderShell *>> groups;
+    for (const auto &provider : manager.providers()) {
+        if (provider)
+            groups[int(provider->record().type)].append(provider.data());
+    }
+    for (auto group = groups.cbegin(); group != groups.cend(); ++group) {
+        TreeItem *groupNode = createNode(keyName<Bam::ProviderType::Enum>(group.key()), groupData("sName"));
+        if (!groupNode)
+            return nullptr;
+        for (const ProviderShell *provider : group.value()) {
+            TreeItem *child = createNode(provider->name(), {{typeKey, "provider"}, {idKey, provider->devId()}});
+            if (!child)
+                return nullptr;
+            groupNode->addChild(child);
+        }
+        node->addChild(groupNode);
+    }
+    return node;
+}
+
 bool EntityInspector::buildHardware(TreeItem *hardware, FRLEntities &set)
 {
+    QSet<const ManagerShell *> placed;
     for (const auto &server : set.servers()) {
         if (!server)
             continue;
@@ -378,30 +406,22 @@ bool EntityInspector::buildHardware(TreeItem *hardware, FRLEntities &set)
         for (const auto &manager : server->managers()) {
             if (!manager)
                 continue;
-            TreeItem *managerNode = createNode(manager->name(), {{typeKey, "manager"}, {idKey, manager->devId()}});
-            if (!managerNode)
+            TreeItem *node = managerNode(*manager);
+            if (!node)
                 return false;
-            // Providers by type, in ascending order of type; the manager's order within a type.
-            QMap<int, QVector<const ProviderShell *>> groups;
-            for (const auto &provider : manager->providers()) {
-                if (provider)
-                    groups[int(provider->record().type)].append(provider.data());
-            }
-            for (auto group = groups.cbegin(); group != groups.cend(); ++group) {
-                TreeItem *groupNode = createNode(keyName<Bam::ProviderType::Enum>(group.key()), groupData("sName"));
-                if (!groupNode)
-                    return false;
-                for (const ProviderShell *provider : group.value()) {
-                    TreeItem *node = createNode(provider->name(), {{typeKey, "provider"}, {idKey, provider->devId()}});
-                    if (!node)
-                        return false;
-                    groupNode->addChild(node);
-                }
-                managerNode->addChild(groupNode);
-            }
-            serverNode->addChild(managerNode);
+            placed.insert(manager.data());
+            serverNode->addChild(node);
         }
         hardware->addChild(serverNode);
+    }
+    // A line whose server has no live object of its own still shows, at the top.
+    for (const auto &manager : set.managers()) {
+        if (!manager || placed.contains(manager.data()))
+            continue;
+        TreeItem *node = managerNode(*manager);
+        if (!node)
+            return false;
+        hardware->addChild(node);
     }
     return true;
 }

@@ -10,6 +10,7 @@
 
 namespace Quor::Ferlo::Logic::Entities {
 class FRLEntities;
+class ManagerShell;
 class Project;
 } // namespace Quor::Ferlo::Logic::Entities
 
@@ -116,6 +117,8 @@ private:
 
     TreeItem *createNode(const QString &caption, const QJsonObject &data);
     QJsonObject groupData(const char *type = nullptr);
+    // A manager with its providers grouped by type; null if a node could not be made.
+    TreeItem *managerNode(const Logic::Entities::ManagerShell &manager);
     bool buildHardware(TreeItem *hardware, Logic::Entities::FRLEntities &entities);
     bool buildEquipments(TreeItem *equipments, Logic::Entities::FRLEntities &entities);
 

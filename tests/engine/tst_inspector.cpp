@@ -66,11 +66,14 @@ struct LiveProject
     QSharedPointer<FRLEntities> entities;
     std::unique_ptr<Project> project;
 
-    explicit LiveProject(QSharedDataPointer<Bam::Root> document)
+    // Without servers the servers get no live objects (a kind not built yet).
+    explicit LiveProject(QSharedDataPointer<Bam::Root> document, bool servers = true)
         : root(std::move(document))
     {
         const Bam::ProjectIndex index(root, QString());
         EntityCreators creators = ModelTesting::allTestCreators();
+        if (!servers)
+            creators.servers.clear();
         // The thermostat is the program's own: its page shows its live state.
         creators.engineries.insert("ThermoregulatorObject",
                                    EntityCreators::global().engineries.value("ThermoregulatorObject"));
@@ -619,6 +622,32 @@ private slots:
         QCOMPARE(inspector()->entityData().value("initialGet").toBool(), false);
         QCOMPARE(pageArray("members"), QJsonArray());
         closeBar();
+    }
+
+    // Lines whose server has no live object still show, at the top of the
+    // hardware, with their devices.
+    void linesWithoutServerObjects()
+    {
+        LiveProject live(fixtureRoot(), false);
+        showProject(&live);
+        QVERIFY(openBar());
+        QStringList lines;
+        printTree(inspector()->tree()->topItems(), 0, lines);
+        const QStringList hardware = lines.mid(1, 11);
+        QCOMPARE(hardware, (QStringList{R"(  Hardware {"id":-2,"type":"Hardware"} open)",
+                                        R"(    KNX line {"id":3,"type":"manager"})",
+                                        R"(      KnxDimmer {"id":-3,"type":"sName"})",
+                                        R"(        Dimmer {"id":11,"type":"provider"})",
+                                        R"(      KnxRelay {"id":-4,"type":"sName"})",
+                                        R"(        Relay A {"id":10,"type":"provider"})",
+                                        R"(        Relay B {"id":12,"type":"provider"})",
+                                        R"(    DALI bus {"id":4,"type":"manager"})",
+                                        R"(      DaliDimmer {"id":-5,"type":"sName"})",
+                                        R"(        Ballast {"id":13,"type":"provider"})",
+                                        R"(      DaliLightSensor {"id":-6,"type":"sName"})"}));
+        QVERIFY(lines.contains(R"(    Empty line {"id":5,"type":"manager"})"));
+        closeBar();
+        showProject(m_live.get());
     }
 
     // The thermostat's state tab: the values the controller reports, in
