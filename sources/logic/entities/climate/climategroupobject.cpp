@@ -336,46 +336,6 @@ bool ClimateObject::hasFans() const
     return attributes() && present(attributes()->fan);
 }
 
-bool ClimateObject::hasTarget() const
-{
-    return parameters() && parameters()->target;
-}
-
-double ClimateObject::minTmp() const
-{
-    return hasTarget() ? parameters()->target->min : 0.0;
-}
-
-double ClimateObject::maxTmp() const
-{
-    return hasTarget() ? parameters()->target->max : 0.0;
-}
-
-double ClimateObject::step() const
-{
-    return hasTarget() ? parameters()->target->step : 0.0;
-}
-
-Bam::Preset::Flags ClimateObject::presets() const
-{
-    return parameters() ? parameters()->presets : Bam::Preset::Flags();
-}
-
-Bam::Mode::Flags ClimateObject::modes() const
-{
-    return parameters() ? parameters()->modes : Bam::Mode::Flags();
-}
-
-Bam::FanSpeedMode::Flags ClimateObject::fanSpeeds() const
-{
-    return parameters() ? parameters()->fanSpeedModes : Bam::FanSpeedMode::Flags();
-}
-
-Bam::LouverMode::Flags ClimateObject::louverModes() const
-{
-    return parameters() ? parameters()->louverModes : Bam::LouverMode::Flags();
-}
-
 template<typename T>
 std::vector<T *> ClimateObject::listOf(const Children &list) const
 {

@@ -3,6 +3,7 @@
 #include "bam/attributes/engineryattributes.h"
 #include "logic/entities/climate/onoffobjects.h"
 #include "logic/entities/climate/registrations.h"
+#include "logic/entities/climate/thermocontrolreadings.h"
 #include "logic/entities/climate/thermoregulatorobject.h"
 #include "logic/entities/climate/tmpsensor.h"
 #include "logic/entities/subgineryobject.h"
@@ -44,7 +45,8 @@ class ClimateObject : public SubgineryObjTemplate<Bam::ClimateAttributes>,
                       public Zenkot::JIFRLHeatedFloorsManager,
                       public Zenkot::JIFRLClimaticFansManager,
                       public Zenkot::JIFRLClimaticThermoManager,
-                      public Zenkot::JIFRLThermoSensor
+                      public Zenkot::JIFRLThermoSensor,
+                      public ThermoControlReadings<ClimateObject>
 {
     Q_OBJECT
     Q_CLASSINFO("QML.Element", "ClimateObject")
@@ -102,15 +104,7 @@ public:
     bool hasThermoregulators() const;
     bool hasHeatedFloors() const;
     bool hasFans() const;
-    bool hasTarget() const;
     // Kelvin; 0.0 without a target range.
-    double minTmp() const;
-    double maxTmp() const;
-    double step() const;
-    Bam::Preset::Flags presets() const;
-    Bam::Mode::Flags modes() const;
-    Bam::FanSpeedMode::Flags fanSpeeds() const;
-    Bam::LouverMode::Flags louverModes() const;
 
     // The members of each kind in the record's order; an entry of another
     // class is null.

@@ -67,44 +67,4 @@ ThermoregulatorObject::ThermoregulatorObject(const Bam::Enginery *record, Provid
     acquireFirst();
 }
 
-bool ThermoregulatorObject::hasTarget() const
-{
-    return parameters() && parameters()->target;
-}
-
-double ThermoregulatorObject::minTmp() const
-{
-    return hasTarget() ? parameters()->target->min : 0.0;
-}
-
-double ThermoregulatorObject::maxTmp() const
-{
-    return hasTarget() ? parameters()->target->max : 0.0;
-}
-
-double ThermoregulatorObject::step() const
-{
-    return hasTarget() ? parameters()->target->step : 0.0;
-}
-
-Bam::Preset::Flags ThermoregulatorObject::presets() const
-{
-    return parameters() ? parameters()->presets : Bam::Preset::Flags();
-}
-
-Bam::Mode::Flags ThermoregulatorObject::modes() const
-{
-    return parameters() ? parameters()->modes : Bam::Mode::Flags();
-}
-
-Bam::FanSpeedMode::Flags ThermoregulatorObject::fanSpeeds() const
-{
-    return parameters() ? parameters()->fanSpeedModes : Bam::FanSpeedMode::Flags();
-}
-
-Bam::LouverMode::Flags ThermoregulatorObject::louverModes() const
-{
-    return parameters() ? parameters()->louverModes : Bam::LouverMode::Flags();
-}
-
 } // namespace Quor::Ferlo::Logic::Entities

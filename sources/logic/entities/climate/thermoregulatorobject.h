@@ -2,6 +2,7 @@
 
 #include "logic/entities/climate/climatemodes.h"
 #include "logic/entities/climate/climateobject.h"
+#include "logic/entities/climate/thermocontrolreadings.h"
 #include "zenkot/units/jifrlclimate.h"
 #include "zenkot/units/jifrllighting.h"
 
@@ -19,7 +20,8 @@ namespace Quor::Ferlo::Logic::Entities {
 // is kept as Auto, marked inconsistent.
 class ThermoregulatorObject : public ClimateObjTemplate<Bam::ThermoregulatorAttributes>,
                               public Zenkot::JIFRLOn,
-                              public Zenkot::JIFRLClimaticThermoControl
+                              public Zenkot::JIFRLClimaticThermoControl,
+                              public ThermoControlReadings<ThermoregulatorObject>
 {
     Q_OBJECT
     Q_CLASSINFO("QML.Element", "ThermoregulatorObject")
@@ -53,15 +55,7 @@ public:
     // The record's parameters; null when it has no thermoregulator
     // attributes, which counts as nothing configured.
     const Bam::ThermoControlDesc *parameters() const { return attributes(); }
-    bool hasTarget() const;
     // Kelvin; 0.0 without a target.
-    double minTmp() const;
-    double maxTmp() const;
-    double step() const;
-    Bam::Preset::Flags presets() const;
-    Bam::Mode::Flags modes() const;
-    Bam::FanSpeedMode::Flags fanSpeeds() const;
-    Bam::LouverMode::Flags louverModes() const;
 
 private:
     // A mode selection of class classId, in use when its set is not empty.
