@@ -6,9 +6,16 @@
 
 #include "bam/projectindex.h"
 #include "bam/root.h"
+#include "logic/entities/entityoptions.h"
 #include "logic/entities/frlentities.h"
+#include "logic/entities/lbkentities.h"
 #include "synchronizer/kpzdataloader.h"
 #include "synchronizer/lkirosession.h"
+#include "synchronizer/projecttype.h"
+#include "synchronizer/qzlxservice.h"
+#include "synchronizer/sessionoptions.h"
+
+#include "support/tempenvironment.h"
 
 #include <QDataStream>
 #include <QEventLoop>
@@ -23,6 +30,31 @@ inline QByteArray demoArchive()
     return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
 }
 
+// What a demo test case holds for its whole run: private XDG folders and
+// the gateway-side creators; it takes back the hooks a case may have set.
+class Environment
+{
+public:
+    Environment() { Quor::Ferlo::Logic::Entities::LbkEntities::install(); }
+    ~Environment()
+    {
+        Quor::Ferlo::Synchronizer::QZlxService::setGatewayModelFactory(nullptr);
+        Quor::Ferlo::Synchronizer::KpzDataLoader::setAfterLoadHook(nullptr);
+    }
+    Environment(const Environment &) = delete;
+    Environment &operator=(const Environment &) = delete;
+
+    // The options a case chose, back to the settings' own.
+    static void resetOptions()
+    {
+        Quor::Ferlo::Logic::Entities::EntityOptions::setProvider(nullptr);
+        Quor::Ferlo::Synchronizer::SessionOptions::setProvider(nullptr);
+    }
+
+private:
+    TestSupport::TempEnvironment m_folders;
+};
+
 // The start parameters of a session reading the archive at path.
 inline QByteArray pathParams(const QString &path)
 {
@@ -30,6 +62,13 @@ inline QByteArray pathParams(const QString &path)
     QDataStream stream(&block, QIODevice::WriteOnly);
     stream << path;
     return block;
+}
+
+// The embedded demo, loaded by session as the program loads it.
+inline void startDemo(Quor::Ferlo::Synchronizer::LKiroSession &session)
+{
+    session.kpzStart(Quor::Ferlo::Synchronizer::ProjectType::embedded, pathParams(QStringLiteral(":/Project1")),
+                     QString());
 }
 
 // Built when the session reports its archive loaded; alerts go to events.

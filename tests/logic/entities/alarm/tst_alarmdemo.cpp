@@ -24,6 +24,8 @@
 #include <QHostAddress>
 #include <QtTest>
 
+#include <memory>
+
 using namespace AlarmTesting;
 using Synchronizer::LKiroSession;
 using Synchronizer::ProjectType;
@@ -51,28 +53,18 @@ class TestAlarmDemo : public QObject
 {
     Q_OBJECT
 
-    QScopedPointer<TestSupport::TempEnvironment> m_env;
+    std::unique_ptr<DemoSession::Environment> m_demo;
 
 private slots:
     void initTestCase()
     {
-        m_env.reset(new TestSupport::TempEnvironment);
-        LbkEntities::install();
+        m_demo = std::make_unique<DemoSession::Environment>();
         QVERIFY(!demoArchive().isEmpty());
     }
 
-    void cleanupTestCase()
-    {
-        Synchronizer::QZlxService::setGatewayModelFactory(nullptr);
-        Synchronizer::KpzDataLoader::setAfterLoadHook(nullptr);
-        m_env.reset();
-    }
+    void cleanupTestCase() { m_demo.reset(); }
 
-    void cleanup()
-    {
-        EntityOptions::setProvider(nullptr);
-        SessionOptions::setProvider(nullptr);
-    }
+    void cleanup() { DemoSession::Environment::resetOptions(); }
 
     // The demo's sensors answer the demo alarm and the group arms both
     // intruder sensors, on either path.
@@ -90,7 +82,7 @@ private slots:
         SessionOptions::setProvider([] { return SessionOptions(); });
         LKiroSession session;
         ClientModel model(session);
-        session.kpzStart(ProjectType::embedded, pathParams(QStringLiteral(":/Project1")), QString());
+        DemoSession::startDemo(session);
         QTRY_VERIFY_WITH_TIMEOUT(session.isReady() && model.entities, longWait);
 
         auto *smoke = model.as<FireSensorObject>(SmokeDetector);

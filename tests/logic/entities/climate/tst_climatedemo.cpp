@@ -39,6 +39,8 @@
 #include <QTemporaryDir>
 #include <QtTest>
 
+#include <memory>
+
 using namespace ClimateTesting;
 using Synchronizer::LKiroSession;
 using Synchronizer::ProjectType;
@@ -93,28 +95,18 @@ class TestClimateDemo : public QObject
 {
     Q_OBJECT
 
-    QScopedPointer<TestSupport::TempEnvironment> m_env;
+    std::unique_ptr<DemoSession::Environment> m_demo;
 
 private slots:
     void initTestCase()
     {
-        m_env.reset(new TestSupport::TempEnvironment);
-        LbkEntities::install();
+        m_demo = std::make_unique<DemoSession::Environment>();
         QVERIFY(!demoArchive().isEmpty());
     }
 
-    void cleanupTestCase()
-    {
-        Synchronizer::QZlxService::setGatewayModelFactory(nullptr);
-        Synchronizer::KpzDataLoader::setAfterLoadHook(nullptr);
-        m_env.reset();
-    }
+    void cleanupTestCase() { m_demo.reset(); }
 
-    void cleanup()
-    {
-        EntityOptions::setProvider(nullptr);
-        SessionOptions::setProvider(nullptr);
-    }
+    void cleanup() { DemoSession::Environment::resetOptions(); }
 
     // A QML write of the set-point comes back from the thermostat's couple:
     // with items the acknowledgement no earlier than 10 ms, then the state
@@ -134,7 +126,7 @@ private slots:
         SessionOptions::setProvider([] { return SessionOptions(); });
         LKiroSession session;
         ClientModel model(session);
-        session.kpzStart(ProjectType::embedded, pathParams(QStringLiteral(":/Project1")), QString());
+        DemoSession::startDemo(session);
         QTRY_VERIFY_WITH_TIMEOUT(session.isReady() && model.entities, longWait);
 
         auto *thermostat = model.as<ThermoregulatorObject>(Thermostat);
@@ -214,7 +206,7 @@ private slots:
         SessionOptions::setProvider([] { return SessionOptions(); });
         LKiroSession session;
         ClientModel model(session);
-        session.kpzStart(ProjectType::embedded, pathParams(QStringLiteral(":/Project1")), QString());
+        DemoSession::startDemo(session);
         QTRY_VERIFY_WITH_TIMEOUT(session.isReady() && model.entities, longWait);
 
         auto *unit = model.as<VentilationUnitObject>(SecondUnit);

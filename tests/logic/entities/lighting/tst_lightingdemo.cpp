@@ -39,6 +39,8 @@
 #include <QTemporaryDir>
 #include <QtTest>
 
+#include <memory>
+
 using namespace LightingTesting;
 using Synchronizer::LKiroSession;
 using Synchronizer::ProjectType;
@@ -96,28 +98,18 @@ class TestLightingDemo : public QObject
 {
     Q_OBJECT
 
-    QScopedPointer<TestSupport::TempEnvironment> m_env;
+    std::unique_ptr<DemoSession::Environment> m_demo;
 
 private slots:
     void initTestCase()
     {
-        m_env.reset(new TestSupport::TempEnvironment);
-        LbkEntities::install();
+        m_demo = std::make_unique<DemoSession::Environment>();
         QVERIFY(!demoArchive().isEmpty());
     }
 
-    void cleanupTestCase()
-    {
-        Synchronizer::QZlxService::setGatewayModelFactory(nullptr);
-        Synchronizer::KpzDataLoader::setAfterLoadHook(nullptr);
-        m_env.reset();
-    }
+    void cleanupTestCase() { m_demo.reset(); }
 
-    void cleanup()
-    {
-        EntityOptions::setProvider(nullptr);
-        SessionOptions::setProvider(nullptr);
-    }
+    void cleanup() { DemoSession::Environment::resetOptions(); }
 
     // Every kind of the demo project: a command comes back from its couple as
     // the new state, and every lamp is valid.
@@ -135,7 +127,7 @@ private slots:
         SessionOptions::setProvider([] { return SessionOptions(); });
         LKiroSession session;
         ClientModel model(session);
-        session.kpzStart(ProjectType::embedded, pathParams(QStringLiteral(":/Project1")), QString());
+        DemoSession::startDemo(session);
         QTRY_VERIFY_WITH_TIMEOUT(session.isReady() && model.entities, longWait);
 
         const QVector<int> lamps{Dimmer,   CeilingLight, TunableWhite, LightSensor, PresenceSensor,
@@ -220,7 +212,7 @@ private slots:
         SessionOptions::setProvider([] { return SessionOptions(); });
         LKiroSession session;
         ClientModel model(session);
-        session.kpzStart(ProjectType::embedded, pathParams(QStringLiteral(":/Project1")), QString());
+        DemoSession::startDemo(session);
         QTRY_VERIFY_WITH_TIMEOUT(session.isReady() && model.entities, longWait);
 
         // The area speaks items whatever the protocol.
@@ -302,7 +294,7 @@ private slots:
         SessionOptions::setProvider([] { return SessionOptions(); });
         LKiroSession session;
         ClientModel model(session);
-        session.kpzStart(ProjectType::embedded, pathParams(QStringLiteral(":/Project1")), QString());
+        DemoSession::startDemo(session);
         QTRY_VERIFY_WITH_TIMEOUT(session.isReady() && model.entities, longWait);
         auto group = model.entities->subginery(OpenSpaceLighting).dynamicCast<LightingObject>();
         QVERIFY(group);
