@@ -22,6 +22,7 @@
 #include "engine/rootuicontrol.h"
 #include "engine/subginerystate.h"
 #include "logic/entities/climate/onoffobjects.h"
+#include "logic/entities/kindrules.h"
 #include "logic/entities/climate/watermeterobject.h"
 #include "logic/entities/utility/utilitygroups.h"
 #include "logic/skin.h"
@@ -35,6 +36,7 @@
 #include <QLocale>
 #include <QQmlContext>
 #include <QQmlParserStatus>
+#include <QScopeGuard>
 #include <QtTest>
 
 #include <map>
@@ -56,7 +58,10 @@ struct Equipment
     explicit Equipment(const QString &type) : record(engineryRecord(equipmentId, type, {}))
     {
         ProviderList providers;
-        const auto create = EntityCreators::global().engineries.value(type + QStringLiteral("Object"));
+        bool known = false;
+        const auto kind = Bam::EngineryType::Enum(
+            QMetaEnum::fromType<Bam::EngineryType::Enum>().keyToValue(type.toLatin1().constData(), &known));
+        const auto create = EntityCreators::global().engineries.value(engineryRule(kind, EntityOptions::current()).className);
         if (create)
             object.reset(create(record.data(), providers, &manager));
         if (object)
@@ -373,6 +378,8 @@ private slots:
         QObject model(&scene);
         MnemoControl &control = *equipment.control;
         control.setParent(&model);
+        // The equipment owns the control, not the model.
+        const auto unparent = qScopeGuard([&control] { control.setParent(nullptr); });
         scene.layers[int(control.group())] = {stateValue, layerOpacity};
         control.updateOpacity();
         QCOMPARE(control.opacity(), opacity);
@@ -383,7 +390,6 @@ private slots:
             control.updateOpacity();
             QCOMPARE(changed.count(), 0);
         }
-        control.setParent(nullptr);
     }
 
     // A tap switches a valid marker through its live object, exactly as a
@@ -524,6 +530,8 @@ private slots:
         QVERIFY(lever.open(*equipment.control, LeverCtrlBase::Off, QPoint(300, 400), [&set](bool on) { set << on; }));
         QPointer<LeverCtrlBase> item = lever.item();
         QVERIFY(item);
+        // Over the scene, as when the control is shown (it has no model here).
+        item->setParentItem(m_mnemo.get());
         QCOMPARE(item->value(), LeverCtrlBase::Off);
         const qreal handle = item->property("handleHeight").toReal();
         QCOMPARE(item->y(), 400 - item->height() + handle / 2);
