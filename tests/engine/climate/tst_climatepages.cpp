@@ -5,6 +5,7 @@
 #include "engine/controls/climate/climatelabelcontrol.h"
 #include "engine/controls/climate/thermostatsetpoint.h"
 #include "engine/mnemo/mnemoanimator.h"
+#include "engine/mnemo/mnemolabel.h"
 #include "engine/mnemo/mnemolabelsarea.h"
 #include "engine/subginerystate.h"
 #include "logic/entities/climate/onoffobjects.h"
