@@ -52,6 +52,7 @@ constexpr int damperId = 295;
 // The office's temperature sensor and fan.
 constexpr int temperatureId = 231;
 constexpr int fanId = 233;
+constexpr int heatedFloorId = 234;
 
 } // namespace
 
@@ -130,6 +131,18 @@ private slots:
         QVERIFY(fan->on()->stored().value);
         QVERIFY(fan->on()->value().toBool());
         QTRY_COMPARE_WITH_TIMEOUT(control->part('S')->fill, currentSkin()->climate.main, 5000);
+
+        // The heated floor's tap goes the same way, there and back.
+        MnemoControl *floor = scene->findControl(heatedFloorId);
+        QVERIFY(floor);
+        auto *heated = qobject_cast<Logic::Entities::HeatedFloorObject *>(floor->equipment());
+        QVERIFY(heated);
+        QTRY_VERIFY_WITH_TIMEOUT(floor->valid(), 20000);
+        for (int tap = 0; tap < 2; ++tap) {
+            const bool before = heated->on()->stored().value;
+            QTest::mouseClick(m_shell->window(), Qt::LeftButton, {}, TestSupport::pickPoint(*scene, floor));
+            QTRY_VERIFY_WITH_TIMEOUT(heated->on()->stored().value != before, 10000);
+        }
 
         auto *labels = m_shell->window()->findChild<MnemoLabelsArea *>("LabelsArea");
         QVERIFY(labels);
