@@ -151,6 +151,11 @@ QtObject {
 
     // Lamp labels: the on/off words, the DALI fade times and rates, the
     // labels switch and the line the lamp labels show.
+    property string waterMeterLabelColdCaption: "waterMeterLabelColdCaption"
+    property string waterMeterLabelHotCaption: "waterMeterLabelHotCaption"
+    property string waterMeterLabelWasteCaption: "waterMeterLabelWasteCaption"
+    property string waterMeterVolumeName: "waterMeterVolumeName"
+    property string waterMeterVolumeCount: "waterMeterVolumeCount"
     property string engineryLightIsOn: "engineryLightIsOn"
     property string engineryLightIsOff: "engineryLightIsOff"
     property string enumProviderDaliLightingFadeTime0: "enumProviderDaliLightingFadeTime0"
