@@ -1,7 +1,8 @@
 // Generic engineries on both sides: the template every kind shares (units,
 // registration, title, surfaces, validity), the kinds' commands and
 // parameter gadgets, the demo couples' answers, the portal's and the
-// dashboard's links, the generics group, and a QML page reading them.
+// dashboard's links, the indicator's lists, validity and charts (history
+// answered by a small peer), the generics group, and a QML page reading them.
 #include "genericstesting.h"
 
 #include "bam/projectindex.h"
