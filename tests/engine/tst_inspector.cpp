@@ -332,6 +332,7 @@ private slots:
             {"enginery", Bam::EngineryType::Scenario, "SwitchEquipment.qml"},
             {"enginery", Bam::EngineryType::VentilationUnit, "SwitchEquipment.qml"},
             {"enginery", Bam::EngineryType::InflowAirValve, "FlapEquipment.qml"},
+            {"enginery", Bam::EngineryType::Indicator, "IndicatorEquipment.qml"},
             {"subginery", Bam::SubgineryType::Climate, "ClimateGroup.qml"},
             {"subginery", Bam::SubgineryType::Lighting, ""},
         };

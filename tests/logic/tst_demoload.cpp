@@ -45,8 +45,6 @@ namespace {
 const QSet<QString> &pendingClasses()
 {
     static const QSet<QString> names{
-        // Indicators
-        "IndicatorObject",
         // Coworking and room booking
         "MeetingRoomObject", "WorkplaceObject", "EwsDemoObject", "EwsResourceObject",
         // Hardware

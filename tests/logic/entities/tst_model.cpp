@@ -136,7 +136,7 @@ const char *const kindStates[] = {
     "DuctTemperatureSensor registered, ImmersionTemperatureSensor registered, DuctHumidifier registered, "
     "DuctHumiditySensor registered, AirDifferentialPressureSensor registered, CapillaryThermostat registered, "
     "InflowAirPipe registered, OutflowAirPipe registered, Dashboard registered, Portal registered, Button registered, "
-    "Selector registered, Indicator pending, Regulator registered, Editor registered, Unknown none",
+    "Selector registered, Indicator registered, Regulator registered, Editor registered, Unknown none",
     "SubgineryType: Lighting registered, Access registered, Multiroom registered, Water registered, Climate registered, "
     "Handling registered, Alarm registered, Mechanics registered, Coworking pending, Air registered, Shading registered, "
     "Generics registered, Heating registered, Cooling registered, Electricity registered, Gas registered, Unknown none",
