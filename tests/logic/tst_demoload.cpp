@@ -49,9 +49,6 @@ const QSet<QString> &pendingClasses()
         "IndicatorObject",
         // Coworking and room booking
         "MeetingRoomObject", "WorkplaceObject", "EwsDemoObject", "EwsResourceObject",
-        // Hardware
-        "TolvexObject", "NeskObject", "KnxObject", "ObrikObject", "KnxDmRlObject", "KnxMotorObject", "KnxTmpSensorObject",
-        "ObrikDmObject",
         // Subgineries
         "CoworkingObject"};
     return names;
