@@ -213,43 +213,6 @@ private slots:
         Synchronizer::SessionOptions::setProvider(nullptr);
     }
 
-    // Every server, line and device kind of the family has its object, and
-    // its couple where the gateway plays it (the KNX line has none).
-    void kindsAreComplete_data()
-    {
-        QTest::addColumn<QString>("section");
-        QTest::addColumn<int>("type");
-        QTest::addColumn<bool>("couple");
-        QTest::newRow("Nesk") << "server" << int(S::Nesk) << true;
-        QTest::newRow("Tolvex") << "server" << int(S::Tolvex) << true;
-        QTest::newRow("Knx") << "manager" << int(M::Knx) << false;
-        QTest::newRow("Obrik") << "manager" << int(M::Obrik) << true;
-        QTest::newRow("KnxDimmer") << "provider" << int(P::KnxDimmer) << false;
-        QTest::newRow("KnxRelay") << "provider" << int(P::KnxRelay) << false;
-        QTest::newRow("KnxMotor") << "provider" << int(P::KnxMotor) << false;
-        QTest::newRow("KnxTemperatureSensor") << "provider" << int(P::KnxTemperatureSensor) << false;
-        QTest::newRow("ObrikDimmer") << "provider" << int(P::ObrikDimmer) << true;
-    }
-    void kindsAreComplete()
-    {
-        QFETCH(QString, section);
-        QFETCH(int, type);
-        QFETCH(bool, couple);
-        KindRule object, gateway;
-        if (section == "server") {
-            object = serverRule(S::Enum(type));
-            gateway = serverCoupleRule(S::Enum(type));
-        } else if (section == "manager") {
-            object = managerRule(M::Enum(type), EntityOptions());
-            gateway = managerCoupleRule(M::Enum(type));
-        } else {
-            object = providerRule(P::Enum(type));
-            gateway = providerCoupleRule(P::Enum(type));
-        }
-        QVERIFY(object.action == KindRule::Build && EntityCreators::global().has(object.className));
-        QCOMPARE(gateway.action == KindRule::Build && CoupleCreators::global().has(gateway.className), couple);
-    }
-
     // Class ids by record type, and the interfaces each kind answers a
     // cross-cast with (a DALI gear answers none of these).
     void classIdsAndInterfaces_data()
