@@ -253,6 +253,7 @@ private slots:
     // from its couples, and the client's gear and server hold their values.
     void mediatorsReadTheDemoHardware()
     {
+        MessageCapture messages;
         SessionFixture f;
         f.start({{"type", "embedded"}, {"path", "://Project1"}});
         QTRY_COMPARE_WITH_TIMEOUT(f.session->projectStatus(), ProjectStatus::Active, 60000);
@@ -284,6 +285,9 @@ private slots:
         QVERIFY(server && serverCouple);
         QTRY_VERIFY_WITH_TIMEOUT(server->properties()->stored().isValid(), 20000);
         QCOMPARE(server->properties()->stored().value, serverCouple->properties());
+        // Every scanned device found a provider that takes all of its data.
+        QCOMPARE(messages.countContaining(QtWarningMsg, "unexpected scan data"), 0);
+        QCOMPARE(messages.countContaining(QtWarningMsg, "Bus state data is empty"), 0);
     }
 
     // The demo's DALI-2 light sensor, presence sensor and push button sit

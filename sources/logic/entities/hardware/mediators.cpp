@@ -12,6 +12,7 @@
 #include "zenkot/units/jifrlhardware.h"
 
 #include <QDebug>
+#include <QHash>
 #include <QJsonDocument>
 #include <QMutexLocker>
 #include <QRecursiveMutex>
@@ -70,14 +71,22 @@ void reportUnexpected(const ProviderShell &provider)
                          << "entry type:" << enumValueToKey(provider.record().type);
 }
 
-// Whether provider sits on the bus as the single device at address.
-bool atAddress(ProviderShell &provider, quint8 address)
+// The providers bound to a single device, by that device's bus address, each
+// list in the line's order: every provider at a scanned address is served.
+using ByAddress = QHash<quint8, QVector<ProviderShell *>>;
+
+ByAddress byAddress(const ManagerShell::Providers &providers)
 {
-    const auto *device = dynamic_cast<const Zenkot::JIFRLDaliDevice *>(&provider);
-    if (!device)
-        return false;
-    const Zenkot::BusAddress own = device->busAddress();
-    return own.binding == Bam::BusBinding::Device && own.address == address;
+    ByAddress index;
+    for (const QSharedPointer<ProviderShell> &provider : providers) {
+        const auto *device = dynamic_cast<const Zenkot::JIFRLDaliDevice *>(provider.data());
+        if (!device)
+            continue;
+        const Zenkot::BusAddress own = device->busAddress();
+        if (own.binding == Bam::BusBinding::Device)
+            index[own.address].append(provider.data());
+    }
+    return index;
 }
 
 template<typename Interface>
@@ -158,14 +167,13 @@ bool applyInstance(const Zenkot::Dali2Instance &instance, ProviderShell &provide
     return true;
 }
 
-void applyDali(const Zenkot::DefaultDaliScanData &data, const ManagerShell::Providers &providers)
+void applyDali(const Zenkot::DefaultDaliScanData &data, const ByAddress &providers)
 {
     for (const auto &device : data.devices) {
         if (!device || !device->address)
             continue;
-        const quint8 address = device->address->value;
-        for (const QSharedPointer<ProviderShell> &provider : providers) {
-            if (!provider || !isGear(provider->record().type) || !atAddress(*provider, address))
+        for (ProviderShell *provider : providers.value(device->address->value)) {
+            if (!isGear(provider->record().type))
                 continue;
             auto *info = as<Zenkot::JIFRLOstrelDaliInfo>(*provider);
             if (!info) {
@@ -180,12 +188,9 @@ void applyDali(const Zenkot::DefaultDaliScanData &data, const ManagerShell::Prov
     for (const auto &device : data.devices2) {
         if (!device || !device->address)
             continue;
-        const quint8 address = device->address->value;
-        for (const QSharedPointer<ProviderShell> &provider : providers) {
-            if (!provider)
-                continue;
+        for (ProviderShell *provider : providers.value(device->address->value)) {
             const auto wanted = expected.constFind(int(provider->record().type));
-            if (wanted == expected.constEnd() || !atAddress(*provider, address))
+            if (wanted == expected.constEnd())
                 continue;
             auto *info = as<Zenkot::JIFRLOstrelDaliInfo>(*provider);
             if (!info) {
@@ -211,13 +216,13 @@ void applyDali(const Zenkot::DefaultDaliScanData &data, const ManagerShell::Prov
     }
 }
 
-void applyVantoro(const Zenkot::VantoroScanData &data, const ManagerShell::Providers &providers)
+void applyVantoro(const Zenkot::VantoroScanData &data, const ByAddress &providers)
 {
     for (const auto &device : data.devices) {
         if (!device)
             continue;
-        for (const QSharedPointer<ProviderShell> &provider : providers) {
-            if (!provider || !isVantoroDevice(provider->record().type) || !atAddress(*provider, device->address))
+        for (ProviderShell *provider : providers.value(device->address)) {
+            if (!isVantoroDevice(provider->record().type))
                 continue;
             auto *info = as<Zenkot::JIFRLVantoroInfo>(*provider);
             if (!info) {
@@ -341,7 +346,7 @@ void DaliMediator::onBusState(bool changed)
 
 void DaliMediator::apply(const Zenkot::ScanDataBase &data) const
 {
-    const ManagerShell::Providers &providers = m_manager->providers();
+    const ByAddress providers = byAddress(m_manager->providers());
     switch (m_manager->record().type) {
     case Bam::ManagerType::Dali:
     case Bam::ManagerType::OstrelDali:
