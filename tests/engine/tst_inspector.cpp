@@ -66,7 +66,8 @@ struct LiveProject
     QSharedPointer<FRLEntities> entities;
     std::unique_ptr<Project> project;
 
-    // Without servers the servers get no live objects (a kind not built yet).
+    // Without servers the servers get no live objects (as a server kind
+    // without a class of its own would).
     explicit LiveProject(QSharedDataPointer<Bam::Root> document, bool servers = true)
         : root(std::move(document))
     {
