@@ -57,7 +57,8 @@ enum class ErrorAnswers {
 };
 
 // Posts the request; true when the transfer succeeded, with the answer's bytes.
-bool transfer(const Service &service, const SoapEnvelope &envelope, int *error, QByteArray *answer)
+bool transfer(const char *operation, const Service &service, const SoapEnvelope &envelope, int *error,
+              QByteArray *answer)
 {
     QUrl url = service.endpoint;
     url.setUserInfo(QString()); // credentials never travel in the URL
@@ -70,6 +71,9 @@ bool transfer(const Service &service, const SoapEnvelope &envelope, int *error, 
                                  service.tlsPolicy ? &*service.tlsPolicy : nullptr,
                                  withCredentials ? &credentials : nullptr, maxAnswerBytes);
     setError(error, code);
+    // A transfer broken off by the client (an answer too long to take) says why.
+    if (code == QNetworkReply::ProtocolFailure && reply)
+        qWarning().noquote() << QStringLiteral("Exchange %1: %2").arg(QLatin1String(operation), QString::fromUtf8(*reply));
     if (code != 0)
         return false;
     *answer = reply ? *reply : QByteArray();
@@ -106,7 +110,7 @@ QJsonObject call(const char *operation, const Service &service, const SoapEnvelo
                  ErrorAnswers errorAnswers = ErrorAnswers::Fail)
 {
     QByteArray answer;
-    if (!transfer(service, envelope, error, &answer))
+    if (!transfer(operation, service, envelope, error, &answer))
         return emptyAnswer();
     return read(operation, answer, error, errorAnswers);
 }

@@ -495,31 +495,55 @@ private slots:
         QVERIFY(!view()->rootUI()->project());
     }
 
-    // The coworking page checks the stored account against its server and
-    // shows when the password expires; the password shows nowhere.
-    void coworkingAccountCheckShowsTheExpiry()
+    // The coworking page keeps the accounts of the settings (the password
+    // typed once, never shown again, kept by an edit that leaves it empty),
+    // checks one against its server and shows when its password expires.
+    void coworkingPageChecksTheAccount()
     {
-        m_shell->options.addEWSAccount("dom\\user", "ews-secret", false, m_storage.hostAndPort(), "example.test");
         TestSupport::MessageCapture capture;
         click(item("preferencesButton"));
         QTRY_COMPARE(TestSupport::openBars(container(), "preferencesModalBar").size(), 1);
         click(inBar("preferencesModalBar", "tab_coworkingSettings"));
         QTRY_VERIFY(inBar("preferencesModalBar", "CoworkingPage"));
         QQuickItem *page = inBar("preferencesModalBar", "CoworkingPage");
-        QTRY_VERIFY(TestSupport::findItem(page, "row0"));
         QTRY_VERIFY(page->isVisible());
-        click(TestSupport::findItem(page, "checkButton"));
+        const auto field = [page](const char *name) { return TestSupport::findItem(page, name); };
+
+        // Added with a wrong host, then edited without retyping the password.
+        click(field("addButton"));
+        QTRY_VERIFY(field("accountEditor")->isVisible());
+        field("loginField")->setProperty("text", "dom\\user");
+        field("passField")->setProperty("text", "ews-secret");
+        field("hostField")->setProperty("text", "mail.example.test");
+        field("domainField")->setProperty("text", "example.test");
+        click(field("okButton"));
+        QTRY_COMPARE(m_shell->options.ewsAccounts().size(), 1);
+        QCOMPARE(m_shell->options.ewsPassword("dom\\user", "example.test"), QString("ews-secret"));
+        QTRY_VERIFY(field("row0"));
+        click(field("editButton"));
+        QTRY_VERIFY(field("accountEditor")->isVisible());
+        QCOMPARE(field("passField")->property("text").toString(), QString());
+        field("hostField")->setProperty("text", m_storage.hostAndPort());
+        click(field("okButton"));
+        QTRY_COMPARE(m_shell->options.ewsAccounts().first().toObject().value("host").toString(), m_storage.hostAndPort());
+        QCOMPARE(m_shell->options.ewsPassword("dom\\user", "example.test"), QString("ews-secret"));
+        click(field("activateButton"));
+        QTRY_COMPARE(m_shell->options.ewsCurrentAccount(), QString("dom\\user@example.test"));
+
+        click(field("checkButton"));
         QTRY_VERIFY(page->property("expirationInfo").toString().startsWith("Account will expire\nat "));
-        QQuickItem *info = TestSupport::findItem(page, "expirationInfo");
+        QQuickItem *info = field("expirationInfo");
         QVERIFY(info && info->isVisible());
         QCOMPARE(info->property("text").toString(), page->property("expirationInfo").toString());
         QVERIFY(m_shell->saveScreenshot("coworking-check.png"));
         for (const TestSupport::CapturedMessage &message : capture.messages())
             QVERIFY2(!message.text.contains("ews-secret"), qPrintable(message.text));
 
+        click(field("deleteButton"));
+        QTRY_VERIFY(m_shell->options.ewsAccounts().isEmpty());
+        QCOMPARE(m_shell->options.ewsCurrentAccount(), QString());
         TestSupport::openBars(container(), "preferencesModalBar").first()->close();
         QTRY_VERIFY(TestSupport::openBars(container(), "preferencesModalBar").isEmpty());
-        m_shell->options.deleteEWSAccount("dom\\user", "example.test");
     }
 
     // The first start filled the available screen; where the user leaves the

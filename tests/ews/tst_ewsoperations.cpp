@@ -437,7 +437,7 @@ private slots:
                                                      : findItemsByUid(service, calendar, {}, QString(), &error);
         QCOMPARE(error, code);
         QCOMPARE(result, (QJsonObject{{"Items", QJsonArray()}}));
-        if (code == int(QNetworkReply::ProtocolFailure) && setup != "huge")
+        if (code == int(QNetworkReply::ProtocolFailure))
             QCOMPARE(capture.countContaining(QtWarningMsg, "Exchange findItemsByUid"), 1);
     }
 
