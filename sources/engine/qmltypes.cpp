@@ -110,6 +110,8 @@ void registerQmlTypes()
         Zenkot::NamedValue>("Ferlo", 1);
     // The journal page's model, grid and period.
     qmlRegisterTypesAndRevisions<HistoryGrid, HistoryGridPeriodLimiter, HistoryModel>("Ferlo", 1);
+    // The coworking page's account check.
+    qmlRegisterTypesAndRevisions<F::CoworkingConfigurator, F::CHKPassState>("Ferlo", 1);
     // Argument types of invokables that QML passes objects to.
     qRegisterMetaType<IStoredChannel *>();
     registerBuiltinControlTypes();

@@ -251,6 +251,13 @@ QtObject {
     property string preferencesTitle: "preferencesTitle"
     property string preferencesProject: "preferencesProject"
     property string preferencesSkin: "preferencesSkin"
+    property string preferencesCoworking: "preferencesCoworking"
+    property string coworkingActive: "coworkingActive"
+    property string coworkingActivate: "coworkingActivate"
+    property string coworkingCheck: "coworkingCheck"
+    property string coworkingLogin: "coworkingLogin"
+    property string coworkingDomain: "coworkingDomain"
+    property string coworkingImpersonate: "coworkingImpersonate"
 
     // Alert values, the alert bars and the version bar.
     property string enumAlertCommandReset: "enumAlertCommandReset"

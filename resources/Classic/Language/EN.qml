@@ -242,6 +242,13 @@ Base {
     preferencesTitle: "Preferences"
     preferencesProject: "Project"
     preferencesSkin: "Appearance"
+    preferencesCoworking: "Coworking"
+    coworkingActive: "active"
+    coworkingActivate: "Use"
+    coworkingCheck: "Check"
+    coworkingLogin: "Login"
+    coworkingDomain: "Mail domain"
+    coworkingImpersonate: "Act for the room mailboxes"
 
     enumAlertCommandReset: "Reset"
     enumAlertCommandAlarm: "Alarm"

@@ -242,6 +242,13 @@ Base {
     preferencesTitle: "Настройки"
     preferencesProject: "Проект"
     preferencesSkin: "Оформление"
+    preferencesCoworking: "Коворкинг"
+    coworkingActive: "активна"
+    coworkingActivate: "Использовать"
+    coworkingCheck: "Проверить"
+    coworkingLogin: "Логин"
+    coworkingDomain: "Почтовый домен"
+    coworkingImpersonate: "Действовать от имени переговорных"
 
     enumAlertCommandReset: "Сброс"
     enumAlertCommandAlarm: "Тревога"
