@@ -30,6 +30,11 @@ public:
     ~GridValuesResolver() override;
 
     bool isSubgineryColumnHidden() const;
+    // The journal's event type as its fixed text; "Unknown" for any other.
+    Q_INVOKABLE static QString eventTypeToString(int type);
+    // The alias of the loaded project's custom type of this id; empty when
+    // the project has none of that id (the page then names the built-in kind).
+    Q_INVOKABLE static QString customTypeToString(int id);
     // The rule itself, for a project index (null: no project loaded).
     static bool subgineryColumnHidden(System::SubgineryColumnView::Enum view, const Bam::ProjectIndex *index);
 
