@@ -1,5 +1,6 @@
 #include "engine/gridvaluesresolver.h"
 
+#include "bam/entitykinds.h"
 #include "bam/projectindex.h"
 #include "engine/history/historygrid.h"
 #include "engine/langpack.h"
@@ -91,6 +92,14 @@ QString GridValuesResolver::customTypeToString(int id)
     if (position < 0 || position >= types.size() || !types.at(position))
         return QString();
     return types.at(position)->alias;
+}
+
+QString GridValuesResolver::engineryTypeText(int type)
+{
+    const QString alias = customTypeToString(type);
+    if (!alias.isEmpty())
+        return alias;
+    return QString::fromLatin1(QMetaEnum::fromType<Bam::EngineryType::Enum>().valueToKey(type));
 }
 
 void GridValuesResolver::alertValueText(const QJsonValue &value, QString &text)

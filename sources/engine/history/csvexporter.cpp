@@ -1,6 +1,5 @@
 #include "engine/history/csvexporter.h"
 
-#include "bam/entitykinds.h"
 #include "engine/gridvaluesresolver.h"
 #include "engine/history/historygrid.h"
 #include "engine/history/historygridsfmodel.h"
@@ -8,7 +7,6 @@
 #include <QFile>
 #include <QFileDialog>
 #include <QLoggingCategory>
-#include <QMetaEnum>
 #include <QStandardPaths>
 #include <QTextCodec>
 #include <QTextStream>
@@ -28,14 +26,6 @@ CSVExporter::Chooser &chooser()
 }
 
 const QString dateFormat = QStringLiteral("dd.MM.yyyy:hh:mm:ss.zzz");
-
-QString deviceType(int value)
-{
-    const QString alias = GridValuesResolver::customTypeToString(value);
-    if (!alias.isEmpty())
-        return alias;
-    return QString::fromLatin1(QMetaEnum::fromType<Bam::EngineryType::Enum>().valueToKey(value));
-}
 
 } // namespace
 
@@ -99,6 +89,31 @@ void CSVExporter::openDialog()
     m_dialog->open();
 }
 
+void CSVExporter::writeRows(const QAbstractItemModel *model, QTextStream &stream)
+{
+    stream << header() << '\n';
+    for (int row = 0; model && row < model->rowCount(); ++row) {
+        const QModelIndex at = model->index(row, 0);
+        QStringList cells;
+        const auto add = [&](int role, const std::function<QString(const QVariant &)> &text, bool quoted) {
+            const QVariant value = model->data(at, role);
+            cells << (value.isValid() ? cell(text(value), quoted) : QStringLiteral(" "));
+        };
+        const auto plain = [](const QVariant &value) { return value.toString(); };
+        add(Role::IdRole, [](const QVariant &value) { return QString::number(value.toLongLong()); }, false);
+        add(Role::EventTypeRole, [](const QVariant &value) { return GridValuesResolver::eventTypeToString(value.toInt()); },
+            false);
+        add(Role::TimestampRole, [](const QVariant &value) { return value.toDateTime().toString(dateFormat); }, true);
+        add(Role::UnitRole, plain, true);
+        add(Role::ValueRole, plain, true);
+        add(Role::LocationRole, plain, true);
+        add(Role::EntityNameRole, plain, true);
+        add(Role::EngineryTypeRole, [](const QVariant &value) { return GridValuesResolver::engineryTypeText(value.toInt()); }, true);
+        add(Role::DisplayNameRole, plain, true);
+        stream << cells.join(QLatin1Char(',')) << '\n';
+    }
+}
+
 void CSVExporter::fail(const QString &path, const QString &cause)
 {
     m_lastError = cause;
@@ -116,28 +131,7 @@ void CSVExporter::saveToFile(const QString &file)
     }
     QTextStream stream(&out);
     stream.setCodec(QTextCodec::codecForName("Windows-1251"));
-    stream << header() << '\n';
-    const HistoryGridSFModel *model = m_model.data();
-    for (int row = 0; model && row < model->rowCount(); ++row) {
-        const QModelIndex at = model->index(row, 0);
-        QStringList cells;
-        const auto add = [&](int role, const std::function<QString(const QVariant &)> &text, bool quoted) {
-            const QVariant value = model->data(at, role);
-            cells << (value.isValid() ? cell(text(value), quoted) : QStringLiteral(" "));
-        };
-        const auto plain = [](const QVariant &value) { return value.toString(); };
-        add(Role::IdRole, [](const QVariant &value) { return QString::number(value.toLongLong()); }, false);
-        add(Role::EventTypeRole, [](const QVariant &value) { return GridValuesResolver::eventTypeToString(value.toInt()); },
-            false);
-        add(Role::TimestampRole, [](const QVariant &value) { return value.toDateTime().toString(dateFormat); }, true);
-        add(Role::UnitRole, plain, true);
-        add(Role::ValueRole, plain, true);
-        add(Role::LocationRole, plain, true);
-        add(Role::EntityNameRole, plain, true);
-        add(Role::EngineryTypeRole, [](const QVariant &value) { return deviceType(value.toInt()); }, true);
-        add(Role::DisplayNameRole, plain, true);
-        stream << cells.join(QLatin1Char(',')) << '\n';
-    }
+    writeRows(m_model.data(), stream);
     stream.flush();
     if (stream.status() != QTextStream::Ok || out.error() != QFileDevice::NoError) {
         fail(path, out.errorString());

@@ -6,7 +6,9 @@
 
 #include <functional>
 
+class QAbstractItemModel;
 class QFileDialog;
+class QTextStream;
 
 namespace Quor::Ferlo::Engine {
 
@@ -36,6 +38,9 @@ public:
 
     // The header line, without its line end.
     static QString header();
+    // The header and one line per row of model (roles of the history grid);
+    // a role without a value is a one-blank cell.
+    static void writeRows(const QAbstractItemModel *model, QTextStream &stream);
     // One cell as written: quoted when asked or when its text needs it.
     static QString cell(const QString &text, bool quoted);
     // file with the ".csv" suffix added unless it ends so (case-sensitive).

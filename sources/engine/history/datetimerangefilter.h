@@ -31,11 +31,13 @@ public:
     {
         if (m_isNull(value))
             return false;
-        return (m_isNull(m_from) || !(value < m_from)) && (m_isNull(m_to) || !(m_to < value));
+        return (isOpen(m_from) || !(value < m_from)) && (isOpen(m_to) || !(m_to < value));
     }
 
 protected:
     static bool neverNull(const T &) { return false; }
+    // An end never set bounds nothing, whatever the null test says.
+    bool isOpen(const T &end) const { return m_isNull(end) || end == T{}; }
 
     T m_from{};
     T m_to{};
