@@ -17,7 +17,7 @@ class AlarmsMapGrid;
 class AlarmsMapGridSFModel : public GridSFModel
 {
     Q_OBJECT
-    QML_ELEMENT
+    QML_NAMED_ELEMENT(AlarmsMapGridSFModel)
     Q_PROPERTY(QSet<int> filterStatuses READ filterStatuses WRITE setFilterStatuses NOTIFY filterStatusesChanged)
     Q_PROPERTY(Quor::Ferlo::Engine::DateTimeRangeFilter *filterDateTime READ filterDateTime CONSTANT)
 

@@ -22,7 +22,7 @@ class HistoryGridSFModel;
 class CSVExporter : public QObject
 {
     Q_OBJECT
-    QML_ELEMENT
+    QML_NAMED_ELEMENT(CSVExporter)
 
 public:
     // Asks the user for a file and calls back with it; never calls back on

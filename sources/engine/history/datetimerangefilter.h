@@ -49,7 +49,7 @@ protected:
 class DateTimeRangeFilter : public TRangeFilter<QDateTime>
 {
     Q_OBJECT
-    QML_ELEMENT
+    QML_NAMED_ELEMENT(DateTimeRangeFilter)
     Q_PROPERTY(QDateTimeRange selectedDateRange READ selectedDateRange WRITE setSelectedDateRange NOTIFY stateChanged)
     Q_PROPERTY(bool enabled READ isEnabled WRITE setEnabled NOTIFY stateChanged)
 

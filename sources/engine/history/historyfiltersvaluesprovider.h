@@ -15,7 +15,7 @@ struct HistoryRowContext;
 class HistoryFiltersValuesProvider : public QObject
 {
     Q_OBJECT
-    QML_ELEMENT
+    QML_NAMED_ELEMENT(HistoryFiltersValuesProvider)
     Q_PROPERTY(bool locationRestrictionEnabled READ locationRestrictionEnabled WRITE setLocationRestrictionEnabled
                    NOTIFY locationRestrictionEnabledChanged)
     Q_PROPERTY(QVariantList selectedLocations READ selectedLocations WRITE setSelectedLocations

@@ -17,7 +17,7 @@ class HistoryGrid;
 class HistoryGridSFModel : public GridSFModel
 {
     Q_OBJECT
-    QML_ELEMENT
+    QML_NAMED_ELEMENT(HistoryGridSFModel)
     Q_PROPERTY(int filterEventType READ filterEventType WRITE setFilterEventType NOTIFY filterEventTypeChanged)
     Q_PROPERTY(QSet<qint32> filterLocations READ filterLocations WRITE setFilterLocations NOTIFY filterLocationsChanged)
     Q_PROPERTY(QSet<QString> filterEntityNames READ filterEntityNames WRITE setFilterEntityNames

@@ -49,31 +49,35 @@ SelfDestroyingModalBar {
         rowSpacing: 6
         Repeater {
             model: bar.statusBoxes
-            Row {
+            Item {
                 objectName: "statusBox" + modelData.status
                 readonly property bool checked: { proxy.filterStatuses; return proxy.showsStatus(modelData.status) }
-                spacing: 8
-                Rectangle {
-                    width: 22; height: 22; radius: 3
-                    color: parent.checked ? "#3d7bd9" : "transparent"
-                    border { color: "#9aa3ad"; width: 2 }
+                width: boxRow.implicitWidth
+                height: boxRow.implicitHeight
+                Row {
+                    id: boxRow
+                    spacing: 8
+                    Rectangle {
+                        width: 22; height: 22; radius: 3
+                        color: boxRow.parent.checked ? "#3d7bd9" : "transparent"
+                        border { color: "#9aa3ad"; width: 2 }
+                        Text {
+                            anchors.centerIn: parent
+                            visible: boxRow.parent.checked
+                            text: "\u2713"
+                            color: "#ffffff"
+                            font.pixelSize: 16
+                        }
+                    }
                     Text {
-                        anchors.centerIn: parent
-                        visible: parent.parent.checked
-                        text: "\u2713"
-                        color: "#ffffff"
-                        font.pixelSize: 16
+                        anchors.verticalCenter: parent.verticalCenter
+                        text: Shell.text(modelData.key)
+                        color: "#e8eaed"
+                        font.pixelSize: 14
                     }
                 }
-                Text {
-                    anchors.verticalCenter: parent.verticalCenter
-                    text: Shell.text(modelData.key)
-                    color: "#e8eaed"
-                    font.pixelSize: 14
-                }
                 MouseArea {
-                    width: parent.width
-                    height: parent.height
+                    anchors.fill: parent
                     onClicked: proxy.invertFilter(modelData.status)
                 }
             }
