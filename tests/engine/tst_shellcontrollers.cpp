@@ -43,7 +43,9 @@
 #include "demoplan.h"
 
 #include <QEventLoop>
+#include <QJSEngine>
 #include <QJSValue>
+#include <QQmlEngine>
 #include <QQmlContext>
 #include <QQuickWindow>
 #include <QSignalSpy>
@@ -904,6 +906,14 @@ private slots:
         QVERIFY(!shown());
         click(findItem(bar, "kind_journalCommands"));
         QTRY_VERIFY(shown());
+        // The table's texts: the time in the journal's format, the kind's text.
+        QQuickItem *table = findItem(bar, "historyTable");
+        QVERIFY(table);
+        QJSEngine *engine = qmlEngine(table);
+        QJSValue cellText = table->property("cellText").value<QJSValue>();
+        const QDateTime stamp(QDate(2025, 3, 3), QTime(14, 5, 9, 7));
+        QCOMPARE(cellText.call({0, 2, engine->toScriptValue(stamp)}).toString(), QStringLiteral("03.03.2025:14:05:09.007"));
+        QCOMPARE(cellText.call({0, 1, -2}).toString(), QStringLiteral("Команда"));
         QVERIFY(m_shell->saveScreenshot("journal_page.png"));
 
         QTemporaryDir folder;

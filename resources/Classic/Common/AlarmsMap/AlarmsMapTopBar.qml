@@ -103,11 +103,11 @@ SelfDestroyingModalBar {
             { role: "ACCEPTTIMESTAMP", title: Shell.text("alarmsMapColumnAcceptTimestamp"), share: 2.5 },
             { role: "ACCEPTDISPLAYNAME", title: Shell.text("alarmsMapColumnAcceptDisplayName"), share: 2 }]
         cellText: function (row, column, value) {
-            if (value === undefined || value === null)
+            if (value === undefined || value === null || (value instanceof Date && isNaN(value.getTime())))
                 return ""
             var role = columns[column].role
             if (role === "ALARMTIMESTAMP" || role === "ACCEPTTIMESTAMP")
-                return Qt.locale("ru_RU").toString(value, "dd.MM.yyyy:hh:mm:ss.zzz")
+                return value.toLocaleString(Qt.locale("ru_RU"), "dd.MM.yyyy:hh:mm:ss.zzz")
             if (role === "ENGINERYTYPE")
                 return GridValuesResolver.engineryTypeText(value)
             return String(value)

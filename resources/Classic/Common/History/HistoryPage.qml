@@ -223,13 +223,13 @@ Item {
             return page.subgineryHidden ? all.filter(function (c) { return c.role !== "SUBGINERYTYPE" }) : all
         }
         cellText: function (row, column, value) {
-            if (value === undefined || value === null)
+            if (value === undefined || value === null || (value instanceof Date && isNaN(value.getTime())))
                 return ""
             var role = columns[column].role
             if (role === "EVENTTYPE")
                 return GridValuesResolver.eventTypeToString(value)
             if (role === "TIMESTAMP")
-                return Qt.locale("ru_RU").toString(value, "dd.MM.yyyy:hh:mm:ss.zzz")
+                return value.toLocaleString(Qt.locale("ru_RU"), "dd.MM.yyyy:hh:mm:ss.zzz")
             if (role === "SUBGINERYTYPE")
                 return page.subgineryTypeText(value)
             return String(value)
