@@ -237,7 +237,7 @@ bool loadFixture(const QString &folder, const QString &archive, QSharedDataPoint
 }
 
 // A grid row as the journal page sees it.
-struct RowSpec
+struct RowFixture
 {
     qint64 id;
     int eventType;
@@ -249,20 +249,20 @@ struct RowSpec
     int subgineryType = Bam::SubgineryType::Lighting;
 };
 
-// A grid holding rows made from specs, in the given order.
-void fillGrid(HistoryGrid &grid, const QVector<RowSpec> &specs)
+// A grid holding rows made from fixtures, in the given order.
+void fillGrid(HistoryGrid &grid, const QVector<RowFixture> &fixtures)
 {
     QVector<HistoryGridRow *> rows;
-    for (const RowSpec &spec : specs) {
+    for (const RowFixture &fixture : fixtures) {
         auto *row = new HistoryGridRow;
-        row->id = spec.id;
-        row->eventType = spec.eventType;
-        row->timestamp = origin.addMSecs(spec.msAfterOrigin);
-        row->locations = spec.locations;
-        row->entityName = spec.name;
-        row->engineryType = spec.engineryType;
-        row->isSubginery = spec.subginery;
-        row->subgineryType = spec.subgineryType;
+        row->id = fixture.id;
+        row->eventType = fixture.eventType;
+        row->timestamp = origin.addMSecs(fixture.msAfterOrigin);
+        row->locations = fixture.locations;
+        row->entityName = fixture.name;
+        row->engineryType = fixture.engineryType;
+        row->isSubginery = fixture.subginery;
+        row->subgineryType = fixture.subgineryType;
         rows.append(row);
     }
     grid.addRows(grid.rowCount(), rows);
@@ -284,7 +284,7 @@ QVariantList variants(std::initializer_list<QVariant> values)
 
 
 // The journal page's fixture rows, the subginery row first.
-QVector<RowSpec> journalRows()
+QVector<RowFixture> journalRows()
 {
     using E = Bam::EngineryType;
     using S = Bam::SubgineryType;
