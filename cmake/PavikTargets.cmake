@@ -70,7 +70,11 @@ function(pavik_area_library name)
     if(PAVIK_UNITY)
         # File-local names must then be unique within the library: no
         # file-scope `using namespace`, no two anonymous helpers of one name.
-        set_target_properties(${name} PROPERTIES UNITY_BUILD ON UNITY_BUILD_BATCH_SIZE 8)
+        set_target_properties(${name} PROPERTIES UNITY_BUILD ON UNITY_BUILD_BATCH_SIZE ${PAVIK_UNITY_BATCH})
+        # Compiled resources all define the same file-local tables.
+        if(A_SOURCES)
+            set_source_files_properties(${A_SOURCES} PROPERTIES SKIP_UNITY_BUILD_INCLUSION ON)
+        endif()
     endif()
 endfunction()
 

@@ -117,6 +117,8 @@ public:
 
     // The running application's settings object; null before it exists.
     static CoreOptions *instance();
+    // The running options' choice; the newer interface where none are loaded.
+    static bool currentInterfaceV5() { return !instance() || instance()->interfaceV5(); }
     // The user interface the settings call up to; not owned, may be null.
     static void setUi(IOptionsUi *ui);
     static IOptionsUi *ui();

@@ -3,7 +3,7 @@
 namespace Quor::Ferlo::System {
 
 namespace {
-SessionSettings *s_instance = nullptr;
+SessionSettings *s_sessionSettings = nullptr;
 } // namespace
 
 const QString SessionSettings::webTokenTopic = QStringLiteral("Application/Dashboard/WebToken");
@@ -11,18 +11,18 @@ const QString SessionSettings::webTokenTopic = QStringLiteral("Application/Dashb
 SessionSettings::SessionSettings(QObject *parent)
     : QObject(parent)
 {
-    s_instance = this;
+    s_sessionSettings = this;
 }
 
 SessionSettings::~SessionSettings()
 {
-    if (s_instance == this)
-        s_instance = nullptr;
+    if (s_sessionSettings == this)
+        s_sessionSettings = nullptr;
 }
 
 SessionSettings *SessionSettings::instance()
 {
-    return s_instance;
+    return s_sessionSettings;
 }
 
 template<typename T>

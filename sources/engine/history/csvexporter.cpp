@@ -17,7 +17,7 @@ namespace {
 
 Q_LOGGING_CATEGORY(lcExport, "pavik.journal.export")
 
-using Role = HistoryGrid::Role;
+using GridRole = HistoryGrid::Role;
 
 CSVExporter::Chooser &chooser()
 {
@@ -100,16 +100,16 @@ void CSVExporter::writeRows(const QAbstractItemModel *model, QTextStream &stream
             cells << (value.isValid() ? cell(text(value), quoted) : QStringLiteral(" "));
         };
         const auto plain = [](const QVariant &value) { return value.toString(); };
-        add(Role::IdRole, [](const QVariant &value) { return QString::number(value.toLongLong()); }, false);
-        add(Role::EventTypeRole, [](const QVariant &value) { return GridValuesResolver::eventTypeToString(value.toInt()); },
+        add(GridRole::IdRole, [](const QVariant &value) { return QString::number(value.toLongLong()); }, false);
+        add(GridRole::EventTypeRole, [](const QVariant &value) { return GridValuesResolver::eventTypeToString(value.toInt()); },
             false);
-        add(Role::TimestampRole, [](const QVariant &value) { return value.toDateTime().toString(dateFormat); }, true);
-        add(Role::UnitRole, plain, true);
-        add(Role::ValueRole, plain, true);
-        add(Role::LocationRole, plain, true);
-        add(Role::EntityNameRole, plain, true);
-        add(Role::EngineryTypeRole, [](const QVariant &value) { return GridValuesResolver::engineryTypeText(value.toInt()); }, true);
-        add(Role::DisplayNameRole, plain, true);
+        add(GridRole::TimestampRole, [](const QVariant &value) { return value.toDateTime().toString(dateFormat); }, true);
+        add(GridRole::UnitRole, plain, true);
+        add(GridRole::ValueRole, plain, true);
+        add(GridRole::LocationRole, plain, true);
+        add(GridRole::EntityNameRole, plain, true);
+        add(GridRole::EngineryTypeRole, [](const QVariant &value) { return GridValuesResolver::engineryTypeText(value.toInt()); }, true);
+        add(GridRole::DisplayNameRole, plain, true);
         stream << cells.join(QLatin1Char(',')) << '\n';
     }
 }

@@ -49,12 +49,6 @@ auto entryAt(C &list, quint32 index, const char *what) -> decltype(&list[0])
     return nullptr;
 }
 
-bool interfaceV5()
-{
-    const System::CoreOptions *options = System::CoreOptions::instance();
-    return !options || options->interfaceV5();
-}
-
 bool devMode()
 {
     const System::CoreOptions *options = System::CoreOptions::instance();
@@ -205,7 +199,7 @@ void SGMnemoFrame3D::renderModel(const SG::RenderModel &model)
     }
 
     mainArray.release();
-    if (interfaceV5())
+    if (System::CoreOptions::currentInterfaceV5())
         drawGraphs(model);
 
     mainArray.bind();

@@ -33,12 +33,6 @@ using Logic::Entities::LightingAreaObject;
 
 namespace {
 
-bool interfaceV5()
-{
-    const System::CoreOptions *options = System::CoreOptions::instance();
-    return !options || options->interfaceV5();
-}
-
 QColor boundColour()
 {
     const Logic::Skin *skin = currentSkin();
@@ -103,7 +97,7 @@ void LightingMemberControl::tap(int part)
     }
     if (configState() != 0)
         return;
-    if (interfaceV5() && !focusMode() && toggleArea())
+    if (System::CoreOptions::currentInterfaceV5() && !focusMode() && toggleArea())
         return;
     toggle();
 }
@@ -360,7 +354,7 @@ void BaseLightControl::hold(int part, const QPoint &pos)
         openInspector(devId());
         return;
     }
-    if (interfaceV5() && !focusMode() && areaId() != -1) {
+    if (System::CoreOptions::currentInterfaceV5() && !focusMode() && areaId() != -1) {
         // A lamp of an area opens the area's bar (nothing when the scene
         // has no control of that area).
         if (MnemoControl *area = areaControl())

@@ -33,12 +33,6 @@ const QString LightingAreaControl::confirmBarName =
 
 namespace {
 
-bool interfaceV5()
-{
-    const System::CoreOptions *options = System::CoreOptions::instance();
-    return !options || options->interfaceV5();
-}
-
 bool areasEverywhere()
 {
     const System::CoreOptions *options = System::CoreOptions::instance();
@@ -174,7 +168,7 @@ void LightingAreaControl::updateVisible()
 {
     const bool graphView = isGraphView();
     const bool areaLayer = isAreaLayer();
-    setFullScreenMode(interfaceV5() ? graphView || areaLayer : areaLayer);
+    setFullScreenMode(System::CoreOptions::currentInterfaceV5() ? graphView || areaLayer : areaLayer);
     // In the overview only the graph shows; the marker answers no tap there.
     const bool pickable = active() && !graphView;
     for (const char key : {'S', 'C'}) {
@@ -205,7 +199,7 @@ void LightingAreaControl::updateColors()
     const bool on = area && area->on()->value().toBool();
     const std::shared_ptr<MnemoGraph> graphOfArea = graph();
 
-    if (graphOfArea && interfaceV5()) {
+    if (graphOfArea && System::CoreOptions::currentInterfaceV5()) {
         QColor colour(Qt::transparent);
         if (valid() && shownHere && isGraphView()) {
             if (area->pause()->value().toBool()) {
@@ -264,7 +258,7 @@ void LightingAreaControl::longPress(int part, const QPoint &pos)
     }
     if (!valid() || m_bar)
         return;
-    if (interfaceV5()) {
+    if (System::CoreOptions::currentInterfaceV5()) {
         if (Mnemo *mnemo = scene())
             emit mnemo->releaseInput();
         openAreaBar();
