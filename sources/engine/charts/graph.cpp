@@ -77,7 +77,9 @@ void Graph::setData(const ChartDSrcWriter *writer, int channel)
 
 void Graph::setBlocks(const Bam::TimeBlocks *blocks, qint64 blockMs, int channel)
 {
+    // The visible range belongs to the old points until the next layout.
     m_points.clear();
+    m_first = m_last = 0;
     if (!blocks)
         return;
     const bool upper = channel == Channel::UPPER;

@@ -2,6 +2,7 @@
 // drag gestures, slides, the y layout and its mapping, selections, the
 // graphs' points, visible ranges and probes, the axes' ticks and the vertex
 // counts of the scene-graph nodes. Locale C, fixed dates in local time.
+#include "engine/charts/chartexport.h"
 #include "engine/charts/chartnodes.h"
 #include "engine/charts/chartview.h"
 #include "engine/ferloui.h"
@@ -11,6 +12,7 @@
 #include <QPointer>
 #include <QJsonObject>
 #include <QSignalSpy>
+#include <QTemporaryDir>
 #include <QtTest>
 
 using namespace Quor::Ferlo::Engine;
@@ -675,6 +677,39 @@ private slots:
         QCOMPARE(root.gridGeometry()->vertexCount(), 12);
         root.setClipRect(QRect(QPoint(0, -1), QPoint(199, 200)));
         QCOMPARE(root.clipRect(), QRectF(0, -1, 200, 202));
+    }
+
+    // The raw export saves a non-empty answer where the user chose and
+    // reports an empty one.
+    void rawExport()
+    {
+        static QString target;
+        QTemporaryDir dir;
+        target = dir.filePath("history.csv");
+        setSaveFileChooser([](QDir *, const QString &, const QString &) { return target; });
+        Rig rig;
+        ChartAssistant *assistant = rig.assistant(ChartDSrcReader::DOUBLE);
+        assistant->setRawSource(new RawDBDataSource(assistant));
+        ChartExport exporter;
+        QSignalSpy empty(&exporter, &ChartExport::empty);
+        QSignalSpy finished(&exporter, &ChartExport::finished);
+        exporter.request(assistant, at(8), at(12));
+        QVERIFY(exporter.waiting());
+        assistant->getMailData(QString());
+        QCOMPARE(empty.size(), 1);
+        QVERIFY(!exporter.waiting());
+
+        exporter.request(assistant, at(8), at(12));
+        assistant->getMailData(QStringLiteral("time;value\n08:00;\u00b0C 21\n"));
+        QCOMPARE(finished.size(), 1);
+        QCOMPARE(finished.first().first().toBool(), true);
+        QFile file(target);
+        QVERIFY(file.open(QIODevice::ReadOnly));
+        QCOMPARE(QString::fromUtf8(file.readAll()), QStringLiteral("time;value\n08:00;\u00b0C 21\n"));
+        // An answer after the export finished is not saved again.
+        assistant->getMailData(QStringLiteral("late"));
+        QCOMPARE(finished.size(), 1);
+        setSaveFileChooser(nullptr);
     }
 };
 
