@@ -67,6 +67,11 @@ function(pavik_area_library name)
         add_dependencies(${name} pavik_layers)
     endif()
     pavik_use_pch(${name})
+    if(PAVIK_UNITY)
+        # File-local names must then be unique within the library: no
+        # file-scope `using namespace`, no two anonymous helpers of one name.
+        set_target_properties(${name} PROPERTIES UNITY_BUILD ON UNITY_BUILD_BATCH_SIZE 8)
+    endif()
 endfunction()
 
 # pavik_add_test(<name> SOURCES s... [LIBS l...] [RENDER] [LABELS ...] [TIMEOUT s])

@@ -13,7 +13,7 @@ root=$(cd "$(dirname "$0")/.." && pwd)
 build=${PAVIK_BUILD_DIR:-$root/build}
 runs=${PAVIK_BENCH_RUNS:-5}
 half=$(((runs + 1) / 2))
-for target in bench_zenkot_packet bench_document_load bench_mqtt_throughput bench_livemodel bench_chartwriter bench_scene \
+for target in bench_zenkot_packet bench_document_load bench_mqtt_throughput bench_livemodel bench_chartwriter bench_journalproxy bench_scene \
     bench_scene_frame bench_chartview bench_synchronizer_routing bench_ews_answer bench_firstframe pavik; do
     PAVIK_BUILD_DIR=$build PAVIK_BUILD_TYPE=Release PAVIK_BUILD_TARGET=$target \
         "$root/scripts/build.sh" -DPAVIK_BENCH=ON >/dev/null
@@ -91,6 +91,9 @@ reported "live model build of the 10,000-enginery project" ms "<= 2.00" "$runs" 
 reported "chart writer: 1,000,000 candle samples + 100,000 live values / raw binary" ms "<= 2.00" "$half" \
     '/^chart writer merge:/ { printf "run|%s|%s\n", $4, $7 }' \
     "$bench/logic/bench_chartwriter"
+reported "journal proxy: 100,000 rows, location set + time stamp / plain proxy" ms "<= 1.00" 1 \
+    '/^journal proxy:/ { printf "run|%s|%s\n", $3, $6 }' \
+    "$bench/engine/bench_journalproxy"
 reported "label occlusion, brute force / triangle tree" ms ">= 20" "$half" \
     '$1 == "BM_OcclusionTree" { tree = $4 } $1 ~ /^BM_OcclusionBruteForce/ { brute = $4 }
      END { if (tree > 0) printf "run|%s|%s|%s\n", tree, brute, brute / tree }' \
@@ -157,5 +160,6 @@ echo "a libmosquitto subscriber (callback loop) on the same MQTT stream; testing
 echo "the scene window showing an empty project; one second per million routed items; a bare"
 echo "QML window started as the program is; a QXmlStreamReader pass that only counts the start"
 echo "elements of the same Exchange answer (one run); for the chart writer, the same samples written"
-echo "and read as raw binary (QDataStream of time and double)."
+echo "and read as raw binary (QDataStream of time and double); for the journal proxy (one run), a"
+echo "QSortFilterProxyModel over the same rows sorting by the time-stamp role with a fixed-string filter."
 cat "$notes"

@@ -180,6 +180,29 @@ FerloWindow {
                     font.pixelSize: 14
                 }
             }
+            // The journal and the alarms map of the running project; the
+            // bars leave the away timer running.
+            Repeater {
+                model: [{ name: "journalButton", key: "journalOpen", bar: "Classic/Common/History/HistoryTopBar" },
+                    { name: "alarmsMapButton", key: "alarmsMapOpen", bar: "Classic/Common/AlarmsMap/AlarmsMapTopBar" }]
+                Text {
+                    objectName: modelData.name
+                    visible: root.projectActive
+                    text: Shell.text(modelData.key)
+                    color: "#3d7bd9"
+                    font.pixelSize: 14
+                    MouseArea {
+                        anchors.fill: parent
+                        onClicked: {
+                            var bar = mainInterface.createBar(modelData.bar)
+                            if (!bar)
+                                return
+                            bar.setLockAwayProcessor(false)
+                            bar.open()
+                        }
+                    }
+                }
+            }
             Text {
                 objectName: "findServerButton"
                 text: Shell.text("findServer", "Find a server")

@@ -28,6 +28,8 @@ public:
             && (m_isNull(m_to) || value == m_to || value < m_to);
     }
 
+    NullTest nullTest() const { return m_isNull; }
+
 protected:
     T m_from{};
     T m_to{};
@@ -44,6 +46,10 @@ class QDateTimeRange : public ValueRange<QDateTime>
 public:
     QDateTimeRange() = default;
     QDateTimeRange(const QDateTime &from, const QDateTime &to);
+    QDateTimeRange(const QDateTime &from, const QDateTime &to, NullTest isNull)
+        : ValueRange<QDateTime>(from, to, isNull)
+    {
+    }
 
     QDateTime from() const { return m_from; }
     QDateTime to() const { return m_to; }

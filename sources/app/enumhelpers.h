@@ -100,9 +100,9 @@ template<typename E>
 E enumKeyToValue(const QString &key)
 {
     bool ok = false;
-    const int value = detail::enumKeyLookup<E>(key, &ok);
+    const int value = ::Quor::Ferlo::detail::enumKeyLookup<E>(key, &ok);
     if (!ok)
-        detail::reportUnknownKey(key, detail::enumMeta<E>());
+        ::Quor::Ferlo::detail::reportUnknownKey(key, ::Quor::Ferlo::detail::enumMeta<E>());
     return E(value);
 }
 
@@ -111,7 +111,7 @@ template<typename E>
 E tryEnumKeyToValue(const QString &key, bool *ok)
 {
     bool found = false;
-    const int value = detail::enumKeyLookup<E>(key, &found);
+    const int value = ::Quor::Ferlo::detail::enumKeyLookup<E>(key, &found);
     if (ok)
         *ok = found;
     return E(value);
@@ -121,8 +121,8 @@ E tryEnumKeyToValue(const QString &key, bool *ok)
 template<typename E>
 QString enumValueToKey(const E &value)
 {
-    const QMetaEnum meta = detail::enumMeta<E>();
-    const char *key = meta.valueToKey(detail::enumAsInt(value));
+    const QMetaEnum meta = ::Quor::Ferlo::detail::enumMeta<E>();
+    const char *key = meta.valueToKey(::Quor::Ferlo::detail::enumAsInt(value));
     return key ? QString::fromLatin1(key) : QString();
 }
 

@@ -173,6 +173,8 @@ QString EntityInspector::engineryPage(Bam::EngineryType::Enum type)
     case Bam::EngineryType::InflowAirValve:
     case Bam::EngineryType::OutflowAirValve:
         return QStringLiteral("FlapEquipment.qml");
+    case Bam::EngineryType::Indicator:
+        return QStringLiteral("IndicatorEquipment.qml");
     default:
         return QStringLiteral("DefaultEquipment.qml");
     }

@@ -1,6 +1,8 @@
 #include "engine/gridvaluesresolver.h"
 
+#include "bam/entitykinds.h"
 #include "bam/projectindex.h"
+#include "engine/history/historygrid.h"
 #include "engine/langpack.h"
 #include "engine/quorview.h"
 #include "logic/lkiruisession.h"
@@ -63,6 +65,41 @@ bool GridValuesResolver::subgineryColumnHidden(System::SubgineryColumnView::Enum
     }
     // No project yet: nothing to tell apart.
     return !index || index->subgineryTypes().size() < 2;
+}
+
+QString GridValuesResolver::eventTypeToString(int type)
+{
+    switch (type) {
+    case 1:
+        return QStringLiteral("Событие");
+    case 2:
+        return QStringLiteral("Авария");
+    case -1:
+    case -2:
+        return QStringLiteral("Команда");
+    default:
+        return QStringLiteral("Unknown");
+    }
+}
+
+QString GridValuesResolver::customTypeToString(int id)
+{
+    const HistoryRowContext context = HistoryRowContext::current();
+    if (!context.root || !context.index)
+        return QString();
+    const int position = context.index->customTypeIndex(id);
+    const auto &types = context.root->customTypes;
+    if (position < 0 || position >= types.size() || !types.at(position))
+        return QString();
+    return types.at(position)->alias;
+}
+
+QString GridValuesResolver::engineryTypeText(int type)
+{
+    const QString alias = customTypeToString(type);
+    if (!alias.isEmpty())
+        return alias;
+    return QString::fromLatin1(QMetaEnum::fromType<Bam::EngineryType::Enum>().valueToKey(type));
 }
 
 void GridValuesResolver::alertValueText(const QJsonValue &value, QString &text)

@@ -30,6 +30,14 @@ public:
     ~GridValuesResolver() override;
 
     bool isSubgineryColumnHidden() const;
+    // The journal's event type as its fixed text; "Unknown" for any other.
+    Q_INVOKABLE static QString eventTypeToString(int type);
+    // The alias of the loaded project's custom type of this id; empty when
+    // the project has none of that id (the page then names the built-in kind).
+    Q_INVOKABLE static QString customTypeToString(int id);
+    // A type cell: the custom type's alias, else the built-in kind's key
+    // name ("LightingArea"), else empty.
+    Q_INVOKABLE static QString engineryTypeText(int type);
     // The rule itself, for a project index (null: no project loaded).
     static bool subgineryColumnHidden(System::SubgineryColumnView::Enum view, const Bam::ProjectIndex *index);
 

@@ -6,6 +6,7 @@
 #include "bam/entitykinds.h"
 #include "logic/authdata.h"
 #include "logic/bamconfigurator.h"
+#include "logic/coworkingconfigurator.h"
 #include "logic/entities/arrangement.h"
 #include "logic/lkiruisession.h"
 #include "logic/projectstatus.h"
@@ -56,6 +57,7 @@ FERLO_QML_CREATABLE(CoreOptions, Quor::Ferlo::System::CoreOptions)
 FERLO_QML_CREATABLE(SessionSettings, Quor::Ferlo::System::SessionSettings)
 
 FERLO_QML_CREATABLE(BamConfigurator, Quor::Ferlo::Logic::BamConfigurator)
+FERLO_QML_CREATABLE(CoworkingConfigurator, Quor::Ferlo::Logic::Bars::CoworkingConfigurator)
 
 FERLO_QML_UNCREATABLE(Arrangement, Quor::Ferlo::Logic::Entities::Arrangement, "")
 FERLO_QML_UNCREATABLE(AuthData, Quor::Ferlo::Logic::AuthData, "")
@@ -72,6 +74,7 @@ FERLO_QML_UNCREATABLE(RGBWhite, ::QRGBWhite, "")
 
 FERLO_QML_ENUM(AlertCommand, Quor::Ferlo::Zenkot::AlertCommand)
 FERLO_QML_ENUM(AlertStatus, Quor::Ferlo::Zenkot::AlertStatus)
+FERLO_QML_ENUM(CHKPassState, Quor::Ferlo::Logic::Bars::CHKPassState)
 FERLO_QML_ENUM(EmergencyMode, Quor::Ferlo::Zenkot::EmergencyMode)
 FERLO_QML_ENUM(EngineryType, Quor::Ferlo::Bam::EngineryType)
 FERLO_QML_ENUM(EntityType, Quor::Ferlo::Bam::EntityType)

@@ -15,7 +15,7 @@ using System::CoreOptions;
 
 namespace {
 
-QmlGlobal *s_instance = nullptr;
+QmlGlobal *s_qmlGlobal = nullptr;
 
 QmlGlobal::FileChooser &fileChooser()
 {
@@ -61,8 +61,8 @@ QmlGlobal::QmlGlobal(QObject *parent)
 {
     // The view constructs the first instance; one made by QML later does not
     // replace it.
-    if (!s_instance)
-        s_instance = this;
+    if (!s_qmlGlobal)
+        s_qmlGlobal = this;
     if (const CoreOptions *core = options()) {
         m_projectType = core->projectType();
         m_projectEmbedded = core->embeddedProject();
@@ -85,13 +85,13 @@ QmlGlobal::QmlGlobal(QObject *parent)
 
 QmlGlobal::~QmlGlobal()
 {
-    if (s_instance == this)
-        s_instance = nullptr;
+    if (s_qmlGlobal == this)
+        s_qmlGlobal = nullptr;
 }
 
 QmlGlobal *QmlGlobal::instance()
 {
-    return s_instance;
+    return s_qmlGlobal;
 }
 
 void QmlGlobal::setFileChooser(FileChooser chooser)

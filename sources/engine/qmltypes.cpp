@@ -9,7 +9,13 @@
 #include "engine/fadingcontrol.h"
 #include "engine/ferlowindow.h"
 #include "engine/gridvaluesresolver.h"
+#include "engine/history/alarmsmapgridsfmodel.h"
+#include "engine/history/alarmsmapmodel.h"
+#include "engine/history/csvexporter.h"
+#include "engine/history/datetimerangefilter.h"
+#include "engine/history/historyfiltersvaluesprovider.h"
 #include "engine/history/historygrid.h"
+#include "engine/history/historygridsfmodel.h"
 #include "engine/history/historygridperiodlimiter.h"
 #include "engine/history/historymodel.h"
 #include "engine/leverctrlbase.h"
@@ -118,6 +124,11 @@ void registerQmlTypes()
                                  Charts::YAxisLeft, Charts::YPercentAxis, Charts::YTemperatureAxis>("Ferlo", 1);
     // The journal page's model, grid and period.
     qmlRegisterTypesAndRevisions<HistoryGrid, HistoryGridPeriodLimiter, HistoryModel>("Ferlo", 1);
+    // The coworking page's account check.
+    qmlRegisterTypesAndRevisions<F::CoworkingConfigurator, F::CHKPassState>("Ferlo", 1);
+    // The journal page's proxy, filter choices and export; the alarms map.
+    qmlRegisterTypesAndRevisions<HistoryGridSFModel, HistoryFiltersValuesProvider, CSVExporter, DateTimeRangeFilter,
+                                 AlarmsMapModel, AlarmsMapGrid, AlarmsMapGridSFModel>("Ferlo", 1);
     // Argument types of invokables that QML passes objects to.
     qRegisterMetaType<IStoredChannel *>();
     registerBuiltinControlTypes();

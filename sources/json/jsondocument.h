@@ -25,7 +25,7 @@ void readJsonDocumentList(JsonRecordList<T> &list, const QJsonDocument &document
     const QJsonObject top = document.object();
     if (!hasJsonMember(top, key))
         throw JsonError(QStringLiteral("not exists"));
-    const QJsonArray array = detail::readJsonArray(top, key);
+    const QJsonArray array = ::Quor::Ferlo::detail::readJsonArray(top, key);
     for (int i = 0; i < array.size(); ++i) {
         try {
             list.append(readJsonObjectEntry<T>(array.at(i)));

@@ -57,16 +57,16 @@ int writableCount(const List &list, int count)
 template<typename E>
 void readJsonFlags(QFlags<E> &flags, const QJsonObject &object, const char *key)
 {
-    const QJsonArray array = detail::readJsonArray(object, key);
-    const QMetaEnum meta = detail::enumMeta<E>();
+    const QJsonArray array = ::Quor::Ferlo::detail::readJsonArray(object, key);
+    const QMetaEnum meta = ::Quor::Ferlo::detail::enumMeta<E>();
     for (const QJsonValue &item : array) {
         const QString name = fromJsonValue<QString>(item);
         // Looked up as int: -1 is no value of most flag enumerations, so it
         // never becomes an E.
         bool known = false;
-        const int value = detail::enumKeyLookup<E>(name, &known);
+        const int value = ::Quor::Ferlo::detail::enumKeyLookup<E>(name, &known);
         if (!known) {
-            detail::reportUnknownKey(name, meta);
+            ::Quor::Ferlo::detail::reportUnknownKey(name, meta);
             continue;
         }
         flags |= QFlags<E>(QFlag(value));
@@ -80,7 +80,7 @@ template<typename E>
 void writeJsonFlags(const QFlags<E> &flags, QJsonObject &object, const char *key, bool writeEmpty)
 {
     const auto bits = quint32(typename QFlags<E>::Int(flags));
-    const QMetaEnum meta = detail::enumMeta<E>();
+    const QMetaEnum meta = ::Quor::Ferlo::detail::enumMeta<E>();
     QJsonArray array;
     for (unsigned int bit = 0; bit < 32; ++bit) {
         const int single = pow2Round(bit);
@@ -101,7 +101,7 @@ void writeJsonFlags(const QFlags<E> &flags, JsonTextWriter &writer, const char *
     const auto bits = quint32(typename QFlags<E>::Int(flags));
     if (!bits && !writeEmpty)
         return;
-    const QMetaEnum meta = detail::enumMeta<E>();
+    const QMetaEnum meta = ::Quor::Ferlo::detail::enumMeta<E>();
     const char *names[32];
     int count = 0;
     for (unsigned int bit = 0; bit < 32; ++bit) {
@@ -134,7 +134,7 @@ void readJsonValueList(JsonValueList<T> &list, const QJsonArray &array)
 template<typename T>
 void readJsonValueList(JsonValueList<T> &list, const QJsonObject &object, const char *key)
 {
-    readJsonValueList(list, detail::readJsonArray(object, key));
+    readJsonValueList(list, ::Quor::Ferlo::detail::readJsonArray(object, key));
 }
 
 // Writes the values of the first count entries as numbers, also when none.
@@ -142,7 +142,7 @@ template<typename T>
 void writeJsonValueList(const JsonValueList<T> &list, QJsonObject &object, const char *key, int count)
 {
     QJsonArray array;
-    const int n = detail::writableCount(list, count);
+    const int n = ::Quor::Ferlo::detail::writableCount(list, count);
     for (int i = 0; i < n; ++i) {
         const QValueShell<T> *shell = list.at(i).constData();
         array.append(shell ? QJsonValue(qint64(shell->value)) : QJsonValue());
@@ -179,7 +179,7 @@ void readJsonObjectList(JsonRecordList<T> &list, const QJsonArray &array)
 template<typename T>
 void readJsonObjectList(JsonRecordList<T> &list, const QJsonObject &object, const char *key)
 {
-    readJsonObjectList(list, detail::readJsonArray(object, key));
+    readJsonObjectList(list, ::Quor::Ferlo::detail::readJsonArray(object, key));
 }
 
 // Writes the first count entries (each record's save, null for a null entry)
@@ -188,7 +188,7 @@ template<typename T>
 void writeJsonObjectList(const JsonRecordList<T> &list, QJsonObject &object, const char *key, int count)
 {
     QJsonArray array;
-    const int n = detail::writableCount(list, count);
+    const int n = ::Quor::Ferlo::detail::writableCount(list, count);
     for (int i = 0; i < n; ++i) {
         const T *record = list.at(i).constData();
         array.append(record ? QJsonValue(record->save()) : QJsonValue());

@@ -6,9 +6,11 @@
 #include "synchronizer/lkiropackettype.h"
 #include "synchronizer/packetio.h"
 #include "zenkot/bundleitem.h"
+#include "zenkot/busdata.h"
 #include "zenkot/classid.h"
 #include "zenkot/classidtests.h"
 #include "zenkot/defaultdata.h"
+#include "zenkot/payloadchoice.h"
 #include "zenkot/tolvexpacket.h"
 
 #include <QBuffer>
@@ -242,6 +244,16 @@ bool ZlxReceivePath::parseTopic(const QString &topic, const ZlxRelayState &state
     }
 }
 
+namespace {
+
+bool isWholeObjectState(qint32 classId)
+{
+    const QScopedPointer<Zenkot::SynDataBase> payload(Zenkot::makeStatePayload(classId));
+    return dynamic_cast<const Zenkot::BusGetResponceData *>(payload.data()) != nullptr;
+}
+
+} // namespace
+
 QByteArray ZlxReceivePath::tolvexToItem(const QByteArray &payload, const TopicTokens &tokens, const QString &tag,
                                         Drop *drop)
 {
@@ -287,9 +299,13 @@ QByteArray ZlxReceivePath::tolvexToItem(const QByteArray &payload, const TopicTo
 
     QJsonObject json = item.save();
     const bool unknown = packet.flags & (Zenkot::ActionMode::invalid | Zenkot::ActionMode::inconsistent);
-    json.insert(QStringLiteral("data"), unknown && packet.value.isNull()
-                                            ? Zenkot::defaultData(classId)
-                                            : QJsonValue(QJsonObject{{QStringLiteral("value"), packet.value}}));
+    QJsonValue data = unknown && packet.value.isNull() ? Zenkot::defaultData(classId)
+                                                       : QJsonValue(QJsonObject{{QStringLiteral("value"), packet.value}});
+    // A bus state is a whole object, not one value under "value": the
+    // packet's value is the payload itself.
+    if (packet.value.isObject() && isWholeObjectState(classId))
+        data = packet.value;
+    json.insert(QStringLiteral("data"), data);
     // The value must read as the function's payload: one that does not
     // ("abc" for a level) would reach the unit as a defaulted value.
     {

@@ -31,7 +31,7 @@ namespace {
 
 using C = ClassId;
 using Factory = SynDataBase *(*)();
-using Table = QHash<qint32, Factory>;
+using FactoryTable = QHash<qint32, Factory>;
 
 template<typename P>
 SynDataBase *make()
@@ -39,7 +39,7 @@ SynDataBase *make()
     return new P;
 }
 
-void add(Table &table, Factory factory, std::initializer_list<qint32> ids)
+void add(FactoryTable &table, Factory factory, std::initializer_list<qint32> ids)
 {
     for (qint32 id : ids) {
         Q_ASSERT_X(!table.contains(id), "payload choice", "class id listed twice");
@@ -56,9 +56,9 @@ const std::initializer_list<qint32> chartIds{
     C::DuctTemperatureSensor_Chart, C::ImmersionTemperatureSensor_Chart, C::DuctHumiditySensor_Chart,
     C::AirDifferentialPressureSensor_Chart};
 
-Table buildStateTable()
+FactoryTable buildStateTable()
 {
-    Table t;
+    FactoryTable t;
     add(t, make<AtomData<bool>>,
         {C::Lighting_On, C::Lighting_Off, C::Lighting_Scene1On, C::Lighting_Scene2On, C::Lighting_LightSensorsOn,
          C::Lighting_LightSensorsOff, C::Lighting_PresenceSensorsOn, C::Lighting_PresenceSensorsOff,
@@ -154,9 +154,9 @@ Table buildStateTable()
     return t;
 }
 
-Table buildSetTable()
+FactoryTable buildSetTable()
 {
-    Table t;
+    FactoryTable t;
     add(t, make<AtomData<bool>>,
         {C::Lighting_On, C::Lighting_Off, C::Lighting_LightSensorsOn, C::Lighting_LightSensorsOff,
          C::Lighting_PresenceSensorsOn, C::Lighting_PresenceSensorsOff,
@@ -299,7 +299,7 @@ QHash<QString, HardwareChoice> buildHardwareNames()
 }
 
 // The few hardware functions whose payload depends on the kind as well.
-void addHardwareByKind(Table &state, Table &set)
+void addHardwareByKind(FactoryTable &state, FactoryTable &set)
 {
     const auto addBoth = [&](Factory factory, std::initializer_list<qint32> ids) {
         add(state, factory, ids);
@@ -346,8 +346,8 @@ struct Tables
         }
     }
 
-    Table state;
-    Table set;
+    FactoryTable state;
+    FactoryTable set;
     QHash<QString, HardwareChoice> hardwareNames;
 };
 
@@ -368,7 +368,7 @@ bool isChartOrJournalClass(qint32 id)
         || id == C::History_Journal;
 }
 
-SynDataBase *fromTable(const Table &table, qint32 id)
+SynDataBase *fromTable(const FactoryTable &table, qint32 id)
 {
     const auto found = table.constFind(id);
     return found == table.constEnd() ? nullptr : (*found)();

@@ -2,9 +2,9 @@
 
 namespace Quor::Ferlo {
 
-using namespace Zenkot;
-
 namespace {
+
+using namespace Zenkot;
 
 // What a value of the wrong kind gives: the first key, except for the two
 // DALI settings whose fallback is their last (fastest rate, constant mode).

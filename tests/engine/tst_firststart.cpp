@@ -2,7 +2,8 @@
 // empty page's ways to a project (a file through the file dialog, a cloud
 // code against a local HTTPS server, a broker against a private mosquitto),
 // what a failed load tells on screen and in the log, the server page after a
-// refused password, the connection state in the header, and the window's
+// refused password, the connection state in the header, the coworking
+// page's account check against the same local HTTPS server, and the window's
 // place kept between starts.
 #include "app/settingsfile.h"
 #include "engine/loadcontroller.h"
@@ -124,6 +125,23 @@ private:
         QTRY_VERIFY(TestSupport::openBars(container(), "loadingModalBar").isEmpty());
     }
 
+    // The Exchange service of the coworking account: its password's expiry,
+    // for the stored credentials only.
+    static TestSupport::HttpStub::Response exchange(const TestSupport::HttpStub::Request &request)
+    {
+        TestSupport::HttpStub::Response response;
+        if (request.headers.value("authorization") != "Basic " + QByteArray("dom\\user:ews-secret").toBase64()) {
+            response.status = 401;
+            response.headers.append(qMakePair(QByteArray("WWW-Authenticate"), QByteArray("Basic realm=\"ews\"")));
+            return response;
+        }
+        QFile answer(qEnvironmentVariable("PAVIK_SOURCE_DIR") + "/tests/ews/answers/passwordexpiration.xml");
+        if (answer.open(QIODevice::ReadOnly))
+            response.body = answer.readAll();
+        response.contentType = "text/xml";
+        return response;
+    }
+
     // The building is shown, not its outline; with 3D switched off the
     // outline stands in, and its equipment opens the equipment's bar.
     void outlineStandsInForTheScene()
@@ -185,6 +203,8 @@ private slots:
         QVERIFY(m_storage.start());
         m_storage.setHandler([this](const TestSupport::HttpStub::Request &request) {
             TestSupport::HttpStub::Response response;
+            if (request.path == "/EWS/Exchange.asmx")
+                return exchange(request);
             if (request.path.endsWith("/storage/" + trustedCode.toLatin1() + ".kpz")
                 || request.path.endsWith("/storage/" + untrustedCode.toLatin1() + ".kpz")) {
                 response.body = m_demo;
@@ -473,6 +493,57 @@ private slots:
         TestSupport::openBars(container(), "preferencesModalBar").first()->close();
         QTRY_VERIFY(TestSupport::openBars(container(), "preferencesModalBar").isEmpty());
         QVERIFY(!view()->rootUI()->project());
+    }
+
+    // The coworking page keeps the accounts of the settings (the password
+    // typed once, never shown again, kept by an edit that leaves it empty),
+    // checks one against its server and shows when its password expires.
+    void coworkingPageChecksTheAccount()
+    {
+        TestSupport::MessageCapture capture;
+        click(item("preferencesButton"));
+        QTRY_COMPARE(TestSupport::openBars(container(), "preferencesModalBar").size(), 1);
+        click(inBar("preferencesModalBar", "tab_coworkingSettings"));
+        QTRY_VERIFY(inBar("preferencesModalBar", "CoworkingPage"));
+        QQuickItem *page = inBar("preferencesModalBar", "CoworkingPage");
+        QTRY_VERIFY(page->isVisible());
+        const auto field = [page](const char *name) { return TestSupport::findItem(page, name); };
+
+        // Added with a wrong host, then edited without retyping the password.
+        click(field("addButton"));
+        QTRY_VERIFY(field("accountEditor")->isVisible());
+        field("loginField")->setProperty("text", "dom\\user");
+        field("passField")->setProperty("text", "ews-secret");
+        field("hostField")->setProperty("text", "mail.example.test");
+        field("domainField")->setProperty("text", "example.test");
+        click(field("okButton"));
+        QTRY_COMPARE(m_shell->options.ewsAccounts().size(), 1);
+        QCOMPARE(m_shell->options.ewsPassword("dom\\user", "example.test"), QString("ews-secret"));
+        QTRY_VERIFY(field("row0"));
+        click(field("editButton"));
+        QTRY_VERIFY(field("accountEditor")->isVisible());
+        QCOMPARE(field("passField")->property("text").toString(), QString());
+        field("hostField")->setProperty("text", m_storage.hostAndPort());
+        click(field("okButton"));
+        QTRY_COMPARE(m_shell->options.ewsAccounts().first().toObject().value("host").toString(), m_storage.hostAndPort());
+        QCOMPARE(m_shell->options.ewsPassword("dom\\user", "example.test"), QString("ews-secret"));
+        click(field("activateButton"));
+        QTRY_COMPARE(m_shell->options.ewsCurrentAccount(), QString("dom\\user@example.test"));
+
+        click(field("checkButton"));
+        QTRY_VERIFY(page->property("expirationInfo").toString().startsWith("Account will expire\nat "));
+        QQuickItem *info = field("expirationInfo");
+        QVERIFY(info && info->isVisible());
+        QCOMPARE(info->property("text").toString(), page->property("expirationInfo").toString());
+        QVERIFY(m_shell->saveScreenshot("coworking-check.png"));
+        for (const TestSupport::CapturedMessage &message : capture.messages())
+            QVERIFY2(!message.text.contains("ews-secret"), qPrintable(message.text));
+
+        click(field("deleteButton"));
+        QTRY_VERIFY(m_shell->options.ewsAccounts().isEmpty());
+        QCOMPARE(m_shell->options.ewsCurrentAccount(), QString());
+        TestSupport::openBars(container(), "preferencesModalBar").first()->close();
+        QTRY_VERIFY(TestSupport::openBars(container(), "preferencesModalBar").isEmpty());
     }
 
     // The first start filled the available screen; where the user leaves the

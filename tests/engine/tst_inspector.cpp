@@ -66,7 +66,8 @@ struct LiveProject
     QSharedPointer<FRLEntities> entities;
     std::unique_ptr<Project> project;
 
-    // Without servers the servers get no live objects (a kind not built yet).
+    // Without servers the servers get no live objects (as a server kind
+    // without a class of its own would).
     explicit LiveProject(QSharedDataPointer<Bam::Root> document, bool servers = true)
         : root(std::move(document))
     {
@@ -332,6 +333,7 @@ private slots:
             {"enginery", Bam::EngineryType::Scenario, "SwitchEquipment.qml"},
             {"enginery", Bam::EngineryType::VentilationUnit, "SwitchEquipment.qml"},
             {"enginery", Bam::EngineryType::InflowAirValve, "FlapEquipment.qml"},
+            {"enginery", Bam::EngineryType::Indicator, "IndicatorEquipment.qml"},
             {"subginery", Bam::SubgineryType::Climate, "ClimateGroup.qml"},
             {"subginery", Bam::SubgineryType::Lighting, ""},
         };

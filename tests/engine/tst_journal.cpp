@@ -5,12 +5,21 @@
 // history couple.
 #include "../logic/entities/demosession.h"
 #include "../logic/entities/entitytesting.h"
+#include "../logic/entities/modeltesting.h"
 
 #include "bam/projectindex.h"
 #include "engine/gridvaluesresolver.h"
+#include "engine/history/alarmsmapgridsfmodel.h"
+#include "engine/history/alarmsmapmodel.h"
+#include "engine/history/csvexporter.h"
+#include "engine/langpack.h"
+#include "engine/history/datetimerangefilter.h"
+#include "engine/history/historyfiltersvaluesprovider.h"
+#include "engine/history/historygridsfmodel.h"
 #include "engine/history/historygrid.h"
 #include "engine/history/historygridperiodlimiter.h"
 #include "engine/history/historymodel.h"
+#include "logic/entities/alarmsmap.h"
 #include "logic/entities/frlentities.h"
 #include "logic/entities/history/journalassistant.h"
 #include "logic/entities/history/journaldatasource.h"
@@ -23,20 +32,33 @@
 #include "synchronizer/projecttype.h"
 #include "synchronizer/qzlxservice.h"
 #include "synchronizer/sessionoptions.h"
+#include "zenkot/alarm.h"
 #include "zenkot/atomdata.h"
+#include "zenkot/enumdata.h"
 #include "zenkot/units/storedvalue.h"
 
+#include "support/messagecapture.h"
 #include "support/tempenvironment.h"
 
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QProcess>
 #include <QSignalSpy>
+#include <QStandardItemModel>
 #include <QTemporaryDir>
 #include <QtTest>
 
 using namespace EntityTesting;
+using Quor::Ferlo::Engine::AlarmsMapGrid;
+using Quor::Ferlo::Engine::AlarmsMapGridSFModel;
+using Quor::Ferlo::Engine::AlarmsMapModel;
+using Quor::Ferlo::Engine::CSVExporter;
+using Quor::Ferlo::Engine::Langpack;
+using Quor::Ferlo::Engine::DateTimeRangeFilter;
+using Quor::Ferlo::Engine::GridValuesResolver;
+using Quor::Ferlo::Engine::HistoryFiltersValuesProvider;
 using Quor::Ferlo::Engine::HistoryGrid;
+using Quor::Ferlo::Engine::HistoryGridSFModel;
 using Quor::Ferlo::Engine::HistoryGridPeriodLimiter;
 using Quor::Ferlo::Engine::HistoryGridRow;
 using Quor::Ferlo::Engine::HistoryModel;
@@ -191,6 +213,176 @@ QString describe(const HistoryGridRow *row)
         .join('|');
 }
 
+
+// Loads an archive packed from a fixture folder.
+bool loadFixture(const QString &folder, const QString &archive, QSharedDataPointer<Bam::Root> &root,
+                 QSharedPointer<Bam::ProjectIndex> &index)
+{
+    if (!runKpzTool({"pack", folder, archive}))
+        return false;
+    QFile file(archive);
+    if (!file.open(QIODevice::ReadOnly))
+        return false;
+    const QByteArray bytes = file.readAll();
+    QEventLoop loop;
+    const Synchronizer::FirmwarePartFlags parts = Synchronizer::FirmwarePartFlags(Synchronizer::FirmwareParts::Equipment)
+                                                  | Synchronizer::FirmwareParts::Hardware
+                                                  | Synchronizer::FirmwareParts::Other;
+    Synchronizer::KpzDataLoader loader(&loop, &bytes, parts, false);
+    if (!loader.readArchive())
+        return false;
+    root = loader.root();
+    index = QSharedPointer<Bam::ProjectIndex>::create(root, QString());
+    return true;
+}
+
+// A grid row as the journal page sees it.
+struct RowFixture
+{
+    qint64 id;
+    int eventType;
+    qint64 msAfterOrigin;
+    std::vector<int> locations;
+    QString name;
+    int engineryType;
+    bool subginery = false;
+    int subgineryType = Bam::SubgineryType::Lighting;
+};
+
+// A grid holding rows made from fixtures, in the given order.
+void fillGrid(HistoryGrid &grid, const QVector<RowFixture> &fixtures)
+{
+    QVector<HistoryGridRow *> rows;
+    for (const RowFixture &fixture : fixtures) {
+        auto *row = new HistoryGridRow;
+        row->id = fixture.id;
+        row->eventType = fixture.eventType;
+        row->timestamp = origin.addMSecs(fixture.msAfterOrigin);
+        row->locations = fixture.locations;
+        row->entityName = fixture.name;
+        row->engineryType = fixture.engineryType;
+        row->isSubginery = fixture.subginery;
+        row->subgineryType = fixture.subgineryType;
+        rows.append(row);
+    }
+    grid.addRows(grid.rowCount(), rows);
+}
+
+// The ids of a proxy's rows, in its order.
+QString ids(const QAbstractItemModel &model)
+{
+    QStringList out;
+    for (int row = 0; row < model.rowCount(); ++row)
+        out << model.index(row, 0).data(HistoryGrid::IdRole).toString();
+    return out.join(' ');
+}
+
+QVariantList variants(std::initializer_list<QVariant> values)
+{
+    return QVariantList(values);
+}
+
+
+// The journal page's fixture rows, the subginery row first.
+QVector<RowFixture> journalRows()
+{
+    using E = Bam::EngineryType;
+    using S = Bam::SubgineryType;
+    return {{5, 1, 0, {3}, "Room lights", -1, true, S::Lighting},
+            {1, -1, 10, {3, 7}, "Lamp", E::SwitchingLight, false, S::Lighting},
+            {2, -2, 30, {5}, "Bell", E::Button, false, S::Generics},
+            {3, 1, 20, {7}, "Meter", E::Indicator, false, S::Generics},
+            {4, 2, 40, {3}, "Meter", E::Indicator, false, S::Generics}};
+}
+
+QByteArray readAll(const QString &path)
+{
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray("unreadable: ") + path.toUtf8();
+}
+
+
+QDateTime at(int second)
+{
+    return QDateTime(QDate(2026, 3, 1), QTime(10, 0)).addSecs(second);
+}
+
+// An alert state of one named alarm of an indicator, received by the session.
+void feedAlert(Synchronizer::IKiroManager &session, int id, const QString &name, const QString &status, int alarmSecond,
+               qint64 count = 1, bool invalid = false)
+{
+    QJsonObject state{{"status", status}};
+    if (alarmSecond >= 0)
+        state.insert("alarm", QJsonObject{{"timestamp", at(alarmSecond).toString(Qt::ISODateWithMs)}, {"count", count}});
+    Zenkot::SynItem item(nullptr, at(alarmSecond < 0 ? 0 : alarmSecond));
+    item.action = Zenkot::Action::state;
+    item.setAddress(new Zenkot::Address(id, Zenkot::ClassId::Indicator_Alarms));
+    item.mutableAddress()->tag = name;
+    auto *data = new Zenkot::AlertStateData;
+    data->fill(QJsonObject{{"value", state}});
+    item.setData(data);
+    if (invalid)
+        item.flags |= Zenkot::ActionMode::invalid;
+    QMutexLocker lock(session.variableManager()->mutex());
+    session.variableManager()->receiveSynItem(item);
+}
+
+// An alarms map over three indicators in one hall: the first with an alarm
+// of every status (A0 Alarmed ... A5 Normal, A2 never reported), the other
+// two of custom types 12 ("Zulu") and 3 ("Alpha") with one alarm each; the
+// third is added by addLast().
+struct AlarmsRig
+{
+    explicit AlarmsRig(Synchronizer::IKiroManager *session = nullptr) : session(session ? session : &manager)
+    {
+        manager.topics.reset(new RecordingTopics);
+        using ModelTesting::enginery;
+        QJsonArray params;
+        for (int i = 0; i < 6; ++i)
+            params.append(QJsonObject{{"name", QStringLiteral("A%1").arg(i)}, {"title", QStringLiteral("A%1").arg(i)}});
+        const auto single = [](const char *name) {
+            return QJsonObject{{"alarms", QJsonArray{QJsonObject{{"name", name}, {"title", name}}}}};
+        };
+        project.engineries = {enginery(1, "Indicator", {{"attributes", QJsonObject{{"alarms", params}}}}),
+                              enginery(2, "Indicator", {{"name", "Zulu"}, {"attributes", single("T12")}}),
+                              enginery(3, "Indicator", {{"name", "Alpha"}, {"attributes", single("T3")}})};
+        project.customTypes = {
+            QJsonObject{{"id", 12}, {"key", QUuid::createUuid().toString()}, {"alias", "Twelve"}, {"equipments", QJsonArray{2}}},
+            QJsonObject{{"id", 3}, {"key", QUuid::createUuid().toString()}, {"alias", "Three"}, {"equipments", QJsonArray{3}}}};
+        project.locations = {QJsonObject{
+            {"id", 1}, {"key", QUuid::createUuid().toString()}, {"name", "Hall"}, {"navigations", QJsonArray{1}},
+            {"models", QJsonArray{QJsonObject{{"id", 9},
+                                              {"controls", QJsonArray{QJsonObject{{"engineryID", 1}}, QJsonObject{{"engineryID", 2}},
+                                                                      QJsonObject{{"engineryID", 3}}}}}}}}};
+        root = project.root();
+        index.reset(new Bam::ProjectIndex(root, QString()));
+        for (int i = 0; i < 3; ++i)
+            indicators.append(QSharedPointer<ModelTesting::TestIndicator>::create(
+                "IndicatorObject", root->engineries.at(i).constData(), ProviderList(), this->session));
+        TestSupport::MessageCapture quiet;
+        feedAlert(*this->session, 1, "A0", "Alarmed", 1);
+        feedAlert(*this->session, 1, "A1", "Alarmed", 2, 1, true);
+        feedAlert(*this->session, 1, "A3", "Accepted", 4);
+        feedAlert(*this->session, 1, "A4", "Unaccepted", 6, 2);
+        feedAlert(*this->session, 1, "A5", "Normal", -1);
+        feedAlert(*this->session, 2, "T12", "Alarmed", 5);
+        feedAlert(*this->session, 3, "T3", "Alarmed", 3);
+        map.reset(new AlarmsMapObject(7, "AlarmsMap", this->session));
+        map->addIndicator(indicators.at(0), *root, *index, nullptr);
+        map->addIndicator(indicators.at(1), *root, *index, nullptr);
+    }
+
+    void addLast() { map->addIndicator(indicators.at(2), *root, *index, nullptr); }
+
+    RecordingManager manager;
+    Synchronizer::IKiroManager *session;
+    ModelTesting::ProjectJson project;
+    QSharedDataPointer<Bam::Root> root;
+    QScopedPointer<Bam::ProjectIndex> index;
+    QVector<QSharedPointer<ModelTesting::TestIndicator>> indicators;
+    QScopedPointer<AlarmsMapObject> map;
+};
+
 } // namespace
 
 Q_DECLARE_METATYPE(UnexpectedRowView::Enum)
@@ -203,25 +395,30 @@ class TestJournal : public QObject
     QTemporaryDir m_dir;
     QSharedDataPointer<Bam::Root> m_root;
     QSharedPointer<Bam::ProjectIndex> m_index;
+    // Lights, kinds without journal rows, a button and indicators, and a custom type.
+    QSharedDataPointer<Bam::Root> m_filtersRoot;
+    QSharedPointer<Bam::ProjectIndex> m_filtersIndex;
     FakeWaitTimer *m_timer = nullptr;
+
+    void useFiltersProject(bool ignoreLoggable, bool defaultType)
+    {
+        HistoryRowContext context;
+        context.root = m_filtersRoot;
+        context.index = m_filtersIndex;
+        context.ignoreLoggable = ignoreLoggable;
+        context.enableEngineryDefaultType = defaultType;
+        HistoryRowContext::setProvider([context] { return context; });
+    }
 
 private slots:
     void initTestCase()
     {
         m_env.reset(new TestSupport::TempEnvironment);
-        const QString archive = m_dir.filePath("journal.kpz");
-        QVERIFY(runKpzTool({"pack", QStringLiteral(FIXTURE_DIR "/journal"), archive}));
-        QFile file(archive);
-        QVERIFY(file.open(QIODevice::ReadOnly));
-        const QByteArray bytes = file.readAll();
-        QEventLoop loop;
-        const Synchronizer::FirmwarePartFlags parts = Synchronizer::FirmwarePartFlags(Synchronizer::FirmwareParts::Equipment)
-                                                      | Synchronizer::FirmwareParts::Hardware
-                                                      | Synchronizer::FirmwareParts::Other;
-        Synchronizer::KpzDataLoader loader(&loop, &bytes, parts, false);
-        QVERIFY(loader.readArchive());
-        m_root = loader.root();
-        m_index = QSharedPointer<Bam::ProjectIndex>::create(m_root, QString());
+        qRegisterMetaType<QList<QPersistentModelIndex>>();
+        qRegisterMetaType<QAbstractItemModel::LayoutChangeHint>();
+        QVERIFY(loadFixture(QStringLiteral(FIXTURE_DIR "/journal"), m_dir.filePath("journal.kpz"), m_root, m_index));
+        QVERIFY(loadFixture(QStringLiteral(FIXTURE_DIR "/journalfilters"), m_dir.filePath("filters.kpz"), m_filtersRoot,
+                            m_filtersIndex));
     }
 
     void init()
@@ -239,6 +436,7 @@ private slots:
         JournalSettings::setProvider(nullptr);
         HistoryRowContext::setProvider(nullptr);
         HistoryGridPeriodLimiter::setClock(nullptr);
+        CSVExporter::setChooser(nullptr);
     }
 
     void cleanupTestCase()
@@ -775,6 +973,488 @@ private slots:
         QVERIFY(!model.writer());
         QVERIFY(other.journalDS()->addModel(&model));
         QVERIFY(other.journalDS()->removeModel(&model));
+    }
+
+    // The filter bar's choices over the fixture project, by settings and
+    // the location restriction.
+    void filterValues_data()
+    {
+        using E = Bam::EngineryType;
+        using S = Bam::SubgineryType;
+        QTest::addColumn<bool>("ignoreLoggable");
+        QTest::addColumn<bool>("defaultType");
+        QTest::addColumn<bool>("restricted");
+        QTest::addColumn<QVariantList>("selection");
+        QTest::addColumn<QVariantList>("engineries");
+        QTest::addColumn<QVariantList>("names");
+        QTest::addColumn<QVariantList>("engineryTypes");
+        QTest::addColumn<QVariantList>("subgineryTypes");
+        const QVariantList none;
+        QTest::newRow("lights only") << false << false << true << variants({3}) << none << none << variants({900})
+                                     << variants({S::Lighting});
+        QTest::newRow("lights only, default type") << false << true << true << variants({3}) << none << none
+                                                   << variants({E::SwitchingLight, 900}) << variants({S::Lighting});
+        QTest::newRow("loggable only") << false << false << false << none << variants({505, 506}) << variants({"Bell", "Meter"})
+                                       << variants({900}) << variants({S::Lighting, S::Generics});
+        // Lamp A sits on two models of one room and in another room: listed once.
+        QTest::newRow("everything") << true << true << false << none << variants({501, 502, 505, 506, 508})
+                                    << variants({"Bell", "Lamp A", "Lamp B", "Meter", "Quiet meter"})
+                                    << variants({E::SwitchingLight, E::Button, E::Indicator, 900})
+                                    << variants({S::Lighting, S::Generics});
+        QTest::newRow("restricted, nothing selected") << true << true << true << none << none << none << none << none;
+    }
+
+    void filterValues()
+    {
+        QFETCH(bool, ignoreLoggable);
+        QFETCH(bool, defaultType);
+        QFETCH(bool, restricted);
+        QFETCH(QVariantList, selection);
+        useFiltersProject(ignoreLoggable, defaultType);
+        HistoryFiltersValuesProvider provider;
+        provider.setSelectedLocations(selection);
+        provider.setLocationRestrictionEnabled(restricted);
+        QCOMPARE(provider.locations(), variants({1}));
+        QTEST(provider.engineries(), "engineries");
+        QTEST(provider.entityNames(), "names");
+        QTEST(provider.engineryTypes(), "engineryTypes");
+        QTEST(provider.subgineryTypes(), "subgineryTypes");
+    }
+
+    // Only a change of the restriction or the selection recomputes, and only
+    // a changed list is announced.
+    void filterValuesRecompute()
+    {
+        useFiltersProject(false, false);
+        HistoryFiltersValuesProvider provider;
+        QSignalSpy names(&provider, &HistoryFiltersValuesProvider::entityNamesChanged);
+        QSignalSpy locations(&provider, &HistoryFiltersValuesProvider::locationsChanged);
+        provider.setSelectedLocations(variants({5, 3}));
+        const int computed = provider.computations();
+        QCOMPARE(names.count(), 0);
+        provider.setSelectedLocations(variants({5, 3}));
+        provider.setLocationRestrictionEnabled(false);
+        QCOMPARE(provider.computations(), computed);
+        provider.setLocationRestrictionEnabled(true);
+        QCOMPARE(provider.computations(), computed + 1);
+        QCOMPARE(names.count(), 0); // both loggable engineries are in room 5
+        provider.setSelectedLocations(variants({3}));
+        QCOMPARE(names.count(), 1);
+        QCOMPARE(locations.count(), 0);
+        QVERIFY(provider.entityNames().isEmpty());
+    }
+
+    // Rows filtered by kind, locations, names and types; newest first.
+    void journalProxyFilters_data()
+    {
+        QTest::addColumn<int>("eventType");
+        QTest::addColumn<QVariantList>("locations");
+        QTest::addColumn<QVariantList>("names");
+        QTest::addColumn<QVariantList>("engineryTypes");
+        QTest::addColumn<QVariantList>("subgineryTypes");
+        QTest::addColumn<QString>("expected");
+        const QVariantList none;
+        QTest::newRow("all, newest first") << int(HistoryGridSFModel::ALL) << none << none << none << none << "4 2 3 1 5";
+        QTest::newRow("commands") << int(HistoryGridSFModel::COMMANDS) << none << none << none << none << "2 1";
+        QTest::newRow("events") << int(HistoryGridSFModel::EVENTS) << none << none << none << none << "3 5";
+        QTest::newRow("alarms") << int(HistoryGridSFModel::ALARMS) << none << none << none << none << "4";
+        QTest::newRow("one of two locations") << 0 << variants({7}) << none << none << none << "3 1";
+        QTest::newRow("locations and names") << 0 << variants({3, 5}) << variants({"Meter", "Bell"}) << none << none
+                                             << "4 2";
+        // The stored enginery type, also for the subginery row.
+        QTest::newRow("enginery types") << 0 << none << none << variants({-1, 68}) << none << "4 3 5";
+        QTest::newRow("subginery types") << 0 << none << none << none << variants({Bam::SubgineryType::Generics}) << "4 2 3";
+        QTest::newRow("commands of a room") << -1 << variants({5}) << none << none << none << "2";
+    }
+
+    void journalProxyFilters()
+    {
+        QFETCH(int, eventType);
+        QFETCH(QVariantList, locations);
+        QFETCH(QVariantList, names);
+        QFETCH(QVariantList, engineryTypes);
+        QFETCH(QVariantList, subgineryTypes);
+        HistoryGrid grid(nullptr, nullptr);
+        fillGrid(grid, journalRows());
+        HistoryGridSFModel model;
+        model.setSourceModel(&grid);
+        model.setFilterEventType(eventType);
+        model.setFilterLocationList(locations);
+        model.setFilterEntityNameList(names);
+        model.setFilterEngineryTypeList(engineryTypes);
+        model.setFilterSubgineryTypeList(subgineryTypes);
+        QTEST(ids(model), "expected");
+    }
+
+    // Removing values, sorting by role name, the painting questions.
+    void journalProxySort()
+    {
+        HistoryGrid grid(nullptr, nullptr);
+        fillGrid(grid, journalRows());
+        grid.rowAt(1)->isHidden = true;
+        grid.rowAt(2)->invalid = true;
+        HistoryGridSFModel model;
+        model.setSourceModel(&grid);
+
+        model.setFilterLocations({3, 7});
+        QSignalSpy locations(&model, &HistoryGridSFModel::filterLocationsChanged);
+        QSignalSpy names(&model, &HistoryGridSFModel::filterEntityNamesChanged);
+        model.removeFilterLocation(5);
+        model.removeFilterEntityNames("Lamp");
+        model.setFilterLocations({3, 7});
+        QCOMPARE(locations.count(), 0);
+        QCOMPARE(names.count(), 0);
+        model.removeFilterLocation(3);
+        QCOMPARE(locations.count(), 1);
+        QCOMPARE(ids(model), QStringLiteral("3 1"));
+        model.removeFilterLocation(7);
+        QCOMPARE(ids(model), QStringLiteral("4 2 3 1 5"));
+
+        QSignalSpy layout(&model, &QAbstractItemModel::layoutChanged);
+        model.setSortRoleName("NOSUCHROLE");
+        QCOMPARE(model.sortRole(), 0);
+        model.sort(0, Qt::AscendingOrder);
+        QVERIFY(layout.count() >= 1);
+        QCOMPARE(ids(model), QStringLiteral("5 1 2 3 4"));
+        // Subginery rows after the enginery rows of the same number.
+        model.setSortRoleName("ENGINERYTYPE");
+        model.sort(6, Qt::AscendingOrder);
+        QCOMPARE(ids(model), QStringLiteral("1 2 3 4 5"));
+        model.setSortRoleName("ID");
+        model.sort(0, Qt::DescendingOrder);
+        QCOMPARE(ids(model), QStringLiteral("5 4 3 2 1"));
+        model.setSortRoleName("ENTITYNAME");
+        model.sort(6, Qt::AscendingOrder);
+        QCOMPARE(model.index(0, 0).data(HistoryGrid::EntityNameRole).toString(), QStringLiteral("Bell"));
+
+        model.setSortRoleName("ID");
+        model.sort(0);
+        QCOMPARE(ids(model), QStringLiteral("1 2 3 4 5"));
+        QCOMPARE(model.isHidden(0), true);
+        QCOMPARE(model.isInvalid(1), true);
+        QCOMPARE(model.isSubginery(4), true);
+        QCOMPARE(model.isSubginery(0), false);
+        QCOMPARE(model.isHidden(99), false);
+    }
+
+    // The date filter: open until a range is set, inclusive ends, open
+    // sides, no signal for the same range.
+    void dateFilter()
+    {
+        DateTimeRangeFilter filter;
+        QSignalSpy state(&filter, &DateTimeRangeFilter::stateChanged);
+        QVERIFY(filter.accepted(origin));
+        QVERIFY(filter.accepted(QDateTime()));
+        filter.setSelectedDateRange(QDateTimeRange());
+        QCOMPARE(state.count(), 0);
+
+        const QDateTime from = origin, to = origin.addSecs(60);
+        filter.setSelectedDateRange(QDateTimeRange(to, from)); // put in order
+        QCOMPARE(state.count(), 1);
+        QCOMPARE(filter.selectedDateRange().from(), from);
+        QVERIFY(!filter.accepted(QDateTime()));
+        QVERIFY(filter.accepted(from));
+        QVERIFY(filter.accepted(to));
+        QVERIFY(!filter.accepted(from.addMSecs(-1)));
+        QVERIFY(!filter.accepted(to.addMSecs(1)));
+        filter.setSelectedDateRange(QDateTimeRange(from, to));
+        QCOMPARE(state.count(), 1);
+
+        filter.setSelectedDateRange(QDateTimeRange(from, QDateTime()));
+        QCOMPARE(state.count(), 2);
+        QVERIFY(filter.accepted(to.addYears(5)));
+        QVERIFY(!filter.accepted(from.addMSecs(-1)));
+
+        filter.setEnabled(true);
+        filter.setEnabled(true);
+        QCOMPARE(state.count(), 3);
+        // The filter in force or not, the answer is the same.
+        filter.setEnabled(false);
+        QVERIFY(filter.accepted(to.addYears(5)));
+    }
+
+    void gridTexts_data()
+    {
+        QTest::addColumn<int>("eventType");
+        QTest::addColumn<QString>("text");
+        QTest::newRow("command") << -1 << "Команда";
+        QTest::newRow("command by hand") << -2 << "Команда";
+        QTest::newRow("event") << 1 << "Событие";
+        QTest::newRow("alarm") << 2 << "Авария";
+        QTest::newRow("zero") << 0 << "Unknown";
+        QTest::newRow("three") << 3 << "Unknown";
+        QTest::newRow("minus three") << -3 << "Unknown";
+    }
+
+    void gridTexts()
+    {
+        QFETCH(int, eventType);
+        QTEST(GridValuesResolver::eventTypeToString(eventType), "text");
+        useFiltersProject(false, false);
+        QCOMPARE(GridValuesResolver::customTypeToString(900), QStringLiteral("Lamps"));
+        QCOMPARE(GridValuesResolver::customTypeToString(Bam::EngineryType::LightingArea), QString());
+        HistoryRowContext::setProvider([] { return HistoryRowContext(); });
+        QCOMPARE(GridValuesResolver::customTypeToString(900), QString());
+    }
+
+    // The export of the filtered, sorted rows, byte for byte; read back by
+    // Python's csv module.
+    void csvExport()
+    {
+        useFiltersProject(false, false);
+        HistoryGrid grid(nullptr, nullptr);
+        const auto row = [](qint64 id, int type, const QDateTime &time, const QString &unit, const QString &value,
+                            const QString &location, const QString &name, int engineryType, const QString &who) {
+            auto *made = new HistoryGridRow;
+            made->id = id;
+            made->eventType = type;
+            made->timestamp = time;
+            made->unit = unit;
+            made->value = value;
+            made->location = location;
+            made->entityName = name;
+            made->engineryType = engineryType;
+            made->displayName = who;
+            return made;
+        };
+        const QDate day(2025, 3, 3);
+        grid.addRows(0, {row(9, 3, QDateTime(day, QTime(13, 0)), "X", "=1+1", "", "Odd", 999, "Op"),
+                         row(7, -2, QDateTime(day, QTime(14, 5, 9, 7)), "On", "true", "Room A", "Lamp A", 900,
+                             QStringLiteral("Анна")),
+                         row(8, 1, QDateTime(day, QTime(14, 0)), "Say \"hi\", now", "1,5", "Room B", "Area",
+                             Bam::EngineryType::LightingArea, "")});
+        HistoryGridSFModel model;
+        model.setSourceModel(&grid);
+        CSVExporter exporter;
+        QStringList chosen;
+        CSVExporter::setChooser([&](CSVExporter *asked) {
+            chosen << "asked";
+            asked->saveToFile(m_dir.filePath("journal.CSV"));
+        });
+        QSignalSpy exported(&exporter, &CSVExporter::exported);
+        exporter.doExport(&model);
+        QCOMPARE(chosen, QStringList{"asked"});
+        QCOMPARE(exported.count(), 1);
+        const QString path = m_dir.filePath("journal.CSV.csv");
+        QCOMPARE(exported.first().at(0).toString(), path);
+        QCOMPARE(readAll(path), readAll(QStringLiteral(FIXTURE_DIR "/csv/rows.csv")));
+
+        // One cell per field as a reader of the format sees it.
+        QProcess python;
+        python.start("python3", {"-c", "import csv,sys\n"
+                                       "rows=list(csv.reader(open(sys.argv[1],encoding='cp1251',newline='')))\n"
+                                       "print(len(rows), set(len(r) for r in rows), rows[2][3], rows[2][4], sep='|')",
+                                 path});
+        QVERIFY(python.waitForFinished(30000));
+        QCOMPARE(QString::fromUtf8(python.readAllStandardOutput()).trimmed(), QStringLiteral("4|{9}|Say \"hi\", now|1,5"));
+
+        // No alarm rows: the header only.
+        model.setFilterEventType(HistoryGridSFModel::ALARMS);
+        exporter.saveToFile(m_dir.filePath("empty.csv"));
+        QCOMPARE(readAll(m_dir.filePath("empty.csv")), readAll(QStringLiteral(FIXTURE_DIR "/csv/empty.csv")));
+
+        // A file that cannot be opened is reported, not written.
+        TestSupport::MessageCapture messages;
+        QSignalSpy failed(&exporter, &CSVExporter::failed);
+        exporter.saveToFile(m_dir.filePath("no/such/folder/journal"));
+        QCOMPARE(failed.count(), 1);
+        QCOMPARE(failed.first().at(0).toString(), m_dir.filePath("no/such/folder/journal.csv"));
+        QVERIFY(!exporter.lastError().isEmpty());
+        QCOMPARE(messages.countContaining(QtWarningMsg, "could not be written"), 1);
+        QCOMPARE(exported.count(), 2);
+    }
+
+    void csvPathsAndCells_data()
+    {
+        QTest::addColumn<QString>("chosen");
+        QTest::addColumn<QString>("written");
+        QTest::newRow("no suffix") << "journal" << "journal.csv";
+        QTest::newRow("suffix kept") << "journal.csv" << "journal.csv";
+        QTest::newRow("suffix case-sensitive") << "journal.CSV" << "journal.CSV.csv";
+    }
+
+    void csvPathsAndCells()
+    {
+        QFETCH(QString, chosen);
+        QTEST(CSVExporter::exportPath(chosen), "written");
+        QCOMPARE(CSVExporter::cell("a,b", false), QStringLiteral("\"a,b\""));
+        QCOMPARE(CSVExporter::cell("line\nbreak", false), QStringLiteral("\"line\nbreak\""));
+        QCOMPARE(CSVExporter::cell("12", false), QStringLiteral("12"));
+        QCOMPARE(CSVExporter::cell("", true), QStringLiteral("\"\""));
+
+        // A role without a value is one blank, so every line keeps nine cells.
+        QStandardItemModel sparse(1, 1);
+        sparse.setData(sparse.index(0, 0), 5, HistoryGrid::IdRole);
+        QString text;
+        QTextStream stream(&text);
+        CSVExporter::writeRows(&sparse, stream);
+        stream.flush();
+        QCOMPARE(text.section('\n', 1, 1), QStringLiteral("5, , , , , , , , "));
+    }
+
+    // The alarms map's grid over a map with a row of every status: texts,
+    // roles, growth and changed cells; the model's grid follows init and exit.
+    void alarmsMapGrid()
+    {
+        AlarmsRig rig;
+        AlarmsMapModel model;
+        QSignalSpy gridChanged(&model, &AlarmsMapModel::gridChanged);
+        model.init(rig.map.data());
+        model.init(rig.map.data());
+        QCOMPARE(gridChanged.count(), 1);
+        AlarmsMapGrid *grid = model.grid();
+        QVERIFY(grid);
+        QCOMPARE(grid->rowCount(), 7);
+        QCOMPARE(grid->columnCount(), 11);
+        const auto cell = [&](int row, int role) { return grid->data(grid->index(row, 0), role); };
+        QCOMPARE(cell(0, AlarmsMapGrid::UnitRole).toString(), QStringLiteral("A0"));
+        QCOMPARE(cell(0, AlarmsMapGrid::LocationRole).toString(), QStringLiteral("Hall"));
+        QCOMPARE(cell(0, AlarmsMapGrid::AcceptStatusRole).toString(), Langpack::textOf("acceptStatusNotAccepted"));
+        QCOMPARE(cell(1, AlarmsMapGrid::AlarmStatusRole).toString(), Langpack::textOf("generalValueStatusInvalid"));
+        QCOMPARE(cell(2, AlarmsMapGrid::AlarmStatusRole).toString(), Langpack::textOf("generalValueStatusEmpty"));
+        QCOMPARE(cell(3, AlarmsMapGrid::AlarmStatusRole).toString(), Langpack::textOf("enumAlertStatusAlarmed"));
+        QCOMPARE(cell(3, AlarmsMapGrid::AcceptStatusRole).toString(), Langpack::textOf("acceptStatusAccepted"));
+        QCOMPARE(cell(4, AlarmsMapGrid::AcceptStatusRole).toString(), Langpack::textOf("acceptStatusMissed") + ": 3");
+        QCOMPARE(cell(5, AlarmsMapGrid::AlarmStatusRole).toString(), Langpack::textOf("enumAlertStatusNormal"));
+        QCOMPARE(cell(5, AlarmsMapGrid::AcceptStatusRole).toString(), QString());
+        QCOMPARE(cell(6, AlarmsMapGrid::EngineryTypeRole).toInt(), 12);
+        QCOMPARE(cell(4, 266).toInt(), int(AlarmsMapStatus::Unaccepted));
+        QVERIFY(!cell(4, 300).isValid());
+        QVERIFY(!cell(7, AlarmsMapGrid::UnitRole).isValid());
+        QCOMPARE(AlarmsMapGrid::acceptStatusText(AlarmsMapStatus::Unaccepted, 0), Langpack::textOf("acceptStatusMissed"));
+        QCOMPARE(AlarmsMapGrid::alarmStatusText(9), QString());
+
+        // Changed cells: one single-cell change each, then one layout change.
+        QSignalSpy data(grid, &QAbstractItemModel::dataChanged);
+        QSignalSpy layout(grid, &QAbstractItemModel::layoutChanged);
+        emit rig.map->cellsChanged(1, {4, 7});
+        QCOMPARE(data.count(), 2);
+        QSet<QPair<int, int>> cells;
+        for (const QList<QVariant> &call : data) {
+            const QModelIndex from = call.at(0).toModelIndex(), to = call.at(1).toModelIndex();
+            QCOMPARE(from, to);
+            cells.insert({from.row(), from.column()});
+        }
+        QCOMPARE(cells, (QSet<QPair<int, int>>{{1, 4}, {1, 7}}));
+        QCOMPARE(layout.count(), 1);
+        emit rig.map->cellsChanged(1, {});
+        QCOMPARE(data.count(), 2);
+        QCOMPARE(layout.count(), 2);
+
+        // Rows the map appends later are announced; nothing else is.
+        QSignalSpy inserted(grid, &QAbstractItemModel::rowsInserted);
+        rig.addLast();
+        QCOMPARE(inserted.count(), 1);
+        QCOMPARE(inserted.first().at(1).toInt(), 7);
+        QCOMPARE(inserted.first().at(2).toInt(), 7);
+        grid->rowsChanged();
+        QCOMPARE(inserted.count(), 1);
+
+        // Another object: the grid stays; init with it replaces the grid.
+        AlarmsMapObject other(8, "AlarmsMap", &rig.manager);
+        model.exit(&other);
+        QCOMPARE(model.grid(), grid);
+        QCOMPARE(gridChanged.count(), 2);
+        QPointer<AlarmsMapGrid> previous = grid;
+        model.init(&other);
+        QVERIFY(!previous);
+        QCOMPARE(model.grid()->rowCount(), 0);
+        QCOMPARE(model.findChildren<AlarmsMapGrid *>().size(), 1);
+        model.exit(&other);
+        QVERIFY(!model.grid());
+    }
+
+    // The alarms map's proxy: statuses shown, orders with their tie-breaks.
+    void alarmsMapProxy()
+    {
+        AlarmsRig rig;
+        rig.addLast();
+        AlarmsMapModel model;
+        model.init(rig.map.data());
+        AlarmsMapGridSFModel proxy;
+        proxy.setSourceModel(model.grid());
+        const auto units = [&]() {
+            QStringList out;
+            for (int row = 0; row < proxy.rowCount(); ++row)
+                out << proxy.index(row, 0).data(AlarmsMapGrid::UnitRole).toString();
+            return out.join(' ');
+        };
+        // Alarmed first, by location, type as text (12 before 3), name.
+        QCOMPARE(units(), QStringLiteral("A0 T12 T3 A3"));
+        QCOMPARE(proxy.status(0), int(AlarmsMapStatus::Alarmed));
+        QCOMPARE(proxy.status(3), int(AlarmsMapStatus::Accepted));
+        QCOMPARE(proxy.status(99), 0);
+
+        QSignalSpy statuses(&proxy, &AlarmsMapGridSFModel::filterStatusesChanged);
+        proxy.invertFilter(AlarmsMapStatus::Normal);
+        QCOMPARE(units(), QStringLiteral("A0 T12 T3 A3 A5"));
+        proxy.invertFilter(AlarmsMapStatus::Normal);
+        QCOMPARE(units(), QStringLiteral("A0 T12 T3 A3"));
+        QCOMPARE(statuses.count(), 2);
+        proxy.setFilterStatuses({AlarmsMapStatus::Alarmed, AlarmsMapStatus::Accepted});
+        QCOMPARE(statuses.count(), 2);
+        proxy.setFilterStatuses({});
+        QCOMPARE(proxy.rowCount(), 0);
+
+        proxy.setFilterStatuses({AlarmsMapStatus::Alarmed, AlarmsMapStatus::Invalid, AlarmsMapStatus::Empty,
+                                 AlarmsMapStatus::Unaccepted});
+        QCOMPARE(units(), QStringLiteral("A0 T12 T3 A1 A2 A4"));
+        proxy.setSortRoleName("ALARMTIMESTAMP");
+        proxy.sort(5, Qt::DescendingOrder);
+        QCOMPARE(units(), QStringLiteral("A4 T12 T3 A1 A0 A2"));
+        proxy.setSortRoleName("ENTITYNAME");
+        proxy.sort(2, Qt::AscendingOrder);
+        QCOMPARE(units().left(2), QStringLiteral("T3")); // "Alpha"
+        proxy.setSortRoleName("STATUS"); // no rule: the map's order
+        proxy.sort(10, Qt::AscendingOrder);
+        QCOMPARE(units(), QStringLiteral("A0 A1 A2 A4 T12 T3"));
+
+        // The date filter does not narrow the rows.
+        proxy.filterDateTime()->setSelectedDateRange(QDateTimeRange(at(100), at(101)));
+        proxy.filterDateTime()->setEnabled(true);
+        QCOMPARE(proxy.rowCount(), 6);
+        proxy.removeDateTime();
+        QVERIFY(!proxy.filterDateTime()->isEnabled());
+    }
+
+    // Accepting a row sends the accept command of that alarm; beyond the
+    // last row nothing goes; below Editor the session refuses it.
+    void alarmsMapAccept()
+    {
+        {
+            AlarmsRig rig;
+            AlarmsMapModel model;
+            model.init(rig.map.data());
+            AlarmsMapGridSFModel proxy;
+            proxy.setSourceModel(model.grid());
+            rig.manager.clear();
+            proxy.accept(proxy.rowCount());
+            proxy.accept(-1);
+            QCOMPARE(rig.manager.sent.size(), 0);
+            proxy.accept(0);
+            QCOMPARE(rig.manager.sent.size(), 1);
+            const Zenkot::SynItem &item = *rig.manager.sent.first();
+            QCOMPARE(item.action, Zenkot::Action::set);
+            QCOMPARE(item.address()->id, 1);
+            QCOMPARE(item.address()->tag, QStringLiteral("A0"));
+            const auto *command = item.dataAs<Zenkot::EnumData<Zenkot::AlertCommand::Enum>>();
+            QVERIFY(command);
+            QCOMPARE(command->value, Zenkot::AlertCommand::Accept);
+        }
+        for (const auto right : {Auth::AccessRights::Editor, Auth::AccessRights::Reviewer}) {
+            Synchronizer::LKiroSession session;
+            Synchronizer::IKiroManager::AccessMap rights{{{0, 1}, right}};
+            session.setAccessRights(std::move(rights));
+            AlarmsRig rig(&session);
+            AlarmsMapModel model;
+            model.init(rig.map.data());
+            AlarmsMapGridSFModel proxy;
+            proxy.setSourceModel(model.grid());
+            TestSupport::MessageCapture messages;
+            proxy.accept(0);
+            QCOMPARE(messages.countContaining(QtWarningMsg, "command refused: entity 1"),
+                     right == Auth::AccessRights::Editor ? 0 : 1);
+        }
     }
 
     // The demo project: a lamp switched through its object shows in the

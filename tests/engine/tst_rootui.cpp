@@ -496,6 +496,39 @@ private slots:
         m_root->releaseItem(&item);
     }
 
+    // "open" puts the handle under the point: at the top for On, at the
+    // bottom for Off, in the middle for Undef; the first move past the other
+    // end reports once.
+    void leverPlacement_data()
+    {
+        QTest::addColumn<int>("value");
+        QTest::addColumn<qreal>("handleCentre"); // of the lever's height, handle heights aside
+        QTest::addColumn<bool>("reports");
+        QTest::newRow("on") << int(LeverCtrlBase::On) << 0.0 << false;
+        QTest::newRow("off") << int(LeverCtrlBase::Off) << 1.0 << true;
+        QTest::newRow("undefined") << int(LeverCtrlBase::Undef) << 0.5 << true;
+    }
+    void leverPlacement()
+    {
+        QFETCH(int, value);
+        QFETCH(qreal, handleCentre);
+        QFETCH(bool, reports);
+        LeverCtrlBase *lever = LeverCtrlBase::createLever("Classic/Common/Controls/AirOnOffTumbler", value);
+        QVERIFY(lever);
+        lever->setParentItem(m_view->window->contentItem());
+        LeverCtrlBase::open(lever, QPoint(200, 500));
+        const qreal handle = lever->property("handleHeight").toReal();
+        QCOMPARE(lever->x(), 200 - lever->width() / 2);
+        QCOMPARE(lever->y() + handle / 2 + (lever->height() - handle) * handleCentre, 500.0);
+        QSignalSpy isOn(lever, &LeverCtrlBase::setIsOn);
+        for (int i = 0; i < 2; ++i)
+            QMetaObject::invokeMethod(lever, "moved", Q_ARG(QVariant, QVariant(QPointF(200, lever->y() + 1))));
+        QCOMPARE(isOn.count(), reports ? 1 : 0);
+        QCOMPARE(lever->value(), LeverCtrlBase::On);
+        QQuickItem *item = lever;
+        m_root->releaseItem(&item);
+    }
+
     // A press on a lever shows the swipe arrows for its position and locks them.
     void leverArrows_data()
     {

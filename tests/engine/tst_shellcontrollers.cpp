@@ -5,6 +5,9 @@
 // player, the version bar, and the embedded demo loaded through the real
 // session and drawn by the scene (read back from the window).
 #include "engine/alertcontroller.h"
+#include "engine/history/csvexporter.h"
+#include "engine/history/historygrid.h"
+#include "engine/history/historygridsfmodel.h"
 #include "engine/awayprocessor.h"
 #include "engine/ferloimageprovider.h"
 #include "engine/langpack.h"
@@ -26,6 +29,7 @@
 #include "engine/swipehelper.h"
 #include "logic/entities/alerts.h"
 #include "logic/entities/frlentities.h"
+#include "logic/entities/lighting/lightingobject.h"
 #include "logic/entities/project.h"
 #include "logic/lkiruisession.h"
 #include "system/coreoptions.h"
@@ -39,10 +43,14 @@
 #include "demoplan.h"
 
 #include <QEventLoop>
+#include <QJSEngine>
 #include <QJSValue>
+#include <QQmlEngine>
 #include <QQmlContext>
 #include <QQuickWindow>
 #include <QSignalSpy>
+#include <QTemporaryDir>
+#include <QTextCodec>
 #include <QtTest>
 
 #include <memory>
@@ -827,6 +835,119 @@ private slots:
         QCOMPARE(funits(bar), QStringList{"FireSensor_Triggered"});
 
         events->clear();
+        m_view->session()->releaseProject();
+        QTRY_VERIFY_WITH_TIMEOUT(!m_view->rootUI()->project(), 30000);
+    }
+
+    // The journal and the alarms map from the header over the running demo:
+    // a lamp switched on shows in the journal, stays under "Commands" and is
+    // exported; the alarms map opens with its columns and status boxes.
+    // The journal bar is kept beside the test as journal_page.png.
+    void demoJournalPage()
+    {
+        QmlGlobal *global = QmlGlobal::instance();
+        QVERIFY(global);
+        global->setProjectEmbedded("://Project1");
+        QTimer user;
+        connect(&user, &QTimer::timeout, this,
+                [&] { TestSupport::answerDemoLoad(container(), TestSupport::LoadMessages::Left); });
+        user.start(50);
+        m_view->session()->setQmlGlobal(global);
+        QTRY_VERIFY_WITH_TIMEOUT(m_view->rootUI()->project(), 120000);
+        user.stop();
+        QTRY_VERIFY_WITH_TIMEOUT(openBars("loadingModalBar").isEmpty(), 10000);
+        // Every record a row, as with "Logging/IgnoreLoggable".
+        Logic::LKiroUISession *session = m_view->session();
+        HistoryRowContext::setProvider([session] {
+            HistoryRowContext context;
+            context.root = session->root();
+            context.index = session->index();
+            context.ignoreLoggable = true;
+            return context;
+        });
+
+        QQuickItem *journalButton = m_shell->item("journalButton");
+        QTRY_VERIFY(journalButton && journalButton->isVisible());
+        click(journalButton);
+        QTRY_VERIFY(!openBars("historyTopBar").isEmpty());
+        ModalBar *bar = openBars("historyTopBar").first();
+        QTRY_COMPARE(bar->property("visible").toBool(), true);
+        QVERIFY(!bar->lockAwayProcessor());
+        auto *proxy = qobject_cast<HistoryGridSFModel *>(findItem(bar, "historyPage")->property("proxy").value<QObject *>());
+        QVERIFY(proxy);
+
+        constexpr int ceilingLight = 202;
+        auto *light = dynamic_cast<Logic::Entities::ILightingObject *>(session->entities()->findEnginery(ceilingLight));
+        QVERIFY(light);
+        QTRY_VERIFY_WITH_TIMEOUT(session->entities()->findEnginery(ceilingLight)->isValid(), 30000);
+        const QString name = session->root()->engineries.at(session->index()->engineryIndex(ceilingLight))->displayName();
+        const auto shown = [&] {
+            for (int row = 0; row < proxy->rowCount(); ++row)
+                if (proxy->index(row, 0).data(HistoryGrid::EntityNameRole).toString() == name)
+                    return true;
+            return false;
+        };
+        if (light->isOn()) {
+            light->turnOff(true);
+            QTRY_VERIFY_WITH_TIMEOUT(!light->isOn(), 30000);
+        }
+        light->turnOn(true);
+        QTRY_VERIFY_WITH_TIMEOUT(light->isOn(), 30000);
+        QTRY_VERIFY_WITH_TIMEOUT(shown(), 30000);
+        // Newest first: the lamp's row leads the table.
+        QCOMPARE(proxy->index(0, 0).data(HistoryGrid::EntityNameRole).toString(), name);
+        QVERIFY(proxy->index(0, 0).data(HistoryGrid::EventTypeRole).toInt() < 0);
+
+        click(findItem(bar, "kind_journalCommands"));
+        QTRY_COMPARE(proxy->filterEventType(), int(HistoryGridSFModel::COMMANDS));
+        QVERIFY(shown());
+        click(findItem(bar, "kind_journalEvents"));
+        QTRY_COMPARE(proxy->filterEventType(), int(HistoryGridSFModel::EVENTS));
+        QVERIFY(!shown());
+        click(findItem(bar, "kind_journalCommands"));
+        QTRY_VERIFY(shown());
+        // The table's texts: the time in the journal's format, the kind's text.
+        QQuickItem *table = findItem(bar, "historyTable");
+        QVERIFY(table);
+        QJSEngine *engine = qmlEngine(table);
+        QJSValue cellText = table->property("cellText").value<QJSValue>();
+        const QDateTime stamp(QDate(2025, 3, 3), QTime(14, 5, 9, 7));
+        QCOMPARE(cellText.call({0, 2, engine->toScriptValue(stamp)}).toString(), QStringLiteral("03.03.2025:14:05:09.007"));
+        QCOMPARE(cellText.call({0, 1, -2}).toString(), QStringLiteral("Команда"));
+        QVERIFY(m_shell->saveScreenshot("journal_page.png"));
+
+        QTemporaryDir folder;
+        const QString file = folder.filePath("journal");
+        CSVExporter::setChooser([file](CSVExporter *exporter) { exporter->saveToFile(file); });
+        click(findItem(bar, "exportButton"));
+        QTRY_VERIFY(QFile::exists(file + ".csv"));
+        CSVExporter::setChooser(nullptr);
+        QFile written(file + ".csv");
+        QVERIFY(written.open(QIODevice::ReadOnly));
+        const QString text = QTextCodec::codecForName("Windows-1251")->toUnicode(written.readAll());
+        QVERIFY2(text.contains(QStringLiteral("\"%1\"").arg(name)), qPrintable(text.left(400)));
+        QVERIFY(text.section('\n', 1, 1).contains(QStringLiteral("Команда")));
+        QTRY_VERIFY(!findItem(bar, "exportMessage")->property("text").toString().isEmpty());
+        bar->close();
+        QTRY_VERIFY(openBars("historyTopBar").isEmpty());
+
+        click(m_shell->item("alarmsMapButton"));
+        QTRY_VERIFY(!openBars("alarmsMapTopBar").isEmpty());
+        ModalBar *map = openBars("alarmsMapTopBar").first();
+        QTRY_COMPARE(map->property("visible").toBool(), true);
+        QQuickItem *header = findItem(map, "gridHeader");
+        QVERIFY(header);
+        QTRY_COMPARE(header->childItems().size(), 11); // ten titles and their repeater
+        for (int status = 0; status < 6; ++status)
+            QVERIFY(findItem(map, QStringLiteral("statusBox%1").arg(status)));
+        QCOMPARE(findItem(map, "statusBox0")->property("checked").toBool(), true);
+        QCOMPARE(findItem(map, "statusBox5")->property("checked").toBool(), false);
+        click(findItem(map, "statusBox5"));
+        QTRY_COMPARE(findItem(map, "statusBox5")->property("checked").toBool(), true);
+        map->close();
+        QTRY_VERIFY(openBars("alarmsMapTopBar").isEmpty());
+
+        HistoryRowContext::setProvider(nullptr);
         m_view->session()->releaseProject();
         QTRY_VERIFY_WITH_TIMEOUT(!m_view->rootUI()->project(), 30000);
     }

@@ -1,4 +1,5 @@
-// The Exchange client's request documents and answer reader, in one executable.
+// The Exchange client's request documents, answer reader and operations, in
+// one executable.
 #include "ewstesting.h"
 
 #include <QCoreApplication>
@@ -11,6 +12,7 @@
 
 QObject *createRequestTests();
 QObject *createAnswerTests();
+QObject *createOperationTests();
 
 namespace EwsTesting {
 
@@ -50,7 +52,7 @@ int main(int argc, char **argv)
     qSetGlobalQHashSeed(0);
     QCoreApplication app(argc, argv);
     int failures = 0;
-    for (QObject *tests : {createRequestTests(), createAnswerTests()}) {
+    for (QObject *tests : {createRequestTests(), createAnswerTests(), createOperationTests()}) {
         failures += QTest::qExec(tests, argc, argv);
         delete tests;
     }

@@ -7,6 +7,7 @@
 #include "support/tempenvironment.h"
 #include "support/testcertificates.h"
 
+#include <QGuiApplication>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QNetworkReply>
@@ -275,5 +276,17 @@ private slots:
     }
 };
 
-QTEST_GUILESS_MAIN(TestAuthData)
+QObject *createCoworkingTests();
+
+// The coworking page's check is an item: a GUI application (offscreen) serves both.
+int main(int argc, char **argv)
+{
+    QGuiApplication app(argc, argv);
+    int failures = 0;
+    for (QObject *tests : {static_cast<QObject *>(new TestAuthData), createCoworkingTests()}) {
+        failures += QTest::qExec(tests, argc, argv);
+        delete tests;
+    }
+    return failures;
+}
 #include "tst_authdata.moc"

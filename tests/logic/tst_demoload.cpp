@@ -12,6 +12,9 @@
 #include "logic/entities/engineryobject.h"
 #include "logic/entities/entityoptions.h"
 #include "logic/entities/frlentities.h"
+#include "logic/entities/hardware/daligearcouple.h"
+#include "logic/entities/hardware/daligearobject.h"
+#include "logic/entities/hardware/servers.h"
 #include "logic/entities/kindrules.h"
 #include "logic/entities/hardwareobjects.h"
 #include "logic/entities/lbkcreators.h"
@@ -45,13 +48,8 @@ namespace {
 const QSet<QString> &pendingClasses()
 {
     static const QSet<QString> names{
-        // Indicators
-        "IndicatorObject",
         // Coworking and room booking
         "MeetingRoomObject", "WorkplaceObject", "EwsDemoObject", "EwsResourceObject",
-        // Hardware
-        "TolvexObject", "NeskObject", "KnxObject", "ObrikObject", "KnxDmRlObject", "KnxMotorObject", "KnxTmpSensorObject",
-        "ObrikDmObject",
         // Subgineries
         "CoworkingObject"};
     return names;
@@ -246,6 +244,48 @@ private slots:
         }
         if (!landed.isEmpty())
             QWARN(qPrintable("classes with creators now, to drop from the pending list: " + landed.join(", ")));
+    }
+
+    // After the load the mediators ask the demo's lines for their bus state
+    // and the Nesk server for its properties: the in-process gateway answers
+    // from its couples, and the client's gear and server hold their values.
+    void mediatorsReadTheDemoHardware()
+    {
+        MessageCapture messages;
+        SessionFixture f;
+        f.start({{"type", "embedded"}, {"path", "://Project1"}});
+        QTRY_COMPARE_WITH_TIMEOUT(f.session->projectStatus(), ProjectStatus::Active, 60000);
+        auto *client = dynamic_cast<Synchronizer::ZlxClient *>(f.session->session().client().data());
+        QVERIFY(client && client->device());
+        auto *model = dynamic_cast<LbkEntities *>(client->device()->entities().data());
+        QVERIFY(model);
+        const QSharedPointer<FRLEntities> entities = f.session->entities();
+        QVERIFY(entities);
+        QCOMPARE(entities->daliMediators().size(), 3);
+        QCOMPARE(entities->neskMediators().size(), 1);
+
+        // The DALI line's dimmer (101) and the Ostrel line's (1051).
+        for (int id : {101, 1051}) {
+            auto *gear = dynamic_cast<JointDaliDmRlObject *>(entities->provider(id).data());
+            auto *couple = dynamic_cast<JointDaliDmRlCouple *>(model->provider(id).data());
+            QVERIFY2(gear && couple, qPrintable(QString::number(id)));
+            QTRY_VERIFY_WITH_TIMEOUT(gear->maxLevelRaw()->stored().isValid(), 20000);
+            QVERIFY(gear->gtin()->stored().isValid() && gear->types()->stored().isValid());
+            QCOMPARE(gear->gtin()->stored().value, couple->gtin());
+            QCOMPARE(QByteArray(reinterpret_cast<const char *>(gear->types()->stored().value.constData()),
+                                gear->types()->stored().value.size()),
+                     couple->types());
+            QCOMPARE(gear->maxLevelRaw()->stored().value, couple->maxLevelRaw());
+        }
+
+        auto *server = dynamic_cast<NeskObject *>(entities->server(12).data());
+        auto *serverCouple = dynamic_cast<NeskCouple *>(model->server(12).data());
+        QVERIFY(server && serverCouple);
+        QTRY_VERIFY_WITH_TIMEOUT(server->properties()->stored().isValid(), 20000);
+        QCOMPARE(server->properties()->stored().value, serverCouple->properties());
+        // Every scanned device found a provider that takes all of its data.
+        QCOMPARE(messages.countContaining(QtWarningMsg, "unexpected scan data"), 0);
+        QCOMPARE(messages.countContaining(QtWarningMsg, "Bus state data is empty"), 0);
     }
 
     // The demo's DALI-2 light sensor, presence sensor and push button sit

@@ -339,7 +339,8 @@ private slots:
         // The first start fills the screen. The window is shown before it is
         // resized to the screen, so the size is read until it settles there.
         const QImage whole = screen();
-        QTest::qWaitFor(
+        // QCOMPARE below reports the size it settled at.
+        (void)QTest::qWaitFor(
             [&] {
                 readGeometry();
                 return m_geometry.size() == whole.size();

@@ -1,7 +1,9 @@
 #include "support/httpstub.h"
 
 #include <QFile>
+#include <QPointer>
 #include <QSslSocket>
+#include <QTimer>
 
 namespace TestSupport {
 
@@ -15,6 +17,7 @@ QByteArray reason(int status)
     case 401: return "Unauthorized";
     case 403: return "Forbidden";
     case 404: return "Not Found";
+    case 500: return "Internal Server Error";
     default: return "Status";
     }
 }
@@ -113,10 +116,27 @@ void HttpStub::serve(QTcpSocket *socket)
     }
     socket->setProperty("buffer", QByteArray());
     m_requests.append(request);
-    const Response response = m_handler ? m_handler(request) : Response{404, QByteArray(), "text/plain"};
+    const Response response = m_handler ? m_handler(request) : Response{404, QByteArray(), "text/plain", {}, false};
+    if (response.stall)
+        return;
+    if (response.delayMs > 0) {
+        QPointer<QTcpSocket> guarded(socket);
+        QTimer::singleShot(response.delayMs, this, [guarded, response] {
+            if (guarded)
+                answer(guarded, response);
+        });
+        return;
+    }
+    answer(socket, response);
+}
+
+void HttpStub::answer(QTcpSocket *socket, const Response &response)
+{
     QByteArray reply = "HTTP/1.1 " + QByteArray::number(response.status) + ' ' + reason(response.status) + "\r\n";
     reply += "Content-Type: " + response.contentType + "\r\n";
     reply += "Content-Length: " + QByteArray::number(response.body.size()) + "\r\n";
+    for (const auto &header : response.headers)
+        reply += header.first + ": " + header.second + "\r\n";
     reply += "Connection: close\r\n\r\n";
     reply += response.body;
     socket->write(reply);

@@ -2,6 +2,8 @@
 
 #include <QByteArray>
 #include <QHash>
+#include <QList>
+#include <QPair>
 #include <QSslCertificate>
 #include <QSslKey>
 #include <QTcpServer>
@@ -35,6 +37,11 @@ public:
         int status = 200;
         QByteArray body;
         QByteArray contentType = "application/json";
+        QList<QPair<QByteArray, QByteArray>> headers; // further response headers, in order
+        // Holds the connection open without answering (the client's idle
+        // limit ends it).
+        bool stall = false;
+        int delayMs = 0; // answers this much later (other requests are served meanwhile)
     };
     using Handler = std::function<Response(const Request &)>;
 
@@ -57,6 +64,7 @@ protected:
 
 private:
     void serve(QTcpSocket *socket);
+    static void answer(QTcpSocket *socket, const Response &response);
 
     Handler m_handler;
     QVector<Request> m_requests;

@@ -353,6 +353,12 @@ private slots:
         QCOMPARE(item.value("sender").toObject().value("data").toObject().value("displayName").toString(),
                  QStringLiteral("Ann"));
 
+        // A bus state is the whole object, not a value under "value".
+        item = receive("Tolvex/State/77/Hardware/Dali/2/Bus",
+                       R"({"timestamp":"2026-03-01T10:00:00.000","value":{"managerID":2,"scanIndex":0}})");
+        QCOMPARE(item.value("address").toObject().value("class").toInt(), int(ClassId::Dali_Bus));
+        QCOMPARE(item.value("data").toObject(), (QJsonObject{{"managerID", 2}, {"scanIndex", 0}}));
+
         // A reply names its function in its key.
         item = receive("Tolvex/Reply/77/" + session.toString(),
                        R"({"key":"12:DimmingLight/On","timestamp":"2026-03-01T10:00:00.000","value":true})");

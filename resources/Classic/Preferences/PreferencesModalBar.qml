@@ -2,7 +2,8 @@ import QtQuick 2.15
 import Ferlo 1.0
 import "../Common/Bars/ModalBars/Centered"
 
-// The preferences: one tab per page ("projectSettings", "skinSettings");
+// The preferences: one tab per page ("projectSettings", "skinSettings",
+// "coworkingSettings");
 // selectPage shows a page by name. Gone once closed.
 SelfDestroyingModalBar {
     id: bar
@@ -10,7 +11,8 @@ SelfDestroyingModalBar {
 
     readonly property var pages: [
         { name: "projectSettings", key: "preferencesProject", fallback: "Project", url: "Project/ProjectSettingsPage.qml" },
-        { name: "skinSettings", key: "preferencesSkin", fallback: "Appearance", url: "SkinPage.qml" }
+        { name: "skinSettings", key: "preferencesSkin", fallback: "Appearance", url: "SkinPage.qml" },
+        { name: "coworkingSettings", key: "preferencesCoworking", fallback: "Coworking", url: "CoworkingPage.qml" }
     ]
     property string currentPage: pages[0].name
     readonly property Item page: pageLoader.item

@@ -7,6 +7,7 @@
 #include "mqtt/qmqttrequest.h"
 #include "mqtt/qmqttsocket.h"
 
+#include <QAuthenticator>
 #include <QDateTime>
 #include <QDebug>
 #include <QEventLoop>
@@ -221,7 +222,8 @@ TlsPolicy requestTlsPolicy()
 
 std::unique_ptr<QByteArray> blockingHttpRequest(const QUrl &url, const QByteArray &body, const QByteArray &contentType,
                                                 const QHash<QByteArray, QByteArray> *headers, int *error,
-                                                const TlsPolicy *policy)
+                                                const TlsPolicy *policy, const HttpCredentials *credentials,
+                                                qint64 maxReplyBytes)
 {
     const TlsPolicy tls = policy ? *policy : requestTlsPolicy();
     QNetworkAccessManager manager;
@@ -230,12 +232,38 @@ std::unique_ptr<QByteArray> blockingHttpRequest(const QUrl &url, const QByteArra
         for (auto it = headers->cbegin(); it != headers->cend(); ++it)
             request.setRawHeader(it.key(), it.value());
     }
+    // Answered once: a server that challenges again has refused them, and
+    // leaving the authenticator empty ends the request there.
+    int challenges = 0;
+    QObject::connect(&manager, &QNetworkAccessManager::authenticationRequired,
+                     [credentials, &challenges](QNetworkReply *, QAuthenticator *authenticator) {
+                         if (!credentials || ++challenges > 1)
+                             return;
+                         authenticator->setUser(credentials->user);
+                         authenticator->setPassword(credentials->password);
+                     });
     QEventLoop loop;
     QObject::connect(&manager, &QNetworkAccessManager::finished, &loop, &QEventLoop::quit);
     std::unique_ptr<QNetworkReply> reply(sendHttp(manager, request, body, contentType, tls));
+    bool tooLong = false;
+    if (maxReplyBytes > 0) {
+        QNetworkReply *watched = reply.get();
+        QObject::connect(watched, &QNetworkReply::downloadProgress, watched,
+                         [watched, maxReplyBytes, &tooLong](qint64 received, qint64 total) {
+                             if (!tooLong && (received > maxReplyBytes || total > maxReplyBytes)) {
+                                 tooLong = true;
+                                 watched->abort();
+                             }
+                         });
+    }
     waitFor(loop, reply.get());
     QObject::disconnect(&manager, nullptr, &loop, nullptr);
 
+    if (tooLong) {
+        setError(error, int(QNetworkReply::ProtocolFailure));
+        return std::make_unique<QByteArray>(QByteArrayLiteral("reply longer than ") + QByteArray::number(maxReplyBytes)
+                                            + " bytes");
+    }
     setError(error, int(reply->error()));
     if (reply->error() != QNetworkReply::NoError)
         return std::make_unique<QByteArray>(scrubbed(reply->errorString(), url).toUtf8());

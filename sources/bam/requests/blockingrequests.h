@@ -44,14 +44,28 @@ enum DownloadError : int {
 // TlsPolicy::fromSettings).
 Synchronizer::TlsPolicy requestTlsPolicy();
 
+// Credentials that answer the server's first authentication challenge of a
+// request (Basic or NTLM; a "DOMAIN\user" name is passed as given). A second
+// challenge within the same request is not answered: the request fails with
+// AuthenticationRequiredError instead of trying again.
+struct HttpCredentials
+{
+    QString user;
+    QString password;
+};
+
 // Sends a GET (body null) or a POST of body with the content type and its
 // length (an empty, non-null body is a POST of length 0), with the raw headers
 // given. The result is the reply body, or the UTF-8 text of the error; the
 // error code (QNetworkReply::NetworkError, 0 for success) goes to *error when
-// error is not null.
+// error is not null. With credentials the server's challenge is answered
+// once (keep them out of the URL). A reply longer than maxReplyBytes (when
+// positive) is aborted and fails with ProtocolFailure.
 std::unique_ptr<QByteArray> blockingHttpRequest(const QUrl &url, const QByteArray &body, const QByteArray &contentType,
                                                 const QHash<QByteArray, QByteArray> *headers, int *error,
-                                                const Synchronizer::TlsPolicy *policy = nullptr);
+                                                const Synchronizer::TlsPolicy *policy = nullptr,
+                                                const HttpCredentials *credentials = nullptr,
+                                                qint64 maxReplyBytes = 0);
 
 // Fetches a document in up to attempts attempts (at least one), pausing
 // downloadRetryPauseMs after each failed one and logging it. With data the

@@ -2,6 +2,7 @@
 
 #include "engine/controls/climate/climateregistry.h"
 #include "engine/controls/lighting/lightingregistry.h"
+#include "engine/controls/water/waterregistry.h"
 #include "engine/mnemo/mnemocontrolfactory.h"
 #include "engine/mnemo/mnemolabelcontrol.h"
 
@@ -11,11 +12,15 @@ namespace Quor::Ferlo::Engine {
 void registerBuiltinControls(MnemoControlCreators &creators)
 {
     Controls::registerLightingControls(creators);
+    Controls::registerClimateControls(creators);
+    Controls::registerWaterControls(creators);
 }
 
 void registerBuiltinLabels(MnemoLabelControlCreators &creators)
 {
     Controls::registerLightingLabels(creators);
+    Controls::registerClimateLabels(creators);
+    Controls::registerWaterLabels(creators);
 }
 
 void registerBuiltinControlTypes()

@@ -383,6 +383,20 @@ HistoryGridRow *HistoryGrid::makeRow(const Logic::Entities::JournalRecordHandle 
     return row;
 }
 
+void HistoryGrid::addRows(int at, const QVector<HistoryGridRow *> &rows)
+{
+    if (rows.isEmpty())
+        return;
+    at = qBound(0, at, m_rows.size());
+    beginInsertRows(QModelIndex(), at, at + rows.size() - 1);
+    for (int i = 0; i < rows.size(); ++i) {
+        if (rows.at(i))
+            rows.at(i)->setParent(this);
+        m_rows.insert(at + i, rows.at(i));
+    }
+    endInsertRows();
+}
+
 void HistoryGrid::update(Logic::Entities::JournalDSrcWriter *writer, int first, int count)
 {
     if (writer) {
@@ -396,11 +410,7 @@ void HistoryGrid::update(Logic::Entities::JournalDSrcWriter *writer, int first, 
             made.append(makeRow(records->at(i)));
         if (made.isEmpty())
             return;
-        const int at = first + count < records->size() ? qMin(first, m_rows.size()) : m_rows.size();
-        beginInsertRows(QModelIndex(), at, at + made.size() - 1);
-        for (int i = 0; i < made.size(); ++i)
-            m_rows.insert(at + i, made.at(i));
-        endInsertRows();
+        addRows(first + count < records->size() ? qMin(first, m_rows.size()) : m_rows.size(), made);
         return;
     }
     if (first < 0) {

@@ -98,6 +98,8 @@ public:
     // One recordsChanged of the writer: insertion with a writer, removal (or,
     // with first < 0, a reset) without.
     void update(Logic::Entities::JournalDSrcWriter *writer, int first, int count);
+    // Rows (null for dropped records) at a place; the grid takes them.
+    void addRows(int at, const QVector<HistoryGridRow *> &rows);
     // The row of a record against the current context; null when dropped.
     HistoryGridRow *makeRow(const Logic::Entities::JournalRecordHandle &record);
     // The same against a given context; the row has no parent.

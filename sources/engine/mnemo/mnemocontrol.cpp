@@ -216,19 +216,30 @@ SubgineryState *MnemoControl::subgineryState() const
     return root ? root->subgStates().at(int(group())) : nullptr;
 }
 
-void MnemoControl::updateOpacity()
+bool MnemoControl::layerFade(const float (&steps)[3], bool timesLayerOpacity, float *value) const
 {
     const int kind = int(group());
     const ISubgineryLayers *layers = sceneLayers();
     ISubgineryLayers::Layer layer;
-    // A kind without a layer (Unknown, or no scene yet) keeps its opacity.
+    // A kind without a layer (Unknown, or no scene yet) has no fade.
     if (kind < 0 || kind >= int(Bam::SubgineryType::Unknown) || !layers || !layers->subgineryLayer(kind, &layer))
-        return;
+        return false;
     const float s = qBound(0.0f, layer.stateValue, 2.0f);
     const int i = int(s);
     const float f = s - float(i);
     const int j = f > 0.0f ? i + 1 : i;
-    m_opacity = (layerSteps[i] + (layerSteps[j] - layerSteps[i]) * f) * layer.opacity;
+    *value = steps[i] + (steps[j] - steps[i]) * f;
+    if (timesLayerOpacity)
+        *value *= layer.opacity;
+    return true;
+}
+
+void MnemoControl::updateOpacity()
+{
+    float value = 0.0f;
+    if (!layerFade(layerSteps, true, &value))
+        return;
+    m_opacity = value;
     setChanged();
 }
 

@@ -172,6 +172,11 @@ public:
     // (0, 1, 1), times the layer's opacity. Keeps the opacity when the
     // scene has no layer for the control's kind.
     virtual void updateOpacity();
+    // The layer position of the control's kind through steps (a value per
+    // collapsed, expanded and exclusive state, interpolated while moving),
+    // times the layer's opacity when asked. False when the scene has no
+    // layer for the kind.
+    bool layerFade(const float (&steps)[3], bool timesLayerOpacity, float *value) const;
     virtual void tap(int part);
     virtual void longPress(int part, const QPoint &pos);
     virtual void dragTo(const QPoint &pos);
@@ -187,6 +192,8 @@ public:
     virtual void unbindEquipment();
 
     static constexpr float layerSteps[3] = {0.0f, 1.0f, 1.0f};
+    // Markers that show only while their subginery is shown alone.
+    static constexpr float exclusiveSteps[3] = {0.0f, 0.0f, 1.0f};
 
 public slots:
     void setChanged();

@@ -79,6 +79,7 @@ public:
 } // namespace Quor::Ferlo::Zenkot
 
 Q_DECLARE_INTERFACE(Quor::Ferlo::Zenkot::JIFRLGenericEditor, "Zenkot::JIFRLGenericEditor")
+Q_DECLARE_INTERFACE(Quor::Ferlo::Zenkot::JIFRLGenericIndicator, "Zenkot::JIFRLGenericIndicator")
 Q_DECLARE_INTERFACE(Quor::Ferlo::Zenkot::JIFRLGenericRegulator, "Zenkot::JIFRLGenericRegulator")
 Q_DECLARE_INTERFACE(Quor::Ferlo::Zenkot::JIFRLGenericSelector, "Zenkot::JIFRLGenericSelector")
 Q_DECLARE_INTERFACE(Quor::Ferlo::Zenkot::JIFRLNetworkLocator, "Zenkot::JIFRLNetworkLocator")

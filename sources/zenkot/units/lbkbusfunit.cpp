@@ -120,13 +120,8 @@ void LbkBusFUnit::answerGet(const SynItem &item, const QUuid &request, const QDa
     sendItem(item, request, now.addMSecs(GetDelay), Action::state, payload);
 }
 
-void LbkBusFUnit::runScan(const SynItem &item, const QUuid &request, const QDateTime &now)
+QSharedDataPointer<ScanDataBase> LbkBusFUnit::scanProviders(QVector<QJsonObject> &reports) const
 {
-    const auto *asked = item.dataAs<BusSaveRequestData>();
-    if (!asked) {
-        critical(QStringLiteral("bus unit: run without index"));
-        return;
-    }
     QSharedDataPointer<ScanDataBase> scanData(makeScanData(m_managerType));
     auto *vantoroData = dynamic_cast<VantoroScanData *>(scanData.data());
     auto *daliData = dynamic_cast<DefaultDaliScanData *>(scanData.data());
@@ -184,7 +179,6 @@ void LbkBusFUnit::runScan(const SynItem &item, const QUuid &request, const QDate
         }
     }
 
-    QVector<QJsonObject> reports;
     for (const auto &device : qAsConst(vantoro)) {
         vantoroData->devices.append(device);
         reports.append(device->save());
@@ -198,6 +192,18 @@ void LbkBusFUnit::runScan(const SynItem &item, const QUuid &request, const QDate
         reports.append(device->save());
     }
 
+    return scanData;
+}
+
+void LbkBusFUnit::runScan(const SynItem &item, const QUuid &request, const QDateTime &now)
+{
+    const auto *asked = item.dataAs<BusSaveRequestData>();
+    if (!asked) {
+        critical(QStringLiteral("bus unit: run without index"));
+        return;
+    }
+    QVector<QJsonObject> reports;
+    const QSharedDataPointer<ScanDataBase> scanData = scanProviders(reports);
     const int n = reports.size();
     const double step = n > 0 ? 100.0 / n : 0.0;
     for (int i = 0; i < n; ++i) {
@@ -210,16 +216,27 @@ void LbkBusFUnit::runScan(const SynItem &item, const QUuid &request, const QDate
         sendItem(item, request, time, Action::progress, new AtomData<double>(i * step));
     }
 
-    QSharedDataPointer<ScanResult> result(new ScanResult);
-    result->managerID = m_managerId;
-    result->managerType = m_managerType;
-    result->scanIndex = asked->index;
-    result->scanTime = now;
-    result->setScanData(scanData.data());
-    m_results.insert(asked->index, result);
+    storeResult(asked->index, now, scanData);
 
     const qint64 last = FirstFoundDelay + FoundStep * qint64(m_providers.size());
     sendItem(item, request, now.addMSecs(last), Action::progress, new AtomData<double>(100.0));
+}
+
+void LbkBusFUnit::keepScan(quint32 index)
+{
+    QVector<QJsonObject> reports;
+    storeResult(index, QDateTime::currentDateTime(), scanProviders(reports));
+}
+
+void LbkBusFUnit::storeResult(quint32 index, const QDateTime &time, const QSharedDataPointer<ScanDataBase> &scanData)
+{
+    QSharedDataPointer<ScanResult> result(new ScanResult);
+    result->managerID = m_managerId;
+    result->managerType = m_managerType;
+    result->scanIndex = index;
+    result->scanTime = time;
+    result->setScanData(const_cast<ScanDataBase *>(scanData.constData()));
+    m_results.insert(index, result);
 }
 
 void ServerRunUnit::readSynItem(const SynItem &item)

@@ -50,6 +50,9 @@ public:
 
     void readSynItem(const SynItem &item) override;
     void readAckItem(const AckItem &item) override;
+    // Stores a scan of the providers as they are now under index, sending
+    // nothing: the bus state a controller holds from before the client came.
+    void keepScan(quint32 index);
 
     JIPacketWriter *writer() const { return m_writer; }
     qint32 managerId() const { return m_managerId; }
@@ -58,6 +61,10 @@ public:
     const Results &results() const { return m_results; }
 
 private:
+    // One device record per provider couple, in bus order, into the scan
+    // data of the manager's kind; reports gets each record's JSON.
+    QSharedDataPointer<ScanDataBase> scanProviders(QVector<QJsonObject> &reports) const;
+    void storeResult(quint32 index, const QDateTime &time, const QSharedDataPointer<ScanDataBase> &scanData);
     void answerGet(const SynItem &item, const QUuid &request, const QDateTime &now);
     void runScan(const SynItem &item, const QUuid &request, const QDateTime &now);
     // A new reply address: the request's id and class, no tag, no path.

@@ -2,7 +2,14 @@
 // the embedded demo running through the real session (its couples answer
 // in process): each page shows what the couple reports, and a change made
 // on the page shows once the couple has answered.
+#include "engine/controls/climate/climatelabelcontrol.h"
 #include "engine/controls/climate/thermostatsetpoint.h"
+#include "engine/mnemo/mnemoanimator.h"
+#include "engine/mnemo/mnemolabel.h"
+#include "engine/mnemo/mnemolabelsarea.h"
+#include "engine/subginerystate.h"
+#include "logic/entities/climate/onoffobjects.h"
+#include "logic/skin.h"
 #include "engine/quorview.h"
 #include "engine/rootuicontrol.h"
 #include "logic/entities/climate/airvalveobject.h"
@@ -17,6 +24,7 @@
 
 #include "support/tempenvironment.h"
 #include "support/windowprobes.h"
+#include "engine/scenepicking.h"
 #include "engine/shelltesting.h"
 
 #include <QQuickWindow>
@@ -41,6 +49,10 @@ constexpr int lobbyId = 504;
 // The plant room's air-handling unit and its supply damper.
 constexpr int unitId = 291;
 constexpr int damperId = 295;
+// The office's temperature sensor and fan.
+constexpr int temperatureId = 231;
+constexpr int fanId = 233;
+constexpr int heatedFloorId = 234;
 
 } // namespace
 
@@ -79,6 +91,78 @@ private slots:
         if (view() && view()->session())
             view()->session()->releaseProject();
         m_shell.reset();
+    }
+
+    // With the climate subginery shown alone: a tap on the office fan's
+    // marker switches it through its couple and the marker fills in the
+    // climate colour; the temperature label shows the sensor's drifting
+    // value. Saves a screenshot.
+    void climateMarkersAnswer()
+    {
+        m_shell->options.setShowLabels(true);
+        view()->rootUI()->setCurrentLocId(officeId);
+        Mnemo *scene = m_shell->scene();
+        QVERIFY(scene);
+        QTRY_VERIFY_WITH_TIMEOUT(scene->currentLocationId() == officeId && !scene->animator()->running(), 30000);
+        SubgineryState *climate = view()->rootUI()->subgStates()[Bam::SubgineryType::Climate];
+        MnemoControl *control = nullptr;
+        QTRY_VERIFY_WITH_TIMEOUT((control = scene->findControl(fanId)), 30000);
+        QCOMPARE(QString(control->metaObject()->className()), QString("Quor::Ferlo::Engine::Controls::FanControl"));
+        auto *fan = qobject_cast<Logic::Entities::FanObject *>(control->equipment());
+        QVERIFY(fan);
+        QTRY_VERIFY_WITH_TIMEOUT(control->valid(), 20000);
+
+        // Only expanded: the marker is invisible and a touch there misses it.
+        climate->setStateAndVisible(SubgineryState::EXPANDED, true);
+        QTRY_COMPARE_WITH_TIMEOUT(control->opacity(), 0.0f, 10000);
+        const auto *input = scene->findChild<MnemoInputArea *>();
+        QVERIFY(input);
+        const QPoint hidden = TestSupport::markerPoint(*scene, *control);
+        QVERIFY(input->pick(input->mapFromScene(hidden).toPoint()).control != control);
+
+        climate->setStateAndVisible(SubgineryState::MONOPOLY, true);
+        QTRY_COMPARE_WITH_TIMEOUT(control->opacity(), 1.0f, 10000);
+        // Switched until it reports on, each tap answered before the next.
+        for (int taps = 0; taps < 2 && !fan->on()->stored().value; ++taps) {
+            const bool before = fan->on()->stored().value;
+            QTest::mouseClick(m_shell->window(), Qt::LeftButton, {}, TestSupport::pickPoint(*scene, control));
+            QTRY_VERIFY_WITH_TIMEOUT(fan->on()->stored().value != before, 10000);
+        }
+        QVERIFY(fan->on()->stored().value);
+        QVERIFY(fan->on()->value().toBool());
+        QTRY_COMPARE_WITH_TIMEOUT(control->part('S')->fill, currentSkin()->climate.main, 5000);
+
+        // The heated floor's tap goes the same way, there and back.
+        MnemoControl *floor = scene->findControl(heatedFloorId);
+        QVERIFY(floor);
+        auto *heated = qobject_cast<Logic::Entities::HeatedFloorObject *>(floor->equipment());
+        QVERIFY(heated);
+        QTRY_VERIFY_WITH_TIMEOUT(floor->valid(), 20000);
+        for (int tap = 0; tap < 2; ++tap) {
+            const bool before = heated->on()->stored().value;
+            QTest::mouseClick(m_shell->window(), Qt::LeftButton, {}, TestSupport::pickPoint(*scene, floor));
+            QTRY_VERIFY_WITH_TIMEOUT(heated->on()->stored().value != before, 10000);
+        }
+
+        auto *labels = m_shell->window()->findChild<MnemoLabelsArea *>("LabelsArea");
+        QVERIFY(labels);
+        MnemoLabelControl *label = nullptr;
+        for (MnemoLabelControl *each : labels->labelControls()) {
+            if (each->control() && each->control()->devId() == temperatureId)
+                label = each;
+        }
+        QVERIFY(dynamic_cast<ClimateLabelControl *>(label));
+        QTRY_VERIFY_WITH_TIMEOUT(label->item(), 10000);
+        const QRegularExpression reading(QString::fromUtf8("^<b>[+-]\\d+\\.\\d</b>\u00b0C$"));
+        const auto value = [label] { return label->item() ? label->item()->property("value").toString() : QString(); };
+        QTRY_VERIFY_WITH_TIMEOUT(reading.match(value()).hasMatch(), 10000);
+        QVERIFY(m_shell->saveScreenshot("climate-markers.png"));
+        // The walk moves half a kelvin a second.
+        const QString first = value();
+        QTRY_VERIFY_WITH_TIMEOUT(value() != first && reading.match(value()).hasMatch(), 10000);
+
+        climate->reset();
+        QTRY_VERIFY_WITH_TIMEOUT(!label->item(), 10000);
     }
 
     // Opened on the thermostat, set to 23 °C: the page shows the couple's

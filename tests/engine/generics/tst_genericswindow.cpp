@@ -2,8 +2,11 @@
 // the real main window over the running embedded demo: the state tab shows
 // the project's caption of what the couple reports, and a click sends `on`,
 // whose answer the page and the object then show. The window is kept
-// beside the test as coffee_machine_page.png.
+// beside the test as coffee_machine_page.png. The power monitor's values
+// tab shows its three metrics (power_monitor_page.png).
 #include "logic/entities/generics/genericobjects.h"
+#include "logic/entities/generics/indicatorcouple.h"
+#include "logic/entities/generics/indicatorobject.h"
 #include "logic/entities/lbkentities.h"
 #include "logic/entities/project.h"
 #include "system/coreoptions.h"
@@ -16,6 +19,8 @@
 #include <QQuickWindow>
 #include <QtTest>
 
+#include <algorithm>
+#include <functional>
 #include <memory>
 
 using namespace Quor::Ferlo;
@@ -26,6 +31,28 @@ namespace {
 // The demo's coffee machine in office 101; its states read "Brewing" and "Idle".
 constexpr int coffeeMachineId = 239;
 constexpr int officeId = 505;
+// Its power monitor: power and energy drawn by the couple, state "Normal".
+constexpr int powerMonitorId = 243;
+
+// The texts of the items named name under root, top to bottom.
+QStringList textsNamed(QQuickItem *root, const QString &name)
+{
+    QList<QQuickItem *> found;
+    std::function<void(QQuickItem *)> walk = [&](QQuickItem *item) {
+        if (item->objectName() == name && item->isVisible())
+            found << item;
+        for (QQuickItem *child : item->childItems())
+            walk(child);
+    };
+    walk(root);
+    std::sort(found.begin(), found.end(), [](QQuickItem *a, QQuickItem *b) {
+        return a->mapToScene(QPointF()).y() < b->mapToScene(QPointF()).y();
+    });
+    QStringList texts;
+    for (QQuickItem *item : qAsConst(found))
+        texts << item->property("text").toString();
+    return texts;
+}
 
 } // namespace
 
@@ -41,6 +68,8 @@ private slots:
     void initTestCase()
     {
         Logic::Entities::LbkEntities::install();
+        // The couple's metrics without a template all read 42.
+        Logic::Entities::IndicatorCouple::setDraw([] { return 0; });
         m_shell = std::make_unique<TestSupport::ShellWindow>([](System::CoreOptions &options) {
             options.setSkin("Default");
             options.setLanguage("en");
@@ -54,6 +83,23 @@ private slots:
     {
         m_shell->session()->releaseProject();
         m_shell.reset();
+        Logic::Entities::IndicatorCouple::setDraw(nullptr);
+    }
+
+    void indicatorShowsItsMetrics()
+    {
+        auto *monitor = qobject_cast<Logic::Entities::IndicatorObject *>(
+            m_shell->root()->project()->engineryById(powerMonitorId));
+        QVERIFY(monitor);
+        QQuickItem *page = m_shell->openInspectorTab(powerMonitorId, "indicatorEquipment", "Values");
+        QVERIFY(page);
+        QTRY_COMPARE_WITH_TIMEOUT(textsNamed(page, QStringLiteral("metricValue")),
+                                  (QStringList{"42 W", "42 kWh", "Normal"}), 10000);
+        QVERIFY(monitor->isValid());
+        QVERIFY(m_shell->saveScreenshot("power_monitor_page.png"));
+
+        m_shell->inspectorBar()->close();
+        QTRY_VERIFY(!m_shell->inspectorBar());
     }
 
     void onWrittenFromThePage()

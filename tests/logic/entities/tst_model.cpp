@@ -96,9 +96,9 @@ bool runTool(const QString &program, const QStringList &args)
 // built, nothing reported), none (no client-side object: reported).
 // Every key of the five kind enumerations is listed.
 const char *const kindStates[] = {
-    "ServerType: Nesk pending, Tolvex pending, Unknown none",
+    "ServerType: Nesk registered, Tolvex registered, Unknown none",
     "ManagerType: Teletask none, Eib none, Hdl none, Tis none, Rubezh08 none, CoolMasterNet none, Zway none, "
-    "Dali registered, Vantoro registered, OstrelDali registered, Mercury silent, Obrik pending, Ews pending, Knx pending, "
+    "Dali registered, Vantoro registered, OstrelDali registered, Mercury silent, Obrik registered, Ews pending, Knx registered, "
     "Bolid none, Gorvil none, Animeo none, Script silent, Modbus none, Unknown none",
     "ProviderType: TeletaskDimmer none, TeletaskRelay none, TeletaskTemperatureSensor none, "
     "TeletaskThermoregulator none, TeletaskFlag none, TeletaskCondition none, TeletaskLocalMood none, "
@@ -117,9 +117,9 @@ const char *const kindStates[] = {
     "VantoroDimmer registered, VantoroRelay registered, VantoroCombiLight registered, VantoroCombiPresence registered, "
     "VantoroTunableWhite none, OstrelDaliDimmer registered, OstrelDaliRelay registered, OstrelDaliCombiLight registered, "
     "OstrelDaliCombiPresence registered, OstrelDaliTunableWhite registered, OstrelDaliLightSensor registered, "
-    "OstrelDaliPresenceSensor registered, MercuryElectricMeter silent, ObrikDimmer pending, ObrikGroup silent, "
-    "EwsRoom pending, EwsEquipment pending, KnxDimmer pending, KnxRelay pending, KnxMotor pending, "
-    "KnxTemperatureSensor pending, BolidRelay none, BolidFireSensor none, BolidIntruderSensor none, "
+    "OstrelDaliPresenceSensor registered, MercuryElectricMeter silent, ObrikDimmer registered, ObrikGroup silent, "
+    "EwsRoom pending, EwsEquipment pending, KnxDimmer registered, KnxRelay registered, KnxMotor registered, "
+    "KnxTemperatureSensor registered, BolidRelay none, BolidFireSensor none, BolidIntruderSensor none, "
     "GorvilZarkaDimmer none, GorvilObrikDimmer none, AnimeoRemote none, ScriptExternal silent, Unknown none",
     "EngineryType: SwitchingLight registered, DimmingLight registered, TunableWhiteLight registered, "
     "RgbLight registered, RgbwLight registered, DynamicLight registered, LightSensor registered, "
@@ -136,7 +136,7 @@ const char *const kindStates[] = {
     "DuctTemperatureSensor registered, ImmersionTemperatureSensor registered, DuctHumidifier registered, "
     "DuctHumiditySensor registered, AirDifferentialPressureSensor registered, CapillaryThermostat registered, "
     "InflowAirPipe registered, OutflowAirPipe registered, Dashboard registered, Portal registered, Button registered, "
-    "Selector registered, Indicator pending, Regulator registered, Editor registered, Unknown none",
+    "Selector registered, Indicator registered, Regulator registered, Editor registered, Unknown none",
     "SubgineryType: Lighting registered, Access registered, Multiroom registered, Water registered, Climate registered, "
     "Handling registered, Alarm registered, Mechanics registered, Coworking pending, Air registered, Shading registered, "
     "Generics registered, Heating registered, Cooling registered, Electricity registered, Gas registered, Unknown none",

@@ -65,7 +65,8 @@ LeverCtrlBase {
         y: lever.value === LeverCtrlBase.On ? 0
            : lever.value === LeverCtrlBase.Off ? lever.height - height
            : (lever.height - height) / 2
-        color: lever.value === LeverCtrlBase.On ? "#FF7300" : "#6B6B6B"
+        color: lever.value === LeverCtrlBase.On ? Shell.colour("goodState", "#FF7300")
+                                                 : Shell.colour("application.gray", "#6B6B6B")
         Behavior on y { NumberAnimation { duration: 300 } }
 
         // The highlight of a fade.

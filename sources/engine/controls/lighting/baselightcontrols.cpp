@@ -20,6 +20,13 @@
 
 namespace Quor::Ferlo::Engine::Controls {
 
+const Logic::LightingSubgineryColors &lightingPalette()
+{
+    static const Logic::LightingSubgineryColors defaults;
+    const Logic::Skin *skin = currentSkin();
+    return skin ? skin->lighting : defaults;
+}
+
 using Logic::Entities::ILightingObject;
 using Logic::Entities::ISensorObject;
 using Logic::Entities::LightingAreaObject;
@@ -30,15 +37,6 @@ bool interfaceV5()
 {
     const System::CoreOptions *options = System::CoreOptions::instance();
     return !options || options->interfaceV5();
-}
-
-// The lighting block of the current skin; defaults without one (tests,
-// start-up before the skin loads).
-const Logic::LightingSubgineryColors &palette()
-{
-    static const Logic::LightingSubgineryColors defaults;
-    const Logic::Skin *skin = currentSkin();
-    return skin ? skin->lighting : defaults;
 }
 
 QColor boundColour()
@@ -56,7 +54,7 @@ QColor transparent(QColor colour)
 // The invalid look's edge: fades in over every 1.5 s of scene time.
 QColor invalidEdge()
 {
-    QColor edge = palette().lightInvalid;
+    QColor edge = lightingPalette().lightInvalid;
     edge.setAlphaF(LightingColors::invalidEdgeAlpha(sceneClockMs.load()));
     return edge;
 }
@@ -470,7 +468,7 @@ void BaseSensorControl::updateColors()
     const SensorStyle sensor = style();
     const auto *object = dynamic_cast<const ISensorObject *>(equipment());
     if (!valid() || !object) {
-        marker->fill = palette().switchingLightInvisible;
+        marker->fill = lightingPalette().switchingLightInvisible;
         marker->edge = invalidEdge();
         setChanged();
         return;
@@ -478,7 +476,7 @@ void BaseSensorControl::updateColors()
     marker->lineWidth = float(isPressed() ? sensor.thicknessPressed : sensor.thickness);
     if (!object->isOn()) {
         marker->edge = sensor.fill0;
-        marker->fill = palette().switchingLightInvisible;
+        marker->fill = lightingPalette().switchingLightInvisible;
         return;
     }
     const double f = LightingColors::sensorFlashFactor(sceneClockMs.load(), sensor.phaseMs);

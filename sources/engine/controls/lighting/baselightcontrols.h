@@ -12,9 +12,17 @@ namespace Quor::Ferlo::Zenkot {
 class JIFRLDaliLighting;
 }
 
+namespace Quor::Ferlo::Logic {
+class LightingSubgineryColors;
+}
+
 #include <QColor>
 
 namespace Quor::Ferlo::Engine::Controls {
+
+// The lighting block of the current skin; defaults without one (tests,
+// start-up before the skin loads).
+const Logic::LightingSubgineryColors &lightingPalette();
 
 // What lamp and sensor controls share: membership of a lighting area (its
 // device id and whether the area's full-screen view shows the control),

@@ -23,13 +23,6 @@ namespace {
 using Logic::Entities::EntityOptions;
 using P = Bam::ProviderType::Enum;
 
-const Logic::LightingSubgineryColors &palette()
-{
-    static const Logic::LightingSubgineryColors defaults;
-    const Logic::Skin *skin = currentSkin();
-    return skin ? skin->lighting : defaults;
-}
-
 QColor withAlpha(QColor colour, double alpha)
 {
     colour.setAlphaF(std::clamp(alpha, 0.0, 1.0));
@@ -77,7 +70,7 @@ template class LevelLightControlTemplate<Logic::Entities::RgbwLightObject>;
 
 BaseLightControl::LampStyle SwitchingLightControl::style() const
 {
-    const auto &p = palette();
+    const auto &p = lightingPalette();
     return {p.switchingLightInvisible, p.switchingLightBorder, p.switchingLightBorderPressed,
             p.switchingLightBorderThickness, p.switchingLightBorderThicknessPressed,
             {P::DaliRelay, P::VantoroRelay, P::OstrelDaliRelay}, true};
@@ -94,7 +87,7 @@ void SwitchingLightControl::paintLamp(MnemoSurface &marker, const LampStyle &sty
 QColor SwitchingLightControl::fillColor() const
 {
     const auto *lamp = object();
-    return lamp && lamp->isOn() ? palette().switchingLightFill : palette().switchingLightInvisible;
+    return lamp && lamp->isOn() ? lightingPalette().switchingLightFill : lightingPalette().switchingLightInvisible;
 }
 
 QString SwitchingLightControl::barName() const
@@ -111,7 +104,7 @@ QVariantMap SwitchingLightControl::barOptions()
 
 BaseLightControl::LampStyle DimmingLightControl::style() const
 {
-    const auto &p = palette();
+    const auto &p = lightingPalette();
     return {p.dimmingLightInvisible, p.dimmingLightBorder, p.dimmingLightBorderPressed,
             p.dimmingLightBorderThickness, p.dimmingLightBorderThicknessPressed,
             {P::DaliDimmer, P::VantoroDimmer, P::OstrelDaliDimmer}, true};
@@ -121,8 +114,8 @@ QColor DimmingLightControl::fillColor() const
 {
     const auto *lamp = object();
     if (!lamp)
-        return palette().dimmingLightInvisible;
-    return withAlpha(palette().dimmingLightFill, LightingColors::dimmingAlpha(lamp->isOn(), lamp->effectiveLevel()));
+        return lightingPalette().dimmingLightInvisible;
+    return withAlpha(lightingPalette().dimmingLightFill, LightingColors::dimmingAlpha(lamp->isOn(), lamp->effectiveLevel()));
 }
 
 QVariant DimmingLightControl::sliderDimmer() const
@@ -154,7 +147,7 @@ void TunableWhiteLightControl::updateColors()
 
 BaseLightControl::LampStyle TunableWhiteLightControl::style() const
 {
-    const auto &p = palette();
+    const auto &p = lightingPalette();
     return {p.twLightInvisible, p.twLightBorder, p.twLightBorderPressed, p.twLightBorderThickness,
             p.twLightBorderThicknessPressed, {P::DaliTunableWhite, P::OstrelDaliTunableWhite}, true};
 }
@@ -164,7 +157,7 @@ void TunableWhiteLightControl::paintLamp(MnemoSurface &marker, const LampStyle &
     auto *lamp = object();
     if (!lamp || !lamp->on()->stored().isValid() || !lamp->temperature()->stored().isValid())
         return;
-    const auto &p = palette();
+    const auto &p = lightingPalette();
     const bool focus = lightingExclusive();
     marker.fill = fillColor();
     if (isPressed()) {
@@ -180,9 +173,9 @@ QColor TunableWhiteLightControl::fillColor() const
 {
     const auto *lamp = object();
     if (!lamp)
-        return palette().twLightInvisible;
+        return lightingPalette().twLightInvisible;
     const bool demo = EntityOptions::current().projectSrc == EntityOptions::Demo;
-    const QColor base = lightingExclusive() ? rgbColor(lamp->currentTemperature()) : palette().dimmingLightBorder;
+    const QColor base = lightingExclusive() ? rgbColor(lamp->currentTemperature()) : lightingPalette().dimmingLightBorder;
     return withAlpha(base, LightingColors::tunableWhiteAlpha(lamp->isOn(), lamp->effectiveLevel(), demo));
 }
 
@@ -204,7 +197,7 @@ const QVector<P> rgbConfigTypes{P::DaliRgbwaf};
 
 BaseLightControl::LampStyle rgbStyle()
 {
-    const auto &p = palette();
+    const auto &p = lightingPalette();
     return {p.rgbLightInvisible, p.rgbLightBorder, p.rgbLightBorderPressed, p.rgbLightBorderThickness,
             p.rgbLightBorderThicknessPressed, rgbConfigTypes, true};
 }
@@ -220,9 +213,9 @@ QColor RgbLightControl::fillColor() const
 {
     auto *lamp = object();
     if (!lamp)
-        return palette().rgbLightInvisible;
+        return lightingPalette().rgbLightInvisible;
     const QRGBBase colour = lamp->color()->stored().value;
-    const QColor base = lightingExclusive() ? lamp->currentColor() : palette().rgbLightFill;
+    const QColor base = lightingExclusive() ? lamp->currentColor() : lightingPalette().rgbLightFill;
     return withAlpha(base, LightingColors::rgbAlpha(lamp->isOn(), colour.r(), colour.g(), colour.b()));
 }
 
@@ -246,9 +239,9 @@ QColor RgbwLightControl::fillColor() const
 {
     auto *lamp = object();
     if (!lamp)
-        return palette().rgbLightInvisible;
+        return lightingPalette().rgbLightInvisible;
     const QRGBWhite colour = lamp->color()->stored().value;
-    const QColor base = lightingExclusive() ? lamp->currentColor() : palette().rgbLightFill;
+    const QColor base = lightingExclusive() ? lamp->currentColor() : lightingPalette().rgbLightFill;
     const QColor alpha =
         withAlpha(base, LightingColors::rgbAlpha(lamp->isOn(), colour.r(), colour.g(), colour.b(), colour.w()));
     return alpha.lighter(LightingColors::rgbwLightenFactor(lamp->currentWhite()));
@@ -269,7 +262,7 @@ QString RgbwLightControl::barName() const
 
 BaseLightControl::LampStyle DynamicLightControl::style() const
 {
-    const auto &p = palette();
+    const auto &p = lightingPalette();
     // Plain DALI dimmers behind a dynamic lamp keep their look while configured.
     return {p.dynamicLightInvisible, p.dynamicLightBorder, p.dynamicLightBorderPressed,
             p.dynamicLightBorderThickness, p.dynamicLightBorderThicknessPressed,
@@ -310,7 +303,7 @@ QVariantMap DynamicLightControl::barOptions()
 
 BaseLightControl::LampStyle EmergencyUnitControl::style() const
 {
-    const auto &p = palette();
+    const auto &p = lightingPalette();
     return {p.switchingLightInvisible, p.switchingLightBorder, p.switchingLightBorder,
             p.switchingLightBorderThickness, p.switchingLightBorderThickness, {P::DaliEmergency}, true};
 }
@@ -318,7 +311,7 @@ BaseLightControl::LampStyle EmergencyUnitControl::style() const
 void EmergencyUnitControl::paintLamp(MnemoSurface &marker, const LampStyle &)
 {
     marker.fill = fillColor();
-    marker.edge = palette().emergencyUnitBorder;
+    marker.edge = lightingPalette().emergencyUnitBorder;
     marker.lineWidthFactor = 3.0f;
 }
 
@@ -326,18 +319,18 @@ QColor EmergencyUnitControl::fillColor() const
 {
     auto *lamp = object();
     if (!lamp)
-        return palette().emergencyUnitChargeLevelUndefined;
+        return lightingPalette().emergencyUnitChargeLevelUndefined;
     switch (LightingColors::emergencyChargeBand(lamp->chargeLevel()->stored().value)) {
     case LightingColors::ChargeBand::Low:
-        return palette().emergencyUnitChargeLevelLow;
+        return lightingPalette().emergencyUnitChargeLevelLow;
     case LightingColors::ChargeBand::Normal:
-        return palette().emergencyUnitChargeLevelNormal;
+        return lightingPalette().emergencyUnitChargeLevelNormal;
     case LightingColors::ChargeBand::High:
-        return palette().emergencyUnitChargeLevelHi;
+        return lightingPalette().emergencyUnitChargeLevelHi;
     case LightingColors::ChargeBand::Undefined:
         break;
     }
-    return palette().emergencyUnitChargeLevelUndefined;
+    return lightingPalette().emergencyUnitChargeLevelUndefined;
 }
 
 void EmergencyUnitControl::tap(int part)
@@ -355,14 +348,14 @@ QVariantMap EmergencyUnitControl::barOptions()
 
 BaseSensorControl::SensorStyle LightSensorControl::style() const
 {
-    const auto &p = palette();
+    const auto &p = lightingPalette();
     return {p.lightSensorFill0, p.lightSensorFill1, p.lightSensorBorderThickness,
             p.lightSensorBorderThicknessPressed, LightingColors::LightSensorPhase};
 }
 
 BaseSensorControl::SensorStyle PresenceSensorControl::style() const
 {
-    const auto &p = palette();
+    const auto &p = lightingPalette();
     return {p.presenceSensorFill0, p.presenceSensorFill1, p.presenceSensorBorderThickness,
             p.presenceSensorBorderThicknessPressed, LightingColors::PresenceSensorPhase};
 }

@@ -52,13 +52,6 @@ SubgineryState *lightingState()
     return root ? root->subgStates().at(int(Bam::SubgineryType::Lighting)) : nullptr;
 }
 
-const Logic::LightingSubgineryColors &palette()
-{
-    static const Logic::LightingSubgineryColors defaults;
-    const Logic::Skin *skin = currentSkin();
-    return skin ? skin->lighting : defaults;
-}
-
 // Calls f with the live object of a lamp that has a level (dimming,
 // tunable-white, RGBW, RGB); false for the other kinds. RGBW is asked
 // before RGB, so that it stays right should one kind derive from the other.
@@ -204,7 +197,7 @@ double LightingAreaControl::pauseFlash(qint64 sceneMs)
 
 void LightingAreaControl::updateColors()
 {
-    const Logic::LightingSubgineryColors &colours = palette();
+    const Logic::LightingSubgineryColors &colours = lightingPalette();
     const bool shownHere = areasEverywhere() || active();
     MnemoControl::updateColors();
     LightingAreaObject *area = equipment();

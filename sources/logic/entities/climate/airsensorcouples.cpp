@@ -6,14 +6,6 @@
 
 namespace Quor::Ferlo::Logic::Entities {
 
-namespace {
-
-constexpr int pressureKind = 23;
-constexpr int humidityKind = 22;
-constexpr int ductThermoKind = 15;
-
-} // namespace
-
 AirSensorCouple::~AirSensorCouple()
 {
     delete m_resource;
@@ -45,14 +37,14 @@ AirPressureSensorCouple::AirPressureSensorCouple(const Bam::Enginery *record, Pr
                                                  Synchronizer::IKiroManager *manager)
     : AirSensorCouple(record, providers, manager)
 {
-    setUpSensor<PressSensorLbkResource>(pressureKind, false);
+    setUpSensor<PressSensorLbkResource>(AirSensorKind::pressure, false);
 }
 
 DuctHumiditySensorCouple::DuctHumiditySensorCouple(const Bam::Enginery *record, Providers &providers,
                                                    Synchronizer::IKiroManager *manager)
     : AirSensorCouple(record, providers, manager)
 {
-    setUpSensor<HumiSensorLbkResource>(humidityKind, false);
+    setUpSensor<HumiSensorLbkResource>(AirSensorKind::humidity, false);
 }
 
 // Kept from the device: the thermo sensor's failure takes set and reset
@@ -62,7 +54,7 @@ ThermoSensorCouple::ThermoSensorCouple(const Bam::Enginery *record, Providers &p
     : AirSensorCouple(record, providers, manager)
 {
     const int kind = sensorType();
-    setUpSensor<TmpSensorLbkResource>(kind < 0 ? -1 : ductThermoKind + kind, true);
+    setUpSensor<TmpSensorLbkResource>(kind < 0 ? -1 : AirSensorKind::ductThermo + kind, true);
 }
 
 } // namespace Quor::Ferlo::Logic::Entities

@@ -9,14 +9,9 @@ namespace {
 
 using C = Zenkot::ClassId;
 
-// The air block's kind numbers of the sensors.
-constexpr int pressureKind = 23;
-constexpr int humidityKind = 22;
-constexpr int ductThermoKind = 15;
-
-static_assert(ItemEquipmentObject::airClass(pressureKind, 1) == C::AirDifferentialPressureSensor_PressureDrop);
-static_assert(ItemEquipmentObject::airClass(humidityKind, 3) == C::DuctHumiditySensor_Failure);
-static_assert(ItemEquipmentObject::airClass(ductThermoKind + 1, 1) == C::ImmersionTemperatureSensor_Temperature);
+static_assert(ItemEquipmentObject::airClass(AirSensorKind::pressure, 1) == C::AirDifferentialPressureSensor_PressureDrop);
+static_assert(ItemEquipmentObject::airClass(AirSensorKind::humidity, 3) == C::DuctHumiditySensor_Failure);
+static_assert(ItemEquipmentObject::airClass(AirSensorKind::ductThermo + 1, 1) == C::ImmersionTemperatureSensor_Temperature);
 
 } // namespace
 
@@ -35,14 +30,14 @@ AirPressureSensorObject::AirPressureSensorObject(const Bam::Enginery *record, Pr
                                                  Synchronizer::IKiroManager *manager)
     : AirSensorObject(record, providers, manager)
 {
-    setUpSensor(m_value, pressureKind);
+    setUpSensor(m_value, AirSensorKind::pressure);
 }
 
 DuctHumiditySensorObject::DuctHumiditySensorObject(const Bam::Enginery *record, Providers &providers,
                                                    Synchronizer::IKiroManager *manager)
     : AirSensorObject(record, providers, manager)
 {
-    setUpSensor(m_value, humidityKind);
+    setUpSensor(m_value, AirSensorKind::humidity);
 }
 
 ThermoSensorObject::ThermoSensorObject(const Bam::Enginery *record, Providers &providers,
@@ -50,7 +45,7 @@ ThermoSensorObject::ThermoSensorObject(const Bam::Enginery *record, Providers &p
     : AirSensorObject(record, providers, manager)
 {
     const int kind = sensorType();
-    setUpSensor(m_value, kind < 0 ? -1 : ductThermoKind + kind);
+    setUpSensor(m_value, kind < 0 ? -1 : AirSensorKind::ductThermo + kind);
 }
 
 } // namespace Quor::Ferlo::Logic::Entities

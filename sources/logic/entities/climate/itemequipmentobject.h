@@ -9,6 +9,13 @@ namespace Quor::Ferlo::Logic::Entities {
 // machinery of ItemObjTemplate, where a unit of class id 0 (a record of a
 // type the kind does not serve) is never registered and never matches an
 // item.
+// The air block's kind numbers of the sensors.
+namespace AirSensorKind {
+constexpr int pressure = 23;
+constexpr int humidity = 22;
+constexpr int ductThermo = 15;
+} // namespace AirSensorKind
+
 class ItemEquipmentObject : public ItemObjTemplate<Bam::Attributes>
 {
 public:

@@ -1,6 +1,7 @@
 #include "logic/entities/generics/genericobjects.h"
 
 #include "bam/attributes/paramrecords.h"
+#include "logic/entities/generics/indicatorobject.h"
 #include "zenkot/classid.h"
 #include "zenkot/itemfactories.h"
 
@@ -172,6 +173,11 @@ void registerGenericMetaTypes()
     qRegisterMetaType<std::vector<FormsParams>>();
     qRegisterMetaType<QList<Zenkot::GenericSurface>>();
     qRegisterMetaType<QList<Zenkot::NamedValue>>();
+    qRegisterMetaType<QList<Zenkot::NamedAlert>>();
+    qRegisterMetaType<MetricParams>();
+    qRegisterMetaType<std::vector<MetricParams>>();
+    qRegisterMetaType<std::vector<AlarmParams>>();
+    qRegisterMetaType<std::vector<MetricsAssistantMgr *>>();
 }
 
 } // namespace Quor::Ferlo::Logic::Entities

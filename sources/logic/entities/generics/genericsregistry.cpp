@@ -4,6 +4,8 @@
 #include "logic/entities/generics/genericcouples.h"
 #include "logic/entities/generics/genericobjects.h"
 #include "logic/entities/generics/genericsgroup.h"
+#include "logic/entities/generics/indicatorcouple.h"
+#include "logic/entities/generics/indicatorobject.h"
 #include "logic/entities/generics/locatorobjects.h"
 #include "logic/entities/lbkcreators.h"
 
@@ -17,6 +19,7 @@ void registerGenericsObjects(EntityCreators &creators)
     creators.addEnginery<PortalObject>();
     creators.addEnginery<ButtonObject>();
     creators.addEnginery<SelectorObject>();
+    creators.addEnginery<IndicatorObject>();
     creators.addEnginery<RegulatorObject>();
     creators.addEnginery<EditorObject>();
     creators.addSubginery<GenericsObject>();
@@ -28,6 +31,7 @@ void registerGenericsCouples(CoupleCreators &creators)
     creators.addEnginery<PortalCouple>();
     creators.addEnginery<ButtonCouple>();
     creators.addEnginery<SelectorCouple>();
+    creators.addEnginery<IndicatorCouple>();
     creators.addEnginery<RegulatorCouple>();
     creators.addEnginery<EditorCouple>();
     creators.addSubginery<GenericsCouple>();
@@ -46,6 +50,10 @@ void registerGenericsQmlTypes()
     qmlRegisterUncreatableMetaObject(ModeParams::staticMetaObject, uri, 1, 0, "ModeParams", QString());
     qmlRegisterUncreatableMetaObject(FormsParams::staticMetaObject, uri, 1, 0, "FormsParams", QString());
     qmlRegisterUncreatableMetaObject(RegulatorParams::staticMetaObject, uri, 1, 0, "RegulatorParams", QString());
+    qmlRegisterUncreatableType<IndicatorObject>(uri, 1, 0, "IndicatorObject", QString());
+    qmlRegisterUncreatableType<MetricsAssistantMgr>(uri, 1, 0, "MetricsAssistantMgr", QString());
+    qmlRegisterUncreatableMetaObject(MetricParams::staticMetaObject, uri, 1, 0, "MetricParams", QString());
+    qmlRegisterUncreatableMetaObject(AlarmParams::staticMetaObject, uri, 1, 0, "AlarmParams", QString());
     registerGenericMetaTypes();
 }
 

@@ -66,8 +66,8 @@ private:
 };
 
 // The gateway side of a DALI line: its bus unit answers the client's gets
-// and scans from the provider couples of the same manager. Registered from
-// construction on.
+// and scans from the provider couples of the same manager, starting with a
+// scan of them at index 0. Registered from construction on.
 template<typename A, int Kind>
 class DaliMgrCouple : public ManagerCplTemplate<A, void>, public Zenkot::JILbkDaliManager
 {
@@ -78,6 +78,8 @@ public:
     {
         m_bus.setClassId(busClassId);
         m_bus.init(session, this->devId(), providers);
+        // The line's controller knows its bus before any client asks.
+        m_bus.keepScan(0);
         QMutexLocker lock(this->variableMutex());
         subscribe();
     }

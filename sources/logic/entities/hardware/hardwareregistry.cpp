@@ -7,6 +7,10 @@
 #include "logic/entities/hardware/daligearcouple.h"
 #include "logic/entities/hardware/daligearobject.h"
 #include "logic/entities/hardware/dalimanagers.h"
+#include "logic/entities/hardware/knx.h"
+#include "logic/entities/hardware/mediators.h"
+#include "logic/entities/hardware/obrik.h"
+#include "logic/entities/hardware/servers.h"
 #include "logic/entities/hardware/vantorogear.h"
 #include "logic/entities/lbkcreators.h"
 
@@ -28,6 +32,12 @@ void addManager(Creators &creators)
     creators.managers.insert(QLatin1String(T::className), Creators::template manager<T>());
 }
 
+template<typename T, typename Creators>
+void addServer(Creators &creators)
+{
+    creators.servers.insert(QLatin1String(T::className), Creators::template server<T>());
+}
+
 } // namespace
 
 void registerHardwareObjects(EntityCreators &creators)
@@ -44,6 +54,20 @@ void registerHardwareObjects(EntityCreators &creators)
     addManager<DaliObject>(creators);
     addManager<VantoroObject>(creators);
     addManager<OstrelDaliObject>(creators);
+    addProvider<KnxDmRlObject>(creators);
+    addProvider<KnxMotorObject>(creators);
+    addProvider<KnxTmpSensorObject>(creators);
+    addProvider<ObrikDmObject>(creators);
+    addManager<KnxObject>(creators);
+    addManager<ObrikObject>(creators);
+    addServer<NeskObject>(creators);
+    addServer<TolvexObject>(creators);
+    creators.neskMediator = [](const QSharedPointer<ServerObject> &server, bool request) {
+        return QSharedPointer<QObject>(new NeskMediator(server, request));
+    };
+    creators.daliMediator = [](const QSharedPointer<ManagerObject> &manager, bool request, Zenkot::Scan *scan) {
+        return QSharedPointer<QObject>(new DaliMediator(manager, request, scan));
+    };
 }
 
 void registerHardwareCouples(CoupleCreators &creators)
@@ -60,6 +84,10 @@ void registerHardwareCouples(CoupleCreators &creators)
     addManager<DaliCouple>(creators);
     addManager<VantoroCouple>(creators);
     addManager<OstrelDaliCouple>(creators);
+    addProvider<ObrikDmCouple>(creators);
+    addManager<ObrikCouple>(creators);
+    addServer<NeskCouple>(creators);
+    addServer<TolvexCouple>(creators);
 }
 
 } // namespace Quor::Ferlo::Logic::Entities

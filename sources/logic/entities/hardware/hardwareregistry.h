@@ -5,8 +5,9 @@ namespace Quor::Ferlo::Logic::Entities {
 struct CoupleCreators;
 struct EntityCreators;
 
-// The client-side DALI lines, their gear, combined sensors and DALI-2
-// instance objects, by the names the kind rules give.
+// The client-side servers, the DALI, KNX and Obrik lines with their
+// devices, by the names the kind rules give, and the mediators that read
+// server properties and DALI bus states after a load.
 void registerHardwareObjects(EntityCreators &creators);
 // The gateway-side couples of the same kinds.
 void registerHardwareCouples(CoupleCreators &creators);

@@ -35,7 +35,7 @@ const Bam::JournalEquipmentRecordData *payloadOf(const Bam::JournalRecord &recor
     return dynamic_cast<const Bam::JournalEquipmentRecordData *>(record.data());
 }
 
-bool earlier(const JournalRecordHandle &a, const JournalRecordHandle &b)
+bool earlierRecord(const JournalRecordHandle &a, const JournalRecordHandle &b)
 {
     return a->time < b->time;
 }
@@ -254,17 +254,17 @@ void JournalDSrcWriter::merge(JournalRecordVector &page)
     const QSharedPointer<JournalRecordVector> records = m_records;
     JournalRecordVector &held = *records;
     const int oldSize = held.size();
-    const int lo = int(std::lower_bound(held.begin(), held.end(), page.first(), earlier) - held.begin());
+    const int lo = int(std::lower_bound(held.begin(), held.end(), page.first(), earlierRecord) - held.begin());
     if (lo == oldSize) {
         held.append(page);
         emit recordsChanged(true, oldSize, page.size());
         return;
     }
-    const int hi = int(std::upper_bound(held.begin(), held.end(), page.last(), earlier) - held.begin());
+    const int hi = int(std::upper_bound(held.begin(), held.end(), page.last(), earlierRecord) - held.begin());
     for (int i = lo; i < hi; ++i) {
         const JournalRecordHandle &existing = held.at(i);
-        const auto runBegin = std::lower_bound(page.begin(), page.end(), existing, earlier);
-        const auto runEnd = std::upper_bound(page.begin(), page.end(), existing, earlier);
+        const auto runBegin = std::lower_bound(page.begin(), page.end(), existing, earlierRecord);
+        const auto runEnd = std::upper_bound(page.begin(), page.end(), existing, earlierRecord);
         const int first = int(runBegin - page.begin());
         const int end = int(runEnd - page.begin());
         bool matched = false;

@@ -10,7 +10,7 @@ namespace {
 
 using C = Zenkot::ClassId;
 
-const LevelCoupleIds ids{C::DimmingLight_On, C::DimmingLight_BrightnessLevel, C::DimmingLight_GroupLevel,
+const LevelCoupleIds dimmingLightCoupleIds{C::DimmingLight_On, C::DimmingLight_BrightnessLevel, C::DimmingLight_GroupLevel,
                          {0, 5}, {1, 6}, {3, 7}};
 
 } // namespace
@@ -18,7 +18,7 @@ const LevelCoupleIds ids{C::DimmingLight_On, C::DimmingLight_BrightnessLevel, C:
 DimmingLightCouple::DimmingLightCouple(const Bam::Enginery *record, Providers &providers,
                                        Synchronizer::IKiroManager *manager,
                                        const QSharedPointer<HistoryCouple> &history)
-    : GLevelCouple(record, providers, manager, history, ids)
+    : GLevelCouple(record, providers, manager, history, dimmingLightCoupleIds)
 {
     startFrom(demoValue().toUInt());
     m_chart = new GLightingLbkResource(this, {}, couplesUseItems(), true);

@@ -8,14 +8,14 @@ namespace {
 
 using C = Zenkot::ClassId;
 
-const SwitchRoute switchRoute{C::DimmingLight_On, C::DimmingLight_GroupLevel, false, 0, 1, 5, 6};
+const SwitchRoute dimmingLightObjectRoute{C::DimmingLight_On, C::DimmingLight_GroupLevel, false, 0, 1, 5, 6};
 const LevelRoute levelRoute{C::DimmingLight_BrightnessLevel, C::DimmingLight_GroupLevel, 3, 7};
 
 } // namespace
 
 DimmingLightObject::DimmingLightObject(const Bam::Enginery *record, Providers &providers,
                                        Synchronizer::IKiroManager *manager)
-    : GLightingObject(record, providers, manager, switchRoute)
+    : GLightingObject(record, providers, manager, dimmingLightObjectRoute)
 {
     m_level.setClassId(C::DimmingLight_BrightnessLevel);
     m_power.setClassId(C::DimmingLight_Power);

@@ -9,7 +9,7 @@ namespace {
 
 using C = Zenkot::ClassId;
 
-const LevelCoupleIds ids{C::DynamicLight_On, C::DynamicLight_ScenarioIndex, C::DynamicLight_GroupOn,
+const LevelCoupleIds dynamicLightCoupleIds{C::DynamicLight_On, C::DynamicLight_ScenarioIndex, C::DynamicLight_GroupOn,
                          {0, 5}, {1, 6}, {3}};
 
 } // namespace
@@ -17,7 +17,7 @@ const LevelCoupleIds ids{C::DynamicLight_On, C::DynamicLight_ScenarioIndex, C::D
 DynamicLightCouple::DynamicLightCouple(const Bam::Enginery *record, Providers &providers,
                                        Synchronizer::IKiroManager *manager,
                                        const QSharedPointer<HistoryCouple> &history)
-    : GLevelCouple(record, providers, manager, history, ids)
+    : GLevelCouple(record, providers, manager, history, dynamicLightCoupleIds)
 {
     startFrom(demoValue().toUInt());
     setCommandIndexes({0, 1, 3, 5, 6});

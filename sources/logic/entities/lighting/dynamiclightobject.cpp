@@ -8,7 +8,7 @@ namespace {
 
 using C = Zenkot::ClassId;
 
-const SwitchRoute switchRoute{C::DynamicLight_On, C::DynamicLight_GroupOn, true, 0, 1, 5, 6};
+const SwitchRoute dynamicLightObjectRoute{C::DynamicLight_On, C::DynamicLight_GroupOn, true, 0, 1, 5, 6};
 
 } // namespace
 
@@ -24,7 +24,7 @@ void DynamicLightObject::registerMetaTypes()
 
 DynamicLightObject::DynamicLightObject(const Bam::Enginery *record, Providers &providers,
                                        Synchronizer::IKiroManager *manager)
-    : GLightingObject(record, providers, manager, switchRoute)
+    : GLightingObject(record, providers, manager, dynamicLightObjectRoute)
 {
     registerMetaTypes();
     m_index.setClassId(C::DynamicLight_ScenarioIndex);

@@ -8,7 +8,7 @@ namespace {
 
 using C = Zenkot::ClassId;
 
-const SwitchRoute switchRoute{C::EmergencyUnit_On, C::EmergencyUnit_GroupLevel, false, 0, 1, 3, 4};
+const SwitchRoute emergencyUnitObjectRoute{C::EmergencyUnit_On, C::EmergencyUnit_GroupLevel, false, 0, 1, 3, 4};
 
 // The setter of a last-test unit: true starts the test, false stops it.
 IStoredChannelProp::Setter testSetter(EquipmentShell &shell, int classId, int index)
@@ -40,7 +40,7 @@ QTestInfo testInfoOf(const Synchronizer::Value &value, bool allowShort)
 
 EmergencyUnitObject::EmergencyUnitObject(const Bam::Enginery *record, Providers &providers,
                                          Synchronizer::IKiroManager *manager)
-    : GLightingObject(record, providers, manager, switchRoute)
+    : GLightingObject(record, providers, manager, emergencyUnitObjectRoute)
 {
     m_chargeLevel.setClassId(C::EmergencyUnit_ChargeLevel);
     m_mode.setClassId(C::EmergencyUnit_Mode);

@@ -8,7 +8,7 @@ namespace {
 
 using C = Zenkot::ClassId;
 
-const ColourCoupleIds ids{C::RgbLight_On,
+const ColourCoupleIds rgbLightCoupleIds{C::RgbLight_On,
                           C::RgbLight_BrightnessLevel,
                           C::RgbLight_GroupLevel,
                           C::RgbLight_Color,
@@ -25,7 +25,7 @@ const ColourCoupleIds ids{C::RgbLight_On,
 
 RgbLightCouple::RgbLightCouple(const Bam::Enginery *record, Providers &providers, Synchronizer::IKiroManager *manager,
                                const QSharedPointer<HistoryCouple> &history)
-    : GColourCouple(record, providers, manager, history, ids)
+    : GColourCouple(record, providers, manager, history, rgbLightCoupleIds)
 {
     startFromDemo();
 }

@@ -8,7 +8,7 @@ namespace {
 
 using C = Zenkot::ClassId;
 
-const ColourLightIds ids{{C::RgbLight_On, C::RgbLight_GroupLevel, false, 0, 1, 5, 6},
+const ColourLightIds rgbLightObjectIds{{C::RgbLight_On, C::RgbLight_GroupLevel, false, 0, 1, 5, 6},
                          {C::RgbLight_BrightnessLevel, C::RgbLight_GroupLevel, 7, 9},
                          C::RgbLight_Color,
                          C::RgbLight_Power,
@@ -21,7 +21,7 @@ const ColourLightIds ids{{C::RgbLight_On, C::RgbLight_GroupLevel, false, 0, 1, 5
 
 RgbLightObject::RgbLightObject(const Bam::Enginery *record, Providers &providers,
                                Synchronizer::IKiroManager *manager)
-    : GColourLightObject(record, providers, manager, ids)
+    : GColourLightObject(record, providers, manager, rgbLightObjectIds)
 {
     // This kind reports wrongly typed states as warnings.
     states().setWarnOnly(true);

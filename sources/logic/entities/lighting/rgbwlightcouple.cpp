@@ -8,7 +8,7 @@ namespace {
 
 using C = Zenkot::ClassId;
 
-const ColourCoupleIds ids{C::RgbwLight_On,
+const ColourCoupleIds rgbwLightCoupleIds{C::RgbwLight_On,
                           C::RgbwLight_BrightnessLevel,
                           C::RgbwLight_GroupLevel,
                           C::RgbwLight_Color,
@@ -25,7 +25,7 @@ const ColourCoupleIds ids{C::RgbwLight_On,
 
 RgbwLightCouple::RgbwLightCouple(const Bam::Enginery *record, Providers &providers,
                                  Synchronizer::IKiroManager *manager, const QSharedPointer<HistoryCouple> &history)
-    : GColourCouple(record, providers, manager, history, ids)
+    : GColourCouple(record, providers, manager, history, rgbwLightCoupleIds)
 {
     startFromDemo();
 }

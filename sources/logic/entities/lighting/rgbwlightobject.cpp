@@ -8,7 +8,7 @@ namespace {
 
 using C = Zenkot::ClassId;
 
-const ColourLightIds ids{{C::RgbwLight_On, C::RgbwLight_GroupLevel, false, 0, 1, 7, 8},
+const ColourLightIds rgbwLightObjectIds{{C::RgbwLight_On, C::RgbwLight_GroupLevel, false, 0, 1, 7, 8},
                          {C::RgbwLight_BrightnessLevel, C::RgbwLight_GroupLevel, 3, 9},
                          C::RgbwLight_Color,
                          C::RgbwLight_Power,
@@ -21,7 +21,7 @@ const ColourLightIds ids{{C::RgbwLight_On, C::RgbwLight_GroupLevel, false, 0, 1,
 
 RgbwLightObject::RgbwLightObject(const Bam::Enginery *record, Providers &providers,
                                  Synchronizer::IKiroManager *manager)
-    : GColourLightObject(record, providers, manager, ids)
+    : GColourLightObject(record, providers, manager, rgbwLightObjectIds)
 {
     subscribeFirst();
 }

@@ -8,13 +8,13 @@ namespace {
 
 using C = Zenkot::ClassId;
 
-const SwitchRoute switchRoute{C::SwitchingLight_On, C::SwitchingLight_GroupLevel, false, 0, 1, 3, 4};
+const SwitchRoute switchingLightObjectRoute{C::SwitchingLight_On, C::SwitchingLight_GroupLevel, false, 0, 1, 3, 4};
 
 } // namespace
 
 SwitchingLightObject::SwitchingLightObject(const Bam::Enginery *record, Providers &providers,
                                            Synchronizer::IKiroManager *manager)
-    : GLightingObject(record, providers, manager, switchRoute)
+    : GLightingObject(record, providers, manager, switchingLightObjectRoute)
 {
     m_power.setClassId(C::SwitchingLight_Power);
     followValidity(m_on, 2);

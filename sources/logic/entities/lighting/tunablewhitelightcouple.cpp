@@ -9,7 +9,7 @@ namespace {
 
 using C = Zenkot::ClassId;
 
-const LevelCoupleIds ids{C::TunableWhiteLight_On, C::TunableWhiteLight_BrightnessLevel,
+const LevelCoupleIds tunableWhiteLightCoupleIds{C::TunableWhiteLight_On, C::TunableWhiteLight_BrightnessLevel,
                          C::TunableWhiteLight_GroupLevel, {0, 7}, {1, 8}, {3, 9}};
 
 } // namespace
@@ -17,7 +17,7 @@ const LevelCoupleIds ids{C::TunableWhiteLight_On, C::TunableWhiteLight_Brightnes
 TunableWhiteLightCouple::TunableWhiteLightCouple(const Bam::Enginery *record, Providers &providers,
                                                  Synchronizer::IKiroManager *manager,
                                                  const QSharedPointer<HistoryCouple> &history)
-    : GLevelCouple(record, providers, manager, history, ids)
+    : GLevelCouple(record, providers, manager, history, tunableWhiteLightCoupleIds)
 {
     const QVariant start = demoValue();
     startFrom(start.canConvert<QTWPair>() ? start.value<QTWPair>() : QTWPair());

@@ -8,14 +8,14 @@ namespace {
 
 using C = Zenkot::ClassId;
 
-const SwitchRoute switchRoute{C::TunableWhiteLight_On, C::TunableWhiteLight_GroupLevel, false, 0, 1, 7, 8};
+const SwitchRoute tunableWhiteLightObjectRoute{C::TunableWhiteLight_On, C::TunableWhiteLight_GroupLevel, false, 0, 1, 7, 8};
 const LevelRoute levelRoute{C::TunableWhiteLight_BrightnessLevel, C::TunableWhiteLight_GroupLevel, 3, 9};
 
 } // namespace
 
 TunableWhiteLightObject::TunableWhiteLightObject(const Bam::Enginery *record, Providers &providers,
                                                  Synchronizer::IKiroManager *manager)
-    : GLightingObject(record, providers, manager, switchRoute)
+    : GLightingObject(record, providers, manager, tunableWhiteLightObjectRoute)
 {
     m_level.setClassId(C::TunableWhiteLight_BrightnessLevel);
     m_temperature.setClassId(C::TunableWhiteLight_Temperature);

@@ -1,7 +1,8 @@
 // Generic engineries on both sides: the template every kind shares (units,
 // registration, title, surfaces, validity), the kinds' commands and
 // parameter gadgets, the demo couples' answers, the portal's and the
-// dashboard's links, the generics group, and a QML page reading them.
+// dashboard's links, the indicator's lists, validity and charts (history
+// answered by a small peer), the generics group, and a QML page reading them.
 #include "genericstesting.h"
 
 #include "bam/projectindex.h"
@@ -12,6 +13,10 @@
 #include "logic/entities/generics/genericcouples.h"
 #include "logic/entities/generics/genericobjects.h"
 #include "logic/entities/generics/genericsgroup.h"
+#include "logic/entities/generics/indicatorcouple.h"
+#include "logic/entities/generics/indicatorobject.h"
+#include "logic/entities/alarmsmap.h"
+#include "zenkot/alarm.h"
 #include "logic/entities/generics/locatorobjects.h"
 #include "logic/entities/kindrules.h"
 #include "synchronizer/kpzdataloader.h"
@@ -25,6 +30,7 @@
 #include "support/tempenvironment.h"
 
 #include <QDataStream>
+#include <QPointer>
 #include <QQmlComponent>
 #include <QQmlContext>
 #include <QQmlEngine>
@@ -39,6 +45,8 @@ using TestSupport::MessageCapture;
 namespace {
 
 constexpr int genericId = 239;
+// The demo's power monitor in office 101 (tools/demoproject).
+constexpr int powerMonitorId = 243;
 
 // One object or couple of a kind with its own recording session.
 template<typename Shell>
@@ -109,6 +117,89 @@ const QJsonObject twoForms{
     {"forms", QJsonArray{QJsonObject{{"name", "notice"}, {"title", "Notice"}, {"loggable", true}},
                          QJsonObject{{"name", "limit"}, {"index", 1}, {"confirmable", true}}}}};
 
+
+// An indicator of three metrics (two charted, one with a template) and two
+// alarms, one of them without index or level.
+const QJsonObject powerMonitor{
+    {"title", "Power monitor"},
+    {"metrics", QJsonArray{QJsonObject{{"name", "power"}, {"index", 0}, {"title", "Power"}, {"units", "W"},
+                                       {"color", "#ff0000"}, {"trendable", true}, {"loggable", true}},
+                           QJsonObject{{"name", "state"}, {"template", "Normal"}, {"labelable", true}},
+                           QJsonObject{{"name", "energy"}, {"index", 1}, {"trendable", true}}}},
+    {"alarms", QJsonArray{QJsonObject{{"name", "overload"}, {"index", 3}, {"title", "Overload"}, {"level", 2},
+                                      {"confirmable", true}},
+                          QJsonObject{{"name", "phaseLoss"}}}}};
+
+QJsonObject metricsOnly(const QJsonArray &metrics)
+{
+    return QJsonObject{{"metrics", metrics}};
+}
+
+// A metric item as the controller sends it, flagged invalid when asked.
+Zenkot::SynItem *metricItem(const QString &name, const QJsonValue &value, bool invalid = false)
+{
+    Zenkot::SynItem *made = valueItem<QJsonValue>(Zenkot::Action::state, genericId, C::Indicator_Metrics, value, name);
+    if (invalid)
+        made->flags |= Zenkot::ActionMode::invalid;
+    return made;
+}
+
+Zenkot::SynItem *alarmItem(const QString &name, Zenkot::AlertStatus::Enum status, bool invalid = false)
+{
+    auto *payload = new Zenkot::AlertStateData;
+    payload->value = new Zenkot::AlertStateValue;
+    payload->value->status = status;
+    Zenkot::SynItem *made = item(Zenkot::Action::state, genericId, C::Indicator_Alarms, payload, name);
+    if (invalid)
+        made->flags |= Zenkot::ActionMode::invalid;
+    return made;
+}
+
+// "name=value" per entry of a keyed list, "!" after an invalid one.
+template<typename E, typename F>
+QString entries(const QList<E> &list, F text)
+{
+    QStringList parts;
+    for (const E &entry : list)
+        parts << entry.name + text(entry) + (entry.invalid ? "!" : "");
+    return parts.join(',');
+}
+
+// The demo couple's draws for the test's lifetime.
+struct DrawScope
+{
+    explicit DrawScope(IndicatorCouple::Draw draw) { IndicatorCouple::setDraw(std::move(draw)); }
+    ~DrawScope() { IndicatorCouple::setDraw(nullptr); }
+};
+
+// Answers every history request on the indicator's chart unit as a
+// controller would: candles of one block, under the request's tag.
+class ChartPeer : public RecordingManager
+{
+public:
+    void send(const QVector<Zenkot::SynItem *> &items) override
+    {
+        QVector<Zenkot::SynItem *> kept = items;
+        RecordingManager::send(items);
+        for (Zenkot::SynItem *request : kept) {
+            const Zenkot::Address *address = request->address();
+            if (request->action != Zenkot::Action::run || !address || address->classId != C::Indicator_Charts)
+                continue;
+            answered << address->tag;
+            deliver(*this, answer(address->tag));
+        }
+    }
+    static Zenkot::SynItem *answer(const QString &tag)
+    {
+        const QJsonObject blocks{{"timeBlocks", QJsonArray{QJsonObject{
+                                                    {"time", "2024-05-14T09:00:00.000"},
+                                                    {"data", QJsonObject{{"len", 1}, {"num", 1}, {"avg", 7}}}}}}};
+        const QJsonObject candles{{"algorithm", "candles"}, {"encoding", "json"}, {"data", blocks}};
+        return valueItem<QJsonObject>(Zenkot::Action::state, genericId, C::Indicator_Charts, candles, tag);
+    }
+    QStringList answered;
+};
+
 // The embedded demo project as a session loads it: the client-side model
 // built from the archive the session received.
 struct DemoModel
@@ -131,6 +222,8 @@ struct DemoModel
                              entities = QSharedPointer<FRLEntities>::create(&session, nullptr, nullptr,
                                                                             root->projectId());
                              entities->build(*root, Bam::ProjectIndex(root, QString()));
+                             if (built)
+                                 built();
                          });
     }
     EngineryObject *object(int id) const { return entities ? entities->findEnginery(id) : nullptr; }
@@ -141,6 +234,8 @@ struct DemoModel
 
     QSharedDataPointer<Bam::Root> root;
     QSharedPointer<FRLEntities> entities;
+    // Runs once the model is built, before the first state arrives.
+    std::function<void()> built;
 };
 
 } // namespace
@@ -162,7 +257,7 @@ private slots:
     void kindsAreComplete_data()
     {
         QTest::addColumn<int>("type");
-        for (E::Enum t : {E::Dashboard, E::Portal, E::Button, E::Selector, E::Regulator, E::Editor})
+        for (E::Enum t : {E::Dashboard, E::Portal, E::Button, E::Selector, E::Indicator, E::Regulator, E::Editor})
             QTest::newRow(qPrintable(keyOf(t))) << int(t);
     }
     void kindsAreComplete()
@@ -189,6 +284,8 @@ private slots:
         QTest::newRow("Portal") << int(E::Portal) << 2 << QVector<int>{3, 4} << false;
         QTest::newRow("Button") << int(E::Button) << 3 << QVector<int>{3} << false;
         QTest::newRow("Selector") << int(E::Selector) << 4 << QVector<int>{3} << false;
+        // The indicator's chart unit (5) is the object's alone: indicatorCharts.
+        QTest::newRow("Indicator") << int(E::Indicator) << 5 << QVector<int>{3, 4} << true;
         QTest::newRow("Regulator") << int(E::Regulator) << 6 << QVector<int>{3} << false;
         QTest::newRow("Editor") << int(E::Editor) << 7 << QVector<int>{3} << true;
     }
@@ -634,6 +731,235 @@ private slots:
         QVERIFY(couple.stateItems().isEmpty() && couple.stateVariables().isEmpty());
     }
 
+    // The project's metrics and alarms as gadgets, and one chart manager per
+    // charted metric, in list order.
+    void indicatorParameters()
+    {
+        Object object(E::Indicator, powerMonitor);
+        auto *indicator = object.as<IndicatorObject>();
+        QVERIFY(indicator);
+        const std::vector<MetricParams> metrics = indicator->metricsParams();
+        QCOMPARE(metrics.size(), size_t(3));
+        QCOMPARE(metrics[0].name, QStringLiteral("power"));
+        QCOMPARE(metrics[0].index, qlonglong(0));
+        QCOMPARE(metrics[0].title, QStringLiteral("Power"));
+        QCOMPARE(metrics[0].units, QStringLiteral("W"));
+        QCOMPARE(metrics[0].color, QColor(Qt::red));
+        QVERIFY(metrics[0].trendable && metrics[0].loggable && !metrics[0].labelable);
+        QCOMPARE(metrics[1].index, qlonglong(4294967295LL));
+        QCOMPARE(metrics[1].valueTemplate, QStringLiteral("Normal"));
+        QVERIFY(!metrics[1].color.isValid());
+        QVERIFY(!metrics[1].trendable && metrics[1].labelable);
+
+        const std::vector<AlarmParams> alarms = indicator->alarmsParams();
+        QCOMPARE(alarms.size(), size_t(2));
+        QCOMPARE(alarms[0].level, 2u);
+        QCOMPARE(alarms[0].index, qlonglong(3));
+        QVERIFY(alarms[0].confirmable);
+        QCOMPARE(alarms[1].index, qlonglong(4294967295LL));
+        QCOMPARE(alarms[1].level, 0u);
+        QVERIFY(!alarms[1].confirmable && !alarms[1].labelable);
+
+        const std::vector<MetricsAssistantMgr *> managers = indicator->assistantMgrs();
+        QCOMPARE(managers.size(), size_t(2));
+        QCOMPARE(managers[0]->getTag(), QStringLiteral("power"));
+        QCOMPARE(managers[1]->getTag(), QStringLiteral("energy"));
+        QCOMPARE(managers[0]->parent(), indicator);
+        QVERIFY(indicator->qt_metacast("Zenkot::JIFRLGenericIndicator"));
+        QCOMPARE(object.reader(C::Indicator_Charts), static_cast<Zenkot::JIItemReader *>(indicator->chartStorage()));
+
+        // Managers go with their indicator; a bare indicator has nothing.
+        QPointer<MetricsAssistantMgr> first = managers[0];
+        object.shell.reset();
+        QVERIFY(!first);
+        Object bare(E::Indicator);
+        auto *none = bare.as<IndicatorObject>();
+        QVERIFY(none->metricsParams().empty() && none->alarmsParams().empty() && none->assistantMgrs().empty());
+    }
+
+    // Valid until an entry is invalid; entries keyed by name, in name order,
+    // the later value of a name replacing the earlier.
+    void indicatorValidity_data()
+    {
+        QTest::addColumn<QStringList>("steps"); // m|a name value [!]
+        QTest::addColumn<bool>("valid");
+        QTest::addColumn<QString>("metrics");
+        QTest::addColumn<QString>("alarms");
+        QTest::newRow("nothing yet") << QStringList() << true << QString() << QString();
+        QTest::newRow("invalid metric") << QStringList{"m power 5 !"} << false << "power=5!" << QString();
+        QTest::newRow("valid again") << QStringList{"m power 5 !", "m power 6"} << true << "power=6" << QString();
+        QTest::newRow("other name stays invalid")
+            << QStringList{"m power 5 !", "m energy 6"} << false << "energy=6,power=5!" << QString();
+        QTest::newRow("later wins") << QStringList{"m power 1", "m power 2"} << true << "power=2" << QString();
+        QTest::newRow("ordered by name") << QStringList{"m zeta 1", "m alpha \"on\"", "m mid 3"} << true
+                                         << "alpha=\"on\",mid=3,zeta=1" << QString();
+        QTest::newRow("invalid alarm") << QStringList{"m power 1", "a overload Alarmed !"} << false << "power=1"
+                                       << "overload=Alarmed!";
+        QTest::newRow("alarm valid again")
+            << QStringList{"a overload Alarmed !", "a phaseLoss Normal", "a overload Accepted"} << true
+            << QString() << "overload=Accepted,phaseLoss=Normal";
+        QTest::newRow("metric and alarm apart")
+            << QStringList{"a overload Alarmed !", "m power 5 !", "a overload Normal"} << false << "power=5!"
+            << "overload=Normal";
+    }
+    void indicatorValidity()
+    {
+        QFETCH(QStringList, steps);
+        QFETCH(bool, valid);
+        QFETCH(QString, metrics);
+        QFETCH(QString, alarms);
+        Object object(E::Indicator, powerMonitor);
+        auto *indicator = object.as<IndicatorObject>();
+        for (const QString &step : qAsConst(steps)) {
+            const QStringList part = step.split(' ');
+            const bool invalid = part.size() > 3;
+            if (part[0] == "m") {
+                const QJsonValue value = QJsonDocument::fromJson(("[" + part[2] + "]").toUtf8()).array().at(0);
+                deliver(object.manager, metricItem(part[1], value, invalid));
+            } else {
+                const auto status = Zenkot::AlertStatus::Enum(
+                    QMetaEnum::fromType<Zenkot::AlertStatus::Enum>().keyToValue(qPrintable(part[2])));
+                deliver(object.manager, alarmItem(part[1], status, invalid));
+            }
+        }
+        QCOMPARE(indicator->isValid(), valid);
+        const auto metricList = indicator->metrics()->stored().value;
+        QCOMPARE(entries(metricList, [](const Zenkot::NamedValue &e) { return "=" + compact(e.value); }), metrics);
+        const auto alarmList = indicator->alarms()->stored().value;
+        QCOMPARE(entries(alarmList,
+                         [](const Zenkot::NamedAlert &e) { return "=" + e.object.value("status").toString(); }),
+                 alarms);
+        QCOMPARE(indicator->metrics()->value().value<QList<Zenkot::NamedValue>>().size(), metricList.size());
+    }
+
+    // A numeric metric reaches the chart of its name once one is open;
+    // history goes out tagged and the answers of that tag come back to it.
+    void indicatorCharts()
+    {
+        ChartPeer peer;
+        auto record = genericRecord(genericId, E::Indicator, powerMonitor);
+        IndicatorObject indicator(record.data(), {}, &peer);
+        MetricsAssistantMgr *power = indicator.assistantMgrs()[0];
+
+        deliver(peer, metricItem("power", 10));
+        QObject requester;
+        QPointer<ChartAssistant> chart = power->assistant(&requester);
+        QVERIFY(chart);
+        QCOMPARE(power->assistant(&requester), chart.data());
+        QCOMPARE(chart->parent(), &requester);
+        QCOMPARE(chart->tag(), QStringLiteral("power"));
+        QCOMPARE(chart->unitClass(), int(C::Indicator_Charts));
+        ChartDSrcReader *source = chart->chartDS();
+        QVERIFY(qobject_cast<DoubleDS *>(source));
+        QCOMPARE(source->dataType(), ChartDSrcReader::DOUBLE);
+        QCOMPARE(source->dataPrec(), 2);
+        QCOMPARE(source->dataUnits(), QString());
+        QVERIFY(chart->rawDBDS());
+
+        QSignalSpy current(source->proxy(), &System::JsonChartProxy::updateCurrent);
+        deliver(peer, metricItem("power", 11.5));
+        QCOMPARE(source->current().value, 11.5);
+        QVERIFY(source->current().isValid());
+        deliver(peer, metricItem("power", "high"));
+        deliver(peer, metricItem("energy", 3));
+        deliver(peer, metricItem("state", 4));
+        QCOMPARE(current.size(), 1);
+        deliver(peer, metricItem("power", 12, true));
+        QCOMPARE(current.size(), 2);
+        QCOMPARE(source->current().value, 12.0);
+        QVERIFY(!source->current().isValid());
+        // A string is listed, never charted.
+        QCOMPARE(entries(indicator.metrics()->stored().value,
+                         [](const Zenkot::NamedValue &e) { return "=" + compact(e.value); }),
+                 QStringLiteral("energy=3,power=12!,state=4"));
+
+        // History: a run item on the chart unit under the metric's name, the
+        // peer's answer back to this chart only.
+        QSignalSpy history(source->proxy(), &System::JsonChartProxy::updateHistory);
+        peer.clear();
+        Bam::ChartRequest request;
+        request.startTime = QDateTime(QDate(2024, 5, 14), QTime(8, 0));
+        request.endTime = QDateTime(QDate(2024, 5, 14), QTime(12, 0));
+        chart->requestChart(request);
+        QCOMPARE(peer.sent.size(), 1);
+        QCOMPARE(peer.sent[0]->action, Zenkot::Action::run);
+        QCOMPARE(peer.sent[0]->address()->id, genericId);
+        QCOMPARE(peer.sent[0]->address()->classId, int(C::Indicator_Charts));
+        QCOMPARE(peer.answered, QStringList{"power"});
+        QCOMPARE(history.size(), 1);
+        deliver(peer, ChartPeer::answer("energy"));
+        deliver(peer, ChartPeer::answer("unknown"));
+        QCOMPARE(history.size(), 1);
+
+        // The requester owns the chart; the metric is charted no more.
+        delete chart.data();
+        QVERIFY(!indicator.chartStorage()->find("power"));
+        QObject other;
+        QVERIFY(indicator.assistantMgrs()[1]->assistant(&other));
+        QCOMPARE(indicator.chartStorage()->find("energy")->tag(), QStringLiteral("energy"));
+    }
+
+    // The demo couple: each metric once in the initial state, its template
+    // as text or a pick of three values; silent otherwise.
+    void indicatorCouple_data()
+    {
+        QTest::addColumn<QJsonArray>("metrics");
+        QTest::addColumn<int>("draw");
+        QTest::addColumn<QStringList>("items");
+        const QJsonObject power{{"name", "power"}};
+        QTest::newRow("no metrics") << QJsonArray() << 0 << QStringList();
+        QTest::newRow("42") << QJsonArray{power} << 0 << QStringList{"state 1120503/power 42"};
+        QTest::newRow("3.14") << QJsonArray{power} << 4 << QStringList{"state 1120503/power 3.14"};
+        QTest::newRow("String") << QJsonArray{power} << 32765 << QStringList{"state 1120503/power \"String\""};
+        QTest::newRow("numeric template")
+            << QJsonArray{QJsonObject{{"name", "count"}, {"template", "17"}}} << 0
+            << QStringList{"state 1120503/count \"17\""};
+        QTest::newRow("empty template") << QJsonArray{QJsonObject{{"name", "note"}, {"template", ""}}} << 0
+                                        << QStringList{"state 1120503/note \"\""};
+        QTest::newRow("three in list order")
+            << powerMonitor.value("metrics").toArray() << 1
+            << QStringList{"state 1120503/power 3.14", "state 1120503/state \"Normal\"",
+                           "state 1120503/energy 3.14"};
+    }
+    void indicatorCouple()
+    {
+        QFETCH(QJsonArray, metrics);
+        QFETCH(int, draw);
+        QFETCH(QStringList, items);
+        DrawScope scope([draw] { return draw; });
+        Couple couple(E::Indicator, metricsOnly(metrics));
+        QCOMPARE(snapshot(couple.shell.data()), items);
+    }
+
+    // Without a template only the three picks occur; set and reset of the
+    // lists go unanswered and change nothing; the title answers empty.
+    void indicatorCoupleAnswers()
+    {
+        Couple couple(E::Indicator, powerMonitor);
+        auto *indicator = couple.as<IndicatorCouple>();
+        QSet<QString> seen;
+        for (int i = 0; i < 60; ++i) {
+            const QStringList power = snapshot(indicator).filter("/power ");
+            seen.unite(QSet<QString>(power.begin(), power.end()));
+        }
+        QCOMPARE(seen, (QSet<QString>{"state 1120503/power 42", "state 1120503/power 3.14",
+                                       "state 1120503/power \"String\""}));
+
+        MessageCapture messages;
+        for (int classId : {int(C::Indicator_Metrics), int(C::Indicator_Alarms)}) {
+            QCOMPARE(couple.answer(valueItem<QJsonValue>(Zenkot::Action::set, genericId, classId, QJsonValue(1),
+                                                         QStringLiteral("power"))),
+                     QStringList());
+            QCOMPARE(couple.answer(item(Zenkot::Action::reset, genericId, classId)), QStringList());
+        }
+        QVERIFY(indicator->metrics().isNull() && indicator->alarms().isNull());
+        QCOMPARE(couple.answer(item(Zenkot::Action::get, genericId, C::Indicator_Title)),
+                 (QStringList{"state 1120501 \"\"", "ack 1120501"}));
+        QCOMPARE(couple.answer(item(Zenkot::Action::get, genericId, C::Indicator_Metrics)), QStringList());
+        DrawScope scope([] { return 2; });
+        QCOMPARE(snapshot(indicator).size(), 3);
+    }
+
     // The demo's generic engineries through the session and the gateway
     // service: the couples' snapshot makes the commanded kinds valid, and
     // the coffee machine switched on comes back on.
@@ -644,6 +970,15 @@ private slots:
         Synchronizer::SessionOptions::setProvider([] { return Synchronizer::SessionOptions(); });
         Synchronizer::LKiroSession session;
         DemoModel model(session);
+        // The power monitor's metrics without a template draw 42; its power
+        // chart is open before they arrive.
+        DrawScope draws([] { return 0; });
+        QObject chartPage;
+        QPointer<ChartAssistant> powerChart;
+        model.built = [&] {
+            if (auto *monitor = dynamic_cast<IndicatorObject *>(model.object(powerMonitorId)))
+                powerChart = monitor->assistantMgrs().at(0)->assistant(&chartPage);
+        };
         QByteArray path;
         {
             QDataStream stream(&path, QIODevice::WriteOnly);
@@ -656,6 +991,23 @@ private slots:
             QTRY_VERIFY2_WITH_TIMEOUT(model.object(id) && model.object(id)->isValid(), qPrintable(QString::number(id)),
                                       20000);
         QVERIFY(model.object(242)->isValid());
+
+        auto *monitor = dynamic_cast<IndicatorObject *>(model.object(powerMonitorId));
+        QVERIFY(monitor && powerChart);
+        QTRY_COMPARE_WITH_TIMEOUT(monitor->metrics()->stored().value.size(), 3, 20000);
+        QCOMPARE(entries(monitor->metrics()->stored().value,
+                         [](const Zenkot::NamedValue &e) { return "=" + compact(e.value); }),
+                 QStringLiteral("energy=42,power=42,state=\"Normal\""));
+        QVERIFY(monitor->isValid());
+        QVERIFY(monitor->alarms()->stored().value.isEmpty());
+        QCOMPARE(powerChart->chartDS()->current().value, 42.0);
+        QStringList rows;
+        for (const AlarmsMapRow *row : model.entities->alarmsMap()->rows()) {
+            if (row->engineryId() == powerMonitorId)
+                rows << row->messageId() + ":" + row->unit();
+        }
+        QCOMPARE(rows, (QStringList{"Indicator_Alarms/overload:Overload", "Indicator_Alarms/phaseLoss:Phase loss",
+                                    "Indicator_Alarms/lowVoltage:Low voltage"}));
         QCOMPARE(model.channel(240, "mode")->value().toString(), QStringLiteral("work"));
         QCOMPARE(dynamic_cast<PortalObject *>(model.object(220))->locationID()->value().toInt(), 511);
         QCOMPARE(model.channel(244, "url")->value().toUrl(), QUrl(QStringLiteral("mnemo:coffee.html")));
@@ -690,7 +1042,12 @@ private slots:
         deliver(editor.manager, valueItem<QJsonValue>(Zenkot::Action::state, genericId, C::Editor_Forms,
                                                       QJsonValue(QStringLiteral("<b>plain</b>")),
                                                       QStringLiteral("notice")));
+        Object indicator(E::Indicator, powerMonitor);
+        deliver(indicator.manager, metricItem("power", 5));
+        deliver(indicator.manager, metricItem("state", "<b>plain</b>"));
+        deliver(indicator.manager, alarmItem("overload", Zenkot::AlertStatus::Alarmed));
         QQmlEngine engine;
+        engine.rootContext()->setContextProperty("indicator", indicator.shell.data());
         engine.rootContext()->setContextProperty("button", button.shell.data());
         engine.rootContext()->setContextProperty("selector", selector.shell.data());
         engine.rootContext()->setContextProperty("editor", editor.shell.data());
@@ -715,6 +1072,20 @@ private slots:
                 property int precision: regulator.params.precision
 
                 property bool maxGiven: !isNaN(regulator.params.max)
+                function walk(list, text) {
+                    var parts = []
+                    for (var i = 0; i < list.length; ++i)
+                        parts.push(text(list[i]))
+                    return parts.join(",")
+                }
+                property string metricsParams: walk(indicator.metricsParams, function(m) {
+                    return m.name + ":" + m.index + ":" + m.valueTemplate })
+                property string alarmsParams: walk(indicator.alarmsParams, function(a) {
+                    return a.name + ":" + a.level })
+                property string tags: walk(indicator.assistantMgrs, function(m) { return m.getTag() })
+                property string metrics: walk(indicator.metrics.value, function(v) { return v.name + "=" + v.value })
+                property string alarms: walk(indicator.alarms.value, function(a) {
+                    return a.name + "=" + a.object.status })
                 Component.onCompleted: {
                     button.on.value = true
                     editor.write("notice", { "cups": 2 })
@@ -733,6 +1104,12 @@ private slots:
         QCOMPARE(page->property("form").toString(), QStringLiteral("notice=<b>plain</b>"));
         QCOMPARE(page->property("precision").toInt(), 1);
         QCOMPARE(page->property("maxGiven").toBool(), false);
+        QCOMPARE(page->property("metricsParams").toString(),
+                 QStringLiteral("power:0:,state:4294967295:Normal,energy:1:"));
+        QCOMPARE(page->property("alarmsParams").toString(), QStringLiteral("overload:2,phaseLoss:0"));
+        QCOMPARE(page->property("tags").toString(), QStringLiteral("power,energy"));
+        QCOMPARE(page->property("metrics").toString(), QStringLiteral("power=5,state=<b>plain</b>"));
+        QCOMPARE(page->property("alarms").toString(), QStringLiteral("overload=Alarmed"));
         QCOMPARE(traffic(button.manager), QStringList{"set 1120303 true"});
         QCOMPARE(traffic(editor.manager), QStringList{"set 1120703/notice {\"cups\":2}"});
         QVERIFY(button.shell->qt_metacast("Zenkot::JIFRLOn"));
@@ -740,7 +1117,8 @@ private slots:
 
         for (const char *element : {"ButtonObject", "SelectorObject", "EditorObject", "RegulatorObject",
                                     "DashboardObject", "ButtonParams", "ModeParams", "FormsParams",
-                                    "RegulatorParams"}) {
+                                    "RegulatorParams", "IndicatorObject", "MetricParams", "AlarmParams",
+                                    "MetricsAssistantMgr"}) {
             QQmlComponent made(&engine);
             made.setData(QStringLiteral("import Ferlo 1.0\n%1 {}").arg(QLatin1String(element)).toUtf8(), QUrl());
             QScopedPointer<QObject> created(made.create());

@@ -174,41 +174,52 @@ private slots:
         MonotonicClock::setInstance(nullptr);
     }
 
-    // Every kind of the family has its object and its couple.
+    // Every kind of the family has its object and, where the gateway plays
+    // it, its couple (KNX lives on the client only; the Vantoro tunable
+    // white has neither).
     void kindsAreComplete_data()
     {
+        using M = Bam::ManagerType;
+        using S = Bam::ServerType;
+        QTest::addColumn<QString>("section");
         QTest::addColumn<int>("type");
+        QTest::addColumn<bool>("object");
+        QTest::addColumn<bool>("couple");
         for (P::Enum type : {P::DaliDimmer, P::DaliRelay, P::DaliTunableWhite, P::DaliRgbwaf, P::DaliEmergency,
                              P::OstrelDaliDimmer, P::OstrelDaliRelay, P::OstrelDaliTunableWhite, P::DaliLightSensor,
                              P::OstrelDaliLightSensor, P::DaliPresenceSensor, P::OstrelDaliPresenceSensor,
                              P::DaliPushButton, P::VantoroDimmer, P::VantoroRelay, P::VantoroCombiLight,
-                             P::VantoroCombiPresence, P::OstrelDaliCombiLight, P::OstrelDaliCombiPresence})
-            QTest::newRow(qPrintable(keyOf(type))) << int(type);
+                             P::VantoroCombiPresence, P::OstrelDaliCombiLight, P::OstrelDaliCombiPresence,
+                             P::ObrikDimmer})
+            QTest::newRow(qPrintable(keyOf(type))) << "provider" << int(type) << true << true;
+        for (P::Enum type : {P::KnxDimmer, P::KnxRelay, P::KnxMotor, P::KnxTemperatureSensor})
+            QTest::newRow(qPrintable(keyOf(type))) << "provider" << int(type) << true << false;
+        QTest::newRow("VantoroTunableWhite") << "provider" << int(P::VantoroTunableWhite) << false << false;
+        for (M::Enum type : {M::Dali, M::Vantoro, M::OstrelDali, M::Obrik})
+            QTest::newRow(qPrintable(keyOf(type))) << "manager" << int(type) << true << true;
+        QTest::newRow("Knx") << "manager" << int(M::Knx) << true << false;
+        for (S::Enum type : {S::Nesk, S::Tolvex})
+            QTest::newRow(qPrintable(keyOf(type))) << "server" << int(type) << true << true;
     }
     void kindsAreComplete()
     {
+        QFETCH(QString, section);
         QFETCH(int, type);
-        const KindRule object = providerRule(P::Enum(type));
-        const KindRule couple = providerCoupleRule(P::Enum(type));
-        QVERIFY(object.action == KindRule::Build && EntityCreators::global().has(object.className));
-        QVERIFY(couple.action == KindRule::Build && CoupleCreators::global().providers.contains(couple.className));
-    }
-
-    // Every DALI line has its object and couple; the Vantoro tunable white
-    // has neither.
-    void linesAreComplete()
-    {
-        using M = Bam::ManagerType;
-        for (M::Enum type : {M::Dali, M::Vantoro, M::OstrelDali}) {
-            const KindRule object = managerRule(type, EntityOptions::current());
-            const KindRule couple = managerCoupleRule(type);
-            QVERIFY2(object.action == KindRule::Build && EntityCreators::global().managers.contains(object.className),
-                     qPrintable(keyOf(type)));
-            QVERIFY2(couple.action == KindRule::Build && CoupleCreators::global().managers.contains(couple.className),
-                     qPrintable(keyOf(type)));
+        QFETCH(bool, object);
+        QFETCH(bool, couple);
+        KindRule client, gateway;
+        if (section == "server") {
+            client = serverRule(Bam::ServerType::Enum(type));
+            gateway = serverCoupleRule(Bam::ServerType::Enum(type));
+        } else if (section == "manager") {
+            client = managerRule(Bam::ManagerType::Enum(type), EntityOptions::current());
+            gateway = managerCoupleRule(Bam::ManagerType::Enum(type));
+        } else {
+            client = providerRule(P::Enum(type));
+            gateway = providerCoupleRule(P::Enum(type));
         }
-        QVERIFY(!EntityCreators::global().has(providerRule(P::VantoroTunableWhite).className));
-        QVERIFY(!CoupleCreators::global().has(providerCoupleRule(P::VantoroTunableWhite).className));
+        QCOMPARE(client.action == KindRule::Build && EntityCreators::global().has(client.className), object);
+        QCOMPARE(gateway.action == KindRule::Build && CoupleCreators::global().has(gateway.className), couple);
     }
 
     // Class ids by provider type on both sides: the device's, a sample of

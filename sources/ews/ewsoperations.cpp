@@ -1,0 +1,277 @@
+#include "ews/ewsoperations.h"
+
+#include "bam/requests/blockingrequests.h"
+#include "ews/ewsanswer.h"
+
+#include <QDebug>
+#include <QHostAddress>
+#include <QMutex>
+#include <QNetworkReply>
+#include <QSet>
+
+namespace Quor::Ferlo::EWS {
+
+const QString servicePath = QStringLiteral("/EWS/Exchange.asmx");
+
+namespace {
+
+QJsonObject emptyAnswer()
+{
+    return QJsonObject{{QStringLiteral("Items"), QJsonArray()}};
+}
+
+void setError(int *error, int code)
+{
+    if (error)
+        *error = code;
+}
+
+bool isLoopback(const QString &host)
+{
+    if (host.compare(QLatin1String("localhost"), Qt::CaseInsensitive) == 0)
+        return true;
+    QHostAddress address;
+    return address.setAddress(host) && address.isLoopback();
+}
+
+// Credentials in clear to another machine: said once per service.
+void warnPlainText(const QUrl &endpoint)
+{
+    if (endpoint.scheme() != QLatin1String("http") || isLoopback(endpoint.host()))
+        return;
+    static QMutex mutex;
+    static QSet<QString> warned;
+    const QString service = endpoint.authority();
+    QMutexLocker lock(&mutex);
+    if (warned.contains(service))
+        return;
+    warned.insert(service);
+    qWarning().noquote() << QStringLiteral("Exchange service %1: credentials are sent without encryption (http)")
+                                .arg(service);
+}
+
+// How an answer whose every response message is an error counts.
+enum class ErrorAnswers {
+    Fail, // empty "Items" and ProtocolFailure
+    Keep, // what the reader made of it (empty "Items"), code 0: "unknown" is an answer here
+};
+
+// Posts the request; true when the transfer succeeded, with the answer's bytes.
+bool transfer(const char *operation, const Service &service, const SoapEnvelope &envelope, int *error,
+              QByteArray *answer)
+{
+    QUrl url = service.endpoint;
+    url.setUserInfo(QString()); // credentials never travel in the URL
+    warnPlainText(url);
+    const Bam::HttpCredentials credentials{service.user, service.password};
+    const bool withCredentials = !service.user.isEmpty() || !service.password.isEmpty();
+    int code = -1;
+    const std::unique_ptr<QByteArray> reply =
+        Bam::blockingHttpRequest(url, serialise(envelope), contentType, nullptr, &code,
+                                 service.tlsPolicy ? &*service.tlsPolicy : nullptr,
+                                 withCredentials ? &credentials : nullptr, maxAnswerBytes);
+    setError(error, code);
+    // A transfer broken off by the client (an answer too long to take) says why.
+    if (code == QNetworkReply::ProtocolFailure && reply)
+        qWarning().noquote() << QStringLiteral("Exchange %1: %2").arg(QLatin1String(operation), QString::fromUtf8(*reply));
+    if (code != 0)
+        return false;
+    *answer = reply ? *reply : QByteArray();
+    return true;
+}
+
+QJsonObject read(const char *operation, const QByteArray &answer, int *error, ErrorAnswers errorAnswers)
+{
+    QString failure;
+    QList<ResponseStatus> statuses;
+    const QJsonObject result = readAnswer(answer, &failure, &statuses);
+    if (!failure.isEmpty()) {
+        qWarning().noquote() << QStringLiteral("Exchange %1: unreadable answer: %2").arg(QLatin1String(operation), failure);
+        setError(error, QNetworkReply::ProtocolFailure);
+        return emptyAnswer();
+    }
+    if (statuses.isEmpty())
+        return result;
+    QStringList codes;
+    for (const ResponseStatus &status : statuses) {
+        if (status.responseClass != ResponseClass::Error)
+            return result;
+        codes << status.responseCode;
+    }
+    if (errorAnswers == ErrorAnswers::Keep)
+        return result;
+    qWarning().noquote() << QStringLiteral("Exchange %1: the server refused: %2")
+                                .arg(QLatin1String(operation), codes.join(QStringLiteral(", ")));
+    setError(error, QNetworkReply::ProtocolFailure);
+    return emptyAnswer();
+}
+
+QJsonObject call(const char *operation, const Service &service, const SoapEnvelope &envelope, int *error,
+                 ErrorAnswers errorAnswers = ErrorAnswers::Fail)
+{
+    QByteArray answer;
+    if (!transfer(operation, service, envelope, error, &answer))
+        return emptyAnswer();
+    return read(operation, answer, error, errorAnswers);
+}
+
+MessageDisposition::Enum disposition(bool saveOnly)
+{
+    return saveOnly ? MessageDisposition::SaveOnly : MessageDisposition::SendAndSaveCopy;
+}
+
+} // namespace
+
+QUrl serviceUrl(const QString &host)
+{
+    QUrl url(servicePath, QUrl::TolerantMode);
+    url.setScheme(QStringLiteral("https"));
+    url.setAuthority(host.trimmed(), QUrl::TolerantMode);
+    url.setUserInfo(QString());
+    return url;
+}
+
+QJsonObject checkAccount(const Service &service, const QString &mailbox, int *error)
+{
+    return call("checkAccount", service, getPasswordExpirationDateRequest(mailbox), error, ErrorAnswers::Keep);
+}
+
+QJsonObject resolveNames(const Service &service, const QString &entry, int *error)
+{
+    return call("resolveNames", service, resolveNamesRequest(entry, true, BaseShapeContent::IdOnly), error,
+                ErrorAnswers::Keep);
+}
+
+QJsonObject expandDL(const Service &service, const QString &address, int *error)
+{
+    return call("expandDL", service, expandDLRequest(address), error);
+}
+
+QJsonObject findItemsByUid(const Service &service, const QJsonArray &parentFolderIds, const QSet<QString> &uids,
+                           const QString &impersonation, int *error)
+{
+    if (parentFolderIds.isEmpty())
+        return emptyAnswer();
+    return call("findItemsByUid", service, findItemByUidRequest(parentFolderIds, uids, impersonation), error);
+}
+
+QJsonObject findItemsInPeriod(const Service &service, const QJsonArray &parentFolderIds,
+                              const QSet<QString> &locations, const QDateTime &start, const QDateTime &end,
+                              quint16 timeZoneIndex, const QString &impersonation, int *error)
+{
+    if (parentFolderIds.isEmpty())
+        return emptyAnswer();
+    return call("findItemsInPeriod", service,
+                findItemInPeriodRequest(parentFolderIds, start, end, locations, timeZoneIndex, impersonation), error);
+}
+
+QJsonObject getItems(const Service &service, const QJsonArray &itemIds, const QString &impersonation,
+                     bool withAttendees, int *error)
+{
+    if (itemIds.isEmpty())
+        return emptyAnswer();
+    int code = -1;
+    QJsonObject first = call("getItems", service, getItemRequest(itemIds, false, impersonation), &code);
+    if (code == 0) {
+        const int selection = withAttendees ? 2 : 0;
+        const QJsonObject second =
+            call("getItems", service, getItemAttendeesRequest(itemIds, selection, impersonation), &code);
+        if (code == 0)
+            mergeItemFields(first, second.value(QStringLiteral("Items")).toArray(), selection);
+    }
+    setError(error, code);
+    return code == 0 ? first : emptyAnswer();
+}
+
+QJsonObject getItemAttendees(const Service &service, const QJsonArray &itemIds, const QString &impersonation,
+                             int *error)
+{
+    if (itemIds.isEmpty())
+        return emptyAnswer();
+    return call("getItemAttendees", service, getItemAttendeesRequest(itemIds, 1, impersonation), error);
+}
+
+QJsonObject getUserPhoto(const Service &service, const QString &email, const QString &impersonation, int *error)
+{
+    return call("getUserPhoto", service, getUserPhotoRequest(email, SizeRequested::HR48x48, impersonation), error);
+}
+
+QJsonObject createMeeting(const Service &service, const QDateTime &start, const QDateTime &end,
+                          const QString &subject, const QString &body, const QStringList &requiredAttendees,
+                          const QStringList &optionalAttendees, const MeetingLocation &location,
+                          bool saveInRoomCalendar, bool roomAsResource, const QString &culture,
+                          quint16 timeZoneIndex, const QString &impersonation, int *error)
+{
+    return call("createMeeting", service,
+                createMeetingRequest(location, start, end, subject, body, requiredAttendees, optionalAttendees,
+                                     SendInvitationsMode::SendToAllAndSaveCopy, saveInRoomCalendar, roomAsResource,
+                                     culture, timeZoneIndex, impersonation),
+                error);
+}
+
+QJsonObject updateItemPeriods(const Service &service, const QJsonArray &itemIds, const QList<Period> &periods,
+                              quint16 timeZoneIndex, const QString &impersonation, int *error)
+{
+    if (itemIds.isEmpty())
+        return emptyAnswer();
+    return call("updateItemPeriods", service,
+                updateItemPeriodsRequest(itemIds, periods, MessageDisposition::SendAndSaveCopy,
+                                         ConflictResolutionMode::AlwaysOverwrite,
+                                         SendInvitationsOrCancellationsMode::SendToAllAndSaveCopy, timeZoneIndex,
+                                         impersonation),
+                error);
+}
+
+QJsonObject acceptItems(const Service &service, const QJsonArray &itemIds, bool saveOnly, quint16 timeZoneIndex,
+                        const QString &impersonation, int *error)
+{
+    if (itemIds.isEmpty())
+        return emptyAnswer();
+    return call("acceptItems", service,
+                acceptItemRequest(itemIds, disposition(saveOnly), QString(), timeZoneIndex, impersonation), error);
+}
+
+QJsonObject declineItems(const Service &service, const QJsonArray &itemIds, bool saveOnly, quint16 timeZoneIndex,
+                         const QString &impersonation, int *error)
+{
+    if (itemIds.isEmpty())
+        return emptyAnswer();
+    return call("declineItems", service,
+                declineItemRequest(itemIds, disposition(saveOnly), QString(), timeZoneIndex, impersonation), error);
+}
+
+QJsonObject cancelCalendarItems(const Service &service, const QJsonArray &itemIds, bool saveOnly,
+                                quint16 timeZoneIndex, const QString &impersonation, int *error)
+{
+    if (itemIds.isEmpty())
+        return emptyAnswer();
+    return call("cancelCalendarItems", service,
+                cancelCalendarItemRequest(itemIds, disposition(saveOnly), QString(), timeZoneIndex, impersonation),
+                error);
+}
+
+QJsonObject deleteItems(const Service &service, const QJsonArray &itemIds, bool hardDelete, quint16 timeZoneIndex,
+                        const QString &impersonation, int *error)
+{
+    if (itemIds.isEmpty())
+        return emptyAnswer();
+    return call("deleteItems", service,
+                deleteItemRequest(itemIds, SendCancellationsMode::SendToNone,
+                                  hardDelete ? DeleteType::HardDelete : DeleteType::MoveToDeletedItems, timeZoneIndex,
+                                  impersonation),
+                error);
+}
+
+QJsonObject findPeople(const Service &service, const QString &query, const QString &impersonation, int *error)
+{
+    return call("findPeople", service, findPeopleRequest({DefFolderId::directory}, query, impersonation), error);
+}
+
+QJsonObject getCalendarFolders(const Service &service, const QSet<QString> &mailboxes, const QString &impersonation,
+                               int *error)
+{
+    return call("getCalendarFolders", service,
+                getFolderRequest({DefFolderId::calendar}, mailboxes, false, false, impersonation), error);
+}
+
+} // namespace Quor::Ferlo::EWS

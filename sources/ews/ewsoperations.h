@@ -1,0 +1,88 @@
+#pragma once
+
+#include "ews/ewsrequests.h"
+#include "mqtt/tlspolicy.h"
+
+#include <QJsonArray>
+#include <QJsonObject>
+#include <QSet>
+#include <QString>
+#include <QStringList>
+#include <QUrl>
+
+#include <optional>
+
+// The Exchange operations: each builds its request, posts it to the
+// account's endpoint, waits for the answer in a local event loop and returns
+// it as {"Items": [...]}, with the transfer's network error code
+// (QNetworkReply::NetworkError, 0 for success) in *error.
+//
+// The caller's thread keeps delivering its events while a call waits, so a
+// further operation may run nested inside it; the calls share no state.
+// Callers preset *error (to -1): an operation whose first id list is empty
+// sends nothing, returns empty "Items" and leaves *error as it was.
+//
+// A failed transfer returns empty "Items" and its code. An answer the reader
+// cannot parse, one whose every response message is an error, and a reply
+// larger than maxAnswerBytes return empty "Items" with ProtocolFailure (399),
+// logged with the operation's name. Nothing is thrown; no URL, credential or
+// document is logged.
+namespace Quor::Ferlo::EWS {
+
+// The path of the service on an Exchange host.
+extern const QString servicePath;
+// The largest answer read; a longer one fails as ProtocolFailure.
+constexpr qint64 maxAnswerBytes = 32 * 1024 * 1024;
+
+// Where and as whom the operations talk: the endpoint carries no user
+// information (user and password answer the server's challenge instead);
+// without a TLS policy the one of the settings file applies.
+struct Service
+{
+    QUrl endpoint;
+    QString user;
+    QString password;
+    std::optional<Synchronizer::TlsPolicy> tlsPolicy;
+};
+
+// "https://host/EWS/Exchange.asmx" for an account's host, which may carry a
+// port ("name:port", "[::1]:port"); user information in it is dropped.
+QUrl serviceUrl(const QString &host);
+
+QJsonObject checkAccount(const Service &service, const QString &mailbox, int *error);
+QJsonObject resolveNames(const Service &service, const QString &entry, int *error);
+QJsonObject expandDL(const Service &service, const QString &address, int *error);
+QJsonObject findItemsByUid(const Service &service, const QJsonArray &parentFolderIds, const QSet<QString> &uids,
+                           const QString &impersonation, int *error);
+QJsonObject findItemsInPeriod(const Service &service, const QJsonArray &parentFolderIds,
+                              const QSet<QString> &locations, const QDateTime &start, const QDateTime &end,
+                              quint16 timeZoneIndex, const QString &impersonation, int *error);
+// The items' fields in two requests: the second adds "IsCancelled" and, with
+// attendees, the three attendee lists. When it fails the first answer is dropped.
+QJsonObject getItems(const Service &service, const QJsonArray &itemIds, const QString &impersonation,
+                     bool withAttendees, int *error);
+QJsonObject getItemAttendees(const Service &service, const QJsonArray &itemIds, const QString &impersonation,
+                             int *error);
+QJsonObject getUserPhoto(const Service &service, const QString &email, const QString &impersonation, int *error);
+QJsonObject createMeeting(const Service &service, const QDateTime &start, const QDateTime &end,
+                          const QString &subject, const QString &body, const QStringList &requiredAttendees,
+                          const QStringList &optionalAttendees, const MeetingLocation &location,
+                          bool saveInRoomCalendar, bool roomAsResource, const QString &culture,
+                          quint16 timeZoneIndex, const QString &impersonation, int *error);
+// periods: one per item id, in the same order.
+QJsonObject updateItemPeriods(const Service &service, const QJsonArray &itemIds, const QList<Period> &periods,
+                              quint16 timeZoneIndex, const QString &impersonation, int *error);
+QJsonObject acceptItems(const Service &service, const QJsonArray &itemIds, bool saveOnly, quint16 timeZoneIndex,
+                        const QString &impersonation, int *error);
+QJsonObject declineItems(const Service &service, const QJsonArray &itemIds, bool saveOnly, quint16 timeZoneIndex,
+                         const QString &impersonation, int *error);
+QJsonObject cancelCalendarItems(const Service &service, const QJsonArray &itemIds, bool saveOnly,
+                                quint16 timeZoneIndex, const QString &impersonation, int *error);
+// Success shows only as code 0: the answer lists nothing.
+QJsonObject deleteItems(const Service &service, const QJsonArray &itemIds, bool hardDelete, quint16 timeZoneIndex,
+                        const QString &impersonation, int *error);
+QJsonObject findPeople(const Service &service, const QString &query, const QString &impersonation, int *error);
+QJsonObject getCalendarFolders(const Service &service, const QSet<QString> &mailboxes, const QString &impersonation,
+                               int *error);
+
+} // namespace Quor::Ferlo::EWS
