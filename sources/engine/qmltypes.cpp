@@ -1,6 +1,8 @@
 #include "engine/qmltypes.h"
 
 #include "engine/awayprocessor.h"
+#include "engine/charts/chartexport.h"
+#include "engine/charts/chartview.h"
 #include "engine/controls/builtinregistry.h"
 #include "engine/enginerygroup.h"
 #include "engine/entityinspector.h"
@@ -114,6 +116,12 @@ void registerQmlTypes()
         F::WAHStatus,
         Zenkot::NamedAlert,
         Zenkot::NamedValue>("Ferlo", 1);
+    // The chart view with its graphs and axes.
+    Charts::registerChartViewTypes();
+    qmlRegisterTypesAndRevisions<Charts::Axis, Charts::TimeAxis, Charts::Channel, Charts::Chart, Charts::ChartExport,
+                                 Charts::ChartView,
+                                 Charts::Graph, Charts::Interval, Charts::XAxisBottom, Charts::XAxisTop,
+                                 Charts::YAxisLeft, Charts::YPercentAxis, Charts::YTemperatureAxis>("Ferlo", 1);
     // The journal page's model, grid and period.
     qmlRegisterTypesAndRevisions<HistoryGrid, HistoryGridPeriodLimiter, HistoryModel>("Ferlo", 1);
     // The coworking page's account check.

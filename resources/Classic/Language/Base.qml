@@ -367,6 +367,18 @@ QtObject {
     property string applicationSkinSilver: "applicationSkinSilver"
     property string applicationSkinWinter: "applicationSkinWinter"
 
+    // Charts
+    property string chartIntervalHour: "chartIntervalHour"
+    property string chartIntervalDay: "chartIntervalDay"
+    property string chartIntervalWeek: "chartIntervalWeek"
+    property string chartIntervalMonth: "chartIntervalMonth"
+    property string chartIntervalYear: "chartIntervalYear"
+    property string chartIntervalCustom: "chartIntervalCustom"
+    property string chartBaselineType0: "chartBaselineType0"
+    property string chartBaselineType1: "chartBaselineType1"
+    property string chartEconomy: "chartEconomy"
+    property string chartExport: "chartExport"
+    property string chartExportEmpty: "chartExportEmpty"
     // The event journal and the alarms map.
     property string journalTitle: "journalTitle"
     property string journalOpen: "journalOpen"

@@ -357,6 +357,18 @@ Base {
     applicationSkinSilver: "Silver"
     applicationSkinWinter: "Winter"
 
+    // Charts
+    chartIntervalHour: "4 hours"
+    chartIntervalDay: "Day"
+    chartIntervalWeek: "Week"
+    chartIntervalMonth: "Month"
+    chartIntervalYear: "Year"
+    chartIntervalCustom: "7 days"
+    chartBaselineType0: "While on"
+    chartBaselineType1: "Always"
+    chartEconomy: "%1 Wh, saving %2%"
+    chartExport: "Export"
+    chartExportEmpty: "No data for this period"
     // The event journal and the alarms map.
     journalTitle: "Event journal"
     journalOpen: "Journal"

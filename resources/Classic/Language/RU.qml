@@ -357,6 +357,18 @@ Base {
     applicationSkinSilver: "Серебро"
     applicationSkinWinter: "Зима"
 
+    // Charts
+    chartIntervalHour: "4 часа"
+    chartIntervalDay: "День"
+    chartIntervalWeek: "Неделя"
+    chartIntervalMonth: "Месяц"
+    chartIntervalYear: "Год"
+    chartIntervalCustom: "7 дней"
+    chartBaselineType0: "При включении"
+    chartBaselineType1: "Всегда"
+    chartEconomy: "%1 Вт·ч, экономия %2%"
+    chartExport: "Экспорт"
+    chartExportEmpty: "Нет данных за этот период"
     // The event journal and the alarms map.
     journalTitle: "Журнал событий"
     journalOpen: "Журнал"

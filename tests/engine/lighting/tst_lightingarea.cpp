@@ -4,6 +4,7 @@
 // switches the area on a tap and opens its full-screen bar on a 2 s hold
 // (with the all-lamps dimmer, DALI limits and the scene's look), or the
 // confirmation without interfaceV5; the area's label follows the filter.
+#include "engine/charts/chartview.h"
 #include "engine/controls/lighting/lightarealabelcontrol.h"
 #include "engine/controls/lighting/lightcontrols.h"
 #include "engine/controls/lighting/lightingareacontrol.h"
@@ -19,6 +20,7 @@
 #include "engine/rootuicontrol.h"
 #include "engine/subginerystate.h"
 #include "logic/entities/hardwareobjects.h"
+#include "logic/entities/history/chartassistant.h"
 #include "logic/entities/hardwareshell.h"
 #include "logic/entities/lbkentities.h"
 #include "logic/entities/lighting/dimminglightobject.h"
@@ -718,6 +720,65 @@ private slots:
                  QString("Save %1% as the DALI maximum level of the area's lamps?").arg(value));
         confirm->close();
         QTRY_VERIFY(openBars("confirmModalBar").isEmpty());
+    }
+
+    // The lighting side bar's chart button opens the shared chart bar over
+    // the group's power chart: the demo's recording is drawn with its
+    // reference curve, the economy line shows, the baseline switch redraws
+    // the reference, and closing the bar releases the assistant.
+    void powerChartFromSideBar()
+    {
+        showLighting(SubgineryState::EXPANDED, 0);
+        QQuickItem *bars = findItem(m_view->window->contentItem(), "leftBars");
+        QVERIFY(bars);
+        QQuickItem *button = nullptr;
+        QTRY_VERIFY_WITH_TIMEOUT((button = findItem(bars, "chartButton")) && button->isVisible(), 10000);
+        // The side bars may still be settling after the state change: click
+        // again until the bar shows.
+        for (int i = 0; i < 5 && openBars("dynamicGraphsModalBar").isEmpty(); ++i) {
+            click(button);
+            QTest::qWaitFor([this] { return !openBars("dynamicGraphsModalBar").isEmpty(); }, 2000);
+        }
+        QCOMPARE(openBars("dynamicGraphsModalBar").size(), 1);
+        ModalBar *bar = openBars("dynamicGraphsModalBar").first();
+        auto *chart = qobject_cast<Charts::ChartView *>(findItem(bar, "chart"));
+        QVERIFY(chart);
+        QCOMPARE(chart->graphs().size(), size_t(2));
+        QPointer<Logic::Entities::ChartAssistant> assistant = chart->assistants().front();
+        QVERIFY(assistant && assistant->show());
+        Charts::Graph *upper = chart->graphs().front();
+        Charts::Graph *average = chart->graphs().back();
+        QCOMPARE(upper->channel(), int(Charts::Channel::UPPER));
+        QTRY_VERIFY_WITH_TIMEOUT(average->points().size() > 1 && average->hasVisibleSegment(), 30000);
+        QQuickItem *economy = findItem(bar, "economy");
+        QTRY_VERIFY_WITH_TIMEOUT(economy->isVisible(), 30000);
+        QVERIFY(economy->property("text").toString().contains(QRegularExpression("\\d")));
+
+        // The power line in the bar's first colour is on the screen.
+        const QRect area = chart->mapRectToScene(QRectF(0, 0, chart->width(), chart->height())).toRect();
+        const auto drawn = [&] {
+            const QImage image = screenshot("power_chart_bar.png");
+            for (int y = area.top(); y < area.bottom(); ++y) {
+                for (int x = area.left(); x < area.right(); ++x) {
+                    const QColor c = image.pixelColor(x, y);
+                    if (std::abs(c.red() - 0xe5) < 8 && std::abs(c.green() - 0x39) < 8 && std::abs(c.blue() - 0x35) < 8)
+                        return true;
+                }
+            }
+            return false;
+        };
+        QTRY_VERIFY_WITH_TIMEOUT(drawn(), 10000);
+
+        QSignalSpy redrawn(chart, &Charts::ChartView::selectionChanged);
+        click(findItem(bar, "baseline_1"));
+        QTRY_VERIFY(!redrawn.isEmpty());
+        QCOMPARE(assistant->chartDS()->getBaselineType(chart), 1);
+        screenshot("power_chart_baseline.png");
+
+        click(findItem(bar, "closeButton"));
+        QTRY_VERIFY(openBars("dynamicGraphsModalBar").isEmpty());
+        QTRY_VERIFY(!assistant || !assistant->show());
+        QTRY_VERIFY(!assistant);
     }
 
     // Without interfaceV5 the hold asks to store the current luminosity as

@@ -27,6 +27,24 @@ EngineryGroup {
         return subginery >= 0 && subginery < titleKeys.length ? Shell.text(titleKeys[subginery]) : ""
     }
 
+    // Kinds whose subginery keeps a chart (lighting: its power) get a chart
+    // button once the bar is wider than one cell.
+    readonly property bool hasChart: subgShell !== null && typeof subgShell.assistant === "function"
+                                     && kindState !== SubgineryState.COLLAPSED
+
+    // The shared chart bar over the subginery's own assistant.
+    function openChart() {
+        if (!hasChart || typeof rootUI === "undefined" || !rootUI)
+            return null
+        var chartBar = rootUI.createBar("Classic/Common/Bars/ModalBars/Centered/DynamicGraphsModalBar",
+                                        {"captionPrefix": title(), "captionSuffix": ""})
+        if (!chartBar)
+            return null
+        chartBar.chartDSOwners = [subgShell.assistant(chartBar)]
+        chartBar.open()
+        return chartBar
+    }
+
     visible: active
     width: cellsWide(kindState + 1)
     height: cell
@@ -47,6 +65,27 @@ EngineryGroup {
         text: bar.kindState === SubgineryState.COLLAPSED ? bar.title().charAt(0) : bar.title()
         color: "#e8eaed"
         font.pixelSize: bar.cell * 0.3
+    }
+    Rectangle {
+        objectName: "chartButton"
+        visible: bar.hasChart
+        z: 1
+        width: bar.cell * 0.7
+        height: width
+        radius: width * 0.2
+        anchors.verticalCenter: parent.verticalCenter
+        x: bar.side === EngineryGroup.Left ? bar.width - width - bar.cell * 0.15 : bar.cell * 0.15
+        color: "#3d7bd9"
+        Text {
+            anchors.centerIn: parent
+            text: "\u223F"
+            color: "#e8eaed"
+            font.pixelSize: parent.height * 0.6
+        }
+        MouseArea {
+            anchors.fill: parent
+            onClicked: bar.openChart()
+        }
     }
     MouseArea {
         objectName: "tapArea"

@@ -39,6 +39,7 @@ class ChartDSrcReader : public QObject
     Q_PROPERTY(Quor::Ferlo::Logic::Entities::ChartDSrcReader::Type dataType READ dataType CONSTANT)
     Q_PROPERTY(int dataPrec READ dataPrec CONSTANT)
     Q_PROPERTY(QString dataUnits READ dataUnits CONSTANT)
+    Q_PROPERTY(bool hasBaseline READ hasBaseline CONSTANT)
 
 public:
     enum Type { NULLT = 0, BOOL = 1, DOUBLE = 2, PERCENT = 3 };

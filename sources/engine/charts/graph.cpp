@@ -1,0 +1,274 @@
+#include "engine/charts/graph.h"
+
+#include "engine/charts/chartnodes.h"
+#include "engine/charts/chartview.h"
+#include "logic/entities/history/chartassistant.h"
+#include "logic/entities/history/chartdsrcwriter.h"
+
+#include <QDebug>
+
+#include <algorithm>
+
+namespace Quor::Ferlo::Engine::Charts {
+
+using Logic::Entities::ChartAssistant;
+using Logic::Entities::ChartDSrcReader;
+using Logic::Entities::ChartDSrcWriter;
+
+QDebug operator<<(QDebug debug, Channel::Enum channel)
+{
+    QDebugStateSaver saver(debug);
+    debug.nospace() << (channel == Channel::UPPER ? "Upper" : "Average");
+    return debug;
+}
+
+Graph::Graph(ChartView *view, ChartAssistant *assistant, int channel, const QColor &colour)
+    : QObject(view), m_view(view), m_assistant(assistant), m_channel(channel), m_borderColor(colour),
+      m_fillColor(colour)
+{
+    m_fillColor.setAlpha(128);
+    if (assistant) {
+        if (const ChartDSrcReader *reader = assistant->chartDS())
+            m_dataType = reader->dataType();
+        m_name = assistant->name();
+        m_type = assistant->type();
+    }
+}
+
+Graph::~Graph() = default;
+
+void Graph::setBorderColor(const QColor &colour)
+{
+    if (colour == m_borderColor)
+        return;
+    m_borderColor = colour;
+    emit borderColorChanged();
+}
+
+void Graph::setFillColor(const QColor &colour)
+{
+    if (colour == m_fillColor)
+        return;
+    m_fillColor = colour;
+    emit fillColorChanged();
+}
+
+ChartDSrcReader *Graph::dataSource() const
+{
+    return m_assistant ? m_assistant->chartDS() : nullptr;
+}
+
+namespace {
+
+using Field = Bam::OptionalField<qreal>;
+
+bool hasValue(const Field &field)
+{
+    return bool(field);
+}
+
+} // namespace
+
+void Graph::setData(const ChartDSrcWriter *writer, int channel)
+{
+    const QSharedPointer<Bam::TimeBlocks> blocks = writer ? writer->timeBlocks() : nullptr;
+    setBlocks(blocks.data(), writer ? writer->blockMs() : 0, channel);
+}
+
+void Graph::setBlocks(const Bam::TimeBlocks *blocks, qint64 blockMs, int channel)
+{
+    // The visible range belongs to the old points until the next layout.
+    m_points.clear();
+    m_first = m_last = 0;
+    if (!blocks)
+        return;
+    const bool upper = channel == Channel::UPPER;
+    const auto valueOf = [upper](const Bam::TimeBlock &block) -> const Field * {
+        if (!block.data)
+            return nullptr;
+        const Field &field = upper ? block.data->baseline : block.data->avg;
+        return hasValue(field) ? &field : nullptr;
+    };
+    const auto &list = blocks->timeBlocks;
+    m_points.reserve(list.size() * 2 + 1);
+    for (int i = 0; i < list.size(); ++i) {
+        const Bam::TimeBlock &block = *list.at(i);
+        const Field *v = valueOf(block);
+        if (!v) {
+            m_points.push_back({block.time, 0, false});
+            continue;
+        }
+        m_points.push_back({block.time, (*v)->value, true});
+        // The value holds to the end of the block before a gap.
+        const bool nextHasAvg = i + 1 < list.size() && list.at(i + 1)->data && list.at(i + 1)->data->avg;
+        if (i + 1 < list.size() && !nextHasAvg)
+            m_points.push_back({block.time.addMSecs(qint64(block.data->len) * blockMs), (*v)->value, true});
+    }
+    if (const Bam::TailBlock *tail = blocks->tailBlock.data()) {
+        const Field &field = upper ? tail->baseline : tail->last;
+        if (hasValue(field))
+            m_points.push_back({tail->time, field->value, true});
+        else
+            m_points.push_back({tail->time, 0, false});
+    }
+    fillGaps();
+}
+
+void Graph::fillGaps()
+{
+    const auto firstValid = std::find_if(m_points.begin(), m_points.end(), [](const GraphPoint &p) { return p.valid; });
+    if (firstValid == m_points.end())
+        return;
+    float carried = float(firstValid->value);
+    for (GraphPoint &p : m_points) {
+        if (p.valid)
+            carried = float(p.value);
+        else
+            p.value = carried;
+    }
+}
+
+void Graph::updateVisibleRange(const QDateTime &fvd, const QDateTime &lvd)
+{
+    const unsigned n = unsigned(m_points.size());
+    if (n == 0) {
+        m_first = m_last = 0;
+        return;
+    }
+    if (n == 1) {
+        m_first = m_last = 0;
+    } else {
+        const auto byTime = [](const GraphPoint &p, const QDateTime &t) { return p.dt < t; };
+        // The last point not after fvd.
+        const auto afterFvd = std::upper_bound(m_points.begin(), m_points.end(), fvd,
+                                               [](const QDateTime &t, const GraphPoint &p) { return t < p.dt; });
+        const unsigned notAfter = unsigned(afterFvd - m_points.begin());
+        m_first = notAfter == 0 ? 0 : std::min(notAfter - 1, n - 2);
+        // The first point not before lvd.
+        const unsigned notBefore = unsigned(std::lower_bound(m_points.begin(), m_points.end(), lvd, byTime) - m_points.begin());
+        m_last = std::clamp(notBefore, 1u, n - 1);
+    }
+    if (!m_points[m_first].valid) {
+        unsigned i = m_first + 1;
+        while (i <= m_last && !m_points[i].valid)
+            ++i;
+        m_first = std::min(i, n - 1);
+    }
+    if (m_last >= m_first && !m_points[m_last].valid && m_last > 0) {
+        unsigned i = m_last - 1;
+        while (i > 0 && !m_points[i].valid)
+            --i;
+        m_last = std::max(i, m_first == 0 ? 0u : m_first - 1);
+    }
+    if (m_first < m_last)
+        computeMinMax(fvd, lvd);
+    else
+        m_min = m_max = 0;
+}
+
+void Graph::computeMinMax(const QDateTime &fvd, const QDateTime &lvd)
+{
+    switch (m_dataType) {
+    case Type::BOOL:
+        m_min = 0;
+        m_max = 100;
+        return;
+    case Type::DOUBLE:
+        break;
+    default:
+        return;
+    }
+    const auto widen = [this](double v) {
+        m_min = std::min(m_min, v);
+        m_max = std::max(m_max, v);
+    };
+    if (m_view->graphType() != 0) {
+        m_min = m_max = m_points[m_first].value;
+    } else {
+        m_min = m_max = interpolate(m_points[m_first], m_points[m_first + 1], fvd);
+        widen(interpolate(m_points[m_last - 1], m_points[m_last], lvd));
+    }
+    for (unsigned i = m_first + 1; i < m_last; ++i)
+        widen(m_points[i].value);
+}
+
+double Graph::interpolate(const GraphPoint &p, const GraphPoint &q, const QDateTime &t)
+{
+    const qint64 span = p.dt.secsTo(q.dt);
+    if (span == 0)
+        return p.value;
+    const double f = std::clamp(double(p.dt.secsTo(t)) / double(span), 0.0, 1.0);
+    return (1 - f) * p.value + f * q.value;
+}
+
+void Graph::selectAt(const QDateTime &t)
+{
+    m_selection.valid = false;
+    if (!m_points.empty() && !(t < m_points[m_first].dt) && !(m_points[m_last].dt < t)) {
+        unsigned idx = m_first;
+        for (unsigned i = m_last; i-- > m_first;) {
+            if (m_points[i].dt < t) {
+                idx = i;
+                break;
+            }
+        }
+        const GraphPoint &p = m_points[idx];
+        double val = p.value;
+        if (p.valid && m_view->graphType() == 0)
+            val = idx + 1 < m_points.size() ? interpolate(p, m_points[idx + 1], t) : m_points.back().value;
+        m_selection.x = m_view->selection().x;
+        m_selection.y = m_view->yForValue(val, m_dataType);
+        m_selection.val = val;
+        m_selection.dt = t;
+        m_selection.valid = p.valid;
+        m_selection.active = true;
+    }
+    emit selectionChanged();
+}
+
+void Graph::updateNode(GraphSGNode *node) const
+{
+    std::vector<unsigned> segments;
+    if (m_first < m_last) {
+        for (unsigned i = m_first; i < m_last; ++i) {
+            if (m_points[i].valid && m_points[i + 1].valid)
+                segments.push_back(i);
+        }
+    }
+    const int s = int(segments.size());
+    const bool straight = m_view->graphType() == 0;
+    QSGGeometry *fill = node->fillGeometry();
+    QSGGeometry *line = node->lineGeometry();
+    GraphSGNode::ensureVertexCount(fill, 6 * s);
+    GraphSGNode::ensureVertexCount(line, (straight ? 2 : 4) * s);
+    QSGGeometry::Point2D *f = fill->vertexDataAsPoint2D();
+    QSGGeometry::Point2D *l = line->vertexDataAsPoint2D();
+    const float h = float(m_view->height());
+    for (unsigned i : segments) {
+        const float x1 = float(m_view->xForTime(m_points[i].dt));
+        const float y1 = float(m_view->yForValue(m_points[i].value, m_dataType));
+        const float x2 = float(m_view->xForTime(m_points[i + 1].dt));
+        const float y2 = float(m_view->yForValue(m_points[i + 1].value, m_dataType));
+        // Steps hold the first value to the next point, then jump.
+        const float yEnd = straight ? y2 : y1;
+        (l++)->set(x1, y1);
+        if (!straight) {
+            (l++)->set(x2, y1);
+            (l++)->set(x2, y1);
+        }
+        (l++)->set(x2, y2);
+        (f++)->set(x1, y1);
+        (f++)->set(x1, h);
+        (f++)->set(x2, h);
+        (f++)->set(x1, y1);
+        (f++)->set(x2, h);
+        (f++)->set(x2, yEnd);
+    }
+    node->setLineColor(m_borderColor);
+    node->setFillColor(m_fillColor);
+    node->setGridHeight(h);
+    node->fillNode()->markDirty(QSGNode::DirtyGeometry | QSGNode::DirtyMaterial);
+    node->lineNode()->markDirty(QSGNode::DirtyGeometry | QSGNode::DirtyMaterial);
+}
+
+} // namespace Quor::Ferlo::Engine::Charts
