@@ -737,7 +737,7 @@ private slots:
         // again until the bar shows.
         for (int i = 0; i < 5 && openBars("dynamicGraphsModalBar").isEmpty(); ++i) {
             click(button);
-            QTest::qWaitFor([this] { return !openBars("dynamicGraphsModalBar").isEmpty(); }, 2000);
+            (void)QTest::qWaitFor([this] { return !openBars("dynamicGraphsModalBar").isEmpty(); }, 2000);
         }
         QCOMPARE(openBars("dynamicGraphsModalBar").size(), 1);
         ModalBar *bar = openBars("dynamicGraphsModalBar").first();

@@ -11,17 +11,6 @@
 
 namespace Quor::Ferlo::Engine::Controls {
 
-namespace {
-
-const Logic::LightingSubgineryColors &lightingPalette()
-{
-    static const Logic::LightingSubgineryColors defaults;
-    const Logic::Skin *skin = currentSkin();
-    return skin ? skin->lighting : defaults;
-}
-
-} // namespace
-
 void updateExclusiveOpacity(MnemoControl &control)
 {
     float value = 0.0f;

@@ -3,12 +3,21 @@
 #include "engine/mnemo/mnemo.h"
 #include "engine/mnemo/mnemocontrol.h"
 #include "engine/modalbar.h"
+#include "engine/quorview.h"
+#include "logic/skin.h"
 #include "engine/rootuicontrol.h"
 #include "engine/subginerystate.h"
 
 #include <memory>
 
 namespace Quor::Ferlo::Engine::Controls {
+
+const Logic::LightingSubgineryColors &lightingPalette()
+{
+    static const Logic::LightingSubgineryColors defaults;
+    const Logic::Skin *skin = currentSkin();
+    return skin ? skin->lighting : defaults;
+}
 
 double attentionPulse(qint64 sceneMs)
 {

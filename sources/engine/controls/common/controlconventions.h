@@ -12,6 +12,10 @@
 
 #include <functional>
 
+namespace Quor::Ferlo::Logic {
+class LightingSubgineryColors;
+}
+
 namespace Quor::Ferlo::Engine {
 class MnemoControl;
 class ModalBar;
@@ -21,6 +25,10 @@ class ModalBar;
 // attention pulse, the gesture guard, the on/off lever under the finger
 // and the opening of modal bars. GUI thread only.
 namespace Quor::Ferlo::Engine::Controls {
+
+// The lighting block of the current skin; defaults without one (tests,
+// start-up before the skin loads).
+const Logic::LightingSubgineryColors &lightingPalette();
 
 // The shared attention curve at a scene time: once a second it rises from
 // 0 to 1 in 250 ms and falls back in 750 ms, half a period behind cycles

@@ -20,13 +20,6 @@
 
 namespace Quor::Ferlo::Engine::Controls {
 
-const Logic::LightingSubgineryColors &lightingPalette()
-{
-    static const Logic::LightingSubgineryColors defaults;
-    const Logic::Skin *skin = currentSkin();
-    return skin ? skin->lighting : defaults;
-}
-
 using Logic::Entities::ILightingObject;
 using Logic::Entities::ISensorObject;
 using Logic::Entities::LightingAreaObject;

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "bam/entitykinds.h"
+#include "engine/controls/common/controlconventions.h"
 #include "engine/controls/lighting/lampopeners.h"
 #include "engine/mnemo/mnemocontrol.h"
 #include "logic/entities/engineryobject.h"
@@ -12,17 +13,9 @@ namespace Quor::Ferlo::Zenkot {
 class JIFRLDaliLighting;
 }
 
-namespace Quor::Ferlo::Logic {
-class LightingSubgineryColors;
-}
-
 #include <QColor>
 
 namespace Quor::Ferlo::Engine::Controls {
-
-// The lighting block of the current skin; defaults without one (tests,
-// start-up before the skin loads).
-const Logic::LightingSubgineryColors &lightingPalette();
 
 // What lamp and sensor controls share: membership of a lighting area (its
 // device id and whether the area's full-screen view shows the control),
