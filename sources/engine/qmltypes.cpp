@@ -4,6 +4,7 @@
 #include "engine/charts/chartexport.h"
 #include "engine/charts/chartview.h"
 #include "engine/controls/builtinregistry.h"
+#include "engine/controls/hardware/hardwareregistry.h"
 #include "engine/enginerygroup.h"
 #include "engine/entityinspector.h"
 #include "engine/fadingcontrol.h"
@@ -132,6 +133,7 @@ void registerQmlTypes()
     // Argument types of invokables that QML passes objects to.
     qRegisterMetaType<IStoredChannel *>();
     registerBuiltinControlTypes();
+    Logic::HardwareControls::registerHardwareControlTypes();
     Logic::Entities::registerEntityQmlTypes();
     // The one text and skin-colour lookup every QML file uses.
     initModuleResources();
