@@ -6,6 +6,7 @@
 
 #include "bam/projectindex.h"
 #include "bam/root.h"
+#include "engine/controls/hardware/entitybases.h"
 #include "engine/entityinspector.h"
 #include "engine/langpack.h"
 #include "engine/modalbar.h"
@@ -34,6 +35,7 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QProcess>
+#include <QQmlComponent>
 #include <QQmlContext>
 #include <QQuickWindow>
 #include <QScopeGuard>
@@ -419,6 +421,69 @@ private slots:
         const QJsonArray servers = pageArray("members");
         QCOMPARE(servers, QJsonArray({QJsonObject{{"kind", "Nesk"}, {"name", "Main server"}, {"id", 1}},
                                       QJsonObject{{"kind", "Tolvex"}, {"name", "Cloud server"}, {"id", 2}}}));
+    }
+
+    // The pages' controls on the live model: the three rows, subscriptions
+    // balanced per control, an enginery's providers in its order, and no
+    // rows without an entity (the ready signal still comes).
+    void entityControls()
+    {
+        QQmlEngine *engine = QuorView::qmlEngine();
+        QVERIFY(engine);
+        const auto control = [engine](const char *type, int id) {
+            QQmlComponent component(engine);
+            component.setData(QByteArray("import Ferlo 1.0\n") + type + " { entityId: " + QByteArray::number(id)
+                                  + " }",
+                              QUrl());
+            std::unique_ptr<QObject> object(component.create());
+            if (!object)
+                qWarning() << component.errors();
+            return object;
+        };
+        const auto rows = [](const QObject *object) {
+            QJsonObject byCaption;
+            for (const QJsonValue &row : object->property("info").toJsonArray())
+                byCaption.insert(row["key"].toString(), row["val"]);
+            return byCaption;
+        };
+
+        const auto relay = m_live->entities->provider(10);
+        QVERIFY(relay);
+        const int before = relay->useCount();
+        for (int round = 0; round < 2; ++round) {
+            auto page = control("DefaultPvdCtrl", 10);
+            QVERIFY(page);
+            QCOMPARE(relay->useCount(), before + 1);
+            QCOMPARE(page->property("info").toJsonArray().size(), 3);
+            QCOMPARE(rows(page.get()), (QJsonObject{{"Id", 10}, {"Name", "Relay A"}, {"Type", "KnxRelay"}}));
+        }
+        QCOMPARE(relay->useCount(), before);
+
+        const auto line = m_live->entities->manager(3);
+        const int lineBefore = line->useCount();
+        auto first = control("DefaultMgrCtrl", 3);
+        auto second = control("DefaultMgrCtrl", 3);
+        QCOMPARE(line->useCount(), lineBefore + 2);
+        first.reset();
+        QCOMPARE(line->useCount(), lineBefore + 1);
+        second.reset();
+        QCOMPARE(line->useCount(), lineBefore);
+
+        auto ceiling = control("DefaultEqCtrl", 100);
+        QCOMPARE(ceiling->property("providers").toJsonArray(),
+                 QJsonArray({QJsonObject{{"provId", 13}, {"provType", "DaliDimmer"}}}));
+        QCOMPARE(rows(ceiling.get()), (QJsonObject{{"Id", 100}, {"Name", "Ceiling"}, {"Type", "DimmingLight"}}));
+        auto smoke = control("DefaultEqCtrl", 103);
+        QCOMPARE(smoke->property("providers").toJsonArray(), QJsonArray());
+
+        QQmlComponent missing(engine);
+        missing.setData("import Ferlo 1.0\nDefaultPvdCtrl { entityId: 999 }", QUrl());
+        std::unique_ptr<QObject> absent(missing.beginCreate(engine->rootContext()));
+        QVERIFY(absent);
+        QSignalSpy ready(absent.get(), SIGNAL(providerReady()));
+        missing.completeCreate();
+        QCOMPARE(ready.count(), 1);
+        QCOMPARE(absent->property("info").toJsonArray(), QJsonArray());
     }
 
     // Which page each selection shows, and what its page is given.
