@@ -459,6 +459,16 @@ private slots:
         }
         QCOMPARE(relay->useCount(), before);
 
+        // The default page's root is its control: the bar reads its rows and tabs.
+        QQmlComponent pageComponent(engine, QUrl(page("DefaultProvider.qml")));
+        std::unique_ptr<QObject> defaultPage(
+            pageComponent.createWithInitialProperties({{"entityId", 10}, {"initialGet", true}}));
+        QVERIFY2(defaultPage, qPrintable(pageComponent.errorString()));
+        QCOMPARE(rows(defaultPage.get()), (QJsonObject{{"Id", 10}, {"Name", "Relay A"}, {"Type", "KnxRelay"}}));
+        QCOMPARE(defaultPage->property("pages").toStringList(), QStringList({"Info", "Equipment"}));
+        defaultPage.reset();
+        QCOMPARE(relay->useCount(), before);
+
         const auto line = m_live->entities->manager(3);
         const int lineBefore = line->useCount();
         auto first = control("DefaultMgrCtrl", 3);

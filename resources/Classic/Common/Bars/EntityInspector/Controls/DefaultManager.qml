@@ -2,7 +2,20 @@ import QtQuick 2.15
 import Ferlo 1.0
 
 // A manager of any other kind: its rows and its devices.
-EntityPage {
+DefaultMgrCtrl {
+    id: control
     objectName: "defaultManager"
-    membersCaption: Shell.text("barInspectorProviders", "Providers")
+
+    property var entity: ({})
+    property alias pages: body.pages
+    property alias currentTab: body.currentTab
+    property alias members: body.members
+
+    EntityPage {
+        id: body
+        anchors.fill: parent
+        entity: control.entity
+        rows: control.info
+        membersCaption: Shell.text("barInspectorProviders", "Providers")
+    }
 }

@@ -16,6 +16,9 @@ Item {
     property var entity: ({})
     property string membersCaption: ""
     property var extraPages: []
+    // The rows of a page whose root is a control (its `info`); without them
+    // the rows come from the description.
+    property var rows: null
 
     readonly property string infoCaption: Shell.text("barEntityPropertiesTabInfoTitle", "Info")
     readonly property var pages: [infoCaption].concat(extraPages).concat(membersCaption !== "" ? [membersCaption] : [])
@@ -23,6 +26,8 @@ Item {
 
     // The information rows {key, val}, in the order of their captions.
     readonly property var info: {
+        if (page.rows !== null)
+            return page.rows
         var rows = []
         if (entity.kind !== undefined)
             rows.push({ key: Shell.text("barInspectorType", "Type"), val: entity.kind })
