@@ -27,17 +27,17 @@ float alarmPulse()
     return float(attentionPulse(sceneClockMs.load() - 500));
 }
 
-bool channelValid(const IStoredChannelProp *channel)
+bool sensorChannelValid(const IStoredChannelProp *channel)
 {
     return channel && channel->state() == StoreType::IsValid;
 }
 
-bool channelOn(const IStoredChannelProp *channel)
+bool sensorChannelOn(const IStoredChannelProp *channel)
 {
     return channel && channel->value().toBool();
 }
 
-void showInvalid(MnemoControl &control, float pulse)
+void showSensorInvalid(MnemoControl &control, float pulse)
 {
     const QColor invalid = lightingPalette().lightInvalid;
     if (MnemoSurface *marker = control.part('Z')) {
@@ -53,11 +53,11 @@ void showInvalid(MnemoControl &control, float pulse)
 void paintAlarmMarker(MnemoControl &control, const IStoredChannelProp *alarm, const QColor &fill, float pulse)
 {
     control.MnemoControl::updateColors();
-    if (!channelValid(alarm)) {
-        showInvalid(control, pulse);
+    if (!sensorChannelValid(alarm)) {
+        showSensorInvalid(control, pulse);
         return;
     }
-    if (!channelOn(alarm)) {
+    if (!sensorChannelOn(alarm)) {
         // At rest the marker is not shown; the last colours stay.
         control.setPulseFactor(0.0f);
         control.MnemoControl::updateColors();
@@ -164,19 +164,19 @@ void IntruderSensorControl::updateColors()
         return;
     const IStoredChannelProp *triggered = sensor->triggered();
     const IStoredChannelProp *guard = sensor->guard();
-    if (!channelValid(triggered) || !channelValid(guard)) {
-        showInvalid(*this, alarmPulse());
+    if (!sensorChannelValid(triggered) || !sensorChannelValid(guard)) {
+        showSensorInvalid(*this, alarmPulse());
         return;
     }
     const Logic::AlarmSubgineryColors &alarm = alarmPalette();
-    if (channelOn(triggered)) {
+    if (sensorChannelOn(triggered)) {
         marker->edge = alarm.intruderSensorSign;
         setMarkerColor(alarm.intruderSensorSign);
         setPulseFactor(alarmPulse());
         setChanged();
         return;
     }
-    if (channelOn(guard)) {
+    if (sensorChannelOn(guard)) {
         setPulseFactor(1.0f);
         setMarkerColor(alarm.intruderSensorInvisible);
         colourPart(*marker, alarm.intruderSensorBorder);
@@ -233,7 +233,7 @@ bool IntruderSensorControl::checkPinOf(const Bam::Root *root, const QString &pin
     if (!sensor || !pinMatches(root, pin))
         return false;
     IStoredChannelProp *guard = sensor->guard();
-    guard->setValue(QVariant(!(channelValid(guard) && channelOn(guard))));
+    guard->setValue(QVariant(!(sensorChannelValid(guard) && sensorChannelOn(guard))));
     return true;
 }
 
