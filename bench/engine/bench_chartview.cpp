@@ -2,6 +2,7 @@
 // the environment gives (Xvfb with llvmpipe in scripts/bench.sh): 1,000,000
 // points in one window; the time from handing the points over to the first
 // finished frame, and the median frame while the window slides.
+#include "app/processsetup.h"
 #include "engine/charts/chartview.h"
 #include "logic/entities/history/chartassistant.h"
 
@@ -120,9 +121,10 @@ Result qtCharts()
     QQmlComponent component(&engine);
     component.setData("import QtQuick 2.15\nimport QtCharts 2.3\n"
                       "ChartView { width: 800; height: 400; legend.visible: false\n"
-                      "  ValueAxis { id: ax; objectName: 'axisX'; min: 0; max: 86400 }\n"
+                      "  property QtObject theSeries: series; property QtObject theAxis: ax\n"
+                      "  ValueAxis { id: ax; min: 0; max: 86400 }\n"
                       "  ValueAxis { id: ay; min: 10; max: 30 }\n"
-                      "  LineSeries { objectName: 'series'; axisX: ax; axisY: ay; color: 'red' } }",
+                      "  LineSeries { id: series; axisX: ax; axisY: ay; color: 'red' } }",
                       QUrl());
     auto *root = qobject_cast<QQuickItem *>(component.create());
     if (!root) {
@@ -130,10 +132,13 @@ Result qtCharts()
         return {};
     }
     root->setParentItem(window.contentItem());
-    auto *series = qobject_cast<QtCharts::QXYSeries *>(root->findChild<QObject *>("series"));
-    auto *axis = qobject_cast<QtCharts::QValueAxis *>(root->findChild<QObject *>("axisX"));
-    if (!series || !axis)
+    // The chart keeps its series and axes outside the QObject tree.
+    auto *series = qobject_cast<QtCharts::QXYSeries *>(root->property("theSeries").value<QObject *>());
+    auto *axis = qobject_cast<QtCharts::QValueAxis *>(root->property("theAxis").value<QObject *>());
+    if (!series || !axis) {
+        std::fprintf(stderr, "Qt Charts: the series or its axis is missing\n");
         return {};
+    }
     window.show();
     frameAfter(window, [] {});
     QVector<QPointF> points;
@@ -154,6 +159,7 @@ Result qtCharts()
 
 int main(int argc, char **argv)
 {
+    Quor::Ferlo::setUpProcess(); // as the program starts
     // Qt Charts draws through widgets' graphics scene.
     QApplication app(argc, argv);
     Engine::Charts::registerChartViewTypes();
