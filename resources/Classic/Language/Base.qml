@@ -296,6 +296,7 @@ QtObject {
     // The loading bar's password and the configurator's login.
     property string barLoadingPassword: "barLoadingPassword"
     property string barConfigLoginTitle: "barConfigLoginTitle"
+    property string barPinpadTitle: "barPinpadTitle"
     property string barConfigLoginPin: "barConfigLoginPin"
     property string barConfigLoginWrongPin: "barConfigLoginWrongPin"
 

@@ -286,6 +286,7 @@ Base {
     // The loading bar's password and the configurator's login.
     barLoadingPassword: "Password"
     barConfigLoginTitle: "Configuration"
+    barPinpadTitle: "PIN"
     barConfigLoginPin: "Configuration pin"
     barConfigLoginWrongPin: "Wrong pin"
 

@@ -286,6 +286,7 @@ Base {
     // The loading bar's password and the configurator's login.
     barLoadingPassword: "Пароль"
     barConfigLoginTitle: "Конфигурирование"
+    barPinpadTitle: "PIN"
     barConfigLoginPin: "ПИН-код конфигурирования"
     barConfigLoginWrongPin: "Неверный ПИН-код"
 

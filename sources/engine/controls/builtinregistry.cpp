@@ -1,5 +1,6 @@
 #include "engine/controls/builtinregistry.h"
 
+#include "engine/controls/alarm/alarmregistry.h"
 #include "engine/controls/climate/climateregistry.h"
 #include "engine/controls/lighting/lightingregistry.h"
 #include "engine/controls/water/waterregistry.h"
@@ -14,6 +15,7 @@ void registerBuiltinControls(MnemoControlCreators &creators)
     Controls::registerLightingControls(creators);
     Controls::registerClimateControls(creators);
     Controls::registerWaterControls(creators);
+    Controls::registerAlarmControls(creators);
 }
 
 void registerBuiltinLabels(MnemoLabelControlCreators &creators)

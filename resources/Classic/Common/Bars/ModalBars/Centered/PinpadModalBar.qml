@@ -1,0 +1,130 @@
+import QtQuick 2.15
+import Ferlo 1.0
+
+// Four digits of the project PIN, checked by the control that opened the
+// pad (the check and its throttle live there); without a control the entry
+// goes out as checkPwd. A wrong entry stays shown, marked, until the next
+// digit starts a new one.
+SelfDestroyingModalBar {
+    id: bar
+    objectName: "pinpadModalBar"
+
+    property QtObject control: null
+    property string pwd: ""
+    property bool pwdCorrect: true
+
+    signal checkPwd(string pwd)
+
+    readonly property int pinLength: 4
+    readonly property color keyColour: Shell.colour("alarm.main", "#FF7300")
+
+    function digit(d) {
+        if (pwd.length >= pinLength) {
+            pwd = ""
+            pwdCorrect = true
+        }
+        pwd += d
+    }
+    function reset() {
+        pwd = ""
+        pwdCorrect = true
+    }
+
+    onPwdChanged: {
+        pwdCorrect = true
+        if (pwd.length !== pinLength)
+            return
+        if (!control) {
+            checkPwd(pwd)
+            return
+        }
+        if (control.checkPin(pwd))
+            close()
+        else
+            pwdCorrect = false
+    }
+
+    caption: Shell.text("barPinpadTitle", "PIN")
+    cellsWide: 5
+    cellsHigh: 8
+    onOpened: forceActiveFocus()
+    focus: true
+    Keys.onPressed: {
+        if (event.key >= Qt.Key_0 && event.key <= Qt.Key_9) {
+            digit(String(event.key - Qt.Key_0))
+            event.accepted = true
+        } else if (event.key === Qt.Key_Delete) {
+            reset()
+            event.accepted = true
+        }
+    }
+
+    Column {
+        anchors.fill: parent
+        spacing: bar.cell * 0.2
+
+        Rectangle {
+            id: progress
+            objectName: "pinpadProgress"
+            width: parent.width
+            height: bar.cell * 0.25
+            color: Shell.colour("commonBar.pinpadProgressUnknown", "#545454")
+            Rectangle {
+                objectName: "pinpadProgressCorrect"
+                width: progress.width * Math.min(bar.pwd.length, bar.pinLength) / bar.pinLength
+                height: parent.height
+                color: Shell.colour("commonBar.pinpadProgressCorrect", "#FF7300")
+            }
+            Rectangle {
+                objectName: "pinpadProgressWrong"
+                visible: !bar.pwdCorrect
+                anchors.right: parent.right
+                width: progress.width / bar.pinLength
+                height: parent.height
+                color: Shell.colour("commonBar.pinpadProgressWrong", "#FF0000")
+            }
+        }
+
+        Grid {
+            objectName: "pinpadKeys"
+            columns: 3
+            spacing: bar.cell * 0.15
+            // Laid out left to right in every language: a keypad's order.
+            LayoutMirroring.enabled: false
+            LayoutMirroring.childrenInherit: true
+            Repeater {
+                model: ["1", "2", "3", "4", "5", "6", "7", "8", "9", "0"]
+                delegate: Rectangle {
+                    objectName: "pinpadKey" + modelData
+                    width: bar.cell * 1.3
+                    height: bar.cell * 1.1
+                    radius: bar.cell * 0.1
+                    color: "transparent"
+                    border { color: bar.keyColour; width: 2 }
+                    Text {
+                        anchors.centerIn: parent
+                        text: modelData
+                        color: bar.keyColour
+                        font.pixelSize: bar.cell * 0.6
+                    }
+                    MouseArea { anchors.fill: parent; onClicked: bar.digit(modelData) }
+                }
+            }
+            Rectangle {
+                objectName: "pinpadReset"
+                width: bar.cell * 2.75
+                height: bar.cell * 1.1
+                radius: bar.cell * 0.1
+                color: "transparent"
+                border { color: bar.keyColour; width: 2 }
+                Text {
+                    anchors.centerIn: parent
+                    text: "\u232B"
+                    color: bar.keyColour
+                    font.pixelSize: bar.cell * 0.6
+                }
+                MouseArea { anchors.fill: parent; onClicked: bar.reset() }
+            }
+        }
+    }
+}
