@@ -2,6 +2,7 @@
 // the environment gives (Xvfb with llvmpipe in scripts/bench.sh): 1,000,000
 // points in one window; the time from handing the points over to the first
 // finished frame, and the median frame while the window slides.
+#include "app/processsetup.h"
 #include "engine/charts/chartview.h"
 #include "logic/entities/history/chartassistant.h"
 
@@ -154,6 +155,7 @@ Result qtCharts()
 
 int main(int argc, char **argv)
 {
+    Quor::Ferlo::setUpProcess(); // as the program starts
     // Qt Charts draws through widgets' graphics scene.
     QApplication app(argc, argv);
     Engine::Charts::registerChartViewTypes();

@@ -111,6 +111,8 @@ void Graph::setBlocks(const Bam::TimeBlocks *blocks, qint64 blockMs, int channel
         else
             m_points.push_back({tail->time, 0, false});
     }
+    for (GraphPoint &p : m_points)
+        p.ms = p.dt.toMSecsSinceEpoch();
     fillGaps();
 }
 
@@ -244,10 +246,15 @@ void Graph::updateNode(GraphSGNode *node) const
     QSGGeometry::Point2D *f = fill->vertexDataAsPoint2D();
     QSGGeometry::Point2D *l = line->vertexDataAsPoint2D();
     const float h = float(m_view->height());
+    // As ChartView::xForTime, in whole seconds from the first visible time.
+    const qint64 origin = m_view->fvd().toMSecsSinceEpoch();
+    const double span = m_view->spanSecs();
+    const double scale = span > 0 ? m_view->width() / span : 0.0;
+    const auto xOf = [origin, scale](const GraphPoint &p) { return float(scale * double((p.ms - origin) / 1000)); };
     for (unsigned i : segments) {
-        const float x1 = float(m_view->xForTime(m_points[i].dt));
+        const float x1 = xOf(m_points[i]);
         const float y1 = float(m_view->yForValue(m_points[i].value, m_dataType));
-        const float x2 = float(m_view->xForTime(m_points[i + 1].dt));
+        const float x2 = xOf(m_points[i + 1]);
         const float y2 = float(m_view->yForValue(m_points[i + 1].value, m_dataType));
         // Steps hold the first value to the next point, then jump.
         const float yEnd = straight ? y2 : y1;

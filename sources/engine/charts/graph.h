@@ -40,6 +40,9 @@ struct GraphPoint
     // For a gap: the value carried from the nearest earlier valid point.
     double value = 0;
     bool valid = false;
+    // dt in milliseconds since the epoch, taken once per data change: a
+    // local-time conversion per point and frame would dominate drawing.
+    qint64 ms = 0;
 };
 
 // A probed value, as the view and each graph publish it to QML.
