@@ -49,7 +49,7 @@ const QSet<QString> &pendingClasses()
 {
     static const QSet<QString> names{
         // Coworking and room booking
-        "MeetingRoomObject", "WorkplaceObject", "EwsDemoObject", "EwsResourceObject",
+        "MeetingRoomObject", "WorkplaceObject",
         // Subgineries
         "CoworkingObject"};
     return names;

@@ -215,11 +215,11 @@ QByteArray providers()
     list.append(provider(132, P::ObrikGroup, QStringLiteral("LoRa facade group"), 24,
                          QJsonObject{{QStringLiteral("address"), QStringLiteral("0x01")}}));
     list.append(provider(141, P::EwsRoom, QStringLiteral("Blue room mailbox"), 25,
-                         QJsonObject{{QStringLiteral("alias"), QStringLiteral("blue.room")}}));
+                         QJsonObject{{QStringLiteral("alias"), QStringLiteral("Blue Room")}}));
     list.append(provider(142, P::EwsEquipment, QStringLiteral("Desk 1 mailbox"), 25,
-                         QJsonObject{{QStringLiteral("alias"), QStringLiteral("desk.1")}}));
+                         QJsonObject{{QStringLiteral("alias"), QStringLiteral("Desk 1")}}));
     list.append(provider(143, P::EwsEquipment, QStringLiteral("Desk 2 mailbox"), 25,
-                         QJsonObject{{QStringLiteral("alias"), QStringLiteral("desk.2")}}));
+                         QJsonObject{{QStringLiteral("alias"), QStringLiteral("Desk 2")}}));
     list.append(provider(151, P::MercuryElectricMeter, QStringLiteral("Main meter"), 26,
                          QJsonObject{{QStringLiteral("address"), 21},
                                      {QStringLiteral("password1"), QStringLiteral("111111")},

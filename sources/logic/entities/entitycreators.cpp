@@ -1,6 +1,7 @@
 #include "logic/entities/entitycreators.h"
 
 #include "logic/entities/climate/climateregistry.h"
+#include "logic/entities/ews/ewsregistry.h"
 #include "logic/entities/generics/genericsregistry.h"
 #include "logic/entities/alarm/alarmregistry.h"
 #include "logic/entities/hardware/hardwareregistry.h"
@@ -46,6 +47,7 @@ void registerBuiltinCreators(EntityCreators &creators)
     registerGenericsObjects(creators);
     registerAlarmObjects(creators);
     registerShadingObjects(creators);
+    registerEwsObjects(creators);
 }
 
 } // namespace Quor::Ferlo::Logic::Entities

@@ -101,7 +101,49 @@ public:
     int classId() const override { return 0; }
 };
 
-class TestManagerKind : public ManagerObjTemplate<Bam::Attributes>, public Named, public IEventsScheduler
+// A scheduler that answers nothing: only start and stop are counted.
+class NullScheduler : public IEventsScheduler
+{
+public:
+    QPair<QString, QString> resourceMailbox(const QUuid &) const override { return {}; }
+    QSharedPointer<INameSolver> nameSolver(const QUuid &) const override { return {}; }
+    QJsonArray getAliasEntries(const QString &) override { return {}; }
+    quint32 pollRate() const override { return 0; }
+    QString login() const override { return {}; }
+    QString domain() const override { return {}; }
+    quint8 daysToPasswordExpirationWarning() const override { return 0; }
+    QTimeZone timeZone() const override { return QTimeZone::systemTimeZone(); }
+    QByteArray timeZoneWindowsId() const override { return {}; }
+    QJsonObject findPeople(const QString &, int *) override { return {}; }
+    QJsonObject getCalendarFolders(const QSet<QString> &, const QString &, int *) override { return {}; }
+    QJsonObject findItemsByUid(const QJsonArray &, const QSet<QString> &, const QString &, int *) override
+    {
+        return {};
+    }
+    QJsonObject findItemsInPeriod(const QJsonArray &, const QDateTime &, const QDateTime &, const QSet<QString> &,
+                                  int *) override
+    {
+        return {};
+    }
+    QJsonObject getItems(const QJsonArray &, bool, int *) override { return {}; }
+    QJsonObject getItemAttendees(const QJsonArray &, int *) override { return {}; }
+    QJsonObject getUserPhoto(const QString &, int *) override { return {}; }
+    QJsonObject createMeeting(const EWS::MeetingLocation &, bool, const QDateTime &, const QDateTime &,
+                              const QString &, const QString &, const QStringList &, const QStringList &, bool,
+                              int *) override
+    {
+        return {};
+    }
+    QJsonObject updateItemPeriods(const QJsonArray &, const QList<EWS::Period> &, const QString &, int *) override
+    {
+        return {};
+    }
+    QJsonObject acceptItems(const QJsonArray &, bool, const QString &, int *) override { return {}; }
+    QJsonObject cancelCalendarItems(const QJsonArray &, bool, const QString &, int *) override { return {}; }
+    QJsonObject deleteItems(const QJsonArray &, bool, const QString &, int *) override { return {}; }
+};
+
+class TestManagerKind : public ManagerObjTemplate<Bam::Attributes>, public Named, public NullScheduler
 {
 public:
     TestManagerKind(const QString &name, const Bam::Manager *record, const Providers &providers,

@@ -98,7 +98,7 @@ bool runTool(const QString &program, const QStringList &args)
 const char *const kindStates[] = {
     "ServerType: Nesk registered, Tolvex registered, Unknown none",
     "ManagerType: Teletask none, Eib none, Hdl none, Tis none, Rubezh08 none, CoolMasterNet none, Zway none, "
-    "Dali registered, Vantoro registered, OstrelDali registered, Mercury silent, Obrik registered, Ews pending, Knx registered, "
+    "Dali registered, Vantoro registered, OstrelDali registered, Mercury silent, Obrik registered, Ews registered, Knx registered, "
     "Bolid none, Gorvil none, Animeo none, Script silent, Modbus none, Unknown none",
     "ProviderType: TeletaskDimmer none, TeletaskRelay none, TeletaskTemperatureSensor none, "
     "TeletaskThermoregulator none, TeletaskFlag none, TeletaskCondition none, TeletaskLocalMood none, "
@@ -118,7 +118,7 @@ const char *const kindStates[] = {
     "VantoroTunableWhite none, OstrelDaliDimmer registered, OstrelDaliRelay registered, OstrelDaliCombiLight registered, "
     "OstrelDaliCombiPresence registered, OstrelDaliTunableWhite registered, OstrelDaliLightSensor registered, "
     "OstrelDaliPresenceSensor registered, MercuryElectricMeter silent, ObrikDimmer registered, ObrikGroup silent, "
-    "EwsRoom pending, EwsEquipment pending, KnxDimmer registered, KnxRelay registered, KnxMotor registered, "
+    "EwsRoom registered, EwsEquipment registered, KnxDimmer registered, KnxRelay registered, KnxMotor registered, "
     "KnxTemperatureSensor registered, BolidRelay none, BolidFireSensor none, BolidIntruderSensor none, "
     "GorvilZarkaDimmer none, GorvilObrikDimmer none, AnimeoRemote none, ScriptExternal silent, Unknown none",
     "EngineryType: SwitchingLight registered, DimmingLight registered, TunableWhiteLight registered, "

@@ -1,0 +1,195 @@
+#include "logic/entities/ews/ewsbaseobject.h"
+
+#include "system/coreoptions.h"
+
+#include <QMetaEnum>
+
+namespace Quor::Ferlo::Logic::Entities {
+
+namespace {
+
+const Bam::EwsMgrAttributes &noEwsAttributes()
+{
+    static const Bam::EwsMgrAttributes none;
+    return none;
+}
+
+// "name@domain" with the name after the last backslash of login.
+QString mailboxOf(const QString &login, const QString &domain)
+{
+    return QStringLiteral("%1@%2").arg(login.split(QLatin1Char('\\')).last(), domain);
+}
+
+} // namespace
+
+EwsBaseObject::EwsBaseObject(const Bam::Manager *manager, QVector<QSharedPointer<ProviderShell>> &providers,
+                             Synchronizer::IKiroManager *sender, System::CoreOptions *settings)
+    : ManagerObjTemplate(manager, providers, sender),
+      alert(this),
+      settings(settings ? settings : System::CoreOptions::instance())
+{
+    for (const QSharedPointer<ProviderShell> &provider : providers) {
+        if (provider)
+            this->providers.insert(provider->uuid(), provider);
+    }
+    m_service.endpoint = buildServiceUrl(attrs().url);
+    const QString key = this->settings ? this->settings->ewsCurrentAccount() : QString();
+    if (selectAccount(key))
+        m_impersonatedMailbox = projectMailbox();
+    if (this->settings) {
+        connect(this->settings, &System::CoreOptions::ewsCurrentAccountChanged, this,
+                &EwsBaseObject::currentAccountChanged, Qt::QueuedConnection);
+    }
+}
+
+EwsBaseObject::~EwsBaseObject()
+{
+    releaseHandlers();
+}
+
+QUrl EwsBaseObject::buildServiceUrl(const QUrl &url)
+{
+    QUrl result;
+    result.setPath(EWS::servicePath);
+    result.setScheme(url.scheme().isEmpty() ? QStringLiteral("https") : url.scheme());
+    const QString host = url.host(QUrl::FullyDecoded);
+    if (!host.isEmpty())
+        result.setHost(host, QUrl::DecodedMode);
+    if (url.port() >= 0)
+        result.setPort(url.port());
+    const QString path = url.path(QUrl::FullyDecoded);
+    if (!path.isEmpty())
+        result.setPath(path, QUrl::DecodedMode);
+    return result;
+}
+
+const Bam::EwsMgrAttributes &EwsBaseObject::attrs() const
+{
+    return attributes() ? *attributes() : noEwsAttributes();
+}
+
+QString EwsBaseObject::projectMailbox() const
+{
+    return mailboxOf(attrs().login, attrs().domain);
+}
+
+bool EwsBaseObject::selectAccount(const QString &key)
+{
+    if (key.isEmpty()) {
+        m_service.user = attrs().login;
+        m_service.password = attrs().password;
+        account.email = projectMailbox();
+        usePrivateProcessing = false;
+        tellHandlers(true);
+        return false;
+    }
+    const QJsonArray accounts = settings ? settings->ewsAccounts() : QJsonArray();
+    for (const QJsonValue &value : accounts) {
+        const QJsonObject entry = value.toObject();
+        const QString login = entry.value(QLatin1String("login")).toString();
+        const QString domain = entry.value(QLatin1String("domain")).toString();
+        if (QStringLiteral("%1@%2").arg(login, domain) != key)
+            continue;
+        m_service.user = login;
+        // The settings file keeps no passwords: the credential store does.
+        m_service.password = settings->ewsPassword(login, domain);
+        account.email = mailboxOf(login, domain);
+        const bool impersonate = entry.value(QLatin1String("impersonate")).toBool(false);
+        usePrivateProcessing = !impersonate;
+        tellHandlers(true);
+        return impersonate;
+    }
+    return false;
+}
+
+void EwsBaseObject::currentAccountChanged(const QString &key)
+{
+    stop();
+    m_impersonatedMailbox = selectAccount(key) ? projectMailbox() : QString();
+    start();
+}
+
+void EwsBaseObject::currentPasswordChanged(const QString &password)
+{
+    stop();
+    m_service.password = password;
+    start();
+}
+
+void EwsBaseObject::start()
+{
+    IEventsScheduler::start();
+}
+
+void EwsBaseObject::stop()
+{
+    IEventsScheduler::stop();
+}
+
+void EwsBaseObject::setResourceMailbox(const QUuid &resource, const QPair<QString, QString> &mailbox)
+{
+    m_resourceMailboxes.insert(resource, mailbox);
+}
+
+QPair<QString, QString> EwsBaseObject::resourceMailbox(const QUuid &resource) const
+{
+    return m_resourceMailboxes.value(resource, qMakePair(QString(), QString()));
+}
+
+QSharedPointer<INameSolver> EwsBaseObject::nameSolver(const QUuid &resource) const
+{
+    const QSharedPointer<ProviderShell> provider = providers.value(resource);
+    // The deleter holds the provider: the solver shares its ownership.
+    if (auto *solver = dynamic_cast<INameSolver *>(provider.data()))
+        return QSharedPointer<INameSolver>(solver, [provider](INameSolver *) { Q_UNUSED(provider) });
+    return {};
+}
+
+QString EwsBaseObject::distributionGroup() const
+{
+    return attrs().distributionGroup;
+}
+
+QVariant EwsBaseObject::memberData(int row, int column) const
+{
+    if (row < 0 || row >= members.size())
+        return {};
+    return columnValue<MailBoxColumn>(members.at(row).toObject(), column);
+}
+
+quint32 EwsBaseObject::pollRate() const
+{
+    return attrs().pollRate;
+}
+
+QString EwsBaseObject::login() const
+{
+    return attrs().login;
+}
+
+QString EwsBaseObject::domain() const
+{
+    return attrs().domain;
+}
+
+quint8 EwsBaseObject::daysToPasswordExpirationWarning() const
+{
+    return attrs().daysToPasswordExpirationWarning;
+}
+
+quint16 EwsBaseObject::timeZoneIndex() const
+{
+    return attrs().timeZoneIndex;
+}
+
+QByteArray EwsBaseObject::timeZoneWindowsId() const
+{
+    return QTimeZone::ianaIdToWindowsId(timeZone().id());
+}
+
+void EwsBaseObject::raisePasswordExpirationAlert(const QDateTime &expiration, const QDateTime &now)
+{
+    alert.report(QString(), true, QStringLiteral("barEventsPasswordExpirationWarning"), expiration, now);
+}
+
+} // namespace Quor::Ferlo::Logic::Entities
