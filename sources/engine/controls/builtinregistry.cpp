@@ -2,6 +2,7 @@
 
 #include "engine/controls/climate/climateregistry.h"
 #include "engine/controls/lighting/lightingregistry.h"
+#include "engine/controls/shading/shadingregistry.h"
 #include "engine/controls/water/waterregistry.h"
 #include "engine/mnemo/mnemocontrolfactory.h"
 #include "engine/mnemo/mnemolabelcontrol.h"
@@ -14,6 +15,7 @@ void registerBuiltinControls(MnemoControlCreators &creators)
     Controls::registerLightingControls(creators);
     Controls::registerClimateControls(creators);
     Controls::registerWaterControls(creators);
+    Controls::registerShadingControls(creators);
 }
 
 void registerBuiltinLabels(MnemoLabelControlCreators &creators)
