@@ -17,6 +17,8 @@
 #include "system/credentialstore.h"
 
 #include <QLocale>
+#include <QPointer>
+#include <QQuickItem>
 #include <QtTest>
 
 #include <memory>
@@ -101,6 +103,45 @@ void settleOlder(Shade &shade, bool blind)
                                 Older::IsRotatedPlus, Older::IsRotationStopped})
             shade.receive(index, false);
     }
+}
+
+// What a lever calls on its object, in order.
+class RecordingShade : public QObject
+{
+    Q_OBJECT
+
+public:
+    QStringList calls;
+
+    Q_INVOKABLE void stop() { calls << "stop"; }
+    Q_INVOKABLE void open() { calls << "open"; }
+    Q_INVOKABLE void close() { calls << "close"; }
+    Q_INVOKABLE void rotateMinus() { calls << "rotateMinus"; }
+    Q_INVOKABLE void rotatePlus() { calls << "rotatePlus"; }
+};
+
+// A named point of a lever of size w x h with thumb b, in lever coordinates.
+QPointF leverPoint(const QString &name, double w, double h, double b)
+{
+    if (name == "top")
+        return {w / 2, b / 2};
+    if (name == "bottom")
+        return {w / 2, h - b / 2};
+    if (name == "left")
+        return {b / 2, h / 2};
+    if (name == "right")
+        return {w - b / 2, h / 2};
+    if (name == "far left")
+        return {0.5, h / 2};
+    if (name == "far right")
+        return {w - 0.5, h / 2};
+    if (name == "corner")
+        return {b / 2, b / 2};
+    if (name == "gap") // in the centre column between the centre and the top (the vertical lever has one)
+        return {w / 2, (b + h / 2 - b / 2) / 2};
+    if (name == "beside top") // the top row just outside the column
+        return {w / 2 + b / 2 + 0.5, b / 2};
+    return {w / 2, h / 2};
 }
 
 } // namespace
@@ -354,6 +395,105 @@ private slots:
         QCOMPARE(shade.fill('R').rgb(), roll.rgb());
         QCOMPARE(shade.control->isChanged(), alpha < 0);
         QVERIFY(near(shade.fill('R').alphaF(), alpha < 0 ? 0.5 : alpha));
+    }
+
+    // The levers' zones from their size and thumb: each point gives its
+    // action or keeps the last one, each change reaches the object once and
+    // marks the lever changed.
+    void leverZones_data()
+    {
+        QTest::addColumn<QString>("lever");
+        QTest::addColumn<QStringList>("path");
+        QTest::addColumn<QStringList>("calls");
+        const QString two = Controls::ShadingLever::twoAxes;
+        const QString one = Controls::ShadingLever::oneAxis;
+        QTest::newRow("2D up, centre, left") << two << QStringList{"top", "centre", "left"}
+                                             << QStringList{"open", "stop", "rotateMinus"};
+        QTest::newRow("2D right then down") << two << QStringList{"right", "right", "bottom"}
+                                            << QStringList{"rotatePlus", "close"};
+        QTest::newRow("2D corners keep") << two << QStringList{"corner", "beside top"} << QStringList{};
+        QTest::newRow("2D up, corners keep") << two << QStringList{"top", "corner", "beside top"}
+                                             << QStringList{"open"};
+        QTest::newRow("1D down, centre") << one << QStringList{"bottom", "centre"} << QStringList{"close", "stop"};
+        QTest::newRow("1D sideways keeps") << one << QStringList{"top", "far left", "far right", "beside top"}
+                                           << QStringList{"open"};
+        QTest::newRow("1D gap keeps") << one << QStringList{"gap", "centre"} << QStringList{};
+    }
+    void leverZones()
+    {
+        QFETCH(QString, lever);
+        QFETCH(QStringList, path);
+        QFETCH(QStringList, calls);
+        RecordingShade shade;
+        std::unique_ptr<QQuickItem> item(
+            m_root->createItem(lever, {{QStringLiteral("object"), QVariant::fromValue<QObject *>(&shade)}}));
+        QVERIFY(item);
+        const double c = 54, i = 4;
+        const bool twoAxes = lever.endsWith("2Dim");
+        // The sizes the lever's layout promises, at the default cell.
+        QCOMPARE(item->width(), twoAxes ? 3.5 * c : 1.5 * c + i);
+        QCOMPARE(item->height(), twoAxes ? 3.5 * c : 4 * c + 3 * i);
+        const double b = item->property("thumb").toDouble();
+        QCOMPARE(b, twoAxes ? 1.25 * c : 1.1 * (1.5 * c + i - 4 * i));
+        QVERIFY(QMetaObject::invokeMethod(item.get(), "open", Q_ARG(QVariant, 300), Q_ARG(QVariant, 200)));
+        QVERIFY(item->isVisible());
+        QCOMPARE(item->x(), 300 - item->width() / 2);
+        QCOMPARE(item->y(), 200 - item->height() / 2);
+        QCOMPARE(item->property("action").toInt(), 0);
+        for (const QString &point : path) {
+            const QPointF at = leverPoint(point, item->width(), item->height(), b);
+            QVERIFY(QMetaObject::invokeMethod(item.get(), "updatePos", Q_ARG(QVariant, at)));
+        }
+        QCOMPARE(shade.calls, calls);
+        QCOMPARE(item->property("changed").toBool(), !calls.isEmpty());
+    }
+
+    // Through the control: a hold on a valid blind opens its two-axis lever
+    // centred on the finger over the live object; drags reach the object
+    // through the lever's zones; lifting sends nothing and removes it. A
+    // long press on an unused lever releases it (the bar is not there yet,
+    // so nothing opens); on a used lever it keeps the lever.
+    void holdOpensLever_data()
+    {
+        QTest::addColumn<bool>("used");
+        QTest::newRow("unused lever") << false;
+        QTest::newRow("used lever") << true;
+    }
+    void holdOpensLever()
+    {
+        QFETCH(bool, used);
+        Shade shade(E::Blind, true);
+        QVERIFY(shade.control);
+        shade.report(C::Blind_PositionLevel, level(0));
+        shade.report(C::Blind_PositionAngle, angle(0));
+        QVERIFY(shade.control->valid());
+        auto *control = qobject_cast<Controls::ShadeControl *>(shade.control.get());
+        QVERIFY(control);
+        const QPoint finger(400, 300);
+        control->hold('C', finger);
+        QPointer<QQuickItem> lever = control->lever().item();
+        QVERIFY(lever);
+        QCOMPARE(lever->objectName(), "shutterCtrl2Dim");
+        QCOMPARE(lever->property("object").value<QObject *>(), shade.object.data());
+        QCOMPARE(lever->x() + lever->width() / 2, double(finger.x()));
+        QCOMPARE(lever->y() + lever->height() / 2, double(finger.y()));
+        // A second press replaces the open lever.
+        control->hold('C', finger);
+        QVERIFY(control->lever().item() != lever);
+        QTRY_VERIFY(!lever);
+        lever = control->lever().item();
+        if (used) {
+            control->dragTo(finger - QPoint(0, int(lever->height() / 2) - 5));
+            QCOMPARE(lever->property("action").toInt(), 1);
+            QCOMPARE(shade.session.sent.size(), 1);
+        }
+        control->longPress('C', finger);
+        QCOMPARE(control->lever().isOpen(), used);
+        const int sent = shade.session.sent.size();
+        control->release();
+        QVERIFY(!control->lever().isOpen());
+        QCOMPARE(shade.session.sent.size(), sent);
+        QTRY_VERIFY(!lever);
     }
 
     // A tap sends the object's stop (two commands for a blind: travel and
