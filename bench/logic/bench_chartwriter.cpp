@@ -6,6 +6,7 @@
 // twice the raw binary path. Reported, not asserted.
 //
 //   bench_chartwriter
+#include "app/processsetup.h"
 #include "logic/entities/history/chartassistant.h"
 #include "logic/entities/history/ichartview.h"
 #include "synchronizer/ikiromanager.h"
@@ -115,6 +116,7 @@ double baseline(const QDateTime &origin, double *sum)
 
 int main(int argc, char **argv)
 {
+    Quor::Ferlo::setUpProcess(); // as the program starts
     QCoreApplication app(argc, argv);
     const QDateTime origin(QDate(2024, 1, 1), QTime(0, 0));
     const QVector<QJsonObject> list = makeAnswers(origin);

@@ -15,6 +15,11 @@ SelfDestroyingModalBar {
     readonly property alias proxy: proxy
     readonly property alias table: table
     // Row colours by status (Alarmed .. Normal).
+    // Text and box edges stay readable on light and dark workspaces alike.
+    readonly property color ink: {
+        var w = Shell.colour("commonBar.centerModalBarWorkspace", "#232323")
+        return 0.299 * w.r + 0.587 * w.g + 0.114 * w.b > 0.5 ? "#202124" : "#e8eaed"
+    }
     readonly property var statusColours: ["#FF564C", "#D3D3D3", "#FFDEAD", "#FFAC1C", "#FAFA33", "#90EE90"]
     // The check boxes, in the order shown.
     readonly property var statusBoxes: [{ status: AlarmsMapStatus.Alarmed, key: "enumAlarmsMapStatusAlarmed" },
@@ -60,7 +65,7 @@ SelfDestroyingModalBar {
                     Rectangle {
                         width: 22; height: 22; radius: 3
                         color: boxRow.parent.checked ? "#3d7bd9" : "transparent"
-                        border { color: "#9aa3ad"; width: 2 }
+                        border { color: bar.ink; width: 2 }
                         Text {
                             anchors.centerIn: parent
                             visible: boxRow.parent.checked
@@ -72,7 +77,7 @@ SelfDestroyingModalBar {
                     Text {
                         anchors.verticalCenter: parent.verticalCenter
                         text: Shell.text(modelData.key)
-                        color: "#e8eaed"
+                        color: bar.ink
                         font.pixelSize: 14
                     }
                 }

@@ -107,7 +107,9 @@ Item {
                             text: table.cellText(rowItem.rowIndex, index, rowItem.rowData[modelData.role])
                             textFormat: Text.PlainText
                             elide: Text.ElideRight
-                            color: "#e8eaed"
+                            // Dark text on the light status colours of a row.
+                            color: 0.299 * rowItem.color.r + 0.587 * rowItem.color.g + 0.114 * rowItem.color.b > 0.5
+                                   ? "#202124" : "#e8eaed"
                             font.pixelSize: 13
                         }
                         Loader {

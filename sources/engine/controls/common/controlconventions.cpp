@@ -78,6 +78,18 @@ void OnOffLever::moveTo(const QPoint &pos)
         QMetaObject::invokeMethod(m_item, "moved", Q_ARG(QVariant, QVariant(pos)));
 }
 
+void releaseSceneItem(QQuickItem *item)
+{
+    if (!item)
+        return;
+    if (RootUIControl *root = RootUIControl::instance()) {
+        root->releaseItem(&item);
+    } else {
+        item->setParentItem(nullptr);
+        item->deleteLater();
+    }
+}
+
 void OnOffLever::release()
 {
     QObject::disconnect(m_connection);
@@ -85,12 +97,7 @@ void OnOffLever::release()
         return;
     QQuickItem *item = m_item;
     m_item = nullptr;
-    if (RootUIControl *root = RootUIControl::instance()) {
-        root->releaseItem(&item);
-    } else {
-        item->setParentItem(nullptr);
-        item->deleteLater();
-    }
+    releaseSceneItem(item);
 }
 
 ModalBar *openModalBar(const QString &name, const QVariantMap &options, QObject *receiver,

@@ -12,6 +12,8 @@
 
 #include <functional>
 
+class QQuickItem;
+
 namespace Quor::Ferlo::Logic {
 class LightingSubgineryColors;
 }
@@ -36,6 +38,10 @@ const Logic::LightingSubgineryColors &lightingPalette();
 double attentionPulse(qint64 sceneMs);
 // The same at the scene clock of the current frame.
 double attentionPulse();
+
+// Gives an item made over the scene back to the shell (or deletes it
+// without one).
+void releaseSceneItem(QQuickItem *item);
 
 // Whether a gesture may operate the equipment: the hardware configuration
 // is off, and the equipment is valid unless needValid is false.

@@ -1,5 +1,6 @@
 #include "engine/controls/lighting/lampopeners.h"
 
+#include "engine/controls/common/controlconventions.h"
 #include "engine/mnemo/mnemo.h"
 #include "engine/mnemo/mnemoanimator.h"
 #include "engine/mnemo/mnemocontrol.h"
@@ -69,12 +70,7 @@ void LevelSlider::release()
         return;
     QQuickItem *item = m_item;
     m_item = nullptr;
-    if (RootUIControl *root = RootUIControl::instance()) {
-        root->releaseItem(&item);
-    } else {
-        item->setParentItem(nullptr);
-        item->deleteLater();
-    }
+    releaseSceneItem(item);
 }
 
 bool openFocusedBar(MnemoControl &control, const QString &name, const QVariantMap &options)
