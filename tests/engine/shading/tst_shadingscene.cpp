@@ -449,10 +449,11 @@ private slots:
     }
 
     // Through the control: a hold on a valid blind opens its two-axis lever
-    // centred on the finger over the live object; drags reach the object
-    // through the lever's zones; lifting sends nothing and removes it. A
-    // long press on an unused lever releases it (the bar is not there yet,
-    // so nothing opens); on a used lever it keeps the lever.
+    // centred on the finger over the live object, a second hold replaces
+    // it; drags reach the object through the lever's zones; lifting sends
+    // nothing and removes it. A long press on an unused lever releases it
+    // (no bar can be made here, so nothing opens); on a used lever it keeps
+    // the lever.
     void holdOpensLever_data()
     {
         QTest::addColumn<bool>("used");
@@ -493,6 +494,13 @@ private slots:
         control->release();
         QVERIFY(!control->lever().isOpen());
         QCOMPARE(shade.session.sent.size(), sent);
+        QTRY_VERIFY(!lever);
+
+        // A control that goes away leaves no lever behind.
+        control->hold('C', finger);
+        lever = control->lever().item();
+        QVERIFY(lever);
+        shade.control.reset();
         QTRY_VERIFY(!lever);
     }
 

@@ -32,6 +32,9 @@ public:
     ShadingLever() = default;
     ShadingLever(const ShadingLever &) = delete;
     ShadingLever &operator=(const ShadingLever &) = delete;
+    // A control that goes away takes its lever along: nothing would ever
+    // release it otherwise.
+    ~ShadingLever() { release(); }
 
     bool isOpen() const { return !m_item.isNull(); }
     QQuickItem *item() const { return m_item; }
