@@ -3,6 +3,7 @@
 #include "engine/controls/alarm/alarmregistry.h"
 #include "engine/controls/climate/climateregistry.h"
 #include "engine/controls/lighting/lightingregistry.h"
+#include "engine/controls/shading/shadingregistry.h"
 #include "engine/controls/water/waterregistry.h"
 #include "engine/mnemo/mnemocontrolfactory.h"
 #include "engine/mnemo/mnemolabelcontrol.h"
@@ -16,6 +17,7 @@ void registerBuiltinControls(MnemoControlCreators &creators)
     Controls::registerClimateControls(creators);
     Controls::registerWaterControls(creators);
     Controls::registerAlarmControls(creators);
+    Controls::registerShadingControls(creators);
 }
 
 void registerBuiltinLabels(MnemoLabelControlCreators &creators)

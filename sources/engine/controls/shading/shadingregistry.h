@@ -1,0 +1,13 @@
+#pragma once
+
+namespace Quor::Ferlo::Engine {
+struct MnemoControlCreators;
+} // namespace Quor::Ferlo::Engine
+
+namespace Quor::Ferlo::Engine::Controls {
+
+// The scene controls of blinds, curtains and shutters (enginery types 32
+// to 34), both generations.
+void registerShadingControls(MnemoControlCreators &creators);
+
+} // namespace Quor::Ferlo::Engine::Controls
