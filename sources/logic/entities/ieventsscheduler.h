@@ -5,6 +5,7 @@
 #include <QDateTime>
 #include <QJsonArray>
 #include <QJsonObject>
+#include <QMetaEnum>
 #include <QMultiMap>
 #include <QObject>
 #include <QPair>
