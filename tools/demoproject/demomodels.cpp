@@ -284,9 +284,7 @@ QJsonArray controls(int floor, int room)
     QJsonArray result;
     for (const Device &device : devices()) {
         const Room *home = roomOf(device.room);
-        // A door phone draws nothing but still needs its control: it opens
-        // the call's bar.
-        if ((device.marker == Marker::None && device.type != EngineryType::DoorPhone) || !home)
+        if (device.marker == Marker::None || !home)
             continue;
         if (room ? device.room == room : home->floor == floor)
             result.append(control(device, room != 0, model));

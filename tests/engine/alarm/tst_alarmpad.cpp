@@ -14,7 +14,7 @@
 #include "logic/entities/ilocation.h"
 #include "logic/entities/media/doorphoneobject.h"
 #include "logic/lkiruisession.h"
-#include "rtspserver.h"
+#include "engine/rtspserver.h"
 #include "engine/modalbar.h"
 #include "engine/quorview.h"
 #include "engine/rootuicontrol.h"

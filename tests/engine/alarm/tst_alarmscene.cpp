@@ -217,6 +217,7 @@ class TestAlarmScene : public QObject
     std::unique_ptr<QuorView> m_view;
     std::unique_ptr<RootUIControl> m_root;
     std::unique_ptr<OptionsScope> m_path;
+    bool m_doorPhoneBarsMade = false;
 
     static const Logic::Skin &skin() { return *currentSkin(); }
     void setAlarmState(SubgineryState::Enum state)
@@ -574,23 +575,6 @@ private slots:
         QCOMPARE(turnstile.object->flags().first, flags[0]);
     }
 
-    // A bar that cannot be made: nothing is connected, set or opened, and
-    // a later event still opens one. First, while the engine has compiled
-    // no door-phone bar yet.
-    void doorPhoneWithoutBar()
-    {
-        DoorPhone phone;
-        DoorPhoneControl *control = phone.bind();
-        QVERIFY(control);
-        MissingDoorPhoneBar interceptor;
-        m_view->setUrlInterceptor(&interceptor);
-        phone.object->messageAccepted();
-        m_view->setUrlInterceptor(nullptr);
-        QVERIFY(!control->bar());
-        control->closed();
-        QCOMPARE(phone.object->calls, QStringList());
-    }
-
     // Bound to a ringing door phone whose event was opened: the bar opens,
     // the ring stops and the mark goes. Ringing without the mark, or the
     // mark while idle, opens nothing.
@@ -615,6 +599,7 @@ private slots:
             phone.object->messageAccepted();
         phone.rings.calls.clear();
         DoorPhoneControl *control = phone.bind();
+        m_doorPhoneBarsMade = true;
         QCOMPARE(control->bar() != nullptr, opens);
         if (!opens)
             return;
@@ -767,6 +752,25 @@ private slots:
         guard.setArm(arm);
         QCOMPARE(guard.checkPinOf(root.get(), entry), accepted);
         QCOMPARE(AlarmTesting::traffic(manager), traffic);
+    }
+
+    // A bar that cannot be made: nothing is connected, set or opened. The
+    // engine keeps what it compiled, so only a process that made no
+    // door-phone bar yet can fail to make one (ctest runs this alone too).
+    void doorPhoneWithoutBar()
+    {
+        if (m_doorPhoneBarsMade)
+            QSKIP("a door-phone bar was made already; see test_engine_alarmscene_nobar");
+        DoorPhone phone;
+        DoorPhoneControl *control = phone.bind();
+        QVERIFY(control);
+        MissingDoorPhoneBar interceptor;
+        m_view->setUrlInterceptor(&interceptor);
+        phone.object->messageAccepted();
+        m_view->setUrlInterceptor(nullptr);
+        QVERIFY(!control->bar());
+        control->closed();
+        QCOMPARE(phone.object->calls, QStringList());
     }
 
     // The session's project decides when QML asks: without one nothing

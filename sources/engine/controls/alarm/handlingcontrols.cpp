@@ -261,11 +261,14 @@ void CameraControl::openViewer()
     if (!m_pendingViewer)
         return;
     dropPendingViewer();
-    Logic::Entities::HandlingObject::registerMetaTypes();
     const Logic::Entities::ILocation *location = currentLocationObject();
     const std::vector<Logic::Entities::CameraObject *> cameras =
         location ? locationCameras(location->subgineries()) : std::vector<Logic::Entities::CameraObject *>();
-    const QVariantMap options{{QStringLiteral("cameras"), QVariant::fromValue(cameras)},
+    // As a list of objects: QML indexes that in a plain property.
+    QVariantList list;
+    for (Logic::Entities::CameraObject *camera : cameras)
+        list << QVariant::fromValue<QObject *>(camera);
+    const QVariantMap options{{QStringLiteral("cameras"), list},
                               {QStringLiteral("current"), cameraIndex(cameras, equipment())}};
     QPointer<Mnemo> mnemo = scene();
     openModalBar(QString::fromLatin1(viewerName), options, this, [mnemo] {
