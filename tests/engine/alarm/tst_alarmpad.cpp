@@ -24,6 +24,7 @@
 #include "support/tempenvironment.h"
 #include "support/windowprobes.h"
 #include "engine/shelltesting.h"
+#include "engine/scenepicking.h"
 
 #include <QQuickWindow>
 #include <QtTest>
@@ -157,6 +158,32 @@ private slots:
         type(bar, QString::fromLatin1(demoPin));
         QTRY_VERIFY(!pad());
         QTRY_VERIFY_WITH_TIMEOUT(guard->state() == StoreType::IsValid && guard->value().toBool() == !armed, 15000);
+    }
+
+    // A touch on the intruder marker opens the pad only while the alarm
+    // group is shown alone.
+    void intruderTouchByLayer()
+    {
+        showLobby();
+        SubgineryState *alarm = root()->subgStates()[Bam::SubgineryType::Alarm];
+        alarm->setStateAndVisible(SubgineryState::EXPANDED, true);
+        IntruderSensorControl *control = guardControl();
+        QTRY_VERIFY(!control->part('Z')->drawFlag);
+        QTest::qWait(600); // the layer settles
+        // The touch finds other equipment or nothing, never the marker (a
+        // real click could open the camera whose view covers the zone).
+        const auto *input = mnemo()->findChild<MnemoInputArea *>();
+        QVERIFY(input);
+        const QPoint point = TestSupport::markerPoint(*mnemo(), *control, 'Z');
+        QVERIFY(input->pick(input->mapFromScene(point).toPoint()).control != control);
+
+        alarm->setStateAndVisible(SubgineryState::MONOPOLY, true);
+        QTRY_VERIFY(control->part('Z')->drawFlag);
+        QTest::mouseClick(m_view->window, Qt::LeftButton, Qt::NoModifier,
+                          TestSupport::pickPoint(*mnemo(), control, 'Z'));
+        QTRY_VERIFY(pad());
+        pad()->close();
+        QTRY_VERIFY(!pad());
     }
 
     // The side bar of the alarm group, shown alone, arms and disarms the
