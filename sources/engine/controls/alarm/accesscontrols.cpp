@@ -5,6 +5,8 @@
 
 #include <QColor>
 
+#include <initializer_list>
+
 namespace Quor::Ferlo::Engine::Controls {
 
 namespace {

@@ -44,6 +44,11 @@ DoorPhoneControl::DoorPhoneControl(Logic::Entities::EngineryShell *equipment)
 {
 }
 
+ModalBar *DoorPhoneControl::bar() const
+{
+    return m_bar;
+}
+
 int DoorPhoneControl::callState() const
 {
     const Logic::Entities::DoorPhoneObject *phone = equipment();

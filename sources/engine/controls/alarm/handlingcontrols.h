@@ -40,7 +40,7 @@ public:
     void unbindEquipment() override;
 
     // The open bar, or null.
-    ModalBar *bar() const { return m_bar; }
+    ModalBar *bar() const;
 
 signals:
     // The door phone's call state, for the open bar.
