@@ -264,6 +264,31 @@ private slots:
         QTRY_VERIFY(showsLocationView());
     }
 
+    // Moves that jump (operator-report mode) end no flight: the viewer
+    // opens at once. A location change during a flight drops the viewer.
+    void cameraWithoutFlight()
+    {
+        showLobby();
+        auto *control = qobject_cast<Controls::CameraControl *>(mnemo()->findControl(entranceCamera));
+        QVERIFY(control);
+        m_shell->sessionSettings.setOperReportMode(true);
+        control->tap('F');
+        m_shell->sessionSettings.setOperReportMode(false);
+        QVERIFY(!mnemo()->animator()->running());
+        QTRY_COMPARE(bars("CameraViewerModalBar").size(), 1);
+        bars("CameraViewerModalBar").first()->close();
+        QTRY_VERIFY(bars("CameraViewerModalBar").isEmpty());
+        QTRY_VERIFY(showsLocationView());
+
+        control->tap('F');
+        QVERIFY(mnemo()->animator()->running());
+        root()->setCurrentLocId(groundFloor);
+        QTRY_VERIFY(showsLocationView());
+        QTest::qWait(700);
+        QVERIFY(bars("CameraViewerModalBar").isEmpty());
+        QCOMPARE(root()->currentLocId(), groundFloor);
+    }
+
     // Where the project binds no close view for the camera (the floor's
     // plan), a tap changes nothing.
     void cameraWithoutView()

@@ -220,6 +220,10 @@ class TestAlarmScene : public QObject
     bool m_doorPhoneBarsMade = false;
 
     static const Logic::Skin &skin() { return *currentSkin(); }
+    static ModalBar *makeBar(const char *name, const QVariantMap &options)
+    {
+        return RootUIControl::instance()->createBar(QString::fromLatin1(name), options);
+    }
     void setAlarmState(SubgineryState::Enum state)
     {
         m_root->subgStates()[Bam::SubgineryType::Alarm]->setStateAndVisible(state, true);
@@ -716,6 +720,31 @@ private slots:
         QCOMPARE(CameraControl::cameraIndex(first, model.camera(2)), 1);
         QCOMPARE(CameraControl::cameraIndex(first, model.camera(3)), 0);
         QCOMPARE(CameraControl::cameraIndex({}, model.camera(3)), 0);
+    }
+
+    // The viewer: a page per camera, the caption naming the current one,
+    // "Camera" without any.
+    void cameraViewerBar()
+    {
+        ModelTesting::ProjectJson project;
+        project.engineries = {ModelTesting::enginery(1, "Camera"), ModelTesting::enginery(2, "Camera")};
+        HandlingModel model(project);
+        const auto open = [](const QVariantList &cameras, int current) {
+            return makeBar(Controls::CameraControl::viewerName,
+                             {{"cameras", cameras}, {"current", current}});
+        };
+        std::unique_ptr<ModalBar> empty(open({}, 0));
+        QVERIFY(empty);
+        QCOMPARE(empty->property("count").toInt(), 0);
+        QCOMPARE(empty->property("caption").toString(), QString("Camera"));
+        const QVariantList two{QVariant::fromValue<QObject *>(model.camera(1)),
+                               QVariant::fromValue<QObject *>(model.camera(2))};
+        std::unique_ptr<ModalBar> viewer(open(two, 1));
+        QVERIFY(viewer);
+        QCOMPARE(viewer->property("count").toInt(), 2);
+        QCOMPARE(viewer->property("caption").toString(), model.camera(2)->name());
+        viewer->setProperty("current", 0);
+        QCOMPARE(viewer->property("caption").toString(), model.camera(1)->name());
     }
 
     // The side bar's arm and disarm go through the same PIN check and
