@@ -249,6 +249,7 @@ private slots:
         QTest::addColumn<QString>("alias");
         QTest::addColumn<int>("meetings");
         QTest::newRow("Lab") << "Lab" << 0;
+        QTest::newRow("Desk 1") << "Desk 1" << 3;
         QTest::newRow("Desk 2") << "Desk 2" << 1;
         QTest::newRow("Blue Room") << "Blue Room" << 3;
     }
