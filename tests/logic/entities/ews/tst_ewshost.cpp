@@ -203,17 +203,22 @@ private slots:
         QTest::addColumn<int>("days");
         QTest::addColumn<int>("expiresInDays");
         QTest::addColumn<bool>("alerted");
-        QTest::newRow("off") << 0 << 1 << false;
-        QTest::newRow("13 of 14 days") << 14 << 13 << true;
-        QTest::newRow("15 of 14 days") << 14 << 15 << false;
+        QTest::addColumn<bool>("answered");
+        QTest::newRow("off") << 0 << 1 << false << true;
+        QTest::newRow("13 of 14 days") << 14 << 13 << true << true;
+        QTest::newRow("15 of 14 days") << 14 << 15 << false << true;
+        QTest::newRow("request failed") << 14 << 13 << false << false;
     }
     void passwordWarning()
     {
         QFETCH(int, days);
         QFETCH(int, expiresInDays);
         QFETCH(bool, alerted);
+        QFETCH(bool, answered);
         const QDateTime expiration = QDateTime::currentDateTime().addDays(expiresInDays);
-        answer("GetPasswordExpirationDate", {expiringAt(expiration)});
+        if (answered)
+            answer("GetPasswordExpirationDate", {expiringAt(expiration)});
+        TestSupport::MessageCapture capture;
         auto manager = host({}, {{"daysToPasswordExpirationWarning", days}});
         RecordingAlerts alerts;
         manager->setAlertHandler(&alerts);
@@ -223,6 +228,7 @@ private slots:
         QCOMPARE(served("GetPasswordExpirationDate"), days == 0 ? 0 : 2);
         // On every refresh.
         QCOMPARE(alerts.messages.size(), alerted ? 2 : 0);
+        QCOMPARE(capture.countContaining(QtInfoMsg, "expirationObject failed"), answered ? 0 : 2);
         if (alerted) {
             QCOMPARE(alerts.messages[0].text, QString("barEventsPasswordExpirationWarning"));
             QVERIFY(qAbs(alerts.messages[0].date.msecsTo(expiration)) < 1000);
