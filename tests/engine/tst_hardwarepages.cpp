@@ -23,6 +23,7 @@
 
 #include <QDir>
 #include <QJsonArray>
+#include <QJSValue>
 #include <QJsonObject>
 #include <QQmlComponent>
 #include <QQuickItem>
@@ -45,6 +46,7 @@ constexpr int neskServerId = 12;
 constexpr int knxMotorId = 123;
 constexpr int obrikDimmerId = 131;
 constexpr int mercuryMeterId = 151;
+constexpr int knxRelayId = 122;
 constexpr int daliDimmerId = 101;
 
 // The rows of a page as [caption, value] pairs, in their order.
@@ -54,6 +56,15 @@ QList<QPair<QString, QJsonValue>> rowList(const QObject *page)
     for (const QJsonValue &row : page->property("info").toJsonArray())
         rows.append({row["key"].toString(), row["val"]});
     return rows;
+}
+
+// A script value of a page as JSON (a QML `var` holds a JSON object as a
+// script object).
+QJsonObject pageObject(const QObject *page, const char *name)
+{
+    const QVariant value = page->property(name);
+    return QJsonValue::fromVariant(value.canConvert<QJSValue>() ? value.value<QJSValue>().toVariant() : value)
+        .toObject();
 }
 
 QStringList captionsOf(const QObject *page)
@@ -249,14 +260,27 @@ private slots:
         pack->load(QStringLiteral("EN"), false);
     }
 
-    // A device without a page of its own: exactly the three rows.
-    void meterRows()
+    // A device without a page of its own: exactly the three rows. The demo's
+    // meter has no live object (its kind has no client class), so its page
+    // has no rows, and the inspector offers none.
+    void defaultProviderRows()
     {
-        QQuickItem *page = select("provider", mercuryMeterId, "defaultProvider");
-        QVERIFY(page);
-        QCOMPARE(rowList(page), (QList<QPair<QString, QJsonValue>>{{"Id", mercuryMeterId},
-                                                                   {"Name", "Main meter"},
-                                                                   {"Type", "MercuryElectricMeter"}}));
+        const QUrl url(QLatin1String(EntityInspector::PageBase) + "DefaultProvider.qml");
+        const auto create = [&url](int id) {
+            QQmlComponent component(QuorView::qmlEngine(), url);
+            std::unique_ptr<QObject> page(component.createWithInitialProperties({{"entityId", id}}));
+            if (!page)
+                qWarning() << component.errors();
+            return page;
+        };
+        auto relay = create(knxRelayId);
+        QVERIFY(relay);
+        QCOMPARE(rowList(relay.get()), (QList<QPair<QString, QJsonValue>>{{"Id", knxRelayId},
+                                                                          {"Name", "KNX relay"},
+                                                                          {"Type", "KnxRelay"}}));
+        auto meter = create(mercuryMeterId);
+        QVERIFY(meter);
+        QCOMPARE(rowList(meter.get()), (QList<QPair<QString, QJsonValue>>{}));
     }
 
     // The Nesk server's couple answers the page's get with its description.
@@ -266,8 +290,8 @@ private slots:
         QVERIFY(page);
         QCOMPARE(captionsOf(page), (QStringList{"Id", "Name", "Type"}));
         QCOMPARE(rowValue(page, "Type").toString(), QStringLiteral("Nesk"));
-        QTRY_VERIFY(page->property("serverProp").toJsonObject().value("kdp").toString() == QLatin1String("1.0"));
-        QCOMPARE(page->property("serverProp").toJsonObject().value("server").toObject().value("build").toString(),
+        QTRY_VERIFY(pageObject(page, "serverProp").value("kdp").toString() == QLatin1String("1.0"));
+        QCOMPARE(pageObject(page, "serverProp").value("server").toObject().value("build").toString(),
                  QStringLiteral("DEMO-0001"));
         QQuickItem *description = nullptr;
         QTRY_VERIFY((description = TestSupport::findItem(page, "serverDescription")) && description->isVisible());
