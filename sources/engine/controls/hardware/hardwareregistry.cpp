@@ -1,7 +1,11 @@
 #include "engine/controls/hardware/hardwareregistry.h"
 
+#include "engine/controls/hardware/dali2instancectrl.h"
+#include "engine/controls/hardware/dalicombisensctrl.h"
+#include "engine/controls/hardware/dalilightingctrl.h"
 #include "engine/controls/hardware/entitybases.h"
 #include "engine/controls/hardware/projectctrl.h"
+#include "engine/idxvalchannelview.h"
 
 #include <QQmlEngine>
 
@@ -10,6 +14,9 @@ namespace Quor::Ferlo::Logic::HardwareControls {
 void registerHardwareControlTypes()
 {
     qmlRegisterTypesAndRevisions<DefaultPvdCtrl, DefaultMgrCtrl, DefaultEqCtrl, ProjectCtrl>("Ferlo", 1);
+    qmlRegisterTypesAndRevisions<DaliLightingCtrl, Dali2InstanceCtrl, DaliCombiSensCtrl>("Ferlo", 1);
+    // The editors of the DALI pages' scene and group lists.
+    qmlRegisterTypesAndRevisions<Engine::IdxValChannelView>("Ferlo", 1);
 }
 
 } // namespace Quor::Ferlo::Logic::HardwareControls
