@@ -222,7 +222,10 @@ QSet<QString> codeKeys(const QString &text)
     static const QRegularExpression textOf(QStringLiteral("\\btextOf\\("));
     static const QRegularExpression helpers(QStringLiteral("\\b(?:langText|text|textOf)\\("));
     static const QRegularExpression keyValue(QStringLiteral("\\bkey\\s*=\\s*\"(\\w+)\""));
+    // The inspector's information rows, put by caption key.
+    static const QRegularExpression rows(QStringLiteral("\\b(?:setInfo|putRow)\\("));
     addCallKeys(text, textOf, keys);
+    addCallKeys(text, rows, keys);
     if (text.contains(QLatin1String("#include \"engine/langpack.h\""))) {
         addCallKeys(text, helpers, keys);
         for (auto it = keyValue.globalMatch(text); it.hasNext();)
@@ -445,6 +448,8 @@ private slots:
                                                    << "barLightRGBColor: not declared in Base.qml";
         QTest::newRow("text taken out of RU") << QString() << "    barLightStateOff:"
                                               << "barLightStateOff: no text in RU";
+        QTest::newRow("row caption taken out of Base.qml") << "property string barInspectorDaliTypes:" << QString()
+                                                           << "barInspectorDaliTypes: not declared in Base.qml";
     }
     void languageKeys()
     {
@@ -461,7 +466,8 @@ private slots:
                                 "bamEngineryLightingAreaVacancyActionOff", "engineryLightingAreaSaveTarLum",
                                 "enumEngineryLightingAreaTuningTypeIdle", "engineryLightIsOn", "loadFailureNoAnswer",
                                 "applicationErrorCloudCode", "applicationModeConfigOn", "barGasEventExclusive",
-                                "enumAlertStatusAccepted", "enumProviderDaliLightingFadeTime905"})
+                                "enumAlertStatusAccepted", "enumProviderDaliLightingFadeTime905",
+                                "barInspectorDaliGtinOem"})
             QVERIFY2(used.contains(key), key);
         QString base = readText(":/Classic/Language/Base.qml");
         QMap<QString, QString> packs{{"EN", readText(":/Classic/Language/EN.qml")},

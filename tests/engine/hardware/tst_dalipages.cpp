@@ -10,6 +10,8 @@
 #include "engine/controls/hardware/dalilightingctrl.h"
 #include "engine/idxvalchannelview.h"
 #include "engine/langpack.h"
+#include "engine/qmltypes.h"
+#include "engine/shellresources.h"
 #include "logic/entities/hardwareobjects.h"
 #include "zenkot/address.h"
 #include "zenkot/classid.h"
@@ -20,6 +22,7 @@
 #include "zenkot/units/jifrldali.h"
 
 #include <QJsonArray>
+#include <QQmlComponent>
 #include <QQmlEngine>
 #include <QtTest>
 
@@ -220,6 +223,56 @@ private slots:
     }
 
     void cleanupTestCase() { Engine::Langpack::setInstance(nullptr); }
+
+    // Each page holds an editor of the right kind under every name its
+    // control binds, the discovery properties and the two actions; without
+    // a provider it shows no rows and its actions stay disabled.
+    void pagesHoldTheEditors_data()
+    {
+        QTest::addColumn<QString>("file");
+        QTest::addColumn<QStringList>("names");
+        QTest::addColumn<QStringList>("tabs");
+        const auto list = [](const auto &names) {
+            QStringList result;
+            for (const char *name : names)
+                result << QString::fromLatin1(name);
+            return result;
+        };
+        QTest::newRow("gear") << "DaliLighting.qml" << list(DaliLightingCtrl::names())
+                              << QStringList{"Info", "Common", "Levels", "Scenes", "Equipment"};
+        QTest::newRow("DALI-2") << "Dali2Instance.qml" << list(Dali2InstanceCtrl::names())
+                                << QStringList{"Info", "Common", "Instance", "Equipment"};
+        QTest::newRow("combi") << "DaliCombiSens.qml" << list(DaliCombiSensCtrl::names())
+                               << QStringList{"Info", "Settings", "Equipment"};
+    }
+    void pagesHoldTheEditors()
+    {
+        QFETCH(QString, file);
+        QFETCH(QStringList, names);
+        QFETCH(QStringList, tabs);
+        Engine::linkQmlModule();
+        Engine::initShellResources();
+        QQmlComponent component(&m_engine,
+                                QUrl(QStringLiteral("qrc:/Classic/Common/Bars/EntityInspector/Controls/") + file));
+        QVERIFY2(component.isReady(), qPrintable(component.errorString()));
+        std::unique_ptr<QObject> page(component.createWithInitialProperties({{"entityId", 5}, {"initialGet", true}}));
+        QVERIFY2(page, qPrintable(component.errorString()));
+        for (const QString &name : names) {
+            auto *view = qobject_cast<StoredChannelView *>(page->property(name.toLatin1()).value<QObject *>());
+            QVERIFY2(view, qPrintable(name));
+            const bool indexed = name == "scenes" || name == "groups" || name == "groupsGrid";
+            QCOMPARE(bool(qobject_cast<IdxValChannelView *>(view)), indexed);
+        }
+        for (const char *flag : {"discovery", "discoveryIsValid", "askDiscovery"})
+            QCOMPARE(page->property(flag), QVariant(false));
+        QCOMPARE(page->property("pages").toStringList(), tabs);
+        QCOMPARE(page->property("info").toJsonArray(), QJsonArray());
+        const QVariantList actions = page->property("actions").toList();
+        QCOMPARE(actions.size(), 2);
+        QCOMPARE(actions.at(0).toMap().value("cmd"), QVariant("Get"));
+        QCOMPARE(actions.at(1).toMap().value("cmd"), QVariant("Discovery"));
+        QCOMPARE(actions.at(1).toMap().value("enabled"), QVariant(false));
+    }
 
     // Each gear kind binds the common editors and those of its part, and
     // asks for exactly their units; the assistants' requests follow.
