@@ -3,6 +3,7 @@
 // the rows of the bus address and of the assistants, the discovery mode,
 // and saving only what the editors changed in one bundle.
 #include "logic/entities/hardware/hardwaretesting.h"
+#include "logic/entities/demosession.h"
 
 #include "engine/controls/hardware/daliassistantes.h"
 #include "engine/controls/hardware/dali2instancectrl.h"
@@ -12,7 +13,10 @@
 #include "engine/langpack.h"
 #include "engine/qmltypes.h"
 #include "engine/shellresources.h"
+#include "logic/entities/frlentities.h"
 #include "logic/entities/hardwareobjects.h"
+#include "synchronizer/lkirosession.h"
+#include "synchronizer/sessionoptions.h"
 #include "zenkot/address.h"
 #include "zenkot/classid.h"
 #include "zenkot/enumdata.h"
@@ -213,6 +217,43 @@ class TestDaliPages : public QObject
 
     QQmlEngine m_engine;
     std::unique_ptr<Engine::Langpack> m_langpack;
+
+    // Opens the page of the demo's DALI dimmer, saves a min level of 100
+    // and waits for the couple's answer; then switches its discovery.
+    void saveOnDemoDimmer(Synchronizer::LKiroSession &session, DemoSession::ClientModel &model)
+    {
+        constexpr int daliDimmer = 101;
+        QSharedPointer<ProviderObject> dimmer = model.entities->provider(daliDimmer);
+        QVERIFY(dimmer);
+        auto *lighting = dynamic_cast<Zenkot::JIFRLDaliLighting *>(dimmer.data());
+        QVERIFY(lighting);
+        auto page = std::make_unique<TestPage<DaliLightingCtrl>>();
+        page->open(dimmer, true);
+        // The initial query is answered by the couple.
+        QTRY_VERIFY_WITH_TIMEOUT(lighting->minLevelRaw()->stored().isValid(), 20000);
+        QTRY_COMPARE(page->editor("minLevel")->value().toInt(), 85);
+        QTRY_COMPARE(page->row("Types"), QJsonValue("6"));
+
+        page->editor("minLevel")->setValue(100);
+        QVERIFY(page->changed());
+        page->save();
+        QVERIFY(!page->isEnabled());
+        QCOMPARE(int(lighting->minLevelRaw()->stored().value), 85);
+        QTRY_VERIFY_WITH_TIMEOUT(page->isEnabled(), 20000);
+        QVERIFY(!page->changed());
+        QCOMPARE(int(lighting->minLevelRaw()->stored().value), 100);
+        QVERIFY(lighting->minLevelRaw()->stored().isValid());
+
+        QCOMPARE(page->property("discovery"), QVariant(false));
+        QVERIFY(page->property("discoveryIsValid").toBool());
+        page->setDiscovery(true);
+        QTRY_VERIFY_WITH_TIMEOUT(page->property("discovery").toBool(), 20000);
+        QCOMPARE(page->property("askDiscovery"), QVariant(false));
+        page->setDiscovery(false);
+        QTRY_VERIFY_WITH_TIMEOUT(!page->property("discovery").toBool(), 20000);
+        page.reset();
+        Q_UNUSED(session)
+    }
 
 private slots:
     void initTestCase()
@@ -728,6 +769,23 @@ private slots:
         QCOMPARE(device.session.classIdOf(0), testTarget);
         QCOMPARE(device.session.sent.at(0)->action, Zenkot::Action::run);
         QVERIFY(!device.session.sent.at(0)->data());
+    }
+
+    // The demo's DALI dimmer answered by its couple in process.
+    void demoDimmerInProcess()
+    {
+        DemoSession::Environment demo;
+        Synchronizer::SessionOptions::setProvider([] { return Synchronizer::SessionOptions(); });
+        {
+            Synchronizer::LKiroSession session;
+            DemoSession::ClientModel model(session);
+            DemoSession::startDemo(session);
+            QTRY_VERIFY_WITH_TIMEOUT(session.isReady() && model.entities, 20000);
+            saveOnDemoDimmer(session, model);
+            model.entities.clear();
+            session.kpzStop();
+        }
+        DemoSession::Environment::resetOptions();
     }
 
     // A provider of another kind, or none: nothing bound, no rows, no load.
