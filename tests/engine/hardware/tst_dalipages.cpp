@@ -16,6 +16,8 @@
 #include "logic/entities/frlentities.h"
 #include "logic/entities/hardwareobjects.h"
 #include "synchronizer/lkirosession.h"
+#include "synchronizer/mqttmanagerobject.h"
+#include "synchronizer/projecttype.h"
 #include "synchronizer/sessionoptions.h"
 #include "zenkot/address.h"
 #include "zenkot/classid.h"
@@ -25,8 +27,14 @@
 #include "zenkot/nvaldata.h"
 #include "zenkot/units/jifrldali.h"
 
+#include "support/privatebroker.h"
+
 #include <QJsonArray>
+#include <QDataStream>
+#include <QElapsedTimer>
+#include <QProcess>
 #include <QQmlComponent>
+#include <QTemporaryDir>
 #include <QQmlEngine>
 #include <QtTest>
 
@@ -785,6 +793,86 @@ private slots:
             model.entities.clear();
             session.kpzStop();
         }
+        DemoSession::Environment::resetOptions();
+    }
+
+    // Through a private broker speaking the Tolvex protocol: the set item is
+    // seen on the broker and the device's state, published back there,
+    // ends the save.
+    void demoDimmerOverBroker()
+    {
+        DemoSession::Environment demo;
+        Synchronizer::SessionOptions::setProvider([] {
+            Synchronizer::SessionOptions options;
+            options.projectSrc = Synchronizer::SessionOptions::MQTT;
+            options.useTolvexProto = true;
+            return options;
+        });
+        QTemporaryDir dir;
+        const QString archive = dir.filePath("demo.kpz");
+        {
+            QFile file(archive);
+            QVERIFY(file.open(QIODevice::WriteOnly));
+            file.write(DemoSession::demoArchive());
+        }
+        TestSupport::PrivateBroker broker;
+        QVERIFY(broker.start());
+        QVERIFY(broker.publish({"-t", "Project/1/Kpz", "-f", archive, "-r"}));
+        QProcess sub;
+        sub.setProcessChannelMode(QProcess::MergedChannels);
+        sub.start("mosquitto_sub", broker.clientArguments() + QStringList{"-v", "-t", "Tolvex/Set/#"});
+        QVERIFY(sub.waitForStarted());
+        {
+            Synchronizer::LKiroSession session;
+            DemoSession::ClientModel model(session);
+            QByteArray block;
+            {
+                QDataStream stream(&block, QIODevice::WriteOnly);
+                stream << QUrl(QStringLiteral("mqtt://127.0.0.1:%1").arg(broker.port())) << 2 << false;
+            }
+            session.kpzStart(Synchronizer::ProjectType::broker, block, QString());
+            QTRY_VERIFY_WITH_TIMEOUT(session.isReady() && model.entities, 20000);
+            // As the client session does once it has read the project.
+            session.mqttManager()->setProjectId(model.root->projectId());
+            QSharedPointer<ProviderObject> dimmer = model.entities->provider(101);
+            QVERIFY(dimmer);
+            auto *lighting = dynamic_cast<Zenkot::JIFRLDaliLighting *>(dimmer.data());
+            auto page = std::make_unique<TestPage<DaliLightingCtrl>>();
+            page->open(dimmer);
+
+            page->editor("minLevel")->setValue(100);
+            page->save();
+            QVERIFY(!page->isEnabled());
+            // The set item on the broker: its topic with "Set" for "State"
+            // is where the device reports.
+            QByteArray published;
+            QTRY_VERIFY_WITH_TIMEOUT((published += sub.readAll()).contains("/MinLevelRaw {"), 20000);
+            const int at = published.indexOf("/MinLevelRaw {");
+            const int start = published.lastIndexOf('\n', at) + 1;
+            const QString setTopic = QString::fromUtf8(published.mid(start, at - start)) + "/MinLevelRaw";
+            QVERIFY2(setTopic.startsWith("Tolvex/Set/"), qPrintable(setTopic));
+            QVERIFY2(published.mid(at).contains("\"value\":100"), published.constData());
+            QString stateTopic = setTopic;
+            stateTopic.replace("Tolvex/Set/", "Tolvex/State/");
+
+            // Published until the page's subscription is in place.
+            const QByteArray state = R"({"timestamp":"2026-03-01T10:00:00.000","value":100})";
+            QElapsedTimer clock;
+            clock.start();
+            while (!page->isEnabled() && clock.elapsed() < 20000) {
+                QVERIFY(broker.publish({"-t", stateTopic, "-m", state}));
+                QTest::qWait(300);
+            }
+            QVERIFY(page->isEnabled());
+            QVERIFY(!page->changed());
+            QCOMPARE(int(lighting->minLevelRaw()->stored().value), 100);
+            QVERIFY(lighting->minLevelRaw()->stored().isValid());
+            page.reset();
+            model.entities.clear();
+            session.kpzStop();
+        }
+        sub.kill();
+        sub.waitForFinished();
         DemoSession::Environment::resetOptions();
     }
 
