@@ -9,7 +9,7 @@
 
 namespace Quor::Ferlo::Logic::HardwareControls {
 
-using InstanceType = Bam::ProviderType;
+using Dali2KindType = Bam::ProviderType;
 
 Dali2InstanceCtrl::Dali2InstanceCtrl(QQuickItem *parent) : DaliPvdCtrl(parent) {}
 
@@ -28,17 +28,17 @@ const std::array<const char *, Dali2InstanceCtrl::ViewCount> &Dali2InstanceCtrl:
 
 bool Dali2InstanceCtrl::isLSCtrl() const
 {
-    return isType({InstanceType::DaliLightSensor, InstanceType::OstrelDaliLightSensor});
+    return isType({Dali2KindType::DaliLightSensor, Dali2KindType::OstrelDaliLightSensor});
 }
 
 bool Dali2InstanceCtrl::isPSCtrl() const
 {
-    return isType({InstanceType::DaliPresenceSensor, InstanceType::OstrelDaliPresenceSensor});
+    return isType({Dali2KindType::DaliPresenceSensor, Dali2KindType::OstrelDaliPresenceSensor});
 }
 
 bool Dali2InstanceCtrl::isPBCtrl() const
 {
-    return isType({InstanceType::DaliPushButton});
+    return isType({Dali2KindType::DaliPushButton});
 }
 
 void Dali2InstanceCtrl::componentComplete()

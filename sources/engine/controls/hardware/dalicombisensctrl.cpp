@@ -8,7 +8,7 @@
 
 namespace Quor::Ferlo::Logic::HardwareControls {
 
-using CombiType = Bam::ProviderType;
+using DaliCombiType = Bam::ProviderType;
 
 DaliCombiSensCtrl::DaliCombiSensCtrl(QQuickItem *parent) : DaliPvdCtrl(parent) {}
 
@@ -23,12 +23,12 @@ const std::array<const char *, DaliCombiSensCtrl::ViewCount> &DaliCombiSensCtrl:
 
 bool DaliCombiSensCtrl::isCLCtrl() const
 {
-    return isType({CombiType::VantoroCombiLight, CombiType::OstrelDaliCombiLight});
+    return isType({DaliCombiType::VantoroCombiLight, DaliCombiType::OstrelDaliCombiLight});
 }
 
 bool DaliCombiSensCtrl::isCPCtrl() const
 {
-    return isType({CombiType::VantoroCombiPresence, CombiType::OstrelDaliCombiPresence});
+    return isType({DaliCombiType::VantoroCombiPresence, DaliCombiType::OstrelDaliCombiPresence});
 }
 
 void DaliCombiSensCtrl::componentComplete()
@@ -58,9 +58,9 @@ void DaliCombiSensCtrl::componentComplete()
                   {cp->delay(), cp->sensitivity(), cp->targetLevelRaw()});
     }
     updateInfo();
-    if (providerType() == CombiType::VantoroCombiPresence)
+    if (providerType() == DaliCombiType::VantoroCombiPresence)
         m_testTargetClassId = Zenkot::ClassId::VantoroCombiPresence_TestTarget;
-    else if (providerType() == CombiType::OstrelDaliCombiPresence)
+    else if (providerType() == DaliCombiType::OstrelDaliCombiPresence)
         m_testTargetClassId = Zenkot::ClassId::OstrelDaliCombiPresence_TestTarget;
     m_vantoroAssistante = new VantoroAssistante(this);
     m_rawAssistante = new DaliRawAssistante(this);

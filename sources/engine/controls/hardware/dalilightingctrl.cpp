@@ -6,7 +6,7 @@
 
 namespace Quor::Ferlo::Logic::HardwareControls {
 
-using GearType = Bam::ProviderType;
+using DaliGearType = Bam::ProviderType;
 
 DaliLightingCtrl::DaliLightingCtrl(QQuickItem *parent) : DaliPvdCtrl(parent) {}
 
@@ -30,27 +30,27 @@ const std::array<const char *, DaliLightingCtrl::ViewCount> &DaliLightingCtrl::n
 
 bool DaliLightingCtrl::isELCtrl() const
 {
-    return isType({GearType::DaliEmergency});
+    return isType({DaliGearType::DaliEmergency});
 }
 
 bool DaliLightingCtrl::isDmCtrl() const
 {
-    return isType({GearType::DaliDimmer, GearType::VantoroDimmer, GearType::OstrelDaliDimmer});
+    return isType({DaliGearType::DaliDimmer, DaliGearType::VantoroDimmer, DaliGearType::OstrelDaliDimmer});
 }
 
 bool DaliLightingCtrl::isRlCtrl() const
 {
-    return isType({GearType::DaliRelay, GearType::VantoroRelay, GearType::OstrelDaliRelay});
+    return isType({DaliGearType::DaliRelay, DaliGearType::VantoroRelay, DaliGearType::OstrelDaliRelay});
 }
 
 bool DaliLightingCtrl::isTWCtrl() const
 {
-    return isType({GearType::DaliTunableWhite, GearType::OstrelDaliTunableWhite});
+    return isType({DaliGearType::DaliTunableWhite, DaliGearType::OstrelDaliTunableWhite});
 }
 
 bool DaliLightingCtrl::isRGBWAFCtrl() const
 {
-    return isType({GearType::DaliRgbwaf});
+    return isType({DaliGearType::DaliRgbwaf});
 }
 
 void DaliLightingCtrl::componentComplete()
