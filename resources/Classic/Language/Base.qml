@@ -462,6 +462,7 @@ QtObject {
     property string barInspectorDaliFeatureTypes: "barInspectorDaliFeatureTypes"
     property string barInspectorDaliMask: "barInspectorDaliMask"
     property string barInspectorDaliNoGroup: "barInspectorDaliNoGroup"
+    property string barInspectorDaliDiscovery: "barInspectorDaliDiscovery"
     property string barInspectorLabelScenes: "barInspectorLabelScenes"
     property string barInspectorLabelGroup: "barInspectorLabelGroup"
     property string barEntityPropertyProviderDaliLightingFadeTimeLabel: "barEntityPropertyProviderDaliLightingFadeTimeLabel"

@@ -452,6 +452,7 @@ Base {
     barInspectorDaliFeatureTypes: "Feature Types"
     barInspectorDaliMask: "MASK"
     barInspectorDaliNoGroup: "None"
+    barInspectorDaliDiscovery: "Discovery"
     barInspectorLabelScenes: "Scenes"
     barInspectorLabelGroup: "Group"
     barEntityPropertyProviderDaliLightingFadeTimeLabel: "Fade Time, s"

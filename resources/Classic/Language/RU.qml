@@ -452,6 +452,7 @@ Base {
     barInspectorDaliFeatureTypes: "Типы функций"
     barInspectorDaliMask: "МАСКА"
     barInspectorDaliNoGroup: "Нет"
+    barInspectorDaliDiscovery: "Идентификация"
     barInspectorLabelScenes: "Сцены"
     barInspectorLabelGroup: "Группа"
     barEntityPropertyProviderDaliLightingFadeTimeLabel: "Время перехода, с"

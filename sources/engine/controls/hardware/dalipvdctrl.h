@@ -72,8 +72,8 @@ protected:
     // channel's value.
     void refreshEditors();
 
-    // Binds names[i] to units[i] into views[first + i]; a null unit leaves
-    // its view unbound.
+    // Binds names[i] to units[i] into views[i]; a null unit leaves its view
+    // unbound.
     void bindViews(Engine::StoredChannelView **views, std::initializer_list<const char *> names,
                    std::initializer_list<IStoredChannel *> units);
 

@@ -13,7 +13,8 @@ QtObject {
     readonly property var list: [
         { cmd: "Get", url: "", enabled: !!control && control.enabled, active: false },
         { cmd: "Discovery", url: "", enabled: discoveryEnabled,
-          active: !!control && control.discovery && control.discoveryIsValid }
+          active: !!control && control.discovery && control.discoveryIsValid,
+          caption: Shell.text("barInspectorDaliDiscovery", "Discovery") }
     ]
 
     function run(cmd) {
