@@ -895,6 +895,9 @@ private slots:
         emptyPage.setDiscovery(true);
         QCOMPARE(device.session.sendCalls, 0);
         QCOMPARE(emptyPage.info(), QJsonArray());
+        // A provider of another kind keeps the entity's own rows.
+        QCOMPARE(instancePage.captions(), (QStringList{"Id", "Name", "Type"}));
+        QCOMPARE(combiPage.row("Type"), QJsonValue("DaliDimmer"));
     }
 };
 

@@ -51,8 +51,10 @@ void Dali2InstanceCtrl::componentComplete()
     m_presenceSensor = dynamic_cast<Zenkot::JIFRLDali2PresenceSensor *>(shell);
     m_pushButton = dynamic_cast<Zenkot::JIFRLDali2PushButton *>(shell);
     if (!m_desc || !m_instance) {
+        // Not a DALI-2 instance: the entity's own rows only.
         m_desc = nullptr;
         m_instance = nullptr;
+        ProviderCtrl::updateInfo();
         return;
     }
     const auto &name = names();

@@ -38,8 +38,11 @@ void DaliCombiSensCtrl::componentComplete()
     m_combiSens = dynamic_cast<Zenkot::JIFRLDaliCombiSens *>(shell);
     m_combiLight = dynamic_cast<Zenkot::JIFRLDaliCombiLight *>(shell);
     m_combiPresence = dynamic_cast<Zenkot::JIFRLDaliCombiPresence *>(shell);
-    if (!m_combiSens)
+    if (!m_combiSens) {
+        // Not a combi sensor: the entity's own rows only.
+        ProviderCtrl::updateInfo();
         return;
+    }
     watchDiscovery(m_combiSens->discovery());
     const auto &name = names();
     m_views[TarGroups] = bindChannel(name[TarGroups], m_combiSens->targetGroup());

@@ -57,8 +57,11 @@ void DaliLightingCtrl::componentComplete()
 {
     DaliPvdCtrl::componentComplete();
     m_lighting = dynamic_cast<Zenkot::JIFRLDaliLighting *>(m_provider.data());
-    if (!m_lighting)
+    if (!m_lighting) {
+        // Not gear: the entity's own rows only.
+        ProviderCtrl::updateInfo();
         return;
+    }
     m_emergency = isELCtrl() ? m_lighting->emergency() : nullptr;
     m_tunableWhite = isTWCtrl() ? m_lighting->tunableWhite() : nullptr;
     m_colour = isRGBWAFCtrl() ? m_lighting->rgbwaf() : nullptr;
