@@ -1,0 +1,371 @@
+#include "coworkingtesting.h"
+
+#include "logic/entities/entityqmltypes.h"
+
+#include <QSignalSpy>
+#include <QtTest>
+
+using namespace CoworkingTesting;
+
+namespace {
+
+CoworkingEventData eventData(const QString &response, const QString &status = QStringLiteral("Busy"))
+{
+    CoworkingEventData data;
+    data.start = QDateTime(QDate(2026, 3, 2), QTime(9, 0), Qt::UTC);
+    data.end = data.start.addSecs(3600);
+    data.subject = QStringLiteral("Review");
+    data.legacyFreeBusyStatus = status;
+    data.myResponseType = response;
+    data.organizer = CoworkingMember(QStringLiteral("Ann"), QStringLiteral("ann@example.test"));
+    return data;
+}
+
+QStringList uidsOf(const CoworkingResObject &resource)
+{
+    QStringList uids;
+    for (const CoworkingEvent *event : resource.events())
+        uids << event->uid();
+    return uids;
+}
+
+} // namespace
+
+class TestCoworking : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void initTestCase() { registerEntityQmlTypes(); }
+
+    // --- records
+
+    void resourceOnlyEventShowsResourceData()
+    {
+        CoworkingEventData room = eventData(QStringLiteral("Accept"), QStringLiteral("Tentative"));
+        room.subject = QStringLiteral("Room copy");
+        CoworkingEvent event(QStringLiteral("u1"), nullptr, &room, nullptr);
+        QCOMPARE(event.personalLFBStatus(), QStringLiteral("Unknown"));
+        QCOMPARE(event.resourceLFBStatus(), QStringLiteral("Tentative"));
+        QCOMPARE(event.start(), room.start);
+        QCOMPARE(event.end(), room.end);
+        QCOMPARE(event.subject(), QStringLiteral("Room copy"));
+
+        CoworkingEventData own = eventData(QStringLiteral("Organizer"));
+        own.subject = QStringLiteral("Own copy");
+        CoworkingEvent both(QStringLiteral("u2"), &own, &room, nullptr);
+        QCOMPARE(both.subject(), QStringLiteral("Own copy"));
+        QCOMPARE(both.personalLFBStatus(), QStringLiteral("Busy"));
+        QCOMPARE(both.resourceLFBStatus(), QStringLiteral("Tentative"));
+    }
+
+    void editMode_data()
+    {
+        QTest::addColumn<QString>("personal"); // null: no personal data
+        QTest::addColumn<QString>("resource");
+        QTest::addColumn<int>("parent"); // 0 none, 1 resource, 2 resource in personal mode
+        QTest::addColumn<bool>("impersonating");
+        QTest::addColumn<int>("mode");
+        const int editor = CoworkingEditMode::Editor;
+        const int reviewer = CoworkingEditMode::Reviewer;
+        QTest::newRow("own organizer") << "Organizer" << "Accept" << 1 << false << editor;
+        QTest::newRow("own accept") << "Accept" << "Organizer" << 2 << true << reviewer;
+        QTest::newRow("own organizer, other case") << "organizer" << "" << 0 << false << reviewer;
+        QTest::newRow("room only, no parent") << QString() << "Organizer" << 0 << true << reviewer;
+        QTest::newRow("room organizer") << QString() << "Organizer" << 1 << false << editor;
+        QTest::newRow("room accept") << QString() << "Accept" << 1 << true << reviewer;
+        QTest::newRow("personal mode, flag") << QString() << "Accept" << 2 << true << editor;
+        QTest::newRow("personal mode, no flag") << QString() << "Organizer" << 2 << false << reviewer;
+    }
+    void editMode()
+    {
+        QFETCH(QString, personal);
+        QFETCH(QString, resource);
+        QFETCH(int, parent);
+        QFETCH(bool, impersonating);
+        QFETCH(int, mode);
+        Site site;
+        auto owner = site.resource();
+        site.scheduler->changeAccount(parent == 2);
+        QCOMPARE(owner->usePrivateProcessing(), parent == 2);
+        const CoworkingEventData own = eventData(personal);
+        const CoworkingEventData room = eventData(resource);
+        auto *event = new CoworkingEvent(QStringLiteral("u"), personal.isNull() ? nullptr : &own, &room,
+                                         parent ? owner.get() : nullptr);
+        std::unique_ptr<CoworkingEvent> orphan(parent ? nullptr : event);
+        event->setEnableImpersonatingEdit(impersonating);
+        QCOMPARE(int(event->editMode()), mode);
+    }
+
+    void attendeesLeaveOutTheOrganizer()
+    {
+        const CoworkingEventData own = eventData(QStringLiteral("Organizer"));
+        CoworkingEvent event(QStringLiteral("u"), &own, nullptr, nullptr);
+        const CoworkingMember ann(QStringLiteral("Ann"), QStringLiteral("ann@example.test"));
+        const CoworkingMember annUpper(QStringLiteral("Ann"), QStringLiteral("Ann@example.test"));
+        const CoworkingMember bob(QStringLiteral("Bob"), QStringLiteral("bob@example.test"));
+        event.storedRequired() = {bob, ann, annUpper};
+        event.storedOptional() = {ann};
+        event.storedResources() = {bob};
+        const QList<CoworkingMember> required = event.required();
+        QCOMPARE(required.size(), 2);
+        QCOMPARE(required.at(0).email, bob.email);
+        QCOMPARE(required.at(1).email, annUpper.email);
+        QVERIFY(event.optional().isEmpty());
+        QCOMPARE(event.resources().size(), 1);
+    }
+
+    void organizerIsOneObject()
+    {
+        const CoworkingEventData room = eventData(QStringLiteral("Accept"));
+        CoworkingEvent event(QStringLiteral("u"), nullptr, &room, nullptr);
+        CoworkingOrganizer *first = event.organizer();
+        QCOMPARE(event.organizer(), first);
+        QCOMPARE(first->parent(), &event);
+        QCOMPARE(first->email(), QStringLiteral("ann@example.test"));
+        // A later photo shows through the same view.
+        event.resourceData()->organizer.image = QStringLiteral("aGk=");
+        QCOMPARE(first->image(), QStringLiteral("aGk="));
+        QCOMPARE(event.property("organizer").value<CoworkingOrganizer *>(), first);
+    }
+
+    void personaAnnouncesRealChangesOnly()
+    {
+        CoworkingPersona persona(QStringLiteral("id"), QStringLiteral("Person"), QStringLiteral("Ann"),
+                                 QStringLiteral("ann@example.test"));
+        QSignalSpy changed(&persona, &CoworkingPersona::dataChanged);
+        persona.setImageData(QString(), QString());
+        QCOMPARE(changed.count(), 0);
+        persona.setImageData(QStringLiteral("aGk="), QStringLiteral("image/png"));
+        QCOMPARE(changed.count(), 1);
+        persona.setImageData(QStringLiteral("aGk="), QStringLiteral("image/png"));
+        QCOMPARE(changed.count(), 1);
+        persona.setImageData(QStringLiteral("aGk="), QStringLiteral("image/jpeg"));
+        QCOMPARE(changed.count(), 2);
+        QCOMPARE(persona.imageType(), QStringLiteral("image/jpeg"));
+    }
+
+    // --- the resource and its calendars
+
+    void withoutMailboxTheResourceIsInert()
+    {
+        Site site;
+        auto resource = site.resource(false, QString());
+        QCOMPARE(resource->displayName(), QStringLiteral("Room"));
+        QVERIFY(!resource->scheduler());
+        QVERIFY(!resource->getOrganizer().isValid());
+        QVERIFY(resource->timeZoneWindowsId().isNull());
+        QVERIFY(!resource->isValid());
+        QSignalSpy events(resource.get(), &CoworkingResObject::eventsChanged);
+        QSignalSpy busy(resource.get(), &CoworkingResObject::busyChanged);
+        emit resource->addMeeting(QStringLiteral("Now"), QDateTime::currentDateTime(),
+                                  QDateTime::currentDateTime().addSecs(600), false, {}, {});
+        QCoreApplication::processEvents();
+        QCOMPARE(events.count() + busy.count(), 0);
+        QVERIFY(resource->events().empty());
+        // The scheduler polls only the mailbox's handlers.
+        site.poll(true, {{"a", "2026-03-02T09:00:00.000Z", "2026-03-02T10:00:00.000Z"}}, {});
+        QVERIFY(resource->events().empty());
+    }
+
+    void boundResourceReadsTheScheduler()
+    {
+        Site site;
+        auto resource = site.resource(true, QString(""));
+        // The attributes' name wins, even empty.
+        QCOMPARE(resource->displayName(), QString(""));
+        QCOMPARE(resource->scheduler(), static_cast<IEventsScheduler *>(site.scheduler.data()));
+        QCOMPARE(resource->resourceId(), site.mailbox->uuid());
+        QCOMPARE(resource->timeZoneWindowsId(), QByteArray("W. Europe Standard Time"));
+        QCOMPARE(resource->currentLocalDateTime().timeZone(), site.scheduler->zone);
+        const auto organizer = resource->getOrganizer().value<CoworkingMember>();
+        QCOMPARE(organizer.name, QStringLiteral("Booking"));
+        QCOMPARE(organizer.email, QStringLiteral("booking@example.test"));
+    }
+
+    void parsesMeetingsOnly()
+    {
+        Item meeting{"m", "2026-03-02T09:00:00.000Z", "2026-03-02T10:00:00.000Z"};
+        QJsonObject notMeeting = Item{"n", "2026-03-02T09:00:00.000Z", "2026-03-02T10:00:00.000Z"}.json();
+        notMeeting.remove("IsMeeting");
+        QJsonObject boolSubject = Item{"b", "not a time", "2026-03-02T10:00:00.000Z"}.json();
+        boolSubject.insert("Subject", true); // the reader turns "true" into a boolean
+        QJsonObject repeated = meeting.json();
+        repeated.insert("Subject", "Later copy");
+        const QJsonObject answer{{"Items", QJsonArray{meeting.json(), notMeeting, boolSubject, repeated}}};
+        const QTimeZone zone("Europe/Berlin");
+        const auto records = CoworkingResObject::parseCalendarItems(answer, zone);
+        QCOMPARE(records.keys(), (QStringList{"b", "m"}));
+        const CoworkingEventRecord &m = records.value("m");
+        QCOMPARE(m.id, QStringLiteral("id-m"));
+        QCOMPARE(m.changeKey, QStringLiteral("ck-m"));
+        QCOMPARE(m.data.subject, QStringLiteral("Later copy"));
+        QCOMPARE(m.data.start, QDateTime(QDate(2026, 3, 2), QTime(10, 0), zone));
+        QCOMPARE(m.data.start.timeZone(), zone);
+        QCOMPARE(m.data.organizer.email, QStringLiteral("booking@example.test"));
+        QCOMPARE(m.data.organizer.name, QStringLiteral("booking"));
+        QVERIFY(records.value("b").data.subject.isEmpty());
+        QVERIFY(!records.value("b").data.start.isValid());
+        QVERIFY(CoworkingResObject::parseCalendarItems({}, zone).isEmpty());
+    }
+
+    void oneMeetingInBothCalendarsIsOneEvent()
+    {
+        Site site;
+        auto resource = site.resource();
+        QSignalSpy events(resource.get(), &CoworkingResObject::eventsChanged);
+        QSignalSpy tick(resource.get(), &CoworkingResObject::tickChanged);
+        Item own{"a", "2026-03-02T09:00:00.000Z", "2026-03-02T10:00:00.000Z", "Own subject"};
+        Item room{"a", "2026-03-02T09:30:00.000Z", "2026-03-02T10:30:00.000Z", "Room subject", "Tentative",
+                  "Accept"};
+        site.poll(true, {own}, {room});
+        QVERIFY(resource->isValid());
+        QCOMPARE(events.count(), 1);
+        QCOMPARE(resource->tick(), 1);
+        QCOMPARE(tick.count(), 1);
+        QCOMPARE(int(resource->events().size()), 1);
+        CoworkingEvent *event = resource->events().front();
+        QCOMPARE(event->parent(), resource.get());
+        QVERIFY(event->personalData() && event->resourceData());
+        QCOMPARE(event->subject(), QStringLiteral("Own subject"));
+        QCOMPARE(event->start(), QDateTime(QDate(2026, 3, 2), QTime(9, 0), Qt::UTC));
+        QCOMPARE(event->resourceLFBStatus(), QStringLiteral("Tentative"));
+        QCOMPARE(event->editMode(), CoworkingEditMode::Editor);
+        // The same answer again changes nothing.
+        QSignalSpy data(event, &CoworkingEvent::dataChanged);
+        site.poll(true, {own}, {room});
+        QCOMPARE(events.count(), 1);
+        QCOMPARE(data.count(), 0);
+        QCOMPARE(resource->tick(), 2);
+    }
+
+    void orderIsKeptFromInsertion()
+    {
+        Site site;
+        auto resource = site.resource();
+        const QString nine = "2026-03-02T09:00:00.000Z";
+        site.poll(true, {}, {{"short", nine, "2026-03-02T09:30:00.000Z"}, {"late", "2026-03-02T11:00:00.000Z",
+                               "2026-03-02T12:00:00.000Z"}});
+        QCOMPARE(uidsOf(*resource), (QStringList{"short", "late"}));
+        // Equal starts: longest first; an equal event goes after the one listed.
+        site.poll(true, {{"twin", nine, "2026-03-02T09:30:00.000Z"}},
+                  {{"short", nine, "2026-03-02T09:30:00.000Z"},
+                   {"late", "2026-03-02T11:00:00.000Z", "2026-03-02T12:00:00.000Z"},
+                   {"long", nine, "2026-03-02T10:30:00.000Z"}});
+        QCOMPARE(uidsOf(*resource), (QStringList{"long", "short", "twin", "late"}));
+        // A moved start updates the event in place.
+        CoworkingEvent *late = resource->events().back();
+        QSignalSpy data(late, &CoworkingEvent::dataChanged);
+        QSignalSpy events(resource.get(), &CoworkingResObject::eventsChanged);
+        site.poll(true, {{"twin", nine, "2026-03-02T09:30:00.000Z"}},
+                  {{"short", nine, "2026-03-02T09:30:00.000Z"},
+                   {"late", "2026-03-02T08:00:00.000Z", "2026-03-02T12:00:00.000Z"},
+                   {"long", nine, "2026-03-02T10:30:00.000Z"}});
+        QCOMPARE(uidsOf(*resource), (QStringList{"long", "short", "twin", "late"}));
+        QCOMPARE(data.count(), 1);
+        QCOMPARE(events.count(), 0);
+        QCOMPARE(late->start(), QDateTime(QDate(2026, 3, 2), QTime(8, 0), Qt::UTC));
+    }
+
+    void calendarDataIsNeverTakenAway()
+    {
+        Site site;
+        auto resource = site.resource();
+        Item own{"a", "2026-03-02T09:00:00.000Z", "2026-03-02T10:00:00.000Z", "Own"};
+        Item room{"a", "2026-03-02T09:00:00.000Z", "2026-03-02T10:00:00.000Z", "Room"};
+        site.poll(true, {}, {room});
+        CoworkingEvent *event = resource->events().front();
+        QSignalSpy data(event, &CoworkingEvent::dataChanged);
+        QSignalSpy mode(event, &CoworkingEvent::modeChanged);
+        site.poll(true, {own}, {room});
+        QCOMPARE(data.count(), 1);
+        QCOMPARE(mode.count(), 1);
+        QCOMPARE(event->subject(), QStringLiteral("Own"));
+        // Gone from the personal calendar: its data stays.
+        site.poll(true, {}, {room});
+        QCOMPARE(resource->events().front(), event);
+        QCOMPARE(event->subject(), QStringLiteral("Own"));
+        QVERIFY(event->personalData());
+        // A failed poll still replaces the maps.
+        QSignalSpy events(resource.get(), &CoworkingResObject::eventsChanged);
+        QPointer<CoworkingEvent> watched(event);
+        site.poll(false, {}, {});
+        QVERIFY(!resource->isValid());
+        QVERIFY(resource->events().empty());
+        QCOMPARE(events.count(), 1);
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        QVERIFY(watched.isNull());
+    }
+
+    void busyDropsPolls()
+    {
+        Site site;
+        auto resource = site.resource<BookingResource>();
+        QSignalSpy busy(resource.get(), &CoworkingResObject::busyChanged);
+        resource->setBusy(true);
+        QCOMPARE(busy.count(), 1);
+        site.poll(true, {{"a", "2026-03-02T09:00:00.000Z", "2026-03-02T10:00:00.000Z"}}, {});
+        QCOMPARE(resource->tick(), 0);
+        QVERIFY(resource->events().empty());
+        QVERIFY(!resource->isValid());
+        resource->setBusy(false);
+        site.poll(true, {{"a", "2026-03-02T09:00:00.000Z", "2026-03-02T10:00:00.000Z"}}, {});
+        QCOMPARE(resource->tick(), 1);
+        QCOMPARE(int(resource->events().size()), 1);
+    }
+
+    void accountChangeDropsEvents()
+    {
+        Site site;
+        auto resource = site.resource();
+        site.poll(true, {{"a", "2026-03-02T09:00:00.000Z", "2026-03-02T10:00:00.000Z"}}, {});
+        QVERIFY(resource->isValid());
+        QSignalSpy events(resource.get(), &CoworkingResObject::eventsChanged);
+        QSignalSpy processing(resource.get(), &CoworkingResObject::processingChanged);
+        site.scheduler->changeAccount(true);
+        QVERIFY(resource->events().empty());
+        QCOMPARE(events.count(), 1);
+        QCOMPARE(processing.count(), 1);
+        QVERIFY(resource->usePrivateProcessing());
+        QVERIFY(!resource->isValid());
+        QCOMPARE(resource->tick(), 1);
+        site.poll(true, {}, {});
+        QVERIFY(resource->isValid());
+    }
+
+    void groupRuleAllowsImpersonating_data()
+    {
+        QTest::addColumn<bool>("privateProcessing");
+        QTest::addColumn<QStringList>("group");
+        QTest::addColumn<bool>("colleague"); // the event organized by a group member
+        QTest::addColumn<bool>("stranger");
+        const QString own = "booking@example.test";
+        const QString carl = "carl@example.test";
+        QTest::newRow("group holds the account") << true << QStringList{own, carl} << true << false;
+        QTest::newRow("group without the account") << true << QStringList{carl} << false << false;
+        QTest::newRow("not in personal mode") << false << QStringList{own, carl} << false << false;
+    }
+    void groupRuleAllowsImpersonating()
+    {
+        QFETCH(bool, privateProcessing);
+        QFETCH(QStringList, group);
+        QFETCH(bool, colleague);
+        QFETCH(bool, stranger);
+        Site site;
+        site.scheduler->usePrivateProcessing = privateProcessing;
+        auto resource = site.resource();
+        Item byCarl{"c", "2026-03-02T09:00:00.000Z", "2026-03-02T10:00:00.000Z"};
+        byCarl.organizer = "carl@example.test";
+        Item byDora{"d", "2026-03-02T11:00:00.000Z", "2026-03-02T12:00:00.000Z"};
+        byDora.organizer = "dora@example.test";
+        site.poll(true, {}, {byCarl, byDora}, QSet<QString>(group.begin(), group.end()));
+        QCOMPARE(resource->events().at(0)->enableImpersonatingEdit(), colleague);
+        QCOMPARE(resource->events().at(1)->enableImpersonatingEdit(), stranger);
+        if (privateProcessing)
+            QCOMPARE(resource->events().at(0)->editMode(),
+                     colleague ? CoworkingEditMode::Editor : CoworkingEditMode::Reviewer);
+    }
+};
+
+QTEST_GUILESS_MAIN(TestCoworking)
+#include "tst_coworking.moc"
