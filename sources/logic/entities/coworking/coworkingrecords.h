@@ -132,6 +132,7 @@ public:
     QString resourceLFBStatus() const;
     bool isCancelled() const { return shown().isCancelled; }
     CoworkingOrganizer *organizer();
+    bool hasOrganizer() const { return m_organizer; }
     CoworkingEditMode::Enum editMode() const;
     bool enableImpersonatingEdit() const { return m_enableImpersonatingEdit; }
     QList<CoworkingMember> required() const { return withoutOrganizer(m_required); }

@@ -30,6 +30,12 @@ CoworkingResObject::CoworkingResObject(const Bam::Enginery *record, const Provid
         // The deleter holds the owner: the scheduler shares its ownership.
         m_scheduler = QSharedPointer<IEventsScheduler>(scheduler, [owner](IEventsScheduler *) { Q_UNUSED(owner) });
         m_scheduler->registerHandler(m_resourceId, this);
+        connect(this, &CoworkingResObject::fillMembers, this, &CoworkingResObject::_fillMembers, Qt::QueuedConnection);
+        connect(this, &CoworkingResObject::addMeeting, this, &CoworkingResObject::_addMeeting, Qt::QueuedConnection);
+        connect(this, &CoworkingResObject::changeMeeting, this, &CoworkingResObject::_changeMeeting,
+                Qt::QueuedConnection);
+        connect(this, &CoworkingResObject::releaseMeeting, this, &CoworkingResObject::_releaseMeeting,
+                Qt::QueuedConnection);
     }
 }
 

@@ -14,6 +14,9 @@
 #include <QTimeZone>
 #include <QUuid>
 #include <QVariant>
+#include <QVariantList>
+
+#include <functional>
 
 #include <vector>
 
@@ -62,6 +65,24 @@ public:
     Q_INVOKABLE QDateTime currentLocalDateTime() const;
     Q_INVOKABLE QVariant getOrganizer() const;
 
+    // Follow-up refreshes after a change Exchange accepted.
+    Q_INVOKABLE void _dumpMeetings(const QString &address, const QJsonObject &answer);
+    Q_INVOKABLE void _dumpMeetings(const QString &address, const QSet<QString> &uids);
+    Q_INVOKABLE void _fillMembers(const QString &uid, bool withPhotos, bool withResources);
+    Q_INVOKABLE void _addMeeting(const QString &subject, const QDateTime &start, const QDateTime &end,
+                                 bool appendResource, const QStringList &required, const QStringList &optional);
+    // impersonate: the page's wish; the event's own flag must allow it too.
+    Q_INVOKABLE void _changeMeeting(const QString &uid, const QDateTime &start, const QDateTime &end,
+                                    bool impersonate);
+    Q_INVOKABLE void _releaseMeeting(const QString &uid, bool impersonate);
+    // Personas of the search, owned by this object until the next search
+    // (or their detach).
+    Q_INVOKABLE QVariantList findPeople(const QString &query);
+    Q_INVOKABLE QVariant makeMember(const QString &name, const QString &email);
+
+    // For tests: the 5, 10 and 15 s follow-ups are multiplied by scale.
+    void setFollowUpScale(double scale) { m_followUpScale = scale; }
+
     void setPrivateProcessing(bool usePrivateProcessing, bool dropEvents) override;
     void updateEvents(bool ok, const QJsonObject &ownEvents, const QJsonObject &roomEvents,
                       const QSet<QString> &groupMemberAddresses) override;
@@ -77,8 +98,8 @@ signals:
     void tickChanged();
     void busyChanged();
     // Requests of the QML pages, run on a later pass of the event loop.
-    void fillMembers(const QString &uid, bool withPhotos, bool onlyMissing);
-    void addMeeting(const QString &subject, const QDateTime &start, const QDateTime &end, bool privateMeeting,
+    void fillMembers(const QString &uid, bool withPhotos, bool withResources);
+    void addMeeting(const QString &subject, const QDateTime &start, const QDateTime &end, bool appendResource,
                     const QStringList &required, const QStringList &optional);
     void changeMeeting(const QString &uid, const QDateTime &start, const QDateTime &end, bool impersonate);
     void releaseMeeting(const QString &uid, bool impersonate);
@@ -93,6 +114,19 @@ protected:
     QMap<QString, CoworkingEventRecord> resourceEvents;
 
 private:
+    struct MeetingChoice
+    {
+        const CoworkingEventRecord *record = nullptr;
+        QString impersonation; // null: the manager's own
+    };
+    MeetingChoice chooseMeeting(const QString &uid, bool impersonate) const;
+    // The items naming the chosen meeting; false after a logged failure.
+    bool meetingItems(const QString &uid, const MeetingChoice &choice, const char *operation, QJsonArray *items);
+    void failed(const char *end, int error, const char *text);
+    void followUp(int ms, std::function<void()> refresh);
+    bool refreshPhoto(const QString &email, CoworkingMember *target);
+    bool refreshPhotos(QList<CoworkingMember> &members);
+
     // One calendar's map into the list; personal picks the event's record.
     bool mergeCalendar(const QMap<QString, CoworkingEventRecord> &records, bool personal);
     void insertEvent(CoworkingEvent *event);
@@ -104,6 +138,8 @@ private:
     QString m_displayName;
     QUuid m_resourceId;
     QSharedPointer<IEventsScheduler> m_scheduler;
+    double m_followUpScale = 1.0;
+    QObject *m_personas = nullptr;
 };
 
 } // namespace Quor::Ferlo::Logic::Entities

@@ -7,7 +7,10 @@
 #include "logic/entities/coworking/coworkingresobject.h"
 #include "logic/entities/entitycreators.h"
 
+#include <QHash>
 #include <QJsonArray>
+
+#include <functional>
 
 namespace CoworkingTesting {
 
@@ -20,7 +23,7 @@ public:
     using ManagerObjTemplate::ManagerObjTemplate;
     int classId() const override { return 0; }
 
-    QPair<QString, QString> resourceMailbox(const QUuid &) const override { return {}; }
+    QPair<QString, QString> resourceMailbox(const QUuid &) const override { return mailbox; }
     QSharedPointer<INameSolver> nameSolver(const QUuid &) const override { return {}; }
     QJsonArray getAliasEntries(const QString &) override { return {}; }
     quint32 pollRate() const override { return 30000; }
@@ -29,33 +32,62 @@ public:
     quint8 daysToPasswordExpirationWarning() const override { return 0; }
     QTimeZone timeZone() const override { return zone; }
     QByteArray timeZoneWindowsId() const override { return "W. Europe Standard Time"; }
-    QJsonObject findPeople(const QString &, int *) override { return {}; }
-    QJsonObject getCalendarFolders(const QSet<QString> &, const QString &, int *) override { return {}; }
-    QJsonObject findItemsByUid(const QJsonArray &, const QSet<QString> &, const QString &, int *) override
+    QJsonObject findPeople(const QString &, int *error) override { return op("findPeople", error); }
+    QJsonObject getCalendarFolders(const QSet<QString> &, const QString &who, int *error) override
     {
-        return {};
+        return op("getCalendarFolders", error, who);
+    }
+    QJsonObject findItemsByUid(const QJsonArray &, const QSet<QString> &, const QString &who, int *error) override
+    {
+        return op("findItemsByUid", error, who);
     }
     QJsonObject findItemsInPeriod(const QJsonArray &, const QDateTime &, const QDateTime &, const QSet<QString> &,
-                                  int *) override
+                                  int *error) override
     {
-        return {};
+        return op("findItemsInPeriod", error);
     }
-    QJsonObject getItems(const QJsonArray &, bool, int *) override { return {}; }
-    QJsonObject getItemAttendees(const QJsonArray &, int *) override { return {}; }
-    QJsonObject getUserPhoto(const QString &, int *) override { return {}; }
-    QJsonObject createMeeting(const EWS::MeetingLocation &, bool, const QDateTime &, const QDateTime &,
+    QJsonObject getItems(const QJsonArray &, bool, int *error) override { return op("getItems", error); }
+    QJsonObject getItemAttendees(const QJsonArray &, int *error) override { return op("getItemAttendees", error); }
+    QJsonObject getUserPhoto(const QString &email, int *error) override
+    {
+        calls << "getUserPhoto " + email;
+        *error = photos.contains(email) ? 0 : 404;
+        return QJsonObject{{"Items", photos.value(email)}};
+    }
+    QJsonObject createMeeting(const EWS::MeetingLocation &, bool inRoom, const QDateTime &, const QDateTime &,
                               const QString &, const QString &, const QStringList &, const QStringList &, bool,
-                              int *) override
+                              int *error) override
     {
-        return {};
+        return op("createMeeting", error, inRoom ? "room" : "own");
     }
-    QJsonObject updateItemPeriods(const QJsonArray &, const QList<EWS::Period> &, const QString &, int *) override
+    QJsonObject updateItemPeriods(const QJsonArray &, const QList<EWS::Period> &, const QString &who,
+                                  int *error) override
     {
-        return {};
+        return op("updateItemPeriods", error, who);
     }
-    QJsonObject acceptItems(const QJsonArray &, bool, const QString &, int *) override { return {}; }
-    QJsonObject cancelCalendarItems(const QJsonArray &, bool, const QString &, int *) override { return {}; }
-    QJsonObject deleteItems(const QJsonArray &, bool, const QString &, int *) override { return {}; }
+    QJsonObject acceptItems(const QJsonArray &, bool, const QString &who, int *error) override
+    {
+        return op("acceptItems", error, who);
+    }
+    QJsonObject cancelCalendarItems(const QJsonArray &, bool, const QString &who, int *error) override
+    {
+        return op("cancelCalendarItems", error, who);
+    }
+    QJsonObject deleteItems(const QJsonArray &, bool, const QString &who, int *error) override
+    {
+        return op("deleteItems", error, who);
+    }
+
+    // Records the call ("name" or "name who"), runs the hook as a waiting
+    // call would, answers what the test set.
+    QJsonObject op(const QString &name, int *error, const QString &who = QString())
+    {
+        calls << (who.isNull() ? name : name + ' ' + who);
+        if (during)
+            during(name);
+        *error = errors.value(name, 0);
+        return answers.value(name, QJsonObject{{"Items", QJsonArray()}});
+    }
 
     void changeAccount(bool privateProcessing)
     {
@@ -64,6 +96,12 @@ public:
     }
 
     QTimeZone zone = QTimeZone(QByteArrayLiteral("Europe/Berlin"));
+    QPair<QString, QString> mailbox{QStringLiteral("Blue Room"), QStringLiteral("blue.room@example.test")};
+    QHash<QString, QJsonObject> answers;
+    QHash<QString, int> errors;
+    QHash<QString, QJsonArray> photos; // address -> [image, type]
+    std::function<void(const QString &)> during;
+    QStringList calls;
 };
 
 // A calendar item as the answer reader gives it.
