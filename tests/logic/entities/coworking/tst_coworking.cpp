@@ -2,6 +2,9 @@
 
 #include "logic/entities/entityqmltypes.h"
 
+#include <QElapsedTimer>
+#include <QNetworkReply>
+#include <QPointer>
 #include <QSignalSpy>
 #include <QtTest>
 
@@ -29,6 +32,24 @@ QStringList uidsOf(const CoworkingResObject &resource)
     return uids;
 }
 
+QStringList coworkingLog;
+
+void keepCoworkingLog(QtMsgType type, const QMessageLogContext &context, const QString &text)
+{
+    if (type == QtInfoMsg && QByteArray(context.category) == "pavik.coworking")
+        coworkingLog << text;
+}
+
+// The log of one operation, its lines joined by "|", quotes dropped.
+QString takeLog()
+{
+    QString joined = coworkingLog.join('|');
+    coworkingLog.clear();
+    return joined.remove('"');
+}
+
+const Item bookedNow{"new", "2026-03-02T09:00:00.000Z", "2026-03-02T10:00:00.000Z", "Booked"};
+
 } // namespace
 
 class TestCoworking : public QObject
@@ -36,7 +57,12 @@ class TestCoworking : public QObject
     Q_OBJECT
 
 private slots:
-    void initTestCase() { registerEntityQmlTypes(); }
+    void initTestCase()
+    {
+        registerEntityQmlTypes();
+        qInstallMessageHandler(keepCoworkingLog);
+    }
+    void init() { coworkingLog.clear(); }
 
     // --- records
 
@@ -364,6 +390,311 @@ private slots:
         if (privateProcessing)
             QCOMPARE(resource->events().at(0)->editMode(),
                      colleague ? CoworkingEditMode::Editor : CoworkingEditMode::Reviewer);
+    }
+    // --- booking
+
+    void addAppearsAfterTheFollowUps_data()
+    {
+        QTest::addColumn<bool>("privateProcessing");
+        QTest::addColumn<QStringList>("calls");
+        QTest::newRow("room calendar") << false << QStringList{"createMeeting room", "getItems"};
+        QTest::newRow("personal calendar")
+            << true
+            << QStringList{"createMeeting own", "getItems", "getCalendarFolders", "findItemsByUid", "getItems"};
+    }
+    void addAppearsAfterTheFollowUps()
+    {
+        QFETCH(bool, privateProcessing);
+        QFETCH(QStringList, calls);
+        Site site;
+        site.scheduler->usePrivateProcessing = privateProcessing;
+        auto resource = site.resource();
+        resource->setFollowUpScale(0.01);
+        site.scheduler->answers["createMeeting"] = QJsonObject{{"Items", QJsonArray{QJsonObject{{"Id", "n"}}}}};
+        site.scheduler->answers["getItems"] = answer({bookedNow});
+        QVector<bool> busyOnPoll;
+        emit resource->addMeeting("Booked", QDateTime::currentDateTime(), QDateTime::currentDateTime().addSecs(600),
+                                  false, {}, {});
+        QVERIFY(site.scheduler->calls.isEmpty()); // queued
+        QTRY_COMPARE(site.scheduler->calls.size(), 1);
+        QVERIFY(resource->busy());
+        QCOMPARE(takeLog(), QStringLiteral(" begin [addMeeting]| end [addMeeting] success"));
+        // A poll meanwhile is dropped.
+        site.poll(true, {}, {});
+        QCOMPARE(resource->tick(), 0);
+        QTRY_VERIFY(!resource->busy());
+        QCOMPARE(site.scheduler->calls, calls);
+        QCOMPARE(uidsOf(*resource), QStringList{"new"});
+        QCOMPARE(bool(resource->events().front()->personalData()), privateProcessing);
+        QVERIFY(resource->events().front()->resourceData());
+        QVERIFY(resource->isValid());
+    }
+
+    void failuresAreLogged_data()
+    {
+        QTest::addColumn<QString>("operation");
+        QTest::addColumn<bool>("impersonate");
+        QTest::addColumn<QString>("failing");
+        QTest::addColumn<QString>("log");
+        QTest::newRow("add") << "add" << false << "createMeeting"
+                             << " begin [addMeeting]| end [addMeeting] ProtocolFailure eventAppendObject failed";
+        QTest::newRow("change, folder") << "change" << true << "getCalendarFolders"
+                                        << " begin [changeMeeting]| end [changeMeeting] ProtocolFailure foldersFindObject failed";
+        QTest::newRow("change, find") << "change" << true << "findItemsByUid"
+                                      << " begin [changeMeeting]| end [changeMeeting ProtocolFailure eventsFindObject failed";
+        QTest::newRow("change, update") << "change" << false << "updateItemPeriods"
+                                        << " begin [changeMeeting]| end [changeMeeting] ProtocolFailure eventsUpdateBound failed";
+        QTest::newRow("release, folder") << "release" << true << "getCalendarFolders"
+                                         << " begin [releaseMeeting]| end [releaseMeeting] ProtocolFailure foldersFindObject failed";
+        QTest::newRow("release, find") << "release" << true << "findItemsByUid"
+                                       << " begin [releaseMeeting]| end [releaseMeeting ProtocolFailure eventsFindObject failed";
+        QTest::newRow("release, cancel") << "release" << false << "cancelCalendarItems"
+                                         << " begin [releaseMeeting]| end [releaseMeeting] ProtocolFailure eventsCancelObject failed";
+        QTest::newRow("dump answer") << "dump" << false << "getItems"
+                                     << " begin [dumpMeetings]| end [dumpMeetings] ProtocolFailure eventsDumpObject failed";
+        QTest::newRow("dump uids, folder") << "dumpUids" << false << "getCalendarFolders"
+                                           << " begin [dumpMeetings]| end [dumpMeetings] ProtocolFailure foldersFindObject failed";
+        QTest::newRow("dump uids, find") << "dumpUids" << false << "findItemsByUid"
+                                         << " begin [dumpMeetings]| end [dumpMeetings] ProtocolFailure eventsFindObject failed";
+        QTest::newRow("dump uids, items") << "dumpUids" << false << "getItems"
+                                          << " begin [dumpMeetings]| end [dumpMeetings] ProtocolFailure eventsDumpObject failed";
+        QTest::newRow("members") << "members" << false << "getItemAttendees"
+                                 << " begin [fillMembers]| end [fillMembers] ProtocolFailure eventsGetMembers failed";
+        QTest::newRow("people") << "people" << false << "findPeople"
+                                << " begin [findPeople]( x )| end [findPeople] ProtocolFailure foundPeopleObject failed";
+    }
+    void failuresAreLogged()
+    {
+        QFETCH(QString, operation);
+        QFETCH(bool, impersonate);
+        QFETCH(QString, failing);
+        QFETCH(QString, log);
+        Site site;
+        site.scheduler->usePrivateProcessing = impersonate;
+        auto resource = site.resource();
+        Item meeting = bookedNow;
+        meeting.organizer = "carl@example.test";
+        const QString group[] = {"booking@example.test", "carl@example.test"};
+        site.poll(true, {}, {meeting}, QSet<QString>(std::begin(group), std::end(group)));
+        QVERIFY(resource->isValid());
+        coworkingLog.clear();
+        site.scheduler->errors[failing] = int(QNetworkReply::ProtocolFailure);
+        QSignalSpy events(resource.get(), &CoworkingResObject::eventsChanged);
+        const QDateTime later = QDateTime::currentDateTime();
+        if (operation == "add")
+            resource->_addMeeting("x", later, later.addSecs(600), false, {}, {});
+        else if (operation == "change")
+            resource->_changeMeeting("new", later, later.addSecs(600), impersonate);
+        else if (operation == "release")
+            resource->_releaseMeeting("new", impersonate);
+        else if (operation == "dump")
+            resource->_dumpMeetings("blue.room@example.test", QJsonObject());
+        else if (operation == "dumpUids")
+            resource->_dumpMeetings("blue.room@example.test", QSet<QString>{"new"});
+        else if (operation == "members")
+            resource->_fillMembers("new", true, false);
+        else
+            QVERIFY(resource->findPeople("x").isEmpty());
+        QCOMPARE(takeLog(), log);
+        QVERIFY(!resource->isValid());
+        QVERIFY(!resource->busy());
+        QCOMPARE(events.count(), 0);
+        QCOMPARE(uidsOf(*resource), QStringList{"new"});
+    }
+
+    void nothingHappensWithoutMailboxOrMeeting()
+    {
+        Site site;
+        site.scheduler->mailbox = {QString(), QString()};
+        auto resource = site.resource();
+        const QDateTime now = QDateTime::currentDateTime();
+        resource->_addMeeting("x", now, now.addSecs(60), false, {}, {});
+        site.poll(true, {}, {bookedNow});
+        resource->_changeMeeting("new", now, now.addSecs(60), false);
+        resource->_releaseMeeting("unknown", false);
+        resource->_fillMembers("unknown", true, false);
+        QVERIFY(site.scheduler->calls.isEmpty());
+        QVERIFY(takeLog().isEmpty());
+        QVERIFY(!resource->busy());
+    }
+
+    void changeFollowUps_data()
+    {
+        QTest::addColumn<bool>("impersonate");
+        QTest::addColumn<QStringList>("calls");
+        QTest::newRow("own name") << false << QStringList{"updateItemPeriods", "getItems"};
+        // The event's flag (carl is in the group with the account) and the page's wish.
+        QTest::newRow("organizer's name")
+            << true
+            << QStringList{"getCalendarFolders carl@example.test", "findItemsByUid carl@example.test",
+                           "updateItemPeriods carl@example.test", "getCalendarFolders", "findItemsByUid",
+                           "getItems"};
+    }
+    void changeFollowUps()
+    {
+        QFETCH(bool, impersonate);
+        QFETCH(QStringList, calls);
+        Site site;
+        site.scheduler->usePrivateProcessing = impersonate;
+        auto resource = site.resource();
+        resource->setFollowUpScale(0.01);
+        Item meeting = bookedNow;
+        meeting.organizer = "carl@example.test";
+        const QString group[] = {"booking@example.test", "carl@example.test"};
+        site.poll(true, {}, {meeting}, QSet<QString>(std::begin(group), std::end(group)));
+        Item moved = meeting;
+        moved.end = "2026-03-02T11:00:00.000Z";
+        site.scheduler->answers["getItems"] = answer({moved});
+        QElapsedTimer clock;
+        clock.start();
+        resource->_changeMeeting("new", QDateTime(), QDateTime(QDate(2026, 3, 2), QTime(11, 0), Qt::UTC), true);
+        QVERIFY(resource->busy());
+        QTRY_VERIFY(!resource->busy());
+        // 5 s or 15 s at the test's scale.
+        QVERIFY(clock.elapsed() >= (impersonate ? 150 : 50));
+        QCOMPARE(site.scheduler->calls, calls);
+        QCOMPARE(resource->events().front()->end(), QDateTime(QDate(2026, 3, 2), QTime(11, 0), Qt::UTC));
+    }
+
+    void impersonationNeedsBothFlags()
+    {
+        Site site;
+        site.scheduler->usePrivateProcessing = true;
+        auto resource = site.resource();
+        Item meeting = bookedNow;
+        meeting.organizer = "dora@example.test"; // not in the group: the event's flag stays off
+        const QString group[] = {"booking@example.test", "carl@example.test"};
+        site.poll(true, {}, {meeting}, QSet<QString>(std::begin(group), std::end(group)));
+        QVERIFY(!resource->events().front()->enableImpersonatingEdit());
+        resource->_releaseMeeting("new", true);
+        resource->_changeMeeting("new", QDateTime(), QDateTime(), true);
+        QVERIFY(site.scheduler->calls.isEmpty());
+        QVERIFY(takeLog().isEmpty());
+    }
+
+    void releaseRemovesAtOnce()
+    {
+        Site site;
+        auto resource = site.resource();
+        site.poll(true, {bookedNow}, {bookedNow, {"other", "2026-03-02T12:00:00.000Z", "2026-03-02T13:00:00.000Z"}});
+        QSignalSpy events(resource.get(), &CoworkingResObject::eventsChanged);
+        QSignalSpy busy(resource.get(), &CoworkingResObject::busyChanged);
+        resource->_releaseMeeting("new", false);
+        QCOMPARE(events.count(), 1);
+        QCOMPARE(busy.count(), 2);
+        QCOMPARE(uidsOf(*resource), QStringList{"other"});
+        QCOMPARE(site.scheduler->calls, QStringList{"cancelCalendarItems"});
+        QCOMPARE(takeLog(), QStringLiteral(" begin [releaseMeeting]| end [releaseMeeting] success"));
+    }
+
+    void fillMembersKeepsStayingPhotos()
+    {
+        Site site;
+        auto resource = site.resource();
+        site.poll(true, {}, {bookedNow});
+        CoworkingEvent *event = resource->events().front();
+        const auto attendee = [](const QString &email) {
+            return QJsonObject{{"Mailbox", QJsonObject{{"Name", email.section('@', 0, 0)}, {"EmailAddress", email}}}};
+        };
+        const auto attendees = [&](const QStringList &required) {
+            QJsonArray list;
+            for (const QString &email : required)
+                list.append(attendee(email));
+            return QJsonObject{{"Items", QJsonArray{QJsonObject{{"UID", "new"}, {"RequiredAttendees", list}}}}};
+        };
+        site.scheduler->photos["ann@example.test"] = QJsonArray{"YW5u", "image/png"};
+        site.scheduler->answers["getItemAttendees"] = attendees({"ann@example.test", "bob@example.test"});
+        QSignalSpy members(event, &CoworkingEvent::membersChanged);
+        resource->_fillMembers("new", true, false);
+        QCOMPARE(members.count(), 1);
+        QCOMPARE(event->required().size(), 2);
+        QCOMPARE(event->required().at(0).image, QStringLiteral("YW5u"));
+        QVERIFY(event->required().at(1).image.isNull());
+        // Bob leaves, Carl comes; Ann's photo can no longer be fetched but
+        // is kept by the merge until the photo pass clears it.
+        site.scheduler->photos.clear();
+        site.scheduler->answers["getItemAttendees"] = attendees({"carl@example.test", "ann@example.test"});
+        resource->_fillMembers("new", false, false);
+        QCOMPARE(members.count(), 2);
+        QCOMPARE(event->required().at(0).email, QStringLiteral("carl@example.test"));
+        QCOMPARE(event->required().at(1).image, QStringLiteral("YW5u"));
+        // The same people in another order: no change.
+        site.scheduler->answers["getItemAttendees"] = attendees({"ann@example.test", "carl@example.test"});
+        resource->_fillMembers("new", false, false);
+        QCOMPARE(members.count(), 2);
+        QVERIFY(!resource->busy());
+    }
+
+    void peopleAndMembers()
+    {
+        Site site;
+        auto resource = site.resource();
+        site.poll(false, {}, {});
+        QVERIFY(resource->findPeople("nobody").isEmpty());
+        QVERIFY(resource->isValid());
+        const auto persona = [](const QString &type, const QString &email) {
+            return QJsonObject{{"Id", email}, {"PersonaType", type},
+                               {"EmailAddress", QJsonObject{{"Name", email.section('@', 0, 0)}, {"EmailAddress", email}}}};
+        };
+        site.scheduler->answers["findPeople"] =
+            QJsonObject{{"Items", QJsonArray{persona("Person", "ann@example.test"), persona("Room", "blue@example.test")}}};
+        const QVariantList first = resource->findPeople("a");
+        QCOMPARE(first.size(), 2);
+        QPointer<CoworkingPersona> ann = first.at(0).value<CoworkingPersona *>();
+        QPointer<CoworkingPersona> blue = first.at(1).value<CoworkingPersona *>();
+        QCOMPARE(ann->type(), QStringLiteral("Person"));
+        QCOMPARE(ann->email(), QStringLiteral("ann@example.test"));
+        ann->detach();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        QVERIFY(ann.isNull());
+        // The next search replaces the previous personas.
+        resource->findPeople("b");
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        QVERIFY(blue.isNull());
+
+        site.scheduler->photos["ann@example.test"] = QJsonArray{"YW5u", "image/png"};
+        auto withPhoto = resource->makeMember("Ann", "ann@example.test").value<CoworkingMember>();
+        QCOMPARE(withPhoto.imageType, QStringLiteral("image/png"));
+        coworkingLog.clear();
+        auto without = resource->makeMember("Bob", "bob@example.test").value<CoworkingMember>();
+        QCOMPARE(without.email, QStringLiteral("bob@example.test"));
+        QVERIFY(without.image.isNull());
+        QCOMPARE(takeLog(), QStringLiteral(" begin [makeMember]( Bob bob@example.test )| end [makeMember] success"));
+
+        Site bare;
+        auto unbound = bare.resource(false);
+        QVERIFY(unbound->findPeople("a").isEmpty());
+        QVERIFY(!unbound->makeMember("Ann", "ann@example.test").isValid());
+    }
+
+    void destroyedDuringACallIsSafe_data()
+    {
+        QTest::addColumn<QString>("operation");
+        QTest::newRow("add") << "createMeeting";
+        QTest::newRow("members") << "getItemAttendees";
+        QTest::newRow("people") << "findPeople";
+    }
+    void destroyedDuringACallIsSafe()
+    {
+        QFETCH(QString, operation);
+        Site site;
+        auto owned = site.resource();
+        site.poll(true, {}, {bookedNow});
+        CoworkingResObject *resource = owned.get();
+        // The project closes while the call waits.
+        site.scheduler->during = [&owned, operation](const QString &name) {
+            if (name == operation)
+                owned.reset();
+        };
+        const QDateTime now = QDateTime::currentDateTime();
+        if (operation == "createMeeting")
+            resource->_addMeeting("x", now, now.addSecs(60), false, {}, {});
+        else if (operation == "getItemAttendees")
+            resource->_fillMembers("new", true, false);
+        else
+            resource->findPeople("a");
+        QVERIFY(!owned);
+        QCOMPARE(takeLog().count("success"), 0);
     }
 };
 
