@@ -1,6 +1,9 @@
 #include "coworkingtesting.h"
 
+#include "logic/entities/coworking/coworkingobject.h"
+#include "logic/entities/entityoptions.h"
 #include "logic/entities/entityqmltypes.h"
+#include "zenkot/flagsdata.h"
 
 #include <QElapsedTimer>
 #include <QNetworkReply>
@@ -49,6 +52,20 @@ QString takeLog()
 }
 
 const Item bookedNow{"new", "2026-03-02T09:00:00.000Z", "2026-03-02T10:00:00.000Z", "Booked"};
+
+using C = Zenkot::ClassId;
+
+// A state item of classId for the entity id, through the session's routing.
+void deliverState(RecordingManager &session, int id, int classId, Zenkot::SynDataBase *payload)
+{
+    const QUuid key = QUuid::createUuid();
+    QExplicitlySharedDataPointer<Zenkot::SynItem> item(new Zenkot::SynItem(&key, qint64(0)));
+    item->action = Zenkot::Action::state;
+    item->setAddress(new Zenkot::Address(id, classId));
+    item->setData(payload);
+    QMutexLocker lock(session.variableManager()->mutex());
+    session.variableManager()->receiveSynItem(*item);
+}
 
 } // namespace
 
@@ -695,6 +712,87 @@ private slots:
             resource->findPeople("a");
         QVERIFY(!owned);
         QCOMPARE(takeLog().count("success"), 0);
+    }
+    // --- rooms, workplaces and the group
+
+    void meetingRoomUnits()
+    {
+        Site site;
+        auto room = site.resource<MeetingRoomObject>();
+        QCOMPARE(room->useCount(), 1);
+        const auto reader = [&](int classId) {
+            return site.session.variableManager()->reader({room->devId(), classId});
+        };
+        QCOMPARE(reader(C::MeetingRoom_Capacity), static_cast<Zenkot::JIItemReader *>(room->capacity()));
+        QCOMPARE(reader(C::MeetingRoom_Equipment), static_cast<Zenkot::JIItemReader *>(room->equipment()));
+        deliverState(site.session, room->devId(), C::MeetingRoom_Capacity, new Zenkot::AtomData<quint8>(12));
+        using Eq = Zenkot::MeetingRoomEquipment;
+        deliverState(site.session, room->devId(), C::MeetingRoom_Equipment,
+                     new Zenkot::FlagsData<Eq::Enum>(QFlags<Eq::Enum>(65)));
+        auto *capacity = room->property("capacity").value<IStoredChannelProp *>();
+        QCOMPARE(capacity->property("value").toInt(), 12);
+        const auto equipment = QFlags<Eq::Enum>(room->property("equipment").value<IStoredChannelProp *>()->property("value").toInt());
+        QCOMPARE(equipment, QFlags<Eq::Enum>(Eq::TV | Eq::AudioRenderer));
+        // A second user registers nothing more; the last one takes both readers.
+        QCOMPARE(room->subscribe(), 2);
+        QCOMPARE(room->unsubscribe(), 1);
+        QVERIFY(reader(C::MeetingRoom_Capacity));
+        QCOMPARE(room->unsubscribe(), 0);
+        QVERIFY(!reader(C::MeetingRoom_Capacity) && !reader(C::MeetingRoom_Equipment));
+
+        auto workplace = site.resource<WorkplaceObject>();
+        QCOMPARE(workplace->useCount(), 1);
+        QCOMPARE(workplace->metaObject()->indexOfProperty("capacity"), -1);
+        site.poll(true, {}, {bookedNow});
+        QCOMPARE(uidsOf(*workplace), QStringList{"new"});
+    }
+
+    void groupListsItsResources_data()
+    {
+        QTest::addColumn<int>("source");
+        QTest::addColumn<bool>("tolvex");
+        QTest::addColumn<bool>("topics");
+        QTest::newRow("demo") << int(EntityOptions::Demo) << true << false;
+        QTest::newRow("mqtt") << int(EntityOptions::MQTT) << false << false;
+        QTest::newRow("mqtt tolvex") << int(EntityOptions::MQTT) << true << true;
+    }
+    void groupListsItsResources()
+    {
+        QFETCH(int, source);
+        QFETCH(bool, tolvex);
+        QFETCH(bool, topics);
+        EntityOptions::setProvider([=] {
+            EntityOptions options;
+            options.projectSrc = source;
+            options.useTolvexProto = tolvex;
+            return options;
+        });
+        Site site;
+        auto recorded = QSharedPointer<RecordingTopics>::create();
+        site.session.topics = recorded;
+        QSharedPointer<EngineryShell> blue(site.resource<MeetingRoomObject>().release());
+        QSharedPointer<EngineryShell> green(site.resource<MeetingRoomObject>().release());
+        const auto workplaceRec = record<Bam::Enginery>(entityJson(470, "Workplace", "Desk"));
+        QSharedPointer<EngineryShell> desk(new WorkplaceObject(workplaceRec.data(), {}, &site.session));
+        const auto otherRec = record<Bam::Enginery>(entityJson(471, "MeetingRoom", "Odd"));
+        // A room record whose object is not a room: listed, as null.
+        QSharedPointer<EngineryShell> odd(new TestLight(otherRec.data(), {}, &site.session));
+        const auto lightRec = record<Bam::Enginery>(entityJson(472, "SwitchingLight", "Lamp"));
+        QSharedPointer<EngineryShell> lamp(new TestLight(lightRec.data(), {}, &site.session));
+        const auto groupRec = record<Bam::Subginery>(entityJson(480, "Coworking", "Coworking"));
+        CoworkingObject group(groupRec.data(), {blue, lamp, desk, green, odd}, &site.session);
+        QCOMPARE(group.classId(), 1100000);
+        const auto rooms = group.property("meetingRooms").value<std::vector<MeetingRoomObject *>>();
+        QCOMPARE(rooms, (std::vector<MeetingRoomObject *>{qobject_cast<MeetingRoomObject *>(blue.data()),
+                                                          qobject_cast<MeetingRoomObject *>(green.data()), nullptr}));
+        QCOMPARE(group.workplaces(), std::vector<WorkplaceObject *>{qobject_cast<WorkplaceObject *>(desk.data())});
+        QCOMPARE(group.subscribe(), 1);
+        QCOMPARE(group.subscribe(), 2);
+        QCOMPARE(recorded->subscribed.isEmpty(), !topics);
+        QCOMPARE(group.unsubscribe(), 1);
+        QCOMPARE(group.unsubscribe(), 0);
+        QCOMPARE(recorded->unsubscribed, recorded->subscribed);
+        EntityOptions::setProvider(nullptr);
     }
 };
 
