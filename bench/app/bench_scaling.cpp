@@ -89,13 +89,26 @@ QVector<Kpz::Entry> archiveEntries(const LargeProject::Project &project, qint64 
     return entries;
 }
 
-// Archive file to document and index, as a session loads it.
-std::optional<LargeProject::Document> loadArchive(const QString &path)
+// Where the archive load spends its time: the file read, the unzip into the
+// document, the index (milliseconds, summed over the runs).
+struct ArchiveParts
 {
+    double file = 0;
+    double document = 0;
+    double index = 0;
+};
+
+// Archive file to document and index, as a session loads it.
+std::optional<LargeProject::Document> loadArchive(const QString &path, ArchiveParts &parts)
+{
+    QElapsedTimer clock;
+    clock.start();
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly))
         return std::nullopt;
     const QByteArray bytes = file.readAll();
+    parts.file += msSince(clock);
+    clock.start();
     QEventLoop loop;
     Synchronizer::KpzDataLoader loader(&loop, &bytes, Synchronizer::FirmwarePartFlags(7), false);
     loader.setArchiveLimit(std::numeric_limits<qint64>::max());
@@ -105,7 +118,10 @@ std::optional<LargeProject::Document> loadArchive(const QString &path)
     }
     LargeProject::Document document;
     document.root = loader.root();
+    parts.document += msSince(clock);
+    clock.start();
     document.index.reset(new Bam::ProjectIndex(document.root, QString()));
+    parts.index += msSince(clock);
     return document;
 }
 
@@ -272,10 +288,11 @@ int main(int argc, char **argv)
                     unpacked / 1048576.0);
 
         std::vector<double> loads, lives, scenes;
+        ArchiveParts parts;
         for (int run = 0; run < runs; ++run) {
             QElapsedTimer clock;
             clock.start();
-            const std::optional<LargeProject::Document> document = loadArchive(archive);
+            const std::optional<LargeProject::Document> document = loadArchive(archive, parts);
             if (!document)
                 break;
             loads.push_back(msSince(clock));
@@ -291,6 +308,9 @@ int main(int argc, char **argv)
                 std::printf("scaling %d scene model: no models built\n", size);
         }
         printStage(size, "archive", scalingMedian(loads));
+        if (!loads.empty())
+            std::printf("scaling %d archive parts (mean): file %.1f ms, unzip + document %.1f ms, index %.1f ms\n", size,
+                        parts.file / loads.size(), parts.document / loads.size(), parts.index / loads.size());
         printStage(size, "livemodel", scalingMedian(lives));
         printStage(size, "scene", scalingMedian(scenes));
 
