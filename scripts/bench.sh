@@ -173,8 +173,9 @@ set terminal pngcairo size 900,560 noenhanced
 set output "$scaling_plot"
 set title "Cost per enginery as the site grows"
 set xlabel "engineries"
-set ylabel "microseconds per enginery"
-set logscale x
+set ylabel "microseconds per enginery (log)"
+set logscale xy
+set xrange [700:140000]
 set xtics ("1,000" 1000, "10,000" 10000, "100,000" 100000)
 set key outside right
 set grid

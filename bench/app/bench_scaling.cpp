@@ -27,6 +27,7 @@
 
 #include "kpzarchive.h"
 
+#include "app/processsetup.h"
 #include "bam/projectindex.h"
 #include "bam/root.h"
 #include "engine/mnemo/mnemoprivate.h"
@@ -238,6 +239,7 @@ int main(int argc, char **argv)
             arguments << QString::fromLocal8Bit(argv[i]);
         return QProcess::execute(QStringLiteral("xvfb-run"), arguments);
     }
+    Quor::Ferlo::setUpProcess(); // as the program starts
     QGuiApplication app(argc, argv);
     int runs = 3;
     int frameRuns = 0;
