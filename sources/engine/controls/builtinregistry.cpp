@@ -1,5 +1,6 @@
 #include "engine/controls/builtinregistry.h"
 
+#include "engine/controls/air/airregistry.h"
 #include "engine/controls/alarm/alarmregistry.h"
 #include "engine/controls/climate/climateregistry.h"
 #include "engine/controls/lighting/lightingregistry.h"
@@ -18,6 +19,7 @@ void registerBuiltinControls(MnemoControlCreators &creators)
     Controls::registerWaterControls(creators);
     Controls::registerAlarmControls(creators);
     Controls::registerShadingControls(creators);
+    Controls::registerAirControls(creators);
 }
 
 void registerBuiltinLabels(MnemoLabelControlCreators &creators)
@@ -25,12 +27,14 @@ void registerBuiltinLabels(MnemoLabelControlCreators &creators)
     Controls::registerLightingLabels(creators);
     Controls::registerClimateLabels(creators);
     Controls::registerWaterLabels(creators);
+    Controls::registerAirLabels(creators);
 }
 
 void registerBuiltinControlTypes()
 {
     Controls::registerLightingControlTypes();
     Controls::registerClimateControlTypes();
+    Controls::registerAirControlTypes();
 }
 
 } // namespace Quor::Ferlo::Engine
