@@ -8,6 +8,7 @@
 #include "engine/scenetesting.h"
 
 #include "engine/controls/air/aircontrols.h"
+#include "engine/controls/air/airlabelcontrols.h"
 #include "engine/controls/air/ventilationunitcontrol.h"
 #include "engine/controls/common/controlconventions.h"
 #include "engine/controls/water/watervalvecontrol.h"
@@ -21,6 +22,7 @@
 #include "engine/rootuicontrol.h"
 #include "engine/subginerystate.h"
 #include "logic/colorsblocks.h"
+#include "logic/entities/climate/ventilationunitobject.h"
 #include "logic/entities/kindrules.h"
 #include "logic/skin.h"
 #include "support/tempenvironment.h"
@@ -29,6 +31,8 @@
 #include "system/sessionsettings.h"
 #include "zenkot/units/jifrlsetter.h"
 
+#include <QJsonArray>
+#include <QJsonObject>
 #include <QLocale>
 #include <QQmlContext>
 #include <QQmlParserStatus>
@@ -123,6 +127,54 @@ QString colourText(const QColor &colour)
     return colour.name(QColor::HexArgb);
 }
 
+QString langText(const char *key)
+{
+    return Langpack::textOf(key);
+}
+
+// A label's rows as "name|value|state".
+QStringList rowsOf(const MnemoListLabelControl &label)
+{
+    QStringList rows;
+    for (const QJsonValue &row : label.properties()) {
+        const QJsonObject o = row.toObject();
+        rows << o.value("name").toString() + '|' + o.value("value").toString() + '|' + o.value("state").toString();
+    }
+    return rows;
+}
+
+QString row(const char *name, const QString &value, const QString &state = QString())
+{
+    return langText(name) + '|' + value + '|' + state;
+}
+
+// How many rows a label item shows.
+int rowItems(QQuickItem *item)
+{
+    int count = 0;
+    QList<QQuickItem *> pending{item};
+    while (!pending.isEmpty()) {
+        QQuickItem *each = pending.takeFirst();
+        if (each->objectName() == QLatin1String("row"))
+            ++count;
+        pending += each->childItems();
+    }
+    return count;
+}
+
+// A label that counts its fills.
+class CountingVentLabel : public VentilationUnitLabelControl
+{
+public:
+    using VentilationUnitLabelControl::VentilationUnitLabelControl;
+    void updateContent() override
+    {
+        ++fills;
+        VentilationUnitLabelControl::updateContent();
+    }
+    int fills = 0;
+};
+
 // What a row writes into the object before the colours are read.
 using Setup = std::function<void(EngineryObject *)>;
 
@@ -147,6 +199,31 @@ struct Look
 
 Q_DECLARE_METATYPE(Setup)
 Q_DECLARE_METATYPE(Look)
+
+namespace {
+
+// A ventilation unit with its recording session, its control and the
+// parts given.
+struct Unit
+{
+    explicit Unit(const QString &name = QStringLiteral("AHU"))
+    {
+        QJsonObject json = entityJson(equipmentId, QStringLiteral("VentilationUnit"), name);
+        record = EntityTesting::record<Bam::Enginery>(json);
+        ProviderList providers;
+        EngineryList components;
+        object.reset(new VentilationUnitObject(record.data(), components, providers, &manager));
+        control.reset(createMnemoControl(object.data()));
+    }
+    VentilationUnitControl *unitControl() const { return qobject_cast<VentilationUnitControl *>(control.get()); }
+
+    RecordingManager manager;
+    QExplicitlySharedDataPointer<Bam::Enginery> record;
+    QScopedPointer<VentilationUnitObject> object;
+    std::unique_ptr<MnemoControl> control;
+};
+
+} // namespace
 
 class TestAirScene : public QObject
 {
@@ -175,6 +252,8 @@ private slots:
         m_root = std::make_unique<RootUIControl>();
         QVERIFY(currentSkin());
         QVERIFY(currentSkin()->air.inFlow.isValid());
+        // The rows' texts come from the loaded pack.
+        QTRY_COMPARE(Langpack::textOf("engineryDuctFanStateOn"), QString("On"));
         m_mnemo = SceneFixture::makeSceneItem(QSizeF(800, 600), m_root.get());
         m_area = new MnemoLabelsArea(m_mnemo.get());
         m_area->setSize(m_mnemo->size());
@@ -662,6 +741,304 @@ private slots:
         QCOMPARE(valve->leverValue(), LeverCtrlBase::Off);
         writeLocalValue(*object->positionLevel(), quint16(0));
         QCOMPARE(valve->leverValue(), LeverCtrlBase::On);
+    }
+
+    // The part labels' rows, each only while its value is valid, with
+    // their states; the header names the kind in its colour.
+    void partLabels_data()
+    {
+        using E = Bam::EngineryType;
+        QTest::addColumn<E::Enum>("type");
+        QTest::addColumn<Setup>("setup");
+        QTest::addColumn<QString>("kind");
+        QTest::addColumn<QStringList>("rows");
+        const QString good("good"), bad("bad");
+        QTest::newRow("running supply fan")
+            << E::InflowDuctFan << on<DuctFanObject>([](DuctFanObject *o) {
+                   writeLocalValue(*o->on(), true);
+                   writeLocalValue(*o->overheat(), false);
+                   writeLocalValue(*o->noPressureDrop(), false);
+                   writeLocalValue(*o->runningTime(), 1234u);
+                   writeLocalValue(*o->converterFrequency(), 5000u);
+                   writeLocalValue(*o->converterAmperage(), 250u);
+                   writeLocalValue(*o->velocityLevel(), quint16(7550));
+               })
+            << langText("engineryDuctFanInFlowCaption")
+            << QStringList{row("engineryDuctFanStateCaption", langText("engineryDuctFanStateOn"), good),
+                           row("engineryDuctFanOverheatCaption", langText("engineryDuctFanNoOverheat")),
+                           row("engineryDuctFanNoPressureDropCaption", langText("engineryDuctFanPressureDrop")),
+                           row("engineryDuctFanRunningTimeCaption", langText("engineryDuctFanRunningTimeValue").arg(1234)),
+                           row("engineryDuctFanConverterFrequencyCaption",
+                               langText("engineryDuctFanConverterFrequencyValue").arg("50.00")),
+                           row("engineryDuctFanConverterAmperageCaption",
+                               langText("engineryDuctFanConverterAmperageValue").arg("2.50")),
+                           row("engineryDuctFanVelocityLevelCaption", "76%")};
+        QTest::newRow("fan with its state only")
+            << E::OutflowDuctFan << on<DuctFanObject>([](DuctFanObject *o) { writeLocalValue(*o->on(), false); })
+            << langText("engineryDuctFanOutFlowCaption")
+            << QStringList{row("engineryDuctFanStateCaption", langText("engineryDuctFanStateOff"))};
+        const auto valve = [](int motion, int position) {
+            return on<AirValveObject>([=](AirValveObject *o) {
+                writeLocalValue(*o->motion(), Zenkot::MotionFlapState::Enum(motion));
+                writeLocalValue(*o->positionLevel(), quint16(position));
+            });
+        };
+        QTest::newRow("valve opening") << E::InflowAirValve << valve(1, 5000) << langText("engineryAirValveInflowCaption")
+                                       << QStringList{row("engineryAirValveStateCaption", langText("engineryAirValveStateOpening")),
+                                                      row("engineryAirValvePositionLevelCaption", "50%")};
+        QTest::newRow("valve opened") << E::OutflowAirValve << valve(0, 0) << langText("engineryAirValveOutflowCaption")
+                                      << QStringList{row("engineryAirValveStateCaption", langText("engineryAirValveStateOpened"), good)};
+        QTest::newRow("valve closed") << E::InflowAirValve << valve(0, 10000) << langText("engineryAirValveInflowCaption")
+                                      << QStringList{row("engineryAirValveStateCaption", langText("engineryAirValveStateClosed"))};
+        QTest::newRow("valve stopped") << E::InflowAirValve << valve(0, 5000) << langText("engineryAirValveInflowCaption")
+                                       << QStringList{row("engineryAirValveStateCaption", langText("engineryAirValveStateStopped")),
+                                                      row("engineryAirValvePositionLevelCaption", "50%")};
+        const auto waterValve = [](int position) {
+            return on<WaterValveObject>([=](WaterValveObject *o) { writeLocalValue(*o->positionLevel(), quint16(position)); });
+        };
+        QTest::newRow("water valve closed") << E::HeaterWaterValve << waterValve(0) << langText("engineryWaterValveHeaterCaption")
+                                            << QStringList{row("engineryWaterValvePositionLevelCaption", "0%")};
+        QTest::newRow("water valve open") << E::CoolerWaterValve << waterValve(10000) << langText("engineryWaterValveCoolerCaption")
+                                          << QStringList{row("engineryWaterValvePositionLevelCaption", "100%")};
+        QTest::newRow("electric heater")
+            << E::ElectricAirHeater << on<ElectricAirHeaterObject>([](ElectricAirHeaterObject *o) {
+                   writeLocalValue(*o->on(), true);
+                   writeLocalValue(*o->overheat(), false);
+                   writeLocalValue(*o->powerLevel(), quint16(4050));
+               })
+            << langText("engineryElectricAirHeaterCaption")
+            << QStringList{row("engineryElectricAirHeaterStateCaption", langText("engineryElectricAirHeaterStateOn"), good),
+                           row("engineryElectricAirHeaterIsOverheatCaption", langText("engineryElectricAirHeaterIsOverheatNo"), good),
+                           row("engineryElectricAirHeaterPowerLevelCaption", "41%")};
+        QTest::newRow("cooler stopped")
+            << E::WaterAirCooler << on<WaterAirCoolerObject>([](WaterAirCoolerObject *o) {
+                   writeLocalValue(*o->status(), Zenkot::WACStatus::Enum(1));
+                   writeLocalValue(*o->freezingThreat(), true);
+               })
+            << langText("engineryAirCoolerCaption")
+            << QStringList{row("engineryAirCoolerStatusCaption", langText("engineryAirHeaterStatusStopped")),
+                           row("engineryAirCoolerIsFreezingThreatCaption", langText("engineryAirCoolerIsFreezingThreatYes"), bad)};
+        QTest::newRow("heater working")
+            << E::WaterAirHeater << on<WaterAirHeaterObject>([](WaterAirHeaterObject *o) {
+                   writeLocalValue(*o->status(), Zenkot::WAHStatus::Enum(2));
+               })
+            << langText("engineryAirHeaterCaption")
+            << QStringList{row("engineryAirHeaterStatusCaption", langText("engineryAirHeaterStatusWorking"), good)};
+        QTest::newRow("pump")
+            << E::HeaterWaterPump << on<WaterPumpObject>([](WaterPumpObject *o) {
+                   writeLocalValue(*o->on(), true);
+                   writeLocalValue(*o->overheat(), false);
+                   writeLocalValue(*o->runningTime(), 7u);
+               })
+            << langText("engineryWaterPumpHeaterCaption")
+            << QStringList{row("engineryWaterPumpStateCaption", langText("engineryWaterPumpStateOn"), good),
+                           row("engineryWaterPumpIsOverheatCaption", langText("engineryWaterPumpIsOverheatNo")),
+                           row("engineryWaterPumpRunningTimeCaption", langText("engineryWaterPumpRunningTimeValue").arg(7))};
+        QTest::newRow("thermo sensor")
+            << E::ImmersionTemperatureSensor << on<ThermoSensorObject>([](ThermoSensorObject *o) {
+                   writeLocalValue(*o->temperature(), quint16(29315));
+                   writeLocalValue(*o->failure(), false);
+               })
+            << langText("engineryThermoSensorCaption")
+            << QStringList{row("engineryThermoSensorTemperatureCaption", langText("engineryThermoSensorTemperatureValue").arg("20.0")),
+                           row("enginerySensorFailureCaption", langText("enginerySensorNoFailure"))};
+        QTest::newRow("pressure sensor")
+            << E::AirDifferentialPressureSensor << on<AirPressureSensorObject>([](AirPressureSensorObject *o) {
+                   writeLocalValue(*o->pressureDrop(), short(-120));
+                   writeLocalValue(*o->failure(), true);
+               })
+            << langText("engineryAirPressureSensorCaption")
+            << QStringList{row("engineryAirPressureSensorPressureDropCaption",
+                               langText("engineryAirPressureSensorPressureDropValue").arg("-120")),
+                           row("enginerySensorFailureCaption", langText("enginerySensorIsFailure"), bad)};
+        const auto freezing = [](auto extra) {
+            return on<RecuperatorObject>([=](RecuperatorObject *o) {
+                extra(o);
+                writeLocalValue(*o->freezingThreat(), false);
+            });
+        };
+        const QString noThreat = row("engineryRecuperatorFreezingThreatCaption", langText("engineryRecuperatorFreezingThreatNo"));
+        QTest::newRow("plate recuperator") << E::PlateRecuperator << freezing([](RecuperatorObject *) {})
+                                           << langText("engineryPlateRecuperatorCaption") << QStringList{noThreat};
+        QTest::newRow("rotor recuperator")
+            << E::RotorRecuperator << freezing([](RecuperatorObject *o) {
+                   writeLocalValue(*o->activeRecuperator()->on(), true);
+                   writeLocalValue(*o->activeRecuperator()->recuperationLevel(), quint16(6000));
+               })
+            << langText("engineryRotorRecuperatorCaption")
+            << QStringList{row("engineryRecuperatorStateCaption", langText("engineryRecuperatorStateOn"), good),
+                           row("engineryRecuperatorRecuperationLevelCaption", "60%"), noThreat};
+        QTest::newRow("bypass recuperator")
+            << E::BypassRecuperator
+            << freezing([](RecuperatorObject *o) { writeLocalValue(*o->bypassRecuperator()->bypassLevel(), quint16(2500)); })
+            << langText("engineryBypassRecuperatorCaption")
+            << QStringList{row("engineryRecuperatorBypassLevelCaption", "25%"), noThreat};
+        QTest::newRow("nothing valid") << E::DuctHumiditySensor << Setup() << langText("engineryDuctHumiditySensorCaption")
+                                       << QStringList{};
+    }
+    void partLabels()
+    {
+        QFETCH(Bam::EngineryType::Enum, type);
+        QFETCH(Setup, setup);
+        QFETCH(QString, kind);
+        QFETCH(QStringList, rows);
+        Equipment equipment(type);
+        auto *air = qobject_cast<BaseAirControl *>(equipment.control.get());
+        QVERIFY(air);
+        if (setup)
+            setup(equipment.object.data());
+        AirLabelControl label(m_area, air);
+        label.setPresented(true);
+        label.updateLabel();
+        QVERIFY(!label.item());
+        air->setFullScreen(true);
+        QVERIFY(label.item());
+        QCOMPARE(label.caption(), equipment.object->projectName());
+        QCOMPARE(label.name(), kind);
+        QCOMPARE(rowsOf(label), rows);
+        // The real item shows them.
+        QTRY_COMPARE(rowItems(label.item()), rows.size());
+        air->setFullScreen(false);
+        QVERIFY(!label.item());
+    }
+
+    // The header: the project name over the kind caption, or the kind
+    // caption alone.
+    void partLabelHeader()
+    {
+        Equipment equipment(Bam::EngineryType::InflowAirFilter);
+        AirLabelControl label(m_area, equipment.control.get());
+        label.setHeader("AHU filter", "Filter", Qt::red);
+        QCOMPARE(label.caption(), QString("AHU filter"));
+        QCOMPARE(label.name(), QString("Filter"));
+        QCOMPARE(label.capColor(), QColor(Qt::red));
+        AirLabelControl bare(m_area, equipment.control.get());
+        bare.setHeader(QString(), "Filter", Qt::blue);
+        QCOMPARE(bare.caption(), QString("Filter"));
+        QCOMPARE(bare.name(), QString());
+    }
+
+    // A part's label follows its values while it shows; once the unit
+    // collapses the item goes and a value change reaches nothing.
+    void partLabelLetsGo()
+    {
+        Equipment equipment(Bam::EngineryType::HeaterWaterValve);
+        auto *air = qobject_cast<BaseAirControl *>(equipment.control.get());
+        auto *position = equipment.as<WaterValveObject>()->positionLevel();
+        AirLabelControl label(m_area, air);
+        label.setPresented(true);
+        air->setFullScreen(true);
+        QVERIFY(label.item());
+        writeLocalValue(*position, quint16(4200));
+        QCOMPARE(rowsOf(label), QStringList{row("engineryWaterValvePositionLevelCaption", "42%")});
+        air->setFullScreen(false);
+        QVERIFY(!label.item());
+        writeLocalValue(*position, quint16(4300));
+        QCOMPARE(rowsOf(label), QStringList{row("engineryWaterValvePositionLevelCaption", "42%")});
+    }
+
+    // The unit's label: only while air is shown alone and visible, the unit
+    // is not expanded and selected (or none is); fixed colour; rows only
+    // for valid values.
+    void unitLabel()
+    {
+        Unit unit;
+        VentilationUnitControl *control = unit.unitControl();
+        QVERIFY(control);
+        CountingVentLabel label(m_area, control);
+        label.setPresented(true);
+        label.updateLabel();
+        QVERIFY(!label.item());
+        airState()->setStateAndVisible(SubgineryState::MONOPOLY, false);
+        QVERIFY(!label.item());
+        airState()->setStateAndVisible(SubgineryState::MONOPOLY, true);
+        label.updateLabel();
+        QVERIFY(label.item());
+        QCOMPARE(label.capColor(), QColor(155, 117, 255));
+        QCOMPARE(label.caption(), QString("AHU"));
+        QCOMPARE(label.name(), langText("engineryVentilationUnitCaption"));
+        // All invalid: the header alone.
+        QCOMPARE(rowsOf(label), QStringList{});
+
+        writeLocalValue(*unit.object->on(), true);
+        writeLocalValue(*unit.object->failure(), true);
+        QCOMPARE(rowsOf(label), (QStringList{row("engineryVentilationUnitStateCaption", langText("engineryVentilationUnitStateOn"), "good"),
+                                             row("engineryVentilationUnitFailureCaption", langText("engineryVentilationUnitIsFailure"), "bad")}));
+        writeLocalValue(*unit.object->noInputVoltage(), false);
+        QCOMPARE(rowsOf(label).last(), row("engineryVentilationUnitNoInputVoltageCaption", langText("engineryVentilationUnitInputVoltage")));
+
+        m_settings->setSelectedVentUnit(equipmentId + 1);
+        QVERIFY(!label.item());
+        m_settings->setSelectedVentUnit(equipmentId);
+        QVERIFY(label.item());
+        control->setFullScreenMode(true);
+        QVERIFY(!label.item());
+        const int fills = label.fills;
+        writeLocalValue(*unit.object->on(), false);
+        QCOMPARE(label.fills, fills);
+        control->setFullScreenMode(false);
+        QVERIFY(label.item());
+        QCOMPARE(rowsOf(label).first(), row("engineryVentilationUnitStateCaption", langText("engineryVentilationUnitStateOff")));
+
+        // Without a project name: the kind caption alone.
+        Unit bare{QString()};
+        VentilationUnitLabelControl plain(m_area, bare.control.get());
+        plain.setPresented(true);
+        m_settings->setSelectedVentUnit(-1);
+        plain.updateLabel();
+        QVERIFY(plain.item());
+        QCOMPARE(plain.caption(), langText("engineryVentilationUnitCaption"));
+        QCOMPARE(plain.name(), QString());
+    }
+
+    // The unit's body: on in its surface colour, off in the disabled
+    // colour; a failure blinks in the alarm colour while the bar is closed;
+    // hidden in full screen; the pipes in their own colour.
+    void unitColours()
+    {
+        Unit unit;
+        VentilationUnitControl *control = unit.unitControl();
+        Parts parts("SPC");
+        control->loadParts(parts.records());
+        QCOMPARE(control->drawnParts().size(), size_t(2));
+        QCOMPARE(control->touchParts().size(), size_t(3));
+        control->bindEquipment();
+        const auto &a = currentSkin()->air;
+        writeLocalValue(*unit.object->on(), true);
+        control->updateColors();
+        QCOMPARE(control->part('S')->fill, a.ventilationUnitSurfaceFill);
+        QCOMPARE(control->part('P')->fill, a.ventilationUnitPipeFill);
+        QVERIFY(!control->isChanged());
+        writeLocalValue(*unit.object->on(), false);
+        control->updateColors();
+        QCOMPARE(control->part('S')->fill, a.inDisabled);
+        QCOMPARE(control->part('S')->edge, a.ventilationUnitSurfaceFill);
+
+        sceneClockMs = 4750;
+        writeLocalValue(*unit.object->failure(), true);
+        QVERIFY(control->isChanged());
+        control->updateColors();
+        QVERIFY(sameColour(control->part('S')->fill, withAlpha(currentSkin()->alarm.intruderSensorSign, 1.0)));
+        QCOMPARE(control->part('S')->edge, currentSkin()->alarm.intruderSensorSign);
+        QVERIFY(control->isChanged());
+        sceneClockMs = 4500;
+        control->updateColors();
+        QCOMPARE(control->part('S')->fill.alpha(), 0);
+
+        writeLocalValue(*unit.object->failure(), false);
+        control->setFullScreenMode(true);
+        control->updateColors();
+        QCOMPARE(control->part('S')->fill, currentSkin()->lighting.dimmingLightInvisible);
+        control->setFullScreenMode(false);
+
+        // Picking: with another unit selected, only while air is not alone.
+        m_settings->setSelectedVentUnit(equipmentId + 1);
+        control->updateColors();
+        QVERIFY(control->isFullScreenMode());
+        airState()->setStateAndVisible(SubgineryState::MONOPOLY, true);
+        control->updateColors();
+        QVERIFY(!control->isFullScreenMode());
+        control->unbindEquipment();
     }
 };
 
