@@ -114,6 +114,12 @@ QVector<Part> markerParts(const Device &d, double &labelZ)
     case Marker::Inline:
         labelZ = 275;
         return {{'S', {boxAround(x, y, 22, 208, 252)}}, {'C', {boxAround(x, y, 35, 195, 265)}}};
+    case Marker::Duct:
+        // Through the middle of the inline parts' boxes, a little past the
+        // outermost ones.
+        labelZ = 275;
+        return {{'S', {Mesh::box(x - 240, y - 8, 222, x + 240, y + 8, 238)}},
+                {'C', {Mesh::box(x - 240, y - 20, 210, x + 240, y + 20, 250)}}};
     case Marker::Ceiling:
         labelZ = 305;
         return {{'S', {boxAround(x, y, 30, 272, 288)}}, {'C', {boxAround(x, y, 50, 250, 300)}}};
