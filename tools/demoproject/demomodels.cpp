@@ -273,8 +273,16 @@ QJsonObject control(const Device &device, bool clickable)
     // A close look for the controls that offer one.
     if (clickable && (device.marker == Marker::Camera || device.marker == Marker::Unit)) {
         const QVector3D target(float(device.x), float(device.y), 100);
+        // A unit's look takes in the parts on its ducts around it.
+        const QVector3D eye = device.marker == Marker::Unit ? QVector3D(0, -800, 900) : QVector3D(0, -450, 500);
+        // The close look shows the device's floor, as its room's view does.
+        const Room *home = roomOf(device.room);
+        const Floor *floor = home ? floorOf(home->floor) : nullptr;
+        QJsonArray models;
+        if (floor)
+            models.append(placed(floor->model, true));
         result.insert(QStringLiteral("controlArrangement"),
-                      arrangement(device.name, target + QVector3D(0, -450, 500), target, {}));
+                      arrangement(device.name, target + eye, target, models));
     }
     return result;
 }
