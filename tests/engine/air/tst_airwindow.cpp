@@ -266,6 +266,29 @@ private slots:
         fan->equipment()->on()->setValue(true);
         QTRY_COMPARE(stateRow(), stateOn);
 
+        // The bar's own commands go through the unit's couple.
+        QQuickItem *bar = unitBars().first();
+        auto *object = unit->equipment();
+        const auto press = [this, bar](const char *name) {
+            QQuickItem *button = TestSupport::findItem(bar, QLatin1String(name));
+            QVERIFY2(button, name);
+            m_shell->click(button);
+        };
+        press("onButton");
+        QTRY_VERIFY(airFlagSet(object->on()));
+        press("fanSpeed2");
+        QTRY_COMPARE(int(object->fanSpeed()->stored().value), 2);
+        press("mode1");
+        QTRY_COMPARE(int(object->operationMode()->stored().value), 1);
+        QTRY_VERIFY(object->targetTemperature()->stored().isValid());
+        const quint16 target = object->targetTemperature()->stored().value;
+        press("targetUp");
+        QTRY_COMPARE(int(object->targetTemperature()->stored().value), target + 50);
+        const bool scheduled = object->scheduled()->stored().value;
+        press("scheduledButton");
+        QTRY_COMPARE(bool(object->scheduled()->stored().value), !scheduled);
+        QVERIFY(!TestSupport::findItem(TestSupport::findItem(bar, "statusLine"), "value")->property("text").toString().isEmpty());
+
         closeBar();
         QVERIFY(!unit->fullScreenMode());
         QCOMPARE(scene()->vigettingRange(), QVector3D(0.5f, 0.7f, 0.0f));

@@ -29,8 +29,6 @@ namespace Quor::Ferlo::Engine {
 
 namespace {
 
-using namespace Logic::Entities;
-
 QString airText(const char *key)
 {
     return Langpack::textOf(key);
@@ -103,7 +101,7 @@ std::function<QString(double)> airLocale(double scale, double shift, int decimal
     return [=](double value) { return QLocale().toString(value / scale + shift, 'f', decimals); };
 }
 
-void sensorFailureRow(AirRows &rows, AirSensorObject *sensor)
+void sensorFailureRow(AirRows &rows, Logic::Entities::AirSensorObject *sensor)
 {
     rows.flag(sensor->failure(), "enginerySensorFailureCaption", "enginerySensorIsFailure", airBad,
               "enginerySensorNoFailure");
@@ -113,22 +111,22 @@ void sensorFailureRow(AirRows &rows, AirSensorObject *sensor)
 // its rows. The first entry whose class matches the equipment decides.
 struct AirLabelKind
 {
-    std::function<bool(EngineryShell *)> matches;
-    std::function<std::vector<IStoredChannel *>(EngineryShell *)> watched;
-    std::function<void(EngineryShell *, QString *, QColor *)> header;
-    std::function<void(EngineryShell *, AirRows &)> rows;
+    std::function<bool(Logic::Entities::EngineryShell *)> matches;
+    std::function<std::vector<IStoredChannel *>(Logic::Entities::EngineryShell *)> watched;
+    std::function<void(Logic::Entities::EngineryShell *, QString *, QColor *)> header;
+    std::function<void(Logic::Entities::EngineryShell *, AirRows &)> rows;
 };
 
 template<typename T>
-std::function<bool(EngineryShell *)> airIs()
+std::function<bool(Logic::Entities::EngineryShell *)> airIs()
 {
-    return [](EngineryShell *e) { return dynamic_cast<T *>(e) != nullptr; };
+    return [](Logic::Entities::EngineryShell *e) { return dynamic_cast<T *>(e) != nullptr; };
 }
 
 template<typename T, typename F>
 auto airAs(F f)
 {
-    return [f](EngineryShell *e, auto &&...args) { return f(dynamic_cast<T *>(e), args...); };
+    return [f](Logic::Entities::EngineryShell *e, auto &&...args) { return f(dynamic_cast<T *>(e), args...); };
 }
 
 const Logic::AirSubgineryColors &airColours()
@@ -136,9 +134,9 @@ const Logic::AirSubgineryColors &airColours()
     return Controls::airPalette();
 }
 
-std::function<void(EngineryShell *, QString *, QColor *)> airFixedHeader(const char *key, QColor Logic::AirSubgineryColors::*colour)
+std::function<void(Logic::Entities::EngineryShell *, QString *, QColor *)> airFixedHeader(const char *key, QColor Logic::AirSubgineryColors::*colour)
 {
-    return [key, colour](EngineryShell *, QString *caption, QColor *c) {
+    return [key, colour](Logic::Entities::EngineryShell *, QString *caption, QColor *c) {
         *caption = airText(key);
         *c = airColours().*colour;
     };
@@ -148,18 +146,18 @@ const std::vector<AirLabelKind> &airLabelKinds()
 {
     using C = Logic::AirSubgineryColors;
     static const std::vector<AirLabelKind> kinds{
-        {airIs<DuctFanObject>(),
-         airAs<DuctFanObject>([](DuctFanObject *o) {
+        {airIs<Logic::Entities::DuctFanObject>(),
+         airAs<Logic::Entities::DuctFanObject>([](Logic::Entities::DuctFanObject *o) {
              return std::vector<IStoredChannel *>{o->on(), o->runningTime(), o->converterFrequency(),
                                                   o->converterAmperage(), o->velocityLevel(), o->overheat(),
                                                   o->noPressureDrop()};
          }),
-         airAs<DuctFanObject>([](DuctFanObject *o, QString *caption, QColor *colour) {
+         airAs<Logic::Entities::DuctFanObject>([](Logic::Entities::DuctFanObject *o, QString *caption, QColor *colour) {
              const bool in = o->flowKind() == 0;
              *caption = airText(in ? "engineryDuctFanInFlowCaption" : "engineryDuctFanOutFlowCaption");
              *colour = in ? airColours().inFlow : airColours().outFlow;
          }),
-         airAs<DuctFanObject>([](DuctFanObject *o, AirRows &rows) {
+         airAs<Logic::Entities::DuctFanObject>([](Logic::Entities::DuctFanObject *o, AirRows &rows) {
              rows.flag(o->on(), "engineryDuctFanStateCaption", "engineryDuctFanStateOn", airGood,
                        "engineryDuctFanStateOff");
              rows.flag(o->overheat(), "engineryDuctFanOverheatCaption", "engineryDuctFanIsOverheat", airBad,
@@ -174,51 +172,51 @@ const std::vector<AirLabelKind> &airLabelKinds()
                         airPattern("engineryDuctFanConverterAmperageValue", airLocale(100, 0, 2)));
              rows.value(o->velocityLevel(), "engineryDuctFanVelocityLevelCaption", airPercent);
          })},
-        {airIs<DuctHumiditySensorObject>(),
-         airAs<DuctHumiditySensorObject>([](DuctHumiditySensorObject *o) {
+        {airIs<Logic::Entities::DuctHumiditySensorObject>(),
+         airAs<Logic::Entities::DuctHumiditySensorObject>([](Logic::Entities::DuctHumiditySensorObject *o) {
              return std::vector<IStoredChannel *>{o->humidity(), o->failure()};
          }),
          airFixedHeader("engineryDuctHumiditySensorCaption", &C::ductHumiditySensorFill),
-         airAs<DuctHumiditySensorObject>([](DuctHumiditySensorObject *o, AirRows &rows) {
+         airAs<Logic::Entities::DuctHumiditySensorObject>([](Logic::Entities::DuctHumiditySensorObject *o, AirRows &rows) {
              rows.value(o->humidity(), "engineryDuctHumiditySensorHumidityCaption", airPercent);
              sensorFailureRow(rows, o);
          })},
-        {airIs<DuctHumidifierObject>(),
-         airAs<DuctHumidifierObject>([](DuctHumidifierObject *o) { return std::vector<IStoredChannel *>{o->on()}; }),
+        {airIs<Logic::Entities::DuctHumidifierObject>(),
+         airAs<Logic::Entities::DuctHumidifierObject>([](Logic::Entities::DuctHumidifierObject *o) { return std::vector<IStoredChannel *>{o->on()}; }),
          airFixedHeader("engineryDuctHumidifierCaption", &C::ductHumidifierFill),
-         airAs<DuctHumidifierObject>([](DuctHumidifierObject *o, AirRows &rows) {
+         airAs<Logic::Entities::DuctHumidifierObject>([](Logic::Entities::DuctHumidifierObject *o, AirRows &rows) {
              rows.flag(o->on(), "engineryDuctHumidifierStateCaption", "engineryDuctHumidifierOn", airGood,
                        "engineryDuctHumidifierOff");
          })},
-        {airIs<AirPressureSensorObject>(),
-         airAs<AirPressureSensorObject>([](AirPressureSensorObject *o) {
+        {airIs<Logic::Entities::AirPressureSensorObject>(),
+         airAs<Logic::Entities::AirPressureSensorObject>([](Logic::Entities::AirPressureSensorObject *o) {
              return std::vector<IStoredChannel *>{o->pressureDrop(), o->failure()};
          }),
          airFixedHeader("engineryAirPressureSensorCaption", &C::airPressureSensorFill),
-         airAs<AirPressureSensorObject>([](AirPressureSensorObject *o, AirRows &rows) {
+         airAs<Logic::Entities::AirPressureSensorObject>([](Logic::Entities::AirPressureSensorObject *o, AirRows &rows) {
              rows.value(o->pressureDrop(), "engineryAirPressureSensorPressureDropCaption",
                         airPattern("engineryAirPressureSensorPressureDropValue", airLocale(1, 0, 0)));
              sensorFailureRow(rows, o);
          })},
-        {airIs<CapillaryThermostatObject>(),
-         airAs<CapillaryThermostatObject>([](CapillaryThermostatObject *o) {
+        {airIs<Logic::Entities::CapillaryThermostatObject>(),
+         airAs<Logic::Entities::CapillaryThermostatObject>([](Logic::Entities::CapillaryThermostatObject *o) {
              return std::vector<IStoredChannel *>{o->triggered()};
          }),
          airFixedHeader("engineryCapillaryThermostatCaption", &C::capillaryThermostatFill),
-         airAs<CapillaryThermostatObject>([](CapillaryThermostatObject *o, AirRows &rows) {
+         airAs<Logic::Entities::CapillaryThermostatObject>([](Logic::Entities::CapillaryThermostatObject *o, AirRows &rows) {
              rows.flag(o->triggered(), "engineryCapillaryThermostatTriggeredCaption",
                        "engineryCapillaryThermostatTriggeredYes", airGood, "engineryCapillaryThermostatTriggeredNo");
          })},
-        {airIs<AirValveObject>(),
-         airAs<AirValveObject>([](AirValveObject *o) {
+        {airIs<Logic::Entities::AirValveObject>(),
+         airAs<Logic::Entities::AirValveObject>([](Logic::Entities::AirValveObject *o) {
              return std::vector<IStoredChannel *>{o->motion(), o->positionLevel()};
          }),
-         airAs<AirValveObject>([](AirValveObject *o, QString *caption, QColor *colour) {
+         airAs<Logic::Entities::AirValveObject>([](Logic::Entities::AirValveObject *o, QString *caption, QColor *colour) {
              const bool in = o->flowKind() == 0;
              *caption = airText(in ? "engineryAirValveInflowCaption" : "engineryAirValveOutflowCaption");
              *colour = in ? airColours().inFlow : airColours().outFlow;
          }),
-         airAs<AirValveObject>([](AirValveObject *o, AirRows &rows) {
+         airAs<Logic::Entities::AirValveObject>([](Logic::Entities::AirValveObject *o, AirRows &rows) {
              const auto &motion = o->motion()->stored();
              const auto &position = o->positionLevel()->stored();
              if (motion.isValid()) {
@@ -242,23 +240,23 @@ const std::vector<AirLabelKind> &airLabelKinds()
                      rows.row("engineryAirValvePositionLevelCaption", QStringLiteral("%1%").arg(level));
              }
          })},
-        {airIs<AirFilterObject>(),
-         airAs<AirFilterObject>([](AirFilterObject *o) { return std::vector<IStoredChannel *>{o->dirty()}; }),
-         airAs<AirFilterObject>([](AirFilterObject *o, QString *caption, QColor *colour) {
+        {airIs<Logic::Entities::AirFilterObject>(),
+         airAs<Logic::Entities::AirFilterObject>([](Logic::Entities::AirFilterObject *o) { return std::vector<IStoredChannel *>{o->dirty()}; }),
+         airAs<Logic::Entities::AirFilterObject>([](Logic::Entities::AirFilterObject *o, QString *caption, QColor *colour) {
              const bool in = o->flowKind() == 0;
              *caption = airText(in ? "engineryAirFilterInflowCaption" : "engineryAirFilterOutflowCaption");
              *colour = in ? airColours().inFlow : airColours().outFlow;
          }),
-         airAs<AirFilterObject>([](AirFilterObject *o, AirRows &rows) {
+         airAs<Logic::Entities::AirFilterObject>([](Logic::Entities::AirFilterObject *o, AirRows &rows) {
              rows.flag(o->dirty(), "engineryAirFilterIsDirtyCaption", "engineryAirFilterIsDirtyYes", airBad,
                        "engineryAirFilterIsDirtyNo");
          })},
-        {airIs<WaterAirHeaterObject>(),
-         airAs<WaterAirHeaterObject>([](WaterAirHeaterObject *o) {
+        {airIs<Logic::Entities::WaterAirHeaterObject>(),
+         airAs<Logic::Entities::WaterAirHeaterObject>([](Logic::Entities::WaterAirHeaterObject *o) {
              return std::vector<IStoredChannel *>{o->status(), o->freezingThreat()};
          }),
          airFixedHeader("engineryAirHeaterCaption", &C::inFlow),
-         airAs<WaterAirHeaterObject>([](WaterAirHeaterObject *o, AirRows &rows) {
+         airAs<Logic::Entities::WaterAirHeaterObject>([](Logic::Entities::WaterAirHeaterObject *o, AirRows &rows) {
              static const char *const texts[] = {"engineryAirHeaterStatusNone", "engineryAirHeaterStatusStopped",
                                                  "engineryAirHeaterStatusWorking", "engineryAirHeaterStatusWarming",
                                                  "engineryAirHeaterStatusStandby"};
@@ -270,12 +268,12 @@ const std::vector<AirLabelKind> &airLabelKinds()
              rows.flag(o->freezingThreat(), "engineryAirHeaterIsFreezingThreatCaption",
                        "engineryAirHeaterIsFreezingThreatYes", airBad, "engineryAirHeaterIsFreezingThreatNo");
          })},
-        {airIs<WaterAirCoolerObject>(),
-         airAs<WaterAirCoolerObject>([](WaterAirCoolerObject *o) {
+        {airIs<Logic::Entities::WaterAirCoolerObject>(),
+         airAs<Logic::Entities::WaterAirCoolerObject>([](Logic::Entities::WaterAirCoolerObject *o) {
              return std::vector<IStoredChannel *>{o->status(), o->freezingThreat()};
          }),
          airFixedHeader("engineryAirCoolerCaption", &C::outFlow),
-         airAs<WaterAirCoolerObject>([](WaterAirCoolerObject *o, AirRows &rows) {
+         airAs<Logic::Entities::WaterAirCoolerObject>([](Logic::Entities::WaterAirCoolerObject *o, AirRows &rows) {
              // Stopped reads as the heater's word.
              static const char *const texts[] = {"engineryAirCoolerStatusNone", "engineryAirHeaterStatusStopped",
                                                  "engineryAirCoolerStatusWorking", "engineryAirCoolerStatusStandby"};
@@ -287,15 +285,15 @@ const std::vector<AirLabelKind> &airLabelKinds()
              rows.flag(o->freezingThreat(), "engineryAirCoolerIsFreezingThreatCaption",
                        "engineryAirCoolerIsFreezingThreatYes", airBad, "engineryAirCoolerIsFreezingThreatNo");
          })},
-        {airIs<WaterPumpObject>(),
-         airAs<WaterPumpObject>([](WaterPumpObject *o) {
+        {airIs<Logic::Entities::WaterPumpObject>(),
+         airAs<Logic::Entities::WaterPumpObject>([](Logic::Entities::WaterPumpObject *o) {
              return std::vector<IStoredChannel *>{o->on(), o->runningTime(), o->overheat()};
          }),
-         airAs<WaterPumpObject>([](WaterPumpObject *o, QString *caption, QColor *colour) {
+         airAs<Logic::Entities::WaterPumpObject>([](Logic::Entities::WaterPumpObject *o, QString *caption, QColor *colour) {
              *caption = airText(o->circuitKind() == 0 ? "engineryWaterPumpHeaterCaption" : "engineryWaterPumpCoolerCaption");
              *colour = airColours().inFlow;
          }),
-         airAs<WaterPumpObject>([](WaterPumpObject *o, AirRows &rows) {
+         airAs<Logic::Entities::WaterPumpObject>([](Logic::Entities::WaterPumpObject *o, AirRows &rows) {
              rows.flag(o->on(), "engineryWaterPumpStateCaption", "engineryWaterPumpStateOn", airGood,
                        "engineryWaterPumpStateOff");
              rows.flag(o->overheat(), "engineryWaterPumpIsOverheatCaption", "engineryWaterPumpIsOverheatYes", airBad,
@@ -303,21 +301,21 @@ const std::vector<AirLabelKind> &airLabelKinds()
              rows.value(o->runningTime(), "engineryWaterPumpRunningTimeCaption",
                         airPattern("engineryWaterPumpRunningTimeValue", airDecimal));
          })},
-        {airIs<WaterValveObject>(),
-         airAs<WaterValveObject>([](WaterValveObject *o) { return std::vector<IStoredChannel *>{o->positionLevel()}; }),
-         airAs<WaterValveObject>([](WaterValveObject *o, QString *caption, QColor *colour) {
+        {airIs<Logic::Entities::WaterValveObject>(),
+         airAs<Logic::Entities::WaterValveObject>([](Logic::Entities::WaterValveObject *o) { return std::vector<IStoredChannel *>{o->positionLevel()}; }),
+         airAs<Logic::Entities::WaterValveObject>([](Logic::Entities::WaterValveObject *o, QString *caption, QColor *colour) {
              *caption = airText(o->circuitKind() == 0 ? "engineryWaterValveHeaterCaption" : "engineryWaterValveCoolerCaption");
              *colour = airColours().inFlow;
          }),
-         airAs<WaterValveObject>([](WaterValveObject *o, AirRows &rows) {
+         airAs<Logic::Entities::WaterValveObject>([](Logic::Entities::WaterValveObject *o, AirRows &rows) {
              rows.value(o->positionLevel(), "engineryWaterValvePositionLevelCaption", airPercent);
          })},
-        {airIs<ElectricAirHeaterObject>(),
-         airAs<ElectricAirHeaterObject>([](ElectricAirHeaterObject *o) {
+        {airIs<Logic::Entities::ElectricAirHeaterObject>(),
+         airAs<Logic::Entities::ElectricAirHeaterObject>([](Logic::Entities::ElectricAirHeaterObject *o) {
              return std::vector<IStoredChannel *>{o->on(), o->powerLevel(), o->overheat()};
          }),
          airFixedHeader("engineryElectricAirHeaterCaption", &C::inFlow),
-         airAs<ElectricAirHeaterObject>([](ElectricAirHeaterObject *o, AirRows &rows) {
+         airAs<Logic::Entities::ElectricAirHeaterObject>([](Logic::Entities::ElectricAirHeaterObject *o, AirRows &rows) {
              rows.flag(o->on(), "engineryElectricAirHeaterStateCaption", "engineryElectricAirHeaterStateOn", airGood,
                        "engineryElectricAirHeaterStateOff");
              rows.flag(o->overheat(), "engineryElectricAirHeaterIsOverheatCaption",
@@ -325,18 +323,18 @@ const std::vector<AirLabelKind> &airLabelKinds()
                        airGood);
              rows.value(o->powerLevel(), "engineryElectricAirHeaterPowerLevelCaption", airPercent);
          })},
-        {airIs<ThermoSensorObject>(),
-         airAs<ThermoSensorObject>([](ThermoSensorObject *o) {
+        {airIs<Logic::Entities::ThermoSensorObject>(),
+         airAs<Logic::Entities::ThermoSensorObject>([](Logic::Entities::ThermoSensorObject *o) {
              return std::vector<IStoredChannel *>{o->temperature(), o->failure()};
          }),
          airFixedHeader("engineryThermoSensorCaption", &C::inFlow),
-         airAs<ThermoSensorObject>([](ThermoSensorObject *o, AirRows &rows) {
+         airAs<Logic::Entities::ThermoSensorObject>([](Logic::Entities::ThermoSensorObject *o, AirRows &rows) {
              rows.value(o->temperature(), "engineryThermoSensorTemperatureCaption",
                         airPattern("engineryThermoSensorTemperatureValue", airLocale(100, -273.15, 1)));
              sensorFailureRow(rows, o);
          })},
-        {airIs<RecuperatorObject>(),
-         airAs<RecuperatorObject>([](RecuperatorObject *o) {
+        {airIs<Logic::Entities::RecuperatorObject>(),
+         airAs<Logic::Entities::RecuperatorObject>([](Logic::Entities::RecuperatorObject *o) {
              std::vector<IStoredChannel *> watched;
              if (Zenkot::JIFRLActiveRecuperator *active = o->activeRecuperator()) {
                  watched.push_back(active->on());
@@ -347,7 +345,7 @@ const std::vector<AirLabelKind> &airLabelKinds()
              watched.push_back(o->freezingThreat());
              return watched;
          }),
-         airAs<RecuperatorObject>([](RecuperatorObject *o, QString *caption, QColor *colour) {
+         airAs<Logic::Entities::RecuperatorObject>([](Logic::Entities::RecuperatorObject *o, QString *caption, QColor *colour) {
              using E = Bam::EngineryType;
              switch (o->type()) {
              case E::RotorRecuperator:
@@ -365,7 +363,7 @@ const std::vector<AirLabelKind> &airLabelKinds()
              }
              *colour = airColours().airRecuperatorFill;
          }),
-         airAs<RecuperatorObject>([](RecuperatorObject *o, AirRows &rows) {
+         airAs<Logic::Entities::RecuperatorObject>([](Logic::Entities::RecuperatorObject *o, AirRows &rows) {
              if (Zenkot::JIFRLActiveRecuperator *active = o->activeRecuperator()) {
                  rows.flag(active->on(), "engineryRecuperatorStateCaption", "engineryRecuperatorStateOn", airGood,
                            "engineryRecuperatorStateOff");
@@ -380,7 +378,7 @@ const std::vector<AirLabelKind> &airLabelKinds()
     return kinds;
 }
 
-const AirLabelKind *airLabelKindOf(EngineryShell *equipment)
+const AirLabelKind *airLabelKindOf(Logic::Entities::EngineryShell *equipment)
 {
     if (!equipment)
         return nullptr;
@@ -433,7 +431,7 @@ void AirLabelControl::rebind()
     disconnectAll();
     if (!item() || !control())
         return;
-    EngineryShell *equipment = control()->equipment();
+    Logic::Entities::EngineryShell *equipment = control()->equipment();
     const AirLabelKind *kind = airLabelKindOf(equipment);
     if (!kind)
         return;
@@ -481,7 +479,7 @@ void VentilationUnitLabelControl::rebind()
         disconnect(handle);
     if (!item() || !control())
         return;
-    auto *unit = qobject_cast<VentilationUnitObject *>(control()->equipment());
+    auto *unit = qobject_cast<Logic::Entities::VentilationUnitObject *>(control()->equipment());
     if (!unit)
         return;
     const QString kind = airText("engineryVentilationUnitCaption");
@@ -502,7 +500,7 @@ void VentilationUnitLabelControl::rebind()
 
 void VentilationUnitLabelControl::updateContent()
 {
-    auto *unit = control() ? qobject_cast<VentilationUnitObject *>(control()->equipment()) : nullptr;
+    auto *unit = control() ? qobject_cast<Logic::Entities::VentilationUnitObject *>(control()->equipment()) : nullptr;
     if (!unit)
         return;
     AirRows rows(*this);

@@ -20,6 +20,7 @@
 
 #include <QDebug>
 #include <QTimer>
+#include <QtNumeric>
 #include <QVector3D>
 
 #include <algorithm>
