@@ -21,7 +21,8 @@ class VentilationUnitControl : public MnemoControlTemplate<Logic::Entities::Vent
 {
     Q_OBJECT
     Q_CLASSINFO("QML.Element", "VentilationUnitControl")
-    Q_CLASSINFO("QML.UncreatableReason", "")
+    Q_CLASSINFO("QML.Creatable", "false")
+    Q_CLASSINFO("QML.UncreatableReason", "VentilationUnitControl uncreatable")
     Q_PROPERTY(bool fullScreenMode READ fullScreenMode NOTIFY fullScreenModeChanged)
 
 public:
