@@ -267,7 +267,9 @@ QJsonObject widget(const char *title, int enginery, EngineryType::Enum type, Sub
                        {QStringLiteral("height"), height}};
 }
 
-QJsonObject control(const Device &device, bool clickable)
+// model: the floor model the close look keeps shown (a model an
+// arrangement leaves out fades away).
+QJsonObject control(const Device &device, bool clickable, int model)
 {
     QJsonObject result{{QStringLiteral("engineryID"), device.id}, {QStringLiteral("clickable"), clickable}};
     // A close look for the controls that offer one.
@@ -275,27 +277,25 @@ QJsonObject control(const Device &device, bool clickable)
         const QVector3D target(float(device.x), float(device.y), 100);
         // A unit's look takes in the parts on its ducts around it.
         const QVector3D eye = device.marker == Marker::Unit ? QVector3D(0, -800, 900) : QVector3D(0, -450, 500);
-        // The close look shows the device's floor, as its room's view does.
-        const Room *home = roomOf(device.room);
-        const Floor *floor = home ? floorOf(home->floor) : nullptr;
-        QJsonArray models;
-        if (floor)
-            models.append(placed(floor->model, true));
         result.insert(QStringLiteral("controlArrangement"),
-                      arrangement(device.name, target + eye, target, models));
+                      arrangement(device.name, target + eye, target, {placed(model, true)}));
     }
     return result;
 }
 
 QJsonArray controls(int floor, int room)
 {
+    int model = -1;
+    for (const Floor &each : floors())
+        if (each.location == floor)
+            model = each.model;
     QJsonArray result;
     for (const Device &device : devices()) {
         const Room *home = roomOf(device.room);
         if (device.marker == Marker::None || !home)
             continue;
         if (room ? device.room == room : home->floor == floor)
-            result.append(control(device, room != 0));
+            result.append(control(device, room != 0, model));
     }
     return result;
 }

@@ -35,6 +35,7 @@ void registerBuiltinControlTypes()
     Controls::registerLightingControlTypes();
     Controls::registerClimateControlTypes();
     Controls::registerAirControlTypes();
+    Controls::registerAlarmControlTypes();
 }
 
 } // namespace Quor::Ferlo::Engine
