@@ -114,6 +114,12 @@ QVector<Part> markerParts(const Device &d, double &labelZ)
     case Marker::Inline:
         labelZ = 275;
         return {{'S', {boxAround(x, y, 22, 208, 252)}}, {'C', {boxAround(x, y, 35, 195, 265)}}};
+    case Marker::Duct:
+        // Through the middle of the inline parts' boxes, a little past the
+        // outermost ones.
+        labelZ = 275;
+        return {{'S', {Mesh::box(x - 240, y - 8, 222, x + 240, y + 8, 238)}},
+                {'C', {Mesh::box(x - 240, y - 20, 210, x + 240, y + 20, 250)}}};
     case Marker::Ceiling:
         labelZ = 305;
         return {{'S', {boxAround(x, y, 30, 272, 288)}}, {'C', {boxAround(x, y, 50, 250, 300)}}};
@@ -269,8 +275,10 @@ QJsonObject control(const Device &device, bool clickable, int model)
     // A close look for the controls that offer one.
     if (clickable && (device.marker == Marker::Camera || device.marker == Marker::Unit)) {
         const QVector3D target(float(device.x), float(device.y), 100);
+        // A unit's look takes in the parts on its ducts around it.
+        const QVector3D eye = device.marker == Marker::Unit ? QVector3D(0, -800, 900) : QVector3D(0, -450, 500);
         result.insert(QStringLiteral("controlArrangement"),
-                      arrangement(device.name, target + QVector3D(0, -450, 500), target, {placed(model, true)}));
+                      arrangement(device.name, target + eye, target, {placed(model, true)}));
     }
     return result;
 }

@@ -358,9 +358,9 @@ const QVector<Device> &devices()
         {362, E::CoolerWaterPump, QStringLiteral("Cooler pump"), 511, 510, 775, Marker::Inline, {}, {}},
         {363, E::ImmersionTemperatureSensor, QStringLiteral("Cooler water temperature"), 511, 510, 870,
          Marker::Inline, {}, {}},
-        // The plant room's air pipes, drawn by the scene, not by markers.
-        {338, E::InflowAirPipe, QStringLiteral("AHU-1 supply pipe"), 511, 300, 680, Marker::None, {}, {}},
-        {339, E::OutflowAirPipe, QStringLiteral("AHU-1 exhaust pipe"), 511, 250, 1120, Marker::None, {}, {}},
+        // The plant room's air ducts, running through the unit's parts.
+        {338, E::InflowAirPipe, QStringLiteral("AHU-1 supply pipe"), 511, 300, 680, Marker::Duct, {}, {}},
+        {339, E::OutflowAirPipe, QStringLiteral("AHU-1 exhaust pipe"), 511, 285, 1120, Marker::Duct, {}, {}},
         // Hall: a second air-handling unit with the recuperators, cooler,
         // electric heater, exhaust filter and frost thermostat the first lacks.
         {330, E::VentilationUnit, QStringLiteral("AHU-2"), 512, 1780, 900, Marker::Unit,
@@ -373,8 +373,8 @@ const QVector<Device> &devices()
         {335, E::WaterAirCooler, QStringLiteral("Cooler"), 512, 1660, 680, Marker::Inline, {}, {}},
         {336, E::ElectricAirHeater, QStringLiteral("Electric heater"), 512, 1760, 680, Marker::Inline, {}, {}},
         {337, E::CapillaryThermostat, QStringLiteral("Frost thermostat"), 512, 1860, 680, Marker::Inline, {}, {}},
-        {340, E::InflowAirPipe, QStringLiteral("AHU-2 supply pipe"), 512, 1780, 680, Marker::None, {}, {}},
-        {341, E::OutflowAirPipe, QStringLiteral("AHU-2 exhaust pipe"), 512, 1780, 1120, Marker::None, {}, {}},
+        {340, E::InflowAirPipe, QStringLiteral("AHU-2 supply pipe"), 512, 1780, 680, Marker::Duct, {}, {}},
+        {341, E::OutflowAirPipe, QStringLiteral("AHU-2 exhaust pipe"), 512, 1780, 1120, Marker::Duct, {}, {}},
     };
     return list;
 }

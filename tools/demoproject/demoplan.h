@@ -85,6 +85,7 @@ enum class Marker {
     Window,   // F, R, C: a frame and its roll on a south window
     Camera,   // F, Z, C: the body under the ceiling and its view on the floor
     Unit,     // S, P, C: a floor-standing unit and its pipe stubs
+    Duct,     // S, C: an air duct through the parts of a unit, along x
     Meter,    // S, P, C: a meter on a wall and its pipe
     Table,    // S: the furniture of a bookable resource
 };

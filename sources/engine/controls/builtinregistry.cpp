@@ -1,5 +1,6 @@
 #include "engine/controls/builtinregistry.h"
 
+#include "engine/controls/air/airregistry.h"
 #include "engine/controls/alarm/alarmregistry.h"
 #include "engine/controls/climate/climateregistry.h"
 #include "engine/controls/coworking/coworkingregistry.h"
@@ -20,6 +21,7 @@ void registerBuiltinControls(MnemoControlCreators &creators)
     Controls::registerAlarmControls(creators);
     Controls::registerShadingControls(creators);
     Controls::registerCoworkingControls(creators);
+    Controls::registerAirControls(creators);
 }
 
 void registerBuiltinLabels(MnemoLabelControlCreators &creators)
@@ -27,12 +29,14 @@ void registerBuiltinLabels(MnemoLabelControlCreators &creators)
     Controls::registerLightingLabels(creators);
     Controls::registerClimateLabels(creators);
     Controls::registerWaterLabels(creators);
+    Controls::registerAirLabels(creators);
 }
 
 void registerBuiltinControlTypes()
 {
     Controls::registerLightingControlTypes();
     Controls::registerClimateControlTypes();
+    Controls::registerAirControlTypes();
     Controls::registerAlarmControlTypes();
 }
 

@@ -2,6 +2,7 @@
 
 #include "engine/controls/water/waterlabelcontrol.h"
 #include "engine/controls/water/watercontrols.h"
+#include "engine/controls/water/watervalvecontrol.h"
 #include "engine/mnemo/mnemocontrolfactory.h"
 #include "engine/mnemo/mnemolabelcontrol.h"
 
@@ -11,6 +12,7 @@ void registerWaterControls(MnemoControlCreators &creators)
 {
     creators.add<PoolControl>();
     creators.add<WaterMeterControl>();
+    creators.add<WaterValveControl>();
 }
 
 void registerWaterLabels(MnemoLabelControlCreators &creators)

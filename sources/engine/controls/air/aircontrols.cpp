@@ -1,0 +1,363 @@
+#include "engine/controls/air/aircontrols.h"
+
+#include "engine/controls/air/ventilationunitcontrol.h"
+#include "engine/mnemo/mnemo.h"
+#include "engine/quorview.h"
+#include "logic/colorsblocks.h"
+#include "logic/skin.h"
+#include "system/sessionsettings.h"
+
+#include <QRandomGenerator>
+#include <QTimer>
+
+#include <algorithm>
+
+namespace Quor::Ferlo::Engine::Controls {
+
+namespace {
+
+void paintAirBody(MnemoSurface &body, const QColor &fill, const QColor &edge)
+{
+    body.fill = fill;
+    body.edge = edge;
+}
+
+int selectedVentUnitId()
+{
+    const System::SessionSettings *settings = System::SessionSettings::instance();
+    return settings ? settings->selectedVentUnit() : -1;
+}
+
+} // namespace
+
+const Logic::AirSubgineryColors &airPalette()
+{
+    static const Logic::AirSubgineryColors defaults;
+    const Logic::Skin *skin = currentSkin();
+    return skin ? skin->air : defaults;
+}
+
+QColor airFlowColour(int flowKind)
+{
+    return flowKind == 0 ? airPalette().inFlow : airPalette().outFlow;
+}
+
+double valveMotionAlpha(qint64 sceneMs)
+{
+    qint64 phase = sceneMs % 2000;
+    if (phase < 0)
+        phase += 2000;
+    const double t = double(phase) / 2000.0;
+    const double x = t < 0.5 ? t : 1.0 - t;
+    return std::max(2.0 * x, 0.1);
+}
+
+BaseAirControl::BaseAirControl(Logic::Entities::EngineryShell *equipment)
+    : MnemoControlTemplate(equipment)
+{
+}
+
+BaseAirControl::~BaseAirControl() = default;
+
+void BaseAirControl::setFullScreen(bool on)
+{
+    if (m_fullScreen == on)
+        return;
+    m_fullScreen = on;
+    setChanged();
+    emit fullScreenChanged();
+}
+
+void BaseAirControl::setShaking(bool on)
+{
+    if (m_shaking == on)
+        return;
+    m_shaking = on;
+    if (on) {
+        shake();
+        return;
+    }
+    setOffset(0, 0, 0);
+    setRotation(pivot(), 0.0f);
+}
+
+void BaseAirControl::shake()
+{
+    if (m_extents.isNull())
+        m_extents = meshExtent();
+    if (pivot().isNull()) {
+        if (const MnemoSurface *body = part('S'))
+            setRotation(body->centroid(), angle());
+    }
+    const qint16 phase = qint16(sceneClockMs.load() % 1000);
+    setRotation(pivot(), float(phase) * 360.0f / 1000.0f);
+    QRandomGenerator *random = QRandomGenerator::global();
+    const auto jitter = [random](float extent) {
+        return float((random->generateDouble() - 0.5) * 2.0 * extent / 40.0);
+    };
+    setOffset(jitter(m_extents.x()), jitter(m_extents.y()), jitter(m_extents.z()));
+    // One pending step at a time, even when shaking stops and starts again
+    // within a step.
+    if (m_shaking && !m_shakePending) {
+        m_shakePending = true;
+        QTimer::singleShot(20, this, [this] {
+            m_shakePending = false;
+            if (m_shaking)
+                shake();
+        });
+    }
+}
+
+void BaseAirControl::bindEquipment()
+{
+    MnemoControl::bindEquipment();
+    for (const QMetaObject::Connection &each : qAsConst(m_watched))
+        disconnect(each);
+    m_watched.clear();
+    for (IStoredChannelProp *channel : watchedChannels())
+        m_watched << connect(channel, &IStoredChannelProp::updated, this, &MnemoControl::setChanged);
+}
+
+void BaseAirControl::unbindEquipment()
+{
+    for (const QMetaObject::Connection &each : qAsConst(m_watched))
+        disconnect(each);
+    m_watched.clear();
+    MnemoControl::unbindEquipment();
+}
+
+void BaseAirControl::setupParts()
+{
+    showPart('S');
+    overlayPart('S');
+    overlayPart('C');
+    if (MnemoSurface *body = part('S'))
+        body->depthWrite = true;
+}
+
+void BaseAirControl::updateColors()
+{
+    MnemoControl::updateColors();
+    MnemoSurface *body = part('S');
+    if (!body)
+        return;
+    if (!valid()) {
+        showInvalid();
+        return;
+    }
+    updateShaking();
+    if (alarmed()) {
+        showAlarm();
+        return;
+    }
+    setPulseFactor(1.0f);
+    paintNormal(*body);
+}
+
+void BaseAirControl::showInvalid()
+{
+    if (MnemoSurface *body = part('S'))
+        paintAirBody(*body, lightingPalette().dimmingLightInvisible, lightingPalette().lightInvalid);
+    setPulseFactor(float(attentionPulse()));
+    setChanged();
+}
+
+void BaseAirControl::showAlarm()
+{
+    if (MnemoSurface *body = part('S'))
+        paintAirBody(*body, airPalette().inError, airPalette().inError);
+    setPulseFactor(float(attentionPulse()));
+    QTimer::singleShot(20, this, &MnemoControl::setChanged);
+}
+
+template<typename T>
+void AirSwitchTemplate<T>::hold(int part, const QPoint &pos)
+{
+    Q_UNUSED(part)
+    if (!mayOperate(*this))
+        return;
+    auto *on = this->equipment()->on();
+    m_lever.open(*this, onValue() ? LeverCtrlBase::On : LeverCtrlBase::Off, pos,
+                 [on](bool value) { on->setValue(QVariant(value)); });
+}
+
+template class AirSwitchTemplate<Logic::Entities::DuctFanObject>;
+template class AirSwitchTemplate<Logic::Entities::DuctHumidifierObject>;
+template class AirSwitchTemplate<Logic::Entities::ElectricAirHeaterObject>;
+template class AirSwitchTemplate<Logic::Entities::WaterPumpObject>;
+
+void AirFilterControl::paintNormal(MnemoSurface &body)
+{
+    const QColor flow = airFlowColour(equipment()->flowKind());
+    paintAirBody(body, flow, flow);
+}
+
+void AirPipeControl::updateOpacity()
+{
+    float value = 0.0f;
+    if (layerFade(exclusiveSteps, true, &value))
+        setOpacity(value);
+}
+
+void AirPipeControl::tap(int part)
+{
+    Q_UNUSED(part)
+    // No guard: the pipe only leads to its unit's bar.
+    Mnemo *mnemo = scene();
+    MnemoControl *owner = mnemo ? mnemo->findControl(equipment()->devOwnerId()) : nullptr;
+    if (auto *unit = qobject_cast<VentilationUnitControl *>(owner))
+        unit->openBarInLocation();
+}
+
+void AirPipeControl::bindEquipment()
+{
+    BaseAirControl::bindEquipment();
+    disconnect(m_selected);
+    if (System::SessionSettings *settings = System::SessionSettings::instance())
+        m_selected = connect(settings, &System::SessionSettings::selectedVentUnitChanged, this,
+                             &MnemoControl::setChanged);
+}
+
+void AirPipeControl::unbindEquipment()
+{
+    disconnect(m_selected);
+    BaseAirControl::unbindEquipment();
+}
+
+void AirPipeControl::updateColors()
+{
+    using E = Bam::EngineryType;
+    if (MnemoSurface *body = part('S')) {
+        switch (engineryType()) {
+        case E::InflowAirPipe:
+            paintAirBody(*body, airPalette().inFlow, QColor(0x2a, 0x52, 0xb0));
+            break;
+        case E::OutflowAirPipe:
+            paintAirBody(*body, airPalette().outFlow, QColor(0x84, 0x00, 0x5e));
+            break;
+        default:
+            body->fill = lightingPalette().dimmingLightInvisible;
+            break;
+        }
+    }
+    const int selected = selectedVentUnitId();
+    MnemoControl::setFullScreenMode(selected == -1 || selected == equipment()->devOwnerId());
+    // Last: setting the flag marks the control changed.
+    MnemoControl::updateColors();
+}
+
+void AirPressureSensorControl::paintNormal(MnemoSurface &body)
+{
+    paintAirBody(body, airPalette().airPressureSensorFill, airPalette().airPressureSensorBorder);
+}
+
+LeverCtrlBase::Value AirValveControl::leverValue() const
+{
+    if (int(equipment()->motion()->stored().value) != 0)
+        return LeverCtrlBase::Undef;
+    return equipment()->positionLevel()->stored().value == 0 ? LeverCtrlBase::On : LeverCtrlBase::Off;
+}
+
+void AirValveControl::hold(int part, const QPoint &pos)
+{
+    Q_UNUSED(part)
+    // The position must be known; the valve's own validity is not asked.
+    if (configState() != 0 || !equipment()->positionLevel()->stored().isValid())
+        return;
+    auto *motion = equipment()->motion();
+    m_lever.open(*this, leverValue(), pos, [motion](bool open) { motion->setValue(QVariant(open ? 0 : 1)); });
+}
+
+void AirValveControl::paintNormal(MnemoSurface &body)
+{
+    const QColor flow = airFlowColour(equipment()->flowKind());
+    const auto &motion = equipment()->motion()->stored();
+    if (motion.isValid() && int(motion.value) != 0) {
+        QColor fill = flow;
+        fill.setAlphaF(valveMotionAlpha(sceneClockMs.load()));
+        body.fill = fill;
+        // The blink goes on while the valve moves.
+        setChanged();
+        return;
+    }
+    const auto &position = equipment()->positionLevel()->stored();
+    if (position.isValid() && position.value > 9999)
+        paintAirBody(body, flow, flow);
+    else
+        paintAirBody(body, airPalette().inDisabled, flow);
+}
+
+void CapillaryThermostatControl::paintNormal(MnemoSurface &body)
+{
+    paintAirBody(body, airPalette().capillaryThermostatFill, airPalette().capillaryThermostatBorder);
+}
+
+QVector<IStoredChannelProp *> DuctFanControl::watchedChannels() const
+{
+    return {equipment()->on(), equipment()->overheat(), equipment()->noPressureDrop()};
+}
+
+bool DuctFanControl::alarmed() const
+{
+    return airFlagSet(equipment()->overheat()) || airFlagSet(equipment()->noPressureDrop());
+}
+
+void DuctFanControl::paintNormal(MnemoSurface &body)
+{
+    const QColor flow = airFlowColour(equipment()->flowKind());
+    paintAirBody(body, onValue() ? flow : airPalette().inDisabled, flow);
+}
+
+void DuctHumidifierControl::paintNormal(MnemoSurface &body)
+{
+    paintAirBody(body, airPalette().ductHumidifierFill, airPalette().ductHumidifierBorder);
+}
+
+void DuctHumiditySensorControl::paintNormal(MnemoSurface &body)
+{
+    paintAirBody(body, airPalette().ductHumiditySensorFill, airPalette().ductHumiditySensorBorder);
+}
+
+QVector<IStoredChannelProp *> ElectricAirHeaterControl::watchedChannels() const
+{
+    return {equipment()->on(), equipment()->overheat()};
+}
+
+void ElectricAirHeaterControl::paintNormal(MnemoSurface &body)
+{
+    const QColor in = airPalette().inFlow;
+    paintAirBody(body, airFlagSet(equipment()->on()) ? in : airPalette().inDisabled, in);
+}
+
+void RecuperatorControl::paintNormal(MnemoSurface &body)
+{
+    paintAirBody(body, airPalette().airRecuperatorFill, airPalette().airRecuperatorBorder);
+}
+
+void ThermoSensorControl::paintNormal(MnemoSurface &body)
+{
+    paintAirBody(body, airPalette().inFlow, airPalette().inFlow);
+}
+
+void WaterAirCoolerControl::paintNormal(MnemoSurface &body)
+{
+    paintAirBody(body, airPalette().inFlow, airPalette().inFlow);
+}
+
+void WaterAirHeaterControl::paintNormal(MnemoSurface &body)
+{
+    paintAirBody(body, airPalette().inFlow, airPalette().inFlow);
+}
+
+QVector<IStoredChannelProp *> WaterPumpControl::watchedChannels() const
+{
+    return {equipment()->on(), equipment()->overheat()};
+}
+
+void WaterPumpControl::paintNormal(MnemoSurface &body)
+{
+    const QColor in = airPalette().inFlow;
+    paintAirBody(body, onValue() ? in : airPalette().inDisabled, in);
+}
+
+} // namespace Quor::Ferlo::Engine::Controls

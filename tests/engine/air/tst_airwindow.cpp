@@ -1,0 +1,369 @@
+// The demo's air-handling unit on the real main window with the embedded
+// demo running through the real session (its couples answer in process):
+// the on/off levers of its parts, the unit's full-screen view with its bar,
+// the parts' labels while it is open, the way back, the configuration guard
+// and the pipes, and the failure blink. Screenshots beside the binary.
+#include "engine/controls/air/aircontrols.h"
+#include "engine/controls/air/airlabelcontrols.h"
+#include "engine/controls/air/ventilationunitcontrol.h"
+#include "engine/langpack.h"
+#include "engine/mnemo/mnemoanimator.h"
+#include "engine/mnemo/mnemoinputarea.h"
+#include "engine/mnemo/mnemomodel.h"
+#include "engine/mnemo/mnemolabelsarea.h"
+#include "engine/quorview.h"
+#include "engine/rootuicontrol.h"
+#include "engine/subginerystate.h"
+#include "logic/colorsblocks.h"
+#include "logic/entities/climate/airvalveobject.h"
+#include "logic/entities/climate/ductfanobject.h"
+#include "logic/entities/climate/ventilationunitobject.h"
+#include "logic/entities/lbkentities.h"
+#include "logic/lkiruisession.h"
+#include "logic/skin.h"
+#include "system/coreoptions.h"
+#include "zenkot/units/jifrlsetter.h"
+#include "zenkot/units/storetype.h"
+
+#include "support/tempenvironment.h"
+#include "support/windowprobes.h"
+#include "engine/scenepicking.h"
+#include "engine/shelltesting.h"
+
+#include <QJsonArray>
+#include <QJsonObject>
+#include <QQuickWindow>
+#include <QtTest>
+
+#include <memory>
+
+using namespace Quor::Ferlo;
+using namespace Quor::Ferlo::Engine;
+using namespace Quor::Ferlo::Engine::Controls;
+
+namespace {
+
+// The plant room and its air-handling unit with some of its parts.
+constexpr int plantRoomId = 511;
+constexpr int lobbyId = 504;
+constexpr int unitId = 291;
+constexpr int supplyFanId = 292;
+constexpr int damperId = 295;
+constexpr int supplyPipeId = 338;
+constexpr const char *unitName = "AHU-1";
+
+} // namespace
+
+class TestAirWindow : public QObject
+{
+    Q_OBJECT
+
+private:
+    TestSupport::TempEnvironment m_environment;
+    std::unique_ptr<TestSupport::ShellWindow> m_shell;
+
+    QuorView *view() const { return m_shell->view(); }
+    Mnemo *scene() const { return m_shell->scene(); }
+    SubgineryState *airState() const { return view()->rootUI()->subgStates()[Bam::SubgineryType::Air]; }
+
+    template<typename T>
+    T *controlOf(int id) const
+    {
+        MnemoControl *control = nullptr;
+        QTest::qWaitFor([&] { return (control = scene()->findControl(id)) != nullptr; }, 30000);
+        return qobject_cast<T *>(control);
+    }
+    QList<ModalBar *> unitBars() const { return TestSupport::openBars(m_shell->container(), unitName); }
+    // Shows the plant room with the air subginery alone, the camera at rest.
+    void showPlantRoom()
+    {
+        view()->rootUI()->setCurrentLocId(plantRoomId);
+        airState()->setStateAndVisible(SubgineryState::MONOPOLY, true);
+        QTRY_VERIFY(scene()->currentLocationId() == plantRoomId && !scene()->animator()->running());
+    }
+    // Holds the finger on a point past the hold time; the lever then opens.
+    void press(const QPoint &point)
+    {
+        QTest::mousePress(m_shell->window(), Qt::LeftButton, {}, point);
+        QTest::qWait(450);
+    }
+    LeverCtrlBase *openLever() const
+    {
+        return qobject_cast<LeverCtrlBase *>(TestSupport::findItem(scene(), QStringLiteral("airOnOffTumbler")));
+    }
+    // A window point where the scene picks the control: the body's centre,
+    // or another point of the body where a neighbour's touch box hides it.
+    QPoint pickable(MnemoControl *control) const
+    {
+        const auto *input = scene()->findChild<MnemoInputArea *>();
+        const MnemoSurface *body = control->part('S');
+        if (!input || !body || !control->model())
+            return QPoint();
+        const QVector3D centre = body->centroid();
+        QVector3D low = centre, high = centre;
+        for (const Vertex &v : body->vertices) {
+            for (int axis = 0; axis < 3; ++axis) {
+                low[axis] = qMin(low[axis], v.position()[axis]);
+                high[axis] = qMax(high[axis], v.position()[axis]);
+            }
+        }
+        QPoint found;
+        QTest::qWaitFor([&] {
+            for (int i = 0; i <= 8; ++i) {
+                for (int j = 0; j <= 4; ++j) {
+                    const QVector3D at(low.x() + (high.x() - low.x()) * (i + 0.5f) / 9.5f, centre.y(),
+                                       low.z() + (high.z() - low.z()) * (j + 0.5f) / 5.0f);
+                    const QVector3D world = control->model()->position() + at;
+                    const QVector4D clip = scene()->projectionMatrix() * scene()->viewMatrix() * QVector4D(world, 1.0f);
+                    const QPointF local((clip.x() / clip.w() + 1) / 2 * scene()->width(),
+                                        (1 - (clip.y() / clip.w() + 1) / 2) * scene()->height());
+                    const QPoint point = scene()->mapToScene(local).toPoint();
+                    if (input->pick(input->mapFromScene(point).toPoint()).control == control) {
+                        found = point;
+                        return true;
+                    }
+                }
+            }
+            return false;
+        }, 10000);
+        return found;
+    }
+    void closeBar()
+    {
+        const QList<ModalBar *> bars = unitBars();
+        QCOMPARE(bars.size(), 1);
+        QPointer<ModalBar> bar = bars.first();
+        m_shell->click(TestSupport::findItem(bar, QStringLiteral("closeButton")));
+        QTRY_VERIFY(!bar);
+    }
+
+private slots:
+    void initTestCase()
+    {
+        Logic::Entities::LbkEntities::install();
+        m_shell = std::make_unique<TestSupport::ShellWindow>([](System::CoreOptions &options) {
+            options.setSkin("Default");
+            options.setLanguage("en");
+            options.setShowLabels(true);
+        }, TestSupport::ShellWindow::User::Guest, TestSupport::LoadMessages::Left);
+        QVERIFY(view()->window);
+        QVERIFY(QTest::qWaitForWindowExposed(view()->window));
+        QVERIFY(m_shell->waitForProject());
+        showPlantRoom();
+    }
+
+    void cleanupTestCase()
+    {
+        if (view() && view()->session())
+            view()->session()->releaseProject();
+        m_shell.reset();
+    }
+
+    // A press on the supply fan opens the lever at the fan's state; a move
+    // down switches it off through its couple. A press on the damper while
+    // it moves opens the lever in the middle, and up sends it open.
+    void levers()
+    {
+        showPlantRoom();
+        auto *fan = controlOf<DuctFanControl>(supplyFanId);
+        QVERIFY(fan);
+        auto *fanObject = fan->equipment();
+        QTRY_VERIFY(fan->valid());
+        if (!fanObject->on()->stored().value) {
+            fanObject->on()->setValue(true);
+            QTRY_VERIFY(fanObject->on()->stored().value);
+        }
+        const QPoint fanPoint = pickable(fan);
+        QVERIFY(!fanPoint.isNull());
+        press(fanPoint);
+        QPointer<LeverCtrlBase> lever = openLever();
+        QVERIFY(lever);
+        QCOMPARE(lever->value(), LeverCtrlBase::On);
+        QVERIFY(m_shell->saveScreenshot("air-fan-lever.png"));
+        const QPointF bottom = lever->mapToScene(QPointF(lever->width() / 2, lever->height() - 4));
+        QTest::mouseMove(m_shell->window(), bottom.toPoint());
+        QTest::mouseRelease(m_shell->window(), Qt::LeftButton, {}, bottom.toPoint());
+        QTRY_VERIFY(!lever);
+        QTRY_VERIFY(!fanObject->on()->stored().value);
+        // Back on for what follows.
+        fanObject->on()->setValue(true);
+        QTRY_VERIFY(fanObject->on()->stored().value);
+
+        auto *damper = controlOf<AirValveControl>(damperId);
+        QVERIFY(damper);
+        auto *valve = damper->equipment();
+        QTRY_VERIFY(valve->positionLevel()->stored().isValid());
+        // Closing: moving, so the lever starts in the middle.
+        valve->motion()->setValue(1);
+        QTRY_VERIFY(int(valve->motion()->stored().value) != 0);
+        press(pickable(damper));
+        lever = openLever();
+        QVERIFY(lever);
+        QCOMPARE(lever->value(), LeverCtrlBase::Undef);
+        const QPointF top = lever->mapToScene(QPointF(lever->width() / 2, 4));
+        QTest::mouseMove(m_shell->window(), top.toPoint());
+        QCOMPARE(lever->value(), LeverCtrlBase::On);
+        QTest::mouseRelease(m_shell->window(), Qt::LeftButton, {}, top.toPoint());
+        // Opening, then fully open.
+        QTRY_COMPARE_WITH_TIMEOUT(valve->positionLevel()->stored().value, quint16(0), 60000);
+    }
+
+    // A tap on the unit opens its bar: the scene darkens around the unit,
+    // its body goes, every part enters full screen and its label shows.
+    // Switching the supply fan off there shows in its label. Closing puts
+    // everything back.
+    void unitBar()
+    {
+        showPlantRoom();
+        auto *unit = controlOf<VentilationUnitControl>(unitId);
+        QVERIFY(unit);
+        QTRY_VERIFY(unit->valid());
+        QVERIFY(m_shell->saveScreenshot("air-unit-before.png"));
+        const QMatrix4x4 cameraBefore = scene()->viewMatrix();
+        const QColor backgroundBefore = scene()->backgroundColor();
+
+        QTest::mouseClick(m_shell->window(), Qt::LeftButton, {}, pickable(unit));
+        QTRY_COMPARE(unitBars().size(), 1);
+        QVERIFY(unit->fullScreenMode());
+        QTRY_COMPARE(scene()->vigettingColor(), QColor(64, 64, 64));
+        QCOMPARE(scene()->vigettingRange(), QVector3D(0.3f, 0.7f, 0.0f));
+        QTRY_COMPARE(scene()->backgroundColor(), QColor(Qt::black));
+        QVERIFY(!scene()->useNavigation());
+        QTRY_COMPARE(unit->part('S')->fill, currentSkin()->lighting.dimmingLightInvisible);
+        for (const auto &component : *unit->equipment()->components()) {
+            if (auto *air = qobject_cast<BaseAirControl *>(scene()->findControl(component->devId())))
+                QVERIFY2(air->fullScreen(), qPrintable(component->name()));
+        }
+        // The camera goes to the unit's own arrangement.
+        QTRY_VERIFY(scene()->viewMatrix() != cameraBefore && !scene()->animator()->running());
+        // A second open does nothing.
+        unit->openBar(plantRoomId);
+        QTest::qWait(200);
+        QCOMPARE(unitBars().size(), 1);
+
+        // The supply fan's label lists its values; off shows there.
+        auto *fan = controlOf<DuctFanControl>(supplyFanId);
+        auto *labels = scene()->findChild<MnemoLabelsArea *>();
+        QVERIFY(labels);
+        AirLabelControl *fanLabel = nullptr;
+        QTRY_VERIFY([&] {
+            for (auto *each : labels->findChildren<AirLabelControl *>())
+                if (each->control() == fan && each->item())
+                    fanLabel = each;
+            return fanLabel != nullptr;
+        }());
+        QVERIFY(m_shell->saveScreenshot("air-unit-open.png"));
+        const QString stateOn = Langpack::textOf("engineryDuctFanStateOn");
+        const QString stateOff = Langpack::textOf("engineryDuctFanStateOff");
+        const auto stateRow = [fanLabel] {
+            const QJsonArray rows = fanLabel->properties();
+            return rows.isEmpty() ? QString() : rows.first().toObject().value("value").toString();
+        };
+        QTRY_COMPARE(stateRow(), stateOn);
+        fan->equipment()->on()->setValue(false);
+        QTRY_COMPARE(stateRow(), stateOff);
+        QTRY_VERIFY(airFlagSet(fan->equipment()->noPressureDrop()));
+        fan->equipment()->on()->setValue(true);
+        QTRY_COMPARE(stateRow(), stateOn);
+
+        // The bar's own commands go through the unit's couple.
+        QQuickItem *bar = unitBars().first();
+        auto *object = unit->equipment();
+        const auto press = [this, bar](const char *name) {
+            QQuickItem *button = TestSupport::findItem(bar, QLatin1String(name));
+            QVERIFY2(button, name);
+            m_shell->click(button);
+        };
+        press("onButton");
+        QTRY_VERIFY(airFlagSet(object->on()));
+        press("fanSpeed2");
+        QTRY_COMPARE(int(object->fanSpeed()->stored().value), 2);
+        press("mode1");
+        QTRY_COMPARE(int(object->operationMode()->stored().value), 1);
+        QTRY_VERIFY(object->targetTemperature()->stored().isValid());
+        const quint16 target = object->targetTemperature()->stored().value;
+        press("targetUp");
+        QTRY_COMPARE(int(object->targetTemperature()->stored().value), target + 50);
+        const bool scheduled = object->scheduled()->stored().value;
+        press("scheduledButton");
+        QTRY_COMPARE(bool(object->scheduled()->stored().value), !scheduled);
+        QVERIFY(!TestSupport::findItem(TestSupport::findItem(bar, "statusLine"), "value")->property("text").toString().isEmpty());
+
+        closeBar();
+        QVERIFY(!unit->fullScreenMode());
+        QCOMPARE(scene()->vigettingRange(), QVector3D(0.5f, 0.7f, 0.0f));
+        // The skin's vignette, whatever the scene started with.
+        QTRY_COMPARE(scene()->vigettingColor(), currentSkin()->application.vignette);
+        QTRY_COMPARE(scene()->backgroundColor(), backgroundBefore);
+        QVERIFY(scene()->useNavigation());
+        QVERIFY(!fan->fullScreen());
+        // The parts' labels went with the full screen.
+        QTRY_VERIFY(!fanLabel->item());
+        QTRY_VERIFY(scene()->viewMatrix() == cameraBefore && !scene()->animator()->running());
+        QTRY_VERIFY(!scene()->animator()->instant());
+        QVERIFY(m_shell->saveScreenshot("air-unit-after.png"));
+    }
+
+    // Opened from another location, the scene switches there at once and
+    // comes back when the bar closes.
+    void unitBarFromElsewhere()
+    {
+        auto *unit = controlOf<VentilationUnitControl>(unitId);
+        QVERIFY(unit);
+        view()->rootUI()->setCurrentLocId(lobbyId);
+        QTRY_VERIFY(scene()->currentLocationId() == lobbyId && !scene()->animator()->running());
+        unit->openBarInLocation();
+        QCOMPARE(view()->rootUI()->currentLocId(), plantRoomId);
+        QVERIFY(scene()->animator()->instant());
+        QTRY_COMPARE(unitBars().size(), 1);
+        QTRY_COMPARE(scene()->currentLocationId(), plantRoomId);
+        closeBar();
+        QCOMPARE(view()->rootUI()->currentLocId(), lobbyId);
+        QTRY_COMPARE(scene()->currentLocationId(), lobbyId);
+        QTRY_VERIFY(!scene()->animator()->instant());
+    }
+
+    // While configuring, a tap on the unit opens nothing; a tap on its
+    // supply pipe still opens the bar.
+    void configurationAndPipes()
+    {
+        showPlantRoom();
+        auto *unit = controlOf<VentilationUnitControl>(unitId);
+        auto *pipe = controlOf<AirPipeControl>(supplyPipeId);
+        QVERIFY(unit);
+        QVERIFY(pipe);
+        unit->updateConfigState(true, -5);
+        QCOMPARE(unit->configState(), 2);
+        QTest::mouseClick(m_shell->window(), Qt::LeftButton, {}, pickable(unit));
+        QTest::qWait(500);
+        QVERIFY(unitBars().isEmpty());
+        QVERIFY(!unit->fullScreenMode());
+
+        QTest::mouseClick(m_shell->window(), Qt::LeftButton, {}, pickable(pipe));
+        QTRY_COMPARE(unitBars().size(), 1);
+        QVERIFY(unit->fullScreenMode());
+        closeBar();
+        unit->updateConfigState(false, -1);
+        QTRY_VERIFY(!scene()->animator()->running());
+    }
+
+    // A failure with the bar closed blinks the unit's body in the alarm
+    // colour and keeps it changed.
+    void failureBlinks()
+    {
+        showPlantRoom();
+        auto *unit = controlOf<VentilationUnitControl>(unitId);
+        QVERIFY(unit);
+        auto *failure = unit->equipment()->failure();
+        Zenkot::writeLocalValue(*failure, true);
+        const QColor alarm = currentSkin()->alarm.intruderSensorSign;
+        QTRY_VERIFY(unit->part('S')->fill.rgb() == alarm.rgb());
+        QCOMPARE(unit->part('S')->edge, alarm);
+        QVERIFY(m_shell->saveScreenshot("air-unit-failure.png"));
+        Zenkot::writeLocalValue(*failure, false);
+        QTRY_VERIFY(unit->part('S')->fill.rgb() != alarm.rgb());
+    }
+};
+
+QTEST_MAIN(TestAirWindow)
+#include "tst_airwindow.moc"
