@@ -246,6 +246,14 @@ ModalBar *RootUIControl::createBarFromProject(const QString &name, const QVarian
     return url.isEmpty() ? nullptr : asBar(createFromUrl(url, options));
 }
 
+QUrl RootUIControl::projectResourceUrl(const QString &name)
+{
+    const QString file = QFileInfo(name).suffix().isEmpty() ? name + QStringLiteral(".qml") : name;
+    const QString url = archiveUrl(QStringLiteral("file:/%1/resources/%2"), file,
+                                   sessionFolder().path() + QStringLiteral("/resources"));
+    return url.isEmpty() ? QUrl() : QUrl::fromLocalFile(QFileInfo(QUrl(url).toLocalFile()).canonicalFilePath());
+}
+
 ModalBar *RootUIControl::createBar(const QString &name, const QVariantMap &options)
 {
     return asBar(createItem(name, options));

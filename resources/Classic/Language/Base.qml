@@ -435,4 +435,13 @@ QtObject {
     property string acceptStatusNotAccepted: "acceptStatusNotAccepted"
     property string acceptStatusAccepted: "acceptStatusAccepted"
     property string acceptStatusMissed: "acceptStatusMissed"
+
+    property string genericsEngineryButtonOn: "genericsEngineryButtonOn"
+    property string genericsEngineryButtonOff: "genericsEngineryButtonOff"
+    property string genericsPortalConfirm: "genericsPortalConfirm"
+    property string genericsDashboardOpenInBrowser: "genericsDashboardOpenInBrowser"
+    property string genericsDashboardNoWebView: "genericsDashboardNoWebView"
+    property string genericsDashboardDownload: "genericsDashboardDownload"
+    property string genericsDashboardSaved: "genericsDashboardSaved"
+    property string genericsDashboardNoPage: "genericsDashboardNoPage"
 }

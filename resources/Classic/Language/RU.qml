@@ -425,4 +425,13 @@ Base {
     acceptStatusNotAccepted: "Не квитировано"
     acceptStatusAccepted: "Квитировано"
     acceptStatusMissed: "Пропущено"
+
+    genericsEngineryButtonOn: "Вкл."
+    genericsEngineryButtonOff: "Выкл."
+    genericsPortalConfirm: "Перейти к проекту %1?"
+    genericsDashboardOpenInBrowser: "Открыть в браузере"
+    genericsDashboardNoWebView: "Веб-страницы не отображаются в приложении."
+    genericsDashboardDownload: "Загрузить %1 в %2?"
+    genericsDashboardSaved: "%1 сохранен"
+    genericsDashboardNoPage: "Страницу не удалось загрузить."
 }
