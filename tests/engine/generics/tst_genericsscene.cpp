@@ -438,6 +438,9 @@ private slots:
         generic.manager.sent.clear();
         generic.state<bool>(C::Button_On, true);
         QVERIFY(generic.control->isChanged());
+        // The first update brings the pulse back to 1 (one more tick), the
+        // next one stays still.
+        generic.control->updateColors();
         generic.control->updateColors();
         QVERIFY(!generic.control->isChanged());
         QCOMPARE(generic.control->pulseFactor(), 1.0f);
@@ -491,7 +494,7 @@ private slots:
         control->hold('S', finger);
         QPointer<QQuickItem> list = control->slider().item();
         QVERIFY(list);
-        QCOMPARE(list->property("params").toList().size(), 3);
+        QCOMPARE(list->property("count").toInt(), 3);
         QCOMPARE(list->property("mode").toString(), QString("away"));
         const double entry = list->property("entryHeight").toDouble();
         control->release();
