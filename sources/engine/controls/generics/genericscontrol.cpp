@@ -9,7 +9,23 @@
 
 #include <QMetaObject>
 
+#include <new>
+#include <type_traits>
+
 namespace Quor::Ferlo::Engine::Controls {
+
+namespace {
+
+// Qt 5 keeps QColor's assignment out of line, its copy constructor inline;
+// the layers write a few dozen colours per update. (QColor is trivially
+// destructible, so constructing over the old one is sound.)
+static_assert(std::is_trivially_destructible<QColor>::value, "a colour is overwritten in place");
+inline void genericsSetColour(QColor &target, const QColor &value)
+{
+    new (&target) QColor(value);
+}
+
+} // namespace
 
 GenericsControl::GenericsControl(Logic::Entities::EngineryShell *equipment)
     : MnemoControlTemplate(equipment)
@@ -38,12 +54,21 @@ void GenericsControl::setupParts()
 {
     clearOverlayParts();
     clearParts();
+    m_skinParts.clear();
+    m_attributeParts.clear();
     for (const MnemoSurface &mesh : meshes()) {
-        if (mesh.key != 'C')
-            showPart(char(mesh.key));
+        if (mesh.key == 'C')
+            continue;
+        showPart(char(mesh.key));
+        if (MnemoSurface *shown = part(char(mesh.key)))
+            m_skinParts.push_back(shown);
     }
     overlayPart('S');
     overlayPart('C');
+    for (const Zenkot::GenericSurface &surface : m_attributeSurfaces) {
+        if (MnemoSurface *named = part(surface.signature))
+            m_attributeParts.emplace_back(named, &surface);
+    }
 }
 
 void GenericsControl::registerSurfaceList(const QList<Zenkot::GenericSurface> &live)
@@ -57,19 +82,16 @@ void GenericsControl::registerSurfaces()
     registerSurfaceList(liveSurfaces());
 }
 
-void GenericsControl::applyLayer(const Zenkot::GenericSurface &surface)
+void GenericsControl::applyLayer(MnemoSurface &mesh, const Zenkot::GenericSurface &surface)
 {
-    MnemoSurface *mesh = part(surface.signature);
-    if (!mesh)
-        return;
     if (surface.fillColor.isValid())
-        mesh->fill = surface.fillColor;
+        genericsSetColour(mesh.fill, surface.fillColor);
     if (surface.edgeColor.isValid())
-        mesh->edge = surface.edgeColor;
+        genericsSetColour(mesh.edge, surface.edgeColor);
     if (surface.useLight)
-        mesh->lit = *surface.useLight;
+        mesh.lit = *surface.useLight;
     if (surface.writeToDepth)
-        mesh->depthWrite = *surface.writeToDepth;
+        mesh.depthWrite = *surface.writeToDepth;
 }
 
 void GenericsControl::applySurfaces(const QList<Zenkot::GenericSurface> &live)
@@ -77,21 +99,20 @@ void GenericsControl::applySurfaces(const QList<Zenkot::GenericSurface> &live)
     const Logic::Skin *skin = currentSkin();
     const QColor base = skin ? skin->getColorBySubginery(int(group())) : QColor(Qt::white);
     const float width = skin ? float(skin->lighting.switchingLightBorderThickness) : 1.0f;
-    for (const MnemoSurface &each : meshes()) {
-        MnemoSurface *mesh = part(char(each.key));
-        if (!mesh || mesh->key == 'C')
-            continue;
-        mesh->fill = base;
-        mesh->edge = base;
+    for (MnemoSurface *mesh : m_skinParts) {
+        genericsSetColour(mesh->fill, base);
+        genericsSetColour(mesh->edge, base);
         mesh->lineWidthFactor = width;
         // The scene's defaults, so that an option no longer given is undone.
         mesh->lit = true;
         mesh->depthWrite = false;
     }
-    for (const Zenkot::GenericSurface &surface : m_attributeSurfaces)
-        applyLayer(surface);
-    for (const Zenkot::GenericSurface &surface : live)
-        applyLayer(surface);
+    for (const auto &entry : m_attributeParts)
+        applyLayer(*entry.first, *entry.second);
+    for (const Zenkot::GenericSurface &surface : live) {
+        if (MnemoSurface *mesh = part(surface.signature))
+            applyLayer(*mesh, surface);
+    }
 }
 
 void GenericsControl::bindEquipment()

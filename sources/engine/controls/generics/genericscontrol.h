@@ -12,6 +12,7 @@
 #include <QQuickItem>
 #include <QVariantMap>
 
+#include <utility>
 #include <vector>
 
 namespace Quor::Ferlo {
@@ -76,10 +77,15 @@ protected:
     virtual IStoredChannelProp *watchedChannel() const { return nullptr; }
 
 private:
-    void applyLayer(const Zenkot::GenericSurface &surface);
+    static void applyLayer(MnemoSurface &mesh, const Zenkot::GenericSurface &surface);
 
     Logic::Entities::IGenericObject *m_generic = nullptr;
     std::vector<Zenkot::GenericSurface> m_attributeSurfaces;
+    // Resolved when the parts are set up, so that a colour update looks up
+    // only what the controller reported: every part but "C", and the part
+    // of each attribute surface that names one (in order).
+    std::vector<MnemoSurface *> m_skinParts;
+    std::vector<std::pair<MnemoSurface *, const Zenkot::GenericSurface *>> m_attributeParts;
     bool m_fullScreenMode = false;
     QMetaObject::Connection m_surfacesConnection;
     QMetaObject::Connection m_watchedConnection;

@@ -61,6 +61,15 @@ DashboardTarget dashboardTarget(const QUrl &url)
 
 // Button
 
+ButtonControl::ButtonControl(Logic::Entities::EngineryShell *equipment)
+    : BaseGenericsControlTemplate(equipment)
+{
+    if (auto *button = qobject_cast<Logic::Entities::ButtonObject *>(equipment)) {
+        m_onColour = button->onParams().color;
+        m_offColour = button->offParams().color;
+    }
+}
+
 void ButtonControl::tap(int part)
 {
     Q_UNUSED(part)
@@ -100,7 +109,7 @@ void ButtonControl::updateColors()
         return;
     }
     setPulseFactor(1.0f);
-    const QColor colour = (on.stored().value ? button->onParams() : button->offParams()).color;
+    const QColor &colour = on.stored().value ? m_onColour : m_offColour;
     if (colour.isValid()) {
         symbol->fill = colour;
         symbol->edge = colour;

@@ -32,7 +32,8 @@ class ButtonControl : public BaseGenericsControlTemplate<Logic::Entities::Button
     Q_OBJECT
 
 public:
-    using BaseGenericsControlTemplate::BaseGenericsControlTemplate;
+    // The states' colours are the project's: taken once.
+    explicit ButtonControl(Logic::Entities::EngineryShell *equipment);
 
     void tap(int part) override;
 
@@ -45,6 +46,9 @@ protected:
 
 private:
     void showInvalidState(MnemoSurface &symbol);
+
+    QColor m_onColour;
+    QColor m_offColour;
 };
 
 // A page: a tap (or QML) opens it in the system's browser or in the
