@@ -34,6 +34,7 @@ void registerBuiltinControlTypes()
 {
     Controls::registerLightingControlTypes();
     Controls::registerClimateControlTypes();
+    Controls::registerAlarmControlTypes();
 }
 
 } // namespace Quor::Ferlo::Engine
