@@ -17,7 +17,7 @@ build=${PAVIK_BUILD_DIR:-$root/build}
 runs=${PAVIK_BENCH_RUNS:-5}
 half=$(((runs + 1) / 2))
 for target in bench_zenkot_packet bench_document_load bench_mqtt_throughput bench_livemodel bench_chartwriter bench_journalproxy bench_scene \
-    bench_scene_frame bench_chartview bench_synchronizer_routing bench_ews_answer bench_firstframe bench_scaling pavik; do
+    bench_scene_frame bench_chartview bench_generics bench_synchronizer_routing bench_ews_answer bench_firstframe bench_scaling pavik; do
     PAVIK_BUILD_DIR=$build PAVIK_BUILD_TYPE=Release PAVIK_BUILD_TARGET=$target \
         "$root/scripts/build.sh" -DPAVIK_BENCH=ON >/dev/null
 done
@@ -123,6 +123,8 @@ median_row "chart view first frame, 1,000,000 points / Qt Charts" ms "<= 0.50"
 awk '/^chart sliding frame/ { for (i = 1; i <= NF; ++i) if ($i ~ /^ms[,:;]?$/) { n++; v[n] = $(i - 1) }
                               printf "run|%s|%s\n", v[1], v[2]; n = 0 }' "$chart_runs" >>"$samples"
 median_row "chart view frame while sliding / Qt Charts" ms "<= 0.50"
+gbench "updateColors of 1,000 generic markers / dimming lamps" "<= 2.00" "$bench/engine/bench_generics"
+echo "generic markers: $("$bench/engine/bench_generics" --benchmark_filter=none 2>/dev/null | grep '^applySurfaces allocations' || echo 'applySurfaces allocations: run failed')" >>"$notes"
 reported "route 1,000,000 items to 10,000 readers (baseline: 1 s)" ms "<= 1.00" "$half" \
     'BEGIN { FS = "," } $1 ~ /^"?BM_RouteItems/ && $1 !~ /Parking/ { printf "run|%s|1000\n", $3 }' \
     "$bench/synchronizer/bench_synchronizer_routing" --benchmark_format=csv --benchmark_min_time=0.5

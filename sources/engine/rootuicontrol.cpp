@@ -246,6 +246,14 @@ ModalBar *RootUIControl::createBarFromProject(const QString &name, const QVarian
     return url.isEmpty() ? nullptr : asBar(createFromUrl(url, options));
 }
 
+QUrl RootUIControl::projectResourceUrl(const QString &name)
+{
+    const QString file = QFileInfo(name).suffix().isEmpty() ? name + QStringLiteral(".qml") : name;
+    const QString url = archiveUrl(QStringLiteral("file:/%1/resources/%2"), file,
+                                   sessionFolder().path() + QStringLiteral("/resources"));
+    return url.isEmpty() ? QUrl() : QUrl::fromLocalFile(QFileInfo(QUrl(url).toLocalFile()).canonicalFilePath());
+}
+
 ModalBar *RootUIControl::createBar(const QString &name, const QVariantMap &options)
 {
     return asBar(createItem(name, options));
@@ -303,13 +311,14 @@ QQuickItem *RootUIControl::createFromUrl(const QString &url, const QVariantMap &
         }
         if (type == QMetaType::QVariant) {
             // Any value fits a var property; a container keeps its shape.
-            for (const int shape : {int(QMetaType::QVariantMap), int(QMetaType::QVariantHash),
-                                    int(QMetaType::QVariantList)}) {
-                if (value.canConvert(shape)) {
-                    value.convert(shape);
-                    break;
-                }
-            }
+            // Taken through the iterables: convert() does not walk a
+            // registered container (a std::vector of gadgets came out empty).
+            if (value.canConvert(QMetaType::QVariantMap))
+                value = value.value<QVariantMap>();
+            else if (value.canConvert(QMetaType::QVariantHash))
+                value = value.value<QVariantHash>();
+            else if (value.canConvert(QMetaType::QVariantList))
+                value = value.value<QVariantList>();
         } else if (value.canConvert(type)) {
             value.convert(type);
         } else {

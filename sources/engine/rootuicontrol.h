@@ -7,6 +7,7 @@
 #include <QDateTime>
 #include <QQuickItem>
 #include <QString>
+#include <QUrl>
 #include <QVariantMap>
 
 namespace Quor::Ferlo::Logic::Entities {
@@ -91,6 +92,11 @@ public:
     Q_INVOKABLE void releaseItem(QQuickItem **ppItem);
     Q_INVOKABLE Quor::Ferlo::Engine::ModalBar *createPreferencesBar(const QString &pageName = QString());
     Q_INVOKABLE QString sessionDir();
+    // A file of the project archive under "resources" of the session folder
+    // (".qml" added to a name without suffix) as a local-file URL; empty
+    // for a name that is not a plain relative path, a missing file or one
+    // that lies elsewhere once links are resolved.
+    static QUrl projectResourceUrl(const QString &name);
 
 private:
     QQuickItem *createFromUrl(const QString &url, const QVariantMap &options);

@@ -23,6 +23,8 @@ int qMain(int argc, char **argv)
     QCoreApplication::setApplicationVersion(FerloApp::versionString());
     startFileLog();
     QCoreApplication::setAttribute(Qt::AA_UseDesktopOpenGL);
+    // The dashboards' web view shares the window's GL context.
+    QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
 
     auto *app = new FerloApp(argc, argv, LogContainer::instance(), logMutex());
 

@@ -39,9 +39,11 @@
 #include <QQmlExpression>
 #include <QQuickWindow>
 #include <QSignalSpy>
+#include <QPointF>
 #include <QtTest>
 
 #include <memory>
+#include <vector>
 
 using namespace Quor::Ferlo;
 using namespace Quor::Ferlo::Engine;
@@ -275,6 +277,17 @@ private slots:
         QCOMPARE(data.toMap().value("a").toInt(), 1);
         QCOMPARE(data.toMap().value("b").toList().size(), 2);
         QCOMPARE(QQmlEngine::objectOwnership(item), QQmlEngine::CppOwnership);
+        m_root->releaseItem(&item);
+
+        // A registered container of gadgets for a var property arrives as a
+        // list of its elements, which the page reads by property.
+        qRegisterMetaType<std::vector<QPointF>>();
+        item = m_root->createItem("mnemo:Options",
+                                  {{"data", QVariant::fromValue(std::vector<QPointF>{{1, 2}, {3, 4}})}});
+        QVERIFY(item);
+        const QVariantList points = item->property("data").value<QJSValue>().toVariant().toList();
+        QCOMPARE(points.size(), 2);
+        QCOMPARE(points.value(1).toPointF(), QPointF(3, 4));
         m_root->releaseItem(&item);
 
         // A value that does not fit is dropped and reported.

@@ -740,4 +740,12 @@ QtObject {
     property string barEntityPropertyProviderDaliCombiSensSensitivityLabel: "barEntityPropertyProviderDaliCombiSensSensitivityLabel"
     property string barEntityPropertyProviderDaliCombiSensTargetLevelLabel: "barEntityPropertyProviderDaliCombiSensTargetLevelLabel"
     property string barEntityPropertyProviderDaliCombiSensTestTargetLabel: "barEntityPropertyProviderDaliCombiSensTestTargetLabel"
+    property string genericsEngineryButtonOn: "genericsEngineryButtonOn"
+    property string genericsEngineryButtonOff: "genericsEngineryButtonOff"
+    property string genericsPortalConfirm: "genericsPortalConfirm"
+    property string genericsDashboardOpenInBrowser: "genericsDashboardOpenInBrowser"
+    property string genericsDashboardNoWebView: "genericsDashboardNoWebView"
+    property string genericsDashboardDownload: "genericsDashboardDownload"
+    property string genericsDashboardSaved: "genericsDashboardSaved"
+    property string genericsDashboardNoPage: "genericsDashboardNoPage"
 }

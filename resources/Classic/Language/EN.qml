@@ -729,4 +729,12 @@ Base {
     barEntityPropertyProviderDaliCombiSensSensitivityLabel: "Sensitivity"
     barEntityPropertyProviderDaliCombiSensTargetLevelLabel: "TargetLevel"
     barEntityPropertyProviderDaliCombiSensTestTargetLabel: "TestTarget"
+    genericsEngineryButtonOn: "On"
+    genericsEngineryButtonOff: "Off"
+    genericsPortalConfirm: "Go to the project at %1?"
+    genericsDashboardOpenInBrowser: "Open in browser"
+    genericsDashboardNoWebView: "Web pages cannot be shown inside the application."
+    genericsDashboardDownload: "Download %1 to %2?"
+    genericsDashboardSaved: "%1 saved"
+    genericsDashboardNoPage: "The page could not be loaded."
 }

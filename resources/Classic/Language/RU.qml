@@ -729,4 +729,12 @@ Base {
     barEntityPropertyProviderDaliCombiSensSensitivityLabel: "Чувствительность"
     barEntityPropertyProviderDaliCombiSensTargetLevelLabel: "Целевой уровень"
     barEntityPropertyProviderDaliCombiSensTestTargetLabel: "Проверить уровень"
+    genericsEngineryButtonOn: "Вкл."
+    genericsEngineryButtonOff: "Выкл."
+    genericsPortalConfirm: "Перейти к проекту %1?"
+    genericsDashboardOpenInBrowser: "Открыть в браузере"
+    genericsDashboardNoWebView: "Веб-страницы не отображаются в приложении."
+    genericsDashboardDownload: "Загрузить %1 в %2?"
+    genericsDashboardSaved: "%1 сохранен"
+    genericsDashboardNoPage: "Страницу не удалось загрузить."
 }

@@ -4,6 +4,7 @@
 #include "engine/controls/alarm/alarmregistry.h"
 #include "engine/controls/climate/climateregistry.h"
 #include "engine/controls/coworking/coworkingregistry.h"
+#include "engine/controls/generics/genericsregistry.h"
 #include "engine/controls/lighting/lightingregistry.h"
 #include "engine/controls/shading/shadingregistry.h"
 #include "engine/controls/water/waterregistry.h"
@@ -22,6 +23,7 @@ void registerBuiltinControls(MnemoControlCreators &creators)
     Controls::registerShadingControls(creators);
     Controls::registerCoworkingControls(creators);
     Controls::registerAirControls(creators);
+    Controls::registerGenericsControls(creators);
 }
 
 void registerBuiltinLabels(MnemoLabelControlCreators &creators)
@@ -30,6 +32,7 @@ void registerBuiltinLabels(MnemoLabelControlCreators &creators)
     Controls::registerClimateLabels(creators);
     Controls::registerWaterLabels(creators);
     Controls::registerAirLabels(creators);
+    Controls::registerGenericsLabels(creators);
 }
 
 void registerBuiltinControlTypes()

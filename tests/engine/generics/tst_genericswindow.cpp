@@ -3,7 +3,12 @@
 // the project's caption of what the couple reports, and a click sends `on`,
 // whose answer the page and the object then show. The window is kept
 // beside the test as coffee_machine_page.png. The power monitor's values
-// tab shows its three metrics (power_monitor_page.png).
+// tab shows its three metrics (power_monitor_page.png). On the scene: the
+// coffee machine's marker takes its "Brewing" colour once the couple
+// answers a tap, the office mode's list picks "Meeting", the fresh-air
+// slider sends 60, the portal leads to the plant room, and with the
+// generics shown alone the labels come and the power monitor's label opens
+// its power chart (generics_scene.png).
 #include "logic/entities/generics/genericobjects.h"
 #include "logic/entities/generics/indicatorcouple.h"
 #include "logic/entities/generics/indicatorobject.h"
@@ -12,6 +17,13 @@
 #include "system/coreoptions.h"
 #include "zenkot/units/storetype.h"
 
+#include "engine/controls/generics/genericscontrols.h"
+#include "engine/controls/generics/genericslabelcontrols.h"
+#include "engine/mnemo/mnemo.h"
+#include "engine/mnemo/mnemolabel.h"
+#include "engine/mnemo/mnemolabelsarea.h"
+#include "engine/subginerystate.h"
+#include "logic/entities/generics/locatorobjects.h"
 #include "engine/shelltesting.h"
 #include "support/tempenvironment.h"
 #include "support/windowprobes.h"
@@ -33,6 +45,13 @@ constexpr int coffeeMachineId = 239;
 constexpr int officeId = 505;
 // Its power monitor: power and energy drawn by the couple, state "Normal".
 constexpr int powerMonitorId = 243;
+// The office's mode selector (work, meeting, away), fresh-air regulator
+// (0 to 100 in steps of 5) and, in the lobby, the portal to the plant room.
+constexpr int officeModeId = 240;
+constexpr int freshAirId = 241;
+constexpr int portalId = 220;
+constexpr int lobbyId = 504;
+constexpr int plantRoomId = 511;
 
 // The texts of the items named name under root, top to bottom.
 QStringList textsNamed(QQuickItem *root, const QString &name)
@@ -124,6 +143,88 @@ private slots:
 
         m_shell->inspectorBar()->close();
         QTRY_VERIFY(!m_shell->inspectorBar());
+    }
+
+    // The markers on the scene, operated as the scene's input would.
+    void sceneControls()
+    {
+        using namespace Quor::Ferlo::Engine;
+        Mnemo *scene = m_shell->scene();
+        QVERIFY(scene);
+        m_shell->root()->setCurrentLocId(officeId);
+        auto *coffee = qobject_cast<Controls::ButtonControl *>(scene->findControl(coffeeMachineId));
+        QVERIFY(coffee);
+        ButtonObject *button = coffee->equipment();
+        QTRY_COMPARE_WITH_TIMEOUT(button->on()->state(), StoreType::IsValid, 10000);
+        const bool was = button->on()->stored().value;
+        coffee->tap('S');
+        QTRY_COMPARE_WITH_TIMEOUT(button->on()->stored().value, !was, 10000);
+        if (!button->on()->stored().value) {
+            coffee->tap('S');
+            QTRY_VERIFY_WITH_TIMEOUT(button->on()->stored().value, 10000);
+        }
+        QTRY_VERIFY(!coffee->isChanged());
+        QCOMPARE(coffee->part('S')->fill, QColor("#2e7d32"));
+
+        auto *mode = qobject_cast<Controls::SelectorControl *>(scene->findControl(officeModeId));
+        QVERIFY(mode);
+        const QPoint finger(400, 300);
+        mode->hold('S', finger);
+        QQuickItem *list = mode->slider().item();
+        QVERIFY(list);
+        QCOMPARE(list->parentItem(), scene);
+        const double entry = list->property("entryHeight").toDouble();
+        // The entry of "meeting" (second of three) under the finger.
+        const QPointF meeting = list->mapToItem(scene, QPointF(list->width() / 2, 1.5 * entry));
+        mode->dragTo(meeting.toPoint());
+        QCOMPARE(list->property("mode").toString(), QString("meeting"));
+        mode->release();
+        QTRY_COMPARE_WITH_TIMEOUT(mode->equipment()->mode()->stored().value, QString("meeting"), 10000);
+
+        auto *air = qobject_cast<Controls::RegulatorControl *>(scene->findControl(freshAirId));
+        QVERIFY(air);
+        air->hold('S', finger);
+        QQuickItem *slider = air->slider().item();
+        QVERIFY(slider);
+        const QPointF sixty = slider->mapToItem(scene, QPointF(slider->width() / 2, 0.4 * slider->height()));
+        air->dragTo(sixty.toPoint());
+        QCOMPARE(slider->property("value").toDouble(), 60.0);
+        QVERIFY(m_shell->saveScreenshot("fresh_air_slider.png"));
+        air->release();
+        QTRY_COMPARE_WITH_TIMEOUT(air->equipment()->level()->stored().value, 60.0, 10000);
+
+        // The labels of the office's generics while generics are shown alone;
+        // the power monitor's label opens the power chart.
+        SubgineryState *generics = m_shell->root()->subgStates()[Bam::SubgineryType::Generics];
+        generics->changeState(SubgineryState::MONOPOLY);
+        auto *area = scene->findChild<MnemoLabelsArea *>();
+        QVERIFY(area);
+        const auto labelOf = [area](int id) -> MnemoLabelControl * {
+            for (MnemoLabelControl *label : area->labelControls()) {
+                if (label->control() && label->control()->devId() == id)
+                    return label;
+            }
+            return nullptr;
+        };
+        QTRY_VERIFY(labelOf(officeModeId) && labelOf(officeModeId)->item());
+        QTRY_COMPARE(labelOf(officeModeId)->item()->property("optional").toString(), QString("Meeting"));
+        auto *monitor = dynamic_cast<IndicatorLabelControl *>(labelOf(powerMonitorId));
+        QVERIFY(monitor);
+        QTRY_VERIFY(monitor->item());
+        QVERIFY(m_shell->saveScreenshot("generics_scene.png"));
+        QMetaObject::invokeMethod(monitor->item(), "clicked");
+        QTRY_COMPARE(TestSupport::openBars(m_shell->container(), "dynamicGraphsModalBar").size(), 1);
+        ModalBar *chart = TestSupport::openBars(m_shell->container(), "dynamicGraphsModalBar").first();
+        QCOMPARE(chart->property("captionPrefix").toString(), QString("Power monitor"));
+        chart->close();
+        QTRY_VERIFY(TestSupport::openBars(m_shell->container(), "dynamicGraphsModalBar").isEmpty());
+        generics->changeState(SubgineryState::EXPANDED);
+
+        m_shell->root()->setCurrentLocId(lobbyId);
+        auto *portal = qobject_cast<Controls::PortalControl *>(scene->findControl(portalId));
+        QVERIFY(portal);
+        portal->tap('S');
+        QCOMPARE(m_shell->root()->currentLocId(), plantRoomId);
     }
 };
 
