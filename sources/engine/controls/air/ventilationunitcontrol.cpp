@@ -3,6 +3,7 @@
 #include "bam/projectindex.h"
 #include "engine/controls/air/aircontrols.h"
 #include "engine/controls/common/controlconventions.h"
+#include "engine/controls/generics/genericscontrol.h"
 #include "engine/mnemo/mnemo.h"
 #include "engine/mnemo/mnemoanimator.h"
 #include "engine/mnemo/mnemomodel.h"
@@ -150,9 +151,11 @@ void VentilationUnitControl::setFullScreenMode(bool on)
     for (const auto &component : *equipment()->components()) {
         if (!component)
             continue;
-        // Generic components join once the generic controls take the flag.
-        if (auto *air = qobject_cast<BaseAirControl *>(mnemo->findControl(component->devId())))
+        MnemoControl *control = mnemo->findControl(component->devId());
+        if (auto *air = qobject_cast<BaseAirControl *>(control))
             air->setFullScreen(on);
+        else if (auto *generic = qobject_cast<GenericsControl *>(control))
+            generic->setFullScreenMode(on);
     }
 }
 
