@@ -194,9 +194,15 @@ private slots:
         QVERIFY2(created, qPrintable(component.errorString()));
         auto *control = qobject_cast<GearLevelsCtrl *>(created.get());
         QVERIFY(control && control->gear());
-        QMetaObject::invokeMethod(control, "load");
         Zenkot::JIFRLDaliLighting *gear = control->gear();
-        QTRY_VERIFY(!gear->minLevelRaw()->stored().isEmpty() && !gear->maxLevelRaw()->stored().isEmpty());
+        // The load's answers come back first: an edit saved before them would
+        // meet the old values on their way back.
+        const QDateTime asked = QDateTime::currentDateTime();
+        QMetaObject::invokeMethod(control, "load");
+        const auto answered = [asked](const auto *unit) {
+            return !unit->stored().isEmpty() && unit->stored().timestamp() >= asked;
+        };
+        QTRY_VERIFY_WITH_TIMEOUT(answered(gear->minLevelRaw()) && answered(gear->maxLevelRaw()), 10000);
         StoredChannelView *low = control->bindChannel("minLevel", gear->minLevelRaw());
         StoredChannelView *high = control->bindChannel("maxLevel", gear->maxLevelRaw());
         QVERIFY(low && high);
