@@ -5,6 +5,7 @@ import Ferlo 1.0
 import "Common/Bars"
 import "Common/Controls"
 import "Common/SideBars"
+import Classic.Subginery.Shading 1.0
 
 // The main window. The centre area (where the scene and the centre bars live)
 // hides while the application is paused. A running project shows the
@@ -71,6 +72,16 @@ FerloWindow {
         if (sourceKind && bar.page && bar.page.showPage)
             bar.page.showPage(sourceKind)
         bar.open()
+    }
+    // Channel values in hundredths and the whole numbers bars show (bars
+    // reach these through their window): halves round upwards, a value that
+    // is no number reads 0.
+    function rawToVal(raw) {
+        var value = Math.floor(Number(raw) / 100 + 0.5)
+        return isFinite(value) ? value : 0
+    }
+    function valToRaw(value) {
+        return Math.round(Number(value) * 100)
     }
     // An equipment chip of the outline: the equipment's own bar, else its
     // inspector page.
@@ -291,9 +302,16 @@ FerloWindow {
                 model: [SubgineryType.Lighting, SubgineryType.Access, SubgineryType.Mechanics, SubgineryType.Shading,
                     SubgineryType.Handling, SubgineryType.Alarm, SubgineryType.Electricity, SubgineryType.Gas]
                 EngineryGroupBar {
+                    id: leftBar
                     subginery: modelData
                     side: EngineryGroup.Left
                     subgStates: mainInterface.subgStates
+                    // The mechanics group moves as a whole from its bar.
+                    MechanicsSideBar {
+                        object: leftBar.subginery === SubgineryType.Mechanics ? leftBar.subgShell : null
+                        visible: object !== null && leftBar.kindState !== SubgineryState.COLLAPSED
+                        anchors { right: parent.right; rightMargin: leftBar.cell * 0.15; verticalCenter: parent.verticalCenter }
+                    }
                 }
             }
         }

@@ -25,6 +25,7 @@ void registerBuiltinLabels(MnemoLabelControlCreators &creators)
     Controls::registerLightingLabels(creators);
     Controls::registerClimateLabels(creators);
     Controls::registerWaterLabels(creators);
+    Controls::registerShadingLabels(creators);
 }
 
 void registerBuiltinControlTypes()
