@@ -307,10 +307,13 @@ FerloWindow {
                     side: EngineryGroup.Left
                     subgStates: mainInterface.subgStates
                     // The mechanics group moves as a whole from its bar.
-                    MechanicsSideBar {
-                        object: leftBar.subginery === SubgineryType.Mechanics ? leftBar.subgShell : null
-                        visible: object !== null && leftBar.kindState !== SubgineryState.COLLAPSED
+                    Loader {
+                        active: leftBar.subginery === SubgineryType.Mechanics
                         anchors { right: parent.right; rightMargin: leftBar.cell * 0.15; verticalCenter: parent.verticalCenter }
+                        sourceComponent: MechanicsSideBar {
+                            object: leftBar.subgShell
+                            visible: object !== null && leftBar.kindState !== SubgineryState.COLLAPSED
+                        }
                     }
                 }
             }

@@ -14,7 +14,7 @@ Item {
     property Item lever: null
 
     readonly property real cell: typeof ui !== "undefined" && ui ? ui.c : 48
-    readonly property string leverName: "Classic/Common/Controls/ShutterCtrl1Dim"
+    readonly property url leverUrl: "qrc:/Classic/Common/Controls/ShutterCtrl1Dim.qml"
 
     visible: object !== null
     width: cell * 0.7
@@ -22,12 +22,18 @@ Item {
 
     function openLever(mouse) {
         closeLever()
-        if (!object || typeof rootUI === "undefined" || !rootUI)
+        const scene = typeof mnemo !== "undefined" ? mnemo : null
+        if (!object || !scene)
             return
-        lever = rootUI.createItem(leverName, { "object": object })
+        const component = Qt.createComponent(leverUrl)
+        if (component.status !== Component.Ready) {
+            console.warn(component.errorString())
+            return
+        }
+        lever = component.createObject(scene, { "object": object })
         if (!lever)
             return
-        const at = mapToItem(lever.parent, mouse.x, mouse.y)
+        const at = mapToItem(scene, mouse.x, mouse.y)
         lever.open(at.x, at.y)
     }
     // No command goes out: a movement the lever started goes on.
