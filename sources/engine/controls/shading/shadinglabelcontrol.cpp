@@ -4,6 +4,7 @@
 #include "engine/ferloui.h"
 #include "engine/langpack.h"
 #include "engine/mnemo/mnemocontrol.h"
+#include "logic/entities/engineryshell.h"
 #include "zenkot/units/jifrlshading.h"
 
 #include <QStringList>
