@@ -11,13 +11,17 @@
 #include "logic/entities/shading/shadingtesting.h"
 
 #include "engine/controls/shading/shadingcontrols.h"
+#include "engine/controls/shading/shadinglabelcontrol.h"
 #include "engine/mnemo/mnemo.h"
 #include "engine/mnemo/mnemoanimator.h"
 #include "engine/mnemo/mnemoinputarea.h"
+#include "engine/mnemo/mnemolabel.h"
+#include "engine/mnemo/mnemolabelsarea.h"
 #include "engine/mnemo/mnemomodel.h"
 #include "engine/modalbar.h"
 #include "engine/quorview.h"
 #include "engine/rootuicontrol.h"
+#include "engine/subginerystate.h"
 #include "logic/bamconfigurator.h"
 #include "logic/entities/lbkentities.h"
 #include "logic/entities/project.h"
@@ -37,8 +41,10 @@
 #include <QQmlAbstractUrlInterceptor>
 #include <QQuickItem>
 #include <QQuickWindow>
+#include <QRegularExpression>
 #include <QtTest>
 
+#include <cmath>
 #include <memory>
 
 using namespace Quor::Ferlo;
@@ -487,6 +493,48 @@ private slots:
         QTest::mouseRelease(window(), Qt::LeftButton, {}, at);
         deliver(*shutter->session(), item(Zenkot::Action::state, ShutterId, C::Shutter_PositionLevel, level(raw)));
         QVERIFY(shutter->isValid());
+    }
+
+    // The blind's label on the office, only while shading is shown alone:
+    // its position and slat angle as they stand, then its travel.
+    void blindLabel()
+    {
+        startWindow(true);
+        auto *blind = object<Logic::Entities::BlindObject_>(BlindId);
+        QTRY_VERIFY(blind->isValid());
+        waitStopped(blind->motion());
+        m_shell->options.setShowLabels(true);
+        auto *labels = window()->findChild<MnemoLabelsArea *>("LabelsArea");
+        QVERIFY(labels);
+        ShadingLabelControl *label = nullptr;
+        for (MnemoLabelControl *each : labels->labelControls()) {
+            if (each->control() && each->control()->devId() == BlindId)
+                label = dynamic_cast<ShadingLabelControl *>(each);
+        }
+        QVERIFY(label);
+        SubgineryState *shading = m_shell->root()->subgStates()[Bam::SubgineryType::Shading];
+        const auto line = [label] { return label->item() ? label->item()->property("value").toString() : QString(); };
+        auto shownAgain = qScopeGuard([&] {
+            shading->changeState(SubgineryState::EXPANDED);
+            m_shell->options.setShowLabels(false);
+        });
+        shading->changeState(SubgineryState::EXPANDED);
+        QTest::qWait(300);
+        QVERIFY(!label->item());
+        shading->changeState(SubgineryState::MONOPOLY);
+        QTRY_VERIFY(label->item());
+        const QString still = QStringLiteral("%1%:%2\u00B0")
+                                  .arg(std::lround(blind->positionLevel()->value().toInt() / 100.0))
+                                  .arg(std::lround(blind->positionAngle()->value().toInt() / 100.0));
+        QTRY_COMPARE(line(), still);
+        const bool closing = blind->positionLevel()->value().toInt() < 10000;
+        closing ? blind->close() : blind->open();
+        QTRY_VERIFY_WITH_TIMEOUT(line().startsWith(closing ? "Closing:" : "Opening:"), 10000);
+        blind->stop();
+        waitStopped(blind->motion());
+        QTRY_VERIFY(line().contains(QRegularExpression(QStringLiteral("^\\d+%:-?\\d+\u00B0$"))));
+        shading->changeState(SubgineryState::EXPANDED);
+        QTRY_VERIFY(!label->item());
     }
 
     // A long press whose bar cannot be made leaves no lever and no bar.
