@@ -1,4 +1,5 @@
 #include "json/isodatetime.h"
+#include "json/jsonstorage_p.h"
 
 namespace Quor::Ferlo {
 
@@ -26,6 +27,31 @@ char *writeDigits(char *out, int value, int count)
     return out + count;
 }
 
+int asciiDigits(const char *text, int count)
+{
+    int value = 0;
+    for (int i = 0; i < count; ++i) {
+        const unsigned digit = unsigned(uchar(text[i])) - unsigned('0');
+        if (digit > 9)
+            return -1;
+        value = value * 10 + int(digit);
+    }
+    return value;
+}
+
+constexpr qint64 msPerDay = 86400000;
+constexpr qint64 unixEpochJulianDay = 2440588;
+
+qint64 wallClockMSecs(const QDate &date, const QTime &time)
+{
+    return (date.toJulianDay() - unixEpochJulianDay) * msPerDay + time.msecsSinceStartOfDay();
+}
+
+int localOffsetMSecsAt(qint64 epochMSecs)
+{
+    return QDateTime::fromMSecsSinceEpoch(epochMSecs, Qt::LocalTime).offsetFromUtc() * 1000;
+}
+
 } // namespace
 
 QDateTime isoDateTimeFromText(const QString &text)
@@ -51,6 +77,87 @@ QDateTime isoDateTimeFromText(const QString &text)
         }
     }
     return QDateTime::fromString(text, Qt::ISODateWithMs);
+}
+
+bool LocalTimeConverter::toEpochMSecs(qint64 localMSecs, qint64 *epochMSecs)
+{
+    if (localMSecs >= m_from && localMSecs <= m_to) {
+        *epochMSecs = localMSecs - m_offset;
+        return true;
+    }
+    const qint64 julianDay = unixEpochJulianDay + (localMSecs >= 0 ? localMSecs / msPerDay
+                                                                     : -((-localMSecs + msPerDay - 1) / msPerDay));
+    const qint64 dayMSecs = localMSecs - (julianDay - unixEpochJulianDay) * msPerDay;
+    const QDateTime local(QDate::fromJulianDay(julianDay), QTime::fromMSecsSinceStartOfDay(int(dayMSecs)),
+                          Qt::LocalTime);
+    if (!local.isValid())
+        return false;
+    const qint64 epoch = local.toMSecsSinceEpoch();
+    const qint64 offset = localMSecs - epoch;
+    // Offsets change by at most a day, so a day and a half of margin keeps any
+    // other local reading of these times out of range.
+    constexpr qint64 probe = 3 * msPerDay;
+    constexpr qint64 margin = msPerDay + msPerDay / 2;
+    if (localOffsetMSecsAt(epoch - probe) == offset && localOffsetMSecsAt(epoch - margin) == offset
+        && localOffsetMSecsAt(epoch + margin) == offset && localOffsetMSecsAt(epoch + probe) == offset) {
+        m_offset = offset;
+        m_from = localMSecs - margin;
+        m_to = localMSecs + margin;
+    } else {
+        m_from = 0;
+        m_to = -1;
+    }
+    *epochMSecs = epoch;
+    return true;
+}
+
+QDateTime LocalTimeConverter::toUtc(const QDateTime &value)
+{
+    if (!value.isValid())
+        return value;
+    switch (value.timeSpec()) {
+    case Qt::UTC:
+        return value;
+    case Qt::LocalTime: {
+        qint64 epoch = 0;
+        return toEpochMSecs(wallClockMSecs(value.date(), value.time()), &epoch)
+                   ? QDateTime::fromMSecsSinceEpoch(epoch, Qt::UTC)
+                   : value.toUTC();
+    }
+    default:
+        return value.toUTC();
+    }
+}
+
+QDateTime LocalTimeConverter::utcFromJson(const QJsonValue &value)
+{
+    if (!value.isString())
+        return QDateTime();
+    const QLatin1String text = detail::storedAsciiText(value);
+    const char *c = text.data();
+    int size = int(text.size());
+    const bool utc = size > 0 && c[size - 1] == 'Z';
+    if (utc)
+        --size;
+    const bool withMs = size == 23;
+    if (c && (size == 19 || withMs) && c[4] == '-' && c[7] == '-' && c[10] == 'T' && c[13] == ':' && c[16] == ':'
+        && (!withMs || c[19] == '.')) {
+        const int year = asciiDigits(c, 4), month = asciiDigits(c + 5, 2), day = asciiDigits(c + 8, 2);
+        const int hour = asciiDigits(c + 11, 2), minute = asciiDigits(c + 14, 2), second = asciiDigits(c + 17, 2);
+        const int ms = withMs ? asciiDigits(c + 20, 3) : 0;
+        if (year >= 0 && month >= 0 && day >= 0 && hour >= 0 && hour < 24 && minute >= 0 && second >= 0 && ms >= 0) {
+            const QDate date(year, month, day);
+            const QTime time(hour, minute, second, ms);
+            if (date.isValid() && time.isValid()) {
+                qint64 epoch = wallClockMSecs(date, time);
+                if (utc || toEpochMSecs(epoch, &epoch))
+                    return QDateTime::fromMSecsSinceEpoch(epoch, Qt::UTC);
+                return QDateTime();
+            }
+        }
+    }
+    const QDateTime parsed = isoDateTimeFromText(value.toString());
+    return parsed.isValid() ? parsed.toUTC() : parsed;
 }
 
 int writeIsoDateTime(char *buffer, const QDateTime &value)

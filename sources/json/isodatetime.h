@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QDateTime>
+#include <QJsonValue>
 #include <QString>
 
 // Time stamps travel as ISO 8601 text with milliseconds, and every item and
@@ -18,5 +19,31 @@ QString isoDateTimeText(const QDateTime &value);
 // (24 bytes at least), returning its length; -1 for any other value, whose
 // text only Qt writes.
 int writeIsoDateTime(char *buffer, const QDateTime &value);
+
+// Local wall-clock times to instants, for long runs of nearby times (the
+// blocks of a chart answer, a stream of live values). Every local conversion
+// of QDateTime asks the C library's zone code; this one asks it once and then
+// reuses the zone's offset while it provably holds: for local times within a
+// day and a half of the last asked one, when the offset is the same three
+// days either side (so no change of offset, and no second local reading of
+// the same time, lies near). Results equal Qt's own conversions.
+class LocalTimeConverter
+{
+public:
+    // The instant (ms since the epoch) of a local time given as milliseconds
+    // since 1970-01-01T00:00 local; false when Qt holds that local time invalid.
+    bool toEpochMSecs(qint64 localMSecs, qint64 *epochMSecs);
+    // The same instant with spec UTC; an invalid value stays invalid.
+    QDateTime toUtc(const QDateTime &value);
+    // The ISO 8601 text of a JSON string as isoDateTimeFromText reads it,
+    // as UTC; invalid for a text that does not parse or a value that is no
+    // string.
+    QDateTime utcFromJson(const QJsonValue &value);
+
+private:
+    qint64 m_from = 0;
+    qint64 m_to = -1; // local range where m_offset holds; empty at first
+    qint64 m_offset = 0;
+};
 
 } // namespace Quor::Ferlo

@@ -136,6 +136,52 @@ private slots:
         }
     }
 
+    // The converter's remembered offset never gives another instant than Qt:
+    // each text of the table alone, then every quarter hour around both
+    // changes of summer time, forwards and back, through one converter.
+    void utcFromJson_data() { timeStampTexts_data(); }
+    void utcFromJson()
+    {
+        QFETCH(QString, text);
+        const QDateTime expected = QDateTime::fromString(text, Qt::ISODateWithMs);
+        const QJsonValue stored = QJsonDocument::fromJson(qtText(text)).array().at(0);
+        LocalTimeConverter zone;
+        const QDateTime ours = zone.utcFromJson(stored);
+        QCOMPARE(ours.isValid(), expected.isValid());
+        if (expected.isValid()) {
+            QCOMPARE(ours.timeSpec(), Qt::UTC);
+            QCOMPARE(ours.toMSecsSinceEpoch(), expected.toMSecsSinceEpoch());
+        }
+        QVERIFY(!zone.utcFromJson(QJsonValue(20240506)).isValid());
+    }
+
+    void localTimesAroundZoneChanges()
+    {
+        QVector<QDateTime> locals;
+        for (const QDate &day : {QDate(2024, 3, 27), QDate(2024, 10, 23)}) {
+            for (int step = 0; step < 8 * 96; ++step)
+                locals << QDateTime(day, QTime(0, 0)).addSecs(step * 900 + 7);
+        }
+        for (const bool backwards : {false, true}) {
+            LocalTimeConverter zone;
+            for (int i = 0; i < locals.size(); ++i) {
+                const QDateTime local = locals.at(backwards ? locals.size() - 1 - i : i);
+                const QString text = local.toString(Qt::ISODateWithMs);
+                const QDateTime qt = QDateTime::fromString(text, Qt::ISODateWithMs);
+                const QDateTime ours = zone.utcFromJson(QJsonDocument::fromJson(qtText(text)).array().at(0));
+                if (ours.toMSecsSinceEpoch() != qt.toMSecsSinceEpoch())
+                    QFAIL(qPrintable(text + QStringLiteral(": ") + ours.toString(Qt::ISODateWithMs)));
+                const QDateTime wall(local.date(), local.time(), Qt::LocalTime);
+                QCOMPARE(zone.toUtc(wall).toMSecsSinceEpoch(), wall.toMSecsSinceEpoch());
+                QCOMPARE(zone.toUtc(wall).timeSpec(), Qt::UTC);
+            }
+        }
+        LocalTimeConverter zone;
+        QVERIFY(!zone.toUtc(QDateTime()).isValid());
+        const QDateTime offset(QDate(2024, 5, 6), QTime(7, 8), Qt::OffsetFromUTC, 3 * 3600);
+        QCOMPARE(zone.toUtc(offset), offset.toUTC());
+    }
+
     void timeStampValues_data()
     {
         QTest::addColumn<QDateTime>("value");

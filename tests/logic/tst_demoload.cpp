@@ -11,12 +11,14 @@
 #include "logic/entities/entitycreators.h"
 #include "logic/entities/engineryobject.h"
 #include "logic/entities/entityoptions.h"
+#include "logic/entities/ews/ewsdemoobject.h"
 #include "logic/entities/frlentities.h"
 #include "logic/entities/hardware/daligearcouple.h"
 #include "logic/entities/hardware/daligearobject.h"
 #include "logic/entities/hardware/servers.h"
 #include "logic/entities/kindrules.h"
 #include "logic/entities/hardwareobjects.h"
+#include "logic/entities/ialertcontroller.h"
 #include "logic/entities/lbkcreators.h"
 #include "logic/entities/lbkentities.h"
 #include "logic/entities/lighting/lightingareaobject.h"
@@ -244,6 +246,43 @@ private slots:
         }
         if (!landed.isEmpty())
             QWARN(qPrintable("classes with creators now, to drop from the pending list: " + landed.join(", ")));
+    }
+
+    // Both demo Exchange managers (the project's and the completion's) poll
+    // once the project is live; with 7 warning days the demo password,
+    // 30 days from expiry, raises no warning.
+    void demoExchangeManagersPoll()
+    {
+        struct CountingAlerts : Quor::Ferlo::Logic::IAlertController
+        {
+            void addRawMessage(IAlertNode *, const QString &, bool, const QString &, const QDateTime &,
+                               const QDateTime &) override { ++messages; }
+            void addKeyMessage(IAlertNode *, const QString &, bool, const QString &, const QDateTime &,
+                               const QDateTime &) override { ++messages; }
+            void messageAccepted(IAlertNode *, const QString &) override {}
+            void deleteMessage(IAlertNode *, const QString &) override {}
+            void clear() override {}
+            int messages = 0;
+        } alerts;
+        MessageCapture messages;
+        SessionFixture f;
+        f.start({{"type", "embedded"}, {"path", "://Project1"}});
+        QTRY_COMPARE_WITH_TIMEOUT(f.session->projectStatus(), ProjectStatus::Active, 60000);
+        QVector<EwsDemoObject *> exchange;
+        for (const auto &manager : f.session->entities()->managers()) {
+            if (manager->record().type == Bam::ManagerType::Ews)
+                exchange << qobject_cast<EwsDemoObject *>(manager.data());
+        }
+        QCOMPARE(exchange.size(), 2);
+        QTRY_COMPARE_WITH_TIMEOUT(messages.count(QtInfoMsg, " end [fillData]"), 2, 10000);
+        for (EwsDemoObject *manager : qAsConst(exchange)) {
+            QVERIFY(manager && manager->running);
+            QCOMPARE(manager->daysToPasswordExpirationWarning(), quint8(7));
+            manager->setAlertHandler(&alerts);
+            manager->fillAccountData(false);
+            manager->setAlertHandler(nullptr);
+        }
+        QCOMPARE(alerts.messages, 0);
     }
 
     // After the load the mediators ask the demo's lines for their bus state

@@ -99,6 +99,7 @@ QtObject {
     property string barEventsFreezingThreat: "barEventsFreezingThreat"
     property string barEventsFailure: "barEventsFailure"
     property string barEventsNoInputVoltage: "barEventsNoInputVoltage"
+    property string barEventsPasswordExpirationWarning: "barEventsPasswordExpirationWarning"
     // The shell: subginery display changes, skins, the common bars.
     property string barLightingEventCollapsed: "barLightingEventCollapsed"
     property string barLightingEventExpanded: "barLightingEventExpanded"

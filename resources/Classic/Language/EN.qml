@@ -95,6 +95,7 @@ Base {
     barEventsFreezingThreat: "Freezing threat"
     barEventsFailure: "Failure"
     barEventsNoInputVoltage: "No input voltage"
+    barEventsPasswordExpirationWarning: "Password will expired at"
     barLightingEventCollapsed: "Lighting hidden"
     barLightingEventExpanded: "Lighting"
     barLightingEventExclusive: "Lighting only"

@@ -95,6 +95,7 @@ Base {
     barEventsFreezingThreat: "Угроза замораживания"
     barEventsFailure: "Авария"
     barEventsNoInputVoltage: "Нет входного напряжения"
+    barEventsPasswordExpirationWarning: "Пароль истекает"
     barLightingEventCollapsed: "Освещение: скрыто"
     barLightingEventExpanded: "Освещение"
     barLightingEventExclusive: "Только освещение"

@@ -42,8 +42,9 @@ QJsonValue historyJsonValue(const T &value)
 template<typename T>
 void readOptionalField(const QJsonObject &object, OptionalField<T> &field, const char *key)
 {
-    if (object.contains(QLatin1String(key)))
-        field = new QValueShell<T>(readJsonValue<T>(object, key, false));
+    const QJsonValue value = jsonMember(object, key);
+    if (!value.isUndefined())
+        field = new QValueShell<T>(fromJsonValue<T>(value));
 }
 
 template<typename T>

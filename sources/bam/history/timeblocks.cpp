@@ -1,6 +1,10 @@
 #include "bam/history/timeblocks.h"
 
+#include "json/jsonmember.h"
+#include "json/jsonmembers.h"
+
 #include <QDebug>
+#include <QJsonArray>
 
 #include <memory>
 
@@ -13,15 +17,38 @@ void reportWrongPayload(const QString &text)
     QMessageLogger(nullptr, 0, nullptr).warning() << text;
 }
 
+namespace {
+
+// A chart answer holds a block data object per candle: its members are read in
+// one pass, in byte order of the keys.
+enum BlockDataMember { AvgMember, FrstMember, LastMember, LenMember, MaxMember, MinMember, NumMember, BlockDataMembers };
+const QLatin1String blockDataKeys[BlockDataMembers] = {QLatin1String("avg"), QLatin1String("frst"),
+                                                       QLatin1String("last"), QLatin1String("len"),
+                                                       QLatin1String("max"), QLatin1String("min"),
+                                                       QLatin1String("num")};
+
+void readOptionalMember(const QJsonValue &member, OptionalField<qreal> &field)
+{
+    if (!member.isUndefined())
+        field = new QValueShell<qreal>(fromJsonValue<qreal>(member));
+}
+
+} // namespace
+
 void TimeBlockData::fill(const QJsonObject &object)
 {
-    readJsonField(object, len, "len", true);
-    readJsonField(object, num, "num", true);
-    readOptionalField(object, frst, "frst");
-    readOptionalField(object, min, "min");
-    readOptionalField(object, avg, "avg");
-    readOptionalField(object, max, "max");
-    readOptionalField(object, last, "last");
+    QJsonValue members[BlockDataMembers];
+    if (!jsonOnePassReading() || !jsonMembersInOrder(object, blockDataKeys, BlockDataMembers, members)) {
+        for (int i = 0; i < BlockDataMembers; ++i)
+            members[i] = jsonMember(object, blockDataKeys[i]);
+    }
+    readJsonMember(members[LenMember], len, true);
+    readJsonMember(members[NumMember], num, true);
+    readOptionalMember(members[FrstMember], frst);
+    readOptionalMember(members[MinMember], min);
+    readOptionalMember(members[AvgMember], avg);
+    readOptionalMember(members[MaxMember], max);
+    readOptionalMember(members[LastMember], last);
 }
 
 QJsonObject TimeBlockData::save() const
@@ -95,6 +122,55 @@ QJsonObject TimeBlocks::save() const
     if (tailBlock)
         object.insert(QStringLiteral("tailBlock"), tailBlock->save());
     return object;
+}
+
+void TimeBlockReader::read(const QJsonObject &answer, TimeBlocks &blocks)
+{
+    const QJsonValue list = jsonMember(answer, "timeBlocks");
+    if (list.isArray()) {
+        const QJsonArray array = list.toArray();
+        if (blocks.timeBlocks.isEmpty())
+            blocks.timeBlocks.reserve(array.size());
+        for (const QJsonValue &item : array)
+            blocks.timeBlocks.append(readBlock(item));
+    } else if (!list.isUndefined() && !list.isNull()) {
+        const int first = blocks.timeBlocks.size();
+        readJsonObjectList(blocks.timeBlocks, answer, "timeBlocks");
+        for (int i = first; i < blocks.timeBlocks.size(); ++i) {
+            if (blocks.timeBlocks.at(i))
+                blocks.timeBlocks[i]->time = m_zone.toUtc(blocks.timeBlocks.at(i)->time);
+        }
+    }
+    const QJsonValue tailValue = jsonMember(answer, "tailBlock");
+    if (!tailValue.isUndefined()) {
+        auto tail = std::make_unique<TailBlock>();
+        tail->fill(tailValue.toObject());
+        tail->time = m_zone.toUtc(tail->time);
+        blocks.tailBlock = tail.release();
+    }
+}
+
+QSharedDataPointer<TimeBlock> TimeBlockReader::readBlock(const QJsonValue &item)
+{
+    if (item.isObject()) {
+        const QJsonObject object = item.toObject();
+        const QDateTime time = m_zone.utcFromJson(jsonMember(object, "time"));
+        const QJsonValue dataValue = jsonMember(object, "data");
+        if (time.isValid() && (dataValue.isUndefined() || dataValue.isObject())) {
+            auto block = std::make_unique<TimeBlock>();
+            block->time = time;
+            if (dataValue.isObject()) {
+                auto blockData = std::make_unique<TimeBlockData>();
+                blockData->fill(dataValue.toObject());
+                block->data = blockData.release();
+            }
+            return QSharedDataPointer<TimeBlock>(block.release());
+        }
+    }
+    QSharedDataPointer<TimeBlock> block = readJsonObjectEntry<TimeBlock>(item);
+    if (block)
+        block->time = m_zone.toUtc(block->time);
+    return block;
 }
 
 } // namespace Quor::Ferlo::Bam

@@ -278,7 +278,8 @@ QPair<QDateTime, QDateTime> ChartView::dataSpan() const
         if (!last.isValid() || last < points.back().dt)
             last = points.back().dt;
     }
-    return {first, last};
+    // The store keeps UTC; the view's own times are local.
+    return {first.toLocalTime(), last.toLocalTime()};
 }
 
 // --- y layout and mapping --------------------------------------------------

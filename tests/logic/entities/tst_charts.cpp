@@ -106,7 +106,7 @@ QStringList times(const ChartDSrcWriter &writer)
 {
     QStringList list;
     for (const auto &b : writer.timeBlocks()->timeBlocks) {
-        QString text = b->time.toString("HH:mm:ss");
+        QString text = b->time.toLocalTime().toString("HH:mm:ss");
         if (b->data && b->data->avg)
             text += QStringLiteral("=%1").arg(b->data->avg->value);
         list << text;

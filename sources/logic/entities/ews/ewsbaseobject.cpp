@@ -26,8 +26,12 @@ EwsBaseObject::EwsBaseObject(const Bam::Manager *manager, QVector<QSharedPointer
                              Synchronizer::IKiroManager *sender, System::CoreOptions *settings)
     : ManagerObjTemplate(manager, providers, sender),
       alert(this),
-      settings(settings ? settings : System::CoreOptions::instance())
+      settings(settings ? settings : System::CoreOptions::instance()),
+      m_poller(this),
+      m_accountTimer(this)
 {
+    m_accountTimer.setSingleShot(true);
+    connect(&m_accountTimer, &QTimer::timeout, this, [this]() { fillAccountData(false); });
     for (const QSharedPointer<ProviderShell> &provider : providers) {
         if (provider)
             this->providers.insert(provider->uuid(), provider);
@@ -44,6 +48,7 @@ EwsBaseObject::EwsBaseObject(const Bam::Manager *manager, QVector<QSharedPointer
 
 EwsBaseObject::~EwsBaseObject()
 {
+    m_accountTimer.disconnect(this);
     releaseHandlers();
 }
 
@@ -118,22 +123,34 @@ void EwsBaseObject::currentPasswordChanged(const QString &password)
 
 void EwsBaseObject::start()
 {
+    if (running)
+        return;
     IEventsScheduler::start();
+    QMetaObject::invokeMethod(&m_poller, "startFilling", Qt::QueuedConnection);
+    QMetaObject::invokeMethod(this, [this]() { fillAccountData(true); }, Qt::QueuedConnection);
 }
 
 void EwsBaseObject::stop()
 {
+    if (!running)
+        return;
+    QMetaObject::invokeMethod(&m_poller, "stopFilling", Qt::QueuedConnection);
     IEventsScheduler::stop();
+    m_accountTimer.stop();
 }
 
-void EwsBaseObject::setResourceMailbox(const QUuid &resource, const QPair<QString, QString> &mailbox)
+int EwsBaseObject::refreshInterval(quint32 pollRate)
 {
-    m_resourceMailboxes.insert(resource, mailbox);
+    if (pollRate <= 9999)
+        return 600000;
+    if (pollRate > 60000)
+        return 3600000;
+    return int(pollRate * 60);
 }
 
 QPair<QString, QString> EwsBaseObject::resourceMailbox(const QUuid &resource) const
 {
-    return m_resourceMailboxes.value(resource, qMakePair(QString(), QString()));
+    return m_poller.resourceMailbox(resource);
 }
 
 QSharedPointer<INameSolver> EwsBaseObject::nameSolver(const QUuid &resource) const

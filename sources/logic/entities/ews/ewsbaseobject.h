@@ -4,9 +4,11 @@
 #include "ews/ewsoperations.h"
 #include "logic/entities/alerts.h"
 #include "logic/entities/hardwareobjects.h"
+#include "logic/entities/ews/ewseventsdumper.h"
 #include "logic/entities/ieventsscheduler.h"
 
 #include <QMap>
+#include <QTimer>
 
 namespace Quor::Ferlo::System {
 class CoreOptions;
@@ -56,8 +58,13 @@ public:
 
     const EWS::Service &service() const { return m_service; }
     QString impersonatedMailbox() const { return m_impersonatedMailbox; }
-    // Where the poller found each resource's mailbox (name, address).
-    void setResourceMailbox(const QUuid &resource, const QPair<QString, QString> &mailbox);
+    EwsEventsDumper &poller() { return m_poller; }
+
+    // The period of the account refresh for a poll rate: once every sixty
+    // polls, between 10 minutes and an hour.
+    static int refreshInterval(quint32 pollRate);
+    int refreshTimerInterval() const { return m_accountTimer.interval(); }
+    bool refreshActive() const { return m_accountTimer.isActive(); }
 
     // The endpoint of the project's url: its scheme (or "https"), host, port
     // and path (or the usual service path).
@@ -66,12 +73,16 @@ public:
 public slots:
     void currentAccountChanged(const QString &key);
     void currentPasswordChanged(const QString &password);
+    // Refreshes the account's identity and checks its password's expiry;
+    // reset: forget the identity first. Re-arms the refresh while running.
+    virtual void fillAccountData(bool reset = false) = 0;
 
 protected:
     // "user@domain" of the project's login (after its last backslash).
     QString projectMailbox() const;
     void raisePasswordExpirationAlert(const QDateTime &expiration, const QDateTime &now);
     quint16 timeZoneIndex() const;
+    void armAccountRefresh() { m_accountTimer.start(refreshInterval(pollRate())); }
 
     QMap<QUuid, QSharedPointer<ProviderShell>> providers;
     Alert alert;
@@ -85,7 +96,8 @@ private:
 
     EWS::Service m_service;
     QString m_impersonatedMailbox;
-    QMap<QUuid, QPair<QString, QString>> m_resourceMailboxes;
+    EwsEventsDumper m_poller;
+    QTimer m_accountTimer;
 };
 
 } // namespace Quor::Ferlo::Logic::Entities

@@ -88,14 +88,6 @@ EwsDemoObject::EwsDemoObject(const Bam::Manager *manager, QVector<QSharedPointer
                           QStringLiteral("Meeting %1").arg(i + 1), QString(), {}, {}, false, &error);
         }
     }
-    m_refresh.setParent(this);
-    m_refresh.setSingleShot(true);
-    connect(&m_refresh, &QTimer::timeout, this, [this]() { fillAccountData(); });
-}
-
-EwsDemoObject::~EwsDemoObject()
-{
-    m_refresh.disconnect(this);
 }
 
 QPair<QString, QString> EwsDemoObject::mailboxOfAlias(const QString &alias)
@@ -108,31 +100,6 @@ QPair<QString, QString> EwsDemoObject::mailboxOfAlias(const QString &alias)
     if (plain.exactMatch(alias))
         return {alias, QString(alias).replace(QLatin1Char(' '), QLatin1Char('.')) + QLatin1Char('@') + mailDomain};
     return {};
-}
-
-int EwsDemoObject::refreshInterval(quint32 pollRate)
-{
-    if (pollRate <= 9999)
-        return 600000;
-    if (pollRate > 60000)
-        return 3600000;
-    return int(pollRate * 60);
-}
-
-void EwsDemoObject::start()
-{
-    if (running)
-        return;
-    EwsBaseObject::start();
-    QMetaObject::invokeMethod(this, "fillAccountData", Qt::QueuedConnection, Q_ARG(bool, true));
-}
-
-void EwsDemoObject::stop()
-{
-    if (!running)
-        return;
-    EwsBaseObject::stop();
-    m_refresh.stop();
 }
 
 void EwsDemoObject::fillAccountData(bool reset)
@@ -153,7 +120,7 @@ void EwsDemoObject::fillAccountData(bool reset)
         raisePasswordExpirationAlert(now.addDays(30), now);
     }
     qCInfo(lcEwsDemo) << " end [fillAccountData]";
-    m_refresh.start(refreshInterval(pollRate()));
+    armAccountRefresh();
 }
 
 QJsonObject EwsDemoObject::directoryEntry(const QString &email) const
@@ -171,7 +138,7 @@ QJsonObject EwsDemoObject::directoryEntry(const QString &email) const
 
 QJsonArray EwsDemoObject::getAliasEntries(const QString &alias)
 {
-    qCInfo(lcEwsDemo).noquote() << " begin [getAliasEntries](" + alias + ")";
+    qCInfo(lcEwsDemo) << " begin [getAliasEntries](" << alias << ")";
     QJsonArray answer;
     if (m_directory.contains(alias)) {
         answer.append(directoryEntry(alias));

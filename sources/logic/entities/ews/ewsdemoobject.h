@@ -2,8 +2,6 @@
 
 #include "logic/entities/ews/ewsbaseobject.h"
 
-#include <QTimer>
-
 namespace Quor::Ferlo::Logic::Entities {
 
 // The Exchange manager of demo projects: rooms, calendar folders and a few
@@ -19,10 +17,6 @@ public:
 
     EwsDemoObject(const Bam::Manager *manager, QVector<QSharedPointer<ProviderShell>> &providers,
                   Synchronizer::IKiroManager *sender, System::CoreOptions *settings = nullptr);
-    ~EwsDemoObject() override;
-
-    void start() override;
-    void stop() override;
 
     QJsonArray getAliasEntries(const QString &alias) override;
     void getDgroupMembers() override;
@@ -52,13 +46,9 @@ public:
     // (display name, e-mail address) of an alias; empty when it fits
     // neither an address nor a plain name.
     static QPair<QString, QString> mailboxOfAlias(const QString &alias);
-    // The refresh period of the account check for a poll rate.
-    static int refreshInterval(quint32 pollRate);
-    int refreshTimerInterval() const { return m_refresh.interval(); }
-    bool refreshActive() const { return m_refresh.isActive(); }
 
 public slots:
-    void fillAccountData(bool reset = false);
+    void fillAccountData(bool reset = false) override;
 
 private:
     struct Room
@@ -70,7 +60,6 @@ private:
     // Removes the matching items; answers the requested ids of those removed.
     QJsonArray removeItems(const QJsonArray &itemIds);
 
-    QTimer m_refresh;
     QMap<QString, Room> m_directory;
     QMap<QString, QJsonObject> m_folders;
     QJsonObject m_store;

@@ -2,6 +2,7 @@
 
 #include "logic/entities/entitycreators.h"
 #include "logic/entities/ews/ewsdemoobject.h"
+#include "logic/entities/ews/ewshostobject.h"
 #include "logic/entities/ews/ewsresourceobject.h"
 
 namespace Quor::Ferlo::Logic::Entities {
@@ -21,6 +22,7 @@ void addEwsManager(EntityCreators &creators)
 void registerEwsObjects(EntityCreators &creators)
 {
     addEwsManager<EwsDemoObject>(creators);
+    addEwsManager<EwsHostObject>(creators);
     creators.providers.insert(QLatin1String(EwsResourceObject::className),
                               EntityCreators::provider<EwsResourceObject>());
 }

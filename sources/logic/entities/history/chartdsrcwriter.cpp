@@ -27,8 +27,9 @@ void setOptional(Bam::OptionalField<T> &field, const T &value)
 
 void convertField(Bam::OptionalField<qreal> &field, const ChartDSrcReader &reader)
 {
+    // In place: a fresh answer's fields are not shared.
     if (field)
-        setOptional(field, reader.convert(field->value));
+        field->value = reader.convert(field->value);
 }
 
 QDateTime earlier(const QDateTime &a, const QDateTime &b)
@@ -126,9 +127,9 @@ ChartDSrcWriter::ChartDSrcWriter(QObject *view, ChartDSrcReader *reader, const Q
     : QObject(view)
     , m_reader(reader)
     , m_key(key)
-    , m_local(new TimeBlockLocal(current))
     , m_blocks(QSharedPointer<Bam::TimeBlocks>::create())
 {
+    m_local = new TimeBlockLocal(inUtc(current));
     m_timeoutConnection = connect(&m_timer, &QTimer::timeout, this, &ChartDSrcWriter::tickChart);
     if (view) {
         m_movedConnection =
@@ -180,8 +181,9 @@ void ChartDSrcWriter::request(const ChartPeriod &period, qint64 count, bool open
         return;
     Bam::ChartRequest chart;
     chart.algorithm = Bam::Algorithm::candles;
-    chart.startTime = period.first;
-    chart.endTime = period.second;
+    // Requests name local times, as they always have.
+    chart.startTime = period.first.toLocalTime();
+    chart.endTime = period.second.toLocalTime();
     chart.count = new QValueShell<quint32>(quint32(count));
     chart.isOpen = new QValueShell<bool>(open);
     if (EntityOptions::current().useInternalChartKey)
@@ -252,7 +254,7 @@ void ChartDSrcWriter::intervalChanged(bool live)
     }
     const double factor = pixelFactor();
     m_blockMs = factor > 0 ? qint64(double(spanMs(4)) / factor) : 0;
-    record.hi = live ? MonotonicClock::current() : m_local->first().timestamp();
+    record.hi = live ? m_blockReader.toUtc(MonotonicClock::current()) : m_local->first().timestamp();
 
     const IChartView *v = view();
     const QDateTime fvd = v ? v->fvd() : QDateTime();
@@ -405,7 +407,7 @@ void ChartDSrcWriter::merge(Bam::TimeBlocks &answer)
     own.swap(merged);
 }
 
-void ChartDSrcWriter::updateHistory(const QJsonObject &data, const QDateTime &time)
+void ChartDSrcWriter::updateHistory(const QJsonObject &data, const QDateTime &answerTime)
 {
     if (m_pending.isEmpty())
         return;
@@ -422,8 +424,9 @@ void ChartDSrcWriter::updateHistory(const QJsonObject &data, const QDateTime &ti
     Pending &rec = m_pending.first();
     --rec.awaiting;
 
+    const QDateTime time = m_blockReader.toUtc(answerTime);
     Bam::TimeBlocks answer;
-    answer.fill(data);
+    m_blockReader.read(data, answer);
     const bool hadBlocks = !m_blocks->timeBlocks.isEmpty();
     merge(answer);
 
@@ -468,7 +471,7 @@ bool ChartDSrcWriter::canFold(const QDateTime &until) const
 
 void ChartDSrcWriter::tickChart()
 {
-    const QDateTime cut = MonotonicClock::current().addMSecs(m_clockOffset - tickLagMs);
+    const QDateTime cut = m_blockReader.toUtc(MonotonicClock::current()).addMSecs(m_clockOffset - tickLagMs);
     if (m_lastCut.isValid() && cut < m_lastCut)
         return;
     m_lastCut = cut;
@@ -478,8 +481,17 @@ void ChartDSrcWriter::tickChart()
     emit timeBlocksChanged();
 }
 
-void ChartDSrcWriter::updateCurrent(const ChartValue &value)
+ChartValue ChartDSrcWriter::inUtc(ChartValue value)
 {
+    const QDateTime t = value.timestamp();
+    if (t.isValid() && t.timeSpec() != Qt::UTC && !value.isEmpty())
+        value.setStamp(m_blockReader.toUtc(t), value.isValid(), value.isInconsistent());
+    return value;
+}
+
+void ChartDSrcWriter::updateCurrent(const ChartValue &given)
+{
+    const ChartValue value = inUtc(given);
     const QDateTime t = value.timestamp();
     if (!t.isValid() || (m_lastCut.isValid() && t < m_lastCut))
         return;

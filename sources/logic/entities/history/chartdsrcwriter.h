@@ -119,6 +119,7 @@ private:
     void appendBlock(const QDateTime &time, const ChartValue &value);
     void setTail(const QDateTime &time);
     bool canFold(const QDateTime &until) const;
+    ChartValue inUtc(ChartValue value);
     double baselineOf(double value) const;
     void stopTimer();
     void notifyReader();
@@ -131,6 +132,9 @@ private:
     QTimer m_timer;
     qint64 m_clockOffset = 0;
     qint64 m_blockMs = 0;
+    // Every time the writer keeps is UTC: stepping and comparing local times
+    // asks the zone code each time.
+    Bam::TimeBlockReader m_blockReader;
     TimeBlockLocal *m_local = nullptr;
     QSharedPointer<Bam::TimeBlocks> m_blocks;
     QList<Pending> m_pending;

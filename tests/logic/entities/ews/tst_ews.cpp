@@ -1,7 +1,10 @@
 #include "ewstesting.h"
 
+#include <QCoreApplication>
 #include <QSignalSpy>
 #include <QTest>
+
+#include <ctime>
 
 using namespace EwsTesting;
 using Quor::Ferlo::System::CoreOptions;
@@ -246,6 +249,7 @@ private slots:
         QTest::addColumn<QString>("alias");
         QTest::addColumn<int>("meetings");
         QTest::newRow("Lab") << "Lab" << 0;
+        QTest::newRow("Desk 1") << "Desk 1" << 3;
         QTest::newRow("Desk 2") << "Desk 2" << 1;
         QTest::newRow("Blue Room") << "Blue Room" << 3;
     }
@@ -394,5 +398,21 @@ private slots:
     }
 };
 
-QTEST_MAIN(TestEws)
+QObject *createPollerTests();
+QObject *createHostTests();
+
+int main(int argc, char **argv)
+{
+    // The poll window is local time: pin the zone (no daylight saving).
+    qputenv("TZ", "Asia/Novosibirsk");
+    tzset();
+    QCoreApplication app(argc, argv);
+    int failures = 0;
+    for (QObject *tests : {static_cast<QObject *>(new TestEws), createPollerTests(), createHostTests()}) {
+        failures += QTest::qExec(tests, argc, argv);
+        delete tests;
+    }
+    return failures;
+}
+
 #include "tst_ews.moc"
