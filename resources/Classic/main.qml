@@ -5,7 +5,6 @@ import Ferlo 1.0
 import "Common/Bars"
 import "Common/Controls"
 import "Common/SideBars"
-import Classic.Subginery.Shading 1.0
 
 // The main window. The centre area (where the scene and the centre bars live)
 // hides while the application is paused. A running project shows the
@@ -302,19 +301,9 @@ FerloWindow {
                 model: [SubgineryType.Lighting, SubgineryType.Access, SubgineryType.Mechanics, SubgineryType.Shading,
                     SubgineryType.Handling, SubgineryType.Alarm, SubgineryType.Electricity, SubgineryType.Gas]
                 EngineryGroupBar {
-                    id: leftBar
                     subginery: modelData
                     side: EngineryGroup.Left
                     subgStates: mainInterface.subgStates
-                    // The mechanics group moves as a whole from its bar.
-                    Loader {
-                        active: leftBar.subginery === SubgineryType.Mechanics
-                        anchors { right: parent.right; rightMargin: leftBar.cell * 0.15; verticalCenter: parent.verticalCenter }
-                        sourceComponent: MechanicsSideBar {
-                            object: leftBar.subgShell
-                            visible: object !== null && leftBar.kindState !== SubgineryState.COLLAPSED
-                        }
-                    }
                 }
             }
         }

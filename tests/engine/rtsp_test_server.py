@@ -5,6 +5,8 @@ Serves on 127.0.0.1 only:
   /video  the SMPTE colour bars as H.264, 320x240 at 25 frames a second
   /av     the same bars plus a tone as PCMU
   /audio  only the tone as PCMU
+  /entrance, /courtyard  the bars again, for the demo project's cameras
+          (run it on port 8554 for them)
 
 Usage: rtsp_test_server.py PORT
 Prints "READY PORT" once it listens; exits 2 when GStreamer or its RTSP
@@ -46,7 +48,9 @@ def main():
     server.set_address("127.0.0.1")
     server.set_service(sys.argv[1])
     mounts = server.get_mount_points()
-    for path, launch in (("/video", VIDEO), ("/av", VIDEO + " " + AUDIO.format(1)), ("/audio", AUDIO.format(0))):
+    # /entrance and /courtyard: the demo project's cameras (on port 8554).
+    for path, launch in (("/video", VIDEO), ("/av", VIDEO + " " + AUDIO.format(1)), ("/audio", AUDIO.format(0)),
+                         ("/entrance", VIDEO), ("/courtyard", VIDEO)):
         factory = GstRtspServer.RTSPMediaFactory()
         factory.set_launch("( %s )" % launch)
         factory.set_shared(False)

@@ -4,8 +4,8 @@
 
 #include <QDeadlineTimer>
 
-RtspServer::RtspServer()
-    : m_port(TestSupport::freePort())
+RtspServer::RtspServer(quint16 port)
+    : m_port(port ? port : TestSupport::freePort())
 {
     m_process.setProcessChannelMode(QProcess::SeparateChannels);
 }

@@ -9,7 +9,8 @@
 class RtspServer
 {
 public:
-    RtspServer();
+    // On a free loopback port, or on the given one.
+    explicit RtspServer(quint16 port = 0);
     ~RtspServer();
     RtspServer(const RtspServer &) = delete;
     RtspServer &operator=(const RtspServer &) = delete;

@@ -604,20 +604,31 @@ private slots:
                 QVERIFY(marked.contains(label->id));
         }
         QCOMPARE(targets.size() + 1, locations.size());
-        // Everything but the door phone, the door, the turnstile, the pool, the
-        // stove and the air pipes (the ducts show them) has a marker; every
-        // marked enginery is placed.
+        // Everything but the door, the turnstile, the pool, the stove and the
+        // air pipes (the ducts show them) has a marker; every marked enginery
+        // is placed.
         QSet<int> unmarked;
         for (auto it = engineries.cbegin(); it != engineries.cend(); ++it)
             if (!marked.contains(it.key()))
                 unmarked << it.key();
-        QCOMPARE(unmarked, (QSet<int>{217, 316, 317, 318, 321, 338, 339, 340, 341}));
+        QCOMPARE(unmarked, (QSet<int>{316, 317, 318, 321, 338, 339, 340, 341}));
         QSet<int> placed;
         for (const Location *l : locations)
             for (const auto &model : l->models)
                 for (const auto &c : model->controls)
                     placed << c->engineryID;
         QCOMPARE(placed, marked);
+
+        // The entrance camera has a close view in the lobby that keeps the
+        // floor shown (a model a view leaves out fades away).
+        const Bam::Control *entrance = nullptr;
+        for (const auto &model : locations.value(504)->models)
+            for (const auto &c : model->controls)
+                if (c->engineryID == 216)
+                    entrance = c.data();
+        QVERIFY(entrance && entrance->clickable && entrance->controlArrangement);
+        QCOMPARE(entrance->controlArrangement->models.size(), 1);
+        QVERIFY(entrance->controlArrangement->models.first()->visibility);
     }
 
     void geometryDecodes()

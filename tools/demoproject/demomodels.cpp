@@ -261,27 +261,33 @@ QJsonObject widget(const char *title, int enginery, EngineryType::Enum type, Sub
                        {QStringLiteral("height"), height}};
 }
 
-QJsonObject control(const Device &device, bool clickable)
+// model: the floor model the close look keeps shown (a model an
+// arrangement leaves out fades away).
+QJsonObject control(const Device &device, bool clickable, int model)
 {
     QJsonObject result{{QStringLiteral("engineryID"), device.id}, {QStringLiteral("clickable"), clickable}};
     // A close look for the controls that offer one.
     if (clickable && (device.marker == Marker::Camera || device.marker == Marker::Unit)) {
         const QVector3D target(float(device.x), float(device.y), 100);
         result.insert(QStringLiteral("controlArrangement"),
-                      arrangement(device.name, target + QVector3D(0, -450, 500), target, {}));
+                      arrangement(device.name, target + QVector3D(0, -450, 500), target, {placed(model, true)}));
     }
     return result;
 }
 
 QJsonArray controls(int floor, int room)
 {
+    int model = -1;
+    for (const Floor &each : floors())
+        if (each.location == floor)
+            model = each.model;
     QJsonArray result;
     for (const Device &device : devices()) {
         const Room *home = roomOf(device.room);
         if (device.marker == Marker::None || !home)
             continue;
         if (room ? device.room == room : home->floor == floor)
-            result.append(control(device, room != 0));
+            result.append(control(device, room != 0, model));
     }
     return result;
 }

@@ -208,7 +208,9 @@ const QVector<Device> &devices()
         {215, E::EmergencyUnit, QStringLiteral("Exit light"), 504, 380, 60, Marker::Lamp, {}, solid(107)},
         {216, E::Camera, QStringLiteral("Entrance camera"), 504, 60, 540, Marker::Camera,
          object({{"url", "rtsp://127.0.0.1:8554/entrance"}, {"codec", "Auto"}, {"player", "FFmpeg"}}), {}},
-        {217, E::DoorPhone, QStringLiteral("Entrance door"), 504, 380, 20, Marker::None,
+        // The door phone's box gives it a scene control (which draws nothing)
+        // for the call's bar.
+        {217, E::DoorPhone, QStringLiteral("Entrance door"), 504, 380, 20, Marker::Wallbox,
          object({{"sip", object({{"address", "sip:entrance@127.0.0.1"},
                                  {"dtmfCommands", QJsonArray{object({{"tag", "Unlock"}, {"value", "*1#"}})}}})},
                  {"video", object({{"source", "Camera"}, {"id", 216}})}}),

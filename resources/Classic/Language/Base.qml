@@ -303,6 +303,14 @@ QtObject {
     property string barLoadingPassword: "barLoadingPassword"
     property string barConfigLoginTitle: "barConfigLoginTitle"
     property string barPinpadTitle: "barPinpadTitle"
+
+    // Door phones, cameras and the alarm group's guard.
+    property string barDoorPhoneTitle: "barDoorPhoneTitle"
+    property string barCameraTitle: "barCameraTitle"
+    property string barCameraNoVideo: "barCameraNoVideo"
+    property string barCameraConnecting: "barCameraConnecting"
+    property string barAlarmArmAll: "barAlarmArmAll"
+    property string barAlarmDisarmAll: "barAlarmDisarmAll"
     property string barConfigLoginPin: "barConfigLoginPin"
     property string barConfigLoginWrongPin: "barConfigLoginWrongPin"
 

@@ -293,6 +293,13 @@ Base {
     barLoadingPassword: "Password"
     barConfigLoginTitle: "Configuration"
     barPinpadTitle: "PIN"
+
+    barDoorPhoneTitle: "Door phone"
+    barCameraTitle: "Camera"
+    barCameraNoVideo: "No video"
+    barCameraConnecting: "Connecting"
+    barAlarmArmAll: "Arm"
+    barAlarmDisarmAll: "Disarm"
     barConfigLoginPin: "Configuration pin"
     barConfigLoginWrongPin: "Wrong pin"
 

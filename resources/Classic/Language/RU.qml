@@ -293,6 +293,13 @@ Base {
     barLoadingPassword: "Пароль"
     barConfigLoginTitle: "Конфигурирование"
     barPinpadTitle: "PIN"
+
+    barDoorPhoneTitle: "Door phone"
+    barCameraTitle: "Камера"
+    barCameraNoVideo: "Нет видео"
+    barCameraConnecting: "Подключение"
+    barAlarmArmAll: "Поставить на охрану"
+    barAlarmDisarmAll: "Снять с охраны"
     barConfigLoginPin: "ПИН-код конфигурирования"
     barConfigLoginWrongPin: "Неверный ПИН-код"
 

@@ -32,6 +32,7 @@ void registerBuiltinControlTypes()
 {
     Controls::registerLightingControlTypes();
     Controls::registerClimateControlTypes();
+    Controls::registerAlarmControlTypes();
 }
 
 } // namespace Quor::Ferlo::Engine

@@ -1,9 +1,20 @@
-// The PIN pad of the intruder marker on the real main window, over the
-// embedded demo loaded through the real session: four digits submit, a
-// wrong entry marks the right quarter until the next digit, Delete clears,
-// and the demo PIN closes the pad and toggles the guard.
+// The alarm and handling controls on the real main window, over the
+// embedded demo loaded through the real session: the intruder marker's PIN
+// pad (four digits submit, a wrong entry marks the right quarter until the
+// next digit, Delete clears, the demo PIN toggles the guard), the alarm
+// side bar arming the group after the same pad, the camera's flight and
+// viewer playing the local RTSP test stream, and a door phone's call
+// opened from the events bar.
 #include "engine/controls/alarm/alarmsensorcontrols.h"
+#include "engine/controls/alarm/handlingcontrols.h"
+#include "engine/ferloui.h"
 #include "engine/mnemo/mnemo.h"
+#include "engine/mnemo/mnemoanimator.h"
+#include "logic/entities/alarm/alarmobject.h"
+#include "logic/entities/ilocation.h"
+#include "logic/entities/media/doorphoneobject.h"
+#include "logic/lkiruisession.h"
+#include "engine/rtspserver.h"
 #include "engine/modalbar.h"
 #include "engine/quorview.h"
 #include "engine/rootuicontrol.h"
@@ -13,6 +24,7 @@
 #include "support/tempenvironment.h"
 #include "support/windowprobes.h"
 #include "engine/shelltesting.h"
+#include "engine/scenepicking.h"
 
 #include <QQuickWindow>
 #include <QtTest>
@@ -24,9 +36,18 @@ using namespace Quor::Ferlo::Engine;
 using Controls::IntruderSensorControl;
 
 namespace {
+constexpr int building = 501; // where the alarm group is placed
 constexpr int lobby = 504;
+constexpr int groundFloor = 502;
 constexpr int entranceGuard = 219;
+constexpr int entranceCamera = 216;
+constexpr int entranceDoorPhone = 217;
 const char demoPin[] = "2580";
+
+bool channelIs(const Quor::Ferlo::IStoredChannelProp *channel, bool value)
+{
+    return channel->state() == StoreType::IsValid && channel->value().toBool() == value;
+}
 } // namespace
 
 class TestAlarmPad : public QObject
@@ -58,6 +79,24 @@ class TestAlarmPad : public QObject
     {
         for (const QChar digit : digits)
             click(TestSupport::findItem(bar, QStringLiteral("pinpadKey") + digit));
+    }
+    QList<ModalBar *> bars(const char *name) const
+    {
+        return TestSupport::openBars(m_shell->container(), name, TestSupport::ClosingBars::LeftOut);
+    }
+    // The scene shows the current location's own view again.
+    bool showsLocationView() const
+    {
+        const Logic::Entities::ILocation *location = currentLocationObject();
+        const int index = root()->currentArr();
+        return location && index >= 0 && index < int(location->arrangements().size())
+               && !mnemo()->animator()->running()
+               && !arrangementDiffers(mnemo()->currentArrangement(), location->arrangements()[size_t(index)]);
+    }
+    void showLobby()
+    {
+        root()->setCurrentLocId(lobby);
+        QTRY_VERIFY(showsLocationView());
     }
     static bool wrongShown(ModalBar *bar)
     {
@@ -119,6 +158,178 @@ private slots:
         type(bar, QString::fromLatin1(demoPin));
         QTRY_VERIFY(!pad());
         QTRY_VERIFY_WITH_TIMEOUT(guard->state() == StoreType::IsValid && guard->value().toBool() == !armed, 15000);
+    }
+
+    // A touch on the intruder marker opens the pad only while the alarm
+    // group is shown alone.
+    void intruderTouchByLayer()
+    {
+        showLobby();
+        SubgineryState *alarm = root()->subgStates()[Bam::SubgineryType::Alarm];
+        alarm->setStateAndVisible(SubgineryState::EXPANDED, true);
+        IntruderSensorControl *control = guardControl();
+        QTRY_VERIFY(!control->part('Z')->drawFlag);
+        QTest::qWait(600); // the layer settles
+        // The touch finds other equipment or nothing, never the marker (a
+        // real click could open the camera whose view covers the zone).
+        const auto *input = mnemo()->findChild<MnemoInputArea *>();
+        QVERIFY(input);
+        const QPoint point = TestSupport::markerPoint(*mnemo(), *control, 'Z');
+        QVERIFY(input->pick(input->mapFromScene(point).toPoint()).control != control);
+
+        alarm->setStateAndVisible(SubgineryState::MONOPOLY, true);
+        QTRY_VERIFY(control->part('Z')->drawFlag);
+        QTest::mouseClick(m_view->window, Qt::LeftButton, Qt::NoModifier,
+                          TestSupport::pickPoint(*mnemo(), control, 'Z'));
+        QTRY_VERIFY(pad());
+        pad()->close();
+        QTRY_VERIFY(!pad());
+    }
+
+    // The side bar of the alarm group, shown alone, arms and disarms the
+    // whole group after the same pad; a wrong PIN writes nothing.
+    void sideBarArmsGroup()
+    {
+        root()->setCurrentLocId(building);
+        QTRY_VERIFY(showsLocationView());
+        root()->subgStates()[Bam::SubgineryType::Alarm]->setStateAndVisible(SubgineryState::MONOPOLY, true);
+        QTRY_VERIFY(m_shell->item("alarmGuardButtons") && m_shell->item("alarmGuardButtons")->isVisible());
+        auto *group = qobject_cast<Logic::Entities::AlarmObject *>(
+            m_shell->item("alarmGuardButtons")->property("group").value<QObject *>());
+        QVERIFY(group);
+        IStoredChannelProp *guard = group->guard();
+        IntruderSensorControl::pinThrottle() = Logic::AttemptThrottle();
+
+        for (const bool arm : {true, false}) {
+            click(m_shell->item(arm ? "alarmArmAll" : "alarmDisarmAll"));
+            QTRY_VERIFY(pad());
+            ModalBar *bar = pad();
+            QTRY_VERIFY(TestSupport::findItem(bar, "pinpadKey1"));
+            if (arm) {
+                type(bar, "0000");
+                QVERIFY(wrongShown(bar));
+                QTest::qWait(300);
+                QVERIFY(!channelIs(guard, true));
+            }
+            type(bar, QString::fromLatin1(demoPin));
+            QTRY_VERIFY(!pad());
+            QTRY_VERIFY_WITH_TIMEOUT(channelIs(guard, arm), 15000);
+            QTRY_VERIFY(m_shell->item(arm ? "alarmArmAll" : "alarmDisarmAll")->property("lit").toBool());
+        }
+    }
+
+    // A camera bound to a close view here flies there and then opens the
+    // viewer on its own page, playing its stream; two taps during the
+    // flight open one viewer; closing flies back to the location's view.
+    void cameraViewer()
+    {
+        showLobby();
+        auto *control = qobject_cast<Controls::CameraControl *>(mnemo()->findControl(entranceCamera));
+        QVERIFY(control);
+        auto *camera = control->equipment();
+        // The demo's cameras stream from this port.
+        RtspServer server(8554);
+        const bool streaming = server.start();
+        if (!streaming)
+            qWarning("no stream to play: %s", qPrintable(server.error()));
+
+        control->tap('F');
+        QVERIFY(mnemo()->animator()->running());
+        control->tap('F');
+        QVERIFY(bars("CameraViewerModalBar").isEmpty());
+        QTRY_COMPARE(bars("CameraViewerModalBar").size(), 1);
+        QVERIFY(!showsLocationView());
+        ModalBar *viewer = bars("CameraViewerModalBar").first();
+        const std::vector<Logic::Entities::CameraObject *> cameras =
+            Controls::CameraControl::locationCameras(currentLocationObject()->subgineries());
+        QCOMPARE(int(cameras.size()), 2);
+        QCOMPARE(viewer->property("count").toInt(), 2);
+        QCOMPARE(viewer->property("current").toInt(), Controls::CameraControl::cameraIndex(cameras, camera));
+        QCOMPARE(TestSupport::findItem(viewer, "caption")->property("text").toString(), camera->name());
+        QQuickItem *page = TestSupport::findItem(viewer, "cameraPage" + viewer->property("current").toString());
+        QVERIFY(page);
+        QQuickItem *video = TestSupport::findItem(page, "cameraVideo");
+        QTRY_VERIFY(video->property("playing").toBool());
+        QCOMPARE(video->property("url").toString(), camera->path());
+        if (streaming) {
+            QTRY_COMPARE(video->property("streamState").toInt(), 2); // running
+            QCOMPARE(video->property("status").toString(), QString());
+            QVERIFY(m_shell->saveScreenshot("alarm-camera-viewer.png"));
+        }
+        QTest::qWait(500);
+        QCOMPARE(bars("CameraViewerModalBar").size(), 1);
+
+        viewer->close();
+        QTRY_VERIFY(bars("CameraViewerModalBar").isEmpty());
+        QTRY_VERIFY(showsLocationView());
+    }
+
+    // Moves that jump (operator-report mode) end no flight: the viewer
+    // opens at once. A location change during a flight drops the viewer.
+    void cameraWithoutFlight()
+    {
+        showLobby();
+        auto *control = qobject_cast<Controls::CameraControl *>(mnemo()->findControl(entranceCamera));
+        QVERIFY(control);
+        m_shell->sessionSettings.setOperReportMode(true);
+        control->tap('F');
+        m_shell->sessionSettings.setOperReportMode(false);
+        QVERIFY(!mnemo()->animator()->running());
+        QTRY_COMPARE(bars("CameraViewerModalBar").size(), 1);
+        bars("CameraViewerModalBar").first()->close();
+        QTRY_VERIFY(bars("CameraViewerModalBar").isEmpty());
+        QTRY_VERIFY(showsLocationView());
+
+        control->tap('F');
+        QVERIFY(mnemo()->animator()->running());
+        root()->setCurrentLocId(groundFloor);
+        QTRY_VERIFY(showsLocationView());
+        QTest::qWait(700);
+        QVERIFY(bars("CameraViewerModalBar").isEmpty());
+        QCOMPARE(root()->currentLocId(), groundFloor);
+    }
+
+    // Where the project binds no close view for the camera (the floor's
+    // plan), a tap changes nothing.
+    void cameraWithoutView()
+    {
+        root()->setCurrentLocId(groundFloor);
+        QTRY_VERIFY(showsLocationView());
+        auto *control = qobject_cast<Controls::CameraControl *>(mnemo()->findControl(entranceCamera));
+        QVERIFY(control);
+        const auto before = mnemo()->currentArrangement();
+        control->tap('F');
+        QVERIFY(!mnemo()->animator()->running());
+        QTest::qWait(700);
+        QVERIFY(bars("CameraViewerModalBar").isEmpty());
+        QVERIFY(!arrangementDiffers(before, mnemo()->currentArrangement()));
+    }
+
+    // A ringing door phone's event, tapped in the events bar, opens the
+    // door-phone bar with the visitor camera's stream.
+    void doorPhoneFromEvents()
+    {
+        showLobby();
+        auto *control = qobject_cast<Controls::DoorPhoneControl *>(mnemo()->findControl(entranceDoorPhone));
+        QVERIFY(control);
+        Logic::Entities::DoorPhoneObject *phone = control->equipment();
+        phone->setState(Logic::Entities::DoorPhoneObject::Idle);
+        phone->setState(Logic::Entities::DoorPhoneObject::Incoming);
+        QQuickItem *events = m_shell->item("EventsBar");
+        QVERIFY(events);
+        QTRY_VERIFY(TestSupport::findItem(events, "rowOpen"));
+        click(TestSupport::findItem(events, "rowOpen"));
+        QTRY_COMPARE(bars("doorPhoneBar").size(), 1);
+        ModalBar *bar = bars("doorPhoneBar").first();
+        QCOMPARE(control->bar(), bar);
+        QVERIFY(bar->property("ringing").toBool());
+        QCOMPARE(bar->property("url").toString(), phone->videoUrl());
+        QCOMPARE(TestSupport::findItem(bar, "caption")->property("text").toString(), QString("Door phone"));
+        QTRY_COMPARE(TestSupport::findItem(bar, "doorPhoneVideo")->property("url").toString(), phone->videoUrl());
+        bar->close();
+        QTRY_VERIFY(bars("doorPhoneBar").isEmpty());
+        QVERIFY(!control->bar());
+        phone->setState(Logic::Entities::DoorPhoneObject::Idle);
     }
 };
 

@@ -4,9 +4,20 @@
 // group is shown alone, and the PIN check toggles the guard through the
 // object's send path, throttled.
 #include "logic/entities/alarm/alarmtesting.h"
+#include "logic/entities/media/mediatesting.h"
+#include "logic/entities/modeltesting.h"
 #include "engine/scenefixture.h"
 
+#include "bam/projectindex.h"
+#include "engine/controls/alarm/alarmgroupguard.h"
+#include "engine/controls/alarm/handlingcontrols.h"
+#include "engine/modalbar.h"
+#include "logic/entities/alarm/alarmobject.h"
+#include "logic/entities/frlentities.h"
+#include "logic/entities/media/handlingobject.h"
+
 #include "bam/root.h"
+#include "engine/controls/alarm/accesscontrols.h"
 #include "engine/controls/alarm/alarmsensorcontrols.h"
 #include "engine/controls/common/controlconventions.h"
 #include "engine/mnemo/mnemo.h"
@@ -21,6 +32,7 @@
 #include "system/credentialstore.h"
 
 #include <QLocale>
+#include <QQmlAbstractUrlInterceptor>
 #include <QtTest>
 
 #include <memory>
@@ -29,6 +41,8 @@ using namespace Quor::Ferlo;
 using namespace Quor::Ferlo::Engine;
 using namespace AlarmTesting;
 using Controls::IntruderSensorControl;
+using Controls::DoorPhoneControl;
+using Logic::Entities::DoorPhoneObject;
 
 namespace {
 
@@ -66,6 +80,125 @@ struct Sensor
     std::unique_ptr<MnemoControl> control;
 };
 
+// A door or turnstile built by hand (no factory makes them) with its
+// control from the built-in table and one part per key, without geometry.
+template<typename T>
+struct AccessEquipment
+{
+    AccessEquipment(E::Enum type, const char *keys) : record(sensorRecord(sensorId, type))
+    {
+        object = std::make_unique<T>(record.data(), EngineryShell::Providers(), &manager);
+        control.reset(createMnemoControl(object.get()));
+        if (!control)
+            return;
+        std::vector<Bam::EnginerySurface> surfaces(strlen(keys));
+        std::vector<const Bam::EnginerySurface *> records;
+        for (size_t i = 0; i < surfaces.size(); ++i) {
+            surfaces[i].Signature = keys[i];
+            records.push_back(&surfaces[i]);
+        }
+        control->loadParts(records);
+        control->bindEquipment();
+    }
+    QColor fill(char key) const { return control->part(key)->fill; }
+    QString drawn() const
+    {
+        QString keys;
+        for (quint32 index : control->drawnParts())
+            keys += QChar(control->meshes()[index].key);
+        return keys;
+    }
+
+    RecordingManager manager;
+    QExplicitlySharedDataPointer<Bam::Enginery> record;
+    std::unique_ptr<T> object;
+    std::unique_ptr<MnemoControl> control;
+};
+
+// A door phone that records what its bar asks of the call.
+class CallRecordingDoorPhone : public DoorPhoneObject
+{
+public:
+    using DoorPhoneObject::DoorPhoneObject;
+    void acceptCall() override { calls << "accept"; }
+    void closeCall() override { calls << "close"; }
+    void pass() override { calls << "pass"; }
+    void mute() override { calls << "mute"; }
+    QStringList calls;
+};
+
+// A door phone (DTMF commands or none) with its control from the table.
+struct DoorPhone
+{
+    explicit DoorPhone(const QString &dtmf = QString())
+        : record(MediaTesting::engineryRecord(sensorId, "DoorPhone", "Gate"))
+    {
+        object = std::make_unique<CallRecordingDoorPhone>(record.data(), EngineryShell::Providers(), dtmf, QString(),
+                                                          QSharedPointer<Logic::Entities::CameraObject>(), &manager);
+    }
+    ~DoorPhone()
+    {
+        if (ModalBar *open = bar())
+            delete open;
+    }
+    DoorPhoneControl *bind()
+    {
+        control.reset(createMnemoControl(object.get()));
+        control->loadParts({});
+        control->bindEquipment();
+        return phoneControl();
+    }
+    DoorPhoneControl *phoneControl() const { return qobject_cast<DoorPhoneControl *>(control.get()); }
+    ModalBar *bar() const { return control ? phoneControl()->bar() : nullptr; }
+
+    RecordingManager manager;
+    MediaTesting::RingRecorder rings;
+    QExplicitlySharedDataPointer<Bam::Enginery> record;
+    std::unique_ptr<CallRecordingDoorPhone> object;
+    std::unique_ptr<MnemoControl> control;
+};
+
+// Sends the door-phone bar's file nowhere, so that making it fails.
+class MissingDoorPhoneBar : public QQmlAbstractUrlInterceptor
+{
+public:
+    QUrl intercept(const QUrl &url, DataType type) override
+    {
+        if (type == QmlFile && url.path().endsWith(QLatin1String("DoorPhoneBar.qml")))
+            return QUrl(QStringLiteral("qrc:/Classic/Nowhere/DoorPhoneBar.qml"));
+        return url;
+    }
+};
+
+// A client-side model of a project, for the handling groups' cameras.
+struct HandlingModel
+{
+    explicit HandlingModel(const ModelTesting::ProjectJson &project)
+    {
+        root = project.root();
+        index = std::make_unique<Bam::ProjectIndex>(root, QString());
+        entities = std::make_unique<Logic::Entities::FRLEntities>(&manager, nullptr, nullptr, project.id,
+                                                                  Logic::Entities::EntityCreators::global());
+        entities->build(*root, *index);
+    }
+    std::vector<Logic::Entities::SubgineryShell *> groups(const QVector<int> &ids) const
+    {
+        std::vector<Logic::Entities::SubgineryShell *> list;
+        for (int id : ids)
+            list.push_back(entities->subginery(id).data());
+        return list;
+    }
+    Logic::Entities::CameraObject *camera(int id) const
+    {
+        return qobject_cast<Logic::Entities::CameraObject *>(entities->findEnginery(id));
+    }
+
+    RecordingManager manager;
+    QSharedDataPointer<Bam::Root> root;
+    std::unique_ptr<Bam::ProjectIndex> index;
+    std::unique_ptr<Logic::Entities::FRLEntities> entities;
+};
+
 std::unique_ptr<Bam::Root> projectWithPin(const QString &pin)
 {
     auto root = std::make_unique<Bam::Root>();
@@ -84,8 +217,13 @@ class TestAlarmScene : public QObject
     std::unique_ptr<QuorView> m_view;
     std::unique_ptr<RootUIControl> m_root;
     std::unique_ptr<OptionsScope> m_path;
+    bool m_doorPhoneBarsMade = false;
 
     static const Logic::Skin &skin() { return *currentSkin(); }
+    static ModalBar *makeBar(const char *name, const QVariantMap &options)
+    {
+        return RootUIControl::instance()->createBar(QString::fromLatin1(name), options);
+    }
     void setAlarmState(SubgineryState::Enum state)
     {
         m_root->subgStates()[Bam::SubgineryType::Alarm]->setStateAndVisible(state, true);
@@ -130,6 +268,10 @@ private slots:
         QTest::newRow("fire") << E::FireSensor << "FireSensorControl" << 1;
         QTest::newRow("intruder") << E::IntruderSensor << "IntruderSensorControl" << 0;
         QTest::newRow("leakage") << E::LeakageSensor << "LeakageSensorControl" << 2;
+        QTest::newRow("door") << E::Door << "DoorControl" << -1;
+        QTest::newRow("turnstile") << E::Turnstile << "TurnstileControl" << -1;
+        QTest::newRow("camera") << E::Camera << "CameraControl" << -1;
+        QTest::newRow("door phone") << E::DoorPhone << "DoorPhoneControl" << -1;
     }
     void kindsAreComplete()
     {
@@ -137,6 +279,9 @@ private slots:
         QFETCH(QString, control);
         QFETCH(int, markerKind);
         QCOMPARE(mnemoControlClass(type, false), control);
+        QVERIFY(MnemoControlCreators::global().has(control));
+        if (markerKind < 0)
+            return;
         Sensor sensor(type);
         QVERIFY(sensor.control);
         QCOMPARE(QString(sensor.control->metaObject()->className()), "Quor::Ferlo::Engine::Controls::" + control);
@@ -350,6 +495,311 @@ private slots:
         QTRY_VERIFY_WITH_TIMEOUT(IntruderSensorControl::pinThrottle().allowed(), 3000);
         QVERIFY(control.checkPinOf(root.get(), "2580"));
         QCOMPARE(AlarmTesting::traffic(sensor.manager), QStringList{"#1 true"});
+    }
+
+    // A door shows its leaf while the second flag is clear and its
+    // indicators by the first; a tap resets the door and the next update
+    // turns the indicators green. A card event alone changes nothing.
+    void doorLooks()
+    {
+        using Logic::Entities::DoorObject;
+        AccessEquipment<DoorObject> door(E::Door, "BIOC");
+        QVERIFY(door.control);
+        QCOMPARE(QString(door.control->metaObject()->className()), QString("Quor::Ferlo::Engine::Controls::DoorControl"));
+        QCOMPARE(door.drawn(), QString("BIO"));
+        QCOMPARE(door.control->touchParts().size(), size_t(4));
+        const auto &access = skin().access;
+
+        door.object->setFlags(false, false);
+        QVERIFY(door.control->isChanged());
+        door.control->updateColors();
+        QVERIFY(!door.control->isChanged());
+        QCOMPARE(door.fill('B'), access.doorRed2);
+        QCOMPARE(door.fill('I'), access.doorGreen);
+        QCOMPARE(door.fill('O'), access.doorGreen);
+
+        door.object->setFlags(true, true);
+        door.control->updateColors();
+        QCOMPARE(door.fill('B'), access.invisible);
+        QCOMPARE(door.fill('I'), access.doorRed2);
+        QCOMPARE(door.fill('O'), access.doorRed2);
+
+        door.object->firstCard()->parse("VALID#Ann#Lee#M#42#");
+        QVERIFY(!door.control->isChanged());
+
+        door.control->tap('B');
+        QVERIFY(!door.object->flags().first);
+        QVERIFY(door.control->isChanged());
+        door.control->updateColors();
+        QCOMPARE(door.fill('I'), access.doorGreen);
+        QCOMPARE(door.fill('B'), access.invisible);
+
+        // Unbound, the door's changes no longer reach the control.
+        door.control->unbindEquipment();
+        door.control->updateColors();
+        door.object->setFlags(true, false);
+        QVERIFY(!door.control->isChanged());
+    }
+
+    // The turnstile's six parts by its four flags.
+    void turnstileLooks_data()
+    {
+        QTest::addColumn<QVector<bool>>("flags");
+        QTest::addColumn<QStringList>("fills"); // F E A B I O
+        QTest::newRow("none") << QVector<bool>{false, false, false, false}
+                              << QStringList{"gateRed", "invisible", "invisible", "red2", "green", "green"};
+        QTest::newRow("fourth") << QVector<bool>{false, false, false, true}
+                                << QStringList{"gateGreen", "invisible", "green", "invisible", "green", "green"};
+        QTest::newRow("third") << QVector<bool>{false, false, true, false}
+                               << QStringList{"gateGreen", "green", "invisible", "invisible", "green", "green"};
+        QTest::newRow("first and second") << QVector<bool>{true, true, false, false}
+                                          << QStringList{"gateRed", "invisible", "invisible", "red2", "red", "red"};
+    }
+    void turnstileLooks()
+    {
+        QFETCH(QVector<bool>, flags);
+        QFETCH(QStringList, fills);
+        const auto &access = skin().access;
+        const QMap<QString, QColor> colours{{"gateRed", access.turnstileGateRed}, {"gateGreen", access.turnstileGateGreen},
+                                            {"green", access.turnstileGreen}, {"red", access.turnstileRed},
+                                            {"red2", access.turnstileRed2}, {"invisible", access.invisible}};
+        using Logic::Entities::TurnstileObject;
+        AccessEquipment<TurnstileObject> turnstile(E::Turnstile, "FEABIOC");
+        QVERIFY(turnstile.control);
+        QCOMPARE(turnstile.drawn(), QString("FEABIO"));
+        QCOMPARE(turnstile.control->touchParts().size(), size_t(7));
+        turnstile.object->setFlags(flags[0], flags[1], flags[2], flags[3]);
+        turnstile.control->updateColors();
+        QVERIFY(!turnstile.control->isChanged());
+        const char keys[] = "FEABIO";
+        for (int i = 0; i < 6; ++i)
+            QVERIFY2(turnstile.fill(keys[i]) == colours.value(fills[i]), keys + i);
+        // A tap reaches the door interface, which a turnstile ignores.
+        turnstile.control->tap('F');
+        QCOMPARE(turnstile.object->flags().first, flags[0]);
+    }
+
+    // Bound to a ringing door phone whose event was opened: the bar opens,
+    // the ring stops and the mark goes. Ringing without the mark, or the
+    // mark while idle, opens nothing.
+    void doorPhoneBind_data()
+    {
+        QTest::addColumn<int>("state");
+        QTest::addColumn<bool>("marked");
+        QTest::addColumn<bool>("opens");
+        QTest::newRow("ringing, marked") << int(DoorPhoneObject::Incoming) << true << true;
+        QTest::newRow("ringing") << int(DoorPhoneObject::Incoming) << false << false;
+        QTest::newRow("idle, marked") << int(DoorPhoneObject::Idle) << true << false;
+        QTest::newRow("in a call, marked") << int(DoorPhoneObject::Connected) << true << false;
+    }
+    void doorPhoneBind()
+    {
+        QFETCH(int, state);
+        QFETCH(bool, marked);
+        QFETCH(bool, opens);
+        DoorPhone phone;
+        phone.object->setState(state);
+        if (marked)
+            phone.object->messageAccepted();
+        phone.rings.calls.clear();
+        DoorPhoneControl *control = phone.bind();
+        m_doorPhoneBarsMade = true;
+        QCOMPARE(control->bar() != nullptr, opens);
+        if (!opens)
+            return;
+        QCOMPARE(phone.rings.calls, QStringList{"stop"});
+        QVERIFY(!phone.object->isMessageNavigated());
+        QCOMPARE(control->bar()->property("callState").toInt(), int(DoorPhoneObject::Incoming));
+        QVERIFY(control->bar()->property("ringing").toBool());
+    }
+
+    // The events bar opens the door phone's bar in any state; the bar
+    // follows the call state, shows the open-door button only in a call
+    // with DTMF commands, and passes its buttons to the door phone. A
+    // second event while it is open refreshes the same bar.
+    void doorPhoneBar_data()
+    {
+        QTest::addColumn<QString>("dtmf");
+        QTest::newRow("with dtmf") << "*1#";
+        QTest::newRow("without dtmf") << "";
+    }
+    void doorPhoneBar()
+    {
+        QFETCH(QString, dtmf);
+        DoorPhone phone(dtmf);
+        DoorPhoneControl *control = phone.bind();
+        phone.object->setState(DoorPhoneObject::Idle);
+        phone.object->messageAccepted();
+        QPointer<ModalBar> bar = control->bar();
+        QVERIFY(bar);
+        QCOMPARE(bar->property("hasDtfm").toBool(), !dtmf.isEmpty());
+        QCOMPARE(bar->property("callState").toInt(), 0);
+        QVERIFY(!bar->property("ringing").toBool());
+        QVERIFY(!bar->property("canOpenDoor").toBool());
+
+        phone.object->setState(DoorPhoneObject::Incoming);
+        QVERIFY(bar->property("ringing").toBool());
+        QVERIFY(!bar->property("canOpenDoor").toBool());
+        phone.object->setState(DoorPhoneObject::Connected);
+        QVERIFY(!bar->property("ringing").toBool());
+        QCOMPARE(bar->property("canOpenDoor").toBool(), !dtmf.isEmpty());
+
+        phone.object->messageAccepted();
+        QCOMPARE(control->bar(), bar.data());
+
+        QVERIFY(QMetaObject::invokeMethod(bar, "answer"));
+        QVERIFY(QMetaObject::invokeMethod(bar, "pass"));
+        QVERIFY(QMetaObject::invokeMethod(bar, "mute"));
+        QCOMPARE(phone.object->calls, (QStringList{"accept", "pass", "mute"}));
+    }
+
+    // Closing during a call hangs up; otherwise it only stops the ring.
+    // Afterwards the call state reaches the old bar no more.
+    void doorPhoneClosed_data()
+    {
+        QTest::addColumn<int>("state");
+        QTest::addColumn<QStringList>("calls");
+        QTest::newRow("in a call") << int(DoorPhoneObject::Connected) << QStringList{"close"};
+        QTest::newRow("ringing") << int(DoorPhoneObject::Incoming) << QStringList();
+        QTest::newRow("idle") << int(DoorPhoneObject::Idle) << QStringList();
+    }
+    void doorPhoneClosed()
+    {
+        QFETCH(int, state);
+        QFETCH(QStringList, calls);
+        DoorPhone phone;
+        DoorPhoneControl *control = phone.bind();
+        phone.object->setState(state);
+        phone.object->messageAccepted();
+        QPointer<ModalBar> bar = control->bar();
+        QVERIFY(bar);
+        phone.rings.calls.clear();
+        control->closed();
+        QCOMPARE(phone.object->calls, calls);
+        QCOMPARE(phone.rings.calls.last(), QString("stop"));
+        QVERIFY(!control->bar());
+        phone.object->setState(state == DoorPhoneObject::Incoming ? DoorPhoneObject::Idle : DoorPhoneObject::Incoming);
+        QCOMPARE(bar->property("callState").toInt(), state);
+        delete bar.data();
+    }
+
+    // The scene never picks a door phone; a tap (for a door phone a model
+    // draws anyway) answers the event and opens the bar.
+    void doorPhoneScene()
+    {
+        DoorPhone phone;
+        DoorPhoneControl *control = phone.bind();
+        QVERIFY(control->drawnParts().empty());
+        QVERIFY(control->touchParts().empty());
+        phone.object->setState(DoorPhoneObject::Incoming);
+        phone.rings.calls.clear();
+        control->tap('Z');
+        QVERIFY(control->bar());
+        QCOMPARE(phone.rings.calls, QStringList{"stop"});
+    }
+
+    // The viewer's list: the last handling group's cameras, in its order;
+    // none without a group; a camera missing from the list starts at 0.
+    void cameraLists()
+    {
+        ModelTesting::ProjectJson project;
+        project.engineries = {
+            ModelTesting::enginery(1, "Camera"), ModelTesting::enginery(2, "Camera"),
+            ModelTesting::enginery(3, "Camera"), ModelTesting::enginery(4, "IntruderSensor"),
+        };
+        project.subgineries = {ModelTesting::subginery(40, "Handling", 1, {1, 2}),
+                               ModelTesting::subginery(41, "Handling", 1, {3}),
+                               ModelTesting::subginery(42, "Alarm", 1, {4})};
+        HandlingModel model(project);
+        using Controls::CameraControl;
+        const auto last = CameraControl::locationCameras(model.groups({40, 41, 42}));
+        QCOMPARE(last, std::vector<Logic::Entities::CameraObject *>{model.camera(3)});
+        const auto first = CameraControl::locationCameras(model.groups({41, 40}));
+        QCOMPARE(int(first.size()), 2);
+        QVERIFY(CameraControl::locationCameras(model.groups({42})).empty());
+        QCOMPARE(CameraControl::cameraIndex(first, model.camera(2)), 1);
+        QCOMPARE(CameraControl::cameraIndex(first, model.camera(3)), 0);
+        QCOMPARE(CameraControl::cameraIndex({}, model.camera(3)), 0);
+    }
+
+    // The viewer: a page per camera, the caption naming the current one,
+    // "Camera" without any.
+    void cameraViewerBar()
+    {
+        ModelTesting::ProjectJson project;
+        project.engineries = {ModelTesting::enginery(1, "Camera"), ModelTesting::enginery(2, "Camera")};
+        HandlingModel model(project);
+        const auto open = [](const QVariantList &cameras, int current) {
+            return makeBar(Controls::CameraControl::viewerName,
+                             {{"cameras", cameras}, {"current", current}});
+        };
+        std::unique_ptr<ModalBar> empty(open({}, 0));
+        QVERIFY(empty);
+        QCOMPARE(empty->property("count").toInt(), 0);
+        QCOMPARE(empty->property("caption").toString(), QString("Camera"));
+        const QVariantList two{QVariant::fromValue<QObject *>(model.camera(1)),
+                               QVariant::fromValue<QObject *>(model.camera(2))};
+        std::unique_ptr<ModalBar> viewer(open(two, 1));
+        QVERIFY(viewer);
+        QCOMPARE(viewer->property("count").toInt(), 2);
+        QCOMPARE(viewer->property("caption").toString(), model.camera(2)->name());
+        viewer->setProperty("current", 0);
+        QCOMPARE(viewer->property("caption").toString(), model.camera(1)->name());
+    }
+
+    // The side bar's arm and disarm go through the same PIN check and
+    // throttle, then write the group guard (variables: #0 arms all, #2
+    // disarms all).
+    void groupGuard_data()
+    {
+        QTest::addColumn<QString>("entry");
+        QTest::addColumn<bool>("arm");
+        QTest::addColumn<bool>("accepted");
+        QTest::addColumn<QStringList>("traffic");
+        QTest::newRow("arm") << "2580" << true << true << QStringList{"#0 true"};
+        QTest::newRow("disarm") << "2580" << false << true << QStringList{"#2 true"};
+        QTest::newRow("wrong") << "2581" << true << false << QStringList();
+        QTest::newRow("empty") << "" << false << false << QStringList();
+    }
+    void groupGuard()
+    {
+        QFETCH(QString, entry);
+        QFETCH(bool, arm);
+        QFETCH(bool, accepted);
+        QFETCH(QStringList, traffic);
+        RecordingManager manager;
+        const auto sensor = sensorRecord(sensorId, E::IntruderSensor);
+        QScopedPointer<EngineryObject> member(makeObject(*sensor, &manager));
+        const auto group = groupRecord(60, Bam::SubgineryType::Alarm, {sensorId});
+        QVector<QSharedPointer<EngineryShell>> members{QSharedPointer<EngineryShell>(member.take())};
+        Logic::Entities::AlarmObject alarm(group.data(), members, &manager);
+        manager.clear();
+        Controls::AlarmGroupGuard guard;
+        const auto root = projectWithPin("2580");
+        QVERIFY(!guard.checkPinOf(root.get(), "2580")); // no group yet
+        guard.setGroup(&alarm);
+        guard.setArm(arm);
+        QCOMPARE(guard.checkPinOf(root.get(), entry), accepted);
+        QCOMPARE(AlarmTesting::traffic(manager), traffic);
+    }
+
+    // A bar that cannot be made: nothing is connected, set or opened. The
+    // engine keeps what it compiled, so only a process that made no
+    // door-phone bar yet can fail to make one (ctest runs this alone too).
+    void doorPhoneWithoutBar()
+    {
+        if (m_doorPhoneBarsMade)
+            QSKIP("a door-phone bar was made already; see test_engine_alarmscene_nobar");
+        DoorPhone phone;
+        DoorPhoneControl *control = phone.bind();
+        QVERIFY(control);
+        MissingDoorPhoneBar interceptor;
+        m_view->setUrlInterceptor(&interceptor);
+        phone.object->messageAccepted();
+        m_view->setUrlInterceptor(nullptr);
+        QVERIFY(!control->bar());
+        control->closed();
+        QCOMPARE(phone.object->calls, QStringList());
     }
 
     // The session's project decides when QML asks: without one nothing

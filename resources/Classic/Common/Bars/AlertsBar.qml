@@ -91,6 +91,16 @@ Item {
         delegate: Item {
             width: ListView.view.width
             height: bar.cell * 0.8
+            // Opening a door phone's call: its scene control opens the call's bar.
+            MouseArea {
+                objectName: "rowOpen"
+                anchors { left: parent.left; right: accept.left; top: parent.top; bottom: parent.bottom }
+                onClicked: {
+                    var entity = modelData.object ? modelData.object.entity : null
+                    if (entity && typeof entity.messageAccepted === "function")
+                        entity.messageAccepted()
+                }
+            }
             Text {
                 anchors { left: parent.left; right: accept.left; verticalCenter: parent.verticalCenter
                           leftMargin: bar.cell * 0.15 }

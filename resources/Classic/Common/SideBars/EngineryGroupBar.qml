@@ -87,6 +87,29 @@ EngineryGroup {
             onClicked: bar.openChart()
         }
     }
+    // The alarm group's arm and disarm buttons while it is shown alone.
+    Loader {
+        objectName: "alarmGuard"
+        z: 1
+        active: bar.subginery === SubgineryType.Alarm && bar.kindState === SubgineryState.MONOPOLY && bar.subgShell !== null
+        anchors.verticalCenter: parent.verticalCenter
+        x: bar.side === EngineryGroup.Left ? bar.width - width - bar.cell * 0.15 : bar.cell * 0.15
+        source: "qrc:/Classic/Subginery/Alarm/AlarmGuardButtons.qml"
+        onLoaded: {
+            item.cell = Qt.binding(function() { return bar.cell })
+            item.group = Qt.binding(function() { return bar.subgShell })
+        }
+    }
+    // The mechanics group's button: held, the lever over the group; a click stops it.
+    Loader {
+        objectName: "mechanicsButton"
+        z: 1
+        active: bar.subginery === SubgineryType.Mechanics && bar.kindState !== SubgineryState.COLLAPSED && bar.subgShell !== null
+        anchors.verticalCenter: parent.verticalCenter
+        x: bar.side === EngineryGroup.Left ? bar.width - width - bar.cell * 0.15 : bar.cell * 0.15
+        source: "qrc:/Classic/Subginery/Shading/MechanicsSideBar.qml"
+        onLoaded: item.object = Qt.binding(function() { return bar.subgShell })
+    }
     MouseArea {
         objectName: "tapArea"
         anchors.fill: parent

@@ -91,6 +91,12 @@ void DoorObject::set()
     emit stateChanged(this, QByteArray());
 }
 
+void DoorObject::setFlags(bool first, bool second)
+{
+    m_flags = {first, second};
+    emit stateChanged(this, QByteArray());
+}
+
 void DoorObject::cardEventGenerator()
 {
 }
@@ -100,6 +106,14 @@ TurnstileObject::TurnstileObject(const Bam::Enginery *record, const Providers &p
     : EngineryObject(record, providers, manager)
     , IDoorObject(true, true)
 {
+}
+
+void TurnstileObject::setFlags(bool first, bool second, bool third, bool fourth)
+{
+    m_flags = {first, second};
+    m_third = third;
+    m_fourth = fourth;
+    emit stateChanged(this, QByteArray());
 }
 
 } // namespace Quor::Ferlo::Logic::Entities

@@ -132,6 +132,8 @@ public:
     void third() override {}
     // Sets the first flag and reports the change.
     void set();
+    // Both flags at once, for doors built by hand; reports the change.
+    void setFlags(bool first, bool second);
 
 private slots:
     void cardEventGenerator();
@@ -141,6 +143,8 @@ private:
 };
 
 // A turnstile; its operations do nothing. Not built by the factories either.
+// It keeps four flags: the first two of the door interface, then two of its
+// own (the scene shows the third as the entry, the fourth as the exit).
 class TurnstileObject : public EngineryObject, public IDoorObject
 {
 public:
@@ -149,6 +153,15 @@ public:
     void reset() override {}
     void second() override {}
     void third() override {}
+
+    bool thirdFlag() const { return m_third; }
+    bool fourthFlag() const { return m_fourth; }
+    // All four flags, for turnstiles built by hand; reports the change.
+    void setFlags(bool first, bool second, bool third, bool fourth);
+
+private:
+    bool m_third = false;
+    bool m_fourth = false;
 };
 
 } // namespace Quor::Ferlo::Logic::Entities

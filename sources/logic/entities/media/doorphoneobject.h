@@ -102,10 +102,12 @@ signals:
 public slots:
     // Accepts the call's event and silences the cue.
     void kavitate();
-    void acceptCall() {}
-    void closeCall() {}
-    void pass() {}
-    void mute() {}
+    // The call travels elsewhere: these do nothing here (virtual, so that
+    // a stand-in can watch what the door-phone bar asks).
+    virtual void acceptCall() {}
+    virtual void closeCall() {}
+    virtual void pass() {}
+    virtual void mute() {}
     // The user opened the event: marks it, accepts it, and asks the scene
     // control to open the door-phone bar.
     void messageAccepted();
