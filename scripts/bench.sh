@@ -2,7 +2,10 @@
 # Builds the benchmarks of the data paths in Release and prints one table:
 # each path, our figure, its baseline measured in the same run, and the ratio.
 #   ./scripts/bench.sh            (PAVIK_BUILD_DIR picks another build folder,
-#                                  PAVIK_BENCH_RUNS the number of runs, 5)
+#                                  PAVIK_BENCH_RUNS the number of runs, 5;
+#                                  PAVIK_SCALING_SECONDS the time limit of the
+#                                  scaling benchmark, 1800; PAVIK_SCALING_PLOT
+#                                  where its plot goes, bench/scaling.png)
 # The packet and document paths run with TZ unset and with TZ=Europe/Moscow:
 # local-time conversion must not depend on how the zone is set.
 # Each path runs several times, ours and its baseline next to each other in
@@ -14,7 +17,7 @@ build=${PAVIK_BUILD_DIR:-$root/build}
 runs=${PAVIK_BENCH_RUNS:-5}
 half=$(((runs + 1) / 2))
 for target in bench_zenkot_packet bench_document_load bench_mqtt_throughput bench_livemodel bench_chartwriter bench_journalproxy bench_scene \
-    bench_scene_frame bench_chartview bench_synchronizer_routing bench_ews_answer bench_firstframe pavik; do
+    bench_scene_frame bench_chartview bench_synchronizer_routing bench_ews_answer bench_firstframe bench_scaling pavik; do
     PAVIK_BUILD_DIR=$build PAVIK_BUILD_TYPE=Release PAVIK_BUILD_TARGET=$target \
         "$root/scripts/build.sh" -DPAVIK_BENCH=ON >/dev/null
 done
@@ -135,6 +138,61 @@ reported "first frame of the embedded demo / bare QML window" ms "<= 2.00" 1 \
     "$bench/app/bench_firstframe" --runs "$runs"
 export QT_QPA_PLATFORM=offscreen
 
+# Scaling: each stage's cost per enginery at 100,000 engineries against the
+# same at 10,000 (one run of the tool, each stage the median of its runs),
+# and the program's peak resident memory on the 100,000 project against the
+# archive's unpacked size. The tool runs under a time limit; a size it did
+# not reach leaves its rows "failed".
+scaling_out=$(mktemp)
+trap 'rm -f "$rows" "$samples" "$notes" "$frame_runs" "$chart_runs" "$scaling_out"' EXIT
+timeout "${PAVIK_SCALING_SECONDS:-1800}" "$bench/app/bench_scaling" --runs "$half" --frame-runs "$half" \
+    2>/dev/null >"$scaling_out" || true
+for stage in archive livemodel scene frame; do
+    case $stage in
+    archive) label="archive load (unzip + document + index)" ;;
+    livemodel) label="live model build" ;;
+    scene) label="scene model build" ;;
+    frame) label="program start to first frame on the project" ;;
+    esac
+    awk -v stage="$stage" '$1 == "scaling" && $3 == stage && $5 == "ms" { cost[$2] = $6 }
+        END { printf "run|%s|%s\n", cost[100000], cost[10000] }' "$scaling_out" >>"$samples"
+    median_row "scaling, $label, per enginery: 100,000 / 10,000" us "<= 1.25"
+done
+awk '$1 == "scaling" && $2 == 100000 && $3 == "memory" { printf "run|%s|%s\n", $5, $8 }' "$scaling_out" >>"$samples"
+median_row "scaling, peak resident memory opening 100,000 / unpacked archive" MB "<= 3.00"
+scaling_plot=${PAVIK_SCALING_PLOT:-$root/bench/scaling.png}
+scaling_data=$(mktemp)
+trap 'rm -f "$rows" "$samples" "$notes" "$frame_runs" "$chart_runs" "$scaling_out" "$scaling_data"' EXIT
+awk '$1 == "scaling" && $5 == "ms" { cost[$2, $3] = $6; sizes[$2] = 1 }
+     END { for (n in sizes) printf "%s %s %s %s %s\n", n, (n SUBSEP "archive") in cost ? cost[n, "archive"] : "NaN",
+               (n SUBSEP "livemodel") in cost ? cost[n, "livemodel"] : "NaN", (n SUBSEP "scene") in cost ? cost[n, "scene"] : "NaN",
+               (n SUBSEP "frame") in cost ? cost[n, "frame"] : "NaN" }' "$scaling_out" | sort -n >"$scaling_data"
+if command -v gnuplot >/dev/null && [ -s "$scaling_data" ]; then
+    gnuplot <<GNUPLOT
+set terminal pngcairo size 900,560 noenhanced
+set output "$scaling_plot"
+set title "Cost per enginery as the site grows"
+set xlabel "engineries"
+set ylabel "microseconds per enginery (log)"
+set logscale xy
+set xrange [700:140000]
+set xtics ("1,000" 1000, "10,000" 10000, "100,000" 100000)
+set key outside right
+set grid
+set datafile missing "NaN"
+plot "$scaling_data" using 1:2 with linespoints title "archive load", \
+     "" using 1:3 with linespoints title "live model", \
+     "" using 1:4 with linespoints title "scene model", \
+     "" using 1:5 with linespoints title "first frame"
+GNUPLOT
+    echo "Scaling plot: $scaling_plot" >>"$notes"
+fi
+{
+    echo "Scaling, microseconds per enginery (size archive live-model scene first-frame):"
+    sed 's/^/  /' "$scaling_data"
+    grep -E '^(cores|scaling [0-9]+ (memory|archive of))' "$scaling_out" | sed 's/^/  /'
+} >>"$notes"
+
 {
     echo "path|ours|baseline|ratio|target|status"
     cat "$rows"
@@ -162,4 +220,7 @@ echo "QML window started as the program is; a QXmlStreamReader pass that only co
 echo "elements of the same Exchange answer (one run); for the chart writer, the same samples written"
 echo "and read as raw binary (QDataStream of time and double); for the journal proxy (one run), a"
 echo "QSortFilterProxyModel over the same rows sorting by the time-stamp role with a fixed-string filter."
+echo "Scaling rows (one run of bench_scaling, each stage the median of $half): the cost per enginery"
+echo "of the 100,000-enginery project against the 10,000 one; memory: the program's peak resident"
+echo "memory at its first frame on the 100,000 project against the archive's unpacked size."
 cat "$notes"

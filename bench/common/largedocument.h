@@ -19,10 +19,9 @@ struct Document
     std::unique_ptr<Quor::Ferlo::Bam::ProjectIndex> index;
 };
 
-inline Document readDocument()
+inline Document readDocument(const Project &p = project())
 {
     using namespace Quor::Ferlo;
-    const Project &p = project();
     Document document;
     document.root = QSharedDataPointer<Bam::Root>(new Bam::Root);
     document.root->loadHeader(p.header);

@@ -3,7 +3,9 @@
 // The large generated project of the document benchmarks: 10,000 dimming
 // lights on KNX dimmers in 1,000 locations (ten floors under one building,
 // a lighting subginery and a model with inline geometry per location), as
-// section bytes ready for Bam::Root. Generated once per process.
+// section bytes ready for Bam::Root. Generated once per process; the scaling
+// benchmark generates other sizes with the same shape (ten lights per
+// location, binary geometry in proportion).
 #include "bam/entitykinds.h"
 
 #include <QByteArray>
@@ -61,8 +63,9 @@ struct Project
     qint64 bytes = 0;
 };
 
-inline Project generate()
+inline Project generate(int size = engineryCount)
 {
+    const int rooms = qMax(1 + floors, size / 10);
     Project project;
     const auto add = [&](unsigned int bit, const char *key, const QJsonArray &records) {
         const QByteArray bytes = QJsonDocument(QJsonObject{{QLatin1String(key), records}}).toJson(QJsonDocument::Compact);
@@ -75,13 +78,13 @@ inline Project generate()
 
     QJsonArray engineries, providers, subgineries, locations, models;
     const QJsonObject subsurface = boxSubsurface();
-    for (int e = 0; e < engineryCount; ++e) {
+    for (int e = 0; e < size; ++e) {
         engineries.append(QJsonObject{{"id", e + 1}, {"key", uuid(e + 1)}, {"name", QStringLiteral("Lamp %1").arg(e + 1)},
                                       {"type", "DimmingLight"}, {"label", QString::number(e + 1)},
                                       {"recipe", QJsonObject{{"ingredients", QJsonArray{QJsonObject{{"id", e + 1}}}}}}});
-        providers.append(QJsonObject{{"id", e + 1}, {"key", uuid(100000 + e)}, {"type", "KnxDimmer"}, {"managerID", 1}});
+        providers.append(QJsonObject{{"id", e + 1}, {"key", uuid(1000000 + e)}, {"type", "KnxDimmer"}, {"managerID", 1}});
     }
-    for (int l = 0; l < locationCount; ++l) {
+    for (int l = 0; l < rooms; ++l) {
         const int id = l + 1;
         QJsonArray navigation{1};
         if (id > 1 && id <= 1 + floors)
@@ -91,25 +94,25 @@ inline Project generate()
         QJsonArray controls;
         QJsonArray labels;
         QJsonArray enginerySurfaces;
-        for (int c = 0; c < engineryCount / locationCount; ++c) {
-            const int enginery = l * (engineryCount / locationCount) + c + 1;
+        for (int c = 0; c < (size / rooms); ++c) {
+            const int enginery = l * (size / rooms) + c + 1;
             controls.append(QJsonObject{{"engineryID", enginery}, {"clickable", true}});
             labels.append(QJsonObject{{"id", enginery}, {"lId", 0}, {"pos", vector(c, 0, 1)}});
             enginerySurfaces.append(QJsonObject{{"DeviceId", enginery}, {"Signature", "S"},
                                                 {"subsurfaces", QJsonArray{subsurface}}});
         }
-        locations.append(QJsonObject{{"id", id}, {"key", uuid(200000 + id)}, {"name", QStringLiteral("Room %1").arg(id)},
+        locations.append(QJsonObject{{"id", id}, {"key", uuid(2000000 + id)}, {"name", QStringLiteral("Room %1").arg(id)},
                                      {"navigations", navigation},
                                      {"arrangements", QJsonArray{QJsonObject{{"title", "Top"}, {"position", vector(0, 10, 0)},
                                                                              {"center", vector(0, 0, 0)}}}},
                                      {"models", QJsonArray{QJsonObject{{"id", id}, {"controls", controls}}}}});
-        models.append(QJsonObject{{"id", id}, {"key", uuid(300000 + id)},
+        models.append(QJsonObject{{"id", id}, {"key", uuid(3000000 + id)},
                                   {"constructionSurfaces",
                                    QJsonArray{QJsonObject{{"color", QJsonObject{{"isDouble", true}, {"r", 1}, {"g", 1}, {"b", 1}, {"a", 1}}},
                                                           {"subsurfaces", QJsonArray{subsurface, subsurface}}}}},
                                   {"enginerySurfaces", enginerySurfaces},
                                   {"labels", labels}});
-        subgineries.append(QJsonObject{{"id", id}, {"key", uuid(400000 + id)}, {"type", "Lighting"}, {"locationID", id}});
+        subgineries.append(QJsonObject{{"id", id}, {"key", uuid(4000000 + id)}, {"type", "Lighting"}, {"locationID", id}});
     }
     add(EntityType::Server, "servers", QJsonArray{QJsonObject{{"id", 1}, {"key", uuid(1)}, {"type", "Tolvex"}}});
     add(EntityType::Manager, "managers", QJsonArray{QJsonObject{{"id", 1}, {"key", uuid(2)}, {"type", "Knx"}, {"serverID", 1}}});
@@ -118,8 +121,8 @@ inline Project generate()
     add(EntityType::Subginery, "subgineries", subgineries);
     add(EntityType::Model, "models", models);
     add(EntityType::Location, "locations", locations);
-    project.vertices = QByteArray(4 << 20, 'v');
-    project.indices = QByteArray(1 << 20, 'i');
+    project.vertices = QByteArray(int((qint64(4) << 20) * size / engineryCount), 'v');
+    project.indices = QByteArray(int((qint64(1) << 20) * size / engineryCount), 'i');
     return project;
 }
 

@@ -16,6 +16,7 @@
 //
 //   xvfb-run -a -s "-screen 0 1280x1024x24" bench_scene_frame [frames]
 #include "../common/largedocument.h"
+#include "../common/localcontrols.h"
 #include "../common/localkinds.h"
 
 #include "bam/entitykinds.h"
@@ -55,32 +56,6 @@ constexpr double buildTarget = 2;
 
 using LargeProject::Document;
 using LargeProject::readDocument;
-
-// Shows its marker ("S") in a fixed colour.
-class BenchControl : public MnemoControl
-{
-public:
-    using MnemoControl::MnemoControl;
-
-protected:
-    void setupParts() override
-    {
-        showPart('S');
-        if (MnemoSurface *symbol = part('S'))
-            symbol->fill = QColor(255, 140, 0);
-    }
-};
-
-MnemoControlCreators benchControls()
-{
-    MnemoControlCreators creators = MnemoControlCreators::global();
-    const QString light = mnemoControlClass(Bam::EngineryType::DimmingLight, false);
-    if (!creators.has(light))
-        creators.controls.insert(light, [](Logic::Entities::EngineryShell *equipment) -> MnemoControl * {
-            return new BenchControl(equipment);
-        });
-    return creators;
-}
 
 double median(std::vector<double> values)
 {
@@ -146,7 +121,7 @@ int main(int argc, char **argv)
     entities->build(*document.root, *document.index);
     project.setUserLocId(document.root->rootLocationId());
     project.buildLocations(*document.root, *document.index);
-    const MnemoControlCreators controls = benchControls();
+    const MnemoControlCreators controls = LargeProject::sceneControls();
 
     // Model build against the document read, three of each.
     std::vector<double> reads, builds;
@@ -216,9 +191,7 @@ int main(int argc, char **argv)
                 frameTarget);
     std::printf("bench-local kinds: %s; scene control: %s\n",
                 LargeProject::standIns.isEmpty() ? "none" : qPrintable(LargeProject::standIns.join(", ")),
-                MnemoControlCreators::global().has(mnemoControlClass(Bam::EngineryType::DimmingLight, false))
-                    ? "built-in"
-                    : "bench-local");
+                LargeProject::localLightControl() ? "bench-local" : "built-in");
     scene->setProject(nullptr);
     MnemoPrivate::setDocumentSource(nullptr);
     delete scene;

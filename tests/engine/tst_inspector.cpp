@@ -23,6 +23,9 @@
 #include "system/coreoptions.h"
 #include "system/sessionsettings.h"
 #include "zenkot/address.h"
+#include "zenkot/classid.h"
+#include "zenkot/units/frlfunit.h"
+#include "zenkot/units/jifrlhardware.h"
 
 #include "support/messagecapture.h"
 #include "support/tempenvironment.h"
@@ -44,6 +47,7 @@
 #include <QtTest>
 
 #include <memory>
+#include <tuple>
 
 using namespace Quor::Ferlo;
 using namespace Quor::Ferlo::Engine;
@@ -71,19 +75,27 @@ struct LiveProject
     // Without servers the servers get no live objects (as a server kind
     // without a class of its own would).
     explicit LiveProject(QSharedDataPointer<Bam::Root> document, bool servers = true)
+        : LiveProject(std::move(document), testCreators(servers))
+    {
+    }
+    LiveProject(QSharedDataPointer<Bam::Root> document, const EntityCreators &creators)
         : root(std::move(document))
     {
         const Bam::ProjectIndex index(root, QString());
+        entities = QSharedPointer<FRLEntities>::create(&manager, nullptr, nullptr, root->projectId(), creators);
+        project = std::make_unique<Project>(nullptr, *root);
+        project->subscribePresets(entities);
+        entities->build(*root, index);
+    }
+    static EntityCreators testCreators(bool servers)
+    {
         EntityCreators creators = ModelTesting::allTestCreators();
         if (!servers)
             creators.servers.clear();
         // The thermostat is the program's own: its page shows its live state.
         creators.engineries.insert("ThermoregulatorObject",
                                    EntityCreators::global().engineries.value("ThermoregulatorObject"));
-        entities = QSharedPointer<FRLEntities>::create(&manager, nullptr, nullptr, root->projectId(), creators);
-        project = std::make_unique<Project>(nullptr, *root);
-        project->subscribePresets(entities);
-        entities->build(*root, index);
+        return creators;
     }
     ~LiveProject()
     {
@@ -113,6 +125,31 @@ QSharedDataPointer<Bam::Root> fixtureRoot()
                                            | Synchronizer::FirmwareParts::Hardware | Synchronizer::FirmwareParts::Other,
                                        false);
     return loader.readArchive() ? loader.root() : QSharedDataPointer<Bam::Root>();
+}
+
+// Servers, lines and devices of the program's own hardware kinds.
+QSharedDataPointer<Bam::Root> hardwareRoot()
+{
+    const auto record = [](int id, const char *type, const char *parentKey, int parent, const QJsonObject &attributes) {
+        QJsonObject json = EntityTesting::entityJson(id, QLatin1String(type), QStringLiteral("E%1").arg(id));
+        if (parentKey)
+            json.insert(QLatin1String(parentKey), parent);
+        json.insert("attributes", attributes);
+        return json;
+    };
+    ModelTesting::ProjectJson json;
+    json.servers = {record(1, "Nesk", nullptr, 0,
+                           {{"ip", "127.0.0.1"}, {"port", 8082}, {"serial", "S-1"}, {"tickRate", 500}}),
+                    record(2, "Tolvex", nullptr, 0, {})};
+    json.managers = {record(3, "Knx", "serverID", 1, {{"bus", "site/knx/1"}, {"pollRate", 1500}}),
+                     record(4, "Obrik", "serverID", 2,
+                            {{"login", "lora"}, {"password", "secret"}, {"ssl", true}, {"upLink", "lora/up"},
+                             {"downLink", "lora/down"}, {"latitude", 55.5}, {"longitude", 37.25}, {"altitude", 150},
+                             {"broadcast", "FFFFFFFFFFFFFFFF"}})};
+    json.providers = {record(10, "KnxTemperatureSensor", "managerID", 3, {{"state", "3/1/1"}}),
+                      record(11, "KnxMotor", "managerID", 3, {{"state", "2/1/1"}, {"control", "2/0/1"}, {"stop", "2/2/1"}}),
+                      record(12, "ObrikDimmer", "managerID", 4, {{"devEui", "70B3D5E75E000131"}})};
+    return json.root();
 }
 
 // Every node, depth first: caption, data and whether it is expanded.
@@ -172,7 +209,10 @@ private:
     // A list property of the loaded page (a script array) as JSON.
     QJsonArray pageArray(const char *name) const
     {
-        return QJsonValue::fromVariant(loadedPage()->property(name).value<QJSValue>().toVariant()).toArray();
+        const QVariant value = loadedPage()->property(name);
+        if (value.userType() == QMetaType::QJsonArray) // a control's rows
+            return value.toJsonArray();
+        return QJsonValue::fromVariant(value.value<QJSValue>().toVariant()).toArray();
     }
     QString caption() const { return m_bar->property("selectedCaption").toString(); }
     TreeItem *rootNode() const { return inspector()->tree()->topItems().value(0); }
@@ -219,6 +259,27 @@ private:
         auto *tab = findItem(m_bar, QString("tab_%1").arg(index));
         QVERIFY(tab);
         QTest::mouseClick(m_view->window, Qt::LeftButton, {}, tab->mapToScene(QPointF(2, tab->height() / 2)).toPoint());
+    }
+
+    // A control made from QML with its initial properties, as a page makes it.
+    std::unique_ptr<QObject> createControl(const char *type, int id, bool initialGet) const
+    {
+        QQmlComponent component(QuorView::qmlEngine());
+        component.setData(QByteArray("import Ferlo 1.0\n") + type + " { entityId: " + QByteArray::number(id)
+                              + "; initialGet: " + (initialGet ? "true" : "false") + " }",
+                          QUrl());
+        std::unique_ptr<QObject> object(component.create());
+        if (!object)
+            qWarning() << component.errors();
+        return object;
+    }
+
+    static QJsonObject rowsOf(const QObject *object)
+    {
+        QJsonObject byCaption;
+        for (const QJsonValue &row : object->property("info").toJsonArray())
+            byCaption.insert(row["key"].toString(), row["val"]);
+        return byCaption;
     }
 
     // The page the bar shows, with the entity id and initial get it was given.
@@ -416,8 +477,9 @@ private slots:
         // The project page: its rows and its servers.
         verifyPage("projectEntity", -1);
         QCOMPARE(loadedPage()->property("pages").toStringList(), QStringList({"Info", "Servers"}));
-        QCOMPARE(pageArray("info"),
-                 QJsonArray({QJsonObject{{"key", "Id"}, {"val", 41}}, QJsonObject{{"key", "Type"}, {"val", "Project"}}}));
+        // Its rows are the loaded archive's header: none while the session
+        // loaded nothing (the fixture is shown by hand).
+        QCOMPARE(pageArray("info"), QJsonArray());
         const QJsonArray servers = pageArray("members");
         QCOMPARE(servers, QJsonArray({QJsonObject{{"kind", "Nesk"}, {"name", "Main server"}, {"id", 1}},
                                       QJsonObject{{"kind", "Tolvex"}, {"name", "Cloud server"}, {"id", 2}}}));
@@ -496,6 +558,178 @@ private slots:
         QCOMPARE(absent->property("info").toJsonArray(), QJsonArray());
     }
 
+    // The KNX, Obrik and server pages' controls over the program's own
+    // hardware kinds: their rows, what they ask the devices for, the
+    // readings as they arrive and the server's description.
+    void hardwareControls()
+    {
+        LiveProject live(hardwareRoot(), EntityCreators::global());
+        live.project->setForceInit(true);
+        showProject(&live);
+        const auto restore = qScopeGuard([this] { showProject(m_live.get()); });
+        EntityTesting::RecordingManager &manager = live.manager;
+        const auto report = [&manager](int devId, int classId, Zenkot::SynDataBase *payload) {
+            QExplicitlySharedDataPointer<Zenkot::SynItem> item(new Zenkot::SynItem(nullptr, qint64(0)));
+            item->action = Zenkot::Action::state;
+            item->setAddress(new Zenkot::Address(devId, classId));
+            item->setData(payload);
+            QMutexLocker lock(manager.variableManager()->mutex());
+            manager.variableManager()->receiveSynItem(*item);
+        };
+        const auto sentClasses = [&manager] {
+            QList<int> classes;
+            for (const auto &item : manager.sent) {
+                if (item->action == Zenkot::Action::get)
+                    classes << item->address()->classId;
+            }
+            return classes;
+        };
+
+        auto sensor = createControl("KnxPvdCtrl", 10, true);
+        QCOMPARE(rowsOf(sensor.get()), (QJsonObject{{"Id", 10}, {"Name", "E10"}, {"Type", "KnxTemperatureSensor"},
+                                                     {"State Address", "3/1/1"}}));
+        auto motor = createControl("KnxPvdCtrl", 11, true);
+        QCOMPARE(rowsOf(motor.get()), (QJsonObject{{"Id", 11}, {"Name", "E11"}, {"Type", "KnxMotor"},
+                                                    {"State Address", "2/1/1"}, {"Control Address", "2/0/1"},
+                                                    {"Stop Address", "2/2/1"}}));
+        // Rows in caption order.
+        QStringList captions;
+        for (const QJsonValue &row : motor->property("info").toJsonArray())
+            captions << row["key"].toString();
+        QCOMPARE(captions, (QStringList{"Control Address", "Id", "Name", "State Address", "Stop Address", "Type"}));
+        auto line = createControl("KnxMgrCtrl", 3, true);
+        QCOMPARE(rowsOf(line.get()), (QJsonObject{{"Id", 3}, {"Name", "E3"}, {"Type", "Knx"},
+                                                   {"Bus Topic", "site/knx/1"}, {"Poll Rate", 1500}}));
+        auto lora = createControl("ObrikMgrCtrl", 4, true);
+        QCOMPARE(rowsOf(lora.get()),
+                 (QJsonObject{{"Id", 4}, {"Name", "E4"}, {"Type", "Obrik"}, {"Use SSL", true}, {"Login", "lora"},
+                              {"Packets Topic", "lora/up"}, {"Commands Topic", "lora/down"}, {"Latitude, \u00B0", 55.5},
+                              {"Longitude, \u00B0", 37.25}, {"ObrikAltitude, M", 150},
+                              {"EUI64 Address", "FFFFFFFFFFFFFFFF"}}));
+        // A KNX page on a device of another kind: only the common rows.
+        auto stranger = createControl("KnxPvdCtrl", 12, true);
+        QCOMPARE(rowsOf(stranger.get()), (QJsonObject{{"Id", 12}, {"Name", "E12"}, {"Type", "ObrikDimmer"}}));
+        stranger.reset();
+        QCOMPARE(sentClasses(), QList<int>());
+
+        // The dimmer: no readings yet, nothing asked without initialGet.
+        manager.clear();
+        const QJsonObject dimmerRows{{"Id", 12}, {"Name", "E12"}, {"Type", "ObrikDimmer"},
+                                     {"EUI64 Address", "70B3D5E75E000131"}};
+        auto dimmer = createControl("ObrikDimmerCtrl", 12, false);
+        QCOMPARE(rowsOf(dimmer.get()), dimmerRows);
+        QCOMPARE(manager.sent.size(), 0);
+        QSignalSpy infoChanged(dimmer.get(), SIGNAL(infoChanged()));
+        report(12, Zenkot::ClassId::ObrikDimmer_Temp, new Zenkot::AtomData<qint8>(-20));
+        QCOMPARE(infoChanged.count(), 1);
+        report(12, Zenkot::ClassId::ObrikDimmer_Tilt, new Zenkot::AtomData<qint8>(-5));
+        report(12, Zenkot::ClassId::ObrikDimmer_Illumination, new Zenkot::AtomData<quint16>(40000));
+        report(12, Zenkot::ClassId::ObrikDimmer_OperTime, new Zenkot::AtomData<uint>(4000000000u));
+        const QDateTime clock(QDate(2026, 3, 1), QTime(8, 30));
+        report(12, Zenkot::ClassId::ObrikDimmer_Time, new Zenkot::AtomData<QDateTime>(clock));
+        QJsonObject withReadings = dimmerRows;
+        withReadings.insert("Temperature, \u00B0C", -20);
+        withReadings.insert("Tilt, \u00B0", -5);
+        withReadings.insert("Illumination, Lx", 40000);
+        withReadings.insert("Operation Time, s", 4000000000.0);
+        withReadings.insert("Time", clock.toString(Qt::TextDate));
+        QCOMPARE(rowsOf(dimmer.get()), withReadings);
+        // A reading not yet final leaves its row.
+        auto *dimmerShell = dynamic_cast<Zenkot::JIFRLObrikEnvironment *>(live.entities->provider(12).data());
+        QVERIFY(dimmerShell);
+        emit dimmerShell->temp()->changed(false);
+        QCOMPARE(rowsOf(dimmer.get()), withReadings);
+
+        // "Get": the ten readings, in class-id order, in one send.
+        QMetaObject::invokeMethod(dimmer.get(), "load");
+        QCOMPARE(sentClasses(), (QList<int>{32100102, 32100103, 32100110, 32100111, 32100112, 32100113, 32100120,
+                                            32100121, 32100122, 32100123}));
+        QCOMPARE(manager.sendCalls, 1);
+        // A second page shows what the units already hold, and asks at once.
+        manager.clear();
+        auto second = createControl("ObrikDimmerCtrl", 12, true);
+        QCOMPARE(rowsOf(second.get()), withReadings);
+        QCOMPARE(sentClasses().size(), 10);
+
+        // The Nesk server asks for its description once; a supported one
+        // becomes "serverProp", other versions and texts leave it.
+        manager.clear();
+        auto nesk = createControl("NeskSrvCtrl", 1, true);
+        QCOMPARE(rowsOf(nesk.get()), (QJsonObject{{"Id", 1}, {"Name", "E1"}, {"Type", "Nesk"}}));
+        QCOMPARE(sentClasses(), QList<int>{31000041});
+        QVERIFY(!nesk->property("serverProp").isValid());
+        const auto description = [](const char *kdp, const char *protocol) {
+            return QJsonObject{{"kdp", kdp},
+                               {"server", QJsonObject{{"date", "2026-03-01T08:30:00"}, {"build", 77}, {"version", "2.4"},
+                                                      {"listen", QJsonArray{QJsonObject{{"address", "127.0.0.1"},
+                                                                                        {"port", 8082},
+                                                                                        {"service", "kiro3"},
+                                                                                        {"protocol", protocol}}}}}}};
+        };
+        const auto describe = [&](const QJsonObject &object) {
+            report(1, Zenkot::ClassId::Nesk_Properties,
+                   new Zenkot::AtomData<QString>(QString::fromUtf8(QJsonDocument(object).toJson())));
+        };
+        describe(description("1.0", "udp")); // no usable entry
+        QVERIFY(!nesk->property("serverProp").isValid());
+        report(1, Zenkot::ClassId::Nesk_Properties, new Zenkot::AtomData<QString>("not json"));
+        QVERIFY(!nesk->property("serverProp").isValid());
+        describe(description("1.0", "tcp"));
+        const QJsonObject shown = nesk->property("serverProp").toJsonObject();
+        QCOMPARE(shown.value("kdp").toString(), QStringLiteral("1.0"));
+        QCOMPARE(shown.value("server").toObject().value("version").toString(), QStringLiteral("2.4"));
+        QCOMPARE(shown.value("server").toObject().value("build").toInt(), 77);
+        describe(description("1.1", "tcp"));
+        QCOMPARE(nesk->property("serverProp").toJsonObject(), shown);
+        QVERIFY(!nesk->property("changed").toBool());
+        manager.clear();
+        QMetaObject::invokeMethod(nesk.get(), "load");
+        QCOMPARE(sentClasses(), QList<int>{31000041});
+
+        // Tolvex: the rows, nothing asked.
+        manager.clear();
+        auto tolvex = createControl("TolvexSrvCtrl", 2, true);
+        QCOMPARE(rowsOf(tolvex.get()), (QJsonObject{{"Id", 2}, {"Name", "E2"}, {"Type", "Tolvex"}}));
+        QCOMPARE(manager.sent.size(), 0);
+
+        // The pages in the bar, opened twice: the subscriptions come back
+        // to where they were.
+        QVERIFY(openBar());
+        const auto device = live.entities->provider(12);
+        const int before = device->useCount();
+        for (int round = 0; round < 2; ++round) {
+            inspector()->selectByData("provider", 12);
+            verifyPage("obrikDimmer", 12);
+            QTRY_COMPARE(device->useCount(), before + 1);
+            QCOMPARE(loadedPage()->property("pages").toStringList(), (QStringList{"Info", "Profiles", "Equipment"}));
+            QTRY_VERIFY(findItem(m_bar, "action_Get"));
+            QCOMPARE(rowsOf(loadedPage()), withReadings);
+            inspector()->selectByData("server", 1);
+            verifyPage("neskSrvEntity", 1);
+            // The page left goes once the loader has let it go.
+            QTRY_COMPARE(device->useCount(), before);
+        }
+        // The unit holds the unsupported text: no description until the
+        // server gives a supported one, which the page then shows.
+        QVERIFY(!findItem(loadedPage(), "serverDescription") || !findItem(loadedPage(), "serverDescription")->isVisible());
+        describe(description("1.0", "tcp"));
+        const QVariant onPage = loadedPage()->property("serverProp");
+        QCOMPARE(QJsonValue::fromVariant(onPage.canConvert<QJSValue>() ? onPage.value<QJSValue>().toVariant() : onPage)
+                     .toObject(),
+                 shown);
+        QTRY_VERIFY(findItem(loadedPage(), "serverDescription")
+                    && findItem(loadedPage(), "serverDescription")->property("text").toString().contains("2.4"));
+        for (const auto &[type, id, name] : {std::tuple{"server", 2, "tolvexSrvEntity"},
+                                            std::tuple{"manager", 3, "knxMgrEntity"},
+                                            std::tuple{"manager", 4, "obrikMgrEntity"},
+                                            std::tuple{"provider", 11, "knxProvider"}}) {
+            inspector()->selectByData(type, id);
+            verifyPage(name, id);
+            QVERIFY(!rowsOf(loadedPage()).isEmpty());
+        }
+        closeBar();
+    }
+
     // Which page each selection shows, and what its page is given.
     void pagesOfEntities_data()
     {
@@ -549,7 +783,7 @@ private slots:
         QJsonObject rows;
         for (const QJsonValue &row : pageArray("info"))
             rows.insert(row["key"].toString(), row["val"]);
-        QCOMPARE(rows, info);
+        QVERIFY2(rows == info, QJsonDocument(rows).toJson(QJsonDocument::Compact).constData());
     }
 
     void historyAndTabs()

@@ -214,7 +214,8 @@ QSet<QString> qmlKeys(const QString &text)
     return keys;
 }
 
-// What the code names: the keys handed to Langpack::textOf and, in files
+// What the code names: the keys handed to Langpack::textOf and to the
+// inspector controls' setInfo and, in files
 // that read the language pack, to their text helpers or kept as `key`.
 QSet<QString> codeKeys(const QString &text)
 {
@@ -223,6 +224,9 @@ QSet<QString> codeKeys(const QString &text)
     static const QRegularExpression helpers(QStringLiteral("\\b(?:langText|text|textOf)\\("));
     static const QRegularExpression keyValue(QStringLiteral("\\bkey\\s*=\\s*\"(\\w+)\""));
     addCallKeys(text, textOf, keys);
+    // The inspector's row captions, translated by the control's setInfo.
+    static const QRegularExpression rowCaption(QStringLiteral("\\b(?:setInfo|removeInfo|putRow)\\("));
+    addCallKeys(text, rowCaption, keys);
     if (text.contains(QLatin1String("#include \"engine/langpack.h\""))) {
         addCallKeys(text, helpers, keys);
         for (auto it = keyValue.globalMatch(text); it.hasNext();)
@@ -445,6 +449,8 @@ private slots:
                                                    << "barLightRGBColor: not declared in Base.qml";
         QTest::newRow("text taken out of RU") << QString() << "    barLightStateOff:"
                                               << "barLightStateOff: no text in RU";
+        QTest::newRow("row caption taken out of Base.qml") << "property string barInspectorDaliTypes:" << QString()
+                                                           << "barInspectorDaliTypes: not declared in Base.qml";
     }
     void languageKeys()
     {
@@ -461,7 +467,8 @@ private slots:
                                 "bamEngineryLightingAreaVacancyActionOff", "engineryLightingAreaSaveTarLum",
                                 "enumEngineryLightingAreaTuningTypeIdle", "engineryLightIsOn", "loadFailureNoAnswer",
                                 "applicationErrorCloudCode", "applicationModeConfigOn", "barGasEventExclusive",
-                                "enumAlertStatusAccepted", "enumProviderDaliLightingFadeTime905"})
+                                "enumAlertStatusAccepted", "enumProviderDaliLightingFadeTime905",
+                                "barInspectorDaliGtinOem"})
             QVERIFY2(used.contains(key), key);
         QString base = readText(":/Classic/Language/Base.qml");
         QMap<QString, QString> packs{{"EN", readText(":/Classic/Language/EN.qml")},

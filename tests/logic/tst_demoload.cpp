@@ -49,11 +49,7 @@ namespace {
 // allowed: the demo must not contain them.
 const QSet<QString> &pendingClasses()
 {
-    static const QSet<QString> names{
-        // Coworking and room booking
-        "MeetingRoomObject", "WorkplaceObject",
-        // Subgineries
-        "CoworkingObject"};
+    static const QSet<QString> names;
     return names;
 }
 

@@ -2,6 +2,7 @@
 
 #include "engine/controls/alarm/alarmregistry.h"
 #include "engine/controls/climate/climateregistry.h"
+#include "engine/controls/coworking/coworkingregistry.h"
 #include "engine/controls/lighting/lightingregistry.h"
 #include "engine/controls/shading/shadingregistry.h"
 #include "engine/controls/water/waterregistry.h"
@@ -18,6 +19,7 @@ void registerBuiltinControls(MnemoControlCreators &creators)
     Controls::registerWaterControls(creators);
     Controls::registerAlarmControls(creators);
     Controls::registerShadingControls(creators);
+    Controls::registerCoworkingControls(creators);
 }
 
 void registerBuiltinLabels(MnemoLabelControlCreators &creators)

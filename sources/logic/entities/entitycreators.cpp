@@ -1,6 +1,7 @@
 #include "logic/entities/entitycreators.h"
 
 #include "logic/entities/climate/climateregistry.h"
+#include "logic/entities/coworking/coworkingregistry.h"
 #include "logic/entities/ews/ewsregistry.h"
 #include "logic/entities/generics/genericsregistry.h"
 #include "logic/entities/alarm/alarmregistry.h"
@@ -48,6 +49,7 @@ void registerBuiltinCreators(EntityCreators &creators)
     registerAlarmObjects(creators);
     registerShadingObjects(creators);
     registerEwsObjects(creators);
+    registerCoworkingObjects(creators);
 }
 
 } // namespace Quor::Ferlo::Logic::Entities

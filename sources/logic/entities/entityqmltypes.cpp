@@ -5,6 +5,7 @@
 #include "logic/entities/alarmsmap.h"
 #include "logic/entities/alerts.h"
 #include "logic/entities/climate/climateregistry.h"
+#include "logic/entities/coworking/coworkingregistry.h"
 #include "logic/entities/frlentities.h"
 #include "logic/entities/ilocation.h"
 #include "logic/entities/project.h"
@@ -54,6 +55,7 @@ void registerEntityQmlTypes()
     registerGenericsQmlTypes();
     registerAlarmQmlTypes();
     registerShadingQmlTypes();
+    registerCoworkingQmlTypes();
     registerChartQmlTypes();
 }
 

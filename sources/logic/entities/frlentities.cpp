@@ -85,6 +85,7 @@ void FRLEntities::release()
     m_neskMediators.clear();
     m_alarmsMap.reset();
     m_subgineries = {};
+    m_subgineriesByLocation.clear();
     m_engineries = {};
     m_providers = {};
     m_managers = {};
@@ -356,8 +357,11 @@ void FRLEntities::buildSubginery(const Bam::Subginery *record, const QVector<int
         reportUnknownKind("Unknown subginery type:", record->type, record->id);
         return;
     }
-    if (made)
-        add(m_subgineries, QSharedPointer<SubgineryObject>(made), true);
+    if (made) {
+        const QSharedPointer<SubgineryObject> object(made);
+        add(m_subgineries, object, true);
+        m_subgineriesByLocation[object->locationId()].append(object);
+    }
 }
 
 void FRLEntities::createNeskMediators(bool requestNow)
@@ -409,12 +413,7 @@ void FRLEntities::stopEventsSchedulers()
 
 QVector<QSharedPointer<SubgineryObject>> FRLEntities::subgineriesOfLocation(int locationId) const
 {
-    QVector<QSharedPointer<SubgineryObject>> found;
-    for (const QSharedPointer<SubgineryObject> &subginery : m_subgineries.objects) {
-        if (subginery->locationId() == locationId)
-            found.append(subginery);
-    }
-    return found;
+    return m_subgineriesByLocation.value(locationId);
 }
 
 std::vector<EngineryObject *> FRLEntities::engineryObjects() const

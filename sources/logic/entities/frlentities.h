@@ -6,6 +6,7 @@
 #include "logic/entities/hardwareobjects.h"
 #include "logic/entities/subgineryobject.h"
 
+#include <QHash>
 #include <QMap>
 #include <QObject>
 #include <QSet>
@@ -141,6 +142,8 @@ private:
     Kind<ProviderObject> m_providers;
     Kind<EngineryObject> m_engineries;
     Kind<SubgineryObject> m_subgineries;
+    // The same by location, in build order: each location asks for its own.
+    QHash<int, QVector<QSharedPointer<SubgineryObject>>> m_subgineriesByLocation;
     QSharedPointer<AlarmsMapObject> m_alarmsMap;
     QVector<QSharedPointer<QObject>> m_neskMediators;
     QVector<QSharedPointer<QObject>> m_daliMediators;

@@ -128,7 +128,7 @@ const char *const kindStates[] = {
     "Thermoregulator registered, Fan registered, HeatedFloor registered, Stove none, Panel registered, Camera registered, "
     "DoorPhone registered, Scenario registered, PushSensor none, FireSensor registered, IntruderSensor registered, "
     "LeakageSensor registered, MotionSensor none, Shutter registered, Curtain registered, Blind registered, Screen none, "
-    "MeetingRoom pending, Workplace pending, VentilationUnit registered, ElectricAirHeater registered, "
+    "MeetingRoom registered, Workplace registered, VentilationUnit registered, ElectricAirHeater registered, "
     "WaterAirHeater registered, WaterAirCooler registered, PlateRecuperator registered, RotorRecuperator registered, "
     "CoolantRecuperator registered, BypassRecuperator registered, InflowDuctFan registered, OutflowDuctFan registered, "
     "InflowAirFilter registered, OutflowAirFilter registered, InflowAirValve registered, OutflowAirValve registered, "
@@ -138,7 +138,7 @@ const char *const kindStates[] = {
     "InflowAirPipe registered, OutflowAirPipe registered, Dashboard registered, Portal registered, Button registered, "
     "Selector registered, Indicator registered, Regulator registered, Editor registered, Unknown none",
     "SubgineryType: Lighting registered, Access registered, Multiroom registered, Water registered, Climate registered, "
-    "Handling registered, Alarm registered, Mechanics registered, Coworking pending, Air registered, Shading registered, "
+    "Handling registered, Alarm registered, Mechanics registered, Coworking registered, Air registered, Shading registered, "
     "Generics registered, Heating registered, Cooling registered, Electricity registered, Gas registered, Unknown none",
 };
 

@@ -9,8 +9,10 @@ StoredChannelView {
 
     property var storedChannel: null
     property string text: ""
+    // Shows the value only: no edits.
+    property bool readOnly: false
     readonly property bool checked: !!view.value
-    readonly property real cell: typeof ui !== "undefined" && ui ? ui.c : 32
+    property real cell: typeof ui !== "undefined" && ui ? ui.c : 32
 
     signal toggled(bool checked)
 
@@ -47,6 +49,7 @@ StoredChannelView {
     }
     MouseArea {
         anchors.fill: parent
+        enabled: !view.readOnly
         onClicked: {
             view.value = !view.checked
             view.toggled(view.checked)

@@ -11,8 +11,10 @@ StoredChannelView {
     property real from: 0
     property real to: 100
     property real stepSize: 1
+    // Shows the value only: no edits.
+    property bool readOnly: false
     readonly property real position: to > from ? Math.max(0, Math.min(1, (Number(value) - from) / (to - from))) : 0
-    readonly property real cell: typeof ui !== "undefined" && ui ? ui.c : 32
+    property real cell: typeof ui !== "undefined" && ui ? ui.c : 32
 
     signal moved(real value)
 
@@ -57,6 +59,7 @@ StoredChannelView {
     }
     MouseArea {
         anchors.fill: parent
+        enabled: !view.readOnly
         function edit(x) {
             view.value = view.valueAt(x)
             view.moved(Number(view.value))

@@ -56,8 +56,16 @@ EngineryGroup {
         color: bar.kindState === SubgineryState.MONOPOLY ? "#3d7bd9" : "#2b3138"
         opacity: bar.kindState === SubgineryState.COLLAPSED ? 0.6 : 0.9
     }
+    // Room the buttons on the face take from the title.
+    readonly property real buttonsWidth: (chartButton.visible ? chartButton.width + bar.cell * 0.15 : 0)
+                                         + (alarmGuard.item && alarmGuard.item.visible ? alarmGuard.width + bar.cell * 0.15 : 0)
     Text {
-        anchors { fill: parent; margins: bar.cell * 0.1 }
+        anchors {
+            fill: parent
+            margins: bar.cell * 0.1
+            leftMargin: bar.cell * 0.1 + (bar.side === EngineryGroup.Left ? 0 : bar.buttonsWidth)
+            rightMargin: bar.cell * 0.1 + (bar.side === EngineryGroup.Left ? bar.buttonsWidth : 0)
+        }
         horizontalAlignment: bar.side === EngineryGroup.Left ? Text.AlignLeft : Text.AlignRight
         verticalAlignment: Text.AlignVCenter
         elide: Text.ElideRight
@@ -67,6 +75,7 @@ EngineryGroup {
         font.pixelSize: bar.cell * 0.3
     }
     Rectangle {
+        id: chartButton
         objectName: "chartButton"
         visible: bar.hasChart
         z: 1
@@ -89,6 +98,7 @@ EngineryGroup {
     }
     // The alarm group's arm and disarm buttons while it is shown alone.
     Loader {
+        id: alarmGuard
         objectName: "alarmGuard"
         z: 1
         active: bar.subginery === SubgineryType.Alarm && bar.kindState === SubgineryState.MONOPOLY && bar.subgShell !== null

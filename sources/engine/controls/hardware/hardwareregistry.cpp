@@ -1,7 +1,13 @@
 #include "engine/controls/hardware/hardwareregistry.h"
 
+#include "engine/controls/hardware/dali2instancectrl.h"
+#include "engine/controls/hardware/dalicombisensctrl.h"
+#include "engine/controls/hardware/dalilightingctrl.h"
 #include "engine/controls/hardware/entitybases.h"
+#include "engine/controls/hardware/knxobrikctrls.h"
 #include "engine/controls/hardware/projectctrl.h"
+#include "engine/controls/hardware/serverctrls.h"
+#include "engine/idxvalchannelview.h"
 
 #include <QQmlEngine>
 
@@ -9,7 +15,11 @@ namespace Quor::Ferlo::Logic::HardwareControls {
 
 void registerHardwareControlTypes()
 {
-    qmlRegisterTypesAndRevisions<DefaultPvdCtrl, DefaultMgrCtrl, DefaultEqCtrl, ProjectCtrl>("Ferlo", 1);
+    qmlRegisterTypesAndRevisions<DefaultPvdCtrl, DefaultMgrCtrl, DefaultEqCtrl, ProjectCtrl, KnxPvdCtrl, KnxMgrCtrl,
+                                 ObrikDimmerCtrl, ObrikMgrCtrl, NeskSrvCtrl, TolvexSrvCtrl>("Ferlo", 1);
+    qmlRegisterTypesAndRevisions<DaliLightingCtrl, Dali2InstanceCtrl, DaliCombiSensCtrl>("Ferlo", 1);
+    // The editors of the DALI pages' scene and group lists.
+    qmlRegisterTypesAndRevisions<Engine::IdxValChannelView>("Ferlo", 1);
 }
 
 } // namespace Quor::Ferlo::Logic::HardwareControls

@@ -160,11 +160,58 @@ SelfDestroyingModalBar {
                 id: pageLoader
                 objectName: "pageLoader"
                 anchors {
-                    left: parent.left; right: parent.right; top: divider.bottom; bottom: parent.bottom
+                    left: parent.left; right: parent.right; top: divider.bottom; bottom: pageButtons.top
                     topMargin: bar.cell * 0.2
                 }
                 clip: true
                 onLoaded: Qt.callLater(bar.settleCaption)
+            }
+            // The page's actions ({cmd, enabled, active, caption}, handed to its
+            // doAction) and, for a page with editors, saving or dropping the
+            // edits (open while the page holds one and is not busy).
+            Row {
+                id: pageButtons
+                objectName: "pageButtons"
+                anchors { left: parent.left; right: parent.right; bottom: parent.bottom }
+                height: visible ? bar.cell * 0.8 : 0
+                spacing: bar.cell * 0.5
+                readonly property var actions: bar.page && bar.page.actions ? bar.page.actions : []
+                readonly property bool editing: bar.page !== null && bar.page.changed !== undefined
+                                                && bar.page.save !== undefined
+                visible: actions.length > 0 || editing
+                Repeater {
+                    model: pageButtons.actions
+                    Text {
+                        objectName: "action_" + modelData.cmd
+                        enabled: modelData.enabled !== false
+                        opacity: enabled ? 1 : 0.3
+                        text: modelData.caption ? modelData.caption : modelData.cmd
+                        textFormat: Text.PlainText
+                        color: modelData.active ? Shell.colour("commonBar.preferencesBarSelectedTabName", "#FF7300")
+                                                : Shell.colour("window.main", "#FFFFFF")
+                        font.pixelSize: bar.cell * 0.45
+                        MouseArea { anchors.fill: parent; onClicked: bar.page.doAction(modelData.cmd) }
+                    }
+                }
+                Repeater {
+                    model: pageButtons.editing ? [
+                        { name: "saveButton", key: "barConfirmOk", fallback: "OK" },
+                        { name: "cancelButton", key: "barConfirmCancel", fallback: "Cancel" }
+                    ] : []
+                    Text {
+                        objectName: modelData.name
+                        enabled: bar.page.changed && bar.page.enabled
+                        opacity: enabled ? 1 : 0.3
+                        text: Shell.text(modelData.key, modelData.fallback)
+                        textFormat: Text.PlainText
+                        color: Shell.colour("window.main", "#FFFFFF")
+                        font.pixelSize: bar.cell * 0.45
+                        MouseArea {
+                            anchors.fill: parent
+                            onClicked: index === 0 ? bar.page.save() : bar.page.cancel()
+                        }
+                    }
+                }
             }
             Binding {
                 target: pageLoader.item

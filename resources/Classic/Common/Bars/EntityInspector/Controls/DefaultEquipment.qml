@@ -2,7 +2,20 @@ import QtQuick 2.15
 import Ferlo 1.0
 
 // A piece of equipment: its rows and the devices behind it.
-EntityPage {
+DefaultEqCtrl {
+    id: control
     objectName: "defaultEquipment"
-    membersCaption: Shell.text("barInspectorProviders", "Providers")
+
+    property var entity: ({})
+    property alias pages: body.pages
+    property alias currentTab: body.currentTab
+    property alias members: body.members
+
+    EntityPage {
+        id: body
+        anchors.fill: parent
+        entity: control.entity
+        rows: control.info
+        membersCaption: Shell.text("barInspectorProviders", "Providers")
+    }
 }

@@ -19,6 +19,8 @@ Item {
     // The rows of a page whose root is a control (its `info`); without them
     // the rows come from the description.
     property var rows: null
+    // Shown below the information rows (a kind's page adds what is not a row).
+    property Component infoFooter: null
 
     readonly property string infoCaption: Shell.text("barEntityPropertiesTabInfoTitle", "Info")
     readonly property var pages: [infoCaption].concat(extraPages).concat(membersCaption !== "" ? [membersCaption] : [])
@@ -73,6 +75,7 @@ Item {
         visible: page.currentTab === page.infoCaption
         model: page.info
         delegate: rowDelegate
+        footer: page.infoFooter
     }
     ListView {
         objectName: "memberRows"

@@ -85,30 +85,51 @@ SelfDestroyingModalBar {
             }
         }
 
+        Component {
+            id: keyComponent
+            Rectangle {
+                property string digit
+                objectName: "pinpadKey" + digit
+                width: bar.cell * 1.3
+                height: bar.cell * 1.1
+                radius: bar.cell * 0.1
+                color: "transparent"
+                border { color: bar.keyColour; width: 2 }
+                Text {
+                    anchors.centerIn: parent
+                    text: parent.digit
+                    color: bar.keyColour
+                    font.pixelSize: bar.cell * 0.6
+                }
+                MouseArea { anchors.fill: parent; onClicked: bar.digit(parent.digit) }
+            }
+        }
+
+        // Laid out left to right in every language: a keypad's order.
         Grid {
             objectName: "pinpadKeys"
+            anchors.horizontalCenter: parent.horizontalCenter
             columns: 3
             spacing: bar.cell * 0.15
-            // Laid out left to right in every language: a keypad's order.
             LayoutMirroring.enabled: false
             LayoutMirroring.childrenInherit: true
             Repeater {
-                model: ["1", "2", "3", "4", "5", "6", "7", "8", "9", "0"]
-                delegate: Rectangle {
-                    objectName: "pinpadKey" + modelData
-                    width: bar.cell * 1.3
-                    height: bar.cell * 1.1
-                    radius: bar.cell * 0.1
-                    color: "transparent"
-                    border { color: bar.keyColour; width: 2 }
-                    Text {
-                        anchors.centerIn: parent
-                        text: modelData
-                        color: bar.keyColour
-                        font.pixelSize: bar.cell * 0.6
-                    }
-                    MouseArea { anchors.fill: parent; onClicked: bar.digit(modelData) }
+                model: ["1", "2", "3", "4", "5", "6", "7", "8", "9"]
+                delegate: Loader {
+                    sourceComponent: keyComponent
+                    onLoaded: item.digit = modelData
                 }
+            }
+        }
+        // Zero under the first column, the reset key under the other two.
+        Row {
+            anchors.horizontalCenter: parent.horizontalCenter
+            spacing: bar.cell * 0.15
+            LayoutMirroring.enabled: false
+            LayoutMirroring.childrenInherit: true
+            Loader {
+                sourceComponent: keyComponent
+                onLoaded: item.digit = "0"
             }
             Rectangle {
                 objectName: "pinpadReset"

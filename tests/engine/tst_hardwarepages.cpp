@@ -1,0 +1,333 @@
+// The hardware pages of the entity inspector in the real main window over
+// the running embedded demo: the project's header, a device without pages of
+// its own, the Nesk server with the description its couple gives, the KNX
+// motor and the Obrik dimmer. The windows are kept beside the test as
+// hardware_*.png.
+#include "engine/controls/hardware/entitybases.h"
+#include "engine/controls/hardware/writeback.h"
+#include "engine/entityinspector.h"
+#include "engine/storedchannelview.h"
+#include "engine/treecontrol.h"
+#include "engine/treeitem.h"
+#include "engine/langpack.h"
+#include "engine/quorview.h"
+#include "engine/rootuicontrol.h"
+#include "logic/entities/lbkentities.h"
+#include "logic/lkiruisession.h"
+#include "system/coreoptions.h"
+#include "zenkot/units/frlfunit.h"
+#include "zenkot/units/jifrldali.h"
+
+#include "engine/shelltesting.h"
+#include "support/tempenvironment.h"
+
+#include <QDir>
+#include <QJsonArray>
+#include <QJSValue>
+#include <QJsonObject>
+#include <QQmlComponent>
+#include <QQuickItem>
+#include <QQuickWindow>
+#include <QQmlEngine>
+#include <QRegularExpression>
+#include <QSignalSpy>
+#include <QtTest>
+
+#include <memory>
+#include <utility>
+
+using namespace Quor::Ferlo;
+using namespace Quor::Ferlo::Engine;
+
+namespace {
+
+// The demo's records (tools/demoproject).
+constexpr int neskServerId = 12;
+constexpr int knxMotorId = 123;
+constexpr int obrikDimmerId = 131;
+constexpr int mercuryMeterId = 151;
+constexpr int knxRelayId = 122;
+constexpr int daliDimmerId = 101;
+
+// The rows of a page as [caption, value] pairs, in their order.
+QList<QPair<QString, QJsonValue>> rowList(const QObject *page)
+{
+    QList<QPair<QString, QJsonValue>> rows;
+    for (const QJsonValue &row : page->property("info").toJsonArray())
+        rows.append({row["key"].toString(), row["val"]});
+    return rows;
+}
+
+// A script value of a page as JSON (a QML `var` holds a JSON object as a
+// script object).
+QJsonObject pageObject(const QObject *page, const char *name)
+{
+    const QVariant value = page->property(name);
+    return QJsonValue::fromVariant(value.canConvert<QJSValue>() ? value.value<QJSValue>().toVariant() : value)
+        .toObject();
+}
+
+QStringList captionsOf(const QObject *page)
+{
+    QStringList captions;
+    for (const auto &row : rowList(page))
+        captions << row.first;
+    return captions;
+}
+
+QJsonValue rowValue(const QObject *page, const QString &caption)
+{
+    for (const auto &row : rowList(page)) {
+        if (row.first == caption)
+            return row.second;
+    }
+    return QJsonValue(QJsonValue::Undefined);
+}
+
+// A page with two editors, the demo DALI dimmer's minimum and maximum
+// levels, saved by difference through the device.
+class GearLevelsCtrl : public Logic::HardwareControls::ProviderCtrl
+{
+    Q_OBJECT
+    Q_PROPERTY(QObject *minLevel MEMBER minLevel)
+    Q_PROPERTY(QObject *maxLevel MEMBER maxLevel)
+
+public:
+    using ProviderCtrl::ProviderCtrl;
+    QObject *minLevel = nullptr;
+    QObject *maxLevel = nullptr;
+
+    Zenkot::JIFRLDaliLighting *gear() const { return dynamic_cast<Zenkot::JIFRLDaliLighting *>(provider().data()); }
+
+protected:
+    void load(bool) override
+    {
+        if (Zenkot::JIFRLDaliLighting *device = gear()) {
+            const int classes[] = {device->minLevelRaw()->classId(), device->maxLevelRaw()->classId()};
+            provider()->requestValues(classes, 2);
+        }
+    }
+    void set() override
+    {
+        Zenkot::JIFRLDaliLighting *device = gear();
+        if (!device)
+            return;
+        QVector<Zenkot::SynItem *> bundle;
+        for (auto [unit, editor] : {std::pair{device->minLevelRaw(), minLevel}, std::pair{device->maxLevelRaw(), maxLevel}})
+            Logic::HardwareControls::appendIfChanged<quint8>(unit->stored().value, editor, "value", bundle,
+                                                              provider()->address(unit->classId(), false));
+        if (!bundle.isEmpty())
+            provider()->send(bundle);
+    }
+    void doCancel() override
+    {
+        for (StoredChannelView *view : views())
+            view->refresh();
+    }
+};
+
+} // namespace
+
+class TestHardwarePages : public QObject
+{
+    Q_OBJECT
+
+    TestSupport::TempEnvironment m_environment;
+    std::unique_ptr<TestSupport::ShellWindow> m_shell;
+
+    QQuickWindow *window() const { return m_shell->window(); }
+
+    // Another entity in the open inspector; its page once loaded.
+    QQuickItem *select(const QString &type, int id, const QString &pageName)
+    {
+        QObject *inspector = TestSupport::ShellWindow::inspectorIn(m_shell->inspectorBar());
+        if (!inspector)
+            return nullptr;
+        QMetaObject::invokeMethod(inspector, "selectByData", Q_ARG(QString, type), Q_ARG(int, id));
+        QQuickItem *page = nullptr;
+        QTest::qWaitFor(
+            [&] {
+                page = m_shell->inspectorPage();
+                return page && page->objectName() == pageName && page->property("entityId").toInt() == id;
+            },
+            30000);
+        return page && page->objectName() == pageName ? page : nullptr;
+    }
+
+private slots:
+    // The window as the program builds it, on the embedded demo.
+    void initTestCase()
+    {
+        Logic::Entities::LbkEntities::install();
+        m_shell = std::make_unique<TestSupport::ShellWindow>([](System::CoreOptions &options) {
+            options.setSkin("Default");
+            options.setLanguage("en");
+        });
+        QVERIFY(window());
+        window()->resize(1280, 800);
+        QVERIFY(QTest::qWaitForWindowExposed(window()));
+        QVERIFY(m_shell->waitForProject());
+    }
+
+    void cleanupTestCase()
+    {
+        if (!m_shell)
+            return;
+        if (m_shell->inspectorBar())
+            m_shell->inspectorBar()->close();
+        m_shell->view()->session()->releaseProject();
+        QTRY_VERIFY_WITH_TIMEOUT(!m_shell->root()->project(), 30000);
+        m_shell.reset();
+    }
+
+    // Two editors over the demo's gear: a save disables the page until the
+    // device has brought both channels to the edited values.
+    void saveWaitsForTheDevice()
+    {
+        qmlRegisterType<GearLevelsCtrl>("HardwarePagesTest", 1, 0, "GearLevelsCtrl");
+        QQmlComponent component(QuorView::qmlEngine());
+        component.setData("import HardwarePagesTest 1.0\nimport Ferlo 1.0\n"
+                          "GearLevelsCtrl { entityId: " + QByteArray::number(daliDimmerId)
+                              + "; initialGet: true; minLevel: StoredChannelView {} maxLevel: StoredChannelView {} }",
+                          QUrl());
+        std::unique_ptr<QObject> created(component.create());
+        QVERIFY2(created, qPrintable(component.errorString()));
+        auto *control = qobject_cast<GearLevelsCtrl *>(created.get());
+        QVERIFY(control && control->gear());
+        QMetaObject::invokeMethod(control, "load");
+        Zenkot::JIFRLDaliLighting *gear = control->gear();
+        QTRY_VERIFY(!gear->minLevelRaw()->stored().isEmpty() && !gear->maxLevelRaw()->stored().isEmpty());
+        StoredChannelView *low = control->bindChannel("minLevel", gear->minLevelRaw());
+        StoredChannelView *high = control->bindChannel("maxLevel", gear->maxLevelRaw());
+        QVERIFY(low && high);
+        const int min = gear->minLevelRaw()->stored().value;
+        const int max = gear->maxLevelRaw()->stored().value;
+        QVERIFY2(max - min >= 4, qPrintable(QStringLiteral("%1..%2").arg(min).arg(max)));
+
+        QSignalSpy changed(control, &Logic::HardwareControls::EntityCtrl::changedChanged);
+        low->setValue(min + 1);
+        high->setValue(max - 1);
+        QVERIFY(control->changed());
+        control->save();
+        QVERIFY(control->busy());
+        QVERIFY(!control->isEnabled());
+        QTRY_VERIFY(!control->busy());
+        QVERIFY(control->isEnabled());
+        QVERIFY(!control->changed());
+        QCOMPARE(int(gear->minLevelRaw()->stored().value), min + 1);
+        QCOMPARE(int(gear->maxLevelRaw()->stored().value), max - 1);
+        QCOMPARE(changed.count(), 2);
+
+        // Back as it was, for the pages that follow.
+        low->setValue(min);
+        high->setValue(max);
+        control->save();
+        QTRY_VERIFY(!control->busy());
+        QCOMPARE(int(gear->minLevelRaw()->stored().value), min);
+    }
+
+    // The project entry: the archive's header with fixed captions, in the
+    // same order whatever the language.
+    void projectHeader()
+    {
+        QQuickItem *page = m_shell->openInspectorTab(-1, "projectEntity", "Info", "project");
+        QVERIFY(page);
+        const QStringList captions{"Build", "Builder", "Date", "Id", "Name", "Title", "Type", "Version"};
+        QCOMPARE(captionsOf(page), captions);
+        QCOMPARE(rowValue(page, "Type").toString(), QStringLiteral("Demo"));
+        QCOMPARE(rowValue(page, "Title").toString(), QStringLiteral("Demo building"));
+        QCOMPARE(rowValue(page, "Builder").toString(), QStringLiteral("demoproject 1.0"));
+        QVERIFY2(QRegularExpression(QStringLiteral("^\\d{4}-\\d\\d-\\d\\dT\\d\\d:\\d\\d:\\d\\d\\.\\d{3}$"))
+                     .match(rowValue(page, "Date").toString())
+                     .hasMatch(),
+                 qPrintable(rowValue(page, "Date").toString()));
+        QCOMPARE(page->property("pages").toStringList(), (QStringList{"Info", "Servers"}));
+        QVERIFY(m_shell->saveScreenshot("hardware_project.png"));
+
+        Langpack *pack = m_shell->view()->langpack();
+        const QStringList packs = QDir(QStringLiteral(":/Classic/Language")).entryList({"*.qml"});
+        QVERIFY(packs.contains("RU.qml"));
+        for (const QString &file : packs) {
+            if (file == QLatin1String("Base.qml"))
+                continue;
+            pack->load(file.chopped(4), false);
+            QQmlComponent component(QuorView::qmlEngine(),
+                                    QUrl(QLatin1String(EntityInspector::PageBase) + "ProjectEntity.qml"));
+            std::unique_ptr<QObject> other(component.createWithInitialProperties({{"entityId", -1}}));
+            QVERIFY2(other, qPrintable(component.errorString()));
+            QCOMPARE(captionsOf(other.get()), captions);
+        }
+        pack->load(QStringLiteral("EN"), false);
+    }
+
+    // A device without a page of its own: exactly the three rows. The demo's
+    // meter has no live object (its kind has no client class), so its page
+    // has no rows, and the inspector offers none.
+    void defaultProviderRows()
+    {
+        const QUrl url(QLatin1String(EntityInspector::PageBase) + "DefaultProvider.qml");
+        const auto create = [&url](int id) {
+            QQmlComponent component(QuorView::qmlEngine(), url);
+            std::unique_ptr<QObject> page(component.createWithInitialProperties({{"entityId", id}}));
+            if (!page)
+                qWarning() << component.errors();
+            return page;
+        };
+        auto relay = create(knxRelayId);
+        QVERIFY(relay);
+        QCOMPARE(rowList(relay.get()), (QList<QPair<QString, QJsonValue>>{{"Id", knxRelayId},
+                                                                          {"Name", "KNX relay"},
+                                                                          {"Type", "KnxRelay"}}));
+        auto meter = create(mercuryMeterId);
+        QVERIFY(meter);
+        QCOMPARE(rowList(meter.get()), (QList<QPair<QString, QJsonValue>>{}));
+    }
+
+    // The Nesk server's couple answers the page's get with its description.
+    void neskServer()
+    {
+        QQuickItem *page = select("server", neskServerId, "neskSrvEntity");
+        QVERIFY(page);
+        QCOMPARE(captionsOf(page), (QStringList{"Id", "Name", "Type"}));
+        QCOMPARE(rowValue(page, "Type").toString(), QStringLiteral("Nesk"));
+        QTRY_VERIFY(pageObject(page, "serverProp").value("kdp").toString() == QLatin1String("1.0"));
+        QCOMPARE(pageObject(page, "serverProp").value("server").toObject().value("build").toString(),
+                 QStringLiteral("DEMO-0001"));
+        QQuickItem *description = nullptr;
+        QTRY_VERIFY((description = TestSupport::findItem(page, "serverDescription")) && description->isVisible());
+        QVERIFY(description->property("text").toString().contains("DEMO-0001"));
+        QVERIFY(m_shell->saveScreenshot("hardware_nesk.png"));
+    }
+
+    void knxMotor()
+    {
+        QQuickItem *page = select("provider", knxMotorId, "knxProvider");
+        QVERIFY(page);
+        QCOMPARE(rowList(page), (QList<QPair<QString, QJsonValue>>{{"Control Address", "2/0/1"},
+                                                                   {"Id", knxMotorId},
+                                                                   {"Name", "KNX motor"},
+                                                                   {"State Address", "2/1/1"},
+                                                                   {"Stop Address", "2/2/1"},
+                                                                   {"Type", "KnxMotor"}}));
+        QVERIFY(m_shell->saveScreenshot("hardware_knx_motor.png"));
+    }
+
+    // The dimmer's page: its device rows, the profiles tab and "Get".
+    void obrikDimmer()
+    {
+        QQuickItem *page = select("provider", obrikDimmerId, "obrikDimmer");
+        QVERIFY(page);
+        QCOMPARE(page->property("pages").toStringList(), (QStringList{"Info", "Profiles", "Equipment"}));
+        QCOMPARE(rowValue(page, "EUI64 Address").toString(), QStringLiteral("70B3D5E75E000131"));
+        QCOMPARE(rowValue(page, "Type").toString(), QStringLiteral("ObrikDimmer"));
+        QQuickItem *get = nullptr;
+        QTRY_VERIFY((get = TestSupport::findItem(m_shell->inspectorBar(), "action_Get")) && get->isVisible());
+        QCOMPARE(get->property("text").toString(), QStringLiteral("Get"));
+        QVERIFY(get->isEnabled());
+        m_shell->click(get);
+        QVERIFY(m_shell->saveScreenshot("hardware_obrik_dimmer.png"));
+    }
+};
+
+QTEST_MAIN(TestHardwarePages)
+#include "tst_hardwarepages.moc"
