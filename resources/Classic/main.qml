@@ -72,6 +72,16 @@ FerloWindow {
             bar.page.showPage(sourceKind)
         bar.open()
     }
+    // Channel values in hundredths and the whole numbers bars show (bars
+    // reach these through their window): halves round upwards, a value that
+    // is no number reads 0.
+    function rawToVal(raw) {
+        var value = Math.floor(Number(raw) / 100 + 0.5)
+        return isFinite(value) ? value : 0
+    }
+    function valToRaw(value) {
+        return Math.round(Number(value) * 100)
+    }
     // An equipment chip of the outline: the equipment's own bar, else its
     // inspector page.
     function openEquipment(devId) {

@@ -33,6 +33,7 @@ void registerBuiltinLabels(MnemoLabelControlCreators &creators)
     Controls::registerWaterLabels(creators);
     Controls::registerAirLabels(creators);
     Controls::registerGenericsLabels(creators);
+    Controls::registerShadingLabels(creators);
 }
 
 void registerBuiltinControlTypes()

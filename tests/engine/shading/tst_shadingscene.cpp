@@ -1,14 +1,22 @@
 // Blinds, curtains and shutters on the building scene, both generations,
 // over the program's live objects on a recording session: the factory's
 // controls, the roll's alpha read back without GL (still, moving, invalid)
-// and taps that stop whatever the validity or configuration.
+// and taps that stop whatever the validity or configuration, and the
+// position label in the real label component.
 #include "logic/entities/shading/shadingtesting.h"
+#include "engine/scenefixture.h"
 
 #include "engine/controls/shading/shadingcontrols.h"
+#include "engine/controls/shading/shadinglabelcontrol.h"
+#include "engine/langpack.h"
 #include "engine/mnemo/mnemo.h"
 #include "engine/mnemo/mnemocontrolfactory.h"
+#include "engine/mnemo/mnemolabel.h"
+#include "engine/mnemo/mnemolabelcontrol.h"
+#include "engine/mnemo/mnemolabelsarea.h"
 #include "engine/quorview.h"
 #include "engine/rootuicontrol.h"
+#include "engine/subginerystate.h"
 #include "logic/entities/shading/olderindices.h"
 #include "logic/entities/shading/olderobjects.h"
 #include "logic/skin.h"
@@ -18,8 +26,13 @@
 
 #include <QLocale>
 #include <QPointer>
+#include <QQmlContext>
+#include <QQmlEngine>
+#include <QQmlParserStatus>
 #include <QQuickItem>
 #include <QtTest>
+
+#include <climits>
 
 #include <memory>
 
@@ -120,6 +133,19 @@ public:
     Q_INVOKABLE void rotatePlus() { calls << "rotatePlus"; }
 };
 
+// A label that counts its refreshes.
+class CountingShadingLabel : public ShadingLabelControl
+{
+public:
+    using ShadingLabelControl::ShadingLabelControl;
+    void updateContent() override
+    {
+        ++fills;
+        ShadingLabelControl::updateContent();
+    }
+    int fills = 0;
+};
+
 // A named point of a lever of size w x h with thumb b, in lever coordinates.
 QPointF leverPoint(const QString &name, double w, double h, double b)
 {
@@ -154,8 +180,24 @@ class TestShadingScene : public QObject
     std::unique_ptr<System::CoreOptions> m_options;
     std::unique_ptr<QuorView> m_view;
     std::unique_ptr<RootUIControl> m_root;
+    std::unique_ptr<Mnemo> m_mnemo;
+    MnemoLabelsArea *m_area = nullptr;
 
     static const Logic::Skin &skin() { return *currentSkin(); }
+    SubgineryState *shadingState() const { return m_root->subgStates()[Bam::SubgineryType::Shading]; }
+
+    template<typename Label = ShadingLabelControl>
+    std::unique_ptr<Label> showLabel(Shade &shade)
+    {
+        auto label = std::make_unique<Label>(m_area, shade.control.get());
+        label->setPresented(true);
+        label->updateLabel();
+        return label;
+    }
+    static QString shown(const MnemoLabelControl &label)
+    {
+        return label.item() ? label.item()->property("value").toString() : QStringLiteral("<no item>");
+    }
 
 private slots:
     void initTestCase()
@@ -169,9 +211,23 @@ private slots:
         QVERIFY(currentSkin());
         QVERIFY(skin().shading.blindRoll.isValid());
         QVERIFY(skin().mechanic.blindRoll.isValid());
+
+        m_options->setLabelsOnAllLevels(true);
+        m_mnemo = SceneFixture::makeSceneItem(QSizeF(800, 600), m_root.get());
+        m_area = new MnemoLabelsArea(m_mnemo.get());
+        m_area->setSize(m_mnemo->size());
+        QQmlEngine::setContextForObject(m_area, m_view->rootContext());
+        static_cast<QQmlParserStatus *>(m_area)->classBegin();
+        static_cast<QQmlParserStatus *>(m_area)->componentComplete();
+    }
+    void cleanup()
+    {
+        for (SubgineryState *each : m_root->subgStates())
+            each->reset();
     }
     void cleanupTestCase()
     {
+        m_mnemo.reset();
         m_root.reset();
         m_view.reset();
     }
@@ -197,6 +253,8 @@ private slots:
         QFETCH(QString, control);
         Shade shade(type, items);
         QCOMPARE(mnemoControlClass(type, items), control);
+        QCOMPARE(mnemoLabelControlClass(type), QString(ShadingLabelControl::className));
+        QVERIFY(MnemoLabelControlCreators::global().has(ShadingLabelControl::className));
         QVERIFY(shade.control);
         QCOMPARE(QString(shade.control->metaObject()->className()), "Quor::Ferlo::Engine::Controls::" + control);
         MnemoControl &made = *shade.control;
@@ -452,8 +510,8 @@ private slots:
     // centred on the finger over the live object, a second hold replaces
     // it; drags reach the object through the lever's zones; lifting sends
     // nothing and removes it. A long press on an unused lever releases it
-    // (no bar can be made here, so nothing opens); on a used lever it keeps
-    // the lever.
+    // for the shading bar (the window tests follow the bar); on a used lever
+    // it keeps the lever.
     void holdOpensLever_data()
     {
         QTest::addColumn<bool>("used");
@@ -536,6 +594,96 @@ private slots:
         QCOMPARE(shade.traffic(), 0);
         shade.control->tap('C');
         QCOMPARE(shade.traffic(), sent);
+    }
+
+    // The label while shading is shown alone: the travel's direction or the
+    // position in whole percent, with the slat angle of a blind; "invalid"
+    // for a part not reported, "---" for an older shade.
+    void positionLabel_data()
+    {
+        QTest::addColumn<E::Enum>("type");
+        QTest::addColumn<bool>("items");
+        QTest::addColumn<int>("motion");
+        QTest::addColumn<int>("level");
+        QTest::addColumn<int>("angle");
+        QTest::addColumn<QString>("text");
+        const int none = INT_MIN;
+        const QString opening = Langpack::textOf("barShadingOpening");
+        const QString closing = Langpack::textOf("barShadingClosing");
+        QTest::newRow("shutter opening") << E::Shutter << true << int(MotionState::Opening) << 4550 << none << opening;
+        QTest::newRow("shutter stopped") << E::Shutter << true << int(MotionState::Stopped) << 4550 << none << "46%";
+        QTest::newRow("curtain closing") << E::Curtain << true << int(MotionState::Closing) << 100 << none << closing;
+        QTest::newRow("blind -45.5") << E::Blind << true << int(MotionState::Stopped) << 10000 << -4550
+                                     << QString::fromUtf8("100%:-46°");
+        QTest::newRow("blind +0.4") << E::Blind << true << int(MotionState::Stopped) << 0 << 40
+                                    << QString::fromUtf8("0%:0°");
+        QTest::newRow("blind no angle") << E::Blind << true << int(MotionState::Stopped) << 10000 << none
+                                        << "100%:invalid";
+        QTest::newRow("blind no motion") << E::Blind << true << none << 10000 << 9000
+                                         << QString::fromUtf8("invalid:90°");
+        QTest::newRow("curtain nothing") << E::Curtain << true << none << none << none << "invalid";
+        QTest::newRow("curtain older") << E::Curtain << false << none << none << none << "---";
+        QTest::newRow("blind older") << E::Blind << false << none << none << none << "---";
+    }
+    void positionLabel()
+    {
+        QFETCH(E::Enum, type);
+        QFETCH(bool, items);
+        QFETCH(int, motion);
+        QFETCH(int, level);
+        QFETCH(int, angle);
+        QFETCH(QString, text);
+        Shade shade(type, items);
+        QVERIFY(shade.control);
+        auto label = showLabel(shade);
+        // Only while shading is shown alone.
+        QVERIFY(!label->item());
+        shadingState()->setStateAndVisible(SubgineryState::MONOPOLY, true);
+        QVERIFY(label->item());
+        const bool blind = type == E::Blind;
+        const int base = blind ? C::Blind_Motion : type == E::Curtain ? C::Curtain_Motion : C::Shutter_Motion;
+        const int levelClass =
+            blind ? C::Blind_PositionLevel : type == E::Curtain ? C::Curtain_PositionLevel : C::Shutter_PositionLevel;
+        if (motion != INT_MIN)
+            shade.report(base, motionState(MotionState::Enum(motion)));
+        if (level != INT_MIN)
+            shade.report(levelClass, ShadingTesting::level(quint16(level)));
+        if (angle != INT_MIN)
+            shade.report(C::Blind_PositionAngle, ShadingTesting::angle(qint16(angle)));
+        QCOMPARE(shown(*label), text);
+        shadingState()->setStateAndVisible(SubgineryState::EXPANDED, true);
+        QVERIFY(!label->item());
+    }
+
+    // The label follows the motion, the position and the angle while its
+    // item lives, and lets go of all three when the item goes.
+    void labelFollowsThenLetsGo()
+    {
+        Shade shade(E::Blind, true);
+        shadingState()->setStateAndVisible(SubgineryState::MONOPOLY, true);
+        auto label = showLabel<CountingShadingLabel>(shade);
+        QVERIFY(label->item());
+        shade.report(C::Blind_Motion, motionState(MotionState::Closing));
+        shade.report(C::Blind_PositionLevel, level(2000));
+        shade.report(C::Blind_PositionAngle, angle(-9000));
+        QCOMPARE(shown(*label), Langpack::textOf("barShadingClosing") + QString::fromUtf8(":-90°"));
+        shade.report(C::Blind_Motion, motionState(MotionState::Stopped));
+        QCOMPARE(shown(*label), QString::fromUtf8("20%:-90°"));
+        shade.report(C::Blind_PositionAngle, angle(4500));
+        QCOMPARE(shown(*label), QString::fromUtf8("20%:45°"));
+
+        shadingState()->setStateAndVisible(SubgineryState::EXPANDED, true);
+        QVERIFY(!label->item());
+        const int fills = label->fills;
+        shade.report(C::Blind_Motion, motionState(MotionState::Opening));
+        shade.report(C::Blind_PositionLevel, level(3000));
+        shade.report(C::Blind_PositionAngle, angle(0));
+        QCOMPARE(label->fills, fills);
+        // Gone with its control's label still bound: nothing follows a dead label.
+        shadingState()->setStateAndVisible(SubgineryState::MONOPOLY, true);
+        QVERIFY(label->item());
+        label.reset();
+        shade.report(C::Blind_PositionLevel, level(4000));
     }
 };
 

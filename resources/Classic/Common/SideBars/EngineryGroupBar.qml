@@ -110,6 +110,16 @@ EngineryGroup {
             item.group = Qt.binding(function() { return bar.subgShell })
         }
     }
+    // The mechanics group's button: held, the lever over the group; a click stops it.
+    Loader {
+        objectName: "mechanicsButton"
+        z: 1
+        active: bar.subginery === SubgineryType.Mechanics && bar.kindState !== SubgineryState.COLLAPSED && bar.subgShell !== null
+        anchors.verticalCenter: parent.verticalCenter
+        x: bar.side === EngineryGroup.Left ? bar.width - width - bar.cell * 0.15 : bar.cell * 0.15
+        source: "qrc:/Classic/Subginery/Shading/MechanicsSideBar.qml"
+        onLoaded: item.object = Qt.binding(function() { return bar.subgShell })
+    }
     MouseArea {
         objectName: "tapArea"
         anchors.fill: parent

@@ -1,7 +1,9 @@
 #include "engine/controls/shading/shadingregistry.h"
 
 #include "engine/controls/shading/shadingcontrols.h"
+#include "engine/controls/shading/shadinglabelcontrol.h"
 #include "engine/mnemo/mnemocontrolfactory.h"
+#include "engine/mnemo/mnemolabelcontrol.h"
 
 namespace Quor::Ferlo::Engine::Controls {
 
@@ -13,6 +15,11 @@ void registerShadingControls(MnemoControlCreators &creators)
     creators.add<BlindControl>();
     creators.add<CurtainControl>();
     creators.add<ShutterControl>();
+}
+
+void registerShadingLabels(MnemoLabelControlCreators &creators)
+{
+    creators.add<ShadingLabelControl>();
 }
 
 } // namespace Quor::Ferlo::Engine::Controls
