@@ -33,7 +33,7 @@ public:
     // The instant (ms since the epoch) of a local time given as milliseconds
     // since 1970-01-01T00:00 local; false when Qt holds that local time invalid.
     bool toEpochMSecs(qint64 localMSecs, qint64 *epochMSecs);
-    // The same instant with spec UTC; an invalid value stays invalid.
+    // The same instant as a UTC time; an invalid value stays invalid.
     QDateTime toUtc(const QDateTime &value);
     // The ISO 8601 text of a JSON string as isoDateTimeFromText reads it,
     // as UTC; invalid for a text that does not parse or a value that is no
