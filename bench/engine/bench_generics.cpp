@@ -7,6 +7,7 @@
 // Target: the generic update costs at most twice the lamp's.
 //
 //   bench_generics [benchmark options]
+#include "../common/localkinds.h"
 #include "bam/entity.h"
 #include "engine/controls/generics/genericscontrol.h"
 #include "engine/mnemo/mnemocontrol.h"
@@ -60,16 +61,6 @@ namespace {
 
 constexpr int controlCount = 1000;
 constexpr char partKeys[] = "SCABDEFG"; // eight parts
-
-class DroppingManager : public Synchronizer::IKiroManager
-{
-public:
-    void handshake(int) override {}
-    void upload(const QByteArray &, const QString &) override {}
-    void sendVariables(const QVector<Synchronizer::Variable> &, bool, bool) override {}
-    void send(const QVector<Zenkot::SynItem *> &items) override { qDeleteAll(items); }
-    void sendAck(const QVector<Zenkot::AckItem *> &acks) override { qDeleteAll(acks); }
-};
 
 // A state item as the controller sends it, routed to the readers.
 template<typename T>
@@ -136,7 +127,7 @@ struct Markers
         }
     }
 
-    DroppingManager session;
+    LargeProject::NullManager session;
     std::vector<std::unique_ptr<Bam::EnginerySurface>> parts;
     std::vector<QExplicitlySharedDataPointer<Bam::Enginery>> records;
     std::vector<std::unique_ptr<Entities::EngineryObject>> objects;
