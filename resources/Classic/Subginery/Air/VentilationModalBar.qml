@@ -76,8 +76,8 @@ ModalBar {
         property string caption: ""
         property string value: ""
         spacing: bar.cell * 0.2
-        Text { text: parent.caption + ":"; color: "#b0b0b0"; font.pixelSize: bar.cell * 0.3 }
-        Text { objectName: "value"; text: parent.value; color: "white"; font.pixelSize: bar.cell * 0.3 }
+        Text { text: parent.caption + ":"; color: panel.subtleInk; font.pixelSize: bar.cell * 0.3 }
+        Text { objectName: "value"; text: parent.value; color: panel.ink; font.pixelSize: bar.cell * 0.3 }
     }
 
     Rectangle {
@@ -87,6 +87,10 @@ ModalBar {
         width: bar.cell * 6.4
         opacity: 0
         color: Shell.colour("commonBar.centerModalBarWorkspace", "#232323")
+        // Texts stay legible on a light workspace as on a dark one.
+        readonly property bool light: color.hslLightness > 0.5
+        readonly property color ink: light ? "#1a1a1a" : "white"
+        readonly property color subtleInk: light ? "#3c3c3c" : "#b0b0b0"
         MouseArea { anchors.fill: parent }
 
         Text {
@@ -138,7 +142,7 @@ ModalBar {
                 spacing: bar.cell * 0.2
                 Text {
                     text: Shell.text("barVentUnitTarget", "Supply air")
-                    color: "#b0b0b0"
+                    color: panel.subtleInk
                     font.pixelSize: bar.cell * 0.3
                     anchors.verticalCenter: parent.verticalCenter
                 }
@@ -161,7 +165,7 @@ ModalBar {
                         return isNaN(c) ? Shell.text("barVentUnitUnknown", "-")
                                         : c.toLocaleString(Qt.locale(), "f", 1) + " \u00b0C"
                     }
-                    color: "white"
+                    color: panel.ink
                     font.pixelSize: bar.cell * 0.35
                 }
                 BarButton {
@@ -173,7 +177,7 @@ ModalBar {
                 }
             }
 
-            Text { text: Shell.text("barVentUnitMode", "Season"); color: "#b0b0b0"; font.pixelSize: bar.cell * 0.3 }
+            Text { text: Shell.text("barVentUnitMode", "Season"); color: panel.subtleInk; font.pixelSize: bar.cell * 0.3 }
             Row {
                 spacing: bar.cell * 0.15
                 Repeater {
@@ -191,7 +195,7 @@ ModalBar {
                 }
             }
 
-            Text { text: Shell.text("barVentUnitFanSpeed", "Fan speed"); color: "#b0b0b0"; font.pixelSize: bar.cell * 0.3 }
+            Text { text: Shell.text("barVentUnitFanSpeed", "Fan speed"); color: panel.subtleInk; font.pixelSize: bar.cell * 0.3 }
             Row {
                 spacing: bar.cell * 0.15
                 Repeater {
