@@ -140,9 +140,6 @@ class AirFilterControl : public BaseAirControlTemplate<Logic::Entities::AirFilte
 public:
     using BaseAirControlTemplate::BaseAirControlTemplate;
 
-public slots:
-    void updateColors() override { BaseAirControl::updateColors(); }
-
 protected:
     QVector<IStoredChannelProp *> watchedChannels() const override { return {equipment()->dirty()}; }
     bool alarmed() const override { return airFlagSet(equipment()->dirty()); }
@@ -182,9 +179,6 @@ class AirPressureSensorControl : public BaseAirControlTemplate<Logic::Entities::
 public:
     using BaseAirControlTemplate::BaseAirControlTemplate;
 
-public slots:
-    void updateColors() override { BaseAirControl::updateColors(); }
-
 protected:
     QVector<IStoredChannelProp *> watchedChannels() const override { return {equipment()->failure()}; }
     bool alarmed() const override { return airFlagSet(equipment()->failure()); }
@@ -209,9 +203,6 @@ public:
     // The lever's starting value for the valve's motion and position.
     LeverCtrlBase::Value leverValue() const;
 
-public slots:
-    void updateColors() override { BaseAirControl::updateColors(); }
-
 protected:
     QVector<IStoredChannelProp *> watchedChannels() const override { return {equipment()->motion()}; }
     void paintNormal(MnemoSurface &body) override;
@@ -227,9 +218,6 @@ class CapillaryThermostatControl : public BaseAirControlTemplate<Logic::Entities
 public:
     using BaseAirControlTemplate::BaseAirControlTemplate;
 
-public slots:
-    void updateColors() override { BaseAirControl::updateColors(); }
-
 protected:
     void paintNormal(MnemoSurface &body) override;
 };
@@ -240,9 +228,6 @@ class DuctFanControl : public AirSwitchTemplate<Logic::Entities::DuctFanObject>
 
 public:
     using AirSwitchTemplate::AirSwitchTemplate;
-
-public slots:
-    void updateColors() override { BaseAirControl::updateColors(); }
 
 protected:
     QVector<IStoredChannelProp *> watchedChannels() const override;
@@ -258,9 +243,6 @@ class DuctHumidifierControl : public AirSwitchTemplate<Logic::Entities::DuctHumi
 public:
     using AirSwitchTemplate::AirSwitchTemplate;
 
-public slots:
-    void updateColors() override { BaseAirControl::updateColors(); }
-
 protected:
     void paintNormal(MnemoSurface &body) override;
 };
@@ -271,9 +253,6 @@ class DuctHumiditySensorControl : public BaseAirControlTemplate<Logic::Entities:
 
 public:
     using BaseAirControlTemplate::BaseAirControlTemplate;
-
-public slots:
-    void updateColors() override { BaseAirControl::updateColors(); }
 
 protected:
     QVector<IStoredChannelProp *> watchedChannels() const override { return {equipment()->failure()}; }
@@ -287,9 +266,6 @@ class ElectricAirHeaterControl : public AirSwitchTemplate<Logic::Entities::Elect
 
 public:
     using AirSwitchTemplate::AirSwitchTemplate;
-
-public slots:
-    void updateColors() override { BaseAirControl::updateColors(); }
 
 protected:
     QVector<IStoredChannelProp *> watchedChannels() const override;
@@ -305,9 +281,6 @@ class RecuperatorControl : public BaseAirControlTemplate<Logic::Entities::Recupe
 public:
     using BaseAirControlTemplate::BaseAirControlTemplate;
 
-public slots:
-    void updateColors() override { BaseAirControl::updateColors(); }
-
 protected:
     QVector<IStoredChannelProp *> watchedChannels() const override { return {equipment()->freezingThreat()}; }
     bool alarmed() const override { return airFlagSet(equipment()->freezingThreat()); }
@@ -320,9 +293,6 @@ class ThermoSensorControl : public BaseAirControlTemplate<Logic::Entities::Therm
 
 public:
     using BaseAirControlTemplate::BaseAirControlTemplate;
-
-public slots:
-    void updateColors() override { BaseAirControl::updateColors(); }
 
 protected:
     QVector<IStoredChannelProp *> watchedChannels() const override { return {equipment()->failure()}; }
@@ -339,9 +309,6 @@ class WaterAirCoolerControl : public BaseAirControlTemplate<Logic::Entities::Wat
 public:
     using BaseAirControlTemplate::BaseAirControlTemplate;
 
-public slots:
-    void updateColors() override { BaseAirControl::updateColors(); }
-
 protected:
     QVector<IStoredChannelProp *> watchedChannels() const override { return {equipment()->freezingThreat()}; }
     bool alarmed() const override { return airFlagSet(equipment()->freezingThreat()); }
@@ -355,9 +322,6 @@ class WaterAirHeaterControl : public BaseAirControlTemplate<Logic::Entities::Wat
 public:
     using BaseAirControlTemplate::BaseAirControlTemplate;
 
-public slots:
-    void updateColors() override { BaseAirControl::updateColors(); }
-
 protected:
     QVector<IStoredChannelProp *> watchedChannels() const override { return {equipment()->freezingThreat()}; }
     bool alarmed() const override { return airFlagSet(equipment()->freezingThreat()); }
@@ -370,9 +334,6 @@ class WaterPumpControl : public AirSwitchTemplate<Logic::Entities::WaterPumpObje
 
 public:
     using AirSwitchTemplate::AirSwitchTemplate;
-
-public slots:
-    void updateColors() override { BaseAirControl::updateColors(); }
 
 protected:
     QVector<IStoredChannelProp *> watchedChannels() const override;
