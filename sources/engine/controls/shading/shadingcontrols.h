@@ -138,9 +138,6 @@ class BlindControl_ : public ShadingControlTemplate<Logic::Entities::BlindObject
 public:
     using ShadingControlTemplate::ShadingControlTemplate;
 
-public slots:
-    void updateColors() override { ShadeControl::updateColors(); }
-
 protected:
     const char *leverName() const override { return ShadingLever::twoAxes; }
     double stillAlpha() const override;
@@ -153,9 +150,6 @@ class CurtainControl_ : public ShadingControlTemplate<Logic::Entities::CurtainOb
 public:
     using ShadingControlTemplate::ShadingControlTemplate;
 
-public slots:
-    void updateColors() override { ShadeControl::updateColors(); }
-
 protected:
     const char *leverName() const override { return ShadingLever::oneAxis; }
     double stillAlpha() const override;
@@ -167,9 +161,6 @@ class ShutterControl_ : public ShadingControlTemplate<Logic::Entities::ShutterOb
 
 public:
     using ShadingControlTemplate::ShadingControlTemplate;
-
-public slots:
-    void updateColors() override { ShadeControl::updateColors(); }
 
 protected:
     const char *leverName() const override { return ShadingLever::oneAxis; }
@@ -213,9 +204,6 @@ class BlindControl : public MechControlTemplate<Logic::Entities::BlindObject>
 public:
     using MechControlTemplate::MechControlTemplate;
 
-public slots:
-    void updateColors() override { ShadeControl::updateColors(); }
-
 protected:
     const char *leverName() const override { return ShadingLever::twoAxes; }
 };
@@ -227,9 +215,6 @@ class CurtainControl : public MechControlTemplate<Logic::Entities::VeilObject>
 public:
     using MechControlTemplate::MechControlTemplate;
 
-public slots:
-    void updateColors() override { ShadeControl::updateColors(); }
-
 protected:
     const char *leverName() const override { return ShadingLever::oneAxis; }
 };
@@ -240,9 +225,6 @@ class ShutterControl : public MechControlTemplate<Logic::Entities::VeilObject>
 
 public:
     using MechControlTemplate::MechControlTemplate;
-
-public slots:
-    void updateColors() override { ShadeControl::updateColors(); }
 
 protected:
     const char *leverName() const override { return ShadingLever::oneAxis; }
