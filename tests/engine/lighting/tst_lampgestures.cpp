@@ -30,6 +30,8 @@
 #include "system/sessionsettings.h"
 
 #include "support/messagecapture.h"
+#include <functional>
+
 #include <QJsonObject>
 #include "support/tempenvironment.h"
 #include "support/windowprobes.h"
@@ -450,7 +452,33 @@ void TestLampGestures::plainBarsHighlightNothing()
     facade->hold('S', pointOf(facade));
     QTRY_VERIFY_WITH_TIMEOUT(shownBar("dimmerScenesModalBar"), 5000);
     QCOMPARE(scene()->highlightControls(), highlighted);
+    // The scene buttons arc over the centre disc, all inside the bar; the
+    // bar closes before the verdict so a failure leaves the window clean.
+    QString misplaced;
+    int buttons = 0;
+    {
+        auto *bar = shownBar("dimmerScenesModalBar");
+        auto *disc = bar->findChild<QQuickItem *>(QStringLiteral("centreDisc"));
+        QVERIFY(disc);
+        const QRectF barRect = bar->mapRectToScene(QRectF(0, 0, bar->width(), bar->height()));
+        const QRectF discRect = disc->mapRectToScene(QRectF(0, 0, disc->width(), disc->height()));
+        // Repeater delegates are visual children only.
+        std::function<void(QQuickItem *)> walk = [&](QQuickItem *item) {
+            for (auto *child : item->childItems()) {
+                if (child->objectName().startsWith(QLatin1String("sceneButton"))) {
+                    ++buttons;
+                    const QRectF r = child->mapRectToScene(QRectF(0, 0, child->width(), child->height()));
+                    if (!barRect.contains(r) || r.center().y() > discRect.center().y() + 1)
+                        misplaced += child->objectName() + QLatin1Char(' ');
+                }
+                walk(child);
+            }
+        };
+        walk(bar);
+    }
     closeBar(shownBar("dimmerScenesModalBar"));
+    QVERIFY2(misplaced.isEmpty(), qPrintable(misplaced));
+    QVERIFY(buttons >= 3);
     exit->tap('S');
     QTRY_VERIFY_WITH_TIMEOUT(shownBar("emergencyUnitBar"), 5000);
     QCOMPARE(scene()->highlightControls(), highlighted);
