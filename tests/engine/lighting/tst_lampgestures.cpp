@@ -32,6 +32,8 @@
 #include "support/messagecapture.h"
 #include <functional>
 
+#include <QRegularExpression>
+
 #include <QJsonObject>
 #include "support/tempenvironment.h"
 #include "support/windowprobes.h"
@@ -482,7 +484,16 @@ void TestLampGestures::plainBarsHighlightNothing()
     exit->tap('S');
     QTRY_VERIFY_WITH_TIMEOUT(shownBar("emergencyUnitBar"), 5000);
     QCOMPARE(scene()->highlightControls(), highlighted);
-    closeBar(shownBar("emergencyUnitBar"));
+    // The charge reads in percent and the mode by its name, not as raw numbers.
+    auto *emergency = shownBar("emergencyUnitBar");
+    auto *charge = emergency->findChild<QQuickItem *>(QStringLiteral("chargeLine"));
+    auto *mode = emergency->findChild<QQuickItem *>(QStringLiteral("modeLine"));
+    QVERIFY(charge && mode);
+    const QString chargeText = charge->property("text").toString();
+    const QString modeText = mode->property("text").toString();
+    closeBar(emergency);
+    QVERIFY2(QRegularExpression(QStringLiteral(" (\\d{1,3}) %$")).match(chargeText).hasMatch(), qPrintable(chargeText));
+    QVERIFY2(QRegularExpression(QStringLiteral("[a-z]$")).match(modeText).hasMatch(), qPrintable(modeText));
 }
 
 // The colour and tunable-white bars keep their presets in the session

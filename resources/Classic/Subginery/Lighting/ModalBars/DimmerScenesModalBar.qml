@@ -103,7 +103,8 @@ SelfDestroyingModalBar {
         Text {
             anchors.centerIn: parent
             text: bar.on ? Shell.text("barLightStateOn", "On") : Shell.text("barLightStateOff", "Off")
-            color: "white"
+            // Dark ink on the light "on" fill.
+            color: bar.on ? "black" : "white"
         }
         MouseArea { anchors.fill: parent; onClicked: bar.object.switchOn(true) }
     }
