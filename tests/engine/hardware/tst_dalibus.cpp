@@ -734,6 +734,55 @@ private slots:
         QCOMPARE(model->property("count").toInt(), 0);
     }
 
+    // The pages load: the line's page with its bus tab, the configuration
+    // panel, the scan information and the number keyboard, which refuses
+    // digits beyond its maximum.
+    void pagesLoad_data()
+    {
+        QTest::addColumn<QString>("url");
+        QTest::addColumn<QVariantMap>("properties");
+        QTest::newRow("line page") << "qrc:/Classic/Common/Bars/EntityInspector/Controls/DaliMgrEntity.qml"
+                                   << QVariantMap{{"entityId", 5}, {"initialGet", true}};
+        QTest::newRow("configuration panel") << "qrc:/Classic/Subginery/Lighting/DaliManagerConfig.qml"
+                                             << QVariantMap{{"entityId", 5}};
+        QTest::newRow("scan information")
+            << "qrc:/Classic/Common/Bars/ModalBars/Centered/BamScanInfoModalBar.qml"
+            << QVariantMap{{"scanData", QVariantMap{{"devices", QVariantList{QVariantMap{{"address", 3}}}},
+                                                    {"devices2", QVariantList{QVariantMap{{"address", 10}}}}}}};
+        QTest::newRow("keyboard")
+            << "qrc:/Classic/Common/Bars/ModalBars/Centered/Requesting/Keyboards/PortKeyboardModalBar.qml"
+            << QVariantMap{{"valMax", 63}, {"data", 5}};
+    }
+    void pagesLoad()
+    {
+        QFETCH(QString, url);
+        QFETCH(QVariantMap, properties);
+        Engine::linkQmlModule();
+        Engine::initShellResources();
+        QQmlComponent component(&m_engine, QUrl(url));
+        QVERIFY2(component.isReady(), qPrintable(component.errorString()));
+        std::unique_ptr<QObject> page(component.createWithInitialProperties(properties));
+        QVERIFY2(page, qPrintable(component.errorString()));
+        if (url.endsWith("DaliMgrEntity.qml")) {
+            QCOMPARE(page->property("pages").toStringList(), (QStringList{"Info", "Bus", "Providers"}));
+            QVariant result;
+            QVERIFY(QMetaObject::invokeMethod(page.get(), "confirmText", Q_RETURN_ARG(QVariant, result)));
+            QCOMPARE(result.toString(), QStringLiteral("Do you wish to start <b>Scan</b> of <b>Dali1 and Dali2</b>?"));
+        } else if (url.endsWith("DaliManagerConfig.qml")) {
+            QCOMPARE(page->property("daliAddressES").toString(), QStringLiteral("collapsed"));
+        } else if (url.endsWith("BamScanInfoModalBar.qml")) {
+            QCOMPARE(page->property("devices").toList().size(), 2);
+        } else {
+            QSignalSpy accepted(page.get(), SIGNAL(accepted(int)));
+            QVERIFY(QMetaObject::invokeMethod(page.get(), "digit", Q_ARG(QVariant, "7")));
+            QVERIFY(QMetaObject::invokeMethod(page.get(), "digit", Q_ARG(QVariant, "9")));
+            QCOMPARE(page->property("value").toInt(), 57);
+            QVERIFY(QMetaObject::invokeMethod(page.get(), "accept"));
+            QCOMPARE(accepted.count(), 1);
+            QCOMPARE(accepted.first().first().toInt(), 57);
+        }
+    }
+
     // The demo's DALI line answered by its simulated bus in process: one
     // row per device, the state at 100 % marks every row with its
     // provider, and the line's mediator writes the same state into the
