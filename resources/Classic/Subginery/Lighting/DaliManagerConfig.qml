@@ -45,6 +45,14 @@ DaliMgrCtrl {
         return keyboard
     }
 
+    Rectangle {
+        objectName: "background"
+        anchors { fill: column; margins: -control.cell * 0.15 }
+        radius: control.cell * 0.1
+        color: Shell.colour("commonBar.centerModalBarWorkspace", "#232323")
+        opacity: 0.9
+    }
+
     Column {
         id: column
         width: control.width

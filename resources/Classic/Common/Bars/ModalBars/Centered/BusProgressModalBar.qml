@@ -108,6 +108,8 @@ SelfDestroyingModalBar {
         delegate: Rectangle {
             objectName: "device"
             readonly property bool matched: devId >= 0
+            readonly property string deviceAddress: address
+            readonly property bool deviceIsDali2: isDali2
             width: list.width
             height: bar.cell * 0.7
             color: matched ? Shell.colour("window.accent", "#FF7300") : "transparent"
