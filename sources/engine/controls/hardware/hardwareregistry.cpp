@@ -5,6 +5,7 @@
 #include "engine/controls/hardware/dalilightingctrl.h"
 #include "engine/controls/hardware/entitybases.h"
 #include "engine/controls/hardware/knxobrikctrls.h"
+#include "engine/controls/hardware/lightareaeqctrl.h"
 #include "engine/controls/hardware/projectctrl.h"
 #include "engine/controls/hardware/serverctrls.h"
 #include "engine/idxvalchannelview.h"
@@ -18,6 +19,7 @@ void registerHardwareControlTypes()
     qmlRegisterTypesAndRevisions<DefaultPvdCtrl, DefaultMgrCtrl, DefaultEqCtrl, ProjectCtrl, KnxPvdCtrl, KnxMgrCtrl,
                                  ObrikDimmerCtrl, ObrikMgrCtrl, NeskSrvCtrl, TolvexSrvCtrl>("Ferlo", 1);
     qmlRegisterTypesAndRevisions<DaliLightingCtrl, Dali2InstanceCtrl, DaliCombiSensCtrl>("Ferlo", 1);
+    qmlRegisterTypesAndRevisions<LightAreaEqCtrl>("Ferlo", 1);
     // The editors of the DALI pages' scene and group lists.
     qmlRegisterTypesAndRevisions<Engine::IdxValChannelView>("Ferlo", 1);
 }
