@@ -4,6 +4,7 @@
 
 #include <QDateTime>
 #include <QPointer>
+#include <QVector>
 
 #include <array>
 #include <functional>
@@ -17,6 +18,7 @@ class QXYSeries;
 namespace Quor::Ferlo::Zenkot {
 class JIFRLLightingArea;
 class JIFRLOn;
+class SynItem;
 } // namespace Quor::Ferlo::Zenkot
 
 namespace Quor::Ferlo::Logic::Entities {
