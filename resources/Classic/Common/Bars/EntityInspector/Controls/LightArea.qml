@@ -119,12 +119,12 @@ LightAreaEqCtrl {
                     height: sceneView.cell
                     radius: sceneView.cell * 0.1
                     color: index === sceneView.selected ? "#3d7bd9" : "transparent"
-                    border { width: 1; color: index === sceneView.selected && sceneView.changed ? "#f0b429" : "#9aa3ad" }
+                    border { width: 1; color: index === sceneView.selected && sceneView.changed ? "#f0b429" : "#4a525c" }
                     Text {
                         anchors.centerIn: parent
                         textFormat: Text.PlainText
                         text: String(index)
-                        color: "#e8eaed"
+                        color: index === sceneView.selected ? "white" : "#1f2328"
                         font.pixelSize: sceneView.cell * 0.4
                     }
                     MouseArea {
@@ -355,13 +355,13 @@ LightAreaEqCtrl {
                             height: control.cell * 0.7
                             radius: control.cell * 0.1
                             color: chosen ? "#3d7bd9" : "transparent"
-                            border { width: 1; color: "#9aa3ad" }
+                            border { width: 1; color: "#4a525c" }
                             Text {
                                 id: presetText
                                 anchors.centerIn: parent
                                 textFormat: Text.PlainText
                                 text: control.daliButtonsPresets[modelData]
-                                color: "#e8eaed"
+                                color: chosen ? "white" : "#1f2328"
                                 font.pixelSize: control.cell * 0.35
                             }
                             MouseArea {
@@ -406,7 +406,7 @@ LightAreaEqCtrl {
                 id: timeAxis
                 format: "hh:mm:ss"
                 tickCount: 3
-                labelsColor: "#e8eaed"
+                labelsColor: Shell.colour("window.controls", "#A0A0A0")
                 gridLineColor: "#4a525c"
             }
             Charts.ValueAxis {
@@ -414,7 +414,7 @@ LightAreaEqCtrl {
                 min: -0.5
                 max: 12.5
                 labelFormat: "%.0f"
-                labelsColor: "#e8eaed"
+                labelsColor: Shell.colour("window.controls", "#A0A0A0")
                 gridLineColor: "#4a525c"
             }
             Charts.ValueAxis {
