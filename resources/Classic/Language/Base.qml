@@ -569,6 +569,23 @@ QtObject {
     property string barLightAreaProfileVacancyAction: "barLightAreaProfileVacancyAction"
     property string barLightAreaProfileTuningType: "barLightAreaProfileTuningType"
 
+    // The lighting-area page of the inspector.
+    property string barEntityPropertiesTabButtonsTitle: "barEntityPropertiesTabButtonsTitle"
+    property string barEntityPropertiesTabChartTitle: "barEntityPropertiesTabChartTitle"
+    property string barInspectorLightAreaOccupancyLevel: "barInspectorLightAreaOccupancyLevel"
+    property string barInspectorLightAreaOccupancyScene: "barInspectorLightAreaOccupancyScene"
+    property string barInspectorLightAreaVacancyLevel: "barInspectorLightAreaVacancyLevel"
+    property string barInspectorLightAreaVacancyScene: "barInspectorLightAreaVacancyScene"
+    property string barInspectorLightAreaHysteresis: "barInspectorLightAreaHysteresis"
+    property string barInspectorLightAreaTuningSpeed: "barInspectorLightAreaTuningSpeed"
+    property string barInspectorLightAreaProfile: "barInspectorLightAreaProfile"
+    property string barInspectorLightAreaMakeCurrent: "barInspectorLightAreaMakeCurrent"
+    property string barInspectorLightAreaCurrentProfile: "barInspectorLightAreaCurrentProfile"
+    property string barInspectorLightAreaUnknownButton: "barInspectorLightAreaUnknownButton"
+    property string barInspectorLightAreaLuminosity: "barInspectorLightAreaLuminosity"
+    property string barInspectorLightAreaChartOldest: "barInspectorLightAreaChartOldest"
+    property string barInspectorLightAreaChartNewest: "barInspectorLightAreaChartNewest"
+
     // The user service's answers; %1 is the transfer's status.
     property string projectSourceErrorStatus: "projectSourceErrorStatus"
     property string projectSourceErrorReply: "projectSourceErrorReply"

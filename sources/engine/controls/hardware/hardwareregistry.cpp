@@ -6,6 +6,7 @@
 #include "engine/controls/hardware/dalimgrctrl.h"
 #include "engine/controls/hardware/entitybases.h"
 #include "engine/controls/hardware/knxobrikctrls.h"
+#include "engine/controls/hardware/lightareaeqctrl.h"
 #include "engine/controls/hardware/projectctrl.h"
 #include "engine/controls/hardware/serverctrls.h"
 #include "engine/idxvalchannelview.h"
@@ -24,6 +25,7 @@ void registerHardwareControlTypes()
     qmlRegisterTypesAndRevisions<DaliMgrCtrl>("Ferlo", 1);
     qmlRegisterUncreatableMetaObject(ExpanderState::staticMetaObject, "Ferlo", 1, 0, "ExpanderState",
                                      QStringLiteral("It's enum"));
+    qmlRegisterTypesAndRevisions<LightAreaEqCtrl>("Ferlo", 1);
     // The editors of the DALI pages' scene and group lists.
     qmlRegisterTypesAndRevisions<Engine::IdxValChannelView>("Ferlo", 1);
 }
