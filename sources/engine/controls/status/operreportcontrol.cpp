@@ -52,6 +52,8 @@ OperReportControl::OperReportControl(QObject *parent)
     , m_folder(defaultFolder())
 {
     m_stepTimer.setSingleShot(true);
+    // Steps are paced in real time: a coarse timer could run them early.
+    m_stepTimer.setTimerType(Qt::PreciseTimer);
     m_stepTimer.setInterval(stepIntervalMs);
     connect(&m_stepTimer, &QTimer::timeout, this, &OperReportControl::doAction);
 }
