@@ -31,6 +31,9 @@
 #include "support/tempenvironment.h"
 
 #include <QFile>
+#include <QQmlComponent>
+#include <QQmlEngine>
+#include <QQuickItem>
 #include <QSignalSpy>
 #include <QtTest>
 
@@ -577,6 +580,36 @@ private slots:
         // Default: "reports" in the application's data folder.
         QCOMPARE(OperReportControl::defaultFolder(),
                  QStandardPaths::writableLocation(QStandardPaths::AppDataLocation) + "/reports");
+    }
+
+    // The panel shows expanded on a tap and hides when it says it closed;
+    // without a panel every call does nothing.
+    void doorphonePanel()
+    {
+        Engine::Controls::DoorphoneStControl control;
+        control.clicked();
+        control.attach();
+        control.closed();
+        QVERIFY(!control.active());
+
+        QQmlEngine engine;
+        QQmlComponent component(&engine);
+        component.setData("import QtQuick 2.15\nItem { signal closed(); visible: false; "
+                          "states: State { name: \"expanded\" } }\n", QUrl());
+        std::unique_ptr<QObject> made(component.create());
+        auto *panel = qobject_cast<QQuickItem *>(made.get());
+        QVERIFY2(panel, qPrintable(component.errorString()));
+        control.setPanel(panel);
+        control.attach();
+        control.clicked();
+        QVERIFY(panel->isVisible());
+        QCOMPARE(panel->property("state").toString(), QStringLiteral("expanded"));
+        QMetaObject::invokeMethod(panel, "closed");
+        QVERIFY(!panel->isVisible());
+        control.clicked();
+        control.detach();
+        QMetaObject::invokeMethod(panel, "closed");
+        QVERIFY(panel->isVisible());
     }
 
     void rendererControlsAreRegistered()

@@ -24,7 +24,7 @@ namespace Quor::Ferlo::Engine::Controls {
 
 namespace {
 
-void setReportMode(bool on)
+void operReportSetMode(bool on)
 {
     if (System::SessionSettings *session = System::SessionSettings::instance())
         session->setOperReportMode(on);
@@ -40,7 +40,7 @@ QSet<qint32> reportHighlight(const Logic::Entities::EngineryObject &area)
     return ids;
 }
 
-SubgineryState *lightingStateOf(const QPointer<RootUIControl> &root)
+SubgineryState *operReportLighting(const QPointer<RootUIControl> &root)
 {
     return root ? root->subgStates()[Bam::SubgineryType::Lighting] : nullptr;
 }
@@ -117,21 +117,21 @@ void OperReportControl::clicked()
                 });
                 m_steps.emplace_back([this, scene, plain] { grab(scene, plain); });
                 m_steps.emplace_back([root] {
-                    if (SubgineryState *lighting = lightingStateOf(root)) {
+                    if (SubgineryState *lighting = operReportLighting(root)) {
                         lighting->changeState(SubgineryState::MONOPOLY);
                         lighting->setLayer(3);
                     }
                 });
                 m_steps.emplace_back([this, scene, scenes] { grab(scene, scenes); });
                 m_steps.emplace_back([this, root, scene, sensors] {
-                    if (SubgineryState *lighting = lightingStateOf(root))
+                    if (SubgineryState *lighting = operReportLighting(root))
                         lighting->setLayer(1);
                     grab(scene, sensors);
                 });
                 // The later picture of the sensors page is the one that stays.
                 m_steps.emplace_back([this, scene, sensors] { grab(scene, sensors); });
                 m_steps.emplace_back([root, scene] {
-                    if (SubgineryState *lighting = lightingStateOf(root))
+                    if (SubgineryState *lighting = operReportLighting(root))
                         lighting->changeState(SubgineryState::EXPANDED);
                     if (scene) {
                         scene->setHighlightControls({});
@@ -141,14 +141,14 @@ void OperReportControl::clicked()
             }
         }
     }
-    setReportMode(true);
+    operReportSetMode(true);
     doAction();
 }
 
 void OperReportControl::doAction()
 {
     if (m_steps.empty()) {
-        setReportMode(false);
+        operReportSetMode(false);
         return;
     }
     const std::function<void()> step = std::move(m_steps.front());

@@ -20,7 +20,7 @@ namespace {
 // Taps the scene control of devId as the user would tap its marker, when
 // the control is a T.
 template<typename T>
-void tapSceneControl(int devId)
+void statusTapSceneControl(int devId)
 {
     if (auto *control = qobject_cast<T *>(sceneControlOf(devId)))
         control->tap(0);
@@ -87,7 +87,7 @@ PortalStatusControl::PortalStatusControl(PortalObject *portal)
 void PortalStatusControl::clicked()
 {
     if (m_portal)
-        tapSceneControl<PortalControl>(m_portal->devId());
+        statusTapSceneControl<PortalControl>(m_portal->devId());
 }
 
 DashboardStatusControl::DashboardStatusControl(DashboardObject *dashboard)
@@ -101,7 +101,7 @@ DashboardStatusControl::DashboardStatusControl(DashboardObject *dashboard)
 void DashboardStatusControl::clicked()
 {
     if (m_dashboard)
-        tapSceneControl<DashboardControl>(m_dashboard->devId());
+        statusTapSceneControl<DashboardControl>(m_dashboard->devId());
 }
 
 DoorphoneStControl::DoorphoneStControl(QObject *parent)
