@@ -530,6 +530,40 @@ FerloWindow {
             objectName: "CenterBarContainer"
             anchors.fill: parent
         }
+        // The status bar: the shown location's buttons (scenarios, portals,
+        // dashboards) and, in a demo, the demo button. Hidden while the
+        // hardware configuration is logged in.
+        Row {
+            id: statusBar
+            objectName: "statusBar"
+            readonly property var location: mainInterface.project
+                ? mainInterface.project.location(mainInterface.currentLocId) : null
+            readonly property bool configuring: typeof bamCfgManager !== "undefined" && bamCfgManager !== null
+                && bamCfgManager.logged
+            anchors { left: parent.left; bottom: parent.bottom; leftMargin: root.leftMargin + 16; bottomMargin: 16 }
+            spacing: 8
+            visible: root.hasProject && !configuring
+            Repeater {
+                objectName: "statusBarButtons"
+                model: statusBar.location ? statusBar.location.engineries : []
+                StatusButton {
+                    objectName: "statusButton_" + index
+                    tinted: true
+                    control: modelData
+                }
+            }
+            StatusButton {
+                objectName: "demoModeButton"
+                tinted: true
+                visible: demoMode.readyToDemo
+                control: demoMode
+            }
+            DemoModeControl {
+                id: demoMode
+                objectName: "demoModeControl"
+            }
+        }
+
         MessageBar { id: messageBar }
         onShowMessage: messageBar.showMessage(text, colour)
     }

@@ -37,9 +37,10 @@ signals:
     void highlightChanged();
 
 public slots:
-    void clicked();
+    // Subclasses that do something else on a tap or a close replace these.
+    virtual void clicked();
     void holdandpressed();
-    void closed();
+    virtual void closed();
     void pressed(int x, int y);
     void moved(int x, int y);
     void released(int x, int y);

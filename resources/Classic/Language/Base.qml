@@ -8,6 +8,8 @@ QtObject {
     property string applicationTitle: "applicationTitle"
     property string applicationModeConfigOn: "applicationModeConfigOn"
     property string applicationModeConfigOff: "applicationModeConfigOff"
+    property string applicationModeDemo: "applicationModeDemo"
+    property string applicationModeNormal: "applicationModeNormal"
     property string noProjectLoaded: "noProjectLoaded"
     property string noProjectHint: "noProjectHint"
     property string applicationPaused: "applicationPaused"

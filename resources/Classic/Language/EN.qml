@@ -6,6 +6,8 @@ Base {
     applicationTitle: "PAVIK connect"
     applicationModeConfigOn: "Configuration mode is on"
     applicationModeConfigOff: "Configuration mode is off"
+    applicationModeDemo: "Demo mode on"
+    applicationModeNormal: "Demo mode off"
     noProjectLoaded: "No project is open"
     noProjectHint: "Open a project from a file, the demo building, a cloud code, a broker or a server on this network"
     applicationPaused: "Paused"

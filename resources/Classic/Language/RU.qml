@@ -6,6 +6,8 @@ Base {
     applicationTitle: "PAVIK connect"
     applicationModeConfigOn: "Режим конфигурирования включён"
     applicationModeConfigOff: "Режим конфигурирования выключен"
+    applicationModeDemo: "Демо-режим включён"
+    applicationModeNormal: "Демо-режим выключен"
     noProjectLoaded: "Проект не открыт"
     noProjectHint: "Откройте проект из файла, демонстрационного здания, по облачному коду, с брокера или с сервера в этой сети"
     applicationPaused: "Пауза"

@@ -6,7 +6,9 @@
 #include "engine/controls/coworking/coworkingregistry.h"
 #include "engine/controls/generics/genericsregistry.h"
 #include "engine/controls/lighting/lightingregistry.h"
+#include "engine/controls/multiroom/multiroomregistry.h"
 #include "engine/controls/shading/shadingregistry.h"
+#include "engine/controls/status/statusregistry.h"
 #include "engine/controls/water/waterregistry.h"
 #include "engine/mnemo/mnemocontrolfactory.h"
 #include "engine/mnemo/mnemolabelcontrol.h"
@@ -24,6 +26,7 @@ void registerBuiltinControls(MnemoControlCreators &creators)
     Controls::registerCoworkingControls(creators);
     Controls::registerAirControls(creators);
     Controls::registerGenericsControls(creators);
+    Controls::registerMultiroomControls(creators);
 }
 
 void registerBuiltinLabels(MnemoLabelControlCreators &creators)
@@ -42,6 +45,7 @@ void registerBuiltinControlTypes()
     Controls::registerClimateControlTypes();
     Controls::registerAirControlTypes();
     Controls::registerAlarmControlTypes();
+    Controls::registerStatusControlTypes();
 }
 
 } // namespace Quor::Ferlo::Engine

@@ -2,15 +2,22 @@ import QtQuick 2.15
 import Ferlo 1.0
 
 // One button of the status bar: its control's icon and label, lit while the
-// control is active, outlined while it is highlighted. A tap calls clicked,
-// a long press holdandpressed.
+// control is active, outlined while it is highlighted. Tinted, the icon and
+// label take the skin's highlight colour while active and the window's main
+// colour otherwise. A tap calls clicked, a long press holdandpressed.
 Item {
     id: button
 
     property StatusControl control: null
     readonly property real cell: typeof ui !== "undefined" && ui ? ui.c : 48
-    readonly property string iconSource: control && control.logo !== ""
-        ? "image://ferlo/Classic/Images/Status/" + control.logo : ""
+    property bool tinted: false
+    readonly property color tone: control && control.active
+        ? Shell.colour("buttonBlackBorderHighLight", "#FF7300") : Shell.colour("window.main", "#FFFFFF")
+    // The artwork; a control whose logo is a whole URL gives it as it is.
+    readonly property string iconBase: !control || control.logo === "" ? ""
+        : control.logo.indexOf("image://") === 0 ? control.logo : "image://ferlo/Classic/Images/Status/" + control.logo
+    readonly property string iconSource: iconBase === "" || !tinted ? iconBase
+        : iconBase + "?application.system1=" + tone
 
     width: cell * 2
     height: cell * 2
@@ -37,7 +44,7 @@ Item {
         elide: Text.ElideRight
         textFormat: Text.PlainText
         text: button.control ? button.control.label : ""
-        color: "#e8eaed"
+        color: button.tinted ? button.tone : "#e8eaed"
         font.pixelSize: button.cell * 0.3
     }
     MouseArea {

@@ -1,0 +1,226 @@
+// The status bar of the real main window over the running embedded demo:
+// the demo button, whose tap starts the alarm show (the demo fire sensor's
+// couple reports the alarm after the first tick) and whose second tap
+// clears it (status_demo_alarm.png); the lighting show toggling a lamp
+// through its couple once the away timer fires; the building's scenario,
+// portal and dashboard buttons, the dashboard's button opening the page its
+// marker opens; and the operation report walking the demo into a temporary folder.
+#include "engine/controls/status/demomodecontrol.h"
+#include "engine/controls/status/operreportcontrol.h"
+#include "engine/awayprocessor.h"
+#include "engine/mnemo/mnemo.h"
+#include "logic/entities/alarm/alarmsensorobjects.h"
+#include "logic/entities/ilocation.h"
+#include "logic/entities/lbkentities.h"
+#include "logic/entities/lighting/lightingobject.h"
+#include "logic/entities/project.h"
+#include "system/coreoptions.h"
+#include "system/sessionsettings.h"
+
+#include "engine/shelltesting.h"
+#include "support/tempenvironment.h"
+#include "support/windowprobes.h"
+
+#include <QDesktopServices>
+#include <QImage>
+#include <QQuickWindow>
+#include <QTemporaryDir>
+#include <QtTest>
+
+#include <memory>
+
+using namespace Quor::Ferlo;
+using Engine::Controls::DemoModeControl;
+using Engine::Controls::OperReportControl;
+
+namespace {
+
+// The demo's smoke detector in office 101, the lobby's guard and the
+// dimmer of the open space, with its lighting area.
+constexpr int smokeDetectorId = 238;
+constexpr int entranceGuardId = 219;
+constexpr int dimmerId = 201;
+constexpr int openSpaceId = 507;
+constexpr int openSpaceAreaId = 206;
+// The log viewer dashboard of the building's status bar.
+constexpr int logViewerId = 221;
+
+// Takes the URLs handed to the system's browser.
+class UrlCatcher : public QObject
+{
+    Q_OBJECT
+
+public slots:
+    void open(const QUrl &url) { urls << url; }
+
+public:
+    QList<QUrl> urls;
+};
+
+} // namespace
+
+class TestStatusWindow : public QObject
+{
+    Q_OBJECT
+
+private:
+    TestSupport::TempEnvironment m_environment;
+    std::unique_ptr<TestSupport::ShellWindow> m_shell;
+
+    DemoModeControl *demoControl() const
+    {
+        return m_shell->window()->findChild<DemoModeControl *>(QStringLiteral("demoModeControl"));
+    }
+    // A button of the status bar as it stands (not one the bar is letting go).
+    QQuickItem *statusButton(int index) const
+    {
+        QQuickItem *bar = m_shell->item(QStringLiteral("statusBar"));
+        for (QQuickItem *child : bar ? bar->childItems() : QList<QQuickItem *>()) {
+            if (child->objectName() == QStringLiteral("statusButton_%1").arg(index))
+                return child;
+        }
+        return nullptr;
+    }
+    template<typename T>
+    T *object(int id) const
+    {
+        return dynamic_cast<T *>(m_shell->root()->project()->engineryById(id));
+    }
+
+private slots:
+    void initTestCase()
+    {
+        Logic::Entities::LbkEntities::install();
+        m_shell = std::make_unique<TestSupport::ShellWindow>([](System::CoreOptions &options) {
+            options.setSkin("Default");
+            options.setLanguage("en");
+            options.setUseExternalBrowser(false);
+        });
+        QVERIFY(QTest::qWaitForWindowExposed(m_shell->window()));
+        QVERIFY(m_shell->waitForProject());
+    }
+
+    void cleanupTestCase()
+    {
+        m_shell->session()->releaseProject();
+        m_shell.reset();
+    }
+
+    void demoButtonRaisesAndClearsAnAlarm()
+    {
+        QQuickItem *button = m_shell->item(QStringLiteral("demoModeButton"));
+        QVERIFY(button);
+        QTRY_VERIFY(button->isVisible());
+        DemoModeControl *control = demoControl();
+        QVERIFY(control);
+        QVERIFY(control->readyToDemo());
+        auto *smoke = object<Logic::Entities::AlarmSensorObject>(smokeDetectorId);
+        auto *guard = object<Logic::Entities::AlarmSensorObject>(entranceGuardId);
+        QVERIFY(smoke);
+        QVERIFY(guard);
+        // The disarmed guard is no candidate: the first draw picks the smoke detector.
+        QVERIFY(!guard->isDemoAllowed());
+        control->setRandomSource([] { return 0; });
+        control->setAlarmInterval(300);
+        QVERIFY(!smoke->isAlarmed());
+
+        m_shell->click(button);
+        QVERIFY(control->active());
+        QTRY_VERIFY(smoke->isAlarmed());
+        QVERIFY(m_shell->saveScreenshot("status_demo_alarm.png"));
+
+        m_shell->click(button);
+        QVERIFY(!control->active());
+        QTRY_VERIFY(!smoke->isAlarmed());
+        control->setRandomSource(nullptr);
+    }
+
+    void lightingShowTogglesALampWhileAway()
+    {
+        DemoModeControl *control = demoControl();
+        QVERIFY(control);
+        auto *dimmer = object<Logic::Entities::EngineryObject>(dimmerId);
+        auto *light = dynamic_cast<Logic::Entities::ILightingObject *>(dimmer);
+        QVERIFY(light);
+        m_shell->root()->setCurrentLocId(openSpaceId);
+        QTRY_COMPARE(m_shell->root()->currentLocId(), openSpaceId);
+        const bool wasOn = light->isOn();
+        control->setRandomSource([] { return 0; });
+        control->setLightingInterval(2000);
+        m_shell->view()->awayProcessor->timeout();
+        QVERIFY(control->lightingShowRunning());
+        QTRY_COMPARE(light->isOn(), !wasOn);
+        // Back: the show stops.
+        m_shell->view()->awayProcessor->update();
+        QTRY_VERIFY(!control->lightingShowRunning());
+        control->setRandomSource(nullptr);
+    }
+
+    void buildingButtonsAct()
+    {
+        m_shell->root()->setCurrentLocId(m_shell->root()->project()->rootLocId());
+        QQuickItem *scenario = nullptr;
+        QQuickItem *portal = nullptr;
+        QQuickItem *dashboard = nullptr;
+        QTRY_VERIFY((scenario = statusButton(0)) && (portal = statusButton(1)) && (dashboard = statusButton(2)));
+        QVERIFY(scenario->isVisible());
+        // New buttons: the row lays them out on the next frame.
+        QTRY_VERIFY(scenario->x() < portal->x() && portal->x() < dashboard->x());
+        QCOMPARE(scenario->property("control").value<QObject *>()->property("label").toString(),
+                 QStringLiteral("Welcome"));
+        QCOMPARE(portal->property("control").value<QObject *>()->property("logo").toString(),
+                 QStringLiteral("HellGate.svg"));
+        QCOMPARE(dashboard->property("iconSource").toString().section('?', 0, 0),
+                 QStringLiteral("image://ferlo/Classic/Images/Status/Dashboard.svg"));
+
+        // The log viewer's page goes to the system's browser, as its marker's
+        // tap sends it.
+        UrlCatcher browser;
+        QDesktopServices::setUrlHandler(QStringLiteral("http"), &browser, "open");
+        System::CoreOptions::instance()->setUseExternalBrowser(true);
+        QVERIFY(m_shell->scene()->findControl(logViewerId));
+        m_shell->click(dashboard);
+        QTRY_COMPARE(browser.urls, QList<QUrl>{QUrl(QStringLiteral("http://127.0.0.1:58080/fmtLog"))});
+        QDesktopServices::unsetUrlHandler(QStringLiteral("http"));
+        System::CoreOptions::instance()->setUseExternalBrowser(false);
+    }
+
+    void operationReportWalksTheDemo()
+    {
+        QTemporaryDir folder;
+        OperReportControl control;
+        control.setFolder(folder.filePath(QStringLiteral("reports")));
+        Logic::Entities::Project *project = m_shell->root()->project();
+        int leaves = 0;
+        for (const Logic::Entities::ILocation *location : project->locations())
+            leaves += location->isLeaf() && !location->arrangements().empty() ? 1 : 0;
+        System::SessionSettings *session = System::SessionSettings::instance();
+        QVERIFY(session);
+
+        QElapsedTimer walk;
+        walk.start();
+        control.clicked();
+        QVERIFY(session->operReportMode());
+        QVERIFY(QFileInfo(control.folder()).isDir());
+        // One go step per leaf, seven more per lighting area (the open space's).
+        QCOMPARE(control.stepsLeft() + 1, leaves + 7);
+        QTRY_VERIFY_WITH_TIMEOUT(!session->operReportMode(), 60000);
+        // The mode ends one interval after the last step (timers may round a millisecond).
+        QVERIFY2(walk.elapsed() >= (leaves + 7) * (OperReportControl::stepIntervalMs - 2),
+                 qPrintable(QString::number(walk.elapsed())));
+
+        const QString base = QStringLiteral("%1/Location%2_area_%3").arg(control.folder()).arg(openSpaceId).arg(openSpaceAreaId);
+        const QSize sceneSize = (QSizeF(m_shell->scene()->width(), m_shell->scene()->height())
+                                 * m_shell->window()->effectiveDevicePixelRatio()).toSize();
+        for (const QString &suffix : {QStringLiteral("_0.png"), QStringLiteral("_lum_0.png"), QStringLiteral("_sens_0.png")}) {
+            QTRY_VERIFY2(QFileInfo::exists(base + suffix), qPrintable(base + suffix));
+            const QImage image(base + suffix);
+            QVERIFY(!image.isNull());
+            QCOMPARE(image.size(), sceneSize);
+        }
+        QCOMPARE(QDir(control.folder()).entryList(QDir::Files).size(), 3);
+    }
+};
+
+QTEST_MAIN(TestStatusWindow)
+#include "tst_statuswindow.moc"
