@@ -34,6 +34,7 @@ void registerBuiltinLabels(MnemoLabelControlCreators &creators)
     Controls::registerAirLabels(creators);
     Controls::registerGenericsLabels(creators);
     Controls::registerShadingLabels(creators);
+    Controls::registerCoworkingLabels(creators);
 }
 
 void registerBuiltinControlTypes()
