@@ -2,8 +2,9 @@
 // demo and its demo Exchange manager, with coworking shown alone: a tap on
 // the room's mark opens its booking bar with the demo's meetings; booking
 // from now through the bar turns the mark busy and draws the booking on the
-// room's clock label; freeing it turns the mark free again. A screenshot of
-// the busy room with its bar is kept beside the test.
+// room's clock label; freeing it turns the mark free again. A desk of the
+// coworking area opens its own bar. A screenshot of the busy room with its
+// bar is kept beside the test.
 #include "engine/controls/coworking/coworkingcontrols.h"
 #include "engine/controls/coworking/coworkinglabelcontrol.h"
 #include "engine/mnemo/mnemo.h"
@@ -42,6 +43,9 @@ namespace {
 // The demo's Blue room (tools/demoproject).
 constexpr int BlueRoomLocation = 506;
 constexpr int BlueRoomId = 251;
+// Desk 1 of the coworking area.
+constexpr int CoworkingLocation = 510;
+constexpr int DeskId = 281;
 
 } // namespace
 
@@ -54,7 +58,7 @@ class TestCoworkingWindow : public QObject
 
     QQuickWindow *window() const { return m_shell->window(); }
     Mnemo *scene() const { return m_shell->scene(); }
-    MnemoControl *control() const { return scene()->findControl(BlueRoomId); }
+    MnemoControl *control(int devId = BlueRoomId) const { return scene()->findControl(devId); }
     Logic::Entities::MeetingRoomObject *room() const
     {
         MnemoControl *found = control();
@@ -91,10 +95,10 @@ class TestCoworkingWindow : public QObject
         return arcs.value<QJSValue>().property("length").toInt();
     }
 
-    // The window point of the room's mark, once the scene picks the room there.
-    QPoint pointOfMark() const
+    // The window point of a resource's mark, once the scene picks it there.
+    QPoint pointOfMark(int devId = BlueRoomId) const
     {
-        MnemoControl *mark = control();
+        MnemoControl *mark = control(devId);
         const auto *input = scene()->findChild<MnemoInputArea *>();
         QPoint point;
         const bool picked = QTest::qWaitFor(
@@ -202,6 +206,27 @@ private slots:
         m_shell->click(inBar(shownBar("confirmFreeMeetingModalBar"), "freeButton"));
         QTRY_COMPARE(markFill(), palette.meetingRoomFree);
         QTRY_VERIFY(!shownBar("showInfoModalBar"));
+        QPointer<ModalBar> guard(bar);
+        bar->close();
+        QTRY_VERIFY(!guard);
+    }
+
+    // A workplace of the coworking area: free, and its own bar on a tap.
+    void workplaceOpensItsBar()
+    {
+        m_shell->root()->setCurrentLocId(CoworkingLocation);
+        QTRY_VERIFY(scene()->currentLocationId() == CoworkingLocation && !scene()->animator()->running());
+        MnemoControl *desk = control(DeskId);
+        QVERIFY(desk);
+        auto *workplace = qobject_cast<Logic::Entities::WorkplaceObject *>(desk->equipment());
+        QVERIFY(workplace);
+        QTRY_VERIFY(workplace->isValid());
+        QTRY_COMPARE(desk->part('S')->fill, currentSkin()->coworking.meetingRoomFree);
+        QTest::mouseClick(window(), Qt::LeftButton, {}, pointOfMark(DeskId));
+        QTRY_VERIFY(shownBar("coworkingResModalBar"));
+        ModalBar *bar = shownBar("coworkingResModalBar");
+        QCOMPARE(bar->property("object").value<QObject *>(), static_cast<QObject *>(workplace));
+        QCOMPARE(inBar(bar, "caption")->property("text").toString(), QStringLiteral("Desk 1"));
         QPointer<ModalBar> guard(bar);
         bar->close();
         QTRY_VERIFY(!guard);
