@@ -25,6 +25,7 @@
 #include "system/sessionsettings.h"
 
 #include <QQmlContext>
+#include <QQmlAbstractUrlInterceptor>
 #include <QQmlEngine>
 #include <QQmlParserStatus>
 #include <QQuickWindow>
@@ -40,6 +41,18 @@ using Logic::Entities::Arrangement;
 using TestSupport::MessageCapture;
 
 namespace {
+
+// Sends the coworking label's file nowhere: the kind whose component fails.
+class MissingCoworkingLabel : public QQmlAbstractUrlInterceptor
+{
+public:
+    QUrl intercept(const QUrl &url, DataType type) override
+    {
+        if (type == QmlFile && url.path().endsWith(QLatin1String("CoworkingResLabel.qml")))
+            return QUrl(QStringLiteral("qrc:/Classic/Nowhere/CoworkingResLabel.qml"));
+        return url;
+    }
+};
 
 // A label kind of the test: subscribes its equipment and follows its state
 // while the item exists, and counts what the framework asks of it.
@@ -233,6 +246,7 @@ private:
     std::unique_ptr<RootUIControl> m_root;
     std::unique_ptr<FerloUI> m_ui;
     std::unique_ptr<Logic::Skin> m_skin;
+    MissingCoworkingLabel m_missingCoworkingLabel;
     std::unique_ptr<QQmlEngine> m_engine;
     std::unique_ptr<Scene> m_scene;
     std::unique_ptr<QQuickWindow> m_window;
@@ -253,6 +267,7 @@ void TestLabels::initTestCase()
     m_skin->setProperty("badState", QColor("#FF0009"));
     m_ui->calculate(1280, 800);
     m_engine = std::make_unique<QQmlEngine>();
+    m_engine->setUrlInterceptor(&m_missingCoworkingLabel);
     m_engine->rootContext()->setContextProperty("ui", m_ui.get());
     m_engine->rootContext()->setContextProperty("Skin", m_skin.get());
     MessageCapture quiet;
@@ -715,8 +730,8 @@ void TestLabels::languageRefillsShownOnly()
     m_options->setLanguage(before);
 }
 
-// A kind whose component does not load (the coworking label's file is not
-// there) shows nothing, says so once, and leaves the other labels alone.
+// A kind whose component does not load (the coworking label's file is sent
+// nowhere) shows nothing, says so once, and leaves the other labels alone.
 void TestLabels::failingComponent()
 {
     showFixture();

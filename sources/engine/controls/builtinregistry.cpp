@@ -37,6 +37,7 @@ void registerBuiltinLabels(MnemoLabelControlCreators &creators)
     Controls::registerAirLabels(creators);
     Controls::registerGenericsLabels(creators);
     Controls::registerShadingLabels(creators);
+    Controls::registerCoworkingLabels(creators);
 }
 
 void registerBuiltinControlTypes()

@@ -1,6 +1,7 @@
 #include "engine/controls/coworking/coworkingcontrols.h"
 
 #include "engine/controls/common/controlconventions.h"
+#include "engine/langpack.h"
 #include "engine/mnemo/mnemo.h"
 #include "engine/mnemo/mnemosurface.h"
 #include "engine/quorview.h"
@@ -25,6 +26,24 @@ const Logic::CoworkingSubgineryColors &coworkingPalette()
 }
 
 } // namespace
+
+QString coworkingFailureText(const QString &operation, const QString &error)
+{
+    QString text;
+    if (operation == QLatin1String("addMeeting"))
+        text = Langpack::textOf("coworkingFailedAdd");
+    else if (operation == QLatin1String("changeMeeting"))
+        text = Langpack::textOf("coworkingFailedChange");
+    else if (operation == QLatin1String("releaseMeeting"))
+        text = Langpack::textOf("coworkingFailedRelease");
+    else if (operation == QLatin1String("dumpMeetings"))
+        text = Langpack::textOf("coworkingFailedRefresh");
+    else if (operation == QLatin1String("fillMembers"))
+        text = Langpack::textOf("coworkingFailedMembers");
+    else
+        text = Langpack::textOf("coworkingFailedPeople");
+    return text.arg(error);
+}
 
 QColor coworkingStatusColor(const std::vector<Logic::Entities::CoworkingEvent *> &events, const QDateTime &now,
                             const Logic::CoworkingSubgineryColors &palette)
@@ -75,7 +94,12 @@ void CoworkingResControl::bindEquipment()
         using R = Logic::Entities::CoworkingResObject;
         m_links << connect(resource, &R::eventsChanged, this, &MnemoControl::setChanged)
                 << connect(resource, &R::validChanged, this, &MnemoControl::setChanged)
-                << connect(resource, &R::tickChanged, this, &MnemoControl::setChanged);
+                << connect(resource, &R::tickChanged, this, &MnemoControl::setChanged)
+                << connect(resource, &R::operationFailed, this, [](const QString &operation, const QString &error) {
+                       // Outlives the booking bar, which closes as the resource turns invalid.
+                       openModalBar(QLatin1String(messageBarName),
+                                    {{QStringLiteral("message"), coworkingFailureText(operation, error)}});
+                   });
     }
     setChanged();
 }

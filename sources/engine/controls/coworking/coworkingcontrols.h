@@ -18,6 +18,10 @@ namespace Quor::Ferlo::Engine::Controls {
 QColor coworkingStatusColor(const std::vector<Logic::Entities::CoworkingEvent *> &events, const QDateTime &now,
                             const Logic::CoworkingSubgineryColors &palette);
 
+// What the user is told of a failed booking operation (as the resource
+// names it), with the network error's name.
+QString coworkingFailureText(const QString &operation, const QString &error);
+
 // A bookable resource's floor mark 'S' in the colour of its booking now,
 // pulsing while invalid; shown only while coworking is shown alone. A tap
 // opens the booking bar.
@@ -27,6 +31,8 @@ class CoworkingResControl : public MnemoControlTemplate<Logic::Entities::Coworki
 
 public:
     static constexpr const char *barName = "Classic/Subginery/Coworking/CoworkingResModalBar";
+    // Tells the user of a failed booking.
+    static constexpr const char *messageBarName = "Classic/Common/Bars/ModalBars/Centered/Requesting/ConfirmModalBar";
 
     using MnemoControlTemplate::MnemoControlTemplate;
 

@@ -77,10 +77,16 @@ bool coworkingMergeMembers(QList<CoworkingMember> fresh, QList<CoworkingMember> 
 
 void CoworkingResObject::failed(const char *end, int error, const char *text)
 {
+    const QString name = networkErrorName(QNetworkReply::NetworkError(error));
+    qCInfo(lcCoworking) << end << name << text;
+    // Told before the validity goes, which closes the pages bound to it.
+    QPointer<CoworkingResObject> self(this);
+    emit operationFailed(QString::fromLatin1(end).section(QLatin1Char('['), 1).section(QLatin1Char(']'), 0, 0), name);
+    if (!self)
+        return;
     setValid(coworkingValidKey, false);
     if (m_busy)
         setBusy(false);
-    qCInfo(lcCoworking) << end << networkErrorName(QNetworkReply::NetworkError(error)) << text;
 }
 
 void CoworkingResObject::followUp(int ms, std::function<void()> refresh)

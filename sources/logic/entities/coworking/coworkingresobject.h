@@ -103,6 +103,9 @@ signals:
                     const QStringList &required, const QStringList &optional);
     void changeMeeting(const QString &uid, const QDateTime &start, const QDateTime &end, bool impersonate);
     void releaseMeeting(const QString &uid, bool impersonate);
+    // A booking operation failed at Exchange: operation as its log names it
+    // ("addMeeting"), error the network error's name.
+    void operationFailed(const QString &operation, const QString &error);
 
 protected:
     void setBusy(bool value);

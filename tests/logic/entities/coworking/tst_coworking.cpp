@@ -796,5 +796,16 @@ private slots:
     }
 };
 
-QTEST_GUILESS_MAIN(TestCoworking)
+QObject *createBookingTests();
+
+int main(int argc, char **argv)
+{
+    QCoreApplication app(argc, argv);
+    int failures = 0;
+    for (QObject *tests : {static_cast<QObject *>(new TestCoworking), createBookingTests()}) {
+        failures += QTest::qExec(tests, argc, argv);
+        delete tests;
+    }
+    return failures;
+}
 #include "tst_coworking.moc"

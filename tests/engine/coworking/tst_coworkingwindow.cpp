@@ -1,0 +1,237 @@
+// The demo's Blue room in the real main window over the running embedded
+// demo and its demo Exchange manager, with coworking shown alone: a tap on
+// the room's mark opens its booking bar with the demo's meetings; booking
+// from now through the bar turns the mark busy and draws the booking on the
+// room's clock label; freeing it turns the mark free again. A desk of the
+// coworking area opens its own bar. A screenshot of the busy room with its
+// bar is kept beside the test.
+#include "engine/controls/coworking/coworkingcontrols.h"
+#include "engine/controls/coworking/coworkinglabelcontrol.h"
+#include "engine/mnemo/mnemo.h"
+#include "engine/mnemo/mnemoanimator.h"
+#include "engine/mnemo/mnemoinputarea.h"
+#include "engine/mnemo/mnemolabel.h"
+#include "engine/mnemo/mnemolabelsarea.h"
+#include "engine/mnemo/mnemomodel.h"
+#include "engine/mnemo/mnemosurface.h"
+#include "engine/modalbar.h"
+#include "engine/rootuicontrol.h"
+#include "engine/subginerystate.h"
+#include "logic/entities/coworking/coworkingrooms.h"
+#include "logic/entities/lbkentities.h"
+#include "logic/skin.h"
+#include "system/coreoptions.h"
+#include "system/sessionsettings.h"
+
+#include "engine/shelltesting.h"
+#include "support/tempenvironment.h"
+#include "support/windowprobes.h"
+
+#include <QJSValue>
+#include <QPointer>
+#include <QQuickItem>
+#include <QQuickWindow>
+#include <QtTest>
+
+#include <memory>
+
+using namespace Quor::Ferlo;
+using namespace Quor::Ferlo::Engine;
+
+namespace {
+
+// The demo's Blue room (tools/demoproject).
+constexpr int BlueRoomLocation = 506;
+constexpr int BlueRoomId = 251;
+// Desk 1 of the coworking area.
+constexpr int CoworkingLocation = 510;
+constexpr int DeskId = 281;
+
+} // namespace
+
+class TestCoworkingWindow : public QObject
+{
+    Q_OBJECT
+
+    TestSupport::TempEnvironment m_environment;
+    std::unique_ptr<TestSupport::ShellWindow> m_shell;
+
+    QQuickWindow *window() const { return m_shell->window(); }
+    Mnemo *scene() const { return m_shell->scene(); }
+    MnemoControl *control(int devId = BlueRoomId) const { return scene()->findControl(devId); }
+    Logic::Entities::MeetingRoomObject *room() const
+    {
+        MnemoControl *found = control();
+        return found ? qobject_cast<Logic::Entities::MeetingRoomObject *>(found->equipment()) : nullptr;
+    }
+    ModalBar *shownBar(const QString &name) const
+    {
+        return TestSupport::openBars(m_shell->container(), name, TestSupport::ClosingBars::LeftOut).value(0);
+    }
+    static QQuickItem *inBar(ModalBar *bar, const QString &name)
+    {
+        return bar ? TestSupport::findItem(bar, name) : nullptr;
+    }
+    QColor markFill() const { return control()->part('S') ? control()->part('S')->fill : QColor(); }
+    CoworkingLabelControl *label() const
+    {
+        auto *labels = window()->findChild<MnemoLabelsArea *>("LabelsArea");
+        if (!labels)
+            return nullptr;
+        for (MnemoLabelControl *each : labels->labelControls()) {
+            if (each->control() && each->control()->devId() == BlueRoomId)
+                return dynamic_cast<CoworkingLabelControl *>(each);
+        }
+        return nullptr;
+    }
+    int arcCount() const
+    {
+        CoworkingLabelControl *clock = label();
+        if (!clock || !clock->item())
+            return -1;
+        QVariant arcs;
+        if (!QMetaObject::invokeMethod(clock->item(), "arcs", Q_RETURN_ARG(QVariant, arcs)))
+            return -1;
+        return arcs.value<QJSValue>().property("length").toInt();
+    }
+
+    // The window point of a resource's mark, once the scene picks it there.
+    QPoint pointOfMark(int devId = BlueRoomId) const
+    {
+        MnemoControl *mark = control(devId);
+        const auto *input = scene()->findChild<MnemoInputArea *>();
+        QPoint point;
+        const bool picked = QTest::qWaitFor(
+            [&] {
+                const MnemoSurface *part = mark->part('S');
+                const QVector3D world = mark->model()->position() + part->centroid() + mark->offset();
+                const QVector4D clip = scene()->projectionMatrix() * scene()->viewMatrix() * QVector4D(world, 1.0f);
+                const QPointF local((clip.x() / clip.w() + 1) / 2 * scene()->width(),
+                                    (1 - (clip.y() / clip.w() + 1) / 2) * scene()->height());
+                point = scene()->mapToScene(local).toPoint();
+                return !input || input->pick(input->mapFromScene(point).toPoint()).control == mark;
+            },
+            20000);
+        if (!picked)
+            qWarning() << "the scene does not pick the Blue room at" << point;
+        return point;
+    }
+
+private slots:
+    void initTestCase()
+    {
+        Logic::Entities::LbkEntities::install();
+        m_shell = std::make_unique<TestSupport::ShellWindow>([](System::CoreOptions &options) {
+            options.setSkin("Default");
+            options.setLanguage("en");
+            options.setMnemoAnimated(true);
+            options.setShowLabels(true);
+        });
+        QVERIFY(window());
+        window()->resize(1280, 800);
+        QVERIFY(QTest::qWaitForWindowExposed(window()));
+        QVERIFY(m_shell->waitForProject());
+        m_shell->sessionSettings.setOperReportMode(false);
+        QTRY_VERIFY(scene() && control() && room());
+        QTRY_VERIFY(TestSupport::openBars(m_shell->container(), "loadingModalBar").isEmpty());
+        m_shell->root()->setCurrentLocId(BlueRoomLocation);
+        m_shell->root()->subgStates()[Bam::SubgineryType::Coworking]->changeState(SubgineryState::MONOPOLY);
+        QTRY_VERIFY(scene()->currentLocationId() == BlueRoomLocation && !scene()->animator()->running());
+    }
+    void cleanupTestCase()
+    {
+        if (!m_shell)
+            return;
+        m_shell->session()->releaseProject();
+        QTRY_VERIFY(!m_shell->root()->project());
+        m_shell.reset();
+    }
+
+    void bookFromTheBar()
+    {
+        Logic::Entities::MeetingRoomObject *blue = room();
+        // The demo manager's first poll makes the room valid, with its meetings.
+        QTRY_VERIFY(blue->isValid());
+        QTRY_VERIFY(!blue->events().empty());
+        const auto &palette = currentSkin()->coworking;
+        QTRY_COMPARE(markFill(), palette.meetingRoomFree);
+        QTRY_VERIFY(label() && label()->item());
+        QTRY_VERIFY(label()->item()->property("contentVisible").toBool());
+        QTRY_VERIFY(control()->opacity() > 0.99f);
+
+        // A tap on the mark: the room's bar with its meetings.
+        QTest::mouseClick(window(), Qt::LeftButton, {}, pointOfMark());
+        QTRY_VERIFY(shownBar("coworkingResModalBar"));
+        ModalBar *bar = shownBar("coworkingResModalBar");
+        QCOMPARE(inBar(bar, "caption")->property("text").toString(), QStringLiteral("Blue room"));
+        const std::vector<Logic::Entities::CoworkingEvent *> meetings = blue->events();
+        for (const Logic::Entities::CoworkingEvent *meeting : meetings)
+            QVERIFY2(inBar(bar, "booking_" + meeting->uid()), qPrintable(meeting->subject()));
+
+        // Book now: the proposal from now, then "Book".
+        const int arcsBefore = arcCount();
+        QTRY_VERIFY(inBar(bar, "bookNowButton")->isEnabled());
+        QTest::qWait(400); // opened
+        m_shell->click(inBar(bar, "bookNowButton"));
+        QTRY_VERIFY(shownBar("addInfoModalBar"));
+        ModalBar *add = shownBar("addInfoModalBar");
+        QTest::qWait(400);
+        inBar(add, "subjectInput")->setProperty("text", "Walk-in");
+        m_shell->click(inBar(add, "bookButton"));
+        QTRY_VERIFY(blue->busy());
+        // Read back from Exchange 5 s later: busy now.
+        QTRY_COMPARE_WITH_TIMEOUT(markFill(), palette.meetingRoomBusy, 9000);
+        QVERIFY(!blue->busy());
+        QTRY_VERIFY(arcCount() > arcsBefore);
+        QVERIFY(m_shell->saveScreenshot("coworking_booked.png"));
+        QTRY_VERIFY(!inBar(bar, "bookNowButton")->isEnabled());
+
+        // Freed through its details: free again.
+        Logic::Entities::CoworkingEvent *booked = nullptr;
+        for (Logic::Entities::CoworkingEvent *meeting : blue->events()) {
+            if (meeting->subject() == QLatin1String("Walk-in"))
+                booked = meeting;
+        }
+        QVERIFY(booked);
+        QQuickItem *booking = nullptr;
+        QTRY_VERIFY((booking = inBar(bar, "booking_" + booked->uid())) && booking->height() > 0);
+        m_shell->click(booking);
+        QTRY_VERIFY(shownBar("showInfoModalBar"));
+        ModalBar *details = shownBar("showInfoModalBar");
+        QTest::qWait(400);
+        QTRY_VERIFY(inBar(details, "freeButton")->isVisible() && inBar(details, "freeButton")->isEnabled());
+        m_shell->click(inBar(details, "freeButton"));
+        QTRY_VERIFY(shownBar("confirmFreeMeetingModalBar"));
+        QTest::qWait(400);
+        m_shell->click(inBar(shownBar("confirmFreeMeetingModalBar"), "freeButton"));
+        QTRY_COMPARE(markFill(), palette.meetingRoomFree);
+        QTRY_VERIFY(!shownBar("showInfoModalBar"));
+        QPointer<ModalBar> guard(bar);
+        bar->close();
+        QTRY_VERIFY(!guard);
+    }
+
+    // A workplace of the coworking area: free, and its own bar on a tap.
+    void workplaceOpensItsBar()
+    {
+        m_shell->root()->setCurrentLocId(CoworkingLocation);
+        QTRY_VERIFY(scene()->currentLocationId() == CoworkingLocation && !scene()->animator()->running());
+        MnemoControl *desk = control(DeskId);
+        QVERIFY(desk);
+        auto *workplace = qobject_cast<Logic::Entities::WorkplaceObject *>(desk->equipment());
+        QVERIFY(workplace);
+        QTRY_VERIFY(workplace->isValid());
+        QTRY_COMPARE(desk->part('S')->fill, currentSkin()->coworking.meetingRoomFree);
+        QTest::mouseClick(window(), Qt::LeftButton, {}, pointOfMark(DeskId));
+        QTRY_VERIFY(shownBar("coworkingResModalBar"));
+        ModalBar *bar = shownBar("coworkingResModalBar");
+        QCOMPARE(bar->property("object").value<QObject *>(), static_cast<QObject *>(workplace));
+        QCOMPARE(inBar(bar, "caption")->property("text").toString(), QStringLiteral("Desk 1"));
+        QPointer<ModalBar> guard(bar);
+        bar->close();
+        QTRY_VERIFY(!guard);
+    }
+};
+
+QTEST_MAIN(TestCoworkingWindow)
+#include "tst_coworkingwindow.moc"
