@@ -5,6 +5,7 @@
 
 #include <malloc.h>
 #include <time.h>
+#include <unistd.h>
 
 namespace Quor::Ferlo {
 
@@ -15,6 +16,13 @@ constexpr int keptHeapBytes = 256 * 1024 * 1024;
 constexpr int mappedBlockBytes = 32 * 1024 * 1024;
 } // namespace
 
+void allowWebViewForUser(unsigned effectiveUserId)
+{
+    // Chromium will not run its sandbox as root; a value someone set is theirs.
+    if (effectiveUserId == 0 && !qEnvironmentVariableIsSet("QTWEBENGINE_DISABLE_SANDBOX"))
+        qputenv("QTWEBENGINE_DISABLE_SANDBOX", QByteArrayLiteral("1"));
+}
+
 void setUpProcess()
 {
     if (!qEnvironmentVariableIsSet("TZ")) {
@@ -23,6 +31,7 @@ void setUpProcess()
     }
     mallopt(M_MMAP_THRESHOLD, mappedBlockBytes);
     mallopt(M_TRIM_THRESHOLD, keptHeapBytes);
+    allowWebViewForUser(unsigned(geteuid()));
 }
 
 } // namespace Quor::Ferlo

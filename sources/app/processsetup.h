@@ -16,6 +16,12 @@ namespace Quor::Ferlo {
 //   the system as soon as a hundred kilobytes are free at the top. Reading a
 //   project frees and allocates some hundred megabytes in small blocks, and
 //   memory handed back is faulted in page by page again on the next read.
+// - Web view: Chromium's sandbox refuses to start as root, and the
+//   dashboards' web view then fails to come up; as root (and only when the
+//   variable is not set already) QTWEBENGINE_DISABLE_SANDBOX=1 is set.
 void setUpProcess();
+
+// The web view's rule alone, for the effective user id given.
+void allowWebViewForUser(unsigned effectiveUserId);
 
 } // namespace Quor::Ferlo

@@ -1,5 +1,6 @@
 // The start-up settings of the process: the local zone is read once and stays
-// the zone the system names; a zone in TZ is left alone.
+// the zone the system names; a zone in TZ is left alone. The web view runs
+// without its sandbox only as root, unless the variable is set already.
 #include "app/processsetup.h"
 
 #include <QDateTime>
@@ -47,6 +48,34 @@ private slots:
         setUpProcess();
         QCOMPARE(qgetenv("TZ"), QByteArray("Europe/Moscow"));
         QCOMPARE(QDateTime(QDate(2024, 7, 1), QTime(12, 0), Qt::LocalTime).offsetFromUtc(), 3 * 3600);
+    }
+
+    void webViewSandbox_data()
+    {
+        QTest::addColumn<unsigned>("user");
+        QTest::addColumn<QByteArray>("before"); // empty: unset
+        QTest::addColumn<QByteArray>("after");  // empty: unset
+        QTest::newRow("root") << 0u << QByteArray() << QByteArray("1");
+        QTest::newRow("root, set to 0") << 0u << QByteArray("0") << QByteArray("0");
+        QTest::newRow("root, set empty") << 0u << QByteArray("") << QByteArray("");
+        QTest::newRow("user") << 1000u << QByteArray() << QByteArray();
+        QTest::newRow("user, set") << 1000u << QByteArray("1") << QByteArray("1");
+    }
+    void webViewSandbox()
+    {
+        QFETCH(unsigned, user);
+        QFETCH(QByteArray, before);
+        QFETCH(QByteArray, after);
+        const char *name = "QTWEBENGINE_DISABLE_SANDBOX";
+        const bool set = QByteArray(QTest::currentDataTag()).contains("set");
+        if (set)
+            qputenv(name, before);
+        else
+            qunsetenv(name);
+        allowWebViewForUser(user);
+        QCOMPARE(qEnvironmentVariableIsSet(name), set || !after.isEmpty());
+        QCOMPARE(qgetenv(name), after);
+        qunsetenv(name);
     }
 };
 

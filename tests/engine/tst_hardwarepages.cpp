@@ -1,8 +1,9 @@
 // The hardware pages of the entity inspector in the real main window over
-// the running embedded demo: the project's header, a device without pages of
-// its own, the Nesk server with the description its couple gives, the KNX
-// motor, the Obrik dimmer and the lighting area. The windows are kept beside
-// the test as hardware_*.png.
+// the running embedded demo: the project's header, devices without pages of
+// their own (the Mercury meter, which has no live object, among them), the
+// subscriptions pages give back, the Nesk server with the description its
+// couple gives, the KNX motor, the Obrik dimmer and the lighting area. The
+// windows are kept beside the test as hardware_*.png.
 #include "engine/controls/hardware/entitybases.h"
 #include "engine/controls/hardware/lightareaeqctrl.h"
 #include "engine/controls/hardware/writeback.h"
@@ -16,6 +17,7 @@
 #include "logic/entities/enginerycouple.h"
 #include "logic/entities/engineryshell.h"
 #include "logic/entities/frlentities.h"
+#include "logic/entities/hardwareobjects.h"
 #include "logic/entities/project.h"
 #include "logic/entities/lbkentities.h"
 #include "logic/lkiruisession.h"
@@ -59,6 +61,7 @@ constexpr int neskServerId = 12;
 constexpr int knxMotorId = 123;
 constexpr int obrikDimmerId = 131;
 constexpr int mercuryMeterId = 151;
+constexpr int mercuryLineId = 26;
 constexpr int knxRelayId = 122;
 constexpr int daliDimmerId = 101;
 constexpr int lightingAreaId = 206;
@@ -301,26 +304,62 @@ private slots:
     }
 
     // A device without a page of its own: exactly the three rows. The demo's
-    // meter has no live object (its kind has no client class), so its page
-    // has no rows, and the inspector offers none.
-    void defaultProviderRows()
+    // meter and its line have no live object (their kinds have no client
+    // class): their rows come from the project's records, with nothing
+    // subscribed. An id the project lacks has no rows.
+    void defaultPageRows_data()
     {
-        const QUrl url(QLatin1String(EntityInspector::PageBase) + "DefaultProvider.qml");
-        const auto create = [&url](int id) {
-            QQmlComponent component(QuorView::qmlEngine(), url);
-            std::unique_ptr<QObject> page(component.createWithInitialProperties({{"entityId", id}}));
-            if (!page)
-                qWarning() << component.errors();
-            return page;
-        };
-        auto relay = create(knxRelayId);
+        QTest::addColumn<QString>("file");
+        QTest::addColumn<int>("id");
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<QString>("type");
+        QTest::newRow("KNX relay") << "DefaultProvider.qml" << knxRelayId << "KNX relay" << "KnxRelay";
+        QTest::newRow("Mercury meter") << "DefaultProvider.qml" << mercuryMeterId << "Main meter"
+                                       << "MercuryElectricMeter";
+        QTest::newRow("Mercury line") << "DefaultManager.qml" << mercuryLineId << "Energy meters" << "Mercury";
+        QTest::newRow("unknown provider") << "DefaultProvider.qml" << 9999 << "" << "";
+        QTest::newRow("unknown manager") << "DefaultManager.qml" << 9999 << "" << "";
+    }
+    void defaultPageRows()
+    {
+        QFETCH(QString, file);
+        QFETCH(int, id);
+        QFETCH(QString, name);
+        QFETCH(QString, type);
+        QQmlComponent component(QuorView::qmlEngine(), QUrl(QLatin1String(EntityInspector::PageBase) + file));
+        std::unique_ptr<QObject> page(component.createWithInitialProperties({{"entityId", id}}));
+        QVERIFY2(page, qPrintable(component.errorString()));
+        const QList<QPair<QString, QJsonValue>> rows = rowList(page.get());
+        if (type.isEmpty())
+            QCOMPARE(rows, (QList<QPair<QString, QJsonValue>>{}));
+        else
+            QCOMPARE(rows, (QList<QPair<QString, QJsonValue>>{{"Id", id}, {"Name", name}, {"Type", type}}));
+    }
+
+    // Opening and closing a provider's page twice leaves it subscribed as
+    // often as before.
+    void pagesGiveTheirSubscriptionBack()
+    {
+        const auto entities = m_shell->session()->entities();
+        QVERIFY(entities);
+        const auto relay = entities->provider(knxRelayId);
         QVERIFY(relay);
-        QCOMPARE(rowList(relay.get()), (QList<QPair<QString, QJsonValue>>{{"Id", knxRelayId},
-                                                                          {"Name", "KNX relay"},
-                                                                          {"Type", "KnxRelay"}}));
-        auto meter = create(mercuryMeterId);
-        QVERIFY(meter);
-        QCOMPARE(rowList(meter.get()), (QList<QPair<QString, QJsonValue>>{}));
+        const int before = relay->useCount();
+        const QUrl url(QLatin1String(EntityInspector::PageBase) + "DefaultProvider.qml");
+        for (int round = 0; round < 2; ++round) {
+            QQmlComponent component(QuorView::qmlEngine(), url);
+            std::unique_ptr<QObject> page(component.createWithInitialProperties({{"entityId", knxRelayId}}));
+            QVERIFY2(page, qPrintable(component.errorString()));
+            QCOMPARE(relay->useCount(), before + 1);
+        }
+        QCOMPARE(relay->useCount(), before);
+        // Through the inspector: selected, then left for another page, twice.
+        for (int round = 0; round < 2; ++round) {
+            QVERIFY(select("provider", knxRelayId, "knxProvider"));
+            QCOMPARE(relay->useCount(), before + 1);
+            QVERIFY(select("provider", obrikDimmerId, "obrikDimmer"));
+            QTRY_COMPARE(relay->useCount(), before);
+        }
     }
 
     // The Nesk server's couple answers the page's get with its description.

@@ -663,7 +663,8 @@ private slots:
         QTRY_VERIFY2(shows(lower.model, QVector3D(lobbyWall) + QVector3D(0, -wallThickness / 2, 150),
                            lit(wallColor, south), &report),
                      qPrintable(report));
-        const QPointF officeWall(office->rect.left(), office->rect.top() + 200);
+        // North of the door, clear of the boxes hung on that wall.
+        const QPointF officeWall(office->rect.left(), office->rect.top() + 560);
         QVERIFY(wallThrough(lower.location, officeWall) && !wallThrough(lower.location, officeWall)->glass);
         QTRY_VERIFY2(shows(lower.model, QVector3D(officeWall) + QVector3D(wallThickness / 2, 0, 150), lit(wallColor, east),
                            &report),

@@ -7,6 +7,7 @@
 
 #include <QJsonArray>
 
+#include <algorithm>
 #include <cmath>
 
 namespace DemoProject {
@@ -300,6 +301,18 @@ QJsonArray controls(int floor, int room)
     return result;
 }
 
+// The close view of a room with windows: the camera this far north of the
+// room and this high, aimed this far south of the room's middle.
+constexpr double windowViewBack = 100;
+constexpr double windowViewHeight = 850;
+constexpr double windowViewAhead = 75;
+
+bool hasWindows(int room)
+{
+    return std::any_of(devices().cbegin(), devices().cend(),
+                       [room](const Device &device) { return device.room == room && device.marker == Marker::Window; });
+}
+
 QJsonArray statusBar()
 {
     return QJsonArray{218, 220, 221};
@@ -374,6 +387,15 @@ QJsonDocument locationsDocument()
                 sideways.append(transition(other, true));
             const QPointF c = room.rect.center();
             const double distance = qMax(room.rect.width(), room.rect.height() * 1.5) * 0.75 + 300;
+            QVector3D eye(float(c.x()), float(c.y() - distance), float(distance * 1.1));
+            QVector3D target(float(c.x()), float(c.y()), 60);
+            // Windows hang on the inside of the south front: a room with
+            // windows is looked at from the north, over its north wall, so
+            // that they face the camera.
+            if (hasWindows(room.location)) {
+                eye = QVector3D(float(c.x()), float(room.rect.bottom() + windowViewBack), float(windowViewHeight));
+                target = QVector3D(float(c.x()), float(c.y() - windowViewAhead), 100);
+            }
             QJsonArray widgets;
             if (room.location == 504)
                 widgets.append(widget("Entrance", 216, EngineryType::Camera, SubgineryType::Handling, "RightUp", 320, 180));
@@ -382,8 +404,7 @@ QJsonDocument locationsDocument()
                                       "LeftDown", 160, 80));
             QJsonObject entry = location(
                 room.location, room.name, room.title, {buildingId, floor.location, room.location},
-                {arrangement(room.name, QVector3D(float(c.x()), float(c.y() - distance), float(distance * 1.1)),
-                             QVector3D(float(c.x()), float(c.y()), 60), {placed(floor.model, true)}, widgets)},
+                {arrangement(room.name, eye, target, {placed(floor.model, true)}, widgets)},
                 {QJsonObject{{QStringLiteral("id"), floor.model},
                              {QStringLiteral("transitions"), sideways},
                              {QStringLiteral("controls"), controls(floor.location, room.location)}}});

@@ -187,6 +187,9 @@ void MnemoAnimator::updateCurrentTime(int currentTime)
         return;
     const float p = float(QEasingCurve(m_curveType).valueForProgress(m_duration > 0 ? qreal(currentTime) / m_duration : 1.0));
     Logic::Entities::Arrangement r = mnemo->currentArrangement();
+    // Only the models of the two ends are placed: one neither places stays
+    // hidden, whatever placement an earlier move left it in.
+    r.models.clear();
     for (const auto &[id, from] : m_from.models) {
         // A model the target lacks moves home and fades out.
         const Logic::Entities::ModelPlacement &to = m_to.models[id];

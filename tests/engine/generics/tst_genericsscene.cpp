@@ -25,6 +25,7 @@
 #include "logic/entities/generics/locatorobjects.h"
 #include "logic/lkiruisession.h"
 #include "logic/skin.h"
+#include "support/httpstub.h"
 #include "support/tempenvironment.h"
 #include "system/coreoptions.h"
 #include "system/credentialstore.h"
@@ -38,10 +39,12 @@
 #include <QJsonObject>
 #include <QLocale>
 #include <QPointer>
+#include <QQmlAbstractUrlInterceptor>
 #include <QQmlContext>
 #include <QQmlParserStatus>
 #include <QQuickItem>
 #include <QSignalSpy>
+#include <QTemporaryDir>
 #include <QtTest>
 
 #include <cmath>
@@ -172,6 +175,18 @@ public slots:
     void open(const QUrl &url) { urls << url; }
 };
 
+// Sends the web view's file nowhere, as where the web engine is missing.
+class MissingWebView : public QQmlAbstractUrlInterceptor
+{
+public:
+    QUrl intercept(const QUrl &url, DataType type) override
+    {
+        if (type == QmlFile && url.path().endsWith(QLatin1String("DBWebEngineView.qml")))
+            return QUrl(QStringLiteral("qrc:/Classic/Nowhere/DBWebEngineView.qml"));
+        return url;
+    }
+};
+
 const QJsonObject officeModes{
     {"modes", QJsonArray{QJsonObject{{"name", "work"}, {"title", "Work"}, {"index", 0}, {"color", "#1e88e5"}},
                          QJsonObject{{"name", "meeting"}, {"title", ""}, {"index", 1}},
@@ -246,6 +261,8 @@ private slots:
         m_mnemo = SceneFixture::makeSceneItem(QSizeF(800, 600), m_root.get());
         m_bars = new QQuickItem(m_mnemo.get());
         m_view->rootContext()->setContextProperty("dynBarsContainer", m_bars);
+        // The dashboard's questions are bars of the root control.
+        m_view->rootContext()->setContextProperty("rootUI", m_root.get());
         m_area = new MnemoLabelsArea(m_mnemo.get());
         m_area->setSize(m_mnemo->size());
         QQmlEngine::setContextForObject(m_area, m_view->rootContext());
@@ -683,6 +700,110 @@ private slots:
             QTRY_VERIFY(loader->property("item").value<QObject *>());
             QCOMPARE(loader->property("item").value<QObject *>()->objectName(), QString("archivePage"));
         }
+        delete opened;
+    }
+
+    // A file a dashboard's page offers is saved only once the user agrees:
+    // until the question is answered nothing lies in the downloads folder,
+    // agreeing saves it whole and says where, refusing leaves no file in
+    // either folder.
+    void dashboardDownload_data()
+    {
+        QTest::addColumn<bool>("agree");
+        QTest::newRow("agreed") << true;
+        QTest::newRow("refused") << false;
+    }
+    void dashboardDownload()
+    {
+        QFETCH(bool, agree);
+        // The questions of an earlier row are gone first.
+        QTRY_VERIFY(!bar("confirmModalBar"));
+        const QByteArray content = "date;kWh\n2026-12-01;42\n";
+        TestSupport::HttpStub server;
+        server.setHandler([&content](const TestSupport::HttpStub::Request &) {
+            TestSupport::HttpStub::Response response;
+            response.contentType = "text/csv";
+            response.headers = {{"Content-Disposition", "attachment; filename=\"report.csv\""}};
+            response.body = content;
+            return response;
+        });
+        QVERIFY(server.start());
+        QTemporaryDir downloads;
+        QVERIFY(downloads.isValid());
+        const auto saved = [&downloads] { return QDir(downloads.path()).entryList(QDir::Files | QDir::Hidden); };
+
+        Generic generic(E::Dashboard, QJsonObject{{"title", "Reports"}, {"url", server.origin() + "/report.csv"}});
+        generic.control->updateConfigState(true, 999);
+        qobject_cast<Controls::DashboardControl *>(generic.control.get())->tap('S');
+        QPointer<QQuickItem> opened = bar("DashboardBar");
+        QVERIFY(opened);
+        QObject *view = opened->findChild<QObject *>("webView");
+        QVERIFY(view);
+        QObject *profile = view->property("profile").value<QObject *>();
+        QVERIFY(profile);
+        profile->setProperty("downloadPath", downloads.path());
+        // The bar's private folder, where the file waits for the answer.
+        auto *staging = opened->property("downloads").value<QObject *>();
+        QVERIFY(staging);
+        QString folder;
+        QMetaObject::invokeMethod(staging, "folder", Q_RETURN_ARG(QString, folder));
+        QVERIFY(!folder.isEmpty());
+        const auto held = [folder] { return QDir(folder).entryList(QDir::Files | QDir::Hidden); };
+
+        QQuickItem *question = nullptr;
+        QTRY_VERIFY_WITH_TIMEOUT((question = bar("confirmModalBar")) != nullptr, 30000);
+        QVERIFY(question->property("text").toString().contains("report.csv"));
+        QTest::qWait(1000);
+        QCOMPARE(saved(), QStringList());
+
+        QPointer<QQuickItem> asked = question;
+        QMetaObject::invokeMethod(question, agree ? "accepted" : "rejected");
+        QMetaObject::invokeMethod(question, "close");
+        QTRY_VERIFY(!asked || asked != bar("confirmModalBar"));
+        if (agree) {
+            QTRY_COMPARE_WITH_TIMEOUT(saved(), QStringList{"report.csv"}, 30000);
+            QFile file(QDir(downloads.path()).filePath("report.csv"));
+            QVERIFY(file.open(QIODevice::ReadOnly));
+            QCOMPARE(file.readAll(), content);
+            QCOMPARE(held(), QStringList());
+            QQuickItem *told = nullptr;
+            QTRY_VERIFY((told = bar("confirmModalBar")) != nullptr && told != asked);
+            QVERIFY(told->property("text").toString().contains(QDir(downloads.path()).filePath("report.csv")));
+            delete told;
+        } else {
+            QTest::qWait(1500);
+            QCOMPARE(saved(), QStringList());
+            QCOMPARE(held(), QStringList());
+            QVERIFY(!bar("confirmModalBar") || bar("confirmModalBar") == asked);
+        }
+        QCOMPARE(server.requests().size(), 1);
+        delete opened;
+    }
+
+    // Without the web engine the bar offers the system's browser, which gets
+    // the page's address through the URL handler.
+    void dashboardOpensInBrowserWithoutWebView()
+    {
+        MissingWebView interceptor;
+        // The engine keeps the web view's component once made.
+        m_view->clearComponentCache();
+        m_view->setUrlInterceptor(&interceptor);
+        auto restore = qScopeGuard([this] {
+            m_view->setUrlInterceptor(nullptr);
+            m_view->clearComponentCache();
+        });
+        Generic generic(E::Dashboard, QJsonObject{{"title", "Reports"}, {"url", "https://127.0.0.1:9/board"}});
+        generic.control->updateConfigState(true, 999);
+        QTest::ignoreMessage(QtWarningMsg, QRegularExpression("DBWebEngineView"));
+        qobject_cast<Controls::DashboardControl *>(generic.control.get())->tap('S');
+        QPointer<QQuickItem> opened = bar("DashboardBar");
+        QVERIFY(opened);
+        QTRY_VERIFY(opened->property("fallback").toBool());
+        auto *offer = opened->findChild<QQuickItem *>("openInBrowser");
+        QVERIFY(offer && offer->isVisible());
+        QVERIFY(m_urls.urls.isEmpty());
+        QMetaObject::invokeMethod(opened, "openInBrowser");
+        QCOMPARE(m_urls.urls, QList<QUrl>{QUrl("https://127.0.0.1:9/board")});
         delete opened;
     }
 

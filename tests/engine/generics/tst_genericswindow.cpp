@@ -4,6 +4,7 @@
 // whose answer the page and the object then show. The window is kept
 // beside the test as coffee_machine_page.png. The power monitor's values
 // tab shows its three metrics (power_monitor_page.png). On the scene: the
+// office's close view shows every generic marker of the office, the
 // coffee machine's marker takes its "Brewing" colour once the couple
 // answers a tap, the office mode's list picks "Meeting", the fresh-air
 // slider sends 60, the portal leads to the plant room, and with the
@@ -20,10 +21,12 @@
 #include "engine/controls/generics/genericscontrols.h"
 #include "engine/controls/generics/genericslabelcontrols.h"
 #include "engine/mnemo/mnemo.h"
+#include "engine/mnemo/mnemoanimator.h"
 #include "engine/mnemo/mnemolabel.h"
 #include "engine/mnemo/mnemolabelsarea.h"
 #include "engine/subginerystate.h"
 #include "logic/entities/generics/locatorobjects.h"
+#include "engine/scenepicking.h"
 #include "engine/shelltesting.h"
 #include "support/tempenvironment.h"
 #include "support/windowprobes.h"
@@ -49,6 +52,8 @@ constexpr int powerMonitorId = 243;
 // (0 to 100 in steps of 5) and, in the lobby, the portal to the plant room.
 constexpr int officeModeId = 240;
 constexpr int freshAirId = 241;
+constexpr int noticeBoardId = 242;
+constexpr int recipesId = 244;
 constexpr int portalId = 220;
 constexpr int lobbyId = 504;
 constexpr int plantRoomId = 511;
@@ -152,6 +157,14 @@ private slots:
         Mnemo *scene = m_shell->scene();
         QVERIFY(scene);
         m_shell->root()->setCurrentLocId(officeId);
+        QTRY_VERIFY(scene->currentLocationId() == officeId && !scene->animator()->running());
+        // The office's close view shows every generic marker of the office.
+        for (int id : {coffeeMachineId, officeModeId, freshAirId, noticeBoardId, powerMonitorId, recipesId}) {
+            MnemoControl *marker = scene->findControl(id);
+            QVERIFY2(marker, qPrintable(QString::number(id)));
+            const QString why = TestSupport::markerOutOfSight(*scene, *marker);
+            QVERIFY2(why.isEmpty(), qPrintable(why));
+        }
         auto *coffee = qobject_cast<Controls::ButtonControl *>(scene->findControl(coffeeMachineId));
         QVERIFY(coffee);
         ButtonObject *button = coffee->equipment();

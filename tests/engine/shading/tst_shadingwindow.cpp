@@ -6,8 +6,9 @@
 // bar, whose slider, slat handle, preset and settings button are driven with
 // the mouse; a bar that cannot be made leaves nothing open. Without JSON
 // packets the older controls open the same lever and no bar, and the
-// mechanics group's button moves the group. Screenshots of the closing blind
-// and of the bar are kept beside the test.
+// mechanics group's button moves the group. The office's close view shows
+// the markers in wide and squarer windows. Screenshots of the office, the
+// closing blind and the bar are kept beside the test.
 #include "logic/entities/shading/shadingtesting.h"
 
 #include "engine/controls/shading/shadingcontrols.h"
@@ -31,6 +32,7 @@
 #include "system/coreoptions.h"
 #include "system/sessionsettings.h"
 
+#include "engine/scenepicking.h"
 #include "engine/shelltesting.h"
 #include "support/messagecapture.h"
 #include "support/tempenvironment.h"
@@ -144,6 +146,31 @@ class TestShadingWindow : public QObject
         return bar ? TestSupport::findItem(bar, QLatin1String(name)) : nullptr;
     }
 
+    // Every shading marker of the office in sight, its click part picked
+    // where it shows.
+    bool officeMarkersInSight(QString *why) const
+    {
+        const auto *input = scene()->findChild<MnemoInputArea *>();
+        for (int devId : {BlindId, CurtainId, ShutterId}) {
+            MnemoControl *shade = scene()->findControl(devId);
+            if (!shade) {
+                *why = QStringLiteral("%1: no control").arg(devId);
+                return false;
+            }
+            for (char signature : {'R', 'C'}) {
+                *why = TestSupport::markerOutOfSight(*scene(), *shade, signature);
+                if (!why->isEmpty())
+                    return false;
+            }
+            const QPoint point = TestSupport::markerPoint(*scene(), *shade, 'C');
+            if (input && input->pick(input->mapFromScene(point).toPoint()).control != shade) {
+                *why = QStringLiteral("%1: not picked at %2,%3").arg(devId).arg(point.x()).arg(point.y());
+                return false;
+            }
+        }
+        return true;
+    }
+
     // The window point of the control's click part, once the scene picks it there.
     QPoint pointOf(MnemoControl *shade) const
     {
@@ -246,6 +273,46 @@ class TestShadingWindow : public QObject
 private slots:
     void initTestCase() { Logic::Entities::LbkEntities::install(); }
     void cleanupTestCase() { stopWindow(); }
+
+    // The office's close view shows its blinds, curtain and shutter, in a
+    // wide window and a squarer one: each roll and click part lies inside
+    // the window with no wall before it, and a still hold where the
+    // curtain shows opens the shading bar.
+    void markersInSight_data()
+    {
+        QTest::addColumn<QSize>("size");
+        QTest::newRow("16:9") << QSize(1280, 720);
+        QTest::newRow("5:4") << QSize(1280, 1024);
+        QTest::newRow("16:10") << QSize(1280, 800);
+    }
+    void markersInSight()
+    {
+        QFETCH(QSize, size);
+        startWindow(true);
+        window()->resize(size);
+        QTRY_COMPARE(window()->size(), size);
+        QTRY_VERIFY(!scene()->animator()->running());
+        QString why;
+        const bool inSight = QTest::qWaitFor([&] { return officeMarkersInSight(&why); }, 10000);
+        QVERIFY(m_shell->saveScreenshot(QStringLiteral("shading_office_%1x%2.png").arg(size.width()).arg(size.height())));
+        QVERIFY2(inSight, qPrintable(why));
+
+        auto *curtain = object<Logic::Entities::CurtainObject_>(CurtainId);
+        QTRY_VERIFY(curtain->isValid());
+        waitStopped(curtain->motion());
+        const QPoint at = TestSupport::markerPoint(*scene(), *control(CurtainId), 'C');
+        m_barsMade = true;
+        QTest::mousePress(window(), Qt::LeftButton, {}, at);
+        QTRY_VERIFY_WITH_TIMEOUT(shownBar(), 6000);
+        QTest::mouseRelease(window(), Qt::LeftButton, {}, at);
+        ModalBar *bar = shownBar();
+        QCOMPARE(bar->property("object").value<QObject *>(), static_cast<QObject *>(curtain));
+        QVERIFY(!control(CurtainId)->lever().isOpen());
+        QTest::qWait(400);
+        closeBar(bar);
+        window()->resize(1280, 800);
+        QTRY_COMPARE(window()->size(), QSize(1280, 800));
+    }
 
     // A tap on a moving blind stops it and opens no lever; a screenshot of
     // its pulsing roll while it moves is kept first.

@@ -11,6 +11,9 @@ SelfDestroyingModalBar {
 
     property string header: ""
     property string url: ""
+    // Where the web page's downloads wait for the user's answer (set by the
+    // dashboard's control).
+    property QtObject downloads: null
     readonly property bool qmlPage: url.indexOf("file:") === 0 && url.slice(-4) === ".qml"
     // Whether the page could not be shown and the browser is offered.
     readonly property bool fallback: page.status === Loader.Error || (page.status === Loader.Null && url !== "")
@@ -27,7 +30,13 @@ SelfDestroyingModalBar {
         if (qmlPage)
             page.setSource(url)
         else
-            page.setSource("DBWebEngineView.qml", {"pageUrl": url})
+            page.setSource("DBWebEngineView.qml", {"pageUrl": url, "downloads": downloads})
+    }
+
+    // The system's browser; a URL handler set for the scheme takes it instead.
+    function openInBrowser() {
+        if (url !== "")
+            Qt.openUrlExternally(url)
     }
 
     onUrlChanged: load()
@@ -69,7 +78,7 @@ SelfDestroyingModalBar {
             }
             MouseArea {
                 anchors.fill: parent
-                onClicked: Qt.openUrlExternally(bar.url)
+                onClicked: bar.openInBrowser()
             }
         }
     }

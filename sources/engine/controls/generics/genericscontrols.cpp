@@ -1,6 +1,7 @@
 #include "engine/controls/generics/genericscontrols.h"
 
 #include "engine/controls/common/controlconventions.h"
+#include "engine/controls/generics/downloadstaging.h"
 #include "engine/langpack.h"
 #include "engine/modalbar.h"
 #include "engine/quorview.h"
@@ -156,9 +157,16 @@ void DashboardControl::openDashboard()
                                                      .arg(url.toDisplayString(QUrl::RemoveUserInfo)));
         return;
     }
+    // The bar's web page saves what it offers through the staging folder,
+    // which goes with the bar.
+    auto *downloads = new DownloadStaging;
     const QVariantMap options{{QStringLiteral("header"), dashboard->title()->stored().value},
-                              {QStringLiteral("url"), QVariant(page)}};
-    openModalBar(QLatin1String(barName), options);
+                              {QStringLiteral("url"), QVariant(page)},
+                              {QStringLiteral("downloads"), QVariant::fromValue<QObject *>(downloads)}};
+    if (ModalBar *bar = openModalBar(QLatin1String(barName), options))
+        downloads->setParent(bar);
+    else
+        delete downloads;
 }
 
 void DashboardControl::updateColors()

@@ -1,5 +1,6 @@
 #include "engine/controls/hardware/entitybases.h"
 
+#include "bam/root.h"
 #include "engine/quorview.h"
 #include "engine/rootuicontrol.h"
 #include "logic/bamconfigurator.h"
@@ -34,6 +35,32 @@ void putEntityRows(EntityCtrl &control, const QString &typeName, const Entities:
     control.setInfo("barInspectorId", entity.devId());
 }
 
+// The same rows from a project record.
+template<typename E, typename Record>
+void putRecordRows(EntityCtrl &control, const Record &record)
+{
+    control.setInfo("barInspectorType", hardwareTypeName<E>(record.type));
+    control.setInfo("barInspectorName", record.displayName());
+    control.setInfo("barInspectorId", record.id);
+}
+
+template<typename Record>
+QSharedDataPointer<Record> hardwareRecordOf(const QVector<QSharedDataPointer<Record>> &records, int id)
+{
+    for (const auto &record : records) {
+        if (record && record->id == id)
+            return record;
+    }
+    return {};
+}
+
+QSharedDataPointer<Bam::Root> sessionRoot()
+{
+    const BamConfigurator *configurator = BamConfigurator::instance();
+    const auto *session = configurator ? qobject_cast<const LKiroUISession *>(configurator->parent()) : nullptr;
+    return session ? session->root() : QSharedDataPointer<Bam::Root>();
+}
+
 } // namespace
 
 LiveEntities::LiveEntities()
@@ -50,6 +77,18 @@ LiveEntities::LiveEntities()
     const Engine::RootUIControl *root = view ? view->rootControl() : nullptr;
     if (const Entities::Project *project = root ? root->project() : nullptr)
         m_entities = project->entities();
+}
+
+QSharedDataPointer<Bam::Provider> LiveEntities::providerRecord(int id) const
+{
+    const QSharedDataPointer<Bam::Root> root = sessionRoot();
+    return root ? hardwareRecordOf(root->providers, id) : QSharedDataPointer<Bam::Provider>();
+}
+
+QSharedDataPointer<Bam::Manager> LiveEntities::managerRecord(int id) const
+{
+    const QSharedDataPointer<Bam::Root> root = sessionRoot();
+    return root ? hardwareRecordOf(root->managers, id) : QSharedDataPointer<Bam::Manager>();
 }
 
 EntitySubscription::~EntitySubscription()
@@ -87,8 +126,11 @@ ProviderCtrl::~ProviderCtrl()
 void ProviderCtrl::componentComplete()
 {
     EntityCtrl::componentComplete();
-    if (const LiveEntities live; live.entities())
+    if (const LiveEntities live; live.entities()) {
         m_provider = live.entities()->provider(entityId());
+        if (!m_provider)
+            m_record = live.providerRecord(entityId());
+    }
     m_subscription.take(m_provider.data());
     emit providerReady();
 }
@@ -97,6 +139,8 @@ void ProviderCtrl::updateInfo()
 {
     if (m_provider)
         putEntityRows(*this, hardwareTypeName<Bam::ProviderType::Enum>(m_provider->record().type), *m_provider);
+    else if (m_record)
+        putRecordRows<Bam::ProviderType::Enum>(*this, *m_record);
     EntityCtrl::updateInfo();
 }
 
@@ -110,8 +154,11 @@ ManagerCtrl::~ManagerCtrl()
 void ManagerCtrl::componentComplete()
 {
     EntityCtrl::componentComplete();
-    if (const LiveEntities live; live.entities())
+    if (const LiveEntities live; live.entities()) {
         m_manager = live.entities()->manager(entityId());
+        if (!m_manager)
+            m_record = live.managerRecord(entityId());
+    }
     m_subscription.take(m_manager.data());
     emit managerReady();
 }
@@ -120,6 +167,8 @@ void ManagerCtrl::updateInfo()
 {
     if (m_manager)
         putEntityRows(*this, hardwareTypeName<Bam::ManagerType::Enum>(m_manager->record().type), *m_manager);
+    else if (m_record)
+        putRecordRows<Bam::ManagerType::Enum>(*this, *m_record);
     EntityCtrl::updateInfo();
 }
 

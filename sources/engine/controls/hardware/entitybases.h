@@ -3,7 +3,13 @@
 #include "engine/controls/hardware/entityctrl.h"
 
 #include <QJsonArray>
+#include <QSharedDataPointer>
 #include <QSharedPointer>
+
+namespace Quor::Ferlo::Bam {
+class Manager;
+class Provider;
+} // namespace Quor::Ferlo::Bam
 
 namespace Quor::Ferlo::Logic::Entities {
 class EngineryShell;
@@ -23,6 +29,10 @@ class LiveEntities
 public:
     LiveEntities();
     Entities::FRLEntities *entities() const { return m_entities; }
+    // The project's own records of a kind that has no live object (Mercury
+    // meters): null when the project has none of that id.
+    QSharedDataPointer<Bam::Provider> providerRecord(int id) const;
+    QSharedDataPointer<Bam::Manager> managerRecord(int id) const;
 
 private:
     QSharedPointer<Entities::FRLEntities> m_kept;
@@ -48,8 +58,9 @@ private:
 
 // The base of a provider's page: finds the provider by entityId when the
 // page completes, keeps it and stays subscribed while the page lives.
-// Without such a provider the page has no rows; providerReady is emitted
-// either way.
+// A provider of a kind without live object shows its three rows from the
+// project's record and subscribes to nothing; without a record either the
+// page has no rows. providerReady is emitted in every case.
 class ProviderCtrl : public EntityCtrl
 {
     Q_OBJECT
@@ -70,6 +81,7 @@ protected:
     QSharedPointer<Entities::ProviderShell> m_provider;
 
 private:
+    QSharedDataPointer<Bam::Provider> m_record;
     EntitySubscription m_subscription;
 };
 
@@ -93,6 +105,7 @@ protected:
     QSharedPointer<Entities::ManagerShell> m_manager;
 
 private:
+    QSharedDataPointer<Bam::Manager> m_record;
     EntitySubscription m_subscription;
 };
 
