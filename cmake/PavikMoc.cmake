@@ -1,5 +1,5 @@
 # moc through cmake/moc-lean.sh.in: test files whose classes only declare
-# slots are read without Qt's headers (same output, a third of the time).
+# slots are read without Qt's headers (same output, about half the time).
 option(PAVIK_LEAN_MOC "Run moc on slot-only test files without Qt's include folders" ON)
 if(PAVIK_LEAN_MOC AND TARGET Qt5::moc)
     get_target_property(PAVIK_REAL_MOC Qt5::moc IMPORTED_LOCATION)
