@@ -373,8 +373,10 @@ void TestVideoStream::droppedConnectionReopensAfterDelay()
     QTRY_COMPARE_WITH_TIMEOUT(run.last(), StreamState::Running, 25000);
     QCOMPARE(names(run.states.mid(playError)), names(QVector<State>{StreamState::PlayError, StreamState::Stopped,
                                                          StreamState::Opening, StreamState::Running}));
+    // The error is stamped when its queued signal arrives here, which a busy
+    // machine delays while the reopen timer already runs.
     const qint64 delay = run.times[playError + 1] - run.times[playError];
-    QVERIFY2(delay >= Stream::reopenDelayMs - 100 && delay < Stream::reopenDelayMs + 7000,
+    QVERIFY2(delay >= Stream::reopenDelayMs - 500 && delay < Stream::reopenDelayMs + 7000,
              qPrintable(QString::number(delay)));
 
     // Away for good: one reopening, which fails, and then nothing more.
