@@ -8,6 +8,8 @@
 #include <QString>
 #include <QVariant>
 
+#include <type_traits>
+
 namespace Quor::Ferlo::Logic::Entities {
 
 // Binds chart to the owner's session when that is a session (null otherwise).
@@ -28,7 +30,9 @@ ChartAssistant *makeClimateChart(QObject *parent, EquipmentShell *owner, int var
 }
 
 // Passes every stored value of unit on to the live point of the charts
-// kept under the empty name; T is the type the value travels as.
+// kept under the empty name; T is the type the value travels as. An on/off
+// value goes as 100 or 0, the scale of the recorded histories that the
+// on/off charts read (a plain true would be 1, which they show as off).
 template<typename T, typename U>
 void followChartValue(QObject *context, U &unit, ChartAssistantStorage &charts)
 {
@@ -36,8 +40,12 @@ void followChartValue(QObject *context, U &unit, ChartAssistantStorage &charts)
         &unit, &IStoredChannel::permanent, context,
         [&unit, &charts](bool, const QDateTime &time) {
             const IStoredValueBase *stored = unit.storedValue();
-            charts.updateCurrent(QVariant::fromValue<T>(T(unit.stored().value)), stored->isValid(), time,
-                                 stored->isEmpty(), QString());
+            QVariant value;
+            if constexpr (std::is_same_v<T, bool>)
+                value = QVariant(unit.stored().value ? 100.0 : 0.0);
+            else
+                value = QVariant::fromValue<T>(T(unit.stored().value));
+            charts.updateCurrent(value, stored->isValid(), time, stored->isEmpty(), QString());
         },
         Qt::DirectConnection);
 }

@@ -412,6 +412,7 @@ private slots:
         ChartDSrcReader *pumpReader = pump->assistant(&pumpPage)->chartDS();
         const bool on = pump->on()->value().toBool();
         pump->on()->setValue(!on);
+        QTRY_COMPARE_WITH_TIMEOUT(pump->on()->value().toBool(), !on, longWait);
         QTRY_COMPARE_WITH_TIMEOUT(pumpReader->current().value, on ? 0.0 : 100.0, longWait);
         pump->on()->setValue(on);
         QTRY_COMPARE_WITH_TIMEOUT(pumpReader->current().value, on ? 100.0 : 0.0, longWait);
