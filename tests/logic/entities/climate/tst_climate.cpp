@@ -727,12 +727,20 @@ private slots:
         QCOMPARE(history.count(), 0);
         sensor->ProcessVariable(TmpSensorObject::chartIndex, true, text, QDateTime::currentDateTime(), false);
         QCOMPARE(history.count(), 1);
-        // Text that is no JSON object is an empty answer: no algorithm, no chart.
+        // Text that is no JSON object is passed on as an empty answer.
         text.setString(QStringLiteral("not json"));
         sensor->ProcessVariable(TmpSensorObject::chartIndex, true, text, QDateTime::currentDateTime(), false);
-        QCOMPARE(history.count(), 1);
+        QCOMPARE(history.count(), 2);
+        QCOMPARE(history.last().first().toJsonObject(), QJsonObject());
         QCOMPARE(changed.count(), 2);
-        // Requests leave as the couple's command variable 1.
+        // Requests leave as the couple's command variable 1 where the
+        // interface speaks variables.
+        EntityOptions::setProvider([] {
+            EntityOptions options;
+            options.projectSrc = EntityOptions::Demo;
+            options.interfaceV5 = false;
+            return options;
+        });
         m_session.clear();
         chart->requestChart(Bam::ChartRequest());
         QVERIFY(m_session.sent.isEmpty());

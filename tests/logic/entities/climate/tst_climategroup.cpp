@@ -307,7 +307,7 @@ private slots:
         subscribeLocked(*group, true);
         subscribeLocked(*group, true);
         QCOMPARE(topics->subscribed, QStringList{"Tolvex/State/12/Location/500/Climate/#"});
-        QCOMPARE(group->registrations().readers().size(), 9);
+        QCOMPARE(group->registrations().readers().size(), 10);
         subscribeLocked(*group, false);
         QVERIFY(topics->unsubscribed.isEmpty());
         topics->setProjectId(13);
@@ -410,6 +410,13 @@ private slots:
         QCOMPARE(history.count(), 1);
         QCOMPARE(changed.count(), 0);
 
+        // Variables where the interface speaks them.
+        EntityOptions::setProvider([] {
+            EntityOptions options;
+            options.projectSrc = EntityOptions::Demo;
+            options.interfaceV5 = false;
+            return options;
+        });
         m_session.clear();
         chart->requestChart(Bam::ChartRequest());
         QVERIFY(m_session.sent.isEmpty());
@@ -910,7 +917,7 @@ private slots:
         QVERIFY(first && second);
         QCOMPARE(group->thermoregulators(), (std::vector<ThermoregulatorObject *>{first, second}));
         QCOMPARE(group->fans().size(), size_t(1));
-        QCOMPARE(group->sensors().size(), size_t(1));
+        QCOMPARE(group->sensors().size(), size_t(2));
         QCOMPARE(group->heatedFloors().size(), size_t(1));
         QTRY_VERIFY_WITH_TIMEOUT(first->targetTemp()->stored().isValid() && second->targetTemp()->stored().isValid(),
                                  longWait);
@@ -991,7 +998,7 @@ private slots:
         subscribeLocked(*group, true);
         subscribeLocked(*group, true);
         QCOMPARE(group->subscribedTopics(), QStringList{topic});
-        QCOMPARE(group->registrations().readers().size(), 9);
+        QCOMPARE(group->registrations().readers().size(), 10);
         QTRY_COMPARE_WITH_TIMEOUT(count('\t' + topic + " (QoS"), 1, longWait);
         subscribeLocked(*group, false);
         subscribeLocked(*group, false);
