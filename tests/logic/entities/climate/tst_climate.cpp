@@ -738,6 +738,7 @@ private slots:
         EntityOptions::setProvider([] {
             EntityOptions options;
             options.projectSrc = EntityOptions::Demo;
+            options.useJSONPacketsInDemo = false;
             options.interfaceV5 = false;
             return options;
         });
