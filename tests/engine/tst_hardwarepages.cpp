@@ -1,9 +1,10 @@
 // The hardware pages of the entity inspector in the real main window over
 // the running embedded demo: the project's header, a device without pages of
 // its own, the Nesk server with the description its couple gives, the KNX
-// motor and the Obrik dimmer. The windows are kept beside the test as
-// hardware_*.png.
+// motor, the Obrik dimmer and the lighting area. The windows are kept beside
+// the test as hardware_*.png.
 #include "engine/controls/hardware/entitybases.h"
+#include "engine/controls/hardware/lightareaeqctrl.h"
 #include "engine/controls/hardware/writeback.h"
 #include "engine/entityinspector.h"
 #include "engine/storedchannelview.h"
@@ -12,8 +13,19 @@
 #include "engine/langpack.h"
 #include "engine/quorview.h"
 #include "engine/rootuicontrol.h"
+#include "logic/entities/enginerycouple.h"
+#include "logic/entities/engineryshell.h"
+#include "logic/entities/frlentities.h"
+#include "logic/entities/project.h"
 #include "logic/entities/lbkentities.h"
 #include "logic/lkiruisession.h"
+#include "synchronizer/qzlxservice.h"
+#include "synchronizer/zlxclient.h"
+#include "zenkot/classid.h"
+#include "zenkot/itemfactories.h"
+#include "zenkot/units/jifrllighting.h"
+#include "zenkot/units/jilbklighting.h"
+#include "zenkot/units/lbkfunitbase.h"
 #include "system/coreoptions.h"
 #include "zenkot/units/frlfunit.h"
 #include "zenkot/units/jifrldali.h"
@@ -31,6 +43,7 @@
 #include <QQmlEngine>
 #include <QRegularExpression>
 #include <QSignalSpy>
+#include <QtCharts/QXYSeries>
 #include <QtTest>
 
 #include <memory>
@@ -48,6 +61,7 @@ constexpr int obrikDimmerId = 131;
 constexpr int mercuryMeterId = 151;
 constexpr int knxRelayId = 122;
 constexpr int daliDimmerId = 101;
+constexpr int lightingAreaId = 206;
 
 // The rows of a page as [caption, value] pairs, in their order.
 QList<QPair<QString, QJsonValue>> rowList(const QObject *page)
@@ -136,6 +150,26 @@ class TestHardwarePages : public QObject
     std::unique_ptr<TestSupport::ShellWindow> m_shell;
 
     QQuickWindow *window() const { return m_shell->window(); }
+
+    // The demo area's couple in the gateway-side model of this process.
+    QSharedPointer<Logic::Entities::EngineryCouple> gatewayArea() const
+    {
+        auto *client = dynamic_cast<Synchronizer::ZlxClient *>(m_shell->session()->session().client().data());
+        Synchronizer::QZlxService *service = client ? client->device() : nullptr;
+        auto *model = service ? dynamic_cast<Logic::Entities::LbkEntities *>(service->entities().data()) : nullptr;
+        return model ? model->enginery(lightingAreaId) : nullptr;
+    }
+    // A luminosity the couple takes as its sensors would report it.
+    static void writeLuminosity(Logic::Entities::EngineryCouple &couple, quint16 value)
+    {
+        for (auto *unit : couple.findChildren<Zenkot::LbkFUnitBase *>(QString(), Qt::FindDirectChildrenOnly)) {
+            if (unit->classId() != Zenkot::ClassId::LightingArea_Luminosity)
+                continue;
+            QExplicitlySharedDataPointer<Zenkot::SynItem> item(Zenkot::makeSetItem<quint16>(
+                value, new Zenkot::Address(lightingAreaId, Zenkot::ClassId::LightingArea_Luminosity)));
+            unit->readSynItem(*item);
+        }
+    }
 
     // Another entity in the open inspector; its page once loaded.
     QQuickItem *select(const QString &type, int id, const QString &pageName)
@@ -332,6 +366,90 @@ private slots:
         QVERIFY(get->isEnabled());
         m_shell->click(get);
         QVERIFY(m_shell->saveScreenshot("hardware_obrik_dimmer.png"));
+    }
+
+    // The demo's lighting area: the editors filled from the area's couple, a
+    // hysteresis saved from the page reaching the couple, a profile made
+    // current from its page, and the chart following the luminosity the
+    // couple reports.
+    void lightingArea()
+    {
+        auto *area = dynamic_cast<Zenkot::JIFRLLightingArea *>(
+            m_shell->root()->project()->entities()->enginery(lightingAreaId).data());
+        QVERIFY(area);
+        // The page's initial query is answered before anything is saved: an
+        // edit saved earlier would meet the old values on their way back.
+        const QDateTime before = area->profiles()->stored().timestamp();
+        QQuickItem *page = m_shell->inspectorBar() ? select("enginery", lightingAreaId, "lightArea")
+                                                   : m_shell->openInspectorTab(lightingAreaId, "lightArea", "Info");
+        QVERIFY(page);
+        QCOMPARE(page->property("pages").toStringList(),
+                 (QStringList{"Info", "Common", "Profiles", "Buttons", "Chart", "Providers"}));
+        QCOMPARE(rowValue(page, "Type").toString(), QStringLiteral("LightingArea"));
+        const QSharedPointer<Logic::Entities::EngineryCouple> couple = gatewayArea();
+        auto *controller = dynamic_cast<Zenkot::JILbkLightingArea *>(couple.data());
+        QVERIFY(controller);
+        const auto editor = [page](const char *name) { return page->property(name).value<QObject *>(); };
+
+        QTRY_VERIFY(area->profiles()->stored().timestamp() > before);
+        m_shell->inspectorBar()->setProperty("selectedCaption", QStringLiteral("Common"));
+        QTRY_COMPARE(page->property("currentTab").toString(), QStringLiteral("Common"));
+        QTRY_COMPARE(editor("hysteresis")->property("value").toInt(), int(controller->hysteresis()));
+        QTRY_COMPARE(editor("tuningSpeed")->property("value").toInt(), int(controller->tuningSpeed()));
+        QTRY_VERIFY(page->property("discoveryIsValid").toBool());
+        QVERIFY(m_shell->saveScreenshot("hardware_light_area.png"));
+
+        // A hysteresis saved from the page: enabled again once the couple
+        // has answered, with the couple's new value shown.
+        const int hysteresis = controller->hysteresis();
+        editor("hysteresis")->setProperty("value", hysteresis + 15);
+        QTRY_VERIFY(page->property("changed").toBool());
+        QMetaObject::invokeMethod(page, "save");
+        QVERIFY(!page->isEnabled());
+        QTRY_VERIFY(page->isEnabled());
+        QCOMPARE(int(controller->hysteresis()), hysteresis + 15);
+        QCOMPARE(editor("hysteresis")->property("current").toInt(), hysteresis + 15);
+        QVERIFY(!page->property("changed").toBool());
+
+        // A profile made current from its page.
+        m_shell->inspectorBar()->setProperty("selectedCaption", QStringLiteral("Profiles"));
+        QTRY_COMPARE(page->property("currentTab").toString(), QStringLiteral("Profiles"));
+        QQuickItem *third = TestSupport::findItem(page, "profileTab_Profile3");
+        QVERIFY(third);
+        m_shell->click(third);
+        QTRY_COMPARE(page->property("shownProfile").toString(), QStringLiteral("Profile3"));
+        QQuickItem *makeCurrent = TestSupport::findItem(page, "makeCurrentButton");
+        QTRY_VERIFY(makeCurrent && makeCurrent->isVisible() && makeCurrent->isEnabled());
+        m_shell->click(makeCurrent);
+        QTRY_COMPARE(controller->currentProfile(), Zenkot::Profiles::Profile3);
+        QTRY_COMPARE(page->property("controlCurrentProfile").toString(), QStringLiteral("Profile3"));
+        QVERIFY(m_shell->saveScreenshot("hardware_light_area_profiles.png"));
+
+        // The chart: luminosity written to the couple shows as a valid point
+        // and in the line, and the window follows the newest sample.
+        m_shell->inspectorBar()->setProperty("selectedCaption", QStringLiteral("Chart"));
+        QTRY_COMPARE(page->property("currentTab").toString(), QStringLiteral("Chart"));
+        writeLuminosity(*couple, 420);
+        QTRY_COMPARE(page->property("curLuminocity").toInt(), 420);
+        auto *line = qobject_cast<QtCharts::QXYSeries *>(editor("lineSeries"));
+        auto *valid = qobject_cast<QtCharts::QXYSeries *>(editor("validSeries"));
+        QVERIFY(line && valid);
+        QTRY_VERIFY(valid->count() > 0 && valid->at(valid->count() - 1).y() == 420);
+        QTRY_VERIFY(line->count() > 2 && line->at(line->count() - 1).y() == 420);
+        auto *control = qobject_cast<Logic::HardwareControls::LightAreaEqCtrl *>(page);
+        QVERIFY(control && control->followChart());
+        const qint64 last = qint64(line->at(line->count() - 1).x());
+        const qint64 shownEnd = editor("xAxis")->property("max").toDateTime().toMSecsSinceEpoch();
+        QVERIFY2(shownEnd >= last && shownEnd - last <= Logic::HardwareControls::LightAreaEqCtrl::chartSpanMs,
+                 qPrintable(QStringLiteral("%1 %2").arg(shownEnd).arg(last)));
+        QCOMPARE(editor("yAxis")->property("max").toDouble(), 420.0);
+        QVERIFY(m_shell->saveScreenshot("hardware_light_area_chart.png"));
+
+        // Back as it was, for whoever runs next.
+        editor("hysteresis")->setProperty("value", hysteresis);
+        QMetaObject::invokeMethod(page, "save");
+        QTRY_VERIFY(page->isEnabled());
+        QCOMPARE(int(controller->hysteresis()), hysteresis);
     }
 };
 

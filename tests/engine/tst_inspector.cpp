@@ -95,6 +95,8 @@ struct LiveProject
         // The thermostat is the program's own: its page shows its live state.
         creators.engineries.insert("ThermoregulatorObject",
                                    EntityCreators::global().engineries.value("ThermoregulatorObject"));
+        // So is the lighting area, whose page shows its controller.
+        creators.lightingArea = EntityCreators::global().lightingArea;
         return creators;
     }
     ~LiveProject()
