@@ -12,6 +12,7 @@
 #include "engine/quorview.h"
 #include "engine/rootuicontrol.h"
 #include "logic/bamconfigurator.h"
+#include "logic/entities/history/chartassistant.h"
 #include "logic/lkiruisession.h"
 #include "main/ferloshell.h"
 #include "system/coreoptions.h"
@@ -24,6 +25,7 @@
 #include <QCoreApplication>
 #include <QDir>
 #include <QImage>
+#include <QJSValue>
 #include <QQmlContext>
 #include <QQuickWindow>
 #include <QTest>
@@ -43,6 +45,24 @@
 #define QTRY_COMPARE(expr, expected) QTRY_COMPARE_WITH_TIMEOUT(expr, expected, 30000)
 
 namespace TestSupport {
+
+// The chart assistants a chart bar shows ("chartDSOwners"), whichever form
+// QML keeps them in.
+inline std::vector<Quor::Ferlo::Logic::Entities::ChartAssistant *> chartOwners(const QObject *bar)
+{
+    using Quor::Ferlo::Logic::Entities::ChartAssistant;
+    QVariant owners = bar ? bar->property("chartDSOwners") : QVariant();
+    if (owners.canConvert<std::vector<ChartAssistant *>>() && owners.userType() != qMetaTypeId<QJSValue>()
+        && owners.userType() != QMetaType::QVariantList)
+        return owners.value<std::vector<ChartAssistant *>>();
+    if (owners.userType() == qMetaTypeId<QJSValue>())
+        owners = owners.value<QJSValue>().toVariant();
+    std::vector<ChartAssistant *> found;
+    const QVariantList list = owners.toList();
+    for (const QVariant &each : list)
+        found.push_back(qobject_cast<ChartAssistant *>(each.value<QObject *>()));
+    return found;
+}
 
 class ShellWindow
 {

@@ -121,6 +121,11 @@ QVector<Part> markerParts(const Device &d, double &labelZ)
         labelZ = 275;
         return {{'S', {Mesh::box(x - 240, y - 8, 222, x + 240, y + 8, 238)}},
                 {'C', {Mesh::box(x - 240, y - 20, 210, x + 240, y + 20, 250)}}};
+    case Marker::Riser:
+        // Centred on a gap between the column's parts, so that it can be tapped there.
+        labelZ = 275;
+        return {{'S', {Mesh::box(x - 8, y - 170, 222, x + 8, y + 170, 238)}},
+                {'C', {Mesh::box(x - 20, y - 170, 210, x + 20, y + 170, 250)}}};
     case Marker::Ceiling:
         labelZ = 305;
         return {{'S', {boxAround(x, y, 30, 272, 288)}}, {'C', {boxAround(x, y, 50, 250, 300)}}};
@@ -274,7 +279,12 @@ QJsonObject control(const Device &device, bool clickable, int model)
 {
     QJsonObject result{{QStringLiteral("engineryID"), device.id}, {QStringLiteral("clickable"), clickable}};
     // A close look for the controls that offer one.
-    if (clickable && (device.marker == Marker::Camera || device.marker == Marker::Unit)) {
+    if (clickable && device.room == 511 && device.marker == Marker::Unit) {
+        // Straight down on the plant room's parts (a hair south, for the camera's up).
+        const QVector3D target(float(PlantLook::centreX), float(PlantLook::centreY), float(PlantLook::labelZ));
+        const QVector3D eye = target + QVector3D(0, -10, float(PlantLook::eyeHeight));
+        result.insert(QStringLiteral("controlArrangement"), arrangement(device.name, eye, target, {placed(model, true)}));
+    } else if (clickable && (device.marker == Marker::Camera || device.marker == Marker::Unit)) {
         const QVector3D target(float(device.x), float(device.y), 100);
         // A unit's look takes in the parts on its ducts around it.
         const QVector3D eye = device.marker == Marker::Unit ? QVector3D(0, -800, 900) : QVector3D(0, -450, 500);

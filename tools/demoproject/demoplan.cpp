@@ -1,12 +1,44 @@
 #include "demoplan.h"
 
 #include <QJsonArray>
+#include <QtMath>
+
+#include <cmath>
 
 namespace DemoProject {
+
+namespace PlantLook {
+
+namespace {
+
+// Pixels per centimetre on the labels' plane: half the scene's height over
+// the half-height the 45° field of view spans there.
+double pixelsPerCm()
+{
+    return sceneHeight / 2 / (eyeHeight * std::tan(qDegreesToRadians(22.5)));
+}
+
+} // namespace
+
+double planX(double windowX)
+{
+    return centreX + (windowX - 640.0) / pixelsPerCm();
+}
+
+double planY(double windowY)
+{
+    return centreY - (windowY - sceneTop - sceneHeight / 2) / pixelsPerCm();
+}
+
+} // namespace PlantLook
 
 namespace {
 
 using E = EngineryType;
+
+// The plant room's two columns of air parts (window x 6 and 512 in the close look).
+const double airLeft = PlantLook::planX(6);
+const double airRight = PlantLook::planX(512);
 using S = SubgineryType;
 
 QJsonObject ingredient(int provider, const char *type, int index)
@@ -160,9 +192,9 @@ const QVector<Furniture> &furniture()
 const QVector<Duct> &ducts()
 {
     static const QVector<Duct> list{
-        {503, QRectF(30, 665, 530, 30), 215, 245},
-        {503, QRectF(30, 1105, 530, 30), 215, 245},
-        {503, QRectF(285, 695, 30, 155), 215, 245}, // unit to the supply duct
+        {503, QRectF(airLeft - 15, 620, 30, 560), 215, 245},
+        {503, QRectF(airRight - 15, 620, 30, 560), 215, 245},
+        {503, QRectF(airLeft + 15, 885, 90 - airLeft - 15, 30), 215, 245}, // unit to the supply duct
         // The hall's second unit: its supply and exhaust ducts along the east wall.
         {503, QRectF(1600, 665, 380, 30), 215, 245},
         {503, QRectF(1600, 1105, 380, 30), 215, 245},
@@ -232,6 +264,8 @@ const QVector<Device> &devices()
         // on the west wall, the thermostats on the east one, both in sight.
         {231, E::TemperatureSensor, QStringLiteral("Temperature"), 505, 1380, 200, Marker::Wallbox, {}, {}},
         {232, E::Thermoregulator, QStringLiteral("Thermostat"), 505, 1380, 330, Marker::Wallbox, thermoControl(), {}},
+        // The office's second temperature sensor: its climate charts two.
+        {1450, E::TemperatureSensor, QStringLiteral("Temperature 2"), 505, 1240, 330, Marker::Wallbox, {}, {}},
         {233, E::Fan, QStringLiteral("Fan"), 505, 1100, 330, Marker::Ceiling, {}, {}},
         {234, E::HeatedFloor, QStringLiteral("Heated floor"), 505, 1100, 450, Marker::FloorMat, {}, {}},
         {235, E::Blind, QStringLiteral("Blind"), 505, 920, 0, Marker::Window, object({{"direction", "CloseDown"}}), {}},
@@ -321,24 +355,36 @@ const QVector<Device> &devices()
         {282, E::Workplace, QStringLiteral("Desk 2"), 510, 1850, 200, Marker::Table, displayName("Desk 2"),
          solid(143)},
         // Plant room: the air-handling unit with its parts on two ducts, water meters and a leak sensor.
-        {291, E::VentilationUnit, QStringLiteral("AHU-1"), 511, 300, 900, Marker::Unit,
-         object({{"engineries", QJsonArray{292, 293, 294, 295, 296, 297, 298, 299, 300, 301, 302, 303, 360, 361,
-                                           362, 363, 338, 339}}}),
+        // The parts stand where their labels stack in the unit's close look:
+        // the fans and the heater's circuit in the left column (labels up to
+        // 470 px wide), the rest in the right one; each anchor sits at the
+        // bottom of its balloon, the balloons' heights apart.
+        {291, E::VentilationUnit, QStringLiteral("AHU-1"), 511, 210, 900, Marker::Unit,
+         object({{"engineries", QJsonArray{292, 293, 294, 295, 296, 297, 298, 299, 300, 301, 302, 303, 360, 338,
+                                           339}}}),
          {}},
-        {292, E::InflowDuctFan, QStringLiteral("Supply fan"), 511, 60, 680, Marker::Inline, {}, {}},
-        {293, E::OutflowDuctFan, QStringLiteral("Exhaust fan"), 511, 60, 1120, Marker::Inline, {}, {}},
-        {294, E::InflowAirFilter, QStringLiteral("Supply filter"), 511, 150, 680, Marker::Inline, {}, {}},
-        {295, E::InflowAirValve, QStringLiteral("Supply damper"), 511, 240, 680, Marker::Inline, {}, {}},
-        {296, E::WaterAirHeater, QStringLiteral("Heater"), 511, 330, 680, Marker::Inline, {}, {}},
-        {297, E::HeaterWaterValve, QStringLiteral("Heater valve"), 511, 420, 680, Marker::Inline, {}, {}},
-        {298, E::HeaterWaterPump, QStringLiteral("Heater pump"), 511, 510, 680, Marker::Inline, {}, {}},
-        {299, E::PlateRecuperator, QStringLiteral("Recuperator"), 511, 150, 1120, Marker::Inline, {}, {}},
-        {300, E::DuctTemperatureSensor, QStringLiteral("Supply temperature"), 511, 240, 1120, Marker::Inline, {},
-         {}},
-        {301, E::DuctHumiditySensor, QStringLiteral("Supply humidity"), 511, 330, 1120, Marker::Inline, {}, {}},
-        {302, E::AirDifferentialPressureSensor, QStringLiteral("Filter pressure"), 511, 420, 1120, Marker::Inline,
+        {292, E::InflowDuctFan, QStringLiteral("Supply fan"), 511, airLeft, PlantLook::planY(536), Marker::Inline, {}, {}},
+        {293, E::OutflowDuctFan, QStringLiteral("Exhaust fan"), 511, airLeft, PlantLook::planY(291), Marker::Inline,
          {}, {}},
-        {303, E::DuctHumidifier, QStringLiteral("Humidifier"), 511, 300, 775, Marker::Inline, {}, {}},
+        {294, E::InflowAirFilter, QStringLiteral("Supply filter"), 511, airRight, PlantLook::planY(283),
+         Marker::Inline, {}, {}},
+        {295, E::InflowAirValve, QStringLiteral("Supply damper"), 511, airRight, PlantLook::planY(176),
+         Marker::Inline, {}, {}},
+        {296, E::WaterAirHeater, QStringLiteral("Heater"), 511, airLeft, PlantLook::planY(666), Marker::Inline, {}, {}},
+        {297, E::HeaterWaterValve, QStringLiteral("Heater valve"), 511, airLeft, PlantLook::planY(926),
+         Marker::Inline, {}, {}},
+        {298, E::HeaterWaterPump, QStringLiteral("Heater pump"), 511, airLeft, PlantLook::planY(819), Marker::Inline,
+         {}, {}},
+        {299, E::PlateRecuperator, QStringLiteral("Recuperator"), 511, airRight, PlantLook::planY(390),
+         Marker::Inline, {}, {}},
+        {300, E::DuctTemperatureSensor, QStringLiteral("Supply temperature"), 511, airRight, PlantLook::planY(520),
+         Marker::Inline, {}, {}},
+        {301, E::DuctHumiditySensor, QStringLiteral("Supply humidity"), 511, airRight, PlantLook::planY(650),
+         Marker::Inline, {}, {}},
+        {302, E::AirDifferentialPressureSensor, QStringLiteral("Filter pressure"), 511, airRight,
+         PlantLook::planY(780), Marker::Inline, {}, {}},
+        {303, E::DuctHumidifier, QStringLiteral("Humidifier"), 511, airRight, PlantLook::planY(1017), Marker::Inline,
+         {}, {}},
         {311, E::ColdWaterMeter, QStringLiteral("Cold water"), 511, 80, 1175, Marker::Meter, {}, {}},
         {312, E::HotWaterMeter, QStringLiteral("Hot water"), 511, 160, 1175, Marker::Meter, {}, {}},
         {313, E::WasteWaterMeter, QStringLiteral("Waste water"), 511, 240, 1175, Marker::Meter, {}, {}},
@@ -354,19 +400,20 @@ const QVector<Device> &devices()
         // lists but no client class takes (reported as unknown).
         {320, E::Thermoregulator, QStringLiteral("Thermostat 2"), 505, 1380, 450, Marker::Wallbox, thermoControl(), {}},
         {321, E::Stove, QStringLiteral("Stove"), 505, 1240, 560, Marker::None, {}, {}},
-        // The unit's exhaust damper and its cooler's water circuit.
-        {360, E::OutflowAirValve, QStringLiteral("Exhaust damper"), 511, 510, 1120, Marker::Inline, {}, {}},
-        {361, E::CoolerWaterValve, QStringLiteral("Cooler valve"), 511, 420, 775, Marker::Inline, {}, {}},
-        {362, E::CoolerWaterPump, QStringLiteral("Cooler pump"), 511, 510, 775, Marker::Inline, {}, {}},
-        {363, E::ImmersionTemperatureSensor, QStringLiteral("Cooler water temperature"), 511, 510, 870,
+        // The first unit's exhaust damper, and the water circuit of the second unit's cooler.
+        {360, E::OutflowAirValve, QStringLiteral("Exhaust damper"), 511, airRight, PlantLook::planY(910),
+         Marker::Inline, {}, {}},
+        {361, E::CoolerWaterValve, QStringLiteral("Cooler valve"), 512, 1945, 680, Marker::Inline, {}, {}},
+        {362, E::CoolerWaterPump, QStringLiteral("Cooler pump"), 512, 1660, 775, Marker::Inline, {}, {}},
+        {363, E::ImmersionTemperatureSensor, QStringLiteral("Cooler water temperature"), 512, 1945, 775,
          Marker::Inline, {}, {}},
         // The plant room's air ducts, running through the unit's parts.
-        {338, E::InflowAirPipe, QStringLiteral("AHU-1 supply pipe"), 511, 300, 680, Marker::Duct, {}, {}},
-        {339, E::OutflowAirPipe, QStringLiteral("AHU-1 exhaust pipe"), 511, 285, 1120, Marker::Duct, {}, {}},
+        {338, E::InflowAirPipe, QStringLiteral("AHU-1 supply pipe"), 511, airLeft, 1012, Marker::Riser, {}, {}},
+        {339, E::OutflowAirPipe, QStringLiteral("AHU-1 exhaust pipe"), 511, airRight, 987, Marker::Riser, {}, {}},
         // Hall: a second air-handling unit with the recuperators, cooler,
         // electric heater, exhaust filter and frost thermostat the first lacks.
         {330, E::VentilationUnit, QStringLiteral("AHU-2"), 512, 1780, 900, Marker::Unit,
-         object({{"engineries", QJsonArray{331, 332, 333, 334, 335, 336, 337, 340, 341}}}), {}},
+         object({{"engineries", QJsonArray{331, 332, 333, 334, 335, 336, 337, 361, 362, 363, 340, 341}}}), {}},
         {331, E::RotorRecuperator, QStringLiteral("Rotor recuperator"), 512, 1660, 1120, Marker::Inline, {}, {}},
         {332, E::CoolantRecuperator, QStringLiteral("Coolant recuperator"), 512, 1760, 1120, Marker::Inline, {},
          {}},
@@ -390,7 +437,7 @@ const QVector<Group> &groups()
         {403, S::Access, QStringLiteral("Access"), 512, {316, 317}, {}},
         {404, S::Multiroom, QStringLiteral("Multiroom"), 512, {}, {}},
         {405, S::Water, QStringLiteral("Water"), 511, {311, 312, 313}, {}},
-        {406, S::Climate, QStringLiteral("Office climate"), 505, {231, 232, 233, 234, 320, 321},
+        {406, S::Climate, QStringLiteral("Office climate"), 505, {231, 232, 233, 234, 320, 321, 1450},
          QJsonObject{{QStringLiteral("fan"), QJsonObject{{QStringLiteral("presence"), true}}},
                      {QStringLiteral("heatedFloor"), QJsonObject{{QStringLiteral("presence"), true}}},
                      {QStringLiteral("temperatureSensor"), QJsonObject{{QStringLiteral("presence"), true}}},

@@ -86,9 +86,28 @@ enum class Marker {
     Camera,   // F, Z, C: the body under the ceiling and its view on the floor
     Unit,     // S, P, C: a floor-standing unit and its pipe stubs
     Duct,     // S, C: an air duct through the parts of a unit, along x
+    Riser,    // S, C: the same along y
     Meter,    // S, P, C: a meter on a wall and its pipe
     Table,    // S: the furniture of a bookable resource
 };
+
+// The close look of the plant room's air-handling unit: straight down on
+// its parts, which stand in two columns along its ducts. A label is a
+// balloon of fixed pixel size above and right of its part, so the parts
+// are placed where their balloons stack without crossing in the program's
+// 1280 x 1024 window, left of the unit's bar.
+namespace PlantLook {
+constexpr double labelZ = 275;     // the parts' label anchors
+constexpr double eyeHeight = 720;  // above them
+constexpr double centreX = 440;
+constexpr double centreY = 938;
+// The scene's place in the window: below the 48 px header.
+constexpr double sceneTop = 48;
+constexpr double sceneHeight = 976;
+// The plan point whose label anchor shows at window pixel (x, y).
+double planX(double windowX);
+double planY(double windowY);
+} // namespace PlantLook
 
 struct Device
 {

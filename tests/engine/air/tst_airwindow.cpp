@@ -6,8 +6,11 @@
 #include "engine/controls/air/aircontrols.h"
 #include "engine/controls/air/airlabelcontrols.h"
 #include "engine/controls/air/ventilationunitcontrol.h"
+#include "engine/ferloui.h"
 #include "engine/langpack.h"
 #include "engine/mnemo/mnemoanimator.h"
+#include "engine/mnemo/mnemolabel.h"
+#include "engine/mnemo/mnemolabelcontrol.h"
 #include "engine/mnemo/mnemoinputarea.h"
 #include "engine/mnemo/mnemomodel.h"
 #include "engine/mnemo/mnemolabelsarea.h"
@@ -18,6 +21,7 @@
 #include "logic/entities/climate/airvalveobject.h"
 #include "logic/entities/climate/ductfanobject.h"
 #include "logic/entities/climate/ventilationunitobject.h"
+#include "logic/entities/history/chartassistant.h"
 #include "logic/entities/lbkentities.h"
 #include "logic/lkiruisession.h"
 #include "logic/skin.h"
@@ -127,6 +131,29 @@ private:
             return false;
         }, 10000);
         return found;
+    }
+    // The window rectangle of every shown part label of the unit: the
+    // balloon drawn above and right of its anchor.
+    QMap<QString, QRectF> partLabelRects(const VentilationUnitControl *unit) const
+    {
+        QMap<QString, QRectF> rects;
+        auto *labels = scene()->findChild<MnemoLabelsArea *>();
+        if (!labels)
+            return rects;
+        const qreal halfC = view()->ui()->c() * 0.5;
+        QSet<int> ids;
+        for (const auto &component : *unit->equipment()->components())
+            ids.insert(component->devId());
+        for (auto *each : labels->findChildren<AirLabelControl *>()) {
+            MnemoLabel *item = each->item();
+            const MnemoControl *control = each->control();
+            if (!item || !item->isVisible() || !control || !item->contentItem() || !ids.contains(control->devId()))
+                continue;
+            const QQuickItem *content = item->contentItem();
+            const QRectF balloon(0, -(content->height() + halfC), content->width() + halfC, content->height() + halfC);
+            rects.insert(control->equipment()->name(), item->mapRectToScene(balloon));
+        }
+        return rects;
     }
     void closeBar()
     {
@@ -253,6 +280,9 @@ private slots:
             return fanLabel != nullptr;
         }());
         QVERIFY(m_shell->saveScreenshot("air-unit-open.png"));
+        readableLabels(unit);
+        if (QTest::currentTestFailed())
+            return;
         const QString stateOn = Langpack::textOf("engineryDuctFanStateOn");
         const QString stateOff = Langpack::textOf("engineryDuctFanStateOff");
         const auto stateRow = [fanLabel] {
@@ -289,6 +319,10 @@ private slots:
         QTRY_COMPARE(bool(object->scheduled()->stored().value), !scheduled);
         QVERIFY(!TestSupport::findItem(TestSupport::findItem(bar, "statusLine"), "value")->property("text").toString().isEmpty());
 
+        unitCharts(unit);
+        if (QTest::currentTestFailed())
+            return;
+
         closeBar();
         QVERIFY(!unit->fullScreenMode());
         QCOMPARE(scene()->vigettingRange(), QVector3D(0.5f, 0.7f, 0.0f));
@@ -302,6 +336,76 @@ private slots:
         QTRY_VERIFY(scene()->viewMatrix() == cameraBefore && !scene()->animator()->running());
         QTRY_VERIFY(!scene()->animator()->instant());
         QVERIFY(m_shell->saveScreenshot("air-unit-after.png"));
+    }
+
+    // Every part with a label shows it whole, left of the unit's bar and
+    // below the header, and no two balloons cross.
+    void readableLabels(const VentilationUnitControl *unit)
+    {
+        int labelled = 0;
+        for (const auto &component : *unit->equipment()->components()) {
+            labelled += mnemoLabelControlClass(component->type()) == QLatin1String("AirLabelControl") ? 1 : 0;
+        }
+        QQuickItem *header = TestSupport::findItem(view()->window->contentItem(), "header");
+        const qreal top = header ? header->mapRectToScene(QRectF(0, 0, header->width(), header->height())).bottom() : 0;
+        QQuickItem *panel = TestSupport::findItem(unitBars().first(), QStringLiteral("panel"));
+        QVERIFY(panel);
+        const qreal right = panel->mapToScene(QPointF(0, 0)).x();
+        QMap<QString, QRectF> rects;
+        // The labels come as the parts' values arrive; the camera settles first.
+        QTRY_VERIFY2((rects = partLabelRects(unit)).size() == labelled,
+                     qPrintable(QStringList(rects.keys()).join(", ") + " of " + QString::number(labelled)));
+        QTest::qWait(500);
+        rects = partLabelRects(unit);
+        for (auto a = rects.cbegin(); a != rects.cend(); ++a) {
+            const QRectF r = a.value();
+            QVERIFY2(r.left() >= 0 && r.top() >= top && r.right() <= right && r.bottom() <= view()->window->height(),
+                     qPrintable(a.key()));
+            for (auto b = std::next(a); b != rects.cend(); ++b)
+                QVERIFY2(!r.intersects(b.value()), qPrintable(a.key() + " / " + b.key()));
+        }
+    }
+
+    // The bar's chart button opens the chart bar of the unit's charting
+    // parts in the unit's order, captioned by kind and parameter; the fans'
+    // charts follow their on state live.
+    void unitCharts(VentilationUnitControl *unit)
+    {
+        using Logic::Entities::ChartAssistant;
+        m_shell->click(TestSupport::findItem(unitBars().first(), QStringLiteral("chartButton")));
+        QList<ModalBar *> charts;
+        QTRY_COMPARE((charts = TestSupport::openBars(m_shell->container(), "dynamicGraphsModalBar")).size(), 1);
+        ModalBar *bar = charts.first();
+        QCOMPARE(bar->property("captionPrefix").toString(), Langpack::textOf("engineryVentilationUnitCaption"));
+        QCOMPARE(bar->property("captionSuffix").toString(), unit->equipment()->projectName());
+        const auto assistants =
+            TestSupport::chartOwners(bar);
+        QStringList names;
+        for (const ChartAssistant *assistant : assistants)
+            names << assistant->name();
+        QCOMPARE(names, (QStringList{"Supply fan", "Exhaust fan", "Supply damper", "Heater valve", "Heater pump",
+                                     "Supply temperature", "Supply humidity", "Filter pressure", "Exhaust damper"}));
+        const QString onOff = Langpack::textOf("engineryDuctFanStateCaption") + ", " + Langpack::textOf("commonOnOff");
+        QCOMPARE(assistants[0]->type(), Langpack::textOf("engineryDuctFanInFlowCaption"));
+        QCOMPARE(assistants[0]->param(), onOff);
+        QCOMPARE(assistants[1]->type(), Langpack::textOf("engineryDuctFanOutFlowCaption"));
+        QCOMPARE(assistants[2]->param(), Langpack::textOf("engineryAirValvePositionLevelCaption") + ", %");
+        QCOMPARE(assistants[5]->param(),
+                 Langpack::textOf("engineryThermoSensorTemperatureCaption") + QString::fromUtf8(", \u0970C"));
+        QCOMPARE(assistants[7]->param(), Langpack::textOf("engineryAirPressureSensorPressureDropCaption")
+                                             + Langpack::textOf("engineryAirPressureSensorPressureDropValue")
+                                                   .replace("%1", ", "));
+        // The supply fan's chart follows the fan.
+        auto *fan = controlOf<DuctFanControl>(supplyFanId);
+        const Logic::Entities::ChartDSrcReader *reader = assistants[0]->chartDS();
+        fan->equipment()->on()->setValue(false);
+        QTRY_VERIFY(reader->current().isValid() && reader->current().value == 0.0);
+        fan->equipment()->on()->setValue(true);
+        QTRY_COMPARE(reader->current().value, 100.0);
+        QVERIFY(m_shell->saveScreenshot("air-unit-charts.png"));
+        QPointer<ModalBar> guard = bar;
+        bar->close();
+        QTRY_VERIFY(!guard || !guard->isVisible());
     }
 
     // Opened from another location, the scene switches there at once and

@@ -2,7 +2,11 @@
 // the embedded demo running through the real session (its couples answer
 // in process): each page shows what the couple reports, and a change made
 // on the page shows once the couple has answered.
+#include "engine/controls/climate/climatecontrols.h"
 #include "engine/controls/climate/climatelabelcontrol.h"
+#include "engine/langpack.h"
+#include "engine/modalbar.h"
+#include "logic/entities/history/chartassistant.h"
 #include "engine/controls/climate/thermostatsetpoint.h"
 #include "engine/mnemo/mnemoanimator.h"
 #include "engine/mnemo/mnemolabel.h"
@@ -51,6 +55,7 @@ constexpr int unitId = 291;
 constexpr int damperId = 295;
 // The office's temperature sensor and fan.
 constexpr int temperatureId = 231;
+constexpr int secondTemperatureId = 1450;
 constexpr int fanId = 233;
 constexpr int heatedFloorId = 234;
 
@@ -91,6 +96,57 @@ private slots:
         if (view() && view()->session())
             view()->session()->releaseProject();
         m_shell.reset();
+    }
+
+    // A tap on the office's second temperature sensor opens the chart bar of
+    // the office climate: the group average, then its two sensors, the
+    // tapped one shown; the charts plot in °C. In the lobby, a room without
+    // a climate group, the same tap opens nothing.
+    void temperatureCharts()
+    {
+        using Logic::Entities::ChartAssistant;
+        view()->rootUI()->setCurrentLocId(officeId);
+        Mnemo *scene = m_shell->scene();
+        QTRY_VERIFY(scene->currentLocationId() == officeId && !scene->animator()->running());
+        view()->rootUI()->subgStates()[Bam::SubgineryType::Climate]->setStateAndVisible(SubgineryState::MONOPOLY,
+                                                                                         true);
+        MnemoControl *control = nullptr;
+        QTRY_VERIFY((control = scene->findControl(secondTemperatureId)));
+        QTRY_VERIFY(control->valid() && control->opacity() == 1.0f);
+        QTest::mouseClick(m_shell->window(), Qt::LeftButton, {}, TestSupport::pickPoint(*scene, control));
+        QList<ModalBar *> bars;
+        QTRY_COMPARE((bars = TestSupport::openBars(m_shell->container(), "dynamicGraphsModalBar")).size(), 1);
+        ModalBar *bar = bars.first();
+        const auto assistants = TestSupport::chartOwners(bar);
+        QCOMPARE(assistants.size(), size_t(3));
+        const QString parameter =
+            Langpack::textOf("engineryThermoSensorTemperatureCaption") + QString::fromUtf8(", \u0970C");
+        QCOMPARE(assistants[0]->name(), QStringLiteral("Office climate"));
+        QCOMPARE(assistants[0]->type(), Langpack::textOf("subgineryAverageTemperatureCaption"));
+        QCOMPARE(assistants[1]->name(), QStringLiteral("Temperature"));
+        QCOMPARE(assistants[2]->name(), QStringLiteral("Temperature 2"));
+        for (const ChartAssistant *assistant : assistants) {
+            QCOMPARE(assistant->param(), parameter);
+            QCOMPARE(assistant->chartDS()->dataUnits(), QString::fromUtf8("\u00b0C"));
+        }
+        QCOMPARE(assistants[2]->type(), Langpack::textOf("engineryThermoSensorCaption"));
+        QTRY_COMPARE(bar->property("currentIndex").toInt(), 2);
+        // The sensor's live point in °C, within the demo walk's range.
+        const Logic::Entities::ChartDSrcReader *reader = assistants[2]->chartDS();
+        QTRY_VERIFY(reader->current().isValid());
+        QVERIFY(reader->current().value >= 9.5 && reader->current().value <= 30.5);
+        QTest::qWait(1500);
+        QVERIFY(m_shell->saveScreenshot("climate-temperature-charts.png"));
+        QPointer<ModalBar> guard = bar;
+        bar->close();
+        QTRY_VERIFY(!guard || !guard->isVisible());
+
+        view()->rootUI()->setCurrentLocId(lobbyId);
+        QTRY_VERIFY(scene->currentLocationId() == lobbyId && !scene->animator()->running());
+        qobject_cast<Controls::TemperatureSensorControl *>(control)->tap('S');
+        QTest::qWait(300);
+        QVERIFY(TestSupport::openBars(m_shell->container(), "dynamicGraphsModalBar").isEmpty());
+        view()->rootUI()->setCurrentLocId(officeId);
     }
 
     // With the climate subginery shown alone: a tap on the office fan's

@@ -250,6 +250,14 @@ ModalBar {
             }
 
             BarButton {
+                objectName: "chartButton"
+                width: bar.cell * 2.9
+                text: Shell.text("barVentUnitCharts", "Charts")
+                onClicked: if (bar.control)
+                               bar.control.showGraphBar()
+            }
+
+            BarButton {
                 objectName: "resetFailureButton"
                 width: bar.cell * 3.2
                 visible: bar.validValue("failure") === true

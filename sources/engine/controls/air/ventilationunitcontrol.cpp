@@ -2,8 +2,11 @@
 
 #include "bam/projectindex.h"
 #include "engine/controls/air/aircontrols.h"
+#include "engine/controls/common/chartbars.h"
 #include "engine/controls/common/controlconventions.h"
 #include "engine/controls/generics/genericscontrol.h"
+#include "engine/controls/generics/genericslabelcontrols.h"
+#include "engine/langpack.h"
 #include "engine/mnemo/mnemo.h"
 #include "engine/mnemo/mnemoanimator.h"
 #include "engine/mnemo/mnemomodel.h"
@@ -13,6 +16,8 @@
 #include "engine/subginerystate.h"
 #include "logic/colorsblocks.h"
 #include "logic/entities/arrangement.h"
+#include "logic/entities/generics/indicatorobject.h"
+#include "logic/entities/history/chartassistant.h"
 #include "logic/entities/project.h"
 #include "logic/lkiruisession.h"
 #include "logic/skin.h"
@@ -235,6 +240,101 @@ void VentilationUnitControl::openBar(int targetLocId)
     if (!m_fullScreenMode)
         setFullScreenMode(true);
     setChanged();
+}
+
+namespace {
+
+// The kind text and the parameter text of a component's chart.
+struct VentChartTexts
+{
+    const char *kind;
+    const char *pattern;
+    const char *caption;
+};
+
+VentChartTexts ventChartTexts(Bam::EngineryType::Enum type)
+{
+    using E = Bam::EngineryType;
+    switch (type) {
+    case E::InflowDuctFan: return {"engineryDuctFanInFlowCaption", "%1, %2", "engineryDuctFanStateCaption"};
+    case E::OutflowDuctFan: return {"engineryDuctFanOutFlowCaption", "%1, %2", "engineryDuctFanStateCaption"};
+    case E::InflowAirValve: return {"engineryAirValveInflowCaption", "%1, %", "engineryAirValvePositionLevelCaption"};
+    case E::OutflowAirValve:
+        return {"engineryAirValveOutflowCaption", "%1, %", "engineryAirValvePositionLevelCaption"};
+    case E::HeaterWaterValve:
+        return {"engineryWaterValveHeaterCaption", "%1, %", "engineryWaterValvePositionLevelCaption"};
+    case E::CoolerWaterValve:
+        return {"engineryWaterValveCoolerCaption", "%1, %", "engineryWaterValvePositionLevelCaption"};
+    case E::HeaterWaterPump: return {"engineryWaterPumpHeaterCaption", "%1, %2", "engineryWaterPumpStateCaption"};
+    case E::CoolerWaterPump: return {"engineryWaterPumpCoolerCaption", "%1, %2", "engineryWaterPumpStateCaption"};
+    case E::DuctTemperatureSensor:
+    case E::ImmersionTemperatureSensor:
+        return {"engineryThermoSensorCaption", "%1, \u0970C", "engineryThermoSensorTemperatureCaption"};
+    case E::DuctHumiditySensor:
+        return {"engineryDuctHumiditySensorCaption", "%1, %", "engineryDuctHumiditySensorHumidityCaption"};
+    case E::AirDifferentialPressureSensor:
+        return {"engineryAirPressureSensorCaption", "%1%2", "engineryAirPressureSensorPressureDropCaption"};
+    default: return {nullptr, nullptr, nullptr};
+    }
+}
+
+QString ventChartParameter(Bam::EngineryType::Enum type)
+{
+    const VentChartTexts texts = ventChartTexts(type);
+    if (!texts.pattern)
+        return QString();
+    QString parameter = chartCaption(texts.pattern, texts.caption);
+    if (!parameter.contains(QLatin1String("%2")))
+        return parameter;
+    // On/off kinds name the scale; the pressure drop names its unit after ", ".
+    if (type == Bam::EngineryType::AirDifferentialPressureSensor) {
+        QString unit = Langpack::textOf("engineryAirPressureSensorPressureDropValue");
+        return parameter.replace(QLatin1String("%2"), unit.replace(QLatin1String("%1"), QLatin1String(", ")));
+    }
+    return parameter.replace(QLatin1String("%2"), Langpack::textOf("commonOnOff"));
+}
+
+} // namespace
+
+void VentilationUnitControl::showGraphBar()
+{
+    namespace Entities = Logic::Entities;
+    Entities::VentilationUnitObject *unit = equipment();
+    if (!unit)
+        return;
+    std::vector<Entities::ChartAssistant *> assistants;
+    for (const auto &component : *unit->components()) {
+        Entities::EngineryShell *shell = component.data();
+        if (auto *indicator = qobject_cast<Entities::IndicatorObject *>(shell)) {
+            const std::vector<Entities::MetricParams> metrics = indicator->metricsParams();
+            for (Entities::MetricsAssistantMgr *manager : indicator->assistantMgrs()) {
+                Entities::ChartAssistant *assistant = manager ? manager->assistant(this) : nullptr;
+                if (!assistant)
+                    continue;
+                const auto metric = std::find_if(metrics.cbegin(), metrics.cend(), [manager](const auto &each) {
+                    return each.name == manager->getTag();
+                });
+                const QString name = indicator->record().displayName();
+                if (metric == metrics.cend())
+                    assistant->setInfo(name, QString(), QString());
+                else
+                    assistant->setInfo(name, QString(),
+                                       IndicatorLabelControl::chartParameter(metric->title, metric->units));
+                assistants.push_back(assistant);
+            }
+            continue;
+        }
+        auto *manager = qobject_cast<Entities::IChartAssistantMgr *>(shell);
+        Entities::ChartAssistant *assistant = manager ? manager->assistant(shell) : nullptr;
+        if (!assistant)
+            continue;
+        const VentChartTexts texts = ventChartTexts(shell->type());
+        assistant->setInfo(shell->projectName(), texts.kind ? Langpack::textOf(texts.kind) : QString(),
+                           ventChartParameter(shell->type()));
+        assistants.push_back(assistant);
+    }
+    openChartBar(assistants, {{QStringLiteral("captionPrefix"), Langpack::textOf("engineryVentilationUnitCaption")},
+                              {QStringLiteral("captionSuffix"), unit->projectName()}});
 }
 
 void VentilationUnitControl::restoreScene()

@@ -50,6 +50,9 @@ public:
     // The supply-air set-point in degrees Celsius for the unit's bar; NaN
     // while it is not valid. The write goes out in hundredths of a kelvin.
     Q_INVOKABLE double targetCelsius() const;
+    // The chart bar of the components that chart their values, in the
+    // unit's order (indicators with one chart per metric).
+    Q_INVOKABLE void showGraphBar();
     Q_INVOKABLE void setTargetCelsius(double celsius);
 
 signals:

@@ -1,9 +1,17 @@
 #include "engine/controls/climate/climatecontrols.h"
 
+#include "engine/controls/common/chartbars.h"
 #include "engine/controls/common/controlconventions.h"
 #include "engine/controls/lighting/lightingcolors.h"
 #include "engine/mnemo/mnemo.h"
+#include "engine/ferloui.h"
+#include "engine/langpack.h"
+#include "engine/modalbar.h"
 #include "engine/quorview.h"
+#include "logic/entities/climate/climategroupobject.h"
+#include "logic/entities/history/chartassistant.h"
+#include "logic/entities/ilocation.h"
+#include "logic/entities/subgineryshell.h"
 #include "logic/skin.h"
 #include "system/conversions.h"
 
@@ -81,6 +89,43 @@ void TemperatureSensorControl::setupParts()
 {
     showPart('S');
     overlayPart('S');
+}
+
+void TemperatureSensorControl::tap(int)
+{
+    namespace Entities = Logic::Entities;
+    const Entities::ILocation *location = currentLocationObject();
+    if (!location)
+        return;
+    Entities::ClimateObject *climate = nullptr;
+    for (Entities::SubgineryShell *subginery : location->subgineries()) {
+        if (subginery && subginery->type() == Bam::SubgineryType::Climate) {
+            climate = qobject_cast<Entities::ClimateObject *>(subginery);
+            break;
+        }
+    }
+    if (!climate)
+        return;
+    const QString parameter = chartCaption("%1, \u0970C", "engineryThermoSensorTemperatureCaption");
+    std::vector<Entities::ChartAssistant *> assistants;
+    if (Entities::ChartAssistant *average = climate->assistant(climate)) {
+        average->setInfo(climate->projectName(), Langpack::textOf("subgineryAverageTemperatureCaption"), parameter);
+        assistants.push_back(average);
+    }
+    int selected = -1;
+    for (const auto &member : climate->children()) {
+        auto *sensor = qobject_cast<Entities::TmpSensorObject *>(member.data());
+        Entities::ChartAssistant *assistant = sensor ? sensor->assistant(climate) : nullptr;
+        if (!assistant)
+            continue;
+        assistant->setInfo(sensor->projectName(), Langpack::textOf("engineryThermoSensorCaption"), parameter);
+        if (sensor->devId() == devId())
+            selected = int(assistants.size());
+        assistants.push_back(assistant);
+    }
+    ModalBar *bar = openChartBar(assistants);
+    if (bar && selected >= 0)
+        QMetaObject::invokeMethod(bar, "showGraphByIndex", Q_ARG(QVariant, QVariant(selected)));
 }
 
 void TemperatureSensorControl::updateColors()

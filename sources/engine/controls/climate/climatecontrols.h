@@ -74,7 +74,9 @@ public slots:
 };
 
 // A room temperature sensor coloured by its temperature; an invalid one is
-// transparent. The edge is left as the scene made it.
+// transparent. The edge is left as the scene made it. A tap opens the
+// temperature charts of the shown location's climate: the group average
+// first, then every sensor of the group, this one selected.
 class TemperatureSensorControl : public MnemoControlTemplate<Logic::Entities::TmpSensorObject>
 {
     Q_OBJECT
@@ -83,6 +85,7 @@ public:
     using MnemoControlTemplate::MnemoControlTemplate;
 
     void updateOpacity() override { updateExclusiveOpacity(*this); }
+    void tap(int part) override;
 
 public slots:
     void updateColors() override;

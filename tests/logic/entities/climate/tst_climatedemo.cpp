@@ -214,7 +214,7 @@ private slots:
         QStringList parts;
         for (const auto &part : *unit->components())
             parts << QString::number(part->id());
-        QCOMPARE(parts, QStringList({"331", "332", "333", "334", "335", "336", "337", "340", "341"}));
+        QCOMPARE(parts, QStringList({"331", "332", "333", "334", "335", "336", "337", "361", "362", "363", "340", "341"}));
         for (int id = SecondUnit; id <= 341; ++id)
             QTRY_VERIFY2_WITH_TIMEOUT(model.object(id)->isValid(), qPrintable(QString::number(id)), longWait);
         QVERIFY(!unit->on()->stored().value);
