@@ -4,6 +4,7 @@
 #include "engine/controls/hardware/dalicombisensctrl.h"
 #include "engine/controls/hardware/dalilightingctrl.h"
 #include "engine/controls/hardware/entitybases.h"
+#include "engine/controls/hardware/ewsctrls.h"
 #include "engine/controls/hardware/knxobrikctrls.h"
 #include "engine/controls/hardware/projectctrl.h"
 #include "engine/controls/hardware/serverctrls.h"
@@ -18,6 +19,7 @@ void registerHardwareControlTypes()
     qmlRegisterTypesAndRevisions<DefaultPvdCtrl, DefaultMgrCtrl, DefaultEqCtrl, ProjectCtrl, KnxPvdCtrl, KnxMgrCtrl,
                                  ObrikDimmerCtrl, ObrikMgrCtrl, NeskSrvCtrl, TolvexSrvCtrl>("Ferlo", 1);
     qmlRegisterTypesAndRevisions<DaliLightingCtrl, Dali2InstanceCtrl, DaliCombiSensCtrl>("Ferlo", 1);
+    qmlRegisterTypesAndRevisions<EwsPvdCtrl, EwsMgrCtrl>("Ferlo", 1);
     // The editors of the DALI pages' scene and group lists.
     qmlRegisterTypesAndRevisions<Engine::IdxValChannelView>("Ferlo", 1);
 }
