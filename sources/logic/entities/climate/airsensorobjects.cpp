@@ -20,6 +20,26 @@ void AirSensorObject::setAlertHandler(Logic::IAlertController *handler)
     m_alert->setHandler(handler);
 }
 
+ChartAssistant *AirSensorObject::assistant(QObject *requester)
+{
+    return m_charts.assistant(requester, this, QString());
+}
+
+ChartAssistant *AirPressureSensorObject::createAssistant(QObject *parent)
+{
+    return makeChart<DoubleDS>(parent, {ChartDSrcReader::DOUBLE, 2, QString()});
+}
+
+ChartAssistant *DuctHumiditySensorObject::createAssistant(QObject *parent)
+{
+    return makeChart<LevelDS>(parent, {ChartDSrcReader::PERCENT, 0, QStringLiteral("%")});
+}
+
+ChartAssistant *ThermoSensorObject::createAssistant(QObject *parent)
+{
+    return makeChart<TemprDS>(parent, {ChartDSrcReader::DOUBLE, 1, QString::fromUtf8("\u00b0C")});
+}
+
 void AirSensorObject::createAlert(int failureId)
 {
     m_alert = new ZenkotAlert(&m_failure, alertNameOf(failureId), QStringLiteral("barEventsSensorFailure"), true,

@@ -27,6 +27,7 @@ AirValveObject::AirValveObject(const Bam::Enginery *record, Providers &providers
     const int positionId = kind < 0 ? 0 : airClass(7 + kind, 2);
     addUnit(m_motion, motionId);
     addUnit(m_position, positionId);
+    addUnit(m_charts, kind < 0 ? 0 : airClass(7 + kind, 3));
     followValidity(m_motion, motionId);
     // The unit shows the motion state; what is written is a command.
     m_motion.setSetter([this, motionId](const QVariant &written) {
@@ -39,7 +40,19 @@ AirValveObject::AirValveObject(const Bam::Enginery *record, Providers &providers
         if (readWritten(written, level))
             sendSet(positionId, new Zenkot::AtomData<quint16>(level));
     });
+    followChartValue<quint16>(this, m_position, m_charts);
     acquireFirst();
+}
+
+ChartAssistant *AirValveObject::assistant(QObject *requester)
+{
+    return m_charts.assistant(requester, this, QString());
+}
+
+ChartAssistant *AirValveObject::createAssistant(QObject *parent)
+{
+    return makeClimateChart<LevelDS>(parent, this, -1, m_charts.classId(),
+                                     {ChartDSrcReader::PERCENT, 0, QStringLiteral("%")});
 }
 
 int AirValveObject::flowKind() const

@@ -2,6 +2,7 @@
 
 #include "bam/attributes/descriptors.h"
 #include "bam/attributes/paramrecords.h"
+#include "logic/entities/climate/climatecharts.h"
 #include "logic/entities/climate/climatemodes.h"
 #include "logic/entities/entityoptions.h"
 #include "zenkot/classid.h"
@@ -16,6 +17,10 @@ namespace {
 
 using C = Zenkot::ClassId;
 using E = Bam::EngineryType;
+
+// The group temperature's chart as framed variables: requests 23, replies 24.
+constexpr int climateChartRequestIndex = 23;
+constexpr int climateChartReplyIndex = 24;
 
 template<typename P>
 bool present(const QSharedDataPointer<P> &record)
@@ -105,6 +110,20 @@ ClimateObject::ClimateObject(const Bam::Subginery *record, Children &members, Sy
     followValidity(m_fsMode, {12}, true);
     followValidity(m_lvMode, {14}, true);
     followValidity(m_temperature, {0}, false);
+    m_charts.setClassId(C::Climate_Chart);
+    m_charts.setParent(this);
+    followChartValue<quint16>(this, m_temperature, m_charts);
+}
+
+ChartAssistant *ClimateObject::assistant(QObject *requester)
+{
+    return m_charts.assistant(requester, this, QString());
+}
+
+ChartAssistant *ClimateObject::createAssistant(QObject *parent)
+{
+    return makeClimateChart<TemprDS>(parent, this, climateChartRequestIndex, C::Climate_Chart,
+                                     {ChartDSrcReader::DOUBLE, 1, QString::fromUtf8("\u00b0C")});
 }
 
 ClimateObject::~ClimateObject()
@@ -222,6 +241,7 @@ int ClimateObject::subscribe()
         m_registered.addReader(*this, C::Climate_HeatedFloorsOn, &m_hfsOn);
         m_registered.addReader(*this, C::Climate_FansOn, &m_fansOn);
         m_registered.addReader(*this, C::Climate_Temperature, &m_temperature);
+        m_registered.addReader(*this, C::Climate_Chart, &m_charts);
         if (options.usesTolvexProtoOverMqtt())
             m_topics = subscribeTopics({});
         return count;
@@ -232,11 +252,13 @@ int ClimateObject::subscribe()
         if (configured(setting.stateIndex))
             m_registered.addVariable(*this, setting.stateIndex);
     }
-    for (int index : {17, 18, 21, 22, 0})
+    for (int index : {17, 18, 21, 22, 0, climateChartReplyIndex})
         m_registered.addVariable(*this, index);
-    // A controller may report the temperature as items as well.
-    if (options.projectSrc != EntityOptions::Demo)
+    // A controller may report the temperature and the chart as items as well.
+    if (options.projectSrc != EntityOptions::Demo) {
         m_registered.addReader(*this, C::Climate_Temperature, &m_temperature);
+        m_registered.addReader(*this, C::Climate_Chart, &m_charts);
+    }
     return count;
 }
 
@@ -273,6 +295,17 @@ void ClimateObject::storeMode(Zenkot::FRLEnumFUnit<E, 2> &unit, int index, bool 
 void ClimateObject::ProcessVariable(int index, bool valid, const Synchronizer::Value &value, const QDateTime &time,
                                     bool)
 {
+    if (index == climateChartReplyIndex) {
+        if (!valid)
+            return;
+        try {
+            emitLegacyChartReply(m_charts, value.toString(), time);
+        } catch (const Synchronizer::Value::TypeError &error) {
+            qWarning() << "Incorrect value type:" << int(error.actual) << int(error.expected) << error.message;
+            emit stateChanged(this, QByteArray());
+        }
+        return;
+    }
     try {
         switch (index) {
         case 0:

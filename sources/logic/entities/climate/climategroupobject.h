@@ -3,6 +3,7 @@
 #include "bam/attributes/engineryattributes.h"
 #include "logic/entities/climate/onoffobjects.h"
 #include "logic/entities/climate/registrations.h"
+#include "logic/entities/history/chartassistant.h"
 #include "logic/entities/climate/thermocontrolreadings.h"
 #include "logic/entities/climate/thermoregulatorobject.h"
 #include "logic/entities/climate/tmpsensor.h"
@@ -46,13 +47,15 @@ class ClimateObject : public SubgineryObjTemplate<Bam::ClimateAttributes>,
                       public Zenkot::JIFRLClimaticFansManager,
                       public Zenkot::JIFRLClimaticThermoManager,
                       public Zenkot::JIFRLThermoSensor,
+                      public IChartAssistantMgr,
                       public ThermoControlReadings<ClimateObject>
 {
     Q_OBJECT
     Q_CLASSINFO("QML.Element", "ClimateObject")
     Q_CLASSINFO("QML.UncreatableReason", "")
     Q_INTERFACES(Quor::Ferlo::Zenkot::JIFRLThermoregulatorsManager Quor::Ferlo::Zenkot::JIFRLHeatedFloorsManager
-                     Quor::Ferlo::Zenkot::JIFRLClimaticFansManager Quor::Ferlo::Zenkot::JIFRLClimaticThermoManager)
+                     Quor::Ferlo::Zenkot::JIFRLClimaticFansManager Quor::Ferlo::Zenkot::JIFRLClimaticThermoManager
+                         Quor::Ferlo::Logic::Entities::IChartAssistantMgr)
     Q_PROPERTY(Quor::Ferlo::IStoredChannelPropInc *trsOn READ trsOn CONSTANT)
     Q_PROPERTY(Quor::Ferlo::IStoredChannelPropInc *hfsOn READ hfsOn CONSTANT)
     Q_PROPERTY(Quor::Ferlo::IStoredChannelPropInc *fansOn READ fansOn CONSTANT)
@@ -99,6 +102,11 @@ public:
     Zenkot::FRLEnumFUnit<Bam::FanSpeedMode::Enum, 2> *fsMode() override { return &m_fsMode; }
     Zenkot::FRLEnumFUnit<Bam::LouverMode::Enum, 2> *lvMode() override { return &m_lvMode; }
     Zenkot::FRLFUnit<quint16, 1> *temperature() override { return &m_temperature; }
+
+    // The requester's chart of the group temperature, in °C.
+    Q_INVOKABLE Quor::Ferlo::Logic::Entities::ChartAssistant *assistant(QObject *requester) override;
+    ChartAssistant *createAssistant(QObject *parent) override;
+    ChartAssistantStorage *chartStorage() { return &m_charts; }
 
     bool hasTemperatureSensors() const;
     bool hasThermoregulators() const;
@@ -164,6 +172,7 @@ private:
     Zenkot::FRLEnumFUnit<Bam::FanSpeedMode::Enum, 2> m_fsMode;
     Zenkot::FRLEnumFUnit<Bam::LouverMode::Enum, 2> m_lvMode;
     Zenkot::FRLFUnit<quint16, 1> m_temperature;
+    ChartAssistantStorage m_charts;
 
     Group m_trs;
     Group m_hfs;

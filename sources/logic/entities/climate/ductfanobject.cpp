@@ -35,6 +35,7 @@ DuctFanObject::DuctFanObject(const Bam::Enginery *record, Providers &providers, 
     addUnit(m_velocity, id(14));
     addUnit(m_overheat, id(32));
     addUnit(m_noPressureDrop, id(33));
+    addUnit(m_charts, id(2));
     m_overheatAlert = new ZenkotAlert(&m_overheat, alertNameOf(id(32)), QStringLiteral("barEventsOverheat"), true,
                                       true, this);
     m_noPressureDropAlert = new ZenkotAlert(&m_noPressureDrop, alertNameOf(id(33)),
@@ -45,7 +46,18 @@ DuctFanObject::DuctFanObject(const Bam::Enginery *record, Providers &providers, 
         if (readWritten(written, on))
             sendSet(onId, new Zenkot::AtomData<bool>(on));
     });
+    followChartValue<bool>(this, m_on, m_charts);
     acquireFirst();
+}
+
+ChartAssistant *DuctFanObject::assistant(QObject *requester)
+{
+    return m_charts.assistant(requester, this, QString());
+}
+
+ChartAssistant *DuctFanObject::createAssistant(QObject *parent)
+{
+    return makeClimateChart<BoolDS>(parent, this, -1, m_charts.classId(), {ChartDSrcReader::BOOL, 0, QString()});
 }
 
 int DuctFanObject::flowKind() const

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "logic/entities/alerts.h"
+#include "logic/entities/climate/climatecharts.h"
 #include "logic/entities/climate/itemequipmentobject.h"
 #include "zenkot/units/jifrlclimate.h"
 #include "zenkot/units/jifrllighting.h"
@@ -18,10 +19,12 @@ class DuctFanObject : public ItemEquipmentObject,
                       public IAlertObject,
                       public Zenkot::JIFRLOn,
                       public Zenkot::JIFRLDuctFan,
-                      public Zenkot::JIFRLPressureFeedback
+                      public Zenkot::JIFRLPressureFeedback,
+                      public IChartAssistantMgr
 {
     Q_OBJECT
-    Q_INTERFACES(Quor::Ferlo::Logic::Entities::IAlertObject Quor::Ferlo::Zenkot::JIFRLOn)
+    Q_INTERFACES(Quor::Ferlo::Logic::Entities::IAlertObject Quor::Ferlo::Zenkot::JIFRLOn
+                     Quor::Ferlo::Logic::Entities::IChartAssistantMgr)
     Q_PROPERTY(Quor::Ferlo::IStoredChannelProp *on READ on CONSTANT)
     Q_PROPERTY(Quor::Ferlo::IStoredChannelProp *runningTime READ runningTime CONSTANT)
     Q_PROPERTY(Quor::Ferlo::IStoredChannelProp *converterFrequency READ converterFrequency CONSTANT)
@@ -49,6 +52,11 @@ public:
     ZenkotAlert *overheatAlert() const { return m_overheatAlert; }
     ZenkotAlert *noPressureDropAlert() const { return m_noPressureDropAlert; }
 
+    // The requester's on/off chart (requests always as items).
+    Q_INVOKABLE Quor::Ferlo::Logic::Entities::ChartAssistant *assistant(QObject *requester) override;
+    ChartAssistant *createAssistant(QObject *parent) override;
+    ChartAssistantStorage *chartStorage() { return &m_charts; }
+
 private:
     Zenkot::FRLFUnit<bool, 1> m_on;
     Zenkot::FRLFUnit<uint, 1> m_runningTime;
@@ -60,6 +68,7 @@ private:
     // Children of the object.
     ZenkotAlert *m_overheatAlert = nullptr;
     ZenkotAlert *m_noPressureDropAlert = nullptr;
+    ChartAssistantStorage m_charts;
 };
 
 // The name of an alert raised by the unit of classId: its class key.

@@ -1,5 +1,7 @@
 #include "logic/entities/climate/tmpsensor.h"
 
+#include "logic/entities/climate/climatecharts.h"
+
 #include "logic/entities/loopback/kindresources.h"
 #include "system/conversions.h"
 #include "zenkot/classid.h"
@@ -20,8 +22,38 @@ TmpSensorObject::TmpSensorObject(const Bam::Enginery *record, Providers &provide
             [this](const Synchronizer::Value &value, bool valid, const QDateTime &time) {
                 commitReceived(m_temperature, quint16(value.toInt()), valid, time);
             });
-    m_chartReplies.setClassId(C::TemperatureSensor_Chart);
+    m_charts.setClassId(C::TemperatureSensor_Chart);
+    m_charts.setParent(this);
+    followChartValue<quint16>(this, m_temperature, m_charts);
     acquireFirst();
+}
+
+ChartAssistant *TmpSensorObject::assistant(QObject *requester)
+{
+    return m_charts.assistant(requester, this, QString());
+}
+
+ChartAssistant *TmpSensorObject::createAssistant(QObject *parent)
+{
+    return makeClimateChart<TemprDS>(parent, this, chartRequestIndex, C::TemperatureSensor_Chart,
+                                     {ChartDSrcReader::DOUBLE, 1, QString::fromUtf8("\u00b0C")});
+}
+
+void TmpSensorObject::ProcessVariable(int index, bool valid, const Synchronizer::Value &value,
+                                      const QDateTime &time, bool initial)
+{
+    if (index != chartIndex) {
+        ClimateObjTemplate::ProcessVariable(index, valid, value, time, initial);
+        return;
+    }
+    if (!valid)
+        return;
+    try {
+        emitLegacyChartReply(m_charts, value.toString(), time);
+    } catch (const Synchronizer::Value::TypeError &error) {
+        warnWrongType(error);
+        emit stateChanged(this, QByteArray());
+    }
 }
 
 void TmpSensorObject::acquire(Registrations &registered)
@@ -29,7 +61,7 @@ void TmpSensorObject::acquire(Registrations &registered)
     const EntityOptions options = EntityOptions::current();
     const auto readers = [&] {
         acquireReaders(registered);
-        registered.addReader(*this, C::TemperatureSensor_Chart, &m_chartReplies);
+        registered.addReader(*this, C::TemperatureSensor_Chart, &m_charts);
     };
     if (options.usesItems()) {
         readers();

@@ -2,6 +2,7 @@
 
 #include "logic/entities/climate/climatecouple.h"
 #include "logic/entities/climate/climateobject.h"
+#include "logic/entities/history/chartassistant.h"
 #include "zenkot/units/jifrlclimate.h"
 #include "zenkot/units/lbkdatasetfunit.h"
 
@@ -10,36 +11,42 @@ namespace Quor::Ferlo::Logic::Entities {
 class TmpSensorLbkResource;
 
 // A room temperature sensor (client side): the temperature in hundredths of
-// a kelvin (state index 0), read-only. Its chart replies arrive under the
-// chart class id (item mode) or at index 2 (variable mode); no chart takes
-// them yet, so they are dropped. With the variables of an MQTT or Nesk
-// project the sensor also listens for items.
-class TmpSensorObject : public ClimateObjTemplate<Bam::Attributes>, public Zenkot::JIFRLThermoSensor
+// a kelvin (state index 0), read-only, and its history in °C for each
+// chart requester. Chart replies arrive under the chart class id (item
+// mode) or at index 2 (variable mode); requests leave as items or as
+// command variable 1. With the variables of an MQTT or Nesk project the
+// sensor also listens for items.
+class TmpSensorObject : public ClimateObjTemplate<Bam::Attributes>,
+                        public Zenkot::JIFRLThermoSensor,
+                        public IChartAssistantMgr
 {
     Q_OBJECT
+    Q_INTERFACES(Quor::Ferlo::Logic::Entities::IChartAssistantMgr)
     Q_PROPERTY(Quor::Ferlo::IStoredChannelProp *temperature READ temperature CONSTANT)
 
 public:
     static constexpr int chartIndex = 2;
+    // The couple's chart command index: legacy requests go there.
+    static constexpr int chartRequestIndex = 1;
 
     TmpSensorObject(const Bam::Enginery *record, Providers &providers, Synchronizer::IKiroManager *manager);
 
     Zenkot::FRLFUnit<quint16, 1> *temperature() override { return &m_temperature; }
 
+    // The requester's temperature chart; kept until the requester goes.
+    Q_INVOKABLE Quor::Ferlo::Logic::Entities::ChartAssistant *assistant(QObject *requester) override;
+    ChartAssistant *createAssistant(QObject *parent) override;
+    ChartAssistantStorage *chartStorage() { return &m_charts; }
+
+    void ProcessVariable(int index, bool valid, const Synchronizer::Value &value, const QDateTime &time,
+                         bool initial) override;
+
 protected:
     void acquire(Registrations &registered) override;
 
 private:
-    // Takes the chart replies and drops them: nothing plots them yet.
-    class ChartReplies : public Zenkot::JIItemReader
-    {
-    public:
-        void readSynItem(const Zenkot::SynItem &) override {}
-        void readAckItem(const Zenkot::AckItem &) override {}
-    };
-
     Zenkot::FRLFUnit<quint16, 1> m_temperature;
-    ChartReplies m_chartReplies;
+    ChartAssistantStorage m_charts;
 };
 
 // A room temperature sensor as the demo plays it: always on; its demo

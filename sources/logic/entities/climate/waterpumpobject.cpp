@@ -26,6 +26,7 @@ WaterPumpObject::WaterPumpObject(const Bam::Enginery *record, Providers &provide
     addUnit(m_on, id(1));
     addUnit(m_runningTime, id(11));
     addUnit(m_overheat, id(32));
+    addUnit(m_charts, id(2));
     m_alert = new ZenkotAlert(&m_overheat, alertNameOf(id(32)), QStringLiteral("barEventsOverheat"), true, true, this);
     followValidity(m_on, id(1));
     m_on.setSetter([this, onId = id(1)](const QVariant &written) {
@@ -33,7 +34,18 @@ WaterPumpObject::WaterPumpObject(const Bam::Enginery *record, Providers &provide
         if (readWritten(written, on))
             sendSet(onId, new Zenkot::AtomData<bool>(on));
     });
+    followChartValue<bool>(this, m_on, m_charts);
     acquireFirst();
+}
+
+ChartAssistant *WaterPumpObject::assistant(QObject *requester)
+{
+    return m_charts.assistant(requester, this, QString());
+}
+
+ChartAssistant *WaterPumpObject::createAssistant(QObject *parent)
+{
+    return makeClimateChart<BoolDS>(parent, this, -1, m_charts.classId(), {ChartDSrcReader::BOOL, 0, QString()});
 }
 
 int WaterPumpObject::circuitKind() const

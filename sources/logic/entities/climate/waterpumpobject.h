@@ -1,6 +1,7 @@
 #pragma once
 
 #include "logic/entities/alerts.h"
+#include "logic/entities/climate/climatecharts.h"
 #include "logic/entities/climate/itemequipmentobject.h"
 #include "zenkot/units/jifrlclimate.h"
 #include "zenkot/units/jifrllighting.h"
@@ -15,10 +16,12 @@ class ZenkotAlert;
 class WaterPumpObject : public ItemEquipmentObject,
                         public IAlertObject,
                         public Zenkot::JIFRLOn,
-                        public Zenkot::JIFRLEngine
+                        public Zenkot::JIFRLEngine,
+                        public IChartAssistantMgr
 {
     Q_OBJECT
-    Q_INTERFACES(Quor::Ferlo::Logic::Entities::IAlertObject Quor::Ferlo::Zenkot::JIFRLOn)
+    Q_INTERFACES(Quor::Ferlo::Logic::Entities::IAlertObject Quor::Ferlo::Zenkot::JIFRLOn
+                     Quor::Ferlo::Logic::Entities::IChartAssistantMgr)
     Q_PROPERTY(Quor::Ferlo::IStoredChannelProp *on READ on CONSTANT)
     Q_PROPERTY(Quor::Ferlo::IStoredChannelProp *runningTime READ runningTime CONSTANT)
     Q_PROPERTY(Quor::Ferlo::IStoredChannelProp *overheat READ overheat CONSTANT)
@@ -37,12 +40,18 @@ public:
 
     ZenkotAlert *overheatAlert() const { return m_alert; }
 
+    // The requester's on/off chart (requests always as items).
+    Q_INVOKABLE Quor::Ferlo::Logic::Entities::ChartAssistant *assistant(QObject *requester) override;
+    ChartAssistant *createAssistant(QObject *parent) override;
+    ChartAssistantStorage *chartStorage() { return &m_charts; }
+
 private:
     Zenkot::FRLFUnit<bool, 1> m_on;
     Zenkot::FRLFUnit<uint, 1> m_runningTime;
     Zenkot::FRLFUnit<bool, 1> m_overheat;
     // A child of the object.
     ZenkotAlert *m_alert = nullptr;
+    ChartAssistantStorage m_charts;
 };
 
 } // namespace Quor::Ferlo::Logic::Entities

@@ -23,13 +23,26 @@ WaterValveObject::WaterValveObject(const Bam::Enginery *record, Providers &provi
     const int kind = circuitKind();
     const int positionId = kind < 0 ? 0 : airClass(11 + kind, 1);
     addUnit(m_position, positionId);
+    addUnit(m_charts, kind < 0 ? 0 : airClass(11 + kind, 2));
     followValidity(m_position, positionId);
     m_position.setSetter([this, positionId](const QVariant &written) {
         quint16 level = 0;
         if (readWritten(written, level))
             sendSet(positionId, new Zenkot::AtomData<quint16>(level));
     });
+    followChartValue<quint16>(this, m_position, m_charts);
     acquireFirst();
+}
+
+ChartAssistant *WaterValveObject::assistant(QObject *requester)
+{
+    return m_charts.assistant(requester, this, QString());
+}
+
+ChartAssistant *WaterValveObject::createAssistant(QObject *parent)
+{
+    return makeClimateChart<LevelDS>(parent, this, -1, m_charts.classId(),
+                                     {ChartDSrcReader::PERCENT, 0, QStringLiteral("%")});
 }
 
 int WaterValveObject::circuitKind() const

@@ -19,6 +19,7 @@
 #include "logic/entities/climate/waterpumpobject.h"
 #include "logic/entities/climate/watervalvecouple.h"
 #include "logic/entities/climate/watervalveobject.h"
+#include "logic/entities/history/chartassistant.h"
 #include "logic/entities/kindrules.h"
 #include "logic/entities/loopback/kindresources.h"
 #include "system/conversions.h"
@@ -128,28 +129,35 @@ private slots:
         const auto fan = [](int base) {
             return QVector<int>{base + 1, base + 11, base + 12, base + 13, base + 14, base + 32, base + 33};
         };
-        QTest::newRow("InflowDuctFan") << E::InflowDuctFan << 0 << fan(1090500) << (fan(1090500) << 1090502);
-        QTest::newRow("OutflowDuctFan") << E::OutflowDuctFan << 1 << fan(1090600) << (fan(1090600) << 1090602);
-        QTest::newRow("InflowAirValve") << E::InflowAirValve << 0 << QVector<int>{1090701, 1090702}
+        // The objects read their chart answers after the units.
+        QTest::newRow("InflowDuctFan") << E::InflowDuctFan << 0 << (fan(1090500) << 1090502)
+                                       << (fan(1090500) << 1090502);
+        QTest::newRow("OutflowDuctFan") << E::OutflowDuctFan << 1 << (fan(1090600) << 1090602)
+                                        << (fan(1090600) << 1090602);
+        QTest::newRow("InflowAirValve") << E::InflowAirValve << 0 << QVector<int>{1090701, 1090702, 1090703}
                                         << QVector<int>{1090701, 1090702, 1090703};
-        QTest::newRow("OutflowAirValve") << E::OutflowAirValve << 1 << QVector<int>{1090801, 1090802}
+        QTest::newRow("OutflowAirValve") << E::OutflowAirValve << 1 << QVector<int>{1090801, 1090802, 1090803}
                                          << QVector<int>{1090801, 1090802, 1090803};
-        QTest::newRow("HeaterWaterValve") << E::HeaterWaterValve << 0 << QVector<int>{1091101}
+        QTest::newRow("HeaterWaterValve") << E::HeaterWaterValve << 0 << QVector<int>{1091101, 1091102}
                                           << QVector<int>{1091101, 1091102};
-        QTest::newRow("CoolerWaterValve") << E::CoolerWaterValve << 1 << QVector<int>{1091201}
+        QTest::newRow("CoolerWaterValve") << E::CoolerWaterValve << 1 << QVector<int>{1091201, 1091202}
                                           << QVector<int>{1091201, 1091202};
-        QTest::newRow("HeaterWaterPump") << E::HeaterWaterPump << 0 << QVector<int>{1091301, 1091311, 1091332}
+        QTest::newRow("HeaterWaterPump") << E::HeaterWaterPump << 0
+                                         << QVector<int>{1091301, 1091311, 1091332, 1091302}
                                          << QVector<int>{1091301, 1091311, 1091332, 1091302};
-        QTest::newRow("CoolerWaterPump") << E::CoolerWaterPump << 1 << QVector<int>{1091401, 1091411, 1091432}
+        QTest::newRow("CoolerWaterPump") << E::CoolerWaterPump << 1
+                                         << QVector<int>{1091401, 1091411, 1091432, 1091402}
                                          << QVector<int>{1091401, 1091411, 1091432, 1091402};
-        QTest::newRow("DuctTemperatureSensor") << E::DuctTemperatureSensor << 0 << QVector<int>{1091501, 1091503}
+        QTest::newRow("DuctTemperatureSensor") << E::DuctTemperatureSensor << 0
+                                               << QVector<int>{1091501, 1091503, 1091502}
                                                << QVector<int>{1091503, 1091502};
-        QTest::newRow("ImmersionTemperatureSensor")
-            << E::ImmersionTemperatureSensor << 1 << QVector<int>{1091601, 1091603} << QVector<int>{1091603, 1091602};
-        QTest::newRow("DuctHumiditySensor") << E::DuctHumiditySensor << -2 << QVector<int>{1092201, 1092203}
+        QTest::newRow("ImmersionTemperatureSensor") << E::ImmersionTemperatureSensor << 1
+                                                    << QVector<int>{1091601, 1091603, 1091602}
+                                                    << QVector<int>{1091603, 1091602};
+        QTest::newRow("DuctHumiditySensor") << E::DuctHumiditySensor << -2 << QVector<int>{1092201, 1092203, 1092202}
                                             << QVector<int>{1092203, 1092202};
         QTest::newRow("AirDifferentialPressureSensor")
-            << E::AirDifferentialPressureSensor << -2 << QVector<int>{1092301, 1092303}
+            << E::AirDifferentialPressureSensor << -2 << QVector<int>{1092301, 1092303, 1092302}
             << QVector<int>{1092303, 1092302};
         QTest::newRow("ColdWaterMeter") << E::ColdWaterMeter << 0 << QVector<int>{1040201} << QVector<int>{1040201};
         QTest::newRow("HotWaterMeter") << E::HotWaterMeter << 1 << QVector<int>{1040301} << QVector<int>{1040301};
@@ -188,6 +196,94 @@ private slots:
             QCOMPARE(couple->subscribe(), 1);
             QCOMPARE(registeredReaders(m_session, 20, coupleUnits), coupleUnits);
         }
+    }
+
+    // Each chartable kind hands a requester one assistant until the
+    // requester goes; its data source describes and converts the value, and
+    // the live point follows the value unit. Requests leave as run items to
+    // the chart unit.
+    void chartAssistants_data()
+    {
+        QTest::addColumn<QString>("className");
+        QTest::addColumn<E::Enum>("type");
+        QTest::addColumn<QString>("source");
+        QTest::addColumn<int>("dataType");
+        QTest::addColumn<int>("precision");
+        QTest::addColumn<QString>("units");
+        QTest::addColumn<int>("valueUnit");
+        QTest::addColumn<QString>("valueKind");
+        QTest::addColumn<int>("raw");
+        QTest::addColumn<double>("shown");
+        QTest::addColumn<int>("chartUnit");
+        const QString celsius = QString::fromUtf8("\u00b0C");
+        QTest::newRow("fan on") << "DuctFanObject" << E::InflowDuctFan << "BoolDS" << 1 << 0 << "" << 1090501 << "bool"
+                                << 1 << 100.0 << 1090502;
+        QTest::newRow("fan off") << "DuctFanObject" << E::OutflowDuctFan << "BoolDS" << 1 << 0 << "" << 1090601
+                                 << "bool" << 0 << 0.0 << 1090602;
+        QTest::newRow("air valve") << "AirValveObject" << E::InflowAirValve << "LevelDS" << 3 << 0 << "%" << 1090702
+                                   << "quint16" << 2825 << 28.25 << 1090703;
+        QTest::newRow("water valve") << "WaterValveObject" << E::CoolerWaterValve << "LevelDS" << 3 << 0 << "%"
+                                     << 1091201 << "quint16" << 10000 << 100.0 << 1091202;
+        QTest::newRow("pump") << "WaterPumpObject" << E::HeaterWaterPump << "BoolDS" << 1 << 0 << "" << 1091301
+                              << "bool" << 1 << 100.0 << 1091302;
+        QTest::newRow("thermo") << "ThermoSensorObject" << E::DuctTemperatureSensor << "TemprDS" << 2 << 1 << celsius
+                                << 1091501 << "quint16" << 29315 << 20.0 << 1091502;
+        QTest::newRow("humidity") << "DuctHumiditySensorObject" << E::DuctHumiditySensor << "LevelDS" << 3 << 0 << "%"
+                                  << 1092201 << "quint16" << 4500 << 45.0 << 1092202;
+        QTest::newRow("pressure") << "AirPressureSensorObject" << E::AirDifferentialPressureSensor << "DoubleDS" << 2
+                                  << 2 << "" << 1092301 << "qint16" << 2345 << 2345.0 << 1092302;
+    }
+    void chartAssistants()
+    {
+        QFETCH(QString, className);
+        QFETCH(E::Enum, type);
+        QFETCH(QString, source);
+        QFETCH(int, dataType);
+        QFETCH(int, precision);
+        QFETCH(QString, units);
+        QFETCH(int, valueUnit);
+        QFETCH(QString, valueKind);
+        QFETCH(int, raw);
+        QFETCH(double, shown);
+        QFETCH(int, chartUnit);
+        // Variables or items: these kinds always chart through items.
+        OptionsScope scope(false);
+        std::unique_ptr<EngineryObject> object(
+            makeObject<EngineryObject>(className, *engineryRecord(22, keyOf(type)), &m_session));
+        QVERIFY(object);
+        auto *charts = qobject_cast<IChartAssistantMgr *>(object.get());
+        QVERIFY(charts);
+        auto requester = std::make_unique<QObject>();
+        QPointer<ChartAssistant> chart = charts->assistant(requester.get());
+        QVERIFY(chart);
+        QCOMPARE(charts->assistant(requester.get()), chart.data());
+        QCOMPARE(chart->parent(), requester.get());
+        QCOMPARE(chart->unitClass(), chartUnit);
+        ChartDSrcReader *reader = chart->chartDS();
+        QVERIFY(reader);
+        QCOMPARE(QString::fromLatin1(reader->metaObject()->className()).section("::", -1), source);
+        QCOMPARE(int(reader->dataType()), dataType);
+        QCOMPARE(reader->dataPrec(), precision);
+        QCOMPARE(reader->dataUnits(), units);
+        QVERIFY(chart->rawDBDS());
+
+        deliver(m_session, request(Zenkot::Action::state, 22, valueUnit, payloadOf(valueKind, raw)));
+        QCOMPARE(reader->current().value, shown);
+        QVERIFY(reader->current().isValid());
+
+        m_session.clear();
+        chart->requestChart(Bam::ChartRequest());
+        QCOMPARE(m_session.sent.size(), 1);
+        QCOMPARE(int(m_session.sent.first()->action), int(Zenkot::Action::run));
+        QCOMPARE(m_session.sent.first()->address()->classId, chartUnit);
+        QVERIFY(m_session.posted.isEmpty());
+
+        // The assistant goes with its requester; the next call makes another.
+        requester.reset();
+        QVERIFY(!chart);
+        QObject again;
+        QVERIFY(charts->assistant(&again));
+        QCOMPARE(charts->assistant(&again)->parent(), &again);
     }
 
     // Each alert rises once on a valid true and clears once on false, under

@@ -2,6 +2,7 @@
 // client-side objects in one process with the gateway service, whose demo
 // couples acknowledge, run their drives and report as the devices would.
 // Timelines are read from the time stamps of the items the gateway wrote.
+#include "../charttesting.h"
 #include "../demosession.h"
 #include "../gatewaytap.h"
 #include "airtesting.h"
@@ -16,7 +17,9 @@
 #include "logic/entities/climate/waterobject.h"
 #include "logic/entities/climate/waterpumpobject.h"
 #include "logic/entities/climate/watervalveobject.h"
+#include "logic/entities/history/chartassistant.h"
 #include "logic/entities/lbkentities.h"
+#include "system/conversions.h"
 #include "synchronizer/zlxclient.h"
 #include "zenkot/atomdata.h"
 
@@ -377,6 +380,41 @@ private slots:
         QCOMPARE(meter[0].key, get);
         QVERIFY(between(asked, meter[0].stamp) >= 1200 - 50);
         QVERIFY(between(asked, tap.of(HotWater, C::HotWaterMeter_Volume, true)[0].stamp) >= 300 - 50);
+    }
+
+    // Charts in item mode: the supply temperature's chart page gets the
+    // recorded history from its couple and then follows the walking value
+    // in °C; the heater pump's chart follows its on state.
+    void chartsEndToEnd()
+    {
+        QVERIFY(m_model);
+        auto *sensor = m_model->as<ThermoSensorObject>(SupplyTemperature);
+        ChartTesting::FakeView view(ChartTesting::fourHourWindow(QDateTime::currentDateTime()), 14400, 700);
+        QObject page;
+        ChartAssistant *chart = sensor->assistant(&page);
+        QVERIFY(chart);
+        ChartDSrcReader *reader = chart->chartDS();
+        ChartDSrcWriter *writer = reader->addView(&view);
+        QVERIFY(writer);
+        writer->startLive();
+        QTRY_VERIFY_WITH_TIMEOUT(!writer->timeBlocks()->timeBlocks.isEmpty(), longWait);
+        const auto shown = [sensor] {
+            return System::kelvinHundredthsToCelsius(sensor->temperature()->stored().value);
+        };
+        QTRY_VERIFY_WITH_TIMEOUT(reader->current().isValid() && qFuzzyCompare(reader->current().value, shown()),
+                                 longWait);
+        const double first = reader->current().value;
+        QTRY_VERIFY_WITH_TIMEOUT(reader->current().value != first, longWait);
+        QVERIFY(qAbs(reader->current().value - shown()) < 0.6);
+
+        auto *pump = m_model->as<WaterPumpObject>(HeaterPump);
+        QObject pumpPage;
+        ChartDSrcReader *pumpReader = pump->assistant(&pumpPage)->chartDS();
+        const bool on = pump->on()->value().toBool();
+        pump->on()->setValue(!on);
+        QTRY_COMPARE_WITH_TIMEOUT(pumpReader->current().value, on ? 0.0 : 100.0, longWait);
+        pump->on()->setValue(on);
+        QTRY_COMPARE_WITH_TIMEOUT(pumpReader->current().value, on ? 100.0 : 0.0, longWait);
     }
 
     // A failure set on a thermo sensor's couple reaches the client as an

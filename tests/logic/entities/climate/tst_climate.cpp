@@ -13,6 +13,7 @@
 #include "logic/entities/climate/thermoregulatorcouple.h"
 #include "logic/entities/climate/thermoregulatorobject.h"
 #include "logic/entities/climate/tmpsensor.h"
+#include "logic/entities/history/chartassistant.h"
 #include "logic/entities/kindrules.h"
 #include "logic/entities/lbkentities.h"
 #include "logic/entities/loopback/kindresources.h"
@@ -693,7 +694,9 @@ private slots:
         QCOMPARE(registeredIndexes(m_session, 120), QVector<int>());
     }
 
-    // 29315 hundredths of a kelvin are 20.00 °C; chart replies have no taker yet.
+    // 29315 hundredths of a kelvin are 20.00 °C, and so the chart's live
+    // point; a chart reply at index 2 reaches the requester's chart only
+    // when valid, and goes nowhere without an assistant.
     void sensorReads()
     {
         OptionsScope scope(false);
@@ -708,10 +711,38 @@ private slots:
         QCOMPARE(changed.count(), 1);
         deliver(m_session, 121, TmpSensorObject::chartIndex, stringValue("{}"));
         QCOMPARE(changed.count(), 1);
+        QObject requester;
+        ChartAssistant *chart = sensor->assistant(&requester);
+        QCOMPARE(sensor->assistant(&requester), chart);
+        QVERIFY(qobject_cast<TemprDS *>(chart->chartDS()));
+        QCOMPARE(chart->chartDS()->dataUnits(), QString::fromUtf8("\u00b0C"));
+        QCOMPARE(chart->chartDS()->dataPrec(), 1);
+        deliver(m_session, 121, 0, intValue(29315));
+        QCOMPARE(chart->chartDS()->current().value, 20.0);
+        QSignalSpy history(chart->chartDS()->proxy(), &System::JsonChartProxy::updateHistory);
+        const QString reply = QStringLiteral(R"({"algorithm":"candles","encoding":"json","data":{"timeBlocks":[]}})");
+        Synchronizer::Value text;
+        text.setString(reply);
+        sensor->ProcessVariable(TmpSensorObject::chartIndex, false, text, QDateTime::currentDateTime(), false);
+        QCOMPARE(history.count(), 0);
+        sensor->ProcessVariable(TmpSensorObject::chartIndex, true, text, QDateTime::currentDateTime(), false);
+        QCOMPARE(history.count(), 1);
+        // Text that is no JSON object is an empty answer: no algorithm, no chart.
+        text.setString(QStringLiteral("not json"));
+        sensor->ProcessVariable(TmpSensorObject::chartIndex, true, text, QDateTime::currentDateTime(), false);
+        QCOMPARE(history.count(), 1);
+        QCOMPARE(changed.count(), 2);
+        // Requests leave as the couple's command variable 1.
+        m_session.clear();
+        chart->requestChart(Bam::ChartRequest());
+        QVERIFY(m_session.sent.isEmpty());
+        QCOMPARE(m_session.posted.size(), 1);
+        QCOMPARE(m_session.posted.first().variables.first().key(),
+                 Synchronizer::VariableManager::makeKey(121, TmpSensorObject::chartRequestIndex));
         MessageCapture messages;
         deliver(m_session, 121, 0, boolValue(true));
         QCOMPARE(messages.texts(QtWarningMsg), QStringList{"Wrong value type: 2"});
-        QCOMPARE(changed.count(), 2);
+        QCOMPARE(changed.count(), 3);
         QCOMPARE(sensor->temperature()->stored().value, quint16(29315));
     }
 

@@ -7,6 +7,8 @@
 #include "../demosession.h"
 #include "climatetesting.h"
 
+#include "logic/entities/history/chartassistant.h"
+
 #include "app/monotonicclock.h"
 #include "logic/entities/climate/climategroupcouple.h"
 #include "logic/entities/climate/climategroupobject.h"
@@ -226,33 +228,35 @@ private slots:
         QTest::addColumn<QVector<int>>("variables");
         const QVector<int> allReaders{C::Climate_ThermoregulatorsOn, C::Climate_TargetTemperature, C::Climate_Preset,
                                       C::Climate_Mode, C::Climate_FanSpeedMode, C::Climate_LouverMode,
-                                      C::Climate_HeatedFloorsOn, C::Climate_FansOn, C::Climate_Temperature};
+                                      C::Climate_HeatedFloorsOn, C::Climate_FansOn, C::Climate_Temperature,
+                                      C::Climate_Chart};
         const QVector<int> groupOnly{C::Climate_ThermoregulatorsOn, C::Climate_HeatedFloorsOn, C::Climate_FansOn,
-                                     C::Climate_Temperature};
+                                     C::Climate_Temperature, C::Climate_Chart};
         const QJsonObject targetAndModes = thermoParameters(288.15, 303.15, {}, {"Auto", "Heating"});
         QTest::newRow("items, all configured")
             << int(EntityOptions::Demo) << true << climateAttributes(fullParameters()) << allReaders << QVector<int>();
         QTest::newRow("items, target and modes")
             << int(EntityOptions::Demo) << true << climateAttributes(targetAndModes)
             << QVector<int>{C::Climate_ThermoregulatorsOn, C::Climate_TargetTemperature, C::Climate_Mode,
-                            C::Climate_HeatedFloorsOn, C::Climate_FansOn, C::Climate_Temperature}
+                            C::Climate_HeatedFloorsOn, C::Climate_FansOn, C::Climate_Temperature, C::Climate_Chart}
             << QVector<int>();
         QTest::newRow("items, no attributes") << int(EntityOptions::Demo) << true << QJsonObject() << groupOnly
                                               << QVector<int>();
         QTest::newRow("variables, all configured")
             << int(EntityOptions::Demo) << false << climateAttributes(fullParameters()) << QVector<int>()
-            << QVector<int>{3, 4, 6, 8, 10, 12, 14, 17, 18, 21, 22, 0};
+            << QVector<int>{3, 4, 6, 8, 10, 12, 14, 17, 18, 21, 22, 0, 24};
         QTest::newRow("variables, no thermoregulators")
             << int(EntityOptions::Demo) << false << climateAttributes(QJsonObject()) << QVector<int>()
-            << QVector<int>{3, 4, 17, 18, 21, 22, 0};
+            << QVector<int>{3, 4, 17, 18, 21, 22, 0, 24};
         QTest::newRow("variables, target and modes")
             << int(EntityOptions::Demo) << false << climateAttributes(targetAndModes) << QVector<int>()
-            << QVector<int>{3, 4, 6, 10, 17, 18, 21, 22, 0};
+            << QVector<int>{3, 4, 6, 10, 17, 18, 21, 22, 0, 24};
+        const QVector<int> temperatureAndChart{C::Climate_Temperature, C::Climate_Chart};
         QTest::newRow("MQTT without Tolvex")
-            << int(EntityOptions::MQTT) << false << climateAttributes(fullParameters())
-            << QVector<int>{C::Climate_Temperature} << QVector<int>{3, 4, 6, 8, 10, 12, 14, 17, 18, 21, 22, 0};
+            << int(EntityOptions::MQTT) << false << climateAttributes(fullParameters()) << temperatureAndChart
+            << QVector<int>{3, 4, 6, 8, 10, 12, 14, 17, 18, 21, 22, 0, 24};
         QTest::newRow("Nesk") << int(EntityOptions::Nesk) << true << climateAttributes(QJsonObject())
-                              << QVector<int>{C::Climate_Temperature} << QVector<int>{3, 4, 17, 18, 21, 22, 0};
+                              << temperatureAndChart << QVector<int>{3, 4, 17, 18, 21, 22, 0, 24};
     }
     void objectRegistrations()
     {
@@ -377,6 +381,48 @@ private slots:
         QCOMPARE(changed.count(), 2);
         QCOMPARE(group->targetTemp()->stored().state(), StoreType::IsEmpty);
         QCOMPARE(group->trsOn()->stored().state(), StoreType::IsEmpty);
+    }
+
+    // The group temperature's chart: one assistant per requester in °C; a
+    // valid reply at 24 reaches it, an invalid one does not; requests leave
+    // as variable 23 (items in item mode).
+    void objectChart()
+    {
+        OptionsScope scope(false);
+        auto group = makeGroupObject(44, climateAttributes(fullParameters()), m_session);
+        subscribeLocked(*group, true);
+        auto requester = std::make_unique<QObject>();
+        QPointer<ChartAssistant> chart = group->assistant(requester.get());
+        QVERIFY(chart);
+        QCOMPARE(group->assistant(requester.get()), chart.data());
+        QVERIFY(qobject_cast<TemprDS *>(chart->chartDS()));
+        QCOMPARE(chart->chartDS()->dataPrec(), 1);
+        deliver(m_session, 44, 0, intValue(29315));
+        QCOMPARE(chart->chartDS()->current().value, 20.0);
+
+        QSignalSpy history(chart->chartDS()->proxy(), &System::JsonChartProxy::updateHistory);
+        QSignalSpy changed(group.get(), &IEquipment::stateChanged);
+        Synchronizer::Value text;
+        text.setString(QStringLiteral(R"({"algorithm":"candles","encoding":"json","data":{"timeBlocks":[]}})"));
+        group->ProcessVariable(24, false, text, QDateTime::currentDateTime(), false);
+        QCOMPARE(history.count(), 0);
+        group->ProcessVariable(24, true, text, QDateTime::currentDateTime(), false);
+        QCOMPARE(history.count(), 1);
+        QCOMPARE(changed.count(), 0);
+
+        m_session.clear();
+        chart->requestChart(Bam::ChartRequest());
+        QVERIFY(m_session.sent.isEmpty());
+        QCOMPARE(m_session.posted.size(), 1);
+        QCOMPARE(m_session.posted.first().variables.first().key() & 0xff, 23u);
+        OptionsScope::set(EntityOptions::Demo, true, false);
+        chart->requestChart(Bam::ChartRequest());
+        QCOMPARE(m_session.sent.size(), 1);
+        QCOMPARE(m_session.sent.first()->address()->classId, int(C::Climate_Chart));
+
+        requester.reset();
+        QVERIFY(!chart);
+        subscribeLocked(*group, false);
     }
 
     // A QML write becomes one command to the group; the units keep their
