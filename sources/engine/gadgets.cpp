@@ -4,6 +4,7 @@
 #include "engine/charts/chartview.h"
 #include "engine/modalbar.h"
 #include "engine/rootuicontrol.h"
+#include "logic/entities/climate/tmpsensor.h"
 #include "logic/entities/history/chartassistant.h"
 #include "logic/entities/media/cameraobject.h"
 #include "system/coreoptions.h"
@@ -110,7 +111,7 @@ Engine::Charts::Chart *ChartWidget::findChart(QQuickItem *item)
 
 Entities::IChartAssistantMgr *ChartWidget::sensor() const
 {
-    return dynamic_cast<Entities::IChartAssistantMgr *>(object());
+    return dynamic_cast<Entities::TmpSensorObject *>(object());
 }
 
 QQuickItem *ChartWidget::createItem(QQuickItem *parent)

@@ -1,7 +1,7 @@
 // The gadgets over the scene in the real main window over the running
 // embedded demo: the lobby's camera gadget playing the local RTSP test
-// stream and opening the camera viewer, and a chart gadget handing its
-// entity's history to the temperature chart bar. The windows are kept
+// stream and opening the camera viewer, and the office's temperature
+// gadget handing its sensor's history to the temperature chart bar. The windows are kept
 // beside the test as gadget_*.png.
 #include "bam/location.h"
 #include "engine/charts/chartview.h"
@@ -183,8 +183,10 @@ private slots:
         area()->updateContent();
     }
 
-    // The office's temperature gadget in its corner, titled by its record;
-    // an entity without history to chart leaves its chart empty.
+    // The office's temperature gadget in its corner, titled by its record,
+    // charting the sensor's two channels in red; an entity that is no
+    // temperature sensor, even one with a chart of its own, leaves the
+    // chart empty.
     void temperatureGadgetShown()
     {
         root()->setCurrentLocId(office);
@@ -194,24 +196,35 @@ private slots:
         QCOMPARE(gadget->item()->property("group").toInt(), 4);
         Charts::Chart *chart = ChartWidget::findChart(gadget->item());
         QVERIFY(chart);
+        QCOMPARE(int(chart->assistants().size()), 1);
+        QCOMPARE(int(chart->graphs().size()), 2);
+        for (int channel : {0, 1}) {
+            QCOMPARE(chart->graphs()[size_t(channel)]->channel(), channel);
+            QCOMPARE(chart->graphs()[size_t(channel)]->borderColor(), QColor(Qt::red));
+        }
         const QRect shown = sceneRect(gadget->item());
         const QRect within = sceneRect(area());
         QVERIFY(shown.left() > within.left() && shown.bottom() < within.bottom());
+        QTRY_VERIFY(redPixels(window()->grabWindow(), sceneRect(chart)) > 10);
         QVERIFY(m_shell->saveScreenshot("gadget_temperature.png"));
 
         Bam::Widget record;
         record.title = QStringLiteral("Not a sensor");
         record.type = Bam::EngineryType::TemperatureSensor;
-        ChartWidget other(record);
-        other.setObject(project()->engineryById(entranceCamera));
-        std::unique_ptr<QQuickItem> item(other.createItem(area()));
-        QVERIFY(item);
-        QVERIFY(ChartWidget::findChart(item.get())->assistants().empty());
-        QVERIFY(ChartWidget::findChart(item.get())->graphs().empty());
-        other.release();
+        for (QObject *entity : {static_cast<QObject *>(project()->engineryById(entranceCamera)),
+                                dynamic_cast<QObject *>(project()->subgineryById(lobbyLighting))}) {
+            QVERIFY(entity);
+            ChartWidget other(record);
+            other.setObject(entity);
+            std::unique_ptr<QQuickItem> item(other.createItem(area()));
+            QVERIFY(item);
+            QVERIFY(ChartWidget::findChart(item.get())->assistants().empty());
+            QVERIFY(ChartWidget::findChart(item.get())->graphs().empty());
+            other.release();
+        }
     }
 
-    // A tap opens the temperature bar, whose chart shows the entity's two
+    // A tap opens the temperature bar, whose chart shows the sensor's two
     // channels in red once open. With the setting off the gadget's chart is
     // released before the bar comes; with it on it stays. Once the bar is
     // closed the gadget charts again.
@@ -225,34 +238,16 @@ private slots:
     {
         QFETCH(bool, internalChart);
         m_shell->options.setUseInternalChartKey(internalChart);
-        root()->setCurrentLocId(lobby);
-        QTRY_VERIFY(gadget<CameraWidget>());
-        // A chartable entity of the demo: the lobby lighting's power.
-        Bam::Widget record;
-        record.title = QStringLiteral("Power");
-        record.type = Bam::EngineryType::TemperatureSensor;
-        record.anchor = Bam::CornerAnchor::LeftDown;
-        record.width = 4;
-        record.height = 2;
-        record.shift_x = 1;
-        record.shift_y = 1;
-        ChartWidget gadget(record);
-        QObject *lighting = dynamic_cast<QObject *>(project()->subgineryById(lobbyLighting));
-        QVERIFY(lighting);
-        gadget.setObject(lighting);
-        std::unique_ptr<QQuickItem> item(gadget.createItem(area()));
-        QVERIFY(item);
-        QCOMPARE(item->property("title").toString(), QStringLiteral("Power"));
-        Charts::Chart *own = ChartWidget::findChart(item.get());
-        QCOMPARE(int(own->assistants().size()), 1);
+        root()->setCurrentLocId(office);
+        ChartWidget *gadget = nullptr;
+        QTRY_VERIFY((gadget = this->gadget<ChartWidget>()) != nullptr);
+        QQuickItem *item = gadget->item();
+        Charts::Chart *own = ChartWidget::findChart(item);
         QCOMPARE(int(own->graphs().size()), 2);
-        for (int channel : {0, 1}) {
-            QCOMPARE(own->graphs()[size_t(channel)]->channel(), channel);
-            QCOMPARE(own->graphs()[size_t(channel)]->borderColor(), QColor(Qt::red));
-        }
         QPointer<Logic::Entities::ChartAssistant> first = own->assistants().front();
+        QVERIFY(first);
 
-        m_shell->click(item.get());
+        m_shell->click(item);
         if (internalChart) {
             QCOMPARE(int(own->graphs().size()), 2);
             QCOMPARE(own->assistants().front(), first.data());
@@ -275,7 +270,7 @@ private slots:
         QTRY_VERIFY(bars("TemperatureGraphModalBar").isEmpty());
         QTRY_COMPARE(int(own->graphs().size()), 2);
         QCOMPARE(int(own->assistants().size()), 1);
-        gadget.release();
+        QVERIFY(own->assistants().front());
     }
 };
 
