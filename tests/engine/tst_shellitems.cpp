@@ -354,6 +354,33 @@ private slots:
         m_engine->rootContext()->setContextProperty("flagChannel", nullptr);
         m_engine->rootContext()->setContextProperty("levelChannel", nullptr);
     }
+
+    // A tap anywhere on a flag's line, its text included, toggles that bit.
+    void flagsTabLines()
+    {
+        StoredChannel<int> mask;
+        deliver(mask, 0b01);
+        m_engine->rootContext()->setContextProperty("maskChannel", &mask);
+        std::unique_ptr<QQuickItem> page(load("qrc:/flags.qml",
+                                              "import QtQuick 2.15\n"
+                                              "import \"qrc:/Classic/Common/Controls\"\n"
+                                              "StoredFlagsTab {\n"
+                                              "  width: 300; storedChannel: maskChannel\n"
+                                              "  flags: [{bit: 1, text: 'One'}, {bit: 2, text: 'Two'}, {bit: 4, text: 'Four'}]\n"
+                                              "}\n"));
+        QVERIFY(page);
+        auto *view = qobject_cast<StoredChannelView *>(page.get());
+        QVERIFY(view);
+        QTRY_VERIFY(view->height() > 0);
+        // The second line, tapped on its text well right of the box.
+        const qreal line = view->height() / 3;
+        QTest::mouseClick(m_window.get(), Qt::LeftButton, {}, view->mapToScene(QPointF(120, line * 1.5)).toPoint());
+        QCOMPARE(view->value().toInt(), 0b11);
+        QVERIFY(view->changed());
+        QTest::mouseClick(m_window.get(), Qt::LeftButton, {}, view->mapToScene(QPointF(5, line * 0.5)).toPoint());
+        QCOMPARE(view->value().toInt(), 0b10);
+        m_engine->rootContext()->setContextProperty("maskChannel", nullptr);
+    }
 };
 
 QTEST_MAIN(TestShellItems)

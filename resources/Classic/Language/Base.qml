@@ -515,6 +515,15 @@ QtObject {
     property string barEmergencyUnitNo: "barEmergencyUnitNo"
     property string barEmergencyUnitCharge: "barEmergencyUnitCharge"
     property string barEmergencyUnitMode: "barEmergencyUnitMode"
+    property string barEmergencyModeRest: "barEmergencyModeRest"
+    property string barEmergencyModeNormal: "barEmergencyModeNormal"
+    property string barEmergencyModeInhibit: "barEmergencyModeInhibit"
+    property string barEmergencyModeHardwiredInhibit: "barEmergencyModeHardwiredInhibit"
+    property string barEmergencyModeEmergency: "barEmergencyModeEmergency"
+    property string barEmergencyModeExtendedEmergency: "barEmergencyModeExtendedEmergency"
+    property string barEmergencyModeFunctionTest: "barEmergencyModeFunctionTest"
+    property string barEmergencyModeDurationTest: "barEmergencyModeDurationTest"
+    property string barEmergencyModeUnknown: "barEmergencyModeUnknown"
 
     // The lighting-area bar.
     property string barLightAreaOn: "barLightAreaOn"

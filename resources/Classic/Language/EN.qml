@@ -504,6 +504,15 @@ Base {
     barEmergencyUnitNo: "no"
     barEmergencyUnitCharge: "charge"
     barEmergencyUnitMode: "mode"
+    barEmergencyModeRest: "rest"
+    barEmergencyModeNormal: "normal"
+    barEmergencyModeInhibit: "inhibited"
+    barEmergencyModeHardwiredInhibit: "hard-wired inhibit"
+    barEmergencyModeEmergency: "emergency"
+    barEmergencyModeExtendedEmergency: "extended emergency"
+    barEmergencyModeFunctionTest: "function test"
+    barEmergencyModeDurationTest: "duration test"
+    barEmergencyModeUnknown: "unknown"
 
     // The lighting-area bar.
     barLightAreaOn: "On"

@@ -504,6 +504,15 @@ Base {
     barEmergencyUnitNo: "нет"
     barEmergencyUnitCharge: "заряд"
     barEmergencyUnitMode: "режим"
+    barEmergencyModeRest: "покой"
+    barEmergencyModeNormal: "норма"
+    barEmergencyModeInhibit: "запрещён"
+    barEmergencyModeHardwiredInhibit: "аппаратный запрет"
+    barEmergencyModeEmergency: "аварийный"
+    barEmergencyModeExtendedEmergency: "продлённый аварийный"
+    barEmergencyModeFunctionTest: "функциональный тест"
+    barEmergencyModeDurationTest: "тест длительности"
+    barEmergencyModeUnknown: "неизвестно"
 
     // The lighting-area bar.
     barLightAreaOn: "Вкл."

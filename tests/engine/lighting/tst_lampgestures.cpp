@@ -30,6 +30,10 @@
 #include "system/sessionsettings.h"
 
 #include "support/messagecapture.h"
+#include <functional>
+
+#include <QRegularExpression>
+
 #include <QJsonObject>
 #include "support/tempenvironment.h"
 #include "support/windowprobes.h"
@@ -450,11 +454,46 @@ void TestLampGestures::plainBarsHighlightNothing()
     facade->hold('S', pointOf(facade));
     QTRY_VERIFY_WITH_TIMEOUT(shownBar("dimmerScenesModalBar"), 5000);
     QCOMPARE(scene()->highlightControls(), highlighted);
+    // The scene buttons arc over the centre disc, all inside the bar; the
+    // bar closes before the verdict so a failure leaves the window clean.
+    QString misplaced;
+    int buttons = 0;
+    {
+        auto *bar = shownBar("dimmerScenesModalBar");
+        auto *disc = bar->findChild<QQuickItem *>(QStringLiteral("centreDisc"));
+        QVERIFY(disc);
+        const QRectF barRect = bar->mapRectToScene(QRectF(0, 0, bar->width(), bar->height()));
+        const QRectF discRect = disc->mapRectToScene(QRectF(0, 0, disc->width(), disc->height()));
+        // Repeater delegates are visual children only.
+        std::function<void(QQuickItem *)> walk = [&](QQuickItem *item) {
+            for (auto *child : item->childItems()) {
+                if (child->objectName().startsWith(QLatin1String("sceneButton"))) {
+                    ++buttons;
+                    const QRectF r = child->mapRectToScene(QRectF(0, 0, child->width(), child->height()));
+                    if (!barRect.contains(r) || r.center().y() > discRect.center().y() + 1)
+                        misplaced += child->objectName() + QLatin1Char(' ');
+                }
+                walk(child);
+            }
+        };
+        walk(bar);
+    }
     closeBar(shownBar("dimmerScenesModalBar"));
+    QVERIFY2(misplaced.isEmpty(), qPrintable(misplaced));
+    QVERIFY(buttons >= 3);
     exit->tap('S');
     QTRY_VERIFY_WITH_TIMEOUT(shownBar("emergencyUnitBar"), 5000);
     QCOMPARE(scene()->highlightControls(), highlighted);
-    closeBar(shownBar("emergencyUnitBar"));
+    // The charge reads in percent and the mode by its name, not as raw numbers.
+    auto *emergency = shownBar("emergencyUnitBar");
+    auto *charge = emergency->findChild<QQuickItem *>(QStringLiteral("chargeLine"));
+    auto *mode = emergency->findChild<QQuickItem *>(QStringLiteral("modeLine"));
+    QVERIFY(charge && mode);
+    const QString chargeText = charge->property("text").toString();
+    const QString modeText = mode->property("text").toString();
+    closeBar(emergency);
+    QVERIFY2(QRegularExpression(QStringLiteral(" (\\d{1,3}) %$")).match(chargeText).hasMatch(), qPrintable(chargeText));
+    QVERIFY2(QRegularExpression(QStringLiteral("[a-z]$")).match(modeText).hasMatch(), qPrintable(modeText));
 }
 
 // The colour and tunable-white bars keep their presets in the session

@@ -30,7 +30,7 @@ StoredChannelView {
         anchors.verticalCenter: parent.verticalCenter
         radius: width * 0.15
         color: view.checked ? "#3d7bd9" : "transparent"
-        border { width: 2; color: view.changed ? "#f0b429" : "#9aa3ad" }
+        border { width: 2; color: view.changed ? "#f0b429" : "#4a525c" }
         Text {
             anchors.centerIn: parent
             visible: view.checked
@@ -44,7 +44,7 @@ StoredChannelView {
         anchors { left: box.right; leftMargin: view.cell * 0.3; verticalCenter: parent.verticalCenter }
         textFormat: Text.PlainText
         text: view.text
-        color: "#e8eaed"
+        color: "#1f2328"
         font.pixelSize: view.cell * 0.45
     }
     MouseArea {

@@ -24,28 +24,32 @@ StoredChannelView {
         width: parent.width
         Repeater {
             model: view.flags
-            Row {
+            // The tap area covers the whole line, box and text alike.
+            Item {
                 objectName: "flag_" + modelData.bit
-                spacing: view.cell * 0.3
+                width: column.width
                 height: view.cell * 0.8
-                Rectangle {
-                    width: view.cell * 0.5
-                    height: width
-                    anchors.verticalCenter: parent.verticalCenter
-                    radius: width * 0.15
-                    color: (view.mask & modelData.bit) ? "#3d7bd9" : "transparent"
-                    border { width: 2; color: view.changed ? "#f0b429" : "#9aa3ad" }
-                }
-                Text {
-                    anchors.verticalCenter: parent.verticalCenter
-                    textFormat: Text.PlainText
-                    text: modelData.text
-                    color: "#e8eaed"
-                    font.pixelSize: view.cell * 0.4
+                Row {
+                    anchors.fill: parent
+                    spacing: view.cell * 0.3
+                    Rectangle {
+                        width: view.cell * 0.5
+                        height: width
+                        anchors.verticalCenter: parent.verticalCenter
+                        radius: width * 0.15
+                        color: (view.mask & modelData.bit) ? "#3d7bd9" : "transparent"
+                        border { width: 2; color: view.changed ? "#f0b429" : "#4a525c" }
+                    }
+                    Text {
+                        anchors.verticalCenter: parent.verticalCenter
+                        textFormat: Text.PlainText
+                        text: modelData.text
+                        color: "#1f2328"
+                        font.pixelSize: view.cell * 0.4
+                    }
                 }
                 MouseArea {
-                    width: view.width
-                    height: parent.height
+                    anchors.fill: parent
                     enabled: !view.readOnly
                     onClicked: view.value = view.mask ^ modelData.bit
                 }

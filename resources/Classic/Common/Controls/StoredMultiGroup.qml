@@ -32,12 +32,12 @@ IdxValChannelView {
                 height: view.cell
                 radius: view.cell * 0.1
                 color: checked ? "#3d7bd9" : "transparent"
-                border { width: 1; color: (!!state.cur) !== checked ? "#f0b429" : "#9aa3ad" }
+                border { width: 1; color: (!!state.cur) !== checked ? "#f0b429" : "#4a525c" }
                 Text {
                     anchors.centerIn: parent
                     textFormat: Text.PlainText
                     text: String(index)
-                    color: "#e8eaed"
+                    color: parent.checked ? "white" : "#1f2328"
                     font.pixelSize: view.cell * 0.4
                 }
                 MouseArea {

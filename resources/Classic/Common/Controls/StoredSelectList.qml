@@ -27,14 +27,14 @@ StoredChannelView {
         anchors.fill: parent
         color: "transparent"
         radius: view.cell * 0.1
-        border { width: view.changed ? 2 : 1; color: view.changed ? "#f0b429" : "#9aa3ad" }
+        border { width: view.changed ? 2 : 1; color: view.changed ? "#f0b429" : "#4a525c" }
         Text {
             objectName: "currentText"
             anchors { fill: parent; leftMargin: view.cell * 0.2 }
             verticalAlignment: Text.AlignVCenter
             textFormat: Text.PlainText
             text: view.currentText
-            color: "#e8eaed"
+            color: "#1f2328"
             font.pixelSize: view.cell * 0.45
             elide: Text.ElideRight
         }

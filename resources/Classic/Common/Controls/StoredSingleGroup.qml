@@ -33,12 +33,12 @@ StoredChannelView {
                 height: view.cell
                 radius: view.cell * 0.1
                 color: group === view.selected ? "#3d7bd9" : "transparent"
-                border { width: 1; color: group === view.selected && view.changed ? "#f0b429" : "#9aa3ad" }
+                border { width: 1; color: group === view.selected && view.changed ? "#f0b429" : "#4a525c" }
                 Text {
                     anchors.centerIn: parent
                     textFormat: Text.PlainText
                     text: index < view.count ? String(index) : view.noneText
-                    color: "#e8eaed"
+                    color: group === view.selected ? "white" : "#1f2328"
                     font.pixelSize: view.cell * 0.4
                 }
                 MouseArea {

@@ -35,8 +35,9 @@ TreeItem {
         visible: !item.isLeaf && item.collapsed
         horizontalAlignment: Text.AlignHCenter
         verticalAlignment: Text.AlignVCenter
-        text: "\u25BC"
-        color: "#9aa3ad"
+        // Collapsed: the arrow points at the hidden children's side.
+        text: "\u25B6"
+        color: item.selected ? "white" : "#3a4048"
         font.pixelSize: item.cell * 0.35
     }
     Text {
@@ -49,7 +50,7 @@ TreeItem {
         textFormat: Text.PlainText
         wrapMode: Text.NoWrap
         text: item.caption
-        color: "#e8eaed"
+        color: item.selected ? "white" : "#1f2328"
         font.pixelSize: item.cell * 0.45
     }
     Rectangle {

@@ -20,7 +20,8 @@ SelfDestroyingModalBar {
                 return scenes[i]
         return null
     }
-    // Button i of n: a single scene sits on top.
+    // Button i of n, counted with y pointing up so the half circle arcs over
+    // the centre disc (left, top, right); a single scene sits on top.
     function angleOf(i) {
         const n = scenes.length
         return n > 1 ? -Math.PI * (1 + i / (n - 1)) : -Math.PI * 1.5
@@ -46,7 +47,7 @@ SelfDestroyingModalBar {
                 readonly property var scene: bar.scenes[index]
                 width: bar.cell; height: bar.cell; radius: bar.cell / 2
                 x: dial.centre.x + Math.cos(bar.angleOf(index)) * dial.radius - width / 2
-                y: dial.centre.y + Math.sin(bar.angleOf(index)) * dial.radius - height / 2
+                y: dial.centre.y - Math.sin(bar.angleOf(index)) * dial.radius - height / 2
                 color: scene.color
                 border { color: "white"; width: bar.current && bar.current.index === scene.index ? 3 : 1 }
                 MouseArea { anchors.fill: parent; onClicked: bar.object.index.value = parent.scene.index }
@@ -65,7 +66,7 @@ SelfDestroyingModalBar {
             rotation: {
                 for (var i = 0; i < bar.scenes.length; ++i)
                     if (bar.current && bar.scenes[i].index === bar.current.index)
-                        return bar.angleOf(i) * 180 / Math.PI
+                        return -bar.angleOf(i) * 180 / Math.PI
                 return 0
             }
             Behavior on rotation { NumberAnimation { duration: 500 } }
@@ -102,7 +103,8 @@ SelfDestroyingModalBar {
         Text {
             anchors.centerIn: parent
             text: bar.on ? Shell.text("barLightStateOn", "On") : Shell.text("barLightStateOff", "Off")
-            color: "white"
+            // Dark ink on the light "on" fill.
+            color: bar.on ? "black" : "white"
         }
         MouseArea { anchors.fill: parent; onClicked: bar.object.switchOn(true) }
     }

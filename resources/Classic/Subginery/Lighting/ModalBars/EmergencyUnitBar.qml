@@ -14,6 +14,20 @@ SelfDestroyingModalBar {
     function channelValue(name) {
         return object && object[name] ? object[name].value : undefined
     }
+    readonly property var modeNames: ["Rest", "Normal", "Inhibit", "HardwiredInhibit", "Emergency",
+                                      "ExtendedEmergency", "FunctionTest", "DurationTest", "Unknown"]
+    // Charge in hundredths of a percent; 65535 means the unit does not know.
+    function chargeText() {
+        const raw = Number(channelValue("chargeLevel"))
+        if (!isFinite(raw) || raw < 0 || raw > 10000)
+            return "—"
+        return Math.round(raw / 100) + " %"
+    }
+    function modeText() {
+        const m = Number(channelValue("mode"))
+        const name = m >= 0 && m < modeNames.length ? modeNames[m] : "Unknown"
+        return Shell.text("barEmergencyMode" + name, name)
+    }
 
     Column {
         anchors { left: parent.left; top: parent.top }
@@ -27,13 +41,13 @@ SelfDestroyingModalBar {
         }
         Text {
             objectName: "chargeLine"
-            text: Shell.text("barEmergencyUnitCharge", "charge") + " " + bar.channelValue("chargeLevel")
+            text: Shell.text("barEmergencyUnitCharge", "charge") + " " + bar.chargeText()
             color: "white"
             font.pixelSize: bar.cell * 0.4
         }
         Text {
             objectName: "modeLine"
-            text: Shell.text("barEmergencyUnitMode", "mode") + " " + bar.channelValue("mode")
+            text: Shell.text("barEmergencyUnitMode", "mode") + " " + bar.modeText()
             color: "white"
             font.pixelSize: bar.cell * 0.4
         }
@@ -43,7 +57,7 @@ SelfDestroyingModalBar {
         anchors { right: parent.right; bottom: parent.bottom }
         width: bar.cell; height: bar.cell; radius: bar.cell / 2
         color: Shell.colour("lighting.emergencyUnitBorder", "#808080")
-        Text { anchors.centerIn: parent; text: "i"; color: "white"; font.pixelSize: bar.cell * 0.5 }
+        Text { anchors.centerIn: parent; text: "i"; color: "#303030"; font.bold: true; font.pixelSize: bar.cell * 0.5 }
         MouseArea {
             anchors.fill: parent
             onClicked: if (typeof engine !== "undefined" && engine && bar.object) engine.openInspectorBar(bar.object.devId)

@@ -99,7 +99,7 @@ Dali2InstanceCtrl {
                     objectName: "groupList_" + index
                     textFormat: Text.PlainText
                     text: modelData
-                    color: control.groupList === index - 1 ? "#f0b429" : "#e8eaed"
+                    color: control.groupList === index - 1 ? "#f0b429" : "#1f2328"
                     font.pixelSize: control.cell * 0.4
                     MouseArea { anchors.fill: parent; onClicked: control.groupList = index - 1 }
                 }

@@ -11,7 +11,8 @@ QtObject {
     readonly property bool discoveryEnabled: !!control && !control.askDiscovery && control.enabled
                                              && control.discoveryIsValid
     readonly property var list: [
-        { cmd: "Get", url: "", enabled: !!control && control.enabled, active: false },
+        { cmd: "Get", url: "", enabled: !!control && control.enabled, active: false,
+          caption: Shell.text("barInspectorGet", "Get") },
         { cmd: "Discovery", url: "", enabled: discoveryEnabled,
           active: !!control && control.discovery && control.discoveryIsValid,
           caption: Shell.text("barInspectorDaliDiscovery", "Discovery") }
