@@ -23,6 +23,14 @@ Item {
         pinRefused = !configurator.unlock(pin.text)
         pin.text = ""
     }
+    // The id of the line being configured; -1 without one.
+    function selectedManagerId() {
+        for (var i = 0; configurator && i < managers.length; ++i) {
+            if (managers[i].idx === configurator.managerIdx)
+                return managers[i].id
+        }
+        return -1
+    }
     function devicesFound(scan) {
         var count = 0
         if (scan && scan.devices)
@@ -101,7 +109,7 @@ Item {
     ListView {
         id: list
         objectName: "daliManagers"
-        anchors { left: parent.left; right: parent.right; top: heading.bottom; bottom: parent.bottom; margins: 16 }
+        anchors { left: parent.left; right: parent.right; top: heading.bottom; bottom: config.top; margins: 16 }
         visible: page.unlocked
         clip: true
         spacing: 6
@@ -142,5 +150,17 @@ Item {
                 onClicked: page.configurator.managerIdx = modelData.idx
             }
         }
+    }
+
+    // The configuration panel of the line picked above.
+    Loader {
+        id: config
+        objectName: "daliManagerConfigLoader"
+        readonly property int managerId: page.unlocked ? page.selectedManagerId() : -1
+        anchors { left: parent.left; right: parent.right; bottom: parent.bottom; margins: 16 }
+        height: item ? item.implicitHeight : 0
+        active: managerId >= 0
+        onManagerIdChanged: if (active) setSource("qrc:/Classic/Subginery/Lighting/DaliManagerConfig.qml", { "entityId": managerId })
+        onActiveChanged: if (active) setSource("qrc:/Classic/Subginery/Lighting/DaliManagerConfig.qml", { "entityId": managerId })
     }
 }

@@ -14,8 +14,6 @@ SelfDestroyingModalBar {
     function channelValue(name) {
         return object && object[name] ? object[name].value : undefined
     }
-    readonly property var modeNames: ["Rest", "Normal", "Inhibit", "HardwiredInhibit", "Emergency",
-                                      "ExtendedEmergency", "FunctionTest", "DurationTest", "Unknown"]
     // Charge in hundredths of a percent; 65535 means the unit does not know.
     function chargeText() {
         const raw = Number(channelValue("chargeLevel"))
@@ -23,10 +21,17 @@ SelfDestroyingModalBar {
             return "—"
         return Math.round(raw / 100) + " %"
     }
+    // The modes in their protocol order; anything else reads as unknown.
     function modeText() {
+        const names = [Shell.text("barEmergencyModeRest", "rest"), Shell.text("barEmergencyModeNormal", "normal"),
+                       Shell.text("barEmergencyModeInhibit", "inhibited"),
+                       Shell.text("barEmergencyModeHardwiredInhibit", "hard-wired inhibit"),
+                       Shell.text("barEmergencyModeEmergency", "emergency"),
+                       Shell.text("barEmergencyModeExtendedEmergency", "extended emergency"),
+                       Shell.text("barEmergencyModeFunctionTest", "function test"),
+                       Shell.text("barEmergencyModeDurationTest", "duration test")]
         const m = Number(channelValue("mode"))
-        const name = m >= 0 && m < modeNames.length ? modeNames[m] : "Unknown"
-        return Shell.text("barEmergencyMode" + name, name)
+        return m >= 0 && m < names.length ? names[m] : Shell.text("barEmergencyModeUnknown", "unknown")
     }
 
     Column {

@@ -14,6 +14,9 @@ SelfDestroyingModalBar {
     property string text: message
     property bool closing: false
     property bool showReject: false
+    // Only for texts of the language pack that mark words up; anything
+    // else (names, device data) stays plain.
+    property bool richText: false
     property string acceptText: Shell.text("barConfirmOk", "OK")
     property string rejectText: Shell.text("barConfirmCancel", "Cancel")
 
@@ -30,7 +33,7 @@ SelfDestroyingModalBar {
         objectName: "message"
         anchors { left: parent.left; right: parent.right; top: parent.top; bottom: buttons.top }
         text: bar.text
-        textFormat: Text.PlainText
+        textFormat: bar.richText ? Text.StyledText : Text.PlainText
         wrapMode: Text.Wrap
         verticalAlignment: Text.AlignVCenter
         horizontalAlignment: Text.AlignHCenter

@@ -1,0 +1,215 @@
+// A scan of the demo's DALI line from its page in the entity inspector of
+// the real main window, answered by the line's simulated bus in process:
+// the confirmation, the progress bar filling with the found devices, every
+// row marked once the bus state is in, and a tap on a marked row opening
+// that provider's page; then the line's configuration panel. The windows
+// are kept beside the test as dali_bus_scan_running.png,
+// dali_bus_scan_done.png and dali_manager_config.png.
+#include "engine/modalbar.h"
+#include "engine/quorview.h"
+#include "engine/rootuicontrol.h"
+#include "logic/bamconfigurator.h"
+#include "logic/entities/frlentities.h"
+#include "logic/entities/hardwareshell.h"
+#include "logic/entities/lbkentities.h"
+#include "logic/entities/project.h"
+#include "logic/lkiruisession.h"
+#include "system/coreoptions.h"
+#include "zenkot/units/jifrldiscovery.h"
+
+#include "engine/shelltesting.h"
+#include "support/tempenvironment.h"
+
+#include <QQmlComponent>
+#include <QQmlEngine>
+#include <QQuickItem>
+#include <QQuickWindow>
+#include <QtTest>
+
+#include <memory>
+
+using namespace Quor::Ferlo;
+using namespace Quor::Ferlo::Engine;
+
+namespace {
+
+// The demo's plain DALI line and its dimmer (tools/demoproject).
+constexpr int daliLineId = 21;
+constexpr int daliDimmerId = 101;
+
+QList<QQuickItem *> itemsNamed(QQuickItem *from, const QString &name)
+{
+    QList<QQuickItem *> found;
+    if (!from)
+        return found;
+    for (QQuickItem *child : from->childItems()) {
+        if (child->objectName() == name)
+            found << child;
+        found << itemsNamed(child, name);
+    }
+    return found;
+}
+
+} // namespace
+
+class TestDaliBusWindow : public QObject
+{
+    Q_OBJECT
+
+    TestSupport::TempEnvironment m_environment;
+    std::unique_ptr<TestSupport::ShellWindow> m_shell;
+
+    QQuickWindow *window() const { return m_shell->window(); }
+
+    bool startWindow()
+    {
+        m_shell = std::make_unique<TestSupport::ShellWindow>([](System::CoreOptions &options) {
+            options.setSkin("Default");
+            options.setLanguage("en");
+        });
+        if (!window())
+            return false;
+        window()->resize(1280, 800);
+        return QTest::qWaitForWindowExposed(window()) && m_shell->waitForProject();
+    }
+    ModalBar *openBar(const char *name) const
+    {
+        return TestSupport::openBars(m_shell->container(), QString::fromLatin1(name)).value(0);
+    }
+
+private slots:
+    void initTestCase() { Logic::Entities::LbkEntities::install(); }
+
+    void cleanup()
+    {
+        if (!m_shell)
+            return;
+        m_shell->view()->session()->releaseProject();
+        QTRY_VERIFY_WITH_TIMEOUT(!m_shell->root()->project(), 30000);
+        m_shell.reset();
+    }
+
+    void scanFromLinePage()
+    {
+        QVERIFY(startWindow());
+        QQuickItem *page = m_shell->openInspectorTab(daliLineId, "daliMgrEntity", "Bus", "manager");
+        QVERIFY(page);
+        QCOMPARE(page->property("pages").toStringList(), (QStringList{"Info", "Bus", "Providers"}));
+
+        // Run asks first; the question names the command and the scope.
+        QQuickItem *run = TestSupport::findItem(page, "run");
+        QVERIFY(run);
+        QTRY_VERIFY(run->isVisible());
+        m_shell->click(run);
+        QTRY_VERIFY(openBar("confirmModalBar"));
+        ModalBar *confirm = openBar("confirmModalBar");
+        QCOMPARE(confirm->property("text").toString(),
+                 QStringLiteral("Do you wish to start <b>Scan</b> of <b>Dali1 and Dali2</b>?"));
+        QVERIFY(!openBar("busProgressModalBar"));
+        QQuickItem *accept = TestSupport::findItem(confirm, "acceptButton");
+        QVERIFY(accept);
+        QTRY_VERIFY(TestSupport::findItem(confirm, "frame")->opacity() == 1.0);
+        m_shell->click(accept);
+
+        // The bar fills as the bus reports its devices.
+        QTRY_VERIFY_WITH_TIMEOUT(openBar("busProgressModalBar"), 20000);
+        ModalBar *bar = openBar("busProgressModalBar");
+        QCOMPARE(bar->property("caption").toString(), QStringLiteral("Scan"));
+        QObject *devices = bar->property("devices").value<QObject *>();
+        QVERIFY(devices);
+        QTRY_VERIFY_WITH_TIMEOUT(devices->property("count").toInt() >= 2, 20000);
+        if (bar->property("progress").toDouble() < 100.0)
+            QVERIFY(m_shell->saveScreenshot(QStringLiteral("dali_bus_scan_running.png")));
+
+        // At 100 % the state comes in and marks a row per device.
+        QTRY_COMPARE_WITH_TIMEOUT(bar->property("progress").toDouble(), 100.0, 20000);
+        QTRY_COMPARE_WITH_TIMEOUT(devices->property("count").toInt(), 6, 20000);
+        QTRY_VERIFY_WITH_TIMEOUT(
+            [&] {
+                const QList<QQuickItem *> rows = itemsNamed(bar, "device");
+                return rows.size() == 6
+                    && std::all_of(rows.begin(), rows.end(), [](QQuickItem *row) { return row->isEnabled(); });
+            }(),
+            20000);
+        QCOMPARE(bar->property("progressText").toString(), QStringLiteral("Bus progress: 100.0%"));
+        QVERIFY(m_shell->saveScreenshot(QStringLiteral("dali_bus_scan_done.png")));
+
+        // A tap on the dimmer's row (address 1) opens its page.
+        QQuickItem *dimmerRow = nullptr;
+        for (QQuickItem *row : itemsNamed(bar, "device")) {
+            if (row->property("deviceAddress").toString() == QLatin1String("1")
+                && !row->property("deviceIsDali2").toBool())
+                dimmerRow = row;
+        }
+        QVERIFY(dimmerRow);
+        m_shell->click(dimmerRow);
+        QTRY_VERIFY_WITH_TIMEOUT(
+            [&] {
+                for (ModalBar *inspector :
+                     TestSupport::openBars(m_shell->container(), "entityInspectorModalBar")) {
+                    auto *shown = inspector->property("page").value<QQuickItem *>();
+                    if (shown && shown->objectName() == QLatin1String("daliLighting")
+                        && shown->property("entityId").toInt() == daliDimmerId)
+                        return true;
+                }
+                return false;
+            }(),
+            30000);
+    }
+
+    // The configuration panel of the line in the window, in the binding
+    // mode with address 1 picked and its gear blinking.
+    void configurationPanel()
+    {
+        QVERIFY(startWindow());
+        Logic::BamConfigurator *configurator = m_shell->session()->bamCfg();
+        QVERIFY(configurator);
+        configurator->setLogged(true);
+        QQmlComponent component(QuorView::qmlEngine(),
+                                QUrl(QStringLiteral("qrc:/Classic/Subginery/Lighting/DaliManagerConfig.qml")));
+        QVERIFY2(component.isReady(), qPrintable(component.errorString()));
+        std::unique_ptr<QObject> object(component.createWithInitialProperties({{"entityId", daliLineId}}));
+        auto *panel = qobject_cast<QQuickItem *>(object.get());
+        QVERIFY(panel);
+        panel->setParentItem(m_shell->container());
+        panel->setPosition(QPointF(200, 150));
+        panel->setWidth(500);
+        panel->setZ(200);
+        QQuickItem *binding = TestSupport::findItem(panel, "binding");
+        QVERIFY(binding);
+        QTRY_VERIFY(TestSupport::findItem(panel, "scan")->isVisible());
+        m_shell->click(binding);
+        QTRY_COMPARE(panel->property("daliAddressES").toString(), QStringLiteral("expanded"));
+        QQuickItem *increment = TestSupport::findItem(TestSupport::findItem(panel, "addressExpander"), "increment");
+        QVERIFY(increment);
+        m_shell->click(increment);
+        QTRY_COMPARE(panel->property("daliAddress").toInt(), 1);
+        // The dimmer at address 1 reports that it identifies itself (seen
+        // while somebody watches the dimmer, as its page would).
+        const QSharedPointer<Logic::Entities::ProviderShell> watched =
+            m_shell->root()->project()->entities()->provider(daliDimmerId);
+        auto *dimmer = dynamic_cast<Zenkot::JIFRLDiscovery *>(watched.data());
+        QVERIFY(dimmer);
+        {
+            QMutexLocker lock(watched->variableMutex());
+            watched->subscribe();
+        }
+        m_shell->click(TestSupport::findItem(panel, "blink"));
+        QTRY_VERIFY(panel->property("discovery").toBool());
+        QTRY_VERIFY_WITH_TIMEOUT(dimmer->discovery()->stored().value, 20000);
+        QVERIFY(m_shell->saveScreenshot(QStringLiteral("dali_manager_config.png")));
+        // The next address ends it first.
+        m_shell->click(increment);
+        QTRY_COMPARE(panel->property("daliAddress").toInt(), 2);
+        QVERIFY(!panel->property("discovery").toBool());
+        QTRY_VERIFY_WITH_TIMEOUT(!dimmer->discovery()->stored().value, 20000);
+        {
+            QMutexLocker lock(watched->variableMutex());
+            watched->unsubscribe();
+        }
+        object.reset();
+    }
+};
+
+QTEST_MAIN(TestDaliBusWindow)
+#include "tst_dalibuswindow.moc"
