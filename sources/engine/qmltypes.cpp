@@ -8,6 +8,7 @@
 #include "engine/enginerygroup.h"
 #include "engine/entityinspector.h"
 #include "engine/fadingcontrol.h"
+#include "engine/gadgets.h"
 #include "engine/ferlowindow.h"
 #include "engine/gridvaluesresolver.h"
 #include "engine/history/alarmsmapgridsfmodel.h"
@@ -134,6 +135,7 @@ void registerQmlTypes()
     qRegisterMetaType<IStoredChannel *>();
     registerBuiltinControlTypes();
     Logic::HardwareControls::registerHardwareControlTypes();
+    Logic::Gadjets::registerGadgetKinds();
     Logic::Entities::registerEntityQmlTypes();
     // The one text and skin-colour lookup every QML file uses.
     initModuleResources();

@@ -19,6 +19,7 @@
 #include "logic/entities/frlentities.h"
 #include "logic/entities/hardwareobjects.h"
 #include "logic/entities/project.h"
+#include "logic/entities/ieventsscheduler.h"
 #include "logic/entities/lbkentities.h"
 #include "logic/lkiruisession.h"
 #include "synchronizer/qzlxservice.h"
@@ -65,6 +66,8 @@ constexpr int mercuryLineId = 26;
 constexpr int knxRelayId = 122;
 constexpr int daliDimmerId = 101;
 constexpr int lightingAreaId = 206;
+constexpr int exchangeManagerId = 25;
+constexpr int blueRoomMailboxId = 141;
 
 // The rows of a page as [caption, value] pairs, in their order.
 QList<QPair<QString, QJsonValue>> rowList(const QObject *page)
@@ -82,6 +85,18 @@ QJsonObject pageObject(const QObject *page, const char *name)
     const QVariant value = page->property(name);
     return QJsonValue::fromVariant(value.canConvert<QJSValue>() ? value.value<QJSValue>().toVariant() : value)
         .toObject();
+}
+
+// Every item named name below root, depth first.
+QList<QQuickItem *> namedItems(QQuickItem *root, const QString &name)
+{
+    QList<QQuickItem *> found;
+    for (QQuickItem *child : root ? root->childItems() : QList<QQuickItem *>()) {
+        if (child->objectName() == name)
+            found << child;
+        found << namedItems(child, name);
+    }
+    return found;
 }
 
 QStringList captionsOf(const QObject *page)
@@ -189,6 +204,26 @@ class TestHardwarePages : public QObject
             },
             30000);
         return page && page->objectName() == pageName ? page : nullptr;
+    }
+
+    // Picks the tab captioned text of the open page with the mouse.
+    bool pickTab(const QString &text)
+    {
+        return QTest::qWaitFor(
+            [&] {
+                QQuickItem *found = nullptr;
+                for (int index = 0; !found; ++index) {
+                    QQuickItem *candidate = TestSupport::findItem(m_shell->inspectorBar(), QStringLiteral("tab_%1").arg(index));
+                    if (!candidate)
+                        return false;
+                    if (candidate->property("text").toString() == text)
+                        found = candidate;
+                }
+                m_shell->click(found);
+                QTest::qWait(100);
+                return m_shell->inspectorPage()->property("currentTab").toString() == text;
+            },
+            30000);
     }
 
 private slots:
@@ -489,6 +524,53 @@ private slots:
         QMetaObject::invokeMethod(page, "save");
         QTRY_VERIFY(page->isEnabled());
         QCOMPARE(int(controller->hysteresis()), hysteresis);
+    // The demo's Exchange manager and the Blue room's mailbox, once its first
+    // poll has resolved the room: the resolved name in its tab, the alias
+    // and the manager's rows.
+    void exchangePages()
+    {
+        const auto *entities = m_shell->root()->project()->entities();
+        const auto mailbox = entities->provider(blueRoomMailboxId);
+        const auto *solver = dynamic_cast<const Logic::Entities::INameSolver *>(mailbox.data());
+        QVERIFY(solver);
+        QTRY_COMPARE(solver->count(), 1);
+
+        QQuickItem *page = select("provider", blueRoomMailboxId, "ewsProvider");
+        QVERIFY(page);
+        QCOMPARE(page->property("pages").toStringList(), (QStringList{"Info", "Resolved names", "Equipment"}));
+        QCOMPARE(rowValue(page, "Alias").toString(), QStringLiteral("Blue Room"));
+        const QVariant held = page->property("resolvedNames");
+        const QJsonArray names =
+            QJsonValue::fromVariant(held.canConvert<QJSValue>() ? held.value<QJSValue>().toVariant() : held).toArray();
+        QCOMPARE(names.size(), 1);
+        const QJsonObject box = names[0]["MailBox"].toObject();
+        QCOMPARE(box.value("Name").toString(), QStringLiteral("Blue Room"));
+        QCOMPARE(box.value("EmailAddress").toString(), QStringLiteral("Blue.Room@demo.local"));
+        QCOMPARE(box.value("RoutingType").toString(), QStringLiteral("SMTP"));
+        QCOMPARE(box.value("MailboxType").toString(), QStringLiteral("Mailbox"));
+        QCOMPARE(names[0]["Contact"]["ContactSource"].toString(), QStringLiteral("ActiveDirectory"));
+        QVERIFY(QRegularExpression(QStringLiteral("^<GUID=[0-9a-f-]{36}>$"))
+                    .match(names[0]["Contact"]["DirectoryId"].toString())
+                    .hasMatch());
+        QVERIFY(pickTab("Resolved names"));
+        QList<QQuickItem *> lines;
+        QTRY_VERIFY((lines = namedItems(page, "boxLine")).size() == 6);
+        QCOMPARE(lines[1]->property("text").toString(), QStringLiteral("Email: Blue.Room@demo.local"));
+        QCOMPARE(lines[1]->property("textFormat").toInt(), int(Qt::PlainText));
+        QVERIFY(lines[1]->isVisible());
+        QVERIFY(m_shell->saveScreenshot("hardware_ews_mailbox.png"));
+
+        page = select("manager", exchangeManagerId, "ewsMgrEntity");
+        QVERIFY(page);
+        QCOMPARE(captionsOf(page), (QStringList{"Distribution Group", "Domain", "Id", "Login", "Name", "Poll Rate",
+                                                "Time Zone", "Type"}));
+        QVERIFY(rowValue(page, "Poll Rate").isDouble());
+        QCOMPARE(rowValue(page, "Poll Rate").toInt(), 30000);
+        QCOMPARE(rowValue(page, "Login").toString(), QStringLiteral("demo.booking"));
+        QCOMPARE(rowValue(page, "Domain").toString(), QStringLiteral("DEMO"));
+        QVERIFY(!rowValue(page, "Time Zone").toString().isEmpty());
+        QCOMPARE(page->property("pages").toStringList(), (QStringList{"Info", "Distribution Group", "Providers"}));
+        QVERIFY(m_shell->saveScreenshot("hardware_ews_manager.png"));
     }
 };
 

@@ -258,6 +258,7 @@ QJsonObject placed(int model, bool visible, double z = 0)
                        {QStringLiteral("position"), vectorJson(0, 0, z)}};
 }
 
+// Shifts and sizes in layout cells.
 QJsonObject widget(const char *title, int enginery, EngineryType::Enum type, SubgineryType::Enum group,
                    const char *anchor, int width, int height)
 {
@@ -267,8 +268,8 @@ QJsonObject widget(const char *title, int enginery, EngineryType::Enum type, Sub
                        {QStringLiteral("type"), enumValueToKey(type)},
                        {QStringLiteral("subginery_type"), enumValueToKey(group)},
                        {QStringLiteral("anchor"), QLatin1String(anchor)},
-                       {QStringLiteral("shift_x"), 16},
-                       {QStringLiteral("shift_y"), 16},
+                       {QStringLiteral("shift_x"), 1},
+                       {QStringLiteral("shift_y"), 1},
                        {QStringLiteral("width"), width},
                        {QStringLiteral("height"), height}};
 }
@@ -408,10 +409,10 @@ QJsonDocument locationsDocument()
             }
             QJsonArray widgets;
             if (room.location == 504)
-                widgets.append(widget("Entrance", 216, EngineryType::Camera, SubgineryType::Handling, "RightUp", 320, 180));
+                widgets.append(widget("Entrance", 216, EngineryType::Camera, SubgineryType::Handling, "RightUp", 5, 3));
             if (room.location == 505)
                 widgets.append(widget("Temperature", 231, EngineryType::TemperatureSensor, SubgineryType::Climate,
-                                      "LeftDown", 160, 80));
+                                      "LeftDown", 4, 2));
             QJsonObject entry = location(
                 room.location, room.name, room.title, {buildingId, floor.location, room.location},
                 {arrangement(room.name, eye, target, {placed(floor.model, true)}, widgets)},

@@ -5,6 +5,7 @@
 #include "engine/controls/hardware/dalilightingctrl.h"
 #include "engine/controls/hardware/dalimgrctrl.h"
 #include "engine/controls/hardware/entitybases.h"
+#include "engine/controls/hardware/ewsctrls.h"
 #include "engine/controls/hardware/knxobrikctrls.h"
 #include "engine/controls/hardware/lightareaeqctrl.h"
 #include "engine/controls/hardware/projectctrl.h"
@@ -21,6 +22,7 @@ void registerHardwareControlTypes()
     qmlRegisterTypesAndRevisions<DefaultPvdCtrl, DefaultMgrCtrl, DefaultEqCtrl, ProjectCtrl, KnxPvdCtrl, KnxMgrCtrl,
                                  ObrikDimmerCtrl, ObrikMgrCtrl, NeskSrvCtrl, TolvexSrvCtrl>("Ferlo", 1);
     qmlRegisterTypesAndRevisions<DaliLightingCtrl, Dali2InstanceCtrl, DaliCombiSensCtrl>("Ferlo", 1);
+    qmlRegisterTypesAndRevisions<EwsPvdCtrl, EwsMgrCtrl>("Ferlo", 1);
     // The DALI line's bus operations and its configuration panel's expanders.
     qmlRegisterTypesAndRevisions<DaliMgrCtrl>("Ferlo", 1);
     qmlRegisterUncreatableMetaObject(ExpanderState::staticMetaObject, "Ferlo", 1, 0, "ExpanderState",

@@ -1,0 +1,63 @@
+import QtQuick 2.15
+import Ferlo 1.0
+import Classic.Subginery.Handling 1.0
+
+// A camera's picture over the scene, captioned camName; a tap asks for the
+// camera viewer. Fades with the visibility of the handling layer.
+Item {
+    id: gadget
+    objectName: "cameraWidget"
+
+    // Placement, set by the widgets area.
+    property int xOffset: 0
+    property int yOffset: 0
+    property int corner: 0
+    property int group: 0
+
+    property string camName: Shell.text("barCameraTitle", "Camera")
+    property alias player: video.player
+    readonly property alias video: video
+    readonly property real cell: typeof ui !== "undefined" && ui ? ui.c : 48
+    readonly property var handlingState: typeof rootUI !== "undefined" && rootUI && rootUI.subgStates
+                                         ? rootUI.subgStates[SubgineryType.Handling] || null : null
+
+    signal clicked()
+
+    function play(url, codec) { video.play(url, codec) }
+    function stop() { video.stop() }
+
+    width: cell * 5
+    height: cell * 3
+    opacity: handlingState && !handlingState.visible ? 0 : 1
+    visible: opacity > 0
+    Behavior on opacity { NumberAnimation { duration: 500 } }
+
+    CameraVideo {
+        id: video
+        objectName: "cameraWidgetVideo"
+        anchors.fill: parent
+    }
+
+    Rectangle {
+        anchors { left: parent.left; right: parent.right; bottom: parent.bottom }
+        height: caption.implicitHeight + gadget.cell * 0.1
+        color: "#80000000"
+        Text {
+            id: caption
+            objectName: "cameraWidgetCaption"
+            anchors { left: parent.left; right: parent.right; verticalCenter: parent.verticalCenter }
+            anchors.leftMargin: gadget.cell * 0.1
+            text: gadget.camName
+            textFormat: Text.PlainText
+            elide: Text.ElideRight
+            color: "#FFFFFF"
+            font.pixelSize: gadget.cell * 0.3
+        }
+    }
+
+    MouseArea {
+        objectName: "cameraWidgetTap"
+        anchors.fill: parent
+        onClicked: gadget.clicked()
+    }
+}

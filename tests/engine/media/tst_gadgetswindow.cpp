@@ -1,0 +1,278 @@
+// The gadgets over the scene in the real main window over the running
+// embedded demo: the lobby's camera gadget playing the local RTSP test
+// stream and opening the camera viewer, and the office's temperature
+// gadget handing its sensor's history to the temperature chart bar. The windows are kept
+// beside the test as gadget_*.png.
+#include "bam/location.h"
+#include "engine/charts/chartview.h"
+#include "engine/ffmpeg/videoplayer.h"
+#include "engine/gadgets.h"
+#include "engine/modalbar.h"
+#include "engine/quorview.h"
+#include "engine/rootuicontrol.h"
+#include "engine/rtspserver.h"
+#include "engine/widgetsarea.h"
+#include "logic/entities/history/chartassistant.h"
+#include "logic/entities/lbkentities.h"
+#include "logic/entities/media/cameraobject.h"
+#include "logic/entities/project.h"
+#include "logic/entities/subgineryshell.h"
+#include "logic/lkiruisession.h"
+#include "system/coreoptions.h"
+
+#include "engine/shelltesting.h"
+#include "support/tempenvironment.h"
+#include "support/windowprobes.h"
+
+#include <QPointer>
+#include <QQuickWindow>
+#include <QtTest>
+
+#include <memory>
+
+using namespace Quor::Ferlo;
+using namespace Quor::Ferlo::Engine;
+using Logic::Gadjets::CameraWidget;
+using Logic::Gadjets::ChartWidget;
+
+namespace {
+
+// The demo's records (tools/demoproject).
+constexpr int lobby = 504;
+constexpr int office = 505;
+constexpr int entranceCamera = 216;
+constexpr int lobbyLighting = 402;
+
+// Whether the window shows the test pattern's colour bars across drawn.
+bool showsColourBars(const QImage &image, const QRect &drawn)
+{
+    const QVector<QColor> bars = smpteBars();
+    const int y = drawn.top() + drawn.height() / 4;
+    for (int i = 0; i < bars.size(); ++i) {
+        const int x = drawn.left() + int((i + 0.5) * drawn.width() / bars.size());
+        if (!nearColour(image.pixelColor(x, y), bars[i]))
+            return false;
+    }
+    return true;
+}
+
+int redPixels(const QImage &image, const QRect &area)
+{
+    int n = 0;
+    for (int y = area.top(); y <= area.bottom(); ++y) {
+        for (int x = area.left(); x <= area.right(); ++x)
+            n += nearColour(image.pixelColor(x, y), Qt::red, 50);
+    }
+    return n;
+}
+
+QRect sceneRect(const QQuickItem *item)
+{
+    return item->mapRectToScene(QRectF(0, 0, item->width(), item->height())).toAlignedRect();
+}
+
+} // namespace
+
+class TestGadgetsWindow : public QObject
+{
+    Q_OBJECT
+
+    TestSupport::TempEnvironment m_environment;
+    std::unique_ptr<TestSupport::ShellWindow> m_shell;
+
+    QQuickWindow *window() const { return m_shell->window(); }
+    RootUIControl *root() const { return m_shell->root(); }
+    Logic::Entities::Project *project() const { return root()->project(); }
+    WidgetsArea *area() const { return qobject_cast<WidgetsArea *>(m_shell->item("widgetsArea")); }
+    QList<ModalBar *> bars(const char *name) const
+    {
+        return TestSupport::openBars(m_shell->container(), name, TestSupport::ClosingBars::LeftOut);
+    }
+    template<typename Kind>
+    Kind *gadget() const
+    {
+        for (const auto &widget : area() ? area()->widgets() : std::vector<QSharedPointer<Widget>>()) {
+            if (auto *found = qobject_cast<Kind *>(widget.data()); found && found->item())
+                return found;
+        }
+        return nullptr;
+    }
+
+private slots:
+    void initTestCase()
+    {
+        Logic::Entities::LbkEntities::install();
+        m_shell = std::make_unique<TestSupport::ShellWindow>([](System::CoreOptions &options) {
+            options.setSkin("Default");
+            options.setLanguage("en");
+        });
+        QVERIFY(window());
+        window()->resize(1280, 800);
+        QVERIFY(QTest::qWaitForWindowExposed(window()));
+        QVERIFY(m_shell->waitForProject());
+        QVERIFY(area());
+    }
+
+    void cleanupTestCase()
+    {
+        if (!m_shell)
+            return;
+        m_shell->view()->session()->releaseProject();
+        QTRY_VERIFY_WITH_TIMEOUT(!root()->project(), 30000);
+        m_shell.reset();
+    }
+
+    // The lobby's camera gadget plays the camera's stream in its corner; a
+    // tap opens the viewer on that camera; released, it stops first.
+    void cameraGadget()
+    {
+        // The demo's cameras stream from this port.
+        RtspServer server(8554);
+        const bool streaming = server.start();
+        if (!streaming)
+            qWarning("no stream to play: %s", qPrintable(server.error()));
+        auto *camera = qobject_cast<Logic::Entities::CameraObject *>(project()->engineryById(entranceCamera));
+        QVERIFY(camera);
+
+        root()->setCurrentLocId(lobby);
+        CameraWidget *gadget = nullptr;
+        QTRY_VERIFY((gadget = this->gadget<CameraWidget>()) != nullptr);
+        QQuickItem *item = gadget->item();
+        QCOMPARE(item->property("camName").toString(), QStringLiteral("Entrance"));
+        QCOMPARE(gadget->property("url").toString(), camera->path());
+        QCOMPARE(item->property("group").toInt(), 7);
+        // Its corner: the area's right top, one cell in.
+        const QRect shown = sceneRect(item);
+        const QRect within = sceneRect(area());
+        QVERIFY2(shown.right() < within.right() && shown.right() > within.right() - shown.width()
+                     && shown.top() > within.top() && shown.top() < within.top() + shown.height(),
+                 qPrintable(QStringLiteral("%1,%2 %3x%4").arg(shown.x()).arg(shown.y()).arg(shown.width()).arg(shown.height())));
+        QQuickItem *video = TestSupport::findItem(item, "cameraWidgetVideo");
+        QVERIFY(video);
+        QTRY_VERIFY(video->property("playing").toBool());
+        QCOMPARE(video->property("url").toString(), camera->path());
+        if (streaming) {
+            QRect drawn = FFmpeg::fitPicture(QSize(320, 240), QSizeF(video->width(), video->height()));
+            drawn.translate(sceneRect(video).topLeft());
+            QTRY_VERIFY(showsColourBars(window()->grabWindow(), drawn));
+            QVERIFY(m_shell->saveScreenshot("gadget_camera.png"));
+        }
+
+        m_shell->click(item);
+        QTRY_COMPARE(bars("CameraViewerModalBar").size(), 1);
+        ModalBar *viewer = bars("CameraViewerModalBar").first();
+        QCOMPARE(viewer->property("count").toInt(), 1);
+        QCOMPARE(viewer->property("current").toInt(), 0);
+        QCOMPARE(TestSupport::findItem(viewer, "caption")->property("text").toString(), camera->name());
+        QQuickItem *page = TestSupport::findItem(viewer, "cameraPage0");
+        QVERIFY(page);
+        QTRY_VERIFY(TestSupport::findItem(page, "cameraVideo")->property("playing").toBool());
+        // The gadget's own picture goes on.
+        QVERIFY(video->property("playing").toBool());
+        viewer->close();
+        QTRY_VERIFY(bars("CameraViewerModalBar").isEmpty());
+
+        // Released: stopped, and a tap reaches the gadget no more.
+        gadget->release();
+        QVERIFY(!gadget->item());
+        QVERIFY(!video->property("playing").toBool());
+        m_shell->click(item);
+        QTest::qWait(500);
+        QVERIFY(bars("CameraViewerModalBar").isEmpty());
+        // A fresh set for the next case.
+        area()->updateContent();
+    }
+
+    // The office's temperature gadget in its corner, titled by its record,
+    // charting the sensor's two channels in red; an entity that is no
+    // temperature sensor, even one with a chart of its own, leaves the
+    // chart empty.
+    void temperatureGadgetShown()
+    {
+        root()->setCurrentLocId(office);
+        ChartWidget *gadget = nullptr;
+        QTRY_VERIFY((gadget = this->gadget<ChartWidget>()) != nullptr);
+        QCOMPARE(gadget->item()->property("title").toString(), QStringLiteral("Temperature"));
+        QCOMPARE(gadget->item()->property("group").toInt(), 4);
+        Charts::Chart *chart = ChartWidget::findChart(gadget->item());
+        QVERIFY(chart);
+        QCOMPARE(int(chart->assistants().size()), 1);
+        QCOMPARE(int(chart->graphs().size()), 2);
+        for (int channel : {0, 1}) {
+            QCOMPARE(chart->graphs()[size_t(channel)]->channel(), channel);
+            QCOMPARE(chart->graphs()[size_t(channel)]->borderColor(), QColor(Qt::red));
+        }
+        const QRect shown = sceneRect(gadget->item());
+        const QRect within = sceneRect(area());
+        QVERIFY(shown.left() > within.left() && shown.bottom() < within.bottom());
+        QTRY_VERIFY(redPixels(window()->grabWindow(), sceneRect(chart)) > 10);
+        QVERIFY(m_shell->saveScreenshot("gadget_temperature.png"));
+
+        Bam::Widget record;
+        record.title = QStringLiteral("Not a sensor");
+        record.type = Bam::EngineryType::TemperatureSensor;
+        for (QObject *entity : {static_cast<QObject *>(project()->engineryById(entranceCamera)),
+                                dynamic_cast<QObject *>(project()->subgineryById(lobbyLighting))}) {
+            QVERIFY(entity);
+            ChartWidget other(record);
+            other.setObject(entity);
+            std::unique_ptr<QQuickItem> item(other.createItem(area()));
+            QVERIFY(item);
+            QVERIFY(ChartWidget::findChart(item.get())->assistants().empty());
+            QVERIFY(ChartWidget::findChart(item.get())->graphs().empty());
+            other.release();
+        }
+    }
+
+    // A tap opens the temperature bar, whose chart shows the sensor's two
+    // channels in red once open. With the setting off the gadget's chart is
+    // released before the bar comes; with it on it stays. Once the bar is
+    // closed the gadget charts again.
+    void chartGadgetOpensTheBar_data()
+    {
+        QTest::addColumn<bool>("internalChart");
+        QTest::newRow("own chart released") << false;
+        QTest::newRow("own chart kept") << true;
+    }
+    void chartGadgetOpensTheBar()
+    {
+        QFETCH(bool, internalChart);
+        m_shell->options.setUseInternalChartKey(internalChart);
+        root()->setCurrentLocId(office);
+        ChartWidget *gadget = nullptr;
+        QTRY_VERIFY((gadget = this->gadget<ChartWidget>()) != nullptr);
+        QQuickItem *item = gadget->item();
+        Charts::Chart *own = ChartWidget::findChart(item);
+        QCOMPARE(int(own->graphs().size()), 2);
+        QPointer<Logic::Entities::ChartAssistant> first = own->assistants().front();
+        QVERIFY(first);
+
+        m_shell->click(item);
+        if (internalChart) {
+            QCOMPARE(int(own->graphs().size()), 2);
+            QCOMPARE(own->assistants().front(), first.data());
+        } else {
+            QVERIFY(own->graphs().empty());
+            QVERIFY(own->assistants().empty());
+            QVERIFY(!first);
+        }
+        QTRY_COMPARE(bars("TemperatureGraphModalBar").size(), 1);
+        ModalBar *bar = bars("TemperatureGraphModalBar").first();
+        Charts::Chart *shown = ChartWidget::findChart(bar);
+        QVERIFY(shown);
+        QTRY_COMPARE(int(shown->graphs().size()), 2);
+        QCOMPARE(shown->graphs()[0]->borderColor(), QColor(Qt::red));
+        QCOMPARE(shown->graphs()[1]->channel(), 1);
+        QTRY_VERIFY(redPixels(window()->grabWindow(), sceneRect(shown)) > 20);
+        QVERIFY(m_shell->saveScreenshot(internalChart ? "gadget_chart_bar_kept.png" : "gadget_chart_bar.png"));
+
+        bar->close();
+        QTRY_VERIFY(bars("TemperatureGraphModalBar").isEmpty());
+        QTRY_COMPARE(int(own->graphs().size()), 2);
+        QCOMPARE(int(own->assistants().size()), 1);
+        QVERIFY(own->assistants().front());
+    }
+};
+
+QTEST_MAIN(TestGadgetsWindow)
+#include "tst_gadgetswindow.moc"
