@@ -524,6 +524,8 @@ private slots:
         QMetaObject::invokeMethod(page, "save");
         QTRY_VERIFY(page->isEnabled());
         QCOMPARE(int(controller->hysteresis()), hysteresis);
+    }
+
     // The demo's Exchange manager and the Blue room's mailbox, once its first
     // poll has resolved the room: the resolved name in its tab, the alias
     // and the manager's rows.
