@@ -133,7 +133,7 @@ private slots:
         }
         // The stove has no live object and is left out.
         QCOMPARE(climate, (QStringList{"231 TemperatureSensor", "232 Thermoregulator", "233 Fan", "234 HeatedFloor",
-                                       "320 Thermoregulator"}));
+                                       "320 Thermoregulator", "1450 TemperatureSensor"}));
 
         const auto view = show("Common/ProjectOutline.qml");
         QVERIFY(view);

@@ -160,7 +160,7 @@ Item {
         anchors { left: parent.left; right: parent.right; bottom: parent.bottom; margins: 16 }
         height: item ? item.implicitHeight : 0
         active: managerId >= 0
-        onManagerIdChanged: if (active) setSource("qrc:/Classic/Subginery/Lighting/DaliManagerConfig.qml", { "entityId": managerId })
-        onActiveChanged: if (active) setSource("qrc:/Classic/Subginery/Lighting/DaliManagerConfig.qml", { "entityId": managerId })
+        onManagerIdChanged: if (active) setSource(Qt.resolvedUrl("../Subginery/Lighting/DaliManagerConfig.qml"), { "entityId": managerId })
+        onActiveChanged: if (active) setSource(Qt.resolvedUrl("../Subginery/Lighting/DaliManagerConfig.qml"), { "entityId": managerId })
     }
 }
