@@ -378,6 +378,9 @@ private slots:
         ModalBar *bar = charts.first();
         QCOMPARE(bar->property("captionPrefix").toString(), Langpack::textOf("engineryVentilationUnitCaption"));
         QCOMPARE(bar->property("captionSuffix").toString(), unit->equipment()->projectName());
+        // Shown as prefix, a space and suffix.
+        QCOMPARE(bar->property("caption").toString(), Langpack::textOf("engineryVentilationUnitCaption") + QLatin1Char(' ')
+                                                          + unit->equipment()->projectName());
         const auto assistants =
             TestSupport::chartOwners(bar);
         QStringList names;

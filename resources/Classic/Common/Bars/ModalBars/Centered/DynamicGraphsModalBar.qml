@@ -5,7 +5,7 @@ import "../../../Charts"
 // The chart bar the equipment controls open: one swipe page per assistant
 // of `chartDSOwners`, each a chart of the assistant's values (and, for a
 // power reading, its reference curve with the baseline switch and the
-// energy saved). The caption is captionPrefix followed by captionSuffix.
+// energy saved). The caption is captionPrefix, a space and captionSuffix.
 // Closing the bar releases the charts, which stops and deletes the assistants.
 CenteredModalBar {
     id: bar
@@ -19,7 +19,7 @@ CenteredModalBar {
     readonly property var palette: ["#e53935", "#1e88e5", "#43a047", "#fdd835", "#8e24aa", "#fb8c00", "#00acc1",
         "#d81b60"]
 
-    caption: captionPrefix + captionSuffix
+    caption: captionSuffix !== "" ? captionPrefix + " " + captionSuffix : captionPrefix
     cellsWide: 16
     cellsHigh: 10
 
