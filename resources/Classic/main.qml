@@ -279,13 +279,16 @@ FerloWindow {
         }
 
         // The widgets of the current view, over the part of the page the
-        // scene is drawn in.
+        // scene is drawn in and above the status bar, which would cover the
+        // bottom corners.
         WidgetsArea {
             objectName: "widgetsArea"
             x: mnemo.x + mnemo.virtualView.x
             y: mnemo.y + mnemo.virtualView.y
             width: mnemo.virtualView.width
-            height: mnemo.virtualView.height
+            height: Math.max(0, Math.min(mnemo.virtualView.height,
+                                         (statusBar.visible && statusBar.width > 0 ? statusBar.y : root.height)
+                                         - y))
             viewport: mnemo.virtualView
             visible: mnemo.visible
         }
