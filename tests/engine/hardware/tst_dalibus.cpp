@@ -6,6 +6,7 @@
 // simulated bus in process, and through a private mosquitto broker.
 #include "logic/entities/hardware/hardwaretesting.h"
 #include "logic/entities/demosession.h"
+#include "brokerdemo.h"
 
 #include "engine/controls/hardware/dalimgrctrl.h"
 #include "engine/langpack.h"
@@ -26,7 +27,6 @@
 #include "zenkot/units/frlbusfunit.h"
 #include "zenkot/units/jifrldali.h"
 
-#include "support/privatebroker.h"
 
 #include <QDataStream>
 #include <QElapsedTimer>
@@ -849,31 +849,12 @@ private slots:
             options.useTolvexProto = false;
             return options;
         });
-        QTemporaryDir dir;
-        const QString archive = dir.filePath("demo.kpz");
         {
-            QFile file(archive);
-            QVERIFY(file.open(QIODevice::WriteOnly));
-            file.write(DemoSession::demoArchive());
-        }
-        TestSupport::PrivateBroker broker;
-        QVERIFY(broker.start());
-        QVERIFY(broker.publish({"-t", "Project/1/Kpz", "-f", archive, "-r"}));
-        QProcess sub;
-        sub.setProcessChannelMode(QProcess::MergedChannels);
-        sub.start("mosquitto_sub", broker.clientArguments() + QStringList{"-v", "-t", "Zenkot/Command/#"});
-        QVERIFY(sub.waitForStarted());
-        {
-            Synchronizer::LKiroSession session;
-            DemoSession::ClientModel model(session);
-            QByteArray block;
-            {
-                QDataStream stream(&block, QIODevice::WriteOnly);
-                stream << QUrl(QStringLiteral("mqtt://127.0.0.1:%1").arg(broker.port())) << 2 << false;
-            }
-            session.kpzStart(Synchronizer::ProjectType::broker, block, QString());
-            QTRY_VERIFY_WITH_TIMEOUT(session.isReady() && model.entities, 20000);
-            session.mqttManager()->setProjectId(model.root->projectId());
+            TestSupport::BrokerDemo demo;
+            QVERIFY(demo.start("Zenkot/Command/#"));
+            auto &broker = demo.broker;
+            auto &sub = demo.sub;
+            auto &model = demo.model;
             QSharedPointer<ManagerObject> line = model.entities->manager(21);
             QVERIFY(line);
             auto control = std::make_unique<TestCtrl>();
@@ -922,11 +903,7 @@ private slots:
             QTRY_VERIFY_WITH_TIMEOUT((published += sub.readAll()).contains("{\"index\":0}"), 20000);
             control.reset();
             line.clear();
-            model.entities.clear();
-            session.kpzStop();
         }
-        sub.kill();
-        sub.waitForFinished();
         DemoSession::Environment::resetOptions();
     }
 };

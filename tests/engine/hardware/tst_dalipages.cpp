@@ -4,6 +4,7 @@
 // and saving only what the editors changed in one bundle.
 #include "logic/entities/hardware/hardwaretesting.h"
 #include "logic/entities/demosession.h"
+#include "brokerdemo.h"
 
 #include "engine/controls/hardware/daliassistantes.h"
 #include "engine/controls/hardware/dali2instancectrl.h"
@@ -27,7 +28,6 @@
 #include "zenkot/nvaldata.h"
 #include "zenkot/units/jifrldali.h"
 
-#include "support/privatebroker.h"
 
 #include <QJsonArray>
 #include <QDataStream>
@@ -808,32 +808,12 @@ private slots:
             options.useTolvexProto = true;
             return options;
         });
-        QTemporaryDir dir;
-        const QString archive = dir.filePath("demo.kpz");
         {
-            QFile file(archive);
-            QVERIFY(file.open(QIODevice::WriteOnly));
-            file.write(DemoSession::demoArchive());
-        }
-        TestSupport::PrivateBroker broker;
-        QVERIFY(broker.start());
-        QVERIFY(broker.publish({"-t", "Project/1/Kpz", "-f", archive, "-r"}));
-        QProcess sub;
-        sub.setProcessChannelMode(QProcess::MergedChannels);
-        sub.start("mosquitto_sub", broker.clientArguments() + QStringList{"-v", "-t", "Tolvex/Set/#"});
-        QVERIFY(sub.waitForStarted());
-        {
-            Synchronizer::LKiroSession session;
-            DemoSession::ClientModel model(session);
-            QByteArray block;
-            {
-                QDataStream stream(&block, QIODevice::WriteOnly);
-                stream << QUrl(QStringLiteral("mqtt://127.0.0.1:%1").arg(broker.port())) << 2 << false;
-            }
-            session.kpzStart(Synchronizer::ProjectType::broker, block, QString());
-            QTRY_VERIFY_WITH_TIMEOUT(session.isReady() && model.entities, 20000);
-            // As the client session does once it has read the project.
-            session.mqttManager()->setProjectId(model.root->projectId());
+            TestSupport::BrokerDemo demo;
+            QVERIFY(demo.start("Tolvex/Set/#"));
+            auto &broker = demo.broker;
+            auto &sub = demo.sub;
+            auto &model = demo.model;
             QSharedPointer<ProviderObject> dimmer = model.entities->provider(101);
             QVERIFY(dimmer);
             auto *lighting = dynamic_cast<Zenkot::JIFRLDaliLighting *>(dimmer.data());
@@ -868,11 +848,7 @@ private slots:
             QCOMPARE(int(lighting->minLevelRaw()->stored().value), 100);
             QVERIFY(lighting->minLevelRaw()->stored().isValid());
             page.reset();
-            model.entities.clear();
-            session.kpzStop();
         }
-        sub.kill();
-        sub.waitForFinished();
         DemoSession::Environment::resetOptions();
     }
 
