@@ -137,7 +137,7 @@ protected:
 };
 
 // A provider of the program's class for type on the line, at a device address.
-struct PvdSpec
+struct PvdEntry
 {
     int id;
     P::Enum type;
@@ -173,18 +173,18 @@ struct Line
 {
     static constexpr int id = 12;
 
-    Line(Bam::ManagerType::Enum type, const QVector<PvdSpec> &specs, const QJsonObject &attributes = {})
+    Line(Bam::ManagerType::Enum type, const QVector<PvdEntry> &entries, const QJsonObject &attributes = {})
     {
         const bool vantoro = type == Bam::ManagerType::Vantoro;
         ProviderList providers;
-        for (const PvdSpec &spec : specs) {
-            QJsonObject json = vantoro ? QJsonObject{{"channel", spec.address}}
-                                       : binding(Bam::BusBinding::Device, spec.address);
-            if (spec.instance >= 0)
-                json.insert("instance", spec.instance);
-            records.append(providerRecord(spec.id, spec.type, json, id));
+        for (const PvdEntry &entry : entries) {
+            QJsonObject json = vantoro ? QJsonObject{{"channel", entry.address}}
+                                       : binding(Bam::BusBinding::Device, entry.address);
+            if (entry.instance >= 0)
+                json.insert("instance", entry.instance);
+            records.append(providerRecord(entry.id, entry.type, json, id));
             providers.append(
-                QSharedPointer<ProviderShell>(makeObject(objectClass(spec.type), *records.last(), &session)));
+                QSharedPointer<ProviderShell>(makeObject(objectClass(entry.type), *records.last(), &session)));
         }
         QJsonObject json = entityJson(id, keyOf(type), QStringLiteral("Line"));
         json.insert("serverID", 3);
