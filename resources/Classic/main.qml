@@ -527,15 +527,9 @@ FerloWindow {
             EventsBar { id: eventsBar; alarmedOnly: eventsFilterSelector.alarmedOnly }
         }
 
-        // Modal bars created by name appear here ("dynBarsContainer").
-        Item {
-            id: dynBarsContainer
-            objectName: "CenterBarContainer"
-            anchors.fill: parent
-        }
-        // The status bar: the shown location's buttons (scenarios, portals,
-        // dashboards) and, in a demo, the demo button. Hidden while the
-        // hardware configuration is logged in.
+        // The status bar, below the modal bars: the shown location's buttons
+        // (scenarios, portals, dashboards) and, in a demo, the demo button.
+        // Hidden while the hardware configuration is logged in.
         Row {
             id: statusBar
             objectName: "statusBar"
@@ -565,6 +559,12 @@ FerloWindow {
                 id: demoMode
                 objectName: "demoModeControl"
             }
+        }
+        // Modal bars created by name appear here ("dynBarsContainer").
+        Item {
+            id: dynBarsContainer
+            objectName: "CenterBarContainer"
+            anchors.fill: parent
         }
 
         MessageBar { id: messageBar }

@@ -495,6 +495,19 @@ private slots:
         QVERIFY(!view()->rootUI()->project());
     }
 
+    // The DALI lines page, with its configuration panel, is a tab of the
+    // preferences.
+    void daliLinesPageIsReachable()
+    {
+        click(item("preferencesButton"));
+        QTRY_COMPARE(TestSupport::openBars(container(), "preferencesModalBar").size(), 1);
+        click(inBar("preferencesModalBar", "tab_daliSettings"));
+        QTRY_VERIFY(inBar("preferencesModalBar", "DaliManagersPage"));
+        QTRY_VERIFY(inBar("preferencesModalBar", "DaliManagersPage")->isVisible());
+        TestSupport::openBars(container(), "preferencesModalBar").first()->close();
+        QTRY_VERIFY(TestSupport::openBars(container(), "preferencesModalBar").isEmpty());
+    }
+
     // The coworking page keeps the accounts of the settings (the password
     // typed once, never shown again, kept by an edit that leaves it empty),
     // checks one against its server and shows when its password expires.

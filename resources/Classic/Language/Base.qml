@@ -456,6 +456,7 @@ QtObject {
     property string preferencesProject: "preferencesProject"
     property string preferencesSkin: "preferencesSkin"
     property string preferencesCoworking: "preferencesCoworking"
+    property string preferencesDali: "preferencesDali"
     property string coworkingActive: "coworkingActive"
     property string coworkingActivate: "coworkingActivate"
     property string coworkingCheck: "coworkingCheck"

@@ -447,6 +447,7 @@ Base {
     preferencesProject: "Project"
     preferencesSkin: "Appearance"
     preferencesCoworking: "Coworking"
+    preferencesDali: "DALI lines"
     coworkingActive: "active"
     coworkingActivate: "Use"
     coworkingCheck: "Check"

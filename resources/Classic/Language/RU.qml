@@ -447,6 +447,7 @@ Base {
     preferencesProject: "Проект"
     preferencesSkin: "Оформление"
     preferencesCoworking: "Коворкинг"
+    preferencesDali: "Линии DALI"
     coworkingActive: "активна"
     coworkingActivate: "Использовать"
     coworkingCheck: "Проверить"

@@ -12,7 +12,8 @@ SelfDestroyingModalBar {
     readonly property var pages: [
         { name: "projectSettings", key: "preferencesProject", fallback: "Project", url: "Project/ProjectSettingsPage.qml" },
         { name: "skinSettings", key: "preferencesSkin", fallback: "Appearance", url: "SkinPage.qml" },
-        { name: "coworkingSettings", key: "preferencesCoworking", fallback: "Coworking", url: "CoworkingPage.qml" }
+        { name: "coworkingSettings", key: "preferencesCoworking", fallback: "Coworking", url: "CoworkingPage.qml" },
+        { name: "daliSettings", key: "preferencesDali", fallback: "DALI", url: "DaliManagersPage.qml" }
     ]
     property string currentPage: pages[0].name
     readonly property Item page: pageLoader.item
