@@ -292,16 +292,6 @@ void CapillaryThermostatControl::paintNormal(MnemoSurface &body)
     paintAirBody(body, airPalette().capillaryThermostatFill, airPalette().capillaryThermostatBorder);
 }
 
-QVector<IStoredChannelProp *> DuctFanControl::watchedChannels() const
-{
-    return {equipment()->on(), equipment()->overheat(), equipment()->noPressureDrop()};
-}
-
-bool DuctFanControl::alarmed() const
-{
-    return airFlagSet(equipment()->overheat()) || airFlagSet(equipment()->noPressureDrop());
-}
-
 void DuctFanControl::paintNormal(MnemoSurface &body)
 {
     const QColor flow = airFlowColour(equipment()->flowKind());
@@ -316,11 +306,6 @@ void DuctHumidifierControl::paintNormal(MnemoSurface &body)
 void DuctHumiditySensorControl::paintNormal(MnemoSurface &body)
 {
     paintAirBody(body, airPalette().ductHumiditySensorFill, airPalette().ductHumiditySensorBorder);
-}
-
-QVector<IStoredChannelProp *> ElectricAirHeaterControl::watchedChannels() const
-{
-    return {equipment()->on(), equipment()->overheat()};
 }
 
 void ElectricAirHeaterControl::paintNormal(MnemoSurface &body)
@@ -347,11 +332,6 @@ void WaterAirCoolerControl::paintNormal(MnemoSurface &body)
 void WaterAirHeaterControl::paintNormal(MnemoSurface &body)
 {
     paintAirBody(body, airPalette().inFlow, airPalette().inFlow);
-}
-
-QVector<IStoredChannelProp *> WaterPumpControl::watchedChannels() const
-{
-    return {equipment()->on(), equipment()->overheat()};
 }
 
 void WaterPumpControl::paintNormal(MnemoSurface &body)
