@@ -30,6 +30,7 @@
 #include <QElapsedTimer>
 #include <QJsonArray>
 #include <QJSValue>
+#include <QJsonDocument>
 #include <QPointer>
 #include <QProcess>
 #include <QQmlComponent>
@@ -876,6 +877,43 @@ private slots:
         line.clear();
     }
 
+    // Through a private broker speaking the Tolvex protocol: the scan goes
+    // out on the line's Renew topic with the whole command as the packet's
+    // value, the line's key and the session.
+    void scanCommandOverTolvex()
+    {
+        PageTesting::BrokerDemo demo(true);
+        QVERIFY(demo.start("Tolvex/Renew/#"));
+        QSharedPointer<ManagerObject> line = demo.model.entities->manager(21);
+        QVERIFY(line);
+        auto control = std::make_unique<TestCtrl>();
+        control->open(line);
+        // Sent until the broker shows it (the connection may still settle).
+        QByteArray published;
+        QElapsedTimer clock;
+        clock.start();
+        while (!published.contains("\"command\":\"scan\"") && clock.elapsed() < 20000) {
+            control->busSave(0, 0, false);
+            QTest::qWait(300);
+            published += demo.sub.readAll();
+        }
+        const int at = published.indexOf("\"command\":\"scan\"");
+        QVERIFY2(at >= 0, published.constData());
+        const int start = published.lastIndexOf('\n', at) + 1;
+        const int space = published.indexOf(' ', start);
+        const QString topic = QString::fromUtf8(published.mid(start, space - start));
+        QVERIFY2(topic.startsWith("Tolvex/Renew/") && topic.contains("/Dali/21/Bus"), qPrintable(topic));
+        const int end = published.indexOf('\n', at);
+        const QJsonObject packet =
+            QJsonDocument::fromJson(published.mid(space + 1, end < 0 ? -1 : end - space - 1)).object();
+        const QJsonObject command = packet.value("value").toObject();
+        QCOMPARE(command.value("command").toString(), QStringLiteral("scan"));
+        QVERIFY(command.value("async").toBool());
+        QVERIFY(!packet.value("key").toString().isEmpty());
+        QVERIFY(!packet.value("session").toString().isEmpty());
+        control.reset();
+        line.clear();
+    }
 };
 
 QTEST_MAIN(TestDaliBus)
