@@ -824,10 +824,7 @@ private slots:
             return options;
         });
         QVERIFY(demo.start("Zenkot/Command/#"));
-        auto &broker = demo.broker;
-        auto &sub = demo.sub;
-        auto &model = demo.model;
-        QSharedPointer<ManagerObject> line = model.entities->manager(21);
+        QSharedPointer<ManagerObject> line = demo.model.entities->manager(21);
         QVERIFY(line);
         auto control = std::make_unique<TestCtrl>();
         control->open(line);
@@ -840,7 +837,7 @@ private slots:
             control->busSave(0, 0, false);
             bar = control->bar();
             QTest::qWait(300);
-            published += sub.readAll();
+            published += demo.sub.readAll();
         }
         QVERIFY2(published.contains("\"command\":\"scan\""), published.constData());
         const int at = published.indexOf("\"command\":\"scan\"");
@@ -849,13 +846,13 @@ private slots:
         QVERIFY2(topic.startsWith("Zenkot/Command/") && topic.endsWith("/Dali/21/Bus"), qPrintable(topic));
         // The controller answers on the state topic of the same levels.
         const QString stateTopic =
-            QStringLiteral("Zenkot/State/%1/%2").arg(model.root->projectId()).arg(topic.section('/', 4));
+            QStringLiteral("Zenkot/State/%1/%2").arg(demo.model.root->projectId()).arg(topic.section('/', 4));
 
         const int busClass = dynamic_cast<Zenkot::JIFRLDaliManager *>(line.data())->bus()->classId();
         const auto publishItem = [&](Zenkot::Action::Enum action, Zenkot::SynDataBase *payload) {
             QExplicitlySharedDataPointer<Zenkot::SynItem> item(request(action, 21, busClass, payload));
             item->timestamp = QDateTime::currentDateTime();
-            return broker.publish({"-t", stateTopic, "-m", QString::fromUtf8(compact(item->save()))});
+            return demo.broker.publish({"-t", stateTopic, "-m", QString::fromUtf8(compact(item->save()))});
         };
         auto *found = new Zenkot::BusFoundEventData;
         found->total = 1;
@@ -872,7 +869,7 @@ private slots:
         using U = RecordingBar::Update;
         QTRY_COMPARE_WITH_TIMEOUT(bar->updates, (QVector<U>{{1, 101, false}}), 20000);
         // The get the progress asked for went out too.
-        QTRY_VERIFY_WITH_TIMEOUT((published += sub.readAll()).contains("{\"index\":0}"), 20000);
+        QTRY_VERIFY_WITH_TIMEOUT((published += demo.sub.readAll()).contains("{\"index\":0}"), 20000);
         control.reset();
         line.clear();
     }

@@ -753,10 +753,7 @@ private slots:
     {
         PageTesting::BrokerDemo demo(true);
         QVERIFY(demo.start("Tolvex/Set/#"));
-        auto &broker = demo.broker;
-        auto &sub = demo.sub;
-        auto &model = demo.model;
-        QSharedPointer<ProviderObject> dimmer = model.entities->provider(101);
+        QSharedPointer<ProviderObject> dimmer = demo.model.entities->provider(101);
         QVERIFY(dimmer);
         auto *lighting = dynamic_cast<Zenkot::JIFRLDaliLighting *>(dimmer.data());
         auto page = std::make_unique<TestPage<DaliLightingCtrl>>();
@@ -768,7 +765,7 @@ private slots:
         // The set item on the broker: its topic with "Set" for "State"
         // is where the device reports.
         QByteArray published;
-        QTRY_VERIFY_WITH_TIMEOUT((published += sub.readAll()).contains("/MinLevelRaw {"), 20000);
+        QTRY_VERIFY_WITH_TIMEOUT((published += demo.sub.readAll()).contains("/MinLevelRaw {"), 20000);
         const int at = published.indexOf("/MinLevelRaw {");
         const int start = published.lastIndexOf('\n', at) + 1;
         const QString setTopic = QString::fromUtf8(published.mid(start, at - start)) + "/MinLevelRaw";
@@ -782,7 +779,7 @@ private slots:
         QElapsedTimer clock;
         clock.start();
         while (!page->isEnabled() && clock.elapsed() < 20000) {
-            QVERIFY(broker.publish({"-t", stateTopic, "-m", state}));
+            QVERIFY(demo.broker.publish({"-t", stateTopic, "-m", state}));
             QTest::qWait(300);
         }
         QVERIFY(page->isEnabled());

@@ -154,6 +154,11 @@ void BaseAirControl::updateColors()
     paintNormal(*body);
 }
 
+void BaseAirControl::paintNormal(MnemoSurface &body)
+{
+    paintAirBody(body, airPalette().inFlow, airPalette().inFlow);
+}
+
 void BaseAirControl::showInvalid()
 {
     if (MnemoSurface *body = part('S'))
@@ -317,21 +322,6 @@ void ElectricAirHeaterControl::paintNormal(MnemoSurface &body)
 void RecuperatorControl::paintNormal(MnemoSurface &body)
 {
     paintAirBody(body, airPalette().airRecuperatorFill, airPalette().airRecuperatorBorder);
-}
-
-void ThermoSensorControl::paintNormal(MnemoSurface &body)
-{
-    paintAirBody(body, airPalette().inFlow, airPalette().inFlow);
-}
-
-void WaterAirCoolerControl::paintNormal(MnemoSurface &body)
-{
-    paintAirBody(body, airPalette().inFlow, airPalette().inFlow);
-}
-
-void WaterAirHeaterControl::paintNormal(MnemoSurface &body)
-{
-    paintAirBody(body, airPalette().inFlow, airPalette().inFlow);
 }
 
 void WaterPumpControl::paintNormal(MnemoSurface &body)

@@ -87,7 +87,8 @@ protected:
     virtual QVector<IStoredChannelProp *> watchedChannels() const { return {}; }
     virtual void updateShaking() {}
     virtual bool alarmed() const { return false; }
-    virtual void paintNormal(MnemoSurface &body) = 0;
+    // inFlow on fill and edge unless the part has a look of its own.
+    virtual void paintNormal(MnemoSurface &body);
 
     // The lighting invalid edge over an invisible fill, blinking at the
     // attention pulse; keeps the control changed.
@@ -318,8 +319,8 @@ protected:
     void paintNormal(MnemoSurface &body) override;
 };
 
-// Thermo sensors and water air coolers and heaters are drawn in inFlow,
-// not in the skin's sensor, cooler and heater colours.
+// Thermo sensors and water air coolers and heaters keep the inFlow look,
+// not the skin's sensor, cooler and heater colours.
 class ThermoSensorControl
     : public AirFlagAlarmTemplate<BaseAirControlTemplate<Logic::Entities::ThermoSensorObject>,
                                   &Logic::Entities::ThermoSensorObject::failure>
@@ -328,9 +329,6 @@ class ThermoSensorControl
 
 public:
     using AirFlagAlarmTemplate::AirFlagAlarmTemplate;
-
-protected:
-    void paintNormal(MnemoSurface &body) override;
 };
 
 class WaterAirCoolerControl
@@ -341,9 +339,6 @@ class WaterAirCoolerControl
 
 public:
     using AirFlagAlarmTemplate::AirFlagAlarmTemplate;
-
-protected:
-    void paintNormal(MnemoSurface &body) override;
 };
 
 class WaterAirHeaterControl
@@ -354,9 +349,6 @@ class WaterAirHeaterControl
 
 public:
     using AirFlagAlarmTemplate::AirFlagAlarmTemplate;
-
-protected:
-    void paintNormal(MnemoSurface &body) override;
 };
 
 class WaterPumpControl
