@@ -335,8 +335,19 @@ private slots:
         QTRY_COMPARE(scene()->backgroundColor(), backgroundBefore);
         QVERIFY(scene()->useNavigation());
         QVERIFY(!fan->fullScreen());
-        // The parts' labels went with the full screen.
+        // The parts' labels went with the full screen, and let go of their
+        // values: a change now reaches no label.
         QTRY_VERIFY(!fanLabel->item());
+        QSet<int> parts;
+        for (const auto &component : *unit->equipment()->components())
+            parts.insert(component->devId());
+        for (auto *each : labels->findChildren<AirLabelControl *>())
+            QVERIFY(!parts.contains(each->control()->devId()) || !each->item());
+        const QJsonArray rowsAfter = fanLabel->properties();
+        const bool running = fan->equipment()->on()->stored().value;
+        Zenkot::writeLocalValue(*fan->equipment()->on(), !running);
+        QCOMPARE(fanLabel->properties(), rowsAfter);
+        Zenkot::writeLocalValue(*fan->equipment()->on(), running);
         QTRY_VERIFY(scene()->viewMatrix() == cameraBefore && !scene()->animator()->running());
         QTRY_VERIFY(!scene()->animator()->instant());
         QVERIFY(m_shell->saveScreenshot("air-unit-after.png"));
