@@ -297,6 +297,12 @@ private slots:
         m_env = std::make_unique<TestSupport::TempEnvironment>();
         m_settings = std::make_unique<CoreOptions>(QSharedPointer<MemoryCredentialStore>::create());
         m_settings->setValue("Tls/Hosts/127.0.0.1/caFile", m_certificates.caFile);
+        // Bookings through the account's own calendar: an account of the
+        // settings that does not impersonate.
+        if (QTest::currentTestFunction() == QLatin1String("bookThroughTheAccount")) {
+            m_settings->addEWSAccount("plain", "plain-secret", false, "127.0.0.1", "example.test");
+            m_settings->setEwsCurrentAccount("plain@example.test");
+        }
         m_settings->sync();
         m_calendar.meetings.clear();
         m_calendar.refused.clear();
@@ -364,6 +370,32 @@ private slots:
         QTRY_VERIFY(m_room->events().empty());
         QCOMPARE(events.count(), 1);
         QVERIFY(m_calendar.meetings.isEmpty());
+        QVERIFY(m_room->isValid());
+    }
+
+    // Through the account's calendar: created there, read back 5 s (scaled)
+    // later as the account's copy, and 10 s after that the room's copy found
+    // by its UID; busy all along; one event holding both copies.
+    void bookThroughTheAccount()
+    {
+        QVERIFY(m_room->usePrivateProcessing());
+        const QDateTime start = QDateTime::currentDateTime().addSecs(3600);
+        QSignalSpy busy(m_room.get(), &CoworkingResObject::busyChanged);
+        emit m_room->addMeeting("Retro", start, start.addSecs(1800), true, {}, {});
+        QTRY_VERIFY(m_room->busy());
+        QTRY_VERIFY_WITH_TIMEOUT(!m_room->busy(), 10000);
+        QCOMPARE(busy.count(), 2);
+        // Each read of items may take more than one request.
+        QStringList steps;
+        for (const QString &request : qAsConst(m_calendar.served)) {
+            if (steps.isEmpty() || steps.last() != request)
+                steps << request;
+        }
+        QCOMPARE(steps, (QStringList{"CreateItem", "GetItem", "GetFolder", "FindItem", "GetItem"}));
+        QCOMPARE(subjects(), QStringList{"Retro"});
+        const CoworkingEvent *event = m_room->events().front();
+        QVERIFY(event->personalData() && event->resourceData());
+        QCOMPARE(event->start().toSecsSinceEpoch(), start.toSecsSinceEpoch());
         QVERIFY(m_room->isValid());
     }
 
