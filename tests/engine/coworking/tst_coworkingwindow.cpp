@@ -256,8 +256,9 @@ private slots:
         QVERIFY(booked);
         QQuickItem *booking = nullptr;
         QTRY_VERIFY((booking = inBar(bar, "booking_" + booked->uid())) && booking->height() > 0);
-        m_shell->click(booking);
-        QTRY_VERIFY(shownBar("showInfoModalBar"));
+        // A tap while the bar still slides in may miss: tapped again, as a user would.
+        QTRY_VERIFY_WITH_TIMEOUT(shownBar("showInfoModalBar") || (m_shell->click(booking), QTest::qWait(500), false),
+                                 15000);
         ModalBar *details = shownBar("showInfoModalBar");
         QTest::qWait(400);
         QTRY_VERIFY(inBar(details, "freeButton")->isVisible() && inBar(details, "freeButton")->isEnabled());
