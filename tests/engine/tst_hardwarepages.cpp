@@ -542,6 +542,28 @@ private slots:
         QVERIFY(!rowValue(page, "Time Zone").toString().isEmpty());
         QCOMPARE(page->property("pages").toStringList(), (QStringList{"Info", "Distribution Group", "Providers"}));
         QVERIFY(m_shell->saveScreenshot("hardware_ews_manager.png"));
+
+        // The Exchange manager and server the demo completion adds for the
+        // Green room go by names in the tree, not by "Id:<id>".
+        QObject *inspector = TestSupport::ShellWindow::inspectorIn(m_shell->inspectorBar());
+        QVERIFY(inspector);
+        const auto describe = [inspector](const QString &type, int id) {
+            QJsonObject description;
+            QMetaObject::invokeMethod(inspector, "describe", Q_RETURN_ARG(QJsonObject, description),
+                                      Q_ARG(QString, type), Q_ARG(int, id));
+            return description;
+        };
+        int completionServer = -1;
+        for (const QJsonValue server : describe("project", 0).value("members").toArray()) {
+            QVERIFY2(!server["name"].toString().startsWith("Id:"), qPrintable(server["name"].toString()));
+            if (server["name"].toString() == QLatin1String("Demo Exchange server"))
+                completionServer = server["id"].toInt();
+        }
+        QVERIFY(completionServer >= 0);
+        const QJsonArray managers = describe("server", completionServer).value("members").toArray();
+        QCOMPARE(managers.size(), 1);
+        QCOMPARE(managers[0]["name"].toString(), QStringLiteral("Demo Exchange"));
+        QCOMPARE(managers[0]["kind"].toString(), QStringLiteral("Ews"));
     }
 };
 
