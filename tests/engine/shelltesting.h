@@ -7,6 +7,7 @@
 // pavik_startup.
 
 #include "app/logcontainer.h"
+#include "engine/charts/chartview.h"
 #include "engine/mnemo/mnemo.h"
 #include "engine/modalbar.h"
 #include "engine/quorview.h"
@@ -62,6 +63,43 @@ inline std::vector<Quor::Ferlo::Logic::Entities::ChartAssistant *> chartOwners(c
     for (const QVariant &each : list)
         found.push_back(qobject_cast<ChartAssistant *>(each.value<QObject *>()));
     return found;
+}
+
+// The chart of page i of a chart bar.
+inline Quor::Ferlo::Engine::Charts::Chart *pageChart(QQuickItem *bar, int i)
+{
+    QQuickItem *page = findItem(bar, QStringLiteral("graphPage_%1").arg(i));
+    return page ? qobject_cast<Quor::Ferlo::Engine::Charts::Chart *>(findItem(page, QStringLiteral("chart")))
+                : nullptr;
+}
+
+// The points of a chart's graphs older than before: history, not the live point.
+inline int pointsBefore(const Quor::Ferlo::Engine::Charts::ChartView *chart, const QDateTime &before)
+{
+    int n = 0;
+    for (const Quor::Ferlo::Engine::Charts::Graph *graph : chart->graphs()) {
+        for (const Quor::Ferlo::Engine::Charts::GraphPoint &point : graph->points())
+            n += point.valid && point.dt < before ? 1 : 0;
+    }
+    return n;
+}
+
+// The pixels of colour (within tolerance per channel) inside item on image.
+inline int colourPixels(const QImage &image, const QQuickItem *item, const QColor &colour, int tolerance = 40)
+{
+    const QRect area = item->mapRectToScene(QRectF(0, 0, item->width(), item->height())).toAlignedRect()
+                           .intersected(image.rect());
+    int n = 0;
+    for (int y = area.top(); y <= area.bottom(); ++y) {
+        for (int x = area.left(); x <= area.right(); ++x) {
+            const QColor c = image.pixelColor(x, y);
+            n += qAbs(c.red() - colour.red()) <= tolerance && qAbs(c.green() - colour.green()) <= tolerance
+                         && qAbs(c.blue() - colour.blue()) <= tolerance
+                     ? 1
+                     : 0;
+        }
+    }
+    return n;
 }
 
 class ShellWindow

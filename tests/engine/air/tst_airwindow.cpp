@@ -416,11 +416,13 @@ private slots:
     }
 
     // The bar's chart button opens the chart bar of the unit's charting
-    // parts in the unit's order, captioned by kind and parameter; the fans'
-    // charts follow their on state live.
+    // parts in the unit's order, captioned by kind and parameter; the fan's
+    // and the supply temperature's pages draw their recorded history, not
+    // only the live point, and the fans' charts follow their on state live.
     void unitCharts(VentilationUnitControl *unit)
     {
         using Logic::Entities::ChartAssistant;
+        const QDateTime opened = QDateTime::currentDateTime();
         m_shell->click(TestSupport::findItem(unitBars().first(), QStringLiteral("chartButton")));
         QList<ModalBar *> charts;
         QTRY_COMPARE((charts = TestSupport::openBars(m_shell->container(), "dynamicGraphsModalBar")).size(), 1);
@@ -454,6 +456,26 @@ private slots:
         QTRY_VERIFY(reader->current().isValid() && reader->current().value == 0.0);
         fan->equipment()->on()->setValue(true);
         QTRY_COMPARE(reader->current().value, 100.0);
+
+        // History drawn: points older than the bar, and the page's colour
+        // along the chart. The temperature is shown after a swipe.
+        QVariant colours = bar->property("palette");
+        if (colours.userType() == qMetaTypeId<QJSValue>())
+            colours = colours.value<QJSValue>().toVariant();
+        const QStringList palette = colours.toStringList();
+        QCOMPARE(palette.size(), 8);
+        for (int page : {0, 5}) {
+            QMetaObject::invokeMethod(bar, "showGraphByIndex", Q_ARG(QVariant, page));
+            QTRY_COMPARE(bar->property("currentIndex").toInt(), page);
+            Charts::Chart *chart = TestSupport::pageChart(bar, page);
+            QVERIFY(chart);
+            const QDateTime before = opened.addSecs(-60);
+            QTRY_VERIFY2(TestSupport::pointsBefore(chart, before) >= 2, qPrintable(assistants[size_t(page)]->name()));
+            const QColor colour(palette.value(page));
+            QTRY_VERIFY2(TestSupport::colourPixels(m_shell->window()->grabWindow(), chart, colour) > 100,
+                         qPrintable(assistants[size_t(page)]->name()));
+            QVERIFY(m_shell->saveScreenshot(QStringLiteral("air-unit-charts-%1.png").arg(page)));
+        }
         QVERIFY(m_shell->saveScreenshot("air-unit-charts.png"));
         QPointer<ModalBar> guard = bar;
         bar->close();
