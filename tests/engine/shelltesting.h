@@ -181,7 +181,13 @@ public:
         }
         if (!QTest::qWaitFor([&] { return inspectorPage() && inspectorPage()->objectName() == pageName; }, 30000))
             return nullptr;
-        const bool picked = QTest::qWaitFor(
+        return pickInspectorTab(tab) ? inspectorPage() : nullptr;
+    }
+    // Picks the tab captioned tab of the inspector's page with the mouse,
+    // clicking again while the bar still slides in; false on time-out.
+    bool pickInspectorTab(const QString &tab)
+    {
+        return QTest::qWaitFor(
             [&] {
                 QQuickItem *found = nullptr;
                 for (int index = 0; !found; ++index) {
@@ -196,7 +202,6 @@ public:
                 return inspectorPage()->property("currentTab").toString() == tab;
             },
             30000);
-        return picked ? inspectorPage() : nullptr;
     }
 
     Quor::Ferlo::System::CoreOptions options;
@@ -207,5 +212,34 @@ public:
 private:
     QTimer m_user;
 };
+
+// The main window over the embedded demo in the default skin and English
+// (configure may set more), 1280 x 800, shown with its project loaded; false
+// when a step does not come. shell holds the window either way.
+inline bool startWindow(std::unique_ptr<ShellWindow> &shell, const ShellWindow::Configure &configure = {})
+{
+    shell = std::make_unique<ShellWindow>([configure](Quor::Ferlo::System::CoreOptions &options) {
+        options.setSkin("Default");
+        options.setLanguage("en");
+        if (configure)
+            configure(options);
+    });
+    if (!shell->window())
+        return false;
+    shell->window()->resize(1280, 800);
+    return QTest::qWaitForWindowExposed(shell->window()) && shell->waitForProject();
+}
+
+// Lets the window's project go as the session does on closing, waits for it
+// to be gone and closes the window; false when the project stayed.
+inline bool closeWindow(std::unique_ptr<ShellWindow> &shell)
+{
+    if (!shell)
+        return true;
+    shell->view()->session()->releaseProject();
+    const bool released = QTest::qWaitFor([&shell] { return !shell->root()->project(); }, 30000);
+    shell.reset();
+    return released;
+}
 
 } // namespace TestSupport
