@@ -22,6 +22,7 @@
 #include <QOpenGLContext>
 #include <QOpenGLFunctions>
 #include <QQuickWindow>
+#include <QSGSimpleRectNode>
 #include <QTimerEvent>
 
 #include <cmath>
@@ -221,6 +222,8 @@ void Mnemo::setProject(Logic::Entities::Project *project)
     QElapsedTimer timer;
     timer.start();
     m_d->setProject(project);
+    // The blank node of a scene without a project gives way to the scene's.
+    update();
     emit projectChanged();
     updateCanDraw();
     qDebug().noquote() << "mnemo load time " + QString::number(timer.elapsed());
@@ -626,18 +629,32 @@ void Mnemo::syncNode(SGMnemoFrame2D *frame)
 
 QSGNode *Mnemo::updatePaintNode(QSGNode *oldNode, UpdatePaintNodeData *)
 {
-    auto *node = static_cast<SGMnemoNode *>(oldNode);
+    auto *node = dynamic_cast<SGMnemoNode *>(oldNode);
     if (!node) {
-        m_fpsTimer.start();
-        m_frameCount = 0;
         QOpenGLContext *context = QOpenGLContext::currentContext();
         // Without OpenGL nothing is drawn (the page shows the outline instead).
         if (!context)
             return nullptr;
-        GLint samples = 0;
-        context->functions()->glGetIntegerv(GL_MAX_SAMPLES, &samples);
-        if (System::SessionSettings *settings = System::SessionSettings::instance())
-            settings->setAntialiasingMaxSamples(uint(qMax(0, int(samples))));
+        if (!oldNode) {
+            m_fpsTimer.start();
+            m_frameCount = 0;
+            GLint samples = 0;
+            context->functions()->glGetIntegerv(GL_MAX_SAMPLES, &samples);
+            if (System::SessionSettings *settings = System::SessionSettings::instance())
+                settings->setAntialiasingMaxSamples(uint(qMax(0, int(samples))));
+        }
+        if (!m_d->project) {
+            // Without a project the scene is a black rectangle. Its programs
+            // and multisampled target wait for the first project, so they do
+            // not hold back the window's first frame.
+            auto *blank = static_cast<QSGSimpleRectNode *>(oldNode);
+            if (!blank)
+                blank = new QSGSimpleRectNode(boundingRect(), Qt::black);
+            else if (blank->rect() != boundingRect())
+                blank->setRect(boundingRect());
+            return blank;
+        }
+        delete oldNode;
         node = new SGMnemoNode;
         // A new node has no records of its own yet.
         m_modelsDirty = true;
