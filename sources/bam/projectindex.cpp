@@ -147,11 +147,15 @@ void ProjectIndex::completeDemo(Root &root, const QString &exchangePassword)
             manager->id = managerId = highestId(root.managers) + 1;
             manager->key = QUuid::createUuid();
             manager->type = ManagerType::Ews;
+            // Named, so the hardware pages show what they are rather than
+            // "Id:<id>"; the mailboxes keep their empty names.
+            manager->name = QStringLiteral("Demo Exchange");
             manager->setAttributes(demoExchangeAccount(exchangePassword));
             auto *server = new Server;
             server->id = highestId(root.servers) + 1;
             server->key = QUuid::createUuid();
             server->type = ServerType::Tolvex;
+            server->name = QStringLiteral("Demo Exchange server");
             manager->serverID = server->id;
             root.managers.append(QSharedDataPointer<Manager>(manager));
             m_managers.insert(manager->id, root.managers.size() - 1);

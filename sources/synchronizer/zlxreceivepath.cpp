@@ -244,16 +244,6 @@ bool ZlxReceivePath::parseTopic(const QString &topic, const ZlxRelayState &state
     }
 }
 
-namespace {
-
-bool isWholeObjectState(qint32 classId)
-{
-    const QScopedPointer<Zenkot::SynDataBase> payload(Zenkot::makeStatePayload(classId));
-    return dynamic_cast<const Zenkot::BusGetResponceData *>(payload.data()) != nullptr;
-}
-
-} // namespace
-
 QByteArray ZlxReceivePath::tolvexToItem(const QByteArray &payload, const TopicTokens &tokens, const QString &tag,
                                         Drop *drop)
 {
@@ -303,7 +293,7 @@ QByteArray ZlxReceivePath::tolvexToItem(const QByteArray &payload, const TopicTo
                                                        : QJsonValue(QJsonObject{{QStringLiteral("value"), packet.value}});
     // A bus state is a whole object, not one value under "value": the
     // packet's value is the payload itself.
-    if (packet.value.isObject() && isWholeObjectState(classId))
+    if (packet.value.isObject() && Zenkot::TolvexPacket::isWholeObjectState(classId))
         data = packet.value;
     json.insert(QStringLiteral("data"), data);
     // The value must read as the function's payload: one that does not

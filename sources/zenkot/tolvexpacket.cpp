@@ -2,8 +2,11 @@
 
 #include "json/jsonreaders.h"
 #include "zenkot/address.h"
+#include "zenkot/busdata.h"
 #include "zenkot/defaultdata.h"
 #include "zenkot/payloadchoice.h"
+
+#include <QScopedPointer>
 
 namespace Quor::Ferlo::Zenkot {
 
@@ -20,6 +23,12 @@ const FlagKey flagKeys[] = {{"invalid", ActionMode::invalid},
                             {"inconsistent", ActionMode::inconsistent}};
 
 } // namespace
+
+bool TolvexPacket::isWholeObjectState(qint32 classId)
+{
+    const QScopedPointer<SynDataBase> payload(makeStatePayload(classId));
+    return dynamic_cast<const BusGetResponceData *>(payload.data()) != nullptr;
+}
 
 void TolvexPacket::fill(const QJsonObject &object)
 {
@@ -58,8 +67,12 @@ TolvexPacket TolvexPacket::fromItem(const SynItem &item, const QUuid &session)
 {
     TolvexPacket packet(item.timestamp);
     const QJsonObject data = item.dataJson();
+    // A payload of several members and no value (a bus command with its
+    // parameters) travels whole; taking its missing value would send null.
     if (data.contains(QStringLiteral("value")))
         packet.value = data.value(QStringLiteral("value"));
+    else if (!data.isEmpty())
+        packet.value = data;
     if ((item.action == Action::get || item.action == Action::run) && item.address()) {
         packet.key = addressKey(*item.address());
         packet.session = session.toString();
@@ -82,6 +95,8 @@ SynItem *TolvexPacket::toStateItem() const
     QJsonValue data = QJsonObject{{QStringLiteral("value"), value}};
     if ((flags & (ActionMode::invalid | ActionMode::inconsistent)) && value.isNull())
         data = defaultData(classId);
+    else if (value.isObject() && isWholeObjectState(classId))
+        data = value;
     if (!data.isObject())
         return item;
     if (SynDataBase *payload = makeStatePayload(classId)) {

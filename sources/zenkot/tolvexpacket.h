@@ -27,13 +27,19 @@ public:
     void fill(const QJsonObject &object) override;
     QJsonObject save() const override;
 
-    // The packet an outgoing item becomes: get and run items carry the key of
-    // their address and the session; flags are not carried.
+    // The packet an outgoing item becomes: its payload's value, or the whole
+    // payload when it has members but no value (a bus command); get and run
+    // items carry the key of their address and the session; flags are not
+    // carried.
     static TolvexPacket fromItem(const SynItem &item, const QUuid &session);
     // The state item an incoming packet becomes (count 0). A value missing
     // from an invalid or inconsistent packet is replaced by the class's
-    // default data; without one the item has no payload.
+    // default data; without one the item has no payload. An object value of
+    // a whole-object state (a bus state) is the payload itself.
     SynItem *toStateItem() const;
+    // Whether the state payload of the class is a whole object rather than
+    // one value under "value".
+    static bool isWholeObjectState(qint32 classId);
 
     qint32 id = 0;
     qint32 classId = 0;

@@ -536,7 +536,10 @@ private slots:
         const Manager &manager = *root->managers.at(1);
         QCOMPARE(manager.type, ManagerType::Ews);
         QCOMPARE(manager.serverID, 0);
+        QCOMPARE(manager.name, QStringLiteral("Demo Exchange"));
         QCOMPARE(root->servers.at(0)->type, ServerType::Tolvex);
+        QCOMPARE(root->servers.at(0)->name, QStringLiteral("Demo Exchange server"));
+        QVERIFY(root->providers.at(1)->name.isEmpty());
         const auto *account = dynamic_cast<const EwsMgrAttributes *>(manager.attributes().constData());
         QCOMPARE(account->password, QString("from-settings"));
         QCOMPARE(account->timeZoneIndex, quint16(145));

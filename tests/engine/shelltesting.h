@@ -7,6 +7,7 @@
 // pavik_startup.
 
 #include "app/logcontainer.h"
+#include "engine/charts/chartview.h"
 #include "engine/mnemo/mnemo.h"
 #include "engine/modalbar.h"
 #include "engine/quorview.h"
@@ -62,6 +63,43 @@ inline std::vector<Quor::Ferlo::Logic::Entities::ChartAssistant *> chartOwners(c
     for (const QVariant &each : list)
         found.push_back(qobject_cast<ChartAssistant *>(each.value<QObject *>()));
     return found;
+}
+
+// The chart of page i of a chart bar.
+inline Quor::Ferlo::Engine::Charts::Chart *pageChart(QQuickItem *bar, int i)
+{
+    QQuickItem *page = findItem(bar, QStringLiteral("graphPage_%1").arg(i));
+    return page ? qobject_cast<Quor::Ferlo::Engine::Charts::Chart *>(findItem(page, QStringLiteral("chart")))
+                : nullptr;
+}
+
+// The points of a chart's graphs older than before: history, not the live point.
+inline int pointsBefore(const Quor::Ferlo::Engine::Charts::ChartView *chart, const QDateTime &before)
+{
+    int n = 0;
+    for (const Quor::Ferlo::Engine::Charts::Graph *graph : chart->graphs()) {
+        for (const Quor::Ferlo::Engine::Charts::GraphPoint &point : graph->points())
+            n += point.valid && point.dt < before ? 1 : 0;
+    }
+    return n;
+}
+
+// The pixels of colour (within tolerance per channel) inside item on image.
+inline int colourPixels(const QImage &image, const QQuickItem *item, const QColor &colour, int tolerance = 40)
+{
+    const QRect area = item->mapRectToScene(QRectF(0, 0, item->width(), item->height())).toAlignedRect()
+                           .intersected(image.rect());
+    int n = 0;
+    for (int y = area.top(); y <= area.bottom(); ++y) {
+        for (int x = area.left(); x <= area.right(); ++x) {
+            const QColor c = image.pixelColor(x, y);
+            n += qAbs(c.red() - colour.red()) <= tolerance && qAbs(c.green() - colour.green()) <= tolerance
+                         && qAbs(c.blue() - colour.blue()) <= tolerance
+                     ? 1
+                     : 0;
+        }
+    }
+    return n;
 }
 
 class ShellWindow
@@ -181,7 +219,13 @@ public:
         }
         if (!QTest::qWaitFor([&] { return inspectorPage() && inspectorPage()->objectName() == pageName; }, 30000))
             return nullptr;
-        const bool picked = QTest::qWaitFor(
+        return pickInspectorTab(tab) ? inspectorPage() : nullptr;
+    }
+    // Picks the tab captioned tab of the inspector's page with the mouse,
+    // clicking again while the bar still slides in; false on time-out.
+    bool pickInspectorTab(const QString &tab)
+    {
+        return QTest::qWaitFor(
             [&] {
                 QQuickItem *found = nullptr;
                 for (int index = 0; !found; ++index) {
@@ -196,7 +240,6 @@ public:
                 return inspectorPage()->property("currentTab").toString() == tab;
             },
             30000);
-        return picked ? inspectorPage() : nullptr;
     }
 
     Quor::Ferlo::System::CoreOptions options;
@@ -207,5 +250,34 @@ public:
 private:
     QTimer m_user;
 };
+
+// The main window over the embedded demo in the default skin and English
+// (configure may set more), 1280 x 800, shown with its project loaded; false
+// when a step does not come. shell holds the window either way.
+inline bool startWindow(std::unique_ptr<ShellWindow> &shell, const ShellWindow::Configure &configure = {})
+{
+    shell = std::make_unique<ShellWindow>([configure](Quor::Ferlo::System::CoreOptions &options) {
+        options.setSkin("Default");
+        options.setLanguage("en");
+        if (configure)
+            configure(options);
+    });
+    if (!shell->window())
+        return false;
+    shell->window()->resize(1280, 800);
+    return QTest::qWaitForWindowExposed(shell->window()) && shell->waitForProject();
+}
+
+// Lets the window's project go as the session does on closing, waits for it
+// to be gone and closes the window; false when the project stayed.
+inline bool closeWindow(std::unique_ptr<ShellWindow> &shell)
+{
+    if (!shell)
+        return true;
+    shell->view()->session()->releaseProject();
+    const bool released = QTest::qWaitFor([&shell] { return !shell->root()->project(); }, 30000);
+    shell.reset();
+    return released;
+}
 
 } // namespace TestSupport

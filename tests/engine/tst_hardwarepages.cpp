@@ -167,8 +167,6 @@ class TestHardwarePages : public QObject
     TestSupport::TempEnvironment m_environment;
     std::unique_ptr<TestSupport::ShellWindow> m_shell;
 
-    QQuickWindow *window() const { return m_shell->window(); }
-
     // The demo area's couple in the gateway-side model of this process.
     QSharedPointer<Logic::Entities::EngineryCouple> gatewayArea() const
     {
@@ -206,39 +204,12 @@ class TestHardwarePages : public QObject
         return page && page->objectName() == pageName ? page : nullptr;
     }
 
-    // Picks the tab captioned text of the open page with the mouse.
-    bool pickTab(const QString &text)
-    {
-        return QTest::qWaitFor(
-            [&] {
-                QQuickItem *found = nullptr;
-                for (int index = 0; !found; ++index) {
-                    QQuickItem *candidate = TestSupport::findItem(m_shell->inspectorBar(), QStringLiteral("tab_%1").arg(index));
-                    if (!candidate)
-                        return false;
-                    if (candidate->property("text").toString() == text)
-                        found = candidate;
-                }
-                m_shell->click(found);
-                QTest::qWait(100);
-                return m_shell->inspectorPage()->property("currentTab").toString() == text;
-            },
-            30000);
-    }
-
 private slots:
     // The window as the program builds it, on the embedded demo.
     void initTestCase()
     {
         Logic::Entities::LbkEntities::install();
-        m_shell = std::make_unique<TestSupport::ShellWindow>([](System::CoreOptions &options) {
-            options.setSkin("Default");
-            options.setLanguage("en");
-        });
-        QVERIFY(window());
-        window()->resize(1280, 800);
-        QVERIFY(QTest::qWaitForWindowExposed(window()));
-        QVERIFY(m_shell->waitForProject());
+        QVERIFY(TestSupport::startWindow(m_shell));
     }
 
     void cleanupTestCase()
@@ -247,9 +218,7 @@ private slots:
             return;
         if (m_shell->inspectorBar())
             m_shell->inspectorBar()->close();
-        m_shell->view()->session()->releaseProject();
-        QTRY_VERIFY_WITH_TIMEOUT(!m_shell->root()->project(), 30000);
-        m_shell.reset();
+        QVERIFY(TestSupport::closeWindow(m_shell));
     }
 
     // Two editors over the demo's gear: a save disables the page until the
@@ -554,7 +523,7 @@ private slots:
         QVERIFY(QRegularExpression(QStringLiteral("^<GUID=[0-9a-f-]{36}>$"))
                     .match(names[0]["Contact"]["DirectoryId"].toString())
                     .hasMatch());
-        QVERIFY(pickTab("Resolved names"));
+        QVERIFY(m_shell->pickInspectorTab("Resolved names"));
         QList<QQuickItem *> lines;
         QTRY_VERIFY((lines = namedItems(page, "boxLine")).size() == 6);
         QCOMPARE(lines[1]->property("text").toString(), QStringLiteral("Email: Blue.Room@demo.local"));
@@ -573,6 +542,28 @@ private slots:
         QVERIFY(!rowValue(page, "Time Zone").toString().isEmpty());
         QCOMPARE(page->property("pages").toStringList(), (QStringList{"Info", "Distribution Group", "Providers"}));
         QVERIFY(m_shell->saveScreenshot("hardware_ews_manager.png"));
+
+        // The Exchange manager and server the demo completion adds for the
+        // Green room go by names in the tree, not by "Id:<id>".
+        QObject *inspector = TestSupport::ShellWindow::inspectorIn(m_shell->inspectorBar());
+        QVERIFY(inspector);
+        const auto describe = [inspector](const QString &type, int id) {
+            QJsonObject description;
+            QMetaObject::invokeMethod(inspector, "describe", Q_RETURN_ARG(QJsonObject, description),
+                                      Q_ARG(QString, type), Q_ARG(int, id));
+            return description;
+        };
+        int completionServer = -1;
+        for (const QJsonValue server : describe("project", 0).value("members").toArray()) {
+            QVERIFY2(!server["name"].toString().startsWith("Id:"), qPrintable(server["name"].toString()));
+            if (server["name"].toString() == QLatin1String("Demo Exchange server"))
+                completionServer = server["id"].toInt();
+        }
+        QVERIFY(completionServer >= 0);
+        const QJsonArray managers = describe("server", completionServer).value("members").toArray();
+        QCOMPARE(managers.size(), 1);
+        QCOMPARE(managers[0]["name"].toString(), QStringLiteral("Demo Exchange"));
+        QCOMPARE(managers[0]["kind"].toString(), QStringLiteral("Ews"));
     }
 };
 

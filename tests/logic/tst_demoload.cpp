@@ -270,6 +270,17 @@ private slots:
                 exchange << qobject_cast<EwsDemoObject *>(manager.data());
         }
         QCOMPARE(exchange.size(), 2);
+        // The completion's manager and its server carry names, as the
+        // project's do (the hardware pages show them).
+        QStringList names;
+        for (EwsDemoObject *manager : qAsConst(exchange)) {
+            names << manager->name();
+            const auto server = f.session->entities()->server(manager->record().serverID);
+            QVERIFY(server);
+            names << server->name();
+        }
+        names.sort();
+        QCOMPARE(names, (QStringList{"Controller", "Demo Exchange", "Demo Exchange server", "Exchange"}));
         QTRY_COMPARE_WITH_TIMEOUT(messages.count(QtInfoMsg, " end [fillData]"), 2, 10000);
         for (EwsDemoObject *manager : qAsConst(exchange)) {
             QVERIFY(manager && manager->running);

@@ -21,6 +21,7 @@
 #include <QtEndian>
 #include <QtTest>
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 
@@ -629,6 +630,72 @@ private slots:
         QVERIFY(entrance && entrance->clickable && entrance->controlArrangement);
         QCOMPARE(entrance->controlArrangement->models.size(), 1);
         QVERIFY(entrance->controlArrangement->models.first()->visibility);
+    }
+
+    // Every part of an air-handling unit has a body and a touch box, the
+    // unit its pipe stubs too; the unit's control in its room gives a close
+    // look straight down on its parts, with every part's label anchor on
+    // the looked-at plane and inside the view.
+    void airUnitsLookDownOnTheirParts()
+    {
+        TestSupport::TempEnvironment environment;
+        const Loaded loaded = load();
+        QVERIFY(loaded.root);
+        const Root &root = *loaded.root;
+        const auto engineries = byId(root.engineries);
+        QMap<int, QByteArray> signatures;
+        QMap<int, QVector3D> anchors;
+        for (const auto &model : root.models) {
+            for (const auto &e : model->enginerySurfaces)
+                signatures[e->DeviceId] += e->Signature;
+            for (const auto &label : model->labels)
+                anchors.insert(label->id, label->pos);
+        }
+        const auto signaturesOf = [&signatures](int id) {
+            QByteArray s = signatures.value(id);
+            std::sort(s.begin(), s.end());
+            return s;
+        };
+        // The program's 1280 x 1024 window less its 48 px header, and the
+        // scene's 45 degree field of view.
+        const double aspect = 1280.0 / 976.0;
+        const double halfView = std::tan(22.5 * M_PI / 180);
+        int units = 0;
+        for (const Enginery *unit : engineries) {
+            if (unit->type != EngineryType::VentilationUnit)
+                continue;
+            ++units;
+            const QString name = unit->name;
+            QCOMPARE(signaturesOf(unit->id), QByteArray("CPS"));
+            const Bam::Control *control = nullptr;
+            for (const Location *l : byId(root.locations))
+                for (const auto &model : l->models)
+                    for (const auto &c : model->controls)
+                        if (c->engineryID == unit->id && c->clickable)
+                            control = c.data();
+            QVERIFY2(control && control->controlArrangement, qPrintable(name));
+            const Arrangement &look = *control->controlArrangement;
+            const QVector3D down = look.center - look.position;
+            QVERIFY2(down.z() < 0 && qAbs(down.x()) < 1 && qAbs(down.y()) < 0.05 * -down.z(), qPrintable(name));
+            const double halfHeight = -down.z() * halfView;
+            const auto *parts = attributesOf<VentilationUnitAttributes>(unit);
+            QVERIFY(parts);
+            for (const auto &member : parts->engineries) {
+                const Enginery *part = engineries.value(member->value);
+                QVERIFY(part);
+                const QString where = name + " / " + part->name;
+                QVERIFY2(signaturesOf(part->id) == "CS", qPrintable(where));
+                if (part->type == EngineryType::InflowAirPipe || part->type == EngineryType::OutflowAirPipe)
+                    continue;
+                QVERIFY2(anchors.contains(part->id), qPrintable(where));
+                const QVector3D anchor = anchors.value(part->id);
+                QVERIFY2(qAbs(anchor.z() - look.center.z()) < 1, qPrintable(where));
+                QVERIFY2(qAbs(anchor.y() - look.center.y()) < halfHeight
+                             && qAbs(anchor.x() - look.center.x()) < halfHeight * aspect,
+                         qPrintable(where));
+            }
+        }
+        QCOMPARE(units, 2);
     }
 
     void geometryDecodes()

@@ -1,6 +1,8 @@
 // The Tolvex packet: its JSON form and its conversion to and from items.
 #include "payloadtesting.h"
 #include "zenkot/atomdata.h"
+#include "zenkot/busdata.h"
+#include "zenkot/classid.h"
 #include "zenkot/itemfactories.h"
 #include "zenkot/nvaldata.h"
 #include "zenkot/tolvexpacket.h"
@@ -23,6 +25,7 @@ private slots:
     void fromItem();
     void roundTrip();
     void invalidWithoutValueTakesDefault();
+    void busPayloadsTravelWhole();
 };
 
 void TestTolvex::save()
@@ -117,6 +120,41 @@ void TestTolvex::invalidWithoutValueTakesDefault()
     unknown.flags = ActionMode::inconsistent;
     QExplicitlySharedDataPointer<SynItem> bare(unknown.toStateItem());
     QVERIFY(!bare->data());
+}
+
+// A bus command has members but no value: it goes out whole and reads back
+// as the same command on the receiving side; a bus state read from a packet
+// is the object itself, not an object under "value".
+void TestTolvex::busPayloadsTravelWhole()
+{
+    auto *command = new BusSaveRequestData;
+    command->async = true;
+    command->command = BusCommand::extend;
+    auto *params = new BusCollectParams;
+    params->scope = BusScope::dali2;
+    params->intersect = true;
+    command->setParameters(params);
+    QExplicitlySharedDataPointer<SynItem> run(Zenkot::detail::makeItem(Action::run, new Address(21, ClassId::Dali_Bus), command));
+    const QByteArray wire = QJsonDocument(TolvexPacket::fromItem(*run, QUuid::createUuid()).save()).toJson();
+
+    TolvexPacket incoming(21, ClassId::Dali_Bus);
+    incoming.fill(QJsonDocument::fromJson(wire).object());
+    QVERIFY2(incoming.value.isObject(), wire.constData());
+    BusSaveRequestData received;
+    received.fill(incoming.value.toObject());
+    QCOMPARE(compact(received.save()), compact(command->save()));
+
+    // A run without a payload still carries no value.
+    QExplicitlySharedDataPointer<SynItem> bare(Zenkot::detail::makeItem(Action::run, new Address(21, ClassId::Dali_Bus), nullptr));
+    QCOMPARE(TolvexPacket::fromItem(*bare, QUuid()).value, QJsonValue(QJsonValue::Null));
+
+    const QJsonObject busState = parse("{\"progress\":100,\"managerID\":21}");
+    TolvexPacket state(21, ClassId::Dali_Bus);
+    state.value = busState;
+    QExplicitlySharedDataPointer<SynItem> item(state.toStateItem());
+    const auto *payload = item->dataAs<BusGetResponceData>();
+    QVERIFY(payload);
+    QCOMPARE(payload->value, busState);
 }
 
 QTEST_GUILESS_MAIN(TestTolvex)

@@ -115,12 +115,6 @@ QVector<Part> markerParts(const Device &d, double &labelZ)
     case Marker::Inline:
         labelZ = 275;
         return {{'S', {boxAround(x, y, 22, 208, 252)}}, {'C', {boxAround(x, y, 35, 195, 265)}}};
-    case Marker::Duct:
-        // Through the middle of the inline parts' boxes, a little past the
-        // outermost ones.
-        labelZ = 275;
-        return {{'S', {Mesh::box(x - 240, y - 8, 222, x + 240, y + 8, 238)}},
-                {'C', {Mesh::box(x - 240, y - 20, 210, x + 240, y + 20, 250)}}};
     case Marker::Riser:
         // Centred on a gap between the column's parts, so that it can be tapped there.
         labelZ = 275;
@@ -280,9 +274,10 @@ QJsonObject control(const Device &device, bool clickable, int model)
 {
     QJsonObject result{{QStringLiteral("engineryID"), device.id}, {QStringLiteral("clickable"), clickable}};
     // A close look for the controls that offer one.
-    if (clickable && device.room == 511 && device.marker == Marker::Unit) {
-        // Straight down on the plant room's parts (a hair south, for the camera's up).
-        const QVector3D target(float(PlantLook::centreX), float(PlantLook::centreY), float(PlantLook::labelZ));
+    QPointF centre;
+    if (clickable && device.marker == Marker::Unit && PlantLook::centreOf(device.id, &centre)) {
+        // Straight down on the unit's parts (a hair south, for the camera's up).
+        const QVector3D target(float(centre.x()), float(centre.y()), float(PlantLook::labelZ));
         const QVector3D eye = target + QVector3D(0, -10, float(PlantLook::eyeHeight));
         result.insert(QStringLiteral("controlArrangement"), arrangement(device.name, eye, target, {placed(model, true)}));
     } else if (clickable && (device.marker == Marker::Camera || device.marker == Marker::Unit)) {

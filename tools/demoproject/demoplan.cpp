@@ -20,14 +20,29 @@ double pixelsPerCm()
 
 } // namespace
 
-double planX(double windowX)
+double planX(double windowX, double lookX)
 {
-    return centreX + (windowX - 640.0) / pixelsPerCm();
+    return lookX + (windowX - 640.0) / pixelsPerCm();
 }
 
-double planY(double windowY)
+double planY(double windowY, double lookY)
 {
-    return centreY - (windowY - sceneTop - sceneHeight / 2) / pixelsPerCm();
+    return lookY - (windowY - sceneTop - sceneHeight / 2) / pixelsPerCm();
+}
+
+bool centreOf(int unit, QPointF *centre)
+{
+    static const QVector<QPair<int, QPointF>> looks{
+        {291, {centreX, centreY}},
+        {330, {hallCentreX, centreY}},
+    };
+    for (const auto &look : looks) {
+        if (look.first == unit) {
+            *centre = look.second;
+            return true;
+        }
+    }
+    return false;
 }
 
 } // namespace PlantLook
@@ -36,9 +51,13 @@ namespace {
 
 using E = EngineryType;
 
-// The plant room's two columns of air parts (window x 6 and 512 in the close look).
-const double airLeft = PlantLook::planX(6);
-const double airRight = PlantLook::planX(512);
+// The plant room's two columns of air parts in its close look.
+const double airLeft = PlantLook::planX(PlantLook::leftColumn);
+const double airRight = PlantLook::planX(PlantLook::rightColumn);
+// The hall's: its unit stands between them, as the plant room's does.
+const double hallLeft = PlantLook::planX(PlantLook::leftColumn, PlantLook::hallCentreX);
+const double hallRight = PlantLook::planX(PlantLook::rightColumn, PlantLook::hallCentreX);
+const double hallUnitX = (hallLeft + hallRight) / 2;
 using S = SubgineryType;
 
 QJsonObject ingredient(int provider, const char *type, int index)
@@ -195,9 +214,10 @@ const QVector<Duct> &ducts()
         {503, QRectF(airLeft - 15, 620, 30, 560), 215, 245},
         {503, QRectF(airRight - 15, 620, 30, 560), 215, 245},
         {503, QRectF(airLeft + 15, 885, 90 - airLeft - 15, 30), 215, 245}, // unit to the supply duct
-        // The hall's second unit: its supply and exhaust ducts along the east wall.
-        {503, QRectF(1600, 665, 380, 30), 215, 245},
-        {503, QRectF(1600, 1105, 380, 30), 215, 245},
+        // The hall's second unit between its supply and exhaust ducts.
+        {503, QRectF(hallLeft - 15, 620, 30, 560), 215, 245},
+        {503, QRectF(hallRight - 15, 620, 30, 560), 215, 245},
+        {503, QRectF(hallLeft + 15, 885, hallUnitX - 120 - hallLeft - 15, 30), 215, 245},
     };
     return list;
 }
@@ -403,27 +423,39 @@ const QVector<Device> &devices()
         // The first unit's exhaust damper, and the water circuit of the second unit's cooler.
         {360, E::OutflowAirValve, QStringLiteral("Exhaust damper"), 511, airRight, PlantLook::planY(910),
          Marker::Inline, {}, {}},
-        {361, E::CoolerWaterValve, QStringLiteral("Cooler valve"), 512, 1945, 680, Marker::Inline, {}, {}},
-        {362, E::CoolerWaterPump, QStringLiteral("Cooler pump"), 512, 1660, 775, Marker::Inline, {}, {}},
-        {363, E::ImmersionTemperatureSensor, QStringLiteral("Cooler water temperature"), 512, 1945, 775,
+        {361, E::CoolerWaterValve, QStringLiteral("Cooler valve"), 512, hallLeft, PlantLook::planY(581),
          Marker::Inline, {}, {}},
+        {362, E::CoolerWaterPump, QStringLiteral("Cooler pump"), 512, hallLeft, PlantLook::planY(743), Marker::Inline,
+         {}, {}},
+        {363, E::ImmersionTemperatureSensor, QStringLiteral("Cooler water temperature"), 512, hallLeft,
+         PlantLook::planY(882), Marker::Inline, {}, {}},
         // The plant room's air ducts, running through the unit's parts.
         {338, E::InflowAirPipe, QStringLiteral("AHU-1 supply pipe"), 511, airLeft, 1012, Marker::Riser, {}, {}},
         {339, E::OutflowAirPipe, QStringLiteral("AHU-1 exhaust pipe"), 511, airRight, 987, Marker::Riser, {}, {}},
         // Hall: a second air-handling unit with the recuperators, cooler,
-        // electric heater, exhaust filter and frost thermostat the first lacks.
-        {330, E::VentilationUnit, QStringLiteral("AHU-2"), 512, 1780, 900, Marker::Unit,
+        // electric heater, exhaust filter and frost thermostat the first lacks,
+        // looked at as the first is: its supply side with the cooler's water
+        // circuit in the left column, the recuperators and the filter in the
+        // right one. The left column ends above the status bar's button in
+        // the window's bottom left corner.
+        {330, E::VentilationUnit, QStringLiteral("AHU-2"), 512, hallUnitX, 900, Marker::Unit,
          object({{"engineries", QJsonArray{331, 332, 333, 334, 335, 336, 337, 361, 362, 363, 340, 341}}}), {}},
-        {331, E::RotorRecuperator, QStringLiteral("Rotor recuperator"), 512, 1660, 1120, Marker::Inline, {}, {}},
-        {332, E::CoolantRecuperator, QStringLiteral("Coolant recuperator"), 512, 1760, 1120, Marker::Inline, {},
+        {331, E::RotorRecuperator, QStringLiteral("Rotor recuperator"), 512, hallRight, PlantLook::planY(210),
+         Marker::Inline, {}, {}},
+        {332, E::CoolantRecuperator, QStringLiteral("Coolant recuperator"), 512, hallRight, PlantLook::planY(376),
+         Marker::Inline, {}, {}},
+        {333, E::BypassRecuperator, QStringLiteral("Bypass recuperator"), 512, hallRight, PlantLook::planY(519),
+         Marker::Inline, {}, {}},
+        {334, E::OutflowAirFilter, QStringLiteral("Exhaust filter"), 512, hallRight, PlantLook::planY(639),
+         Marker::Inline, {}, {}},
+        {335, E::WaterAirCooler, QStringLiteral("Cooler"), 512, hallLeft, PlantLook::planY(349), Marker::Inline, {},
          {}},
-        {333, E::BypassRecuperator, QStringLiteral("Bypass recuperator"), 512, 1860, 1120, Marker::Inline, {}, {}},
-        {334, E::OutflowAirFilter, QStringLiteral("Exhaust filter"), 512, 1945, 1120, Marker::Inline, {}, {}},
-        {335, E::WaterAirCooler, QStringLiteral("Cooler"), 512, 1660, 680, Marker::Inline, {}, {}},
-        {336, E::ElectricAirHeater, QStringLiteral("Electric heater"), 512, 1760, 680, Marker::Inline, {}, {}},
-        {337, E::CapillaryThermostat, QStringLiteral("Frost thermostat"), 512, 1860, 680, Marker::Inline, {}, {}},
-        {340, E::InflowAirPipe, QStringLiteral("AHU-2 supply pipe"), 512, 1780, 680, Marker::Duct, {}, {}},
-        {341, E::OutflowAirPipe, QStringLiteral("AHU-2 exhaust pipe"), 512, 1780, 1120, Marker::Duct, {}, {}},
+        {336, E::ElectricAirHeater, QStringLiteral("Electric heater"), 512, hallLeft, PlantLook::planY(210),
+         Marker::Inline, {}, {}},
+        {337, E::CapillaryThermostat, QStringLiteral("Frost thermostat"), 512, hallLeft, PlantLook::planY(465),
+         Marker::Inline, {}, {}},
+        {340, E::InflowAirPipe, QStringLiteral("AHU-2 supply pipe"), 512, hallLeft, 945, Marker::Riser, {}, {}},
+        {341, E::OutflowAirPipe, QStringLiteral("AHU-2 exhaust pipe"), 512, hallRight, 790, Marker::Riser, {}, {}},
     };
     return list;
 }

@@ -6,6 +6,7 @@
 #include <QJsonObject>
 #include <QLineF>
 #include <QPair>
+#include <QPointF>
 #include <QRectF>
 #include <QString>
 #include <QVector>
@@ -85,28 +86,38 @@ enum class Marker {
     Window,   // F, R, C: a frame and its roll on a south window
     Camera,   // F, Z, C: the body under the ceiling and its view on the floor
     Unit,     // S, P, C: a floor-standing unit and its pipe stubs
-    Duct,     // S, C: an air duct through the parts of a unit, along x
-    Riser,    // S, C: the same along y
+    Riser,    // S, C: an air duct through the parts of a unit, along y
     Meter,    // S, P, C: a meter on a wall and its pipe
     Table,    // S: the furniture of a bookable resource
 };
 
-// The close look of the plant room's air-handling unit: straight down on
-// its parts, which stand in two columns along its ducts. A label is a
-// balloon of fixed pixel size above and right of its part, so the parts
-// are placed where their balloons stack without crossing in the program's
-// 1280 x 1024 window, left of the unit's bar.
+// The close look of an air-handling unit: straight down on its parts,
+// which stand in two columns along its ducts. A label is a balloon of
+// fixed pixel size above and right of its part, so the parts are placed
+// where their balloons stack without crossing in the program's 1280 x 1024
+// window, left of the unit's bar.
 namespace PlantLook {
 constexpr double labelZ = 275;     // the parts' label anchors
 constexpr double eyeHeight = 720;  // above them
+// The plan point the plant room's look is centred on.
 constexpr double centreX = 440;
 constexpr double centreY = 938;
+// The hall's unit is looked at the same way over the same rows, further east.
+constexpr double hallCentreX = 1780;
 // The scene's place in the window: below the 48 px header.
 constexpr double sceneTop = 48;
 constexpr double sceneHeight = 976;
-// The plan point whose label anchor shows at window pixel (x, y).
-double planX(double windowX);
-double planY(double windowY);
+// The window x of the two columns: the left one's labels may be as wide as
+// the gap between them.
+constexpr double leftColumn = 6;
+constexpr double rightColumn = 512;
+// The plan point whose label anchor shows at window pixel (x, y) in the
+// look centred on (lookX, lookY).
+double planX(double windowX, double lookX = centreX);
+double planY(double windowY, double lookY = centreY);
+// The plan point a unit's close look is centred on; false for a unit
+// without one.
+bool centreOf(int unit, QPointF *centre);
 } // namespace PlantLook
 
 struct Device

@@ -15,6 +15,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <utility>
 
 namespace Quor::Ferlo::Engine::Charts {
 
@@ -65,6 +66,7 @@ ChartView::ChartView(QQuickItem *parent)
 {
     connect(this, &QQuickItem::visibleChanged, this, &ChartView::updateGeometry);
     connect(this, &QQuickItem::widthChanged, this, &ChartView::updateGeometry);
+    connect(this, &QQuickItem::widthChanged, this, &ChartView::startWaitingWriters);
     connect(this, &QQuickItem::heightChanged, this, &ChartView::updateGeometry);
     if (System::CoreOptions *options = System::CoreOptions::instance())
         connect(options, &System::CoreOptions::graphTypeChanged, this, &ChartView::startExpand);
@@ -460,6 +462,11 @@ void ChartView::show(int idx, int ch, QColor colour)
             connect(writer, &ChartDSrcWriter::timeBlocksChanged, this, &ChartView::dataChanged);
             m_writers.insert(assistant, writer);
             writer->startLive();
+            // A page laid out after its chart was shown (a bar's delegate
+            // on completion) has no width yet: the writer sized its request
+            // to nothing.
+            if (!(width() > 0))
+                m_waiting.append(assistant);
         }
     }
     m_graphs.push_back(new Graph(this, assistant, ch, colour));
@@ -468,8 +475,24 @@ void ChartView::show(int idx, int ch, QColor colour)
     assistant->start();
 }
 
+void ChartView::startWaitingWriters()
+{
+    if (!(width() > 0) || m_waiting.isEmpty())
+        return;
+    const QList<ChartAssistant *> waiting = std::exchange(m_waiting, {});
+    for (ChartAssistant *assistant : waiting) {
+        ChartDSrcWriter *writer = m_writers.value(assistant);
+        if (!writer)
+            continue;
+        // The restart that sent nothing would take the first answer as its own and drop it.
+        writer->clearPending();
+        writer->startLive();
+    }
+}
+
 void ChartView::dropWriter(ChartAssistant *assistant)
 {
+    m_waiting.removeAll(assistant);
     ChartDSrcWriter *writer = m_writers.take(assistant);
     if (!writer)
         return;
@@ -529,6 +552,7 @@ void ChartView::release()
 void ChartView::forgetAssistant(QObject *object)
 {
     auto *assistant = static_cast<ChartAssistant *>(object);
+    m_waiting.removeAll(assistant);
     // Its reader goes with it: the writer, a child of this view, is ours to delete.
     if (ChartDSrcWriter *writer = m_writers.take(assistant)) {
         writer->halt();

@@ -204,6 +204,7 @@ private:
     void updateGraphSelections();
     void dropWriter(Logic::Entities::ChartAssistant *assistant);
     void forgetAssistant(QObject *assistant);
+    void startWaitingWriters();
     QDateTime slideTarget(const QDateTime &from, int direction) const;
 
     XAxisAnimation m_animation;
@@ -214,6 +215,9 @@ private:
     Axis *m_leftAxis = nullptr;
     Axis *m_rightAxis = nullptr;
     QMap<Logic::Entities::ChartAssistant *, Logic::Entities::ChartDSrcWriter *> m_writers;
+    // Shown before the view had a width: their writers asked for no history
+    // and start again once it has one.
+    QList<Logic::Entities::ChartAssistant *> m_waiting;
     bool m_yFullSize = false;
     bool m_bottomFixed = false;
     int m_graphType = -1;

@@ -54,13 +54,18 @@ constexpr int equipmentId = 42;
 constexpr int ownerId = 7;
 
 // An enginery of a kind the process-wide tables build, over its own
-// recording session, with its real control.
+// recording session, with its real control; with a provider when asked,
+// so that configuring its manager selects it.
 struct Equipment
 {
-    explicit Equipment(Bam::EngineryType::Enum kind)
+    explicit Equipment(Bam::EngineryType::Enum kind, bool withProvider = false)
         : record(engineryRecord(equipmentId, QLatin1String(QMetaEnum::fromType<Bam::EngineryType::Enum>().valueToKey(kind))))
     {
         ProviderList providers;
+        if (withProvider) {
+            providerRecord = EntityTesting::record<Bam::Provider>(entityJson(equipmentId + 1, QStringLiteral("KnxDimmer")));
+            providers << QSharedPointer<ProviderShell>(new EntityTesting::TestProvider(providerRecord.data(), &manager));
+        }
         const auto create = EntityCreators::global().engineries.value(engineryRule(kind, EntityOptions::current()).className);
         if (create)
             object.reset(create(record.data(), providers, &manager));
@@ -82,6 +87,7 @@ struct Equipment
 
     RecordingManager manager;
     QExplicitlySharedDataPointer<Bam::Enginery> record;
+    QExplicitlySharedDataPointer<Bam::Provider> providerRecord;
     QScopedPointer<EngineryObject> object;
     std::unique_ptr<MnemoControl> control;
 };
@@ -558,6 +564,18 @@ private slots:
         fan->updateColors();
         QVERIFY(!fan->shaking());
         QCOMPARE(fan->offset(), QVector3D());
+
+        // Overheated while running: it blinks in the alarm colour and still shakes.
+        writeLocalValue(*object->overheat(), true);
+        writeLocalValue(*object->on(), true);
+        fan->updateColors();
+        QVERIFY(fan->shaking());
+        QVERIFY(sameColour(fan->part('S')->fill, currentSkin()->air.inError));
+        QTRY_VERIFY(fan->offset() != QVector3D());
+        fan->setFullScreen(false);
+        fan->updateColors();
+        QVERIFY(!fan->shaking());
+        QCOMPARE(fan->offset(), QVector3D());
         fan->unbindEquipment();
     }
 
@@ -652,9 +670,19 @@ private slots:
         writeLocalValue(*position, quint16(1234));
         QVERIFY(valve->valid());
         valve->updateConfigState(true, 999);
+        QCOMPARE(valve->configState(), 2);
         valve->hold('S', QPoint(300, 300));
         QVERIFY(!valve->slider());
         valve->updateConfigState(false, -1);
+        // Its own manager configured: selected, and no slider either.
+        Equipment configured(Bam::EngineryType::CoolerWaterValve, true);
+        auto *selected = configured.controlAs<WaterValveControl>();
+        writeLocalValue(*configured.as<WaterValveObject>()->positionLevel(), quint16(1234));
+        QVERIFY(selected->valid());
+        selected->updateConfigState(true, configured.object->providers().first()->managerId());
+        QCOMPARE(selected->configState(), 1);
+        selected->hold('S', QPoint(300, 300));
+        QVERIFY(!selected->slider());
 
         equipment.manager.clear();
         valve->hold('S', QPoint(300, 300));

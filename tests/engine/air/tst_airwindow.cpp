@@ -47,10 +47,13 @@ using namespace Quor::Ferlo::Engine::Controls;
 
 namespace {
 
-// The plant room and its air-handling unit with some of its parts.
+// The plant room and its air-handling unit with some of its parts; the
+// hall and its unit.
 constexpr int plantRoomId = 511;
+constexpr int hallId = 512;
 constexpr int lobbyId = 504;
 constexpr int unitId = 291;
+constexpr int hallUnitId = 330;
 constexpr int supplyFanId = 292;
 constexpr int damperId = 295;
 constexpr int supplyPipeId = 338;
@@ -77,14 +80,18 @@ private:
         QTest::qWaitFor([&] { return (control = scene()->findControl(id)) != nullptr; }, 30000);
         return qobject_cast<T *>(control);
     }
-    QList<ModalBar *> unitBars() const { return TestSupport::openBars(m_shell->container(), unitName); }
-    // Shows the plant room with the air subginery alone, the camera at rest.
-    void showPlantRoom()
+    QList<ModalBar *> unitBars(const QString &name = unitName) const
     {
-        view()->rootUI()->setCurrentLocId(plantRoomId);
-        airState()->setStateAndVisible(SubgineryState::MONOPOLY, true);
-        QTRY_VERIFY(scene()->currentLocationId() == plantRoomId && !scene()->animator()->running());
+        return TestSupport::openBars(m_shell->container(), name);
     }
+    // Shows a location with the air subginery alone, the camera at rest.
+    void showLocation(int location)
+    {
+        view()->rootUI()->setCurrentLocId(location);
+        airState()->setStateAndVisible(SubgineryState::MONOPOLY, true);
+        QTRY_VERIFY(scene()->currentLocationId() == location && !scene()->animator()->running());
+    }
+    void showPlantRoom() { showLocation(plantRoomId); }
     // Holds the finger on a point past the hold time; the lever then opens.
     void press(const QPoint &point)
     {
@@ -155,9 +162,9 @@ private:
         }
         return rects;
     }
-    void closeBar()
+    void closeBar(const QString &name = unitName)
     {
-        const QList<ModalBar *> bars = unitBars();
+        const QList<ModalBar *> bars = unitBars(name);
         QCOMPARE(bars.size(), 1);
         QPointer<ModalBar> bar = bars.first();
         m_shell->click(TestSupport::findItem(bar, QStringLiteral("closeButton")));
@@ -280,9 +287,6 @@ private slots:
             return fanLabel != nullptr;
         }());
         QVERIFY(m_shell->saveScreenshot("air-unit-open.png"));
-        readableLabels(unit);
-        if (QTest::currentTestFailed())
-            return;
         const QString stateOn = Langpack::textOf("engineryDuctFanStateOn");
         const QString stateOff = Langpack::textOf("engineryDuctFanStateOff");
         const auto stateRow = [fanLabel] {
@@ -331,24 +335,61 @@ private slots:
         QTRY_COMPARE(scene()->backgroundColor(), backgroundBefore);
         QVERIFY(scene()->useNavigation());
         QVERIFY(!fan->fullScreen());
-        // The parts' labels went with the full screen.
+        // The parts' labels went with the full screen, and let go of their
+        // values: a change now reaches no label.
         QTRY_VERIFY(!fanLabel->item());
+        QSet<int> parts;
+        for (const auto &component : *unit->equipment()->components())
+            parts.insert(component->devId());
+        for (auto *each : labels->findChildren<AirLabelControl *>())
+            QVERIFY(!parts.contains(each->control()->devId()) || !each->item());
+        const QJsonArray rowsAfter = fanLabel->properties();
+        const bool running = fan->equipment()->on()->stored().value;
+        Zenkot::writeLocalValue(*fan->equipment()->on(), !running);
+        QCOMPARE(fanLabel->properties(), rowsAfter);
+        Zenkot::writeLocalValue(*fan->equipment()->on(), running);
         QTRY_VERIFY(scene()->viewMatrix() == cameraBefore && !scene()->animator()->running());
         QTRY_VERIFY(!scene()->animator()->instant());
         QVERIFY(m_shell->saveScreenshot("air-unit-after.png"));
     }
 
-    // Every part with a label shows it whole, left of the unit's bar and
-    // below the header, and no two balloons cross.
-    void readableLabels(const VentilationUnitControl *unit)
+    // A unit opened where it stands (a tap in its room) shows every part
+    // with a label whole, left of its bar and below the header, and no two
+    // balloons cross.
+    void readableLabels_data()
     {
+        QTest::addColumn<int>("location");
+        QTest::addColumn<int>("unitId");
+        QTest::addColumn<QString>("screenshot");
+        QTest::newRow("AHU-1 in the plant room") << plantRoomId << unitId << "air-unit-labels.png";
+        QTest::newRow("AHU-2 in the hall") << hallId << hallUnitId << "air-ahu2-labels.png";
+    }
+    void readableLabels()
+    {
+        QFETCH(int, location);
+        QFETCH(int, unitId);
+        QFETCH(QString, screenshot);
+        showLocation(location);
+        auto *unit = controlOf<VentilationUnitControl>(unitId);
+        QVERIFY(unit);
+        QTRY_VERIFY(unit->valid());
+        const QString name = unit->equipment()->name();
+        const QMatrix4x4 cameraBefore = scene()->viewMatrix();
+        const QPoint tap = pickable(unit);
+        QVERIFY(!tap.isNull());
+        QTest::mouseClick(m_shell->window(), Qt::LeftButton, {}, tap);
+        QTRY_COMPARE(unitBars(name).size(), 1);
+        QVERIFY(unit->fullScreenMode());
+        QTRY_VERIFY(scene()->viewMatrix() != cameraBefore && !scene()->animator()->running());
+
         int labelled = 0;
         for (const auto &component : *unit->equipment()->components()) {
             labelled += mnemoLabelControlClass(component->type()) == QLatin1String("AirLabelControl") ? 1 : 0;
         }
+        QVERIFY(labelled > 0);
         QQuickItem *header = TestSupport::findItem(view()->window->contentItem(), "header");
         const qreal top = header ? header->mapRectToScene(QRectF(0, 0, header->width(), header->height())).bottom() : 0;
-        QQuickItem *panel = TestSupport::findItem(unitBars().first(), QStringLiteral("panel"));
+        QQuickItem *panel = TestSupport::findItem(unitBars(name).first(), QStringLiteral("panel"));
         QVERIFY(panel);
         const qreal right = panel->mapToScene(QPointF(0, 0)).x();
         QMap<QString, QRectF> rects;
@@ -357,21 +398,31 @@ private slots:
                      qPrintable(QStringList(rects.keys()).join(", ") + " of " + QString::number(labelled)));
         QTest::qWait(500);
         rects = partLabelRects(unit);
+        QVERIFY(m_shell->saveScreenshot(screenshot));
+        const auto where = [&rects](const QString &key) {
+            const QRectF r = rects.value(key);
+            return QStringLiteral("%1 at %2,%3 %4x%5").arg(key).arg(r.x()).arg(r.y()).arg(r.width()).arg(r.height());
+        };
         for (auto a = rects.cbegin(); a != rects.cend(); ++a) {
             const QRectF r = a.value();
             QVERIFY2(r.left() >= 0 && r.top() >= top && r.right() <= right && r.bottom() <= view()->window->height(),
-                     qPrintable(a.key()));
+                     qPrintable(where(a.key()) + QStringLiteral(" outside %1..%2 x %3..%4")
+                                                     .arg(0).arg(right).arg(top).arg(view()->window->height())));
             for (auto b = std::next(a); b != rects.cend(); ++b)
-                QVERIFY2(!r.intersects(b.value()), qPrintable(a.key() + " / " + b.key()));
+                QVERIFY2(!r.intersects(b.value()), qPrintable(where(a.key()) + " / " + where(b.key())));
         }
+        closeBar(name);
+        QTRY_VERIFY(!unit->fullScreenMode() && !scene()->animator()->running());
     }
 
     // The bar's chart button opens the chart bar of the unit's charting
-    // parts in the unit's order, captioned by kind and parameter; the fans'
-    // charts follow their on state live.
+    // parts in the unit's order, captioned by kind and parameter; the fan's
+    // and the supply temperature's pages draw their recorded history, not
+    // only the live point, and the fans' charts follow their on state live.
     void unitCharts(VentilationUnitControl *unit)
     {
         using Logic::Entities::ChartAssistant;
+        const QDateTime opened = QDateTime::currentDateTime();
         m_shell->click(TestSupport::findItem(unitBars().first(), QStringLiteral("chartButton")));
         QList<ModalBar *> charts;
         QTRY_COMPARE((charts = TestSupport::openBars(m_shell->container(), "dynamicGraphsModalBar")).size(), 1);
@@ -405,6 +456,26 @@ private slots:
         QTRY_VERIFY(reader->current().isValid() && reader->current().value == 0.0);
         fan->equipment()->on()->setValue(true);
         QTRY_COMPARE(reader->current().value, 100.0);
+
+        // History drawn: points older than the bar, and the page's colour
+        // along the chart. The temperature is shown after a swipe.
+        QVariant colours = bar->property("palette");
+        if (colours.userType() == qMetaTypeId<QJSValue>())
+            colours = colours.value<QJSValue>().toVariant();
+        const QStringList palette = colours.toStringList();
+        QCOMPARE(palette.size(), 8);
+        for (int page : {0, 5}) {
+            QMetaObject::invokeMethod(bar, "showGraphByIndex", Q_ARG(QVariant, page));
+            QTRY_COMPARE(bar->property("currentIndex").toInt(), page);
+            Charts::Chart *chart = TestSupport::pageChart(bar, page);
+            QVERIFY(chart);
+            const QDateTime before = opened.addSecs(-60);
+            QTRY_VERIFY2(TestSupport::pointsBefore(chart, before) >= 2, qPrintable(assistants[size_t(page)]->name()));
+            const QColor colour(palette.value(page));
+            QTRY_VERIFY2(TestSupport::colourPixels(m_shell->window()->grabWindow(), chart, colour) > 100,
+                         qPrintable(assistants[size_t(page)]->name()));
+            QVERIFY(m_shell->saveScreenshot(QStringLiteral("air-unit-charts-%1.png").arg(page)));
+        }
         QVERIFY(m_shell->saveScreenshot("air-unit-charts.png"));
         QPointer<ModalBar> guard = bar;
         bar->close();

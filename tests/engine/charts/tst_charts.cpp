@@ -418,6 +418,41 @@ private slots:
         QVERIFY(!guard);
     }
 
+    // A chart shown before its view is laid out (a bar's page on
+    // completion) asks for its history once the view has a width, and the
+    // answer to that request is drawn.
+    void shownBeforeLayout()
+    {
+        struct Requests : ChartAssistantTmpl<DoubleDS>
+        {
+            using ChartAssistantTmpl::ChartAssistantTmpl;
+            void requestChart(const Bam::ChartRequest &request) override { sent.append(request.save()); }
+            QVector<QJsonObject> sent;
+        };
+        QObject owner;
+        ChartView view;
+        auto *assistant = new Requests(&owner, nullptr, -1, 0, QString());
+        assistant->setChartSource(new DoubleDS(assistant, {ChartDSrcReader::DOUBLE, 1, QString()}));
+        view.setAssistants({assistant});
+        view.show(0, Channel::AVERAGE, Qt::red);
+        QVERIFY(assistant->sent.isEmpty());
+        view.setSize(QSizeF(700, 200));
+        QCOMPARE(assistant->sent.size(), 1);
+        QCOMPARE(assistant->sent.first().value("count").toInt(), 400);
+        QVERIFY(assistant->sent.first().value("isOpen").toBool());
+        view.setWidth(800);
+        QCOMPARE(assistant->sent.size(), 1);
+
+        const QDateTime now = QDateTime::currentDateTime();
+        const QJsonObject answer{
+            {"timeBlocks", QJsonArray{QJsonObject{{"time", now.addSecs(-3600).toString(Qt::ISODateWithMs)},
+                                                  {"data", QJsonObject{{"len", 1}, {"num", 1}, {"avg", 21.5}}}}}},
+            {"tailBlock", QJsonObject{{"time", now.toString(Qt::ISODateWithMs)}, {"last", 22.0}}}};
+        assistant->chartDS()->updateHistory(answer, now, QUuid());
+        QCOMPARE(pointsText(*view.graphs().front()),
+                 now.addSecs(-3600).toString("hh:mm") + "=21.5 " + now.toString("hh:mm") + "=22");
+    }
+
     // An assistant deleted by its owner takes its graphs along.
     void assistantDeletedElsewhere()
     {

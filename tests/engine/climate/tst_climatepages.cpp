@@ -135,6 +135,10 @@ private slots:
         const Logic::Entities::ChartDSrcReader *reader = assistants[2]->chartDS();
         QTRY_VERIFY(reader->current().isValid());
         QVERIFY(reader->current().value >= 9.5 && reader->current().value <= 30.5);
+        // The recorded history is drawn, not only the live point.
+        Charts::Chart *chart = TestSupport::pageChart(bar, 2);
+        QVERIFY(chart);
+        QTRY_VERIFY(TestSupport::pointsBefore(chart, QDateTime::currentDateTime().addSecs(-600)) >= 2);
         QTest::qWait(1500);
         QVERIFY(m_shell->saveScreenshot("climate-temperature-charts.png"));
         QPointer<ModalBar> guard = bar;

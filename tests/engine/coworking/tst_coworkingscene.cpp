@@ -32,6 +32,7 @@
 #include <QQmlContext>
 #include <QQmlEngine>
 #include <QQmlParserStatus>
+#include <QTimeZone>
 #include <QtTest>
 
 #include <map>
@@ -319,6 +320,54 @@ private slots:
         QPointer<ModalBar> guard(bar);
         site.poll(false, {}, {});
         QTRY_VERIFY(!guard);
+    }
+
+    // The time line keeps the scheduler's clock, not the program's: with
+    // the scheduler 14 hours ahead of UTC, the marker of now and a booking
+    // sit at the scheduler's hours and the booking reads its times there;
+    // a tap on free time proposes the scheduler's half hour, and the new
+    // booking's bar shows it on that clock too.
+    void timeLineOnTheSchedulersClock()
+    {
+        Site site;
+        site.scheduler->zone = QTimeZone(QByteArrayLiteral("Pacific/Kiritimati"));
+        const QTimeZone zone = site.scheduler->zone;
+        Room room(site);
+        const QDateTime start = QDateTime::currentDateTimeUtc().addSecs(2 * 3600);
+        const QDateTime end = start.addSecs(3600);
+        site.poll(true, {}, {{"later", isoOf(start), isoOf(end)}});
+        room.control->tap('S');
+        ModalBar *bar = shownBar("coworkingResModalBar");
+        QVERIFY(bar);
+        const double hour = bar->property("hourHeight").toDouble();
+        const QDateTime now = bar->property("now").toDateTime().toTimeZone(zone);
+        QVERIFY(qAbs(now.secsTo(QDateTime::currentDateTime())) < 60);
+        const QDateTime midnight(now.date(), QTime(0, 0), zone);
+        const auto yOf = [&](const QDateTime &t) { return midnight.msecsTo(t) / 3600000.0 * hour; };
+        QVERIFY(qAbs(inBar(bar, "nowMarker")->y() - yOf(now)) < 0.5);
+        QQuickItem *booking = inBar(bar, "booking_later");
+        QVERIFY(booking);
+        QVERIFY(qAbs(booking->y() - yOf(start)) < 0.5);
+        QVERIFY(qAbs(booking->height() - hour) < 0.5);
+        const QString period = start.toTimeZone(zone).toString("hh:mm") + QChar(0x2013)
+                               + end.toTimeZone(zone).toString("hh:mm");
+        QCOMPARE(TestSupport::findItem(booking, "bookingText")->property("text").toString(), period + "  Planning");
+
+        // Half an hour and ten minutes before the booking: its half hour.
+        const QDateTime tapped = start.addSecs(-40 * 60);
+        QVariant proposed;
+        QVERIFY(QMetaObject::invokeMethod(bar, "halfHourAt", Q_RETURN_ARG(QVariant, proposed),
+                                          Q_ARG(QVariant, yOf(tapped))));
+        const QDateTime half = proposed.toDateTime().toTimeZone(zone);
+        const QTime on = tapped.toTimeZone(zone).time();
+        QCOMPARE(half.time(), QTime(on.hour(), on.minute() < 30 ? 0 : 30));
+        QCOMPARE(half.date(), tapped.toTimeZone(zone).date());
+
+        QVERIFY(QMetaObject::invokeMethod(inBar(bar, "bookNowButton"), "clicked"));
+        ModalBar *add = shownBar("addInfoModalBar");
+        QVERIFY(add);
+        const QDateTime from = add->property("start").toDateTime();
+        QCOMPARE(inBar(add, "startText")->property("text").toString(), from.toTimeZone(zone).toString("hh:mm"));
     }
 
     // Booking from the bar: a free slot from now proposed in the new

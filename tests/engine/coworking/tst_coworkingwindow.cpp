@@ -1,10 +1,11 @@
 // The demo's Blue room in the real main window over the running embedded
 // demo and its demo Exchange manager, with coworking shown alone: a tap on
-// the room's mark opens its booking bar with the demo's meetings; booking
-// from now through the bar turns the mark busy and draws the booking on the
-// room's clock label; freeing it turns the mark free again. A desk of the
-// coworking area opens its own bar. A screenshot of the busy room with its
-// bar is kept beside the test.
+// the room's mark opens its booking bar with the demo's meetings on a time
+// line of the scheduler's clock; booking from now through the bar turns the
+// mark busy on screen within 6 s and draws the booking on the room's clock
+// label; freeing it turns the mark free again. A desk of the coworking area
+// opens its own bar. Screenshots of the bar with the demo's meetings and of
+// the booked room are kept beside the test.
 #include "engine/controls/coworking/coworkingcontrols.h"
 #include "engine/controls/coworking/coworkinglabelcontrol.h"
 #include "engine/mnemo/mnemo.h"
@@ -27,10 +28,12 @@
 #include "support/tempenvironment.h"
 #include "support/windowprobes.h"
 
+#include <QElapsedTimer>
 #include <QJSValue>
 #include <QPointer>
 #include <QQuickItem>
 #include <QQuickWindow>
+#include <QTimeZone>
 #include <QtTest>
 
 #include <memory>
@@ -73,6 +76,33 @@ class TestCoworkingWindow : public QObject
         return bar ? TestSupport::findItem(bar, name) : nullptr;
     }
     QColor markFill() const { return control()->part('S') ? control()->part('S')->fill : QColor(); }
+    // How many pixels of the window around at show colour (a square of 13 by 13).
+    int pixelsNear(const QPoint &at, const QColor &colour) const
+    {
+        const QImage image = window()->grabWindow();
+        const qreal ratio = image.devicePixelRatio();
+        int found = 0;
+        for (int dy = -6; dy <= 6; ++dy) {
+            for (int dx = -6; dx <= 6; ++dx) {
+                const QColor c = image.pixelColor(int((at.x() + dx) * ratio), int((at.y() + dy) * ratio));
+                const int distance = qAbs(c.red() - colour.red()) + qAbs(c.green() - colour.green())
+                                     + qAbs(c.blue() - colour.blue());
+                found += distance < 60 ? 1 : 0;
+            }
+        }
+        return found;
+    }
+    // Most of the square around the mark's point shows colour.
+    bool markShows(const QColor &colour) const { return pixelsNear(pointOfMark(), colour) > 13 * 13 / 2; }
+    // Where the bar's time line puts a moment: hours on the scheduler's clock
+    // from the midnight before now, times the bar's hour height.
+    static double lineY(ModalBar *bar, const QDateTime &moment, const QTimeZone &zone)
+    {
+        const QDate today = bar->property("now").toDateTime().toTimeZone(zone).date();
+        const QDateTime there = moment.toTimeZone(zone);
+        const double hours = today.daysTo(there.date()) * 24.0 + there.time().msecsSinceStartOfDay() / 3600000.0;
+        return hours * bar->property("hourHeight").toDouble();
+    }
     CoworkingLabelControl *label() const
     {
         auto *labels = window()->findChild<MnemoLabelsArea *>("LabelsArea");
@@ -158,33 +188,64 @@ private slots:
         QTRY_VERIFY(label() && label()->item());
         QTRY_VERIFY(label()->item()->property("contentVisible").toBool());
         QTRY_VERIFY(control()->opacity() > 0.99f);
+        QTRY_VERIFY(markShows(palette.meetingRoomFree));
 
-        // A tap on the mark: the room's bar with its meetings.
+        // A tap on the mark: the room's bar with its meetings, on a time
+        // line of the scheduler's clock with the zone named above it.
         QTest::mouseClick(window(), Qt::LeftButton, {}, pointOfMark());
         QTRY_VERIFY(shownBar("coworkingResModalBar"));
         ModalBar *bar = shownBar("coworkingResModalBar");
         QCOMPARE(inBar(bar, "caption")->property("text").toString(), QStringLiteral("Blue room"));
+        QVERIFY(blue->scheduler());
+        const QTimeZone zone = blue->scheduler()->timeZone();
+        QCOMPARE(inBar(bar, "timeZone")->property("text").toString(), QString::fromLatin1(blue->timeZoneWindowsId()));
+        const QDateTime now = bar->property("now").toDateTime();
+        QVERIFY(qAbs(now.secsTo(blue->currentLocalDateTime())) < 60);
+        QVERIFY(qAbs(inBar(bar, "nowMarker")->y() - lineY(bar, now, zone)) < 0.5);
         const std::vector<Logic::Entities::CoworkingEvent *> meetings = blue->events();
-        for (const Logic::Entities::CoworkingEvent *meeting : meetings)
-            QVERIFY2(inBar(bar, "booking_" + meeting->uid()), qPrintable(meeting->subject()));
+        for (const Logic::Entities::CoworkingEvent *meeting : meetings) {
+            QQuickItem *booking = inBar(bar, "booking_" + meeting->uid());
+            QVERIFY2(booking, qPrintable(meeting->subject()));
+            QVERIFY(qAbs(booking->y() - lineY(bar, meeting->start(), zone)) < 0.5);
+            const QString period = meeting->start().toTimeZone(zone).toString("hh:mm") + QChar(0x2013)
+                                   + meeting->end().toTimeZone(zone).toString("hh:mm");
+            QCOMPARE(TestSupport::findItem(booking, "bookingText")->property("text").toString(), period + "  " + meeting->subject());
+        }
+        QTest::qWait(400); // opened
+        QVERIFY(m_shell->saveScreenshot("coworking.png"));
 
-        // Book now: the proposal from now, then "Book".
+        // Book now: the proposal from now, then "Book"; the user closes the
+        // room's bar while Exchange works.
         const int arcsBefore = arcCount();
         QTRY_VERIFY(inBar(bar, "bookNowButton")->isEnabled());
-        QTest::qWait(400); // opened
         m_shell->click(inBar(bar, "bookNowButton"));
         QTRY_VERIFY(shownBar("addInfoModalBar"));
         ModalBar *add = shownBar("addInfoModalBar");
         QTest::qWait(400);
         inBar(add, "subjectInput")->setProperty("text", "Walk-in");
+        QElapsedTimer sinceBooked;
+        sinceBooked.start();
         m_shell->click(inBar(add, "bookButton"));
         QTRY_VERIFY(blue->busy());
-        // Read back from Exchange 5 s later: busy now.
-        QTRY_COMPARE_WITH_TIMEOUT(markFill(), palette.meetingRoomBusy, 9000);
+        QTRY_VERIFY(!shownBar("addInfoModalBar"));
+        QPointer<ModalBar> closing(bar);
+        bar->close();
+        QTRY_VERIFY(!closing);
+        // Read back from Exchange 5 s later: the mark shows busy on screen.
+        const bool shownBusy =
+            QTest::qWaitFor([&] { return markShows(palette.meetingRoomBusy); }, qMax<qint64>(0, 6000 - sinceBooked.elapsed()));
+        QVERIFY2(shownBusy, qPrintable(QStringLiteral("not busy on screen %1 ms after booking").arg(sinceBooked.elapsed())));
+        QCOMPARE(markFill(), palette.meetingRoomBusy);
         QVERIFY(!blue->busy());
         QTRY_VERIFY(arcCount() > arcsBefore);
         QVERIFY(m_shell->saveScreenshot("coworking_booked.png"));
-        QTRY_VERIFY(!inBar(bar, "bookNowButton")->isEnabled());
+
+        // The bar again, with the booking, which takes the time now.
+        QTest::mouseClick(window(), Qt::LeftButton, {}, pointOfMark());
+        QTRY_VERIFY(shownBar("coworkingResModalBar"));
+        bar = shownBar("coworkingResModalBar");
+        QTest::qWait(400);
+        QVERIFY(!inBar(bar, "bookNowButton")->isEnabled());
 
         // Freed through its details: free again.
         Logic::Entities::CoworkingEvent *booked = nullptr;
@@ -195,8 +256,9 @@ private slots:
         QVERIFY(booked);
         QQuickItem *booking = nullptr;
         QTRY_VERIFY((booking = inBar(bar, "booking_" + booked->uid())) && booking->height() > 0);
-        m_shell->click(booking);
-        QTRY_VERIFY(shownBar("showInfoModalBar"));
+        // A tap while the bar still slides in may miss: tapped again, as a user would.
+        QTRY_VERIFY_WITH_TIMEOUT(shownBar("showInfoModalBar") || (m_shell->click(booking), QTest::qWait(500), false),
+                                 15000);
         ModalBar *details = shownBar("showInfoModalBar");
         QTest::qWait(400);
         QTRY_VERIFY(inBar(details, "freeButton")->isVisible() && inBar(details, "freeButton")->isEnabled());
@@ -209,6 +271,7 @@ private slots:
         QPointer<ModalBar> guard(bar);
         bar->close();
         QTRY_VERIFY(!guard);
+        QTRY_VERIFY(markShows(palette.meetingRoomFree));
     }
 
     // A workplace of the coworking area: free, and its own bar on a tap.

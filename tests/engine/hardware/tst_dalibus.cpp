@@ -4,9 +4,7 @@
 // configurator and the identification of the gear at the address; the
 // progress bar's page; then a scan of the embedded demo answered by its
 // simulated bus in process, and through a private mosquitto broker.
-#include "logic/entities/hardware/hardwaretesting.h"
-#include "logic/entities/demosession.h"
-#include "brokerdemo.h"
+#include "pagetesting.h"
 
 #include "engine/controls/hardware/dalimgrctrl.h"
 #include "engine/langpack.h"
@@ -300,20 +298,10 @@ class TestDaliBus : public QObject
 {
     Q_OBJECT
 
-    QQmlEngine m_engine;
-    std::unique_ptr<Engine::Langpack> m_langpack;
+    PageTesting::EnglishCaptions m_captions;
     std::unique_ptr<BamConfigurator> m_configurator;
 
 private slots:
-    void initTestCase()
-    {
-        m_langpack = std::make_unique<Engine::Langpack>(&m_engine);
-        m_langpack->load(QStringLiteral("EN"), false);
-        Engine::Langpack::setInstance(m_langpack.get());
-    }
-
-    void cleanupTestCase() { Engine::Langpack::setInstance(nullptr); }
-
     // A fresh configurator per case: address and group 0, mode undefined.
     void init()
     {
@@ -698,7 +686,7 @@ private slots:
     {
         Engine::linkQmlModule();
         Engine::initShellResources();
-        QQmlComponent component(&m_engine, QUrl(QStringLiteral("qrc:/Classic/Common/Bars/ModalBars/Centered/"
+        QQmlComponent component(&m_captions.engine, QUrl(QStringLiteral("qrc:/Classic/Common/Bars/ModalBars/Centered/"
                                                                 "BusProgressModalBar.qml")));
         QVERIFY2(component.isReady(), qPrintable(component.errorString()));
         std::unique_ptr<QObject> bar(component.create());
@@ -759,7 +747,7 @@ private slots:
         QFETCH(QVariantMap, properties);
         Engine::linkQmlModule();
         Engine::initShellResources();
-        QQmlComponent component(&m_engine, QUrl(url));
+        QQmlComponent component(&m_captions.engine, QUrl(url));
         QVERIFY2(component.isReady(), qPrintable(component.errorString()));
         std::unique_ptr<QObject> page(component.createWithInitialProperties(properties));
         QVERIFY2(page, qPrintable(component.errorString()));
@@ -789,46 +777,38 @@ private slots:
     // providers.
     void demoScanInProcess()
     {
-        DemoSession::Environment demo;
-        Synchronizer::SessionOptions::setProvider([] { return Synchronizer::SessionOptions(); });
+        PageTesting::InProcessDemo demo;
+        QVERIFY(demo.start());
+        DemoSession::ClientModel &model = demo.model;
+        model.entities->createDaliMediators(false, nullptr);
+        QSharedPointer<ManagerObject> line = model.entities->manager(21);
+        QVERIFY(line);
+        auto *dimmer = dynamic_cast<Zenkot::JIFRLDaliTypeInfo *>(model.entities->provider(101).data());
+        QVERIFY(dimmer);
+        QVERIFY(!dimmer->types()->stored().isValid());
         {
-            Synchronizer::LKiroSession session;
-            DemoSession::ClientModel model(session);
-            DemoSession::startDemo(session);
-            QTRY_VERIFY_WITH_TIMEOUT(session.isReady() && model.entities, 20000);
-            model.entities->createDaliMediators(false, nullptr);
-            QSharedPointer<ManagerObject> line = model.entities->manager(21);
-            QVERIFY(line);
-            auto *dimmer = dynamic_cast<Zenkot::JIFRLDaliTypeInfo *>(model.entities->provider(101).data());
-            QVERIFY(dimmer);
-            QVERIFY(!dimmer->types()->stored().isValid());
-            {
-                TestCtrl control;
-                control.open(line);
-                control.busSave(0, 0, false);
-                RecordingBar *bar = control.bar();
-                QTRY_VERIFY_WITH_TIMEOUT(bar->progress == 100.0, 20000);
-                using U = RecordingBar::Update;
-                const QVector<U> marked{{1, 101, false}, {2, 102, false}, {3, 103, false},
-                                        {4, 107, false}, {5, 108, false}, {10, 105, true}};
-                QTRY_COMPARE_WITH_TIMEOUT(bar->updates, marked, 20000);
-                QCOMPARE(bar->rows.size(), 6);
-                for (const RecordingBar::Row &row : bar->rows) {
-                    const bool listed = std::any_of(marked.begin(), marked.end(), [&row](const U &update) {
-                        return update.address == row.address.toInt() && update.isDali2 == row.isDali2;
-                    });
-                    QVERIFY2(listed, qPrintable(row.address.toString()));
-                }
-                QCOMPARE(bar->rows.last().types, QStringLiteral("4,3"));
-                QVERIFY(bar->rows.last().isDali2);
-                QTRY_VERIFY(dimmer->types()->stored().isValid());
-                QCOMPARE(dimmer->types()->stored().value, QVector<quint8>{6});
+            TestCtrl control;
+            control.open(line);
+            control.busSave(0, 0, false);
+            RecordingBar *bar = control.bar();
+            QTRY_VERIFY_WITH_TIMEOUT(bar->progress == 100.0, 20000);
+            using U = RecordingBar::Update;
+            const QVector<U> marked{{1, 101, false}, {2, 102, false}, {3, 103, false},
+                                    {4, 107, false}, {5, 108, false}, {10, 105, true}};
+            QTRY_COMPARE_WITH_TIMEOUT(bar->updates, marked, 20000);
+            QCOMPARE(bar->rows.size(), 6);
+            for (const RecordingBar::Row &row : bar->rows) {
+                const bool listed = std::any_of(marked.begin(), marked.end(), [&row](const U &update) {
+                    return update.address == row.address.toInt() && update.isDali2 == row.isDali2;
+                });
+                QVERIFY2(listed, qPrintable(row.address.toString()));
             }
-            line.clear();
-            model.entities.clear();
-            session.kpzStop();
+            QCOMPARE(bar->rows.last().types, QStringLiteral("4,3"));
+            QVERIFY(bar->rows.last().isDali2);
+            QTRY_VERIFY(dimmer->types()->stored().isValid());
+            QCOMPARE(dimmer->types()->stored().value, QVector<quint8>{6});
         }
-        DemoSession::Environment::resetOptions();
+        line.clear();
     }
 
     // Through a private broker: the run item goes out on the line's
@@ -836,75 +816,100 @@ private slots:
     // drive the bar the same way.
     void scanOverBroker()
     {
-        DemoSession::Environment demo;
-        Synchronizer::SessionOptions::setProvider([] {
-            Synchronizer::SessionOptions options;
-            options.projectSrc = Synchronizer::SessionOptions::MQTT;
-            // The bus exchange travels as whole Zenkot items.
-            options.useTolvexProto = false;
-            return options;
-        });
+        // The bus exchange travels as whole Zenkot items.
+        PageTesting::BrokerDemo demo(false);
         EntityOptions::setProvider([] {
             EntityOptions options;
             options.useTolvexProto = false;
             return options;
         });
-        {
-            TestSupport::BrokerDemo demo;
-            QVERIFY(demo.start("Zenkot/Command/#"));
-            auto &broker = demo.broker;
-            auto &sub = demo.sub;
-            auto &model = demo.model;
-            QSharedPointer<ManagerObject> line = model.entities->manager(21);
-            QVERIFY(line);
-            auto control = std::make_unique<TestCtrl>();
-            control->open(line);
-            RecordingBar *bar = nullptr;
-            // Sent until the broker shows it (the connection may still settle).
-            QByteArray published;
-            QElapsedTimer clock;
-            clock.start();
-            while (!published.contains("\"command\":\"scan\"") && clock.elapsed() < 20000) {
-                control->busSave(0, 0, false);
-                bar = control->bar();
-                QTest::qWait(300);
-                published += sub.readAll();
-            }
-            QVERIFY2(published.contains("\"command\":\"scan\""), published.constData());
-            const int at = published.indexOf("\"command\":\"scan\"");
-            const int start = published.lastIndexOf('\n', at) + 1;
-            const QString topic = QString::fromUtf8(published.mid(start, published.indexOf(' ', start) - start));
-            QVERIFY2(topic.startsWith("Zenkot/Command/") && topic.endsWith("/Dali/21/Bus"), qPrintable(topic));
-            // The controller answers on the state topic of the same levels.
-            const QString stateTopic =
-                QStringLiteral("Zenkot/State/%1/%2").arg(model.root->projectId()).arg(topic.section('/', 4));
-
-            const int busClass = dynamic_cast<Zenkot::JIFRLDaliManager *>(line.data())->bus()->classId();
-            const auto publishItem = [&](Zenkot::Action::Enum action, Zenkot::SynDataBase *payload) {
-                QExplicitlySharedDataPointer<Zenkot::SynItem> item(request(action, 21, busClass, payload));
-                item->timestamp = QDateTime::currentDateTime();
-                return broker.publish({"-t", stateTopic, "-m", QString::fromUtf8(compact(item->save()))});
-            };
-            auto *found = new Zenkot::BusFoundEventData;
-            found->total = 1;
-            found->value = QJsonObject{{"address", 1}, {"types", QJsonArray{6}}, {"gtin", "4050300"}};
-            QVERIFY(publishItem(Zenkot::Action::found, found));
-            QTRY_COMPARE_WITH_TIMEOUT(bar->rows.size(), 1, 20000);
-            QCOMPARE(bar->rows.first().gtin, QStringLiteral("4050300"));
-            QVERIFY(publishItem(Zenkot::Action::progress, new Zenkot::AtomData<double>(100.0)));
-            QTRY_COMPARE_WITH_TIMEOUT(bar->progress, 100.0, 20000);
-            auto *state = new Zenkot::BusGetResponceData;
-            state->value = scanState("Dali", QJsonObject{{"devices", addressList({1})}, {"devices2", QJsonArray()}});
-            state->value.insert("managerID", 21);
-            QVERIFY(publishItem(Zenkot::Action::state, state));
-            using U = RecordingBar::Update;
-            QTRY_COMPARE_WITH_TIMEOUT(bar->updates, (QVector<U>{{1, 101, false}}), 20000);
-            // The get the progress asked for went out too.
-            QTRY_VERIFY_WITH_TIMEOUT((published += sub.readAll()).contains("{\"index\":0}"), 20000);
-            control.reset();
-            line.clear();
+        QVERIFY(demo.start("Zenkot/Command/#"));
+        QSharedPointer<ManagerObject> line = demo.model.entities->manager(21);
+        QVERIFY(line);
+        auto control = std::make_unique<TestCtrl>();
+        control->open(line);
+        RecordingBar *bar = nullptr;
+        // Sent until the broker shows it (the connection may still settle).
+        QByteArray published;
+        QElapsedTimer clock;
+        clock.start();
+        while (!published.contains("\"command\":\"scan\"") && clock.elapsed() < 20000) {
+            control->busSave(0, 0, false);
+            bar = control->bar();
+            QTest::qWait(300);
+            published += demo.sub.readAll();
         }
-        DemoSession::Environment::resetOptions();
+        QVERIFY2(published.contains("\"command\":\"scan\""), published.constData());
+        const int at = published.indexOf("\"command\":\"scan\"");
+        const int start = published.lastIndexOf('\n', at) + 1;
+        const QString topic = QString::fromUtf8(published.mid(start, published.indexOf(' ', start) - start));
+        QVERIFY2(topic.startsWith("Zenkot/Command/") && topic.endsWith("/Dali/21/Bus"), qPrintable(topic));
+        // The controller answers on the state topic of the same levels.
+        const QString stateTopic =
+            QStringLiteral("Zenkot/State/%1/%2").arg(demo.model.root->projectId()).arg(topic.section('/', 4));
+
+        const int busClass = dynamic_cast<Zenkot::JIFRLDaliManager *>(line.data())->bus()->classId();
+        const auto publishItem = [&](Zenkot::Action::Enum action, Zenkot::SynDataBase *payload) {
+            QExplicitlySharedDataPointer<Zenkot::SynItem> item(request(action, 21, busClass, payload));
+            item->timestamp = QDateTime::currentDateTime();
+            return demo.broker.publish({"-t", stateTopic, "-m", QString::fromUtf8(compact(item->save()))});
+        };
+        auto *found = new Zenkot::BusFoundEventData;
+        found->total = 1;
+        found->value = QJsonObject{{"address", 1}, {"types", QJsonArray{6}}, {"gtin", "4050300"}};
+        QVERIFY(publishItem(Zenkot::Action::found, found));
+        QTRY_COMPARE_WITH_TIMEOUT(bar->rows.size(), 1, 20000);
+        QCOMPARE(bar->rows.first().gtin, QStringLiteral("4050300"));
+        QVERIFY(publishItem(Zenkot::Action::progress, new Zenkot::AtomData<double>(100.0)));
+        QTRY_COMPARE_WITH_TIMEOUT(bar->progress, 100.0, 20000);
+        auto *state = new Zenkot::BusGetResponceData;
+        state->value = scanState("Dali", QJsonObject{{"devices", addressList({1})}, {"devices2", QJsonArray()}});
+        state->value.insert("managerID", 21);
+        QVERIFY(publishItem(Zenkot::Action::state, state));
+        using U = RecordingBar::Update;
+        QTRY_COMPARE_WITH_TIMEOUT(bar->updates, (QVector<U>{{1, 101, false}}), 20000);
+        // The get the progress asked for went out too.
+        QTRY_VERIFY_WITH_TIMEOUT((published += demo.sub.readAll()).contains("{\"index\":0}"), 20000);
+        control.reset();
+        line.clear();
+    }
+
+    // Through a private broker speaking the Tolvex protocol: the scan goes
+    // out on the line's Renew topic with the whole command as the packet's
+    // value, the line's key and the session.
+    void scanCommandOverTolvex()
+    {
+        PageTesting::BrokerDemo demo(true);
+        QVERIFY(demo.start("Tolvex/Renew/#"));
+        QSharedPointer<ManagerObject> line = demo.model.entities->manager(21);
+        QVERIFY(line);
+        auto control = std::make_unique<TestCtrl>();
+        control->open(line);
+        // Sent until the broker shows it (the connection may still settle).
+        QByteArray published;
+        QElapsedTimer clock;
+        clock.start();
+        while (!published.contains("\"command\":\"scan\"") && clock.elapsed() < 20000) {
+            control->busSave(0, 0, false);
+            QTest::qWait(300);
+            published += demo.sub.readAll();
+        }
+        const int at = published.indexOf("\"command\":\"scan\"");
+        QVERIFY2(at >= 0, published.constData());
+        const int start = published.lastIndexOf('\n', at) + 1;
+        const int space = published.indexOf(' ', start);
+        const QString topic = QString::fromUtf8(published.mid(start, space - start));
+        QVERIFY2(topic.startsWith("Tolvex/Renew/") && topic.contains("/Dali/21/Bus"), qPrintable(topic));
+        const int end = published.indexOf('\n', at);
+        const QJsonObject packet =
+            QJsonDocument::fromJson(published.mid(space + 1, end < 0 ? -1 : end - space - 1)).object();
+        const QJsonObject command = packet.value("value").toObject();
+        QCOMPARE(command.value("command").toString(), QStringLiteral("scan"));
+        QVERIFY(command.value("async").toBool());
+        QVERIFY(!packet.value("key").toString().isEmpty());
+        QVERIFY(!packet.value("session").toString().isEmpty());
+        control.reset();
+        line.clear();
     }
 };
 

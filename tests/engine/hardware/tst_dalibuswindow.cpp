@@ -59,19 +59,6 @@ class TestDaliBusWindow : public QObject
     TestSupport::TempEnvironment m_environment;
     std::unique_ptr<TestSupport::ShellWindow> m_shell;
 
-    QQuickWindow *window() const { return m_shell->window(); }
-
-    bool startWindow()
-    {
-        m_shell = std::make_unique<TestSupport::ShellWindow>([](System::CoreOptions &options) {
-            options.setSkin("Default");
-            options.setLanguage("en");
-        });
-        if (!window())
-            return false;
-        window()->resize(1280, 800);
-        return QTest::qWaitForWindowExposed(window()) && m_shell->waitForProject();
-    }
     ModalBar *openBar(const char *name) const
     {
         return TestSupport::openBars(m_shell->container(), QString::fromLatin1(name)).value(0);
@@ -80,18 +67,11 @@ class TestDaliBusWindow : public QObject
 private slots:
     void initTestCase() { Logic::Entities::LbkEntities::install(); }
 
-    void cleanup()
-    {
-        if (!m_shell)
-            return;
-        m_shell->view()->session()->releaseProject();
-        QTRY_VERIFY_WITH_TIMEOUT(!m_shell->root()->project(), 30000);
-        m_shell.reset();
-    }
+    void cleanup() { QVERIFY(TestSupport::closeWindow(m_shell)); }
 
     void scanFromLinePage()
     {
-        QVERIFY(startWindow());
+        QVERIFY(TestSupport::startWindow(m_shell));
         QQuickItem *page = m_shell->openInspectorTab(daliLineId, "daliMgrEntity", "Bus", "manager");
         QVERIFY(page);
         QCOMPARE(page->property("pages").toStringList(), (QStringList{"Info", "Bus", "Providers"}));
@@ -161,7 +141,7 @@ private slots:
     // mode with address 1 picked and its gear blinking.
     void configurationPanel()
     {
-        QVERIFY(startWindow());
+        QVERIFY(TestSupport::startWindow(m_shell));
         Logic::BamConfigurator *configurator = m_shell->session()->bamCfg();
         QVERIFY(configurator);
         configurator->setLogged(true);

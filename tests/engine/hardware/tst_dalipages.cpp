@@ -2,9 +2,7 @@
 // recording session: which editors each kind binds, what load asks for,
 // the rows of the bus address and of the assistants, the discovery mode,
 // and saving only what the editors changed in one bundle.
-#include "logic/entities/hardware/hardwaretesting.h"
-#include "logic/entities/demosession.h"
-#include "brokerdemo.h"
+#include "pagetesting.h"
 
 #include "engine/controls/hardware/daliassistantes.h"
 #include "engine/controls/hardware/dali2instancectrl.h"
@@ -44,38 +42,9 @@ using namespace HardwareTesting;
 using namespace Quor::Ferlo::Logic::HardwareControls;
 using Quor::Ferlo::Engine::IdxValChannelView;
 using Quor::Ferlo::Engine::StoredChannelView;
+using PageTesting::BundleRecorder;
 
 namespace {
-
-// Keeps the size of every bundle besides its items.
-class BundleRecorder : public RecordingManager
-{
-public:
-    void send(const QVector<Zenkot::SynItem *> &items) override
-    {
-        bundles.append(items.size());
-        RecordingManager::send(items);
-    }
-    void reset()
-    {
-        clear();
-        bundles.clear();
-    }
-    int classIdOf(int i) const { return sent.at(i)->address()->classId; }
-    QVector<int> classIds() const
-    {
-        QVector<int> ids;
-        for (const auto &item : sent)
-            ids.append(item->address()->classId);
-        return ids;
-    }
-    QJsonValue valueOf(int i) const
-    {
-        const Zenkot::SynDataBase *data = sent.at(i)->data();
-        return data ? data->save().value("value") : QJsonValue(QJsonValue::Undefined);
-    }
-    QVector<int> bundles;
-};
 
 // A page over control: one editor per name the control binds (an indexed
 // one for scene and group lists), held in properties of the control as a
@@ -223,8 +192,7 @@ class TestDaliPages : public QObject
 {
     Q_OBJECT
 
-    QQmlEngine m_engine;
-    std::unique_ptr<Engine::Langpack> m_langpack;
+    PageTesting::EnglishCaptions m_captions;
 
     // Opens the page of the demo's DALI dimmer, saves a min level of 100
     // and waits for the couple's answer; then switches its discovery.
@@ -264,15 +232,6 @@ class TestDaliPages : public QObject
     }
 
 private slots:
-    void initTestCase()
-    {
-        m_langpack = std::make_unique<Engine::Langpack>(&m_engine);
-        m_langpack->load(QStringLiteral("EN"), false);
-        Engine::Langpack::setInstance(m_langpack.get());
-    }
-
-    void cleanupTestCase() { Engine::Langpack::setInstance(nullptr); }
-
     // Each page holds an editor of the right kind under every name its
     // control binds, the discovery properties and the two actions; without
     // a provider it shows no rows and its actions stay disabled.
@@ -301,7 +260,7 @@ private slots:
         QFETCH(QStringList, tabs);
         Engine::linkQmlModule();
         Engine::initShellResources();
-        QQmlComponent component(&m_engine,
+        QQmlComponent component(&m_captions.engine,
                                 QUrl(QStringLiteral("qrc:/Classic/Common/Bars/EntityInspector/Controls/") + file));
         QVERIFY2(component.isReady(), qPrintable(component.errorString()));
         std::unique_ptr<QObject> page(component.createWithInitialProperties({{"entityId", 5}, {"initialGet", true}}));
@@ -782,18 +741,9 @@ private slots:
     // The demo's DALI dimmer answered by its couple in process.
     void demoDimmerInProcess()
     {
-        DemoSession::Environment demo;
-        Synchronizer::SessionOptions::setProvider([] { return Synchronizer::SessionOptions(); });
-        {
-            Synchronizer::LKiroSession session;
-            DemoSession::ClientModel model(session);
-            DemoSession::startDemo(session);
-            QTRY_VERIFY_WITH_TIMEOUT(session.isReady() && model.entities, 20000);
-            saveOnDemoDimmer(session, model);
-            model.entities.clear();
-            session.kpzStop();
-        }
-        DemoSession::Environment::resetOptions();
+        PageTesting::InProcessDemo demo;
+        QVERIFY(demo.start());
+        saveOnDemoDimmer(demo.session, demo.model);
     }
 
     // Through a private broker speaking the Tolvex protocol: the set item is
@@ -801,55 +751,42 @@ private slots:
     // ends the save.
     void demoDimmerOverBroker()
     {
-        DemoSession::Environment demo;
-        Synchronizer::SessionOptions::setProvider([] {
-            Synchronizer::SessionOptions options;
-            options.projectSrc = Synchronizer::SessionOptions::MQTT;
-            options.useTolvexProto = true;
-            return options;
-        });
-        {
-            TestSupport::BrokerDemo demo;
-            QVERIFY(demo.start("Tolvex/Set/#"));
-            auto &broker = demo.broker;
-            auto &sub = demo.sub;
-            auto &model = demo.model;
-            QSharedPointer<ProviderObject> dimmer = model.entities->provider(101);
-            QVERIFY(dimmer);
-            auto *lighting = dynamic_cast<Zenkot::JIFRLDaliLighting *>(dimmer.data());
-            auto page = std::make_unique<TestPage<DaliLightingCtrl>>();
-            page->open(dimmer);
+        PageTesting::BrokerDemo demo(true);
+        QVERIFY(demo.start("Tolvex/Set/#"));
+        QSharedPointer<ProviderObject> dimmer = demo.model.entities->provider(101);
+        QVERIFY(dimmer);
+        auto *lighting = dynamic_cast<Zenkot::JIFRLDaliLighting *>(dimmer.data());
+        auto page = std::make_unique<TestPage<DaliLightingCtrl>>();
+        page->open(dimmer);
 
-            page->editor("minLevel")->setValue(100);
-            page->save();
-            QVERIFY(!page->isEnabled());
-            // The set item on the broker: its topic with "Set" for "State"
-            // is where the device reports.
-            QByteArray published;
-            QTRY_VERIFY_WITH_TIMEOUT((published += sub.readAll()).contains("/MinLevelRaw {"), 20000);
-            const int at = published.indexOf("/MinLevelRaw {");
-            const int start = published.lastIndexOf('\n', at) + 1;
-            const QString setTopic = QString::fromUtf8(published.mid(start, at - start)) + "/MinLevelRaw";
-            QVERIFY2(setTopic.startsWith("Tolvex/Set/"), qPrintable(setTopic));
-            QVERIFY2(published.mid(at).contains("\"value\":100"), published.constData());
-            QString stateTopic = setTopic;
-            stateTopic.replace("Tolvex/Set/", "Tolvex/State/");
+        page->editor("minLevel")->setValue(100);
+        page->save();
+        QVERIFY(!page->isEnabled());
+        // The set item on the broker: its topic with "Set" for "State"
+        // is where the device reports.
+        QByteArray published;
+        QTRY_VERIFY_WITH_TIMEOUT((published += demo.sub.readAll()).contains("/MinLevelRaw {"), 20000);
+        const int at = published.indexOf("/MinLevelRaw {");
+        const int start = published.lastIndexOf('\n', at) + 1;
+        const QString setTopic = QString::fromUtf8(published.mid(start, at - start)) + "/MinLevelRaw";
+        QVERIFY2(setTopic.startsWith("Tolvex/Set/"), qPrintable(setTopic));
+        QVERIFY2(published.mid(at).contains("\"value\":100"), published.constData());
+        QString stateTopic = setTopic;
+        stateTopic.replace("Tolvex/Set/", "Tolvex/State/");
 
-            // Published until the page's subscription is in place.
-            const QByteArray state = R"({"timestamp":"2026-03-01T10:00:00.000","value":100})";
-            QElapsedTimer clock;
-            clock.start();
-            while (!page->isEnabled() && clock.elapsed() < 20000) {
-                QVERIFY(broker.publish({"-t", stateTopic, "-m", state}));
-                QTest::qWait(300);
-            }
-            QVERIFY(page->isEnabled());
-            QVERIFY(!page->changed());
-            QCOMPARE(int(lighting->minLevelRaw()->stored().value), 100);
-            QVERIFY(lighting->minLevelRaw()->stored().isValid());
-            page.reset();
+        // Published until the page's subscription is in place.
+        const QByteArray state = R"({"timestamp":"2026-03-01T10:00:00.000","value":100})";
+        QElapsedTimer clock;
+        clock.start();
+        while (!page->isEnabled() && clock.elapsed() < 20000) {
+            QVERIFY(demo.broker.publish({"-t", stateTopic, "-m", state}));
+            QTest::qWait(300);
         }
-        DemoSession::Environment::resetOptions();
+        QVERIFY(page->isEnabled());
+        QVERIFY(!page->changed());
+        QCOMPARE(int(lighting->minLevelRaw()->stored().value), 100);
+        QVERIFY(lighting->minLevelRaw()->stored().isValid());
+        page.reset();
     }
 
     // A provider of another kind, or none: nothing bound, no rows, no load.

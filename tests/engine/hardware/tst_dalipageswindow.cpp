@@ -60,35 +60,14 @@ class TestDaliPagesWindow : public QObject
     TestSupport::TempEnvironment m_environment;
     std::unique_ptr<TestSupport::ShellWindow> m_shell;
 
-    QQuickWindow *window() const { return m_shell->window(); }
-
-    bool startWindow()
-    {
-        m_shell = std::make_unique<TestSupport::ShellWindow>([](System::CoreOptions &options) {
-            options.setSkin("Default");
-            options.setLanguage("en");
-        });
-        if (!window())
-            return false;
-        window()->resize(1280, 800);
-        return QTest::qWaitForWindowExposed(window()) && m_shell->waitForProject();
-    }
-
 private slots:
     void initTestCase() { Logic::Entities::LbkEntities::install(); }
 
-    void cleanup()
-    {
-        if (!m_shell)
-            return;
-        m_shell->view()->session()->releaseProject();
-        QTRY_VERIFY_WITH_TIMEOUT(!m_shell->root()->project(), 30000);
-        m_shell.reset();
-    }
+    void cleanup() { QVERIFY(TestSupport::closeWindow(m_shell)); }
 
     void dimmerAndPresencePages()
     {
-        QVERIFY(startWindow());
+        QVERIFY(TestSupport::startWindow(m_shell));
         QQuickItem *page = m_shell->openInspectorTab(daliDimmerId, "daliLighting", "Levels", "provider");
         QVERIFY(page);
         auto *dimmer = dynamic_cast<Zenkot::JIFRLDaliLighting *>(

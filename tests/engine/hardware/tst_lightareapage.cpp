@@ -5,8 +5,7 @@
 // chart on a clock of the test's own (its window while following and while
 // browsing, the value axis, the twelve-hour cap); then a save on the
 // embedded demo's area answered by its couple in process.
-#include "logic/entities/hardware/hardwaretesting.h"
-#include "logic/entities/demosession.h"
+#include "pagetesting.h"
 
 #include "bam/root.h"
 #include "engine/controls/hardware/lightareaeqctrl.h"
@@ -67,37 +66,6 @@ QExplicitlySharedDataPointer<Bam::Enginery> areaRecord(const QString &type = QSt
     return record<Bam::Enginery>(json);
 }
 
-// The sizes of the bundles besides their items.
-class AreaSession : public RecordingManager
-{
-public:
-    void send(const QVector<Zenkot::SynItem *> &items) override
-    {
-        bundles.append(items.size());
-        RecordingManager::send(items);
-    }
-    void reset()
-    {
-        clear();
-        bundles.clear();
-    }
-    QVector<int> classIds() const
-    {
-        QVector<int> ids;
-        for (const auto &item : sent)
-            ids.append(item->address()->classId);
-        return ids;
-    }
-    QJsonArray values() const
-    {
-        QJsonArray list;
-        for (const auto &item : sent)
-            list.append(item->data() ? item->data()->save().value("value") : QJsonValue());
-        return list;
-    }
-    QVector<int> bundles;
-};
-
 // A lighting area (or an enginery of type) with its wall button's device, on
 // the recording session.
 struct Area
@@ -123,7 +91,7 @@ struct Area
     }
     LightingAreaObject *area() const { return qobject_cast<LightingAreaObject *>(object.data()); }
 
-    AreaSession session;
+    PageTesting::BundleRecorder session;
     QExplicitlySharedDataPointer<Bam::Enginery> record;
     QExplicitlySharedDataPointer<Bam::Provider> buttonRecord;
     QSharedPointer<ProviderObject> button;
@@ -209,19 +177,9 @@ class TestLightAreaPage : public QObject
 {
     Q_OBJECT
 
-    QQmlEngine m_engine;
-    std::unique_ptr<Engine::Langpack> m_langpack;
+    PageTesting::EnglishCaptions m_captions;
 
 private slots:
-    void initTestCase()
-    {
-        m_langpack = std::make_unique<Engine::Langpack>(&m_engine);
-        m_langpack->load(QStringLiteral("EN"), false);
-        Engine::Langpack::setInstance(m_langpack.get());
-    }
-
-    void cleanupTestCase() { Engine::Langpack::setInstance(nullptr); }
-
     // The page holds an editor under every name the control binds, the
     // chart's axes and series as the control takes them, its tabs and the
     // two actions; without an area it shows no rows and cannot identify.
@@ -229,7 +187,7 @@ private slots:
     {
         Engine::linkQmlModule();
         Engine::initShellResources();
-        QQmlComponent component(&m_engine,
+        QQmlComponent component(&m_captions.engine,
                                 QUrl(QStringLiteral("qrc:/Classic/Common/Bars/EntityInspector/Controls/LightArea.qml")));
         QVERIFY2(component.isReady(), qPrintable(component.errorString()));
         std::unique_ptr<QObject> page(component.createWithInitialProperties({{"entityId", 5}, {"initialGet", true}}));
@@ -673,46 +631,37 @@ private slots:
     // and shows the profile made current.
     void demoAreaInProcess()
     {
-        DemoSession::Environment demo;
-        Synchronizer::SessionOptions::setProvider([] { return Synchronizer::SessionOptions(); });
-        {
-            Synchronizer::LKiroSession session;
-            DemoSession::ClientModel model(session);
-            DemoSession::startDemo(session);
-            QTRY_VERIFY_WITH_TIMEOUT(session.isReady() && model.entities, 20000);
-            QSharedPointer<EngineryShell> shell = model.entities->enginery(areaId);
-            auto *object = qobject_cast<LightingAreaObject *>(shell.data());
-            QVERIFY(object);
-            // The answers to the start's own queries are held by the gateway
-            // for a while; the page's must be the last to come back, or an
-            // edit saved before them would meet the old values on their way.
-            QTRY_VERIFY_WITH_TIMEOUT(object->hysteresis()->stored().isValid(), 20000);
-            QTest::qWait(2000);
-            const QDateTime before = object->profiles()->stored().timestamp();
-            auto page = std::make_unique<AreaPage>();
-            page->open(shell, true);
-            QTRY_VERIFY_WITH_TIMEOUT(object->profiles()->stored().timestamp() > before, 20000);
-            QTRY_COMPARE(page->editor("hysteresis")->value().toInt(), 10);
-            QCOMPARE(page->editor("profiles")->value().toJsonObject().keys(),
-                     (QStringList{"Profile1", "Profile2", "Profile3", "Profile4", "Profile5"}));
-            QTRY_VERIFY(page->property("discoveryIsValid").toBool());
+        PageTesting::InProcessDemo demo;
+        QVERIFY(demo.start());
+        QSharedPointer<EngineryShell> shell = demo.model.entities->enginery(areaId);
+        auto *object = qobject_cast<LightingAreaObject *>(shell.data());
+        QVERIFY(object);
+        // The answers to the start's own queries are held by the gateway
+        // for a while; the page's must be the last to come back, or an
+        // edit saved before them would meet the old values on their way.
+        QTRY_VERIFY_WITH_TIMEOUT(object->hysteresis()->stored().isValid(), 20000);
+        QTest::qWait(2000);
+        const QDateTime before = object->profiles()->stored().timestamp();
+        auto page = std::make_unique<AreaPage>();
+        page->open(shell, true);
+        QTRY_VERIFY_WITH_TIMEOUT(object->profiles()->stored().timestamp() > before, 20000);
+        QTRY_COMPARE(page->editor("hysteresis")->value().toInt(), 10);
+        QCOMPARE(page->editor("profiles")->value().toJsonObject().keys(),
+                 (QStringList{"Profile1", "Profile2", "Profile3", "Profile4", "Profile5"}));
+        QTRY_VERIFY(page->property("discoveryIsValid").toBool());
 
-            page->editor("hysteresis")->setValue(25);
-            QVERIFY(page->changed());
-            page->save();
-            QVERIFY(!page->isEnabled());
-            QTRY_VERIFY_WITH_TIMEOUT(page->isEnabled(), 20000);
-            QVERIFY(!page->changed());
-            QCOMPARE(int(object->hysteresis()->stored().value), 25);
+        page->editor("hysteresis")->setValue(25);
+        QVERIFY(page->changed());
+        page->save();
+        QVERIFY(!page->isEnabled());
+        QTRY_VERIFY_WITH_TIMEOUT(page->isEnabled(), 20000);
+        QVERIFY(!page->changed());
+        QCOMPARE(int(object->hysteresis()->stored().value), 25);
 
-            page->saveCurrentProfile(QStringLiteral("Profile4"));
-            QTRY_COMPARE_WITH_TIMEOUT(page->property("controlCurrentProfile"), QVariant("Profile4"), 20000);
-            QCOMPARE(object->currentProfile()->stored().value, Zenkot::Profiles::Profile4);
-            page.reset();
-            model.entities.clear();
-            session.kpzStop();
-        }
-        DemoSession::Environment::resetOptions();
+        page->saveCurrentProfile(QStringLiteral("Profile4"));
+        QTRY_COMPARE_WITH_TIMEOUT(page->property("controlCurrentProfile"), QVariant("Profile4"), 20000);
+        QCOMPARE(object->currentProfile()->stored().value, Zenkot::Profiles::Profile4);
+        page.reset();
     }
 };
 

@@ -60,34 +60,18 @@ class TestShadingInspector : public QObject
     TestSupport::TempEnvironment m_environment;
     std::unique_ptr<TestSupport::ShellWindow> m_shell;
 
-    QQuickWindow *window() const { return m_shell->window(); }
-
     // The window as the program builds it; it loads the embedded demo, and
     // the guest logs in.
     bool startWindow(bool jsonPackets)
     {
-        m_shell = std::make_unique<TestSupport::ShellWindow>([jsonPackets](System::CoreOptions &options) {
-            options.setSkin("Default");
-            options.setLanguage("en");
-            options.setUseJSONPacketsInDemo(jsonPackets);
-        });
-        if (!window())
-            return false;
-        window()->resize(1280, 800);
-        return QTest::qWaitForWindowExposed(window()) && m_shell->waitForProject();
+        return TestSupport::startWindow(
+            m_shell, [jsonPackets](System::CoreOptions &options) { options.setUseJSONPacketsInDemo(jsonPackets); });
     }
 
 private slots:
     void initTestCase() { Logic::Entities::LbkEntities::install(); }
 
-    void cleanup()
-    {
-        if (!m_shell)
-            return;
-        m_shell->view()->session()->releaseProject();
-        QTRY_VERIFY_WITH_TIMEOUT(!m_shell->root()->project(), 30000);
-        m_shell.reset();
-    }
+    void cleanup() { QVERIFY(TestSupport::closeWindow(m_shell)); }
 
     void positionSentFromThePage()
     {
@@ -115,8 +99,8 @@ private slots:
         m_shell->click(input);
         QTRY_VERIFY(input->hasActiveFocus());
         for (char digit : {'3', '0'})
-            QTest::keyClick(window(), digit);
-        QTest::keyClick(window(), Qt::Key_Return);
+            QTest::keyClick(m_shell->window(), digit);
+        QTest::keyClick(m_shell->window(), Qt::Key_Return);
         QTRY_COMPARE_WITH_TIMEOUT(rowValue(page, "motionRow"), before < 3000 ? QStringLiteral("Closing")
                                                                               : QStringLiteral("Opening"), 5000);
         QTRY_COMPARE_WITH_TIMEOUT(blind->positionLevel()->value().toInt(), 3000, 30000);

@@ -1,6 +1,7 @@
 import QtQuick 2.15
 import Ferlo 1.0
 import Classic.Common.Bars.ModalBars.Centered 1.0
+import "CoworkingTime.js" as CoworkingTime
 
 // A new booking: its subject, its period (moved in quarters of an hour) and
 // its people, found in the directory (persons only) and added as required
@@ -123,7 +124,7 @@ SelfDestroyingModalBar {
                     width: bar.cell * 1.4
                     horizontalAlignment: Text.AlignHCenter
                     anchors.verticalCenter: parent.verticalCenter
-                    text: Qt.formatTime(bar[modelData.bound], "hh:mm")
+                    text: CoworkingTime.text(bar.object, bar[modelData.bound])
                     textFormat: Text.PlainText
                     color: bar.periodValid ? Shell.colour("window.main", "#FFFFFF") : Shell.colour("badState", "#FF0009")
                     font.pixelSize: bar.cell * 0.4

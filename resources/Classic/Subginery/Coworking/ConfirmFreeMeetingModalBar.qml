@@ -1,6 +1,7 @@
 import QtQuick 2.15
 import Ferlo 1.0
 import Classic.Common.Bars.ModalBars.Centered 1.0
+import "CoworkingTime.js" as CoworkingTime
 
 // Asks before a booking is freed; "Free" releases it, in its organizer's
 // name where the booking allows that.
@@ -29,7 +30,7 @@ SelfDestroyingModalBar {
         objectName: "message"
         anchors { left: parent.left; right: parent.right; top: parent.top; bottom: buttons.top }
         text: bar.event ? Shell.text("coworkingFreeQuestion", "Free this booking?") + "\n"
-                          + Qt.formatTime(bar.event.start, "hh:mm") + "–" + Qt.formatTime(bar.event.end, "hh:mm")
+                          + CoworkingTime.periodText(bar.object, bar.event.start, bar.event.end)
                           + "  " + bar.event.subject : ""
         textFormat: Text.PlainText
         wrapMode: Text.Wrap

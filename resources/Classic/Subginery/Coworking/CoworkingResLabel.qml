@@ -1,10 +1,11 @@
 import QtQuick 2.15
 import Ferlo 1.0
 import "qrc:/Classic/Common/Labels"
+import "CoworkingTime.js" as CoworkingTime
 
-// A meeting room's booking clock: the next twelve hours on a dial, each
-// booking not cancelled an arc in its status colour, the hand at the time
-// now (re-read from the room on every poll). The label control hands over
+// A meeting room's booking clock: the next twelve hours on a dial read on
+// the scheduler's clock, each booking not cancelled an arc in its status
+// colour, the hand at the time now (re-read from the room on every poll). The label control hands over
 // the room and hides the clock while the room is not valid.
 Label {
     id: label
@@ -41,8 +42,9 @@ Label {
         return out
     }
     function angleOf(ms) {
-        var d = new Date(ms)
-        return ((d.getHours() % 12) + d.getMinutes() / 60) / 12 * 2 * Math.PI - Math.PI / 2
+        var halfDay = 12 * CoworkingTime.hourMs
+        var wall = CoworkingTime.wallOf(cwObject, new Date(ms))
+        return ((wall % halfDay) + halfDay) % halfDay / halfDay * 2 * Math.PI - Math.PI / 2
     }
     function statusColour(status) {
         if (status === "Free")

@@ -1,9 +1,11 @@
 import QtQuick 2.15
 import Ferlo 1.0
 import Classic.Common.Bars.ModalBars.Centered 1.0
+import "CoworkingTime.js" as CoworkingTime
 
 // The booking bar of a meeting room or workplace: today's bookings on a
-// time line with a marker at the time now (re-read on every poll). A tap on
+// time line with a marker at the time now (re-read on every poll), the day
+// and its hours those of the scheduler's clock, its zone named above. A tap on
 // free time proposes a booking from there (never before now), "Book now"
 // one from now; a tap on a booking shows its details. The resource does the
 // work on a later pass of its event loop; while it is busy the bar books
@@ -12,11 +14,12 @@ SelfDestroyingModalBar {
     id: bar
     objectName: "coworkingResModalBar"
 
-    // The time now in the resource's zone.
+    // The time now, as the resource last told it.
     property date now: new Date()
     readonly property var events: listOf(object ? object.events : null)
     readonly property bool busy: object !== null && object.busy
-    readonly property date dayStart: new Date(now.getFullYear(), now.getMonth(), now.getDate())
+    // Midnight of today on the scheduler's clock, as a wall time.
+    readonly property real dayStart: CoworkingTime.dayStartOf(CoworkingTime.wallOf(object, now))
     readonly property real hourHeight: cell * 1.2
     // A new booking's default length.
     readonly property int slotMinutes: 30
@@ -39,10 +42,15 @@ SelfDestroyingModalBar {
             now = object.currentLocalDateTime()
     }
     function yOf(time) {
-        return (time.getTime() - dayStart.getTime()) / 3600000 * hourHeight
+        return (CoworkingTime.wallOf(object, time) - dayStart) / CoworkingTime.hourMs * hourHeight
     }
     function timeAt(y) {
-        return new Date(dayStart.getTime() + y / hourHeight * 3600000)
+        return CoworkingTime.timeOf(object, dayStart + y / hourHeight * CoworkingTime.hourMs)
+    }
+    // The start of the half hour at y.
+    function halfHourAt(y) {
+        var half = CoworkingTime.hourMs / 2
+        return CoworkingTime.timeOf(object, dayStart + Math.floor(y / hourHeight * 2) * half)
     }
     // The first booking that is not cancelled and covers time; null if none.
     function bookingAt(time) {
@@ -131,10 +139,8 @@ SelfDestroyingModalBar {
             height: timeline.contentHeight
             enabled: !bar.busy
             onClicked: {
-                var at = bar.timeAt(mouse.y)
-                at.setMinutes(at.getMinutes() < 30 ? 0 : 30, 0, 0)
                 if (!bar.bookingAt(bar.timeAt(mouse.y)))
-                    bar.proposeFrom(at)
+                    bar.proposeFrom(bar.halfHourAt(mouse.y))
             }
         }
 
@@ -174,9 +180,10 @@ SelfDestroyingModalBar {
                              : "transparent"
                 opacity: event && event.isCancelled ? 0.35 : 0.85
                 Text {
+                    objectName: "bookingText"
                     anchors { fill: parent; margins: bar.cell * 0.08 }
-                    text: event ? Qt.formatTime(event.start, "hh:mm") + "–" + Qt.formatTime(event.end, "hh:mm")
-                                  + "  " + event.subject : ""
+                    text: event ? CoworkingTime.periodText(bar.object, event.start, event.end) + "  " + event.subject
+                                : ""
                     textFormat: Text.PlainText
                     elide: Text.ElideRight
                     color: "white"

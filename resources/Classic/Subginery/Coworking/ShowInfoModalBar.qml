@@ -1,6 +1,7 @@
 import QtQuick 2.15
 import Ferlo 1.0
 import Classic.Common.Bars.ModalBars.Centered 1.0
+import "CoworkingTime.js" as CoworkingTime
 
 // The details of a booking: subject, period, organizer and people with
 // their photos (asked of Exchange when the bar opens). Who may edit it can
@@ -75,7 +76,7 @@ SelfDestroyingModalBar {
         Column {
             Text {
                 objectName: "periodText"
-                text: bar.event ? Qt.formatTime(bar.event.start, "hh:mm") + "–" + Qt.formatTime(bar.event.end, "hh:mm") : ""
+                text: bar.event ? CoworkingTime.periodText(bar.object, bar.event.start, bar.event.end) : ""
                 textFormat: Text.PlainText
                 color: Shell.colour("window.main", "#FFFFFF")
                 font.pixelSize: bar.cell * 0.45

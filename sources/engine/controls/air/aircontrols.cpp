@@ -154,6 +154,11 @@ void BaseAirControl::updateColors()
     paintNormal(*body);
 }
 
+void BaseAirControl::paintNormal(MnemoSurface &body)
+{
+    paintAirBody(body, airPalette().inFlow, airPalette().inFlow);
+}
+
 void BaseAirControl::showInvalid()
 {
     if (MnemoSurface *body = part('S'))
@@ -292,16 +297,6 @@ void CapillaryThermostatControl::paintNormal(MnemoSurface &body)
     paintAirBody(body, airPalette().capillaryThermostatFill, airPalette().capillaryThermostatBorder);
 }
 
-QVector<IStoredChannelProp *> DuctFanControl::watchedChannels() const
-{
-    return {equipment()->on(), equipment()->overheat(), equipment()->noPressureDrop()};
-}
-
-bool DuctFanControl::alarmed() const
-{
-    return airFlagSet(equipment()->overheat()) || airFlagSet(equipment()->noPressureDrop());
-}
-
 void DuctFanControl::paintNormal(MnemoSurface &body)
 {
     const QColor flow = airFlowColour(equipment()->flowKind());
@@ -318,11 +313,6 @@ void DuctHumiditySensorControl::paintNormal(MnemoSurface &body)
     paintAirBody(body, airPalette().ductHumiditySensorFill, airPalette().ductHumiditySensorBorder);
 }
 
-QVector<IStoredChannelProp *> ElectricAirHeaterControl::watchedChannels() const
-{
-    return {equipment()->on(), equipment()->overheat()};
-}
-
 void ElectricAirHeaterControl::paintNormal(MnemoSurface &body)
 {
     const QColor in = airPalette().inFlow;
@@ -332,26 +322,6 @@ void ElectricAirHeaterControl::paintNormal(MnemoSurface &body)
 void RecuperatorControl::paintNormal(MnemoSurface &body)
 {
     paintAirBody(body, airPalette().airRecuperatorFill, airPalette().airRecuperatorBorder);
-}
-
-void ThermoSensorControl::paintNormal(MnemoSurface &body)
-{
-    paintAirBody(body, airPalette().inFlow, airPalette().inFlow);
-}
-
-void WaterAirCoolerControl::paintNormal(MnemoSurface &body)
-{
-    paintAirBody(body, airPalette().inFlow, airPalette().inFlow);
-}
-
-void WaterAirHeaterControl::paintNormal(MnemoSurface &body)
-{
-    paintAirBody(body, airPalette().inFlow, airPalette().inFlow);
-}
-
-QVector<IStoredChannelProp *> WaterPumpControl::watchedChannels() const
-{
-    return {equipment()->on(), equipment()->overheat()};
 }
 
 void WaterPumpControl::paintNormal(MnemoSurface &body)

@@ -87,7 +87,8 @@ protected:
     virtual QVector<IStoredChannelProp *> watchedChannels() const { return {}; }
     virtual void updateShaking() {}
     virtual bool alarmed() const { return false; }
-    virtual void paintNormal(MnemoSurface &body) = 0;
+    // inFlow on fill and edge unless the part has a look of its own.
+    virtual void paintNormal(MnemoSurface &body);
 
     // The lighting invalid edge over an invisible fill, blinking at the
     // attention pulse; keeps the control changed.
@@ -133,16 +134,46 @@ protected:
     OnOffLever m_lever;
 };
 
-class AirFilterControl : public BaseAirControlTemplate<Logic::Entities::AirFilterObject>
+// A part whose alarm look follows flag channels of its equipment (Flags:
+// the equipment's getters of them): alarmed while any holds a valid true,
+// and their updates mark the control changed besides Base's channels.
+template<typename Base, auto... Flags>
+class AirFlagAlarmTemplate : public Base
+{
+public:
+    using Base::Base;
+
+protected:
+    QVector<IStoredChannelProp *> watchedChannels() const override
+    {
+        return Base::watchedChannels() + QVector<IStoredChannelProp *>{(this->equipment()->*Flags)()...};
+    }
+    bool alarmed() const override { return (airFlagSet((this->equipment()->*Flags)()) || ...); }
+};
+
+// A switched machine that shakes while on and shown full screen; its on
+// value marks it changed.
+template<typename T>
+class AirMachineTemplate : public AirSwitchTemplate<T>
+{
+public:
+    using AirSwitchTemplate<T>::AirSwitchTemplate;
+
+protected:
+    QVector<IStoredChannelProp *> watchedChannels() const override { return {this->equipment()->on()}; }
+    void updateShaking() override { this->setShaking(this->onValue() && this->fullScreen()); }
+};
+
+class AirFilterControl
+    : public AirFlagAlarmTemplate<BaseAirControlTemplate<Logic::Entities::AirFilterObject>,
+                                  &Logic::Entities::AirFilterObject::dirty>
 {
     Q_OBJECT
 
 public:
-    using BaseAirControlTemplate::BaseAirControlTemplate;
+    using AirFlagAlarmTemplate::AirFlagAlarmTemplate;
 
 protected:
-    QVector<IStoredChannelProp *> watchedChannels() const override { return {equipment()->dirty()}; }
-    bool alarmed() const override { return airFlagSet(equipment()->dirty()); }
     void paintNormal(MnemoSurface &body) override;
 };
 
@@ -172,16 +203,16 @@ private:
     QMetaObject::Connection m_selected;
 };
 
-class AirPressureSensorControl : public BaseAirControlTemplate<Logic::Entities::AirPressureSensorObject>
+class AirPressureSensorControl
+    : public AirFlagAlarmTemplate<BaseAirControlTemplate<Logic::Entities::AirPressureSensorObject>,
+                                  &Logic::Entities::AirPressureSensorObject::failure>
 {
     Q_OBJECT
 
 public:
-    using BaseAirControlTemplate::BaseAirControlTemplate;
+    using AirFlagAlarmTemplate::AirFlagAlarmTemplate;
 
 protected:
-    QVector<IStoredChannelProp *> watchedChannels() const override { return {equipment()->failure()}; }
-    bool alarmed() const override { return airFlagSet(equipment()->failure()); }
     void paintNormal(MnemoSurface &body) override;
 };
 
@@ -222,17 +253,17 @@ protected:
     void paintNormal(MnemoSurface &body) override;
 };
 
-class DuctFanControl : public AirSwitchTemplate<Logic::Entities::DuctFanObject>
+class DuctFanControl
+    : public AirFlagAlarmTemplate<AirMachineTemplate<Logic::Entities::DuctFanObject>,
+                                  &Logic::Entities::DuctFanObject::overheat,
+                                  &Logic::Entities::DuctFanObject::noPressureDrop>
 {
     Q_OBJECT
 
 public:
-    using AirSwitchTemplate::AirSwitchTemplate;
+    using AirFlagAlarmTemplate::AirFlagAlarmTemplate;
 
 protected:
-    QVector<IStoredChannelProp *> watchedChannels() const override;
-    void updateShaking() override { setShaking(onValue() && fullScreen()); }
-    bool alarmed() const override;
     void paintNormal(MnemoSurface &body) override;
 };
 
@@ -247,98 +278,89 @@ protected:
     void paintNormal(MnemoSurface &body) override;
 };
 
-class DuctHumiditySensorControl : public BaseAirControlTemplate<Logic::Entities::DuctHumiditySensorObject>
+class DuctHumiditySensorControl
+    : public AirFlagAlarmTemplate<BaseAirControlTemplate<Logic::Entities::DuctHumiditySensorObject>,
+                                  &Logic::Entities::DuctHumiditySensorObject::failure>
 {
     Q_OBJECT
 
 public:
-    using BaseAirControlTemplate::BaseAirControlTemplate;
+    using AirFlagAlarmTemplate::AirFlagAlarmTemplate;
 
 protected:
-    QVector<IStoredChannelProp *> watchedChannels() const override { return {equipment()->failure()}; }
-    bool alarmed() const override { return airFlagSet(equipment()->failure()); }
     void paintNormal(MnemoSurface &body) override;
 };
 
-class ElectricAirHeaterControl : public AirSwitchTemplate<Logic::Entities::ElectricAirHeaterObject>
+// Shakes only while its on value is valid as well.
+class ElectricAirHeaterControl
+    : public AirFlagAlarmTemplate<AirMachineTemplate<Logic::Entities::ElectricAirHeaterObject>,
+                                  &Logic::Entities::ElectricAirHeaterObject::overheat>
 {
     Q_OBJECT
 
 public:
-    using AirSwitchTemplate::AirSwitchTemplate;
+    using AirFlagAlarmTemplate::AirFlagAlarmTemplate;
 
 protected:
-    QVector<IStoredChannelProp *> watchedChannels() const override;
     void updateShaking() override { setShaking(airFlagSet(equipment()->on()) && fullScreen()); }
-    bool alarmed() const override { return airFlagSet(equipment()->overheat()); }
     void paintNormal(MnemoSurface &body) override;
 };
 
-class RecuperatorControl : public BaseAirControlTemplate<Logic::Entities::RecuperatorObject>
+class RecuperatorControl
+    : public AirFlagAlarmTemplate<BaseAirControlTemplate<Logic::Entities::RecuperatorObject>,
+                                  &Logic::Entities::RecuperatorObject::freezingThreat>
 {
     Q_OBJECT
 
 public:
-    using BaseAirControlTemplate::BaseAirControlTemplate;
+    using AirFlagAlarmTemplate::AirFlagAlarmTemplate;
 
 protected:
-    QVector<IStoredChannelProp *> watchedChannels() const override { return {equipment()->freezingThreat()}; }
-    bool alarmed() const override { return airFlagSet(equipment()->freezingThreat()); }
     void paintNormal(MnemoSurface &body) override;
 };
 
-class ThermoSensorControl : public BaseAirControlTemplate<Logic::Entities::ThermoSensorObject>
+// Thermo sensors and water air coolers and heaters keep the inFlow look,
+// not the skin's sensor, cooler and heater colours.
+class ThermoSensorControl
+    : public AirFlagAlarmTemplate<BaseAirControlTemplate<Logic::Entities::ThermoSensorObject>,
+                                  &Logic::Entities::ThermoSensorObject::failure>
 {
     Q_OBJECT
 
 public:
-    using BaseAirControlTemplate::BaseAirControlTemplate;
-
-protected:
-    QVector<IStoredChannelProp *> watchedChannels() const override { return {equipment()->failure()}; }
-    bool alarmed() const override { return airFlagSet(equipment()->failure()); }
-    void paintNormal(MnemoSurface &body) override;
+    using AirFlagAlarmTemplate::AirFlagAlarmTemplate;
 };
 
-// Water air coolers and heaters are drawn in inFlow, not in the skin's
-// cooler and heater colours.
-class WaterAirCoolerControl : public BaseAirControlTemplate<Logic::Entities::WaterAirCoolerObject>
+class WaterAirCoolerControl
+    : public AirFlagAlarmTemplate<BaseAirControlTemplate<Logic::Entities::WaterAirCoolerObject>,
+                                  &Logic::Entities::WaterAirCoolerObject::freezingThreat>
 {
     Q_OBJECT
 
 public:
-    using BaseAirControlTemplate::BaseAirControlTemplate;
-
-protected:
-    QVector<IStoredChannelProp *> watchedChannels() const override { return {equipment()->freezingThreat()}; }
-    bool alarmed() const override { return airFlagSet(equipment()->freezingThreat()); }
-    void paintNormal(MnemoSurface &body) override;
+    using AirFlagAlarmTemplate::AirFlagAlarmTemplate;
 };
 
-class WaterAirHeaterControl : public BaseAirControlTemplate<Logic::Entities::WaterAirHeaterObject>
+class WaterAirHeaterControl
+    : public AirFlagAlarmTemplate<BaseAirControlTemplate<Logic::Entities::WaterAirHeaterObject>,
+                                  &Logic::Entities::WaterAirHeaterObject::freezingThreat>
 {
     Q_OBJECT
 
 public:
-    using BaseAirControlTemplate::BaseAirControlTemplate;
-
-protected:
-    QVector<IStoredChannelProp *> watchedChannels() const override { return {equipment()->freezingThreat()}; }
-    bool alarmed() const override { return airFlagSet(equipment()->freezingThreat()); }
-    void paintNormal(MnemoSurface &body) override;
+    using AirFlagAlarmTemplate::AirFlagAlarmTemplate;
 };
 
-class WaterPumpControl : public AirSwitchTemplate<Logic::Entities::WaterPumpObject>
+class WaterPumpControl
+    : public AirFlagAlarmTemplate<AirMachineTemplate<Logic::Entities::WaterPumpObject>,
+                                  &Logic::Entities::WaterPumpObject::overheat>
 {
     Q_OBJECT
 
 public:
-    using AirSwitchTemplate::AirSwitchTemplate;
+    using AirFlagAlarmTemplate::AirFlagAlarmTemplate;
 
 protected:
-    QVector<IStoredChannelProp *> watchedChannels() const override;
-    void updateShaking() override { setShaking(onValue() && fullScreen()); }
-    bool alarmed() const override { return airFlagSet(equipment()->overheat()); }
     void paintNormal(MnemoSurface &body) override;
 };
 

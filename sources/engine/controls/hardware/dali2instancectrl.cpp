@@ -1,6 +1,5 @@
 #include "engine/controls/hardware/dali2instancectrl.h"
 
-#include "engine/controls/hardware/daliassistantes.h"
 #include "logic/entities/hardwareobjects.h"
 #include "zenkot/flagsdata.h"
 #include "zenkot/units/jifrldali.h"
@@ -10,10 +9,6 @@
 namespace Quor::Ferlo::Logic::HardwareControls {
 
 using Dali2KindType = Bam::ProviderType;
-
-Dali2InstanceCtrl::Dali2InstanceCtrl(QQuickItem *parent) : DaliPvdCtrl(parent) {}
-
-Dali2InstanceCtrl::~Dali2InstanceCtrl() = default;
 
 const std::array<const char *, Dali2InstanceCtrl::ViewCount> &Dali2InstanceCtrl::names()
 {
@@ -101,11 +96,7 @@ void Dali2InstanceCtrl::componentComplete()
                   {pb->shortTime(), pb->shortTimeMin(), pb->doubleTime(), pb->doubleTimeMin(), pb->repeatTime(),
                    pb->stuckTime()});
     }
-    updateInfo();
-    m_rawAssistante = new DaliRawAssistante(this);
-    doCancel();
-    if (initialGet())
-        load(true);
+    finishCompletion(false);
 }
 
 void Dali2InstanceCtrl::load(bool initial)
@@ -136,8 +127,7 @@ void Dali2InstanceCtrl::load(bool initial)
         classIds.clear();
     }
     requestUnits(classIds);
-    if (m_rawAssistante && m_rawAssistante->applicable())
-        m_rawAssistante->load(initial);
+    loadAssistantes(initial);
 }
 
 template<typename Unit>
@@ -210,7 +200,7 @@ void Dali2InstanceCtrl::doCancel()
         if (!m_instance->featureTypes()->stored().isEmpty())
             updateFeatureTypes(true);
     }
-    refreshEditors();
+    DaliPvdCtrl::doCancel();
 }
 
 void Dali2InstanceCtrl::updateInstancesNumber(bool settled)

@@ -14,8 +14,6 @@ class JIFRLDali2PushButton;
 
 namespace Quor::Ferlo::Logic::HardwareControls {
 
-class DaliRawAssistante;
-
 // The page of one instance of a DALI-2 input device (light sensor,
 // presence sensor, push button): the device's operation mode and groups,
 // the instance's groups, enable, event scheme, priority and filter, and
@@ -58,8 +56,7 @@ public:
     };
     static constexpr int deviceGroupCount = 32;
 
-    explicit Dali2InstanceCtrl(QQuickItem *parent = nullptr);
-    ~Dali2InstanceCtrl() override;
+    using DaliPvdCtrl::DaliPvdCtrl;
 
     static const std::array<const char *, ViewCount> &names();
 
@@ -68,7 +65,6 @@ public:
     bool isPBCtrl() const;
 
     Engine::StoredChannelView *boundView(View view) const { return m_views[view]; }
-    DaliRawAssistante *rawAssistante() const { return m_rawAssistante; }
 
 protected:
     void componentComplete() override;
@@ -94,7 +90,6 @@ private:
     Zenkot::JIFRLDali2PresenceSensor *m_presenceSensor = nullptr;
     Zenkot::JIFRLDali2PushButton *m_pushButton = nullptr;
     std::array<Engine::StoredChannelView *, ViewCount> m_views{};
-    DaliRawAssistante *m_rawAssistante = nullptr;
 };
 
 } // namespace Quor::Ferlo::Logic::HardwareControls

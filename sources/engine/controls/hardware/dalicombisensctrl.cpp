@@ -1,6 +1,5 @@
 #include "engine/controls/hardware/dalicombisensctrl.h"
 
-#include "engine/controls/hardware/daliassistantes.h"
 #include "logic/entities/hardwareobjects.h"
 #include "logic/entities/requestbuilders.h"
 #include "zenkot/classid.h"
@@ -9,10 +8,6 @@
 namespace Quor::Ferlo::Logic::HardwareControls {
 
 using DaliCombiType = Bam::ProviderType;
-
-DaliCombiSensCtrl::DaliCombiSensCtrl(QQuickItem *parent) : DaliPvdCtrl(parent) {}
-
-DaliCombiSensCtrl::~DaliCombiSensCtrl() = default;
 
 const std::array<const char *, DaliCombiSensCtrl::ViewCount> &DaliCombiSensCtrl::names()
 {
@@ -60,16 +55,11 @@ void DaliCombiSensCtrl::componentComplete()
         bindViews(&m_views[Delay], {name[Delay], name[Sensitivity], name[TarBrightness]},
                   {cp->delay(), cp->sensitivity(), cp->targetLevelRaw()});
     }
-    updateInfo();
     if (providerType() == DaliCombiType::VantoroCombiPresence)
         m_testTargetClassId = Zenkot::ClassId::VantoroCombiPresence_TestTarget;
     else if (providerType() == DaliCombiType::OstrelDaliCombiPresence)
         m_testTargetClassId = Zenkot::ClassId::OstrelDaliCombiPresence_TestTarget;
-    m_vantoroAssistante = new VantoroAssistante(this);
-    m_rawAssistante = new DaliRawAssistante(this);
-    doCancel();
-    if (initialGet())
-        load(true);
+    finishCompletion(true);
 }
 
 void DaliCombiSensCtrl::load(bool initial)
@@ -90,10 +80,7 @@ void DaliCombiSensCtrl::load(bool initial)
         return;
     }
     requestUnits(classIds);
-    if (m_vantoroAssistante && m_vantoroAssistante->applicable())
-        m_vantoroAssistante->load(initial);
-    if (m_rawAssistante && m_rawAssistante->applicable())
-        m_rawAssistante->load(initial);
+    loadAssistantes(initial);
 }
 
 void DaliCombiSensCtrl::set()
@@ -119,11 +106,6 @@ void DaliCombiSensCtrl::set()
         appendValue<quint8>(bundle, m_views[TarBrightness], cp->targetLevelRaw());
     }
     sendIfAny(bundle);
-}
-
-void DaliCombiSensCtrl::doCancel()
-{
-    refreshEditors();
 }
 
 void DaliCombiSensCtrl::testBrightnessCP()

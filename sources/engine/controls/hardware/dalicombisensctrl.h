@@ -12,9 +12,6 @@ class JIFRLDaliCombiSens;
 
 namespace Quor::Ferlo::Logic::HardwareControls {
 
-class DaliRawAssistante;
-class VantoroAssistante;
-
 // The page of a combined sensor working on a group of DALI gear: the
 // target group, and the light sensor's mode, tuning speed and target
 // luminosity or the presence sensor's delay, sensitivity and target level
@@ -31,8 +28,7 @@ public:
     // The editor's value for "no group".
     static constexpr quint8 noGroup = 255;
 
-    explicit DaliCombiSensCtrl(QQuickItem *parent = nullptr);
-    ~DaliCombiSensCtrl() override;
+    using DaliPvdCtrl::DaliPvdCtrl;
 
     static const std::array<const char *, ViewCount> &names();
 
@@ -41,8 +37,6 @@ public:
     int testTargetClassId() const { return m_testTargetClassId; }
 
     Engine::StoredChannelView *boundView(View view) const { return m_views[view]; }
-    VantoroAssistante *vantoroAssistante() const { return m_vantoroAssistante; }
-    DaliRawAssistante *rawAssistante() const { return m_rawAssistante; }
 
 public slots:
     // Makes a presence sensor show its target level.
@@ -52,7 +46,6 @@ protected:
     void componentComplete() override;
     void load(bool initial) override;
     void set() override;
-    void doCancel() override;
 
 private:
     int m_testTargetClassId = 0;
@@ -60,8 +53,6 @@ private:
     Zenkot::JIFRLDaliCombiLight *m_combiLight = nullptr;
     Zenkot::JIFRLDaliCombiPresence *m_combiPresence = nullptr;
     std::array<Engine::StoredChannelView *, ViewCount> m_views{};
-    VantoroAssistante *m_vantoroAssistante = nullptr;
-    DaliRawAssistante *m_rawAssistante = nullptr;
 };
 
 } // namespace Quor::Ferlo::Logic::HardwareControls

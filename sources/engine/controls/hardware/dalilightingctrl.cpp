@@ -1,16 +1,11 @@
 #include "engine/controls/hardware/dalilightingctrl.h"
 
-#include "engine/controls/hardware/daliassistantes.h"
 #include "logic/entities/hardwareobjects.h"
 #include "zenkot/units/jifrldali.h"
 
 namespace Quor::Ferlo::Logic::HardwareControls {
 
 using DaliGearType = Bam::ProviderType;
-
-DaliLightingCtrl::DaliLightingCtrl(QQuickItem *parent) : DaliPvdCtrl(parent) {}
-
-DaliLightingCtrl::~DaliLightingCtrl() = default;
 
 const std::array<const char *, DaliLightingCtrl::ViewCount> &DaliLightingCtrl::names()
 {
@@ -93,12 +88,7 @@ void DaliLightingCtrl::componentComplete()
     if (m_colour)
         bindViews(&m_views[ChannelsCount], {name[ChannelsCount]}, {m_colour->channelsCount()});
 
-    updateInfo();
-    m_vantoroAssistante = new VantoroAssistante(this);
-    m_rawAssistante = new DaliRawAssistante(this);
-    doCancel();
-    if (initialGet())
-        load(true);
+    finishCompletion(true);
 }
 
 void DaliLightingCtrl::load(bool initial)
@@ -122,10 +112,7 @@ void DaliLightingCtrl::load(bool initial)
                                   e->untilNextFunctionTest(), e->untilNextDurationTest()});
     }
     requestUnits(classIds);
-    if (m_vantoroAssistante && m_vantoroAssistante->applicable())
-        m_vantoroAssistante->load(initial);
-    if (m_rawAssistante && m_rawAssistante->applicable())
-        m_rawAssistante->load(initial);
+    loadAssistantes(initial);
 }
 
 void DaliLightingCtrl::set()
@@ -161,11 +148,6 @@ void DaliLightingCtrl::set()
         appendValue<quint16>(bundle, m_views[CoolestTmp], tw->coolest());
     }
     sendIfAny(bundle);
-}
-
-void DaliLightingCtrl::doCancel()
-{
-    refreshEditors();
 }
 
 } // namespace Quor::Ferlo::Logic::HardwareControls

@@ -13,9 +13,6 @@ class JIFRLDaliTW;
 
 namespace Quor::Ferlo::Logic::HardwareControls {
 
-class DaliRawAssistante;
-class VantoroAssistante;
-
 // The page of DALI control gear: levels, scenes, groups, fades and curve,
 // and the emergency, tunable-white or colour settings of the kinds that
 // have them. Saving sends what the editors changed in one bundle.
@@ -66,8 +63,7 @@ public:
     static constexpr int sceneCount = 16;
     static constexpr int groupCount = 16;
 
-    explicit DaliLightingCtrl(QQuickItem *parent = nullptr);
-    ~DaliLightingCtrl() override;
+    using DaliPvdCtrl::DaliPvdCtrl;
 
     static const std::array<const char *, ViewCount> &names();
 
@@ -78,14 +74,11 @@ public:
     bool isRGBWAFCtrl() const;
 
     Engine::StoredChannelView *boundView(View view) const { return m_views[view]; }
-    VantoroAssistante *vantoroAssistante() const { return m_vantoroAssistante; }
-    DaliRawAssistante *rawAssistante() const { return m_rawAssistante; }
 
 protected:
     void componentComplete() override;
     void load(bool initial) override;
     void set() override;
-    void doCancel() override;
 
 private:
     Zenkot::JIFRLDaliLighting *m_lighting = nullptr;
@@ -93,8 +86,6 @@ private:
     Zenkot::JIFRLDaliTW *m_tunableWhite = nullptr;
     Zenkot::JIFRLDaliRGBWAF *m_colour = nullptr;
     std::array<Engine::StoredChannelView *, ViewCount> m_views{};
-    VantoroAssistante *m_vantoroAssistante = nullptr;
-    DaliRawAssistante *m_rawAssistante = nullptr;
 };
 
 } // namespace Quor::Ferlo::Logic::HardwareControls

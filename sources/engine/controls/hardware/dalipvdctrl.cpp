@@ -1,5 +1,6 @@
 #include "engine/controls/hardware/dalipvdctrl.h"
 
+#include "engine/controls/hardware/daliassistantes.h"
 #include "logic/entities/hardwareobjects.h"
 #include "logic/entities/requestbuilders.h"
 #include "zenkot/address.h"
@@ -110,6 +111,30 @@ void DaliPvdCtrl::watchDiscovery(Zenkot::FRLFUnit<bool, 1> *unit)
     m_discovery = unit;
     if (m_discovery)
         connect(m_discovery, &QMutable::changed, this, &DaliPvdCtrl::updateDiscovery);
+}
+
+void DaliPvdCtrl::doCancel()
+{
+    refreshEditors();
+}
+
+void DaliPvdCtrl::finishCompletion(bool withVantoro)
+{
+    updateInfo();
+    if (withVantoro)
+        m_vantoroAssistante = new VantoroAssistante(this);
+    m_rawAssistante = new DaliRawAssistante(this);
+    doCancel();
+    if (initialGet())
+        load(true);
+}
+
+void DaliPvdCtrl::loadAssistantes(bool initial)
+{
+    if (m_vantoroAssistante && m_vantoroAssistante->applicable())
+        m_vantoroAssistante->load(initial);
+    if (m_rawAssistante && m_rawAssistante->applicable())
+        m_rawAssistante->load(initial);
 }
 
 void DaliPvdCtrl::refreshEditors()

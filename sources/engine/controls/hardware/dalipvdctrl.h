@@ -16,6 +16,9 @@
 
 namespace Quor::Ferlo::Logic::HardwareControls {
 
+class DaliRawAssistante;
+class VantoroAssistante;
+
 // One set item of an IdxValVectorData<T> holding pairs, in their order;
 // nothing (and the address released) when there are none.
 template<typename T>
@@ -46,7 +49,8 @@ QVector<int> unitClassIds(std::initializer_list<const Zenkot::JIItemReader *> un
 
 // The base of the DALI device pages: the bus-address row, the device's
 // discovery mode (the page's "discovery", "discoveryIsValid" and
-// "askDiscovery") and what the pages share to bind and save their editors.
+// "askDiscovery"), the assistants that show what the device says about
+// itself, and what the pages share to bind and save their editors.
 class DaliPvdCtrl : public ProviderCtrl
 {
     Q_OBJECT
@@ -59,12 +63,26 @@ public:
     Bam::ProviderType::Enum providerType() const;
     bool isType(std::initializer_list<Bam::ProviderType::Enum> types) const;
 
+    // Null until the page completes over a device of its kind; the Vantoro
+    // one only on pages whose kinds include Vantoro devices.
+    VantoroAssistante *vantoroAssistante() const { return m_vantoroAssistante; }
+    DaliRawAssistante *rawAssistante() const { return m_rawAssistante; }
+
 public slots:
     // Sends the switch even when the mode already is on.
     void setDiscovery(bool on);
 
 protected:
     void updateInfo() override;
+    // Every bound editor back to its channel's value.
+    void doCancel() override;
+
+    // The end of a completion once the editors are bound: the rows, the
+    // assistants (withVantoro adds Vantoro's), the editors at their
+    // channels' values and, when the page asks for it, the first load.
+    void finishCompletion(bool withVantoro);
+    // Asks the assistants that apply to the device.
+    void loadAssistantes(bool initial);
 
     // The unit whose changes the page's discovery properties follow.
     void watchDiscovery(Zenkot::FRLFUnit<bool, 1> *unit);
@@ -104,6 +122,8 @@ private slots:
 
 private:
     Zenkot::FRLFUnit<bool, 1> *m_discovery = nullptr;
+    VantoroAssistante *m_vantoroAssistante = nullptr;
+    DaliRawAssistante *m_rawAssistante = nullptr;
 };
 
 } // namespace Quor::Ferlo::Logic::HardwareControls

@@ -1,5 +1,6 @@
 #include "logic/entities/coworking/coworkingobject.h"
 
+#include "logic/entities/detachedsession.h"
 #include "logic/entities/entityoptions.h"
 #include "zenkot/classid.h"
 
@@ -17,7 +18,23 @@ std::vector<T *> coworkingMembersAs(const QVector<QSharedPointer<EngineryObject>
     return objects;
 }
 
+// The record of a group QML makes: kind Coworking, nothing else.
+const Bam::Subginery *standaloneCoworkingRecord()
+{
+    static const Bam::Subginery record = [] {
+        Bam::Subginery made;
+        made.type = Bam::SubgineryType::Coworking;
+        return made;
+    }();
+    return &record;
+}
+
 } // namespace
+
+CoworkingObject::CoworkingObject()
+    : CoworkingObject(standaloneCoworkingRecord(), {}, DetachedSession::instance())
+{
+}
 
 CoworkingObject::CoworkingObject(const Bam::Subginery *record, const Children &members,
                                  Synchronizer::IKiroManager *session)

@@ -25,9 +25,7 @@ void registerCoworkingQmlTypes()
     qmlRegisterUncreatableType<CoworkingResObject>("Ferlo", 1, 0, "CoworkingResObject", QString());
     qmlRegisterUncreatableType<MeetingRoomObject>("Ferlo", 1, 0, "MeetingRoomObject", QString());
     qmlRegisterUncreatableType<WorkplaceObject>("Ferlo", 1, 0, "WorkplaceObject", QString());
-    // The module names CoworkingObject as an element QML can make; until the
-    // group can stand without its record, QML only receives it.
-    qRegisterMetaType<CoworkingObject *>();
+    qmlRegisterType<CoworkingObject>("Ferlo", 1, 0, "CoworkingObject");
 }
 
 } // namespace Quor::Ferlo::Logic::Entities

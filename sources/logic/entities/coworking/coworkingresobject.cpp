@@ -51,6 +51,12 @@ QDateTime CoworkingResObject::currentLocalDateTime() const
     return QDateTime::currentDateTime().toTimeZone(schedulerZone());
 }
 
+int CoworkingResObject::utcOffsetAt(const QDateTime &at) const
+{
+    const QTimeZone zone = schedulerZone();
+    return zone.isValid() ? zone.offsetFromUtc(at) : 0;
+}
+
 QVariant CoworkingResObject::getOrganizer() const
 {
     if (!m_scheduler)

@@ -63,6 +63,10 @@ public:
 
     Q_INVOKABLE QByteArray timeZoneWindowsId() const;
     Q_INVOKABLE QDateTime currentLocalDateTime() const;
+    // The scheduler's zone ahead of UTC at that moment, in seconds (0
+    // without a scheduler): the pages lay out the day on the scheduler's
+    // clock, which QML's dates do not carry.
+    Q_INVOKABLE int utcOffsetAt(const QDateTime &at) const;
     Q_INVOKABLE QVariant getOrganizer() const;
 
     // Follow-up refreshes after a change Exchange accepted.

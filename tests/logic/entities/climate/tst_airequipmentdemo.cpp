@@ -19,6 +19,9 @@
 #include "logic/entities/climate/watervalveobject.h"
 #include "logic/entities/history/chartassistant.h"
 #include "logic/entities/lbkentities.h"
+#include "logic/entities/loopback/kindresources.h"
+#include "logic/entities/loopback/recordings.h"
+#include "bam/history/timeblocks.h"
 #include "system/conversions.h"
 #include "synchronizer/zlxclient.h"
 #include "zenkot/atomdata.h"
@@ -383,21 +386,62 @@ private slots:
     }
 
     // Charts in item mode: the supply temperature's chart page gets the
-    // recorded history from its couple and then follows the walking value
-    // in °C; the heater pump's chart follows its on state.
+    // recorded history from its couple (its 981 readings, then the walk's
+    // values) and then follows the walking value in °C; the heater pump's
+    // chart follows its on state.
     void chartsEndToEnd()
     {
         QVERIFY(m_model);
         auto *sensor = m_model->as<ThermoSensorObject>(SupplyTemperature);
-        ChartTesting::FakeView view(ChartTesting::fourHourWindow(QDateTime::currentDateTime()), 14400, 700);
+        // Four windows of 15 days hold the whole recording; one candle per
+        // 1296 s is finer than the logger's step, so each reading has its own.
+        ChartTesting::FakeView view(QDateTime::currentDateTime().addDays(-15), 15 * 86400, 7000);
         QObject page;
         ChartAssistant *chart = sensor->assistant(&page);
         QVERIFY(chart);
         ChartDSrcReader *reader = chart->chartDS();
+        QSignalSpy answers(reader->proxy(), &System::JsonChartProxy::updateHistory);
         ChartDSrcWriter *writer = reader->addView(&view);
         QVERIFY(writer);
         writer->startLive();
         QTRY_VERIFY_WITH_TIMEOUT(!writer->timeBlocks()->timeBlocks.isEmpty(), longWait);
+        QCOMPARE(answers.size(), 1);
+        Bam::TimeBlocks answer;
+        answer.fill(answers.first().first().toJsonObject());
+        QVERIFY(answer.tailBlock && answer.tailBlock->last);
+        const QDateTime end = answer.tailBlock->time;
+        auto *couple = dynamic_cast<ThermoSensorCouple *>(gateway()->enginery(SupplyTemperature).data());
+        QVERIFY(couple);
+        const HistorySamples::Series series = couple->resource()->series();
+        const QDateTime start = loopbackStartTime();
+        int recorded = 0;
+        QVector<double> walked;
+        for (const HistorySamples::Sample &sample : series) {
+            if (sample.timestamp() <= start)
+                ++recorded;
+            else if (sample.timestamp() <= end)
+                walked << System::kelvinHundredthsToCelsius(quint16(sample.value));
+        }
+        QCOMPARE(recorded, 981);
+        QVERIFY(!walked.isEmpty());
+        int readings = 0;
+        int firstReading = -1;
+        for (int i = 0; i < answer.timeBlocks.size(); ++i) {
+            const auto &block = answer.timeBlocks.at(i);
+            if (block->data && block->data->num > 0) {
+                readings += block->data->num;
+                firstReading = firstReading < 0 ? i : firstReading;
+            }
+        }
+        QCOMPARE(readings, recorded + walked.size());
+        // The oldest reading as the recording has it, and the tail at the
+        // walk's value in °C.
+        QVERIFY(answer.timeBlocks.at(firstReading)->data->last);
+        QCOMPARE(reader->convert(answer.timeBlocks.at(firstReading)->data->last->value),
+                 System::kelvinHundredthsToCelsius(quint16(series.first().value)));
+        QCOMPARE(reader->convert(answer.tailBlock->last->value), walked.last());
+        for (double value : qAsConst(walked))
+            QVERIFY2(value >= 9.5 && value <= 30.5, qPrintable(QString::number(value)));
         const auto shown = [sensor] {
             return System::kelvinHundredthsToCelsius(sensor->temperature()->stored().value);
         };

@@ -9,6 +9,8 @@
 #include "bam/root.h"
 #include "logic/entities/climate/airfilter.h"
 #include "logic/entities/climate/airsubginery.h"
+#include "logic/entities/climate/climategroupobject.h"
+#include "logic/entities/history/chartassistant.h"
 #include "logic/entities/climate/electricairheaterobject.h"
 #include "logic/entities/climate/onoffobjects.h"
 #include "logic/entities/climate/recuperatorobject.h"
@@ -402,6 +404,27 @@ private slots:
         QCOMPARE(thermostat->on()->state(), StoreType::IsValid);
         QTRY_COMPARE_WITH_TIMEOUT(messages.count(QtWarningMsg, "Wrong value type: 4"), 1, longWait);
         QCOMPARE(thermostat->preset()->state(), StoreType::IsEmpty);
+
+        // Where the controller speaks variables, the office climate's chart
+        // requests leave as its variable 23.
+        EntityOptions::setProvider([] {
+            EntityOptions options;
+            options.projectSrc = EntityOptions::Nesk;
+            options.useTolvexProto = false;
+            options.interfaceV5 = false;
+            return options;
+        });
+        auto *climate = qobject_cast<ClimateObject *>(model.entities->subginery(406).data());
+        QVERIFY(climate);
+        QObject page;
+        ChartAssistant *chart = climate->assistant(&page);
+        QVERIFY(chart);
+        const int before = controller.ofType(FakeKiro::COMMAND_REQ).size();
+        chart->requestChart(Bam::ChartRequest());
+        QTRY_COMPARE_WITH_TIMEOUT(controller.ofType(FakeKiro::COMMAND_REQ).size(), before + 1, longWait);
+        const QVariantMap request = controller.ofType(FakeKiro::COMMAND_REQ).last().variables.value(0);
+        QCOMPARE(VariableManager::keyEntityId(request.value("key").toUInt()), 406);
+        QCOMPARE(VariableManager::keyIndex(request.value("key").toUInt()), 23);
         model.entities.clear();
         session.kpzStop();
     }

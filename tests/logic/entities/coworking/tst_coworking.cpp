@@ -1,6 +1,7 @@
 #include "coworkingtesting.h"
 
 #include "logic/entities/coworking/coworkingobject.h"
+#include "logic/entities/detachedsession.h"
 #include "logic/entities/entityoptions.h"
 #include "logic/entities/entityqmltypes.h"
 #include "zenkot/flagsdata.h"
@@ -8,8 +9,12 @@
 #include <QElapsedTimer>
 #include <QNetworkReply>
 #include <QPointer>
+#include <QQmlComponent>
+#include <QQmlEngine>
 #include <QSignalSpy>
 #include <QtTest>
+
+#include <memory>
 
 using namespace CoworkingTesting;
 
@@ -198,6 +203,7 @@ private slots:
         QVERIFY(!resource->scheduler());
         QVERIFY(!resource->getOrganizer().isValid());
         QVERIFY(resource->timeZoneWindowsId().isNull());
+        QCOMPARE(resource->utcOffsetAt(QDateTime::currentDateTime()), 0);
         QVERIFY(!resource->isValid());
         QSignalSpy events(resource.get(), &CoworkingResObject::eventsChanged);
         QSignalSpy busy(resource.get(), &CoworkingResObject::busyChanged);
@@ -221,6 +227,9 @@ private slots:
         QCOMPARE(resource->resourceId(), site.mailbox->uuid());
         QCOMPARE(resource->timeZoneWindowsId(), QByteArray("W. Europe Standard Time"));
         QCOMPARE(resource->currentLocalDateTime().timeZone(), site.scheduler->zone);
+        // The scheduler's lead over UTC, summer time included.
+        QCOMPARE(resource->utcOffsetAt(QDateTime(QDate(2026, 1, 15), QTime(12, 0), Qt::UTC)), 3600);
+        QCOMPARE(resource->utcOffsetAt(QDateTime(QDate(2026, 7, 15), QTime(12, 0), Qt::UTC)), 7200);
         const auto organizer = resource->getOrganizer().value<CoworkingMember>();
         QCOMPARE(organizer.name, QStringLiteral("Booking"));
         QCOMPARE(organizer.email, QStringLiteral("booking@example.test"));
@@ -793,6 +802,44 @@ private slots:
         QCOMPARE(group.unsubscribe(), 0);
         QCOMPARE(recorded->unsubscribed, recorded->subscribed);
         EntityOptions::setProvider(nullptr);
+    }
+
+    // QML makes a group of its own: a coworking group without resources on
+    // a session that reaches nobody, used and let go like any group; two of
+    // them share that session, which stays after both have gone.
+    void groupMadeInQml()
+    {
+        QQmlEngine engine;
+        QQmlComponent component(&engine);
+        component.setData("import QtQml 2.15\nimport Ferlo 1.0\n"
+                          "CoworkingObject {\n"
+                          "    readonly property int rooms: meetingRooms.length\n"
+                          "    readonly property int desks: workplaces.length\n"
+                          "    readonly property int kind: type\n"
+                          "}",
+                          QUrl("qrc:/group.qml"));
+        QVERIFY2(component.isReady(), qPrintable(component.errorString()));
+        std::unique_ptr<QObject> first(component.create());
+        std::unique_ptr<QObject> second(component.create());
+        auto *group = qobject_cast<CoworkingObject *>(first.get());
+        QVERIFY(group && qobject_cast<CoworkingObject *>(second.get()));
+        QCOMPARE(group->property("rooms").toInt(), 0);
+        QCOMPARE(group->property("desks").toInt(), 0);
+        QCOMPARE(group->property("kind").toInt(), int(Bam::SubgineryType::Coworking));
+        QCOMPARE(group->classId(), 1100000);
+        QCOMPARE(group->name(), QStringLiteral("Id:0"));
+        QCOMPARE(group->session(), static_cast<Synchronizer::IKiroManager *>(DetachedSession::instance()));
+        QCOMPARE(qobject_cast<CoworkingObject *>(second.get())->session(), group->session());
+        group->activate();
+        QCOMPARE(group->useCount(), 1);
+        group->deactivate();
+        QCOMPARE(group->useCount(), 0);
+        // What goes to that session is dropped, not kept.
+        const int classIds[] = {1100000};
+        group->requestValues(classIds, 1);
+        first.reset();
+        second.reset();
+        QVERIFY(DetachedSession::instance()->variableManager());
     }
 };
 

@@ -85,6 +85,8 @@ public:
     // Request elements answered with an error message.
     QSet<QByteArray> refused;
     QStringList served;
+    // The mailbox each request spoke for ("" when none).
+    QStringList impersonated;
 
     HttpStub::Response handle(const HttpStub::Request &request)
     {
@@ -100,6 +102,7 @@ public:
         if (key == "CreateItem" && body.contains("<t:CancelCalendarItem>"))
             key = "CancelCalendarItem";
         served << QString::fromLatin1(key);
+        impersonated << bookingText(body, "PrimarySmtpAddress");
         if (refused.contains(key))
             return xml(bookingEnvelope(responseOf(key), bookingError(messageOf(key))));
         if (key == "ResolveNames") {
@@ -123,6 +126,12 @@ public:
             return xml(bookingEnvelope("UpdateItemResponse", update(body)));
         if (key == "CancelCalendarItem")
             return xml(bookingEnvelope("CreateItemResponse", cancel(body)));
+        // The team: the account and the organizer of the seeded meeting.
+        if (key == "ExpandDL") {
+            return xml(bookingFixture("expanddl")
+                           .replace("ann@example.test", "plain@example.test")
+                           .replace("bob@example.test", "booking@example.test"));
+        }
         if (key == "GetUserPhoto")
             return xml(bookingFixture("getuserphoto"));
         if (key == "FindPeople")
@@ -297,12 +306,29 @@ private slots:
         m_env = std::make_unique<TestSupport::TempEnvironment>();
         m_settings = std::make_unique<CoreOptions>(QSharedPointer<MemoryCredentialStore>::create());
         m_settings->setValue("Tls/Hosts/127.0.0.1/caFile", m_certificates.caFile);
+        // Bookings through the account's own calendar: an account of the
+        // settings that does not impersonate.
+        const QString test = QString::fromLatin1(QTest::currentTestFunction());
+        const bool inTheTeam = test == QLatin1String("changeInTheOrganizersName");
+        if (test == QLatin1String("bookThroughTheAccount") || inTheTeam) {
+            m_settings->addEWSAccount("plain", "plain-secret", false, "127.0.0.1", "example.test");
+            m_settings->setEwsCurrentAccount("plain@example.test");
+        }
         m_settings->sync();
         m_calendar.meetings.clear();
         m_calendar.refused.clear();
+        if (inTheTeam) {
+            // Booking's meeting, in the room's calendar only.
+            const QDateTime start = QDateTime::currentDateTime().addSecs(3600);
+            m_calendar.meetings.append({"AAMkTeam=", "DwTeam",
+                                        "040000008200E00074C5B7101A82E0080000000000000000000000000000000F",
+                                        "Team sync", start, start.addSecs(1800)});
+        }
         m_mailbox = EwsTesting::mailbox(1090, "Ann", &m_session);
         QJsonObject attributes = EwsTesting::managerAttributes();
         attributes.insert("url", m_stub.origin());
+        if (inTheTeam)
+            attributes.insert("distributionGroup", "team");
         const auto rec = EwsTesting::managerRecord(950, attributes);
         QVector<QSharedPointer<ProviderShell>> providers{m_mailbox};
         m_manager.reset(new EwsHostObject(rec.data(), providers, &m_session, m_settings.get()));
@@ -319,6 +345,7 @@ private slots:
         QTRY_VERIFY(m_room->isValid());
         QCOMPARE(m_manager->resourceMailbox(m_mailbox->uuid()).second, QStringLiteral("ann@example.test"));
         m_calendar.served.clear();
+        m_calendar.impersonated.clear();
     }
     void cleanup()
     {
@@ -364,6 +391,58 @@ private slots:
         QTRY_VERIFY(m_room->events().empty());
         QCOMPARE(events.count(), 1);
         QVERIFY(m_calendar.meetings.isEmpty());
+        QVERIFY(m_room->isValid());
+    }
+
+    // Through the account's calendar: created there, read back 5 s (scaled)
+    // later as the account's copy, and 10 s after that the room's copy found
+    // by its UID; busy all along; one event holding both copies.
+    void bookThroughTheAccount()
+    {
+        QVERIFY(m_room->usePrivateProcessing());
+        const QDateTime start = QDateTime::currentDateTime().addSecs(3600);
+        QSignalSpy busy(m_room.get(), &CoworkingResObject::busyChanged);
+        emit m_room->addMeeting("Retro", start, start.addSecs(1800), true, {}, {});
+        QTRY_VERIFY(m_room->busy());
+        QTRY_VERIFY_WITH_TIMEOUT(!m_room->busy(), 10000);
+        QCOMPARE(busy.count(), 2);
+        // Each read of items may take more than one request.
+        QStringList steps;
+        for (const QString &request : qAsConst(m_calendar.served)) {
+            if (steps.isEmpty() || steps.last() != request)
+                steps << request;
+        }
+        QCOMPARE(steps, (QStringList{"CreateItem", "GetItem", "GetFolder", "FindItem", "GetItem"}));
+        QCOMPARE(subjects(), QStringList{"Retro"});
+        const CoworkingEvent *event = m_room->events().front();
+        QVERIFY(event->personalData() && event->resourceData());
+        QCOMPARE(event->start().toSecsSinceEpoch(), start.toSecsSinceEpoch());
+        QVERIFY(m_room->isValid());
+    }
+
+    // In the organizer's name: the account and the organizer are both of
+    // the manager's group, so a meeting of the room's calendar may be moved
+    // for its organizer; the request speaks for the organizer, and the
+    // room's copy is read back 15 s (scaled) later.
+    void changeInTheOrganizersName()
+    {
+        QVERIFY(m_room->usePrivateProcessing());
+        QCOMPARE(subjects(), QStringList{"Team sync"});
+        CoworkingEvent *event = m_room->events().front();
+        QVERIFY(!event->personalData());
+        QVERIFY(event->enableImpersonatingEdit());
+        QCOMPARE(event->editMode(), CoworkingEditMode::Editor);
+        const QDateTime end = m_calendar.meetings.front().end.addSecs(900);
+        QSignalSpy busy(m_room.get(), &CoworkingResObject::busyChanged);
+        emit m_room->changeMeeting(event->uid(), QDateTime(), end, true);
+        QTRY_VERIFY(m_room->busy());
+        QTRY_VERIFY_WITH_TIMEOUT(!m_room->busy(), 10000);
+        QCOMPARE(busy.count(), 2);
+        QCOMPARE(m_calendar.served.mid(0, 3), (QStringList{"GetFolder", "FindItem", "UpdateItem"}));
+        QCOMPARE(m_calendar.impersonated.mid(0, 3),
+                 (QStringList{"booking@example.test", "booking@example.test", "booking@example.test"}));
+        QCOMPARE(m_calendar.meetings.front().end.toSecsSinceEpoch(), end.toSecsSinceEpoch());
+        QCOMPARE(event->end().toSecsSinceEpoch(), end.toSecsSinceEpoch());
         QVERIFY(m_room->isValid());
     }
 
