@@ -25,7 +25,8 @@ using namespace Quor::Ferlo::Logic::Entities;
 
 namespace {
 
-// A smaller run ("bench_chartwriter 50") suits callgrind.
+// A smaller run ("bench_chartwriter 50") suits callgrind; its instruction
+// counts are steadier than times on a busy machine.
 int answers = 1000;
 constexpr int perAnswer = 1000;
 constexpr int liveValues = 100000;
@@ -64,7 +65,8 @@ QVector<QJsonObject> makeAnswers(const QDateTime &origin)
     return list;
 }
 
-double ours(const QVector<QJsonObject> &list, const QDateTime &origin, double *sum)
+// Kept out of main so a profile shows each path on its own.
+Q_NEVER_INLINE double ours(const QVector<QJsonObject> &list, const QDateTime &origin, double *sum)
 {
     QObject requester;
     auto *chart = new ChartAssistantTmpl<DoubleDS>(&requester, nullptr, -1, 0, QString());
@@ -89,15 +91,18 @@ double ours(const QVector<QJsonObject> &list, const QDateTime &origin, double *s
     for (int i = 0; i < liveValues; ++i)
         reader->updateCurrent({double(i % 300), true}, stamps.at(i), false);
     double total = 0;
-    for (const auto &block : writer->timeBlocks()->timeBlocks) {
-        if (block->data && block->data->avg)
-            total += block->data->avg->value;
+    const ChartBlocks &blocks = writer->blocks();
+    const ChartSpan<quint8> flags = blocks.flags();
+    const ChartSpan<double> values = blocks.values(ChartBlocks::Avg);
+    for (int i = 0; i < values.size(); ++i) {
+        if (flags[i] & ChartBlocks::bit(ChartBlocks::Avg))
+            total += values[i];
     }
     *sum = total;
     return timer.nsecsElapsed() / 1e6;
 }
 
-double baseline(const QDateTime &origin, double *sum)
+Q_NEVER_INLINE double baseline(const QDateTime &origin, double *sum)
 {
     QElapsedTimer timer;
     timer.start();

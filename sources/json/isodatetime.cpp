@@ -1,6 +1,8 @@
 #include "json/isodatetime.h"
 #include "json/jsonstorage_p.h"
 
+#include <cstring>
+
 namespace Quor::Ferlo {
 
 namespace {
@@ -131,8 +133,14 @@ QDateTime LocalTimeConverter::toUtc(const QDateTime &value)
 
 QDateTime LocalTimeConverter::utcFromJson(const QJsonValue &value)
 {
+    qint64 epoch = 0;
+    return epochMSecsFromJson(value, &epoch) ? QDateTime::fromMSecsSinceEpoch(epoch, Qt::UTC) : QDateTime();
+}
+
+bool LocalTimeConverter::epochMSecsFromJson(const QJsonValue &value, qint64 *epochMSecs)
+{
     if (!value.isString())
-        return QDateTime();
+        return false;
     const QLatin1String text = detail::storedAsciiText(value);
     const char *c = text.data();
     int size = int(text.size());
@@ -142,22 +150,33 @@ QDateTime LocalTimeConverter::utcFromJson(const QJsonValue &value)
     const bool withMs = size == 23;
     if (c && (size == 19 || withMs) && c[4] == '-' && c[7] == '-' && c[10] == 'T' && c[13] == ':' && c[16] == ':'
         && (!withMs || c[19] == '.')) {
-        const int year = asciiDigits(c, 4), month = asciiDigits(c + 5, 2), day = asciiDigits(c + 8, 2);
+        bool dayRead = m_hasDay && std::memcmp(c, m_dayText, sizeof(m_dayText)) == 0;
+        if (!dayRead) {
+            const int year = asciiDigits(c, 4), month = asciiDigits(c + 5, 2), day = asciiDigits(c + 8, 2);
+            const QDate date(year, month, day);
+            if (year >= 0 && month >= 0 && day >= 0 && date.isValid()) {
+                std::memcpy(m_dayText, c, sizeof(m_dayText));
+                m_dayMSecs = wallClockMSecs(date, QTime(0, 0));
+                m_hasDay = dayRead = true;
+            }
+        }
         const int hour = asciiDigits(c + 11, 2), minute = asciiDigits(c + 14, 2), second = asciiDigits(c + 17, 2);
         const int ms = withMs ? asciiDigits(c + 20, 3) : 0;
-        if (year >= 0 && month >= 0 && day >= 0 && hour >= 0 && hour < 24 && minute >= 0 && second >= 0 && ms >= 0) {
-            const QDate date(year, month, day);
-            const QTime time(hour, minute, second, ms);
-            if (date.isValid() && time.isValid()) {
-                qint64 epoch = wallClockMSecs(date, time);
-                if (utc || toEpochMSecs(epoch, &epoch))
-                    return QDateTime::fromMSecsSinceEpoch(epoch, Qt::UTC);
-                return QDateTime();
+        // Hour 24 (the next midnight) and anything odd take Qt's own way.
+        if (dayRead && hour >= 0 && hour < 24 && minute >= 0 && minute < 60 && second >= 0 && second < 60 && ms >= 0) {
+            const qint64 wall = m_dayMSecs + ((hour * 60 + minute) * 60 + second) * 1000 + ms;
+            if (utc) {
+                *epochMSecs = wall;
+                return true;
             }
+            return toEpochMSecs(wall, epochMSecs);
         }
     }
     const QDateTime parsed = isoDateTimeFromText(value.toString());
-    return parsed.isValid() ? parsed.toUTC() : parsed;
+    if (!parsed.isValid())
+        return false;
+    *epochMSecs = parsed.toMSecsSinceEpoch();
+    return true;
 }
 
 int writeIsoDateTime(char *buffer, const QDateTime &value)

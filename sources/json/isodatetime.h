@@ -39,11 +39,19 @@ public:
     // as UTC; invalid for a text that does not parse or a value that is no
     // string.
     QDateTime utcFromJson(const QJsonValue &value);
+    // The same instant in milliseconds since the epoch; false where
+    // utcFromJson gives an invalid time.
+    bool epochMSecsFromJson(const QJsonValue &value, qint64 *epochMSecs);
 
 private:
     qint64 m_from = 0;
     qint64 m_to = -1; // local range where m_offset holds; empty at first
     qint64 m_offset = 0;
+    // The date of the last text read and its midnight as wall-clock
+    // milliseconds: a run of time stamps mostly shares its day.
+    char m_dayText[10] = {};
+    qint64 m_dayMSecs = 0;
+    bool m_hasDay = false;
 };
 
 } // namespace Quor::Ferlo

@@ -59,12 +59,11 @@ template struct StorageAccess<ValueType, &QJsonValue::t>;
 static_assert(sizeof(Storage) == sizeof(QCborContainerPrivate *), "a shared pointer is one pointer");
 
 // The value of one element as QJsonObject::value hands it out (a nested
-// object or array refers to its own storage, a text to its element), made
-// in place with the one reference it needs; Qt's own lookup takes and drops
-// two more on the way.
-QJsonValue elementValue(const QCborContainerPrivate &container, qsizetype index)
+// object or array refers to its own storage, a text to its element), written
+// into value, which holds no storage, with the one reference it needs; Qt's
+// own lookup takes and drops two more on the way.
+void setElementValue(QJsonValue &value, const QCborContainerPrivate &container, qsizetype index)
 {
-    QJsonValue value;
     const QtCbor::Element &element = container.elements.at(index);
     const QCborContainerPrivate *shared = nullptr;
     qint64 n = element.value;
@@ -81,7 +80,19 @@ QJsonValue elementValue(const QCborContainerPrivate &container, qsizetype index)
     }
     value.*storageMember(ValueIndex()) = n;
     value.*storageMember(ValueType()) = element.type;
+}
+
+QJsonValue elementValue(const QCborContainerPrivate &container, qsizetype index)
+{
+    QJsonValue value;
+    setElementValue(value, container, index);
     return value;
+}
+
+// Whether value holds no storage, so its members can be written in place.
+inline bool holdsNothing(const QJsonValue &value)
+{
+    return !(value.*storageMember(ValueStorage()));
 }
 
 inline bool sameAscii(const char *stored, QLatin1String key)
@@ -136,8 +147,16 @@ bool jsonOnePassReading()
 
 bool jsonMembersInOrder(const QJsonObject &object, const QLatin1String *keys, qsizetype count, QJsonValue *values)
 {
-    for (qsizetype k = 0; k < count; ++k)
-        values[k] = QJsonValue(QJsonValue::Undefined);
+    // Most values hold nothing yet (numbers, a fresh array): those are made
+    // undefined in place, without a temporary.
+    for (qsizetype k = 0; k < count; ++k) {
+        if (holdsNothing(values[k])) {
+            values[k].*storageMember(ValueIndex()) = 0;
+            values[k].*storageMember(ValueType()) = QCborValue::Undefined;
+        } else {
+            values[k] = QJsonValue(QJsonValue::Undefined);
+        }
+    }
     const QCborContainerPrivate *container = (object.*storageMember(ObjectStorage())).data();
     if (!container)
         return true;
@@ -164,8 +183,10 @@ bool jsonMembersInOrder(const QJsonObject &object, const QLatin1String *keys, qs
             ++k;
         if (k < count && order == 0) {
             // A tag never comes from JSON; Qt's own reading handles one.
-            values[k] = elements[i + 1].type == QCborValue::Tag ? (object.constBegin() + int(i / 2)).value()
-                                                                : elementValue(*container, i + 1);
+            if (elements[i + 1].type == QCborValue::Tag)
+                values[k] = (object.constBegin() + int(i / 2)).value();
+            else
+                setElementValue(values[k], *container, i + 1); // undefined above: holds nothing
             ++k;
         }
     }

@@ -2,7 +2,6 @@
 
 #include "bam/history/chartrecords.h"
 #include "bam/history/historyfields.h"
-#include "json/isodatetime.h"
 #include "json/jsonitem.h"
 #include "json/jsonlists.h"
 #include "json/jsonobject.h"
@@ -69,23 +68,6 @@ public:
 
     JsonRecordList<TimeBlock> timeBlocks;  // "timeBlocks", in time order
     QSharedDataPointer<TailBlock> tailBlock; // "tailBlock"
-};
-
-// Reads candle answers into a chart's own store: the records and warnings of
-// TimeBlocks::fill, with every time in UTC so the store compares and steps
-// times without zone lookups. Blocks in the form controllers send are read
-// straight from the answer; anything else takes TimeBlock's own reader.
-class TimeBlockReader
-{
-public:
-    void read(const QJsonObject &answer, TimeBlocks &blocks);
-    // A time of the same store (a live value's, the clock's) in UTC.
-    QDateTime toUtc(const QDateTime &time) { return m_zone.toUtc(time); }
-
-private:
-    QSharedDataPointer<TimeBlock> readBlock(const QJsonValue &item);
-
-    LocalTimeConverter m_zone;
 };
 
 } // namespace Quor::Ferlo::Bam

@@ -60,59 +60,127 @@ ChartDSrcReader *Graph::dataSource() const
 
 namespace {
 
-using Field = Bam::OptionalField<qreal>;
+using Logic::Entities::ChartBlocks;
 
-bool hasValue(const Field &field)
+// The blocks as records: each block and its data an object.
+struct GraphRecordSource
 {
-    return bool(field);
+    const Bam::TimeBlocks &blocks;
+    bool upper;
+
+    int size() const { return blocks.timeBlocks.size(); }
+    QDateTime time(int i) const { return blocks.timeBlocks.at(i)->time; }
+    const Bam::OptionalField<qreal> *field(int i) const
+    {
+        const Bam::TimeBlockData *data = blocks.timeBlocks.at(i)->data.constData();
+        if (!data)
+            return nullptr;
+        const Bam::OptionalField<qreal> &field = upper ? data->baseline : data->avg;
+        return field ? &field : nullptr;
+    }
+    bool value(int i, double *value) const
+    {
+        const Bam::OptionalField<qreal> *f = field(i);
+        if (f)
+            *value = (*f)->value;
+        return f;
+    }
+    bool hasAvg(int i) const
+    {
+        const Bam::TimeBlockData *data = blocks.timeBlocks.at(i)->data.constData();
+        return data && data->avg;
+    }
+    qint32 len(int i) const { return blocks.timeBlocks.at(i)->data->len; }
+    bool tail(QDateTime *time, bool *valid, double *value) const
+    {
+        const Bam::TailBlock *tail = blocks.tailBlock.data();
+        if (!tail)
+            return false;
+        const Bam::OptionalField<qreal> &field = upper ? tail->baseline : tail->last;
+        *time = tail->time;
+        *valid = bool(field);
+        *value = field ? field->value : 0.0;
+        return true;
+    }
+};
+
+// The writer's own columns.
+struct GraphColumnSource
+{
+    const ChartBlocks &blocks;
+    bool upper;
+
+    int size() const { return blocks.size(); }
+    QDateTime time(int i) const { return QDateTime::fromMSecsSinceEpoch(blocks.time(i), Qt::UTC); }
+    bool value(int i, double *value) const
+    {
+        const ChartBlocks::Field field = upper ? ChartBlocks::Baseline : ChartBlocks::Avg;
+        if (!blocks.has(i, field))
+            return false;
+        *value = blocks.value(i, field);
+        return true;
+    }
+    bool hasAvg(int i) const { return blocks.has(i, ChartBlocks::Avg); }
+    qint32 len(int i) const { return blocks.lens()[i]; }
+    bool tail(QDateTime *time, bool *valid, double *value) const
+    {
+        const ChartBlocks::Tail *tail = blocks.tail();
+        if (!tail)
+            return false;
+        const ChartBlocks::Field field = upper ? ChartBlocks::Baseline : ChartBlocks::Last;
+        *time = tail->time;
+        *valid = tail->has(field);
+        *value = !*valid ? 0.0 : upper ? tail->baseline : tail->last;
+        return true;
+    }
+};
+
+template<typename Source>
+void buildPoints(std::vector<GraphPoint> &points, const Source &source, qint64 blockMs)
+{
+    const int n = source.size();
+    points.reserve(size_t(n) * 2 + 1);
+    for (int i = 0; i < n; ++i) {
+        const QDateTime time = source.time(i);
+        double v = 0;
+        if (!source.value(i, &v)) {
+            points.push_back({time, 0, false});
+            continue;
+        }
+        points.push_back({time, v, true});
+        // The value holds to the end of the block before a gap.
+        if (i + 1 < n && !source.hasAvg(i + 1))
+            points.push_back({time.addMSecs(qint64(source.len(i)) * blockMs), v, true});
+    }
+    QDateTime tailTime;
+    bool valid = false;
+    double value = 0;
+    if (source.tail(&tailTime, &valid, &value))
+        points.push_back({tailTime, value, valid});
+    for (GraphPoint &p : points)
+        p.ms = p.dt.toMSecsSinceEpoch();
 }
 
 } // namespace
 
 void Graph::setData(const ChartDSrcWriter *writer, int channel)
 {
-    const QSharedPointer<Bam::TimeBlocks> blocks = writer ? writer->timeBlocks() : nullptr;
-    setBlocks(blocks.data(), writer ? writer->blockMs() : 0, channel);
+    // The visible range belongs to the old points until the next layout.
+    m_points.clear();
+    m_first = m_last = 0;
+    if (!writer)
+        return;
+    buildPoints(m_points, GraphColumnSource{writer->blocks(), channel == Channel::UPPER}, writer->blockMs());
+    fillGaps();
 }
 
 void Graph::setBlocks(const Bam::TimeBlocks *blocks, qint64 blockMs, int channel)
 {
-    // The visible range belongs to the old points until the next layout.
     m_points.clear();
     m_first = m_last = 0;
     if (!blocks)
         return;
-    const bool upper = channel == Channel::UPPER;
-    const auto valueOf = [upper](const Bam::TimeBlock &block) -> const Field * {
-        if (!block.data)
-            return nullptr;
-        const Field &field = upper ? block.data->baseline : block.data->avg;
-        return hasValue(field) ? &field : nullptr;
-    };
-    const auto &list = blocks->timeBlocks;
-    m_points.reserve(list.size() * 2 + 1);
-    for (int i = 0; i < list.size(); ++i) {
-        const Bam::TimeBlock &block = *list.at(i);
-        const Field *v = valueOf(block);
-        if (!v) {
-            m_points.push_back({block.time, 0, false});
-            continue;
-        }
-        m_points.push_back({block.time, (*v)->value, true});
-        // The value holds to the end of the block before a gap.
-        const bool nextHasAvg = i + 1 < list.size() && list.at(i + 1)->data && list.at(i + 1)->data->avg;
-        if (i + 1 < list.size() && !nextHasAvg)
-            m_points.push_back({block.time.addMSecs(qint64(block.data->len) * blockMs), (*v)->value, true});
-    }
-    if (const Bam::TailBlock *tail = blocks->tailBlock.data()) {
-        const Field &field = upper ? tail->baseline : tail->last;
-        if (hasValue(field))
-            m_points.push_back({tail->time, field->value, true});
-        else
-            m_points.push_back({tail->time, 0, false});
-    }
-    for (GraphPoint &p : m_points)
-        p.ms = p.dt.toMSecsSinceEpoch();
+    buildPoints(m_points, GraphRecordSource{*blocks, channel == Channel::UPPER}, blockMs);
     fillGaps();
 }
 

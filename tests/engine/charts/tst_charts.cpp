@@ -478,6 +478,35 @@ private slots:
         QVERIFY(graph->points().empty());
     }
 
+    // The writer's own blocks draw the same points as their records.
+    void graphPointsFromWriter()
+    {
+        Rig rig;
+        Graph *graph = rig.graphs({ChartDSrcReader::DOUBLE}).front();
+        ChartDSrcReader *reader = rig.view.assistants().front()->chartDS();
+        ChartDSrcWriter *writer = reader->writerOf(&rig.view);
+        QVERIFY(writer);
+        const auto entry = [](const QDateTime &time, double avg) {
+            QJsonObject data{{"len", 2}, {"num", 1}};
+            if (!std::isnan(avg))
+                data.insert("avg", avg);
+            return QJsonObject{{"time", time.toString(Qt::ISODateWithMs)}, {"data", data}};
+        };
+        reader->updateHistory(QJsonObject{{"timeBlocks", QJsonArray{entry(at(9), 1), entry(at(10), 2), entry(at(11), qQNaN()),
+                                                                    entry(at(12), 4)}},
+                                          {"tailBlock", QJsonObject{{"time", at(13).toString(Qt::ISODateWithMs)}, {"last", 5}}}},
+                              at(13), QUuid());
+        QCOMPARE(writer->blocks().size(), 4);
+        for (const int channel : {int(Channel::AVERAGE), int(Channel::UPPER)}) {
+            graph->setData(writer, channel);
+            const QString fromWriter = pointsText(*graph);
+            graph->setBlocks(writer->timeBlocks().data(), writer->blockMs(), channel);
+            QCOMPARE(fromWriter, pointsText(*graph));
+        }
+        graph->setData(writer, Channel::AVERAGE);
+        QCOMPARE(pointsText(*graph).count('?'), 1);
+    }
+
     void visibleRange_data()
     {
         QTest::addColumn<QDateTime>("fvd");

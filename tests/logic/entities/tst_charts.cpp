@@ -306,6 +306,71 @@ private slots:
         QVERIFY(!writer->timeBlocks()->timeBlocks.at(4)->data);
     }
 
+    // The store merges by block: an answer after, before or among the
+    // blocks there are, an equal time replaced; a field only the answer
+    // brings reads as absent on the other blocks.
+    void blockStoreMerge_data()
+    {
+        QTest::addColumn<QVector<int>>("own");
+        QTest::addColumn<QVector<int>>("answer");
+        QTest::addColumn<QString>("merged");
+        QTest::newRow("into empty") << QVector<int>{} << QVector<int>{5} << "5=105/105";
+        QTest::newRow("after") << QVector<int>{0, 10} << QVector<int>{20, 30} << "0=0 10=10 20=120/120 30=130/130";
+        QTest::newRow("before") << QVector<int>{20, 30} << QVector<int>{0, 10} << "0=100/100 10=110/110 20=20 30=30";
+        QTest::newRow("on the last") << QVector<int>{0, 10} << QVector<int>{10, 20} << "0=0 10=110/110 20=120/120";
+        QTest::newRow("among") << QVector<int>{0, 10, 20, 30} << QVector<int>{10, 15, 30}
+                               << "0=0 10=110/110 15=115/115 20=20 30=130/130";
+    }
+    void blockStoreMerge()
+    {
+        QFETCH(QVector<int>, own);
+        QFETCH(QVector<int>, answer);
+        const qint64 minute = 60000;
+        ChartBlocks blocks;
+        for (int m : own) {
+            ChartBlocks::Block block;
+            block.time = m * minute;
+            block.set(ChartBlocks::Avg, m);
+            blocks.append(block);
+        }
+        ChartBlocks given;
+        for (int m : answer) {
+            ChartBlocks::Block block;
+            block.time = m * minute;
+            block.set(ChartBlocks::Avg, 100 + m);
+            block.set(ChartBlocks::Min, 100 + m);
+            given.append(block);
+        }
+        blocks.merge(given);
+        QStringList text;
+        for (int i = 0; i < blocks.size(); ++i) {
+            QString entry = QStringLiteral("%1=%2").arg(blocks.time(i) / minute).arg(blocks.value(i, ChartBlocks::Avg));
+            if (blocks.has(i, ChartBlocks::Min))
+                entry += QStringLiteral("/%1").arg(blocks.value(i, ChartBlocks::Min));
+            text << entry;
+        }
+        QTEST(text.join(' '), "merged");
+        QCOMPARE(blocks.values(ChartBlocks::Min).size(), blocks.size());
+        QVERIFY(blocks.values(ChartBlocks::Max).isEmpty());
+    }
+
+    // A null entry (which once crashed the merge) and a block without a
+    // time are reported and left out; the rest of the answer merges.
+    void writerMalformedBlocks()
+    {
+        Rig rig;
+        rig.writer->startLive();
+        QTest::ignoreMessage(QtWarningMsg, "\"time block is null\"");
+        QTest::ignoreMessage(QtCriticalMsg, "\"not exists\"");
+        QJsonObject broken = answer({block(at(9), 1), QJsonObject{{"data", QJsonObject{{"len", 1}, {"num", 0}}}},
+                                     block(at(9, 10), 2)});
+        QJsonArray list = broken.value("timeBlocks").toArray();
+        list.insert(1, QJsonValue::Null);
+        broken.insert("timeBlocks", list);
+        rig.reader->updateHistory(broken, at(10, 30), QUuid());
+        QCOMPARE(times(*rig.writer), (QStringList{"09:00:00=1", "09:10:00=2"}));
+    }
+
     // A tail moves the clock offset, hi, the last cut and the first covered period.
     void writerTailAnswer()
     {

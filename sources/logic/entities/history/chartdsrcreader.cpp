@@ -183,18 +183,11 @@ void ChartDSrcReader::updateCurrent(const QPair<qreal, bool> &value, const QDate
 double stepIntegral(const QMap<QDateTime, Bam::OptionalField<qreal>> &series, const QDateTime &from,
                     const QDateTime &to)
 {
-    double sum = 0.0;
-    for (auto it = series.cbegin(); it != series.cend(); ++it) {
-        const auto next = std::next(it);
-        if (next == series.cend())
-            break;
-        if (!it.value() || !(it.key() < to) || !(from < next.key()))
-            continue;
-        const QDateTime start = it.key() < from ? from : it.key();
-        const QDateTime end = to < next.key() ? to : next.key();
-        sum += double(start.secsTo(end)) * it.value()->value;
-    }
-    return sum;
+    std::vector<ChartStep> steps;
+    steps.reserve(size_t(series.size()));
+    for (auto it = series.cbegin(); it != series.cend(); ++it)
+        steps.push_back({it.key().toMSecsSinceEpoch(), bool(it.value()), it.value() ? it.value()->value : 0.0});
+    return stepIntegral(steps, from.toMSecsSinceEpoch(), to.toMSecsSinceEpoch());
 }
 
 PowerDS::PowerDS(QObject *parent, const Description &description, const double *base)
@@ -207,23 +200,32 @@ void PowerDS::dataUpdated(IChartView *view)
     const ChartDSrcWriter *writer = writerOf(view);
     if (!writer)
         return;
-    const QSharedPointer<Bam::TimeBlocks> blocks = writer->timeBlocks();
-    if (!blocks || blocks->timeBlocks.isEmpty())
+    const ChartBlocks &blocks = writer->blocks();
+    if (blocks.isEmpty())
         return;
-    QMap<QDateTime, Bam::OptionalField<qreal>> upper;
-    QMap<QDateTime, Bam::OptionalField<qreal>> average;
-    for (const auto &block : qAsConst(blocks->timeBlocks)) {
-        upper.insert(block->time, block->data ? block->data->baseline : Bam::OptionalField<qreal>());
-        average.insert(block->time, block->data ? block->data->avg : Bam::OptionalField<qreal>());
+    // The drawn value and the reference, each a step series of the blocks and the tail.
+    std::vector<ChartStep> series[2];
+    const ChartBlocks::Field fields[2] = {ChartBlocks::Avg, ChartBlocks::Baseline};
+    const ChartBlocks::Field tailFields[2] = {ChartBlocks::Last, ChartBlocks::Baseline};
+    const ChartBlocks::Tail *tail = blocks.tail();
+    for (int s = 0; s < 2; ++s) {
+        std::vector<ChartStep> &steps = series[s];
+        steps.reserve(size_t(blocks.size()) + 1);
+        for (int i = 0; i < blocks.size(); ++i) {
+            const bool has = blocks.has(i, fields[s]);
+            steps.push_back({blocks.time(i), has, has ? blocks.value(i, fields[s]) : 0.0});
+        }
+        if (tail && tail->time.isValid()) {
+            const bool has = tail->has(tailFields[s]);
+            steps.push_back({tail->time.toMSecsSinceEpoch(), has,
+                             has ? (s == 0 ? tail->last : tail->baseline) : 0.0});
+        }
+        sortSteps(steps);
     }
-    if (blocks->tailBlock) {
-        upper.insert(blocks->tailBlock->time, blocks->tailBlock->baseline);
-        average.insert(blocks->tailBlock->time, blocks->tailBlock->last);
-    }
-    const QDateTime start = view->fvd();
-    const QDateTime end = view->lvd();
-    const double consumed = stepIntegral(average, start, end) / 3600.0;
-    const double full = stepIntegral(upper, start, end) / 3600.0;
+    const qint64 start = view->fvd().toMSecsSinceEpoch();
+    const qint64 end = view->lvd().toMSecsSinceEpoch();
+    const double consumed = stepIntegral(series[0], start, end) / 3600.0;
+    const double full = stepIntegral(series[1], start, end) / 3600.0;
     if (auto *assistant = qobject_cast<ChartAssistant *>(parent()))
         emit assistant->economy(consumed, full);
 }

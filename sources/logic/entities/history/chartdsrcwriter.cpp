@@ -19,19 +19,6 @@ constexpr qint64 tickLagMs = 10000;
 // Seven pixels per candle.
 constexpr double pixelsPerCandle = 7.0;
 
-template<typename T>
-void setOptional(Bam::OptionalField<T> &field, const T &value)
-{
-    field = new QValueShell<T>(value);
-}
-
-void convertField(Bam::OptionalField<qreal> &field, const ChartDSrcReader &reader)
-{
-    // In place: a fresh answer's fields are not shared.
-    if (field)
-        field->value = reader.convert(field->value);
-}
-
 QDateTime earlier(const QDateTime &a, const QDateTime &b)
 {
     return b < a ? b : a;
@@ -101,7 +88,7 @@ QVector<ChartPeriod> subtractRanges(const ChartPeriod &range, const QVector<Char
 
 TimeBlockLocal::TimeBlockLocal(const ChartValue &first)
 {
-    m_values.insert(first.timestamp(), first);
+    m_values.append(first);
 }
 
 TimeBlockLocal::~TimeBlockLocal() = default;
@@ -109,16 +96,27 @@ TimeBlockLocal::~TimeBlockLocal() = default;
 void TimeBlockLocal::insert(const ChartValue &value)
 {
     // The reader's value before anything arrived holds the place of the first one only.
-    if (m_values.size() == 1 && !m_values.firstKey().isValid() && value.timestamp().isValid())
+    const QDateTime time = value.timestamp();
+    if (m_values.size() == 1 && !m_values.first().timestamp().isValid() && time.isValid())
         m_values.clear();
-    m_values.insert(value.timestamp(), value);
+    if (m_values.isEmpty() || m_values.last().timestamp() < time) {
+        m_values.append(value);
+        return;
+    }
+    const auto at = std::lower_bound(m_values.begin(), m_values.end(), time,
+                                     [](const ChartValue &entry, const QDateTime &t) { return entry.timestamp() < t; });
+    if (at != m_values.end() && !(time < at->timestamp()))
+        *at = value;
+    else
+        m_values.insert(at, value);
 }
 
 void TimeBlockLocal::trimBefore(const ChartValue &value)
 {
-    auto it = m_values.begin();
-    while (it != m_values.end() && it.key() < value.timestamp())
-        it = m_values.erase(it);
+    const QDateTime time = value.timestamp();
+    const auto kept = std::find_if(m_values.cbegin(), m_values.cend(),
+                                   [&time](const ChartValue &entry) { return !(entry.timestamp() < time); });
+    m_values.remove(0, int(kept - m_values.cbegin()));
     insert(value);
 }
 
@@ -127,7 +125,6 @@ ChartDSrcWriter::ChartDSrcWriter(QObject *view, ChartDSrcReader *reader, const Q
     : QObject(view)
     , m_reader(reader)
     , m_key(key)
-    , m_blocks(QSharedPointer<Bam::TimeBlocks>::create())
 {
     m_local = new TimeBlockLocal(inUtc(current));
     m_timeoutConnection = connect(&m_timer, &QTimer::timeout, this, &ChartDSrcWriter::tickChart);
@@ -191,6 +188,16 @@ void ChartDSrcWriter::request(const ChartPeriod &period, qint64 count, bool open
     requester->requestChart(chart);
 }
 
+QSharedPointer<Bam::TimeBlocks> ChartDSrcWriter::timeBlocks() const
+{
+    // Kept until the next change, so a caller may use what it got a while.
+    if (!m_records || m_recordsRevision != m_blocks.revision()) {
+        m_records = m_blocks.toRecords();
+        m_recordsRevision = m_blocks.revision();
+    }
+    return m_records;
+}
+
 void ChartDSrcWriter::startLive()
 {
     if (m_reader && !m_pauseConnection)
@@ -244,7 +251,7 @@ void ChartDSrcWriter::setPause(bool pause)
 
 void ChartDSrcWriter::intervalChanged(bool live)
 {
-    m_blocks = QSharedPointer<Bam::TimeBlocks>::create();
+    m_blocks.clear();
     Pending record;
     record.lo = QDateTime::fromTime_t(0);
     if (!live) {
@@ -343,68 +350,29 @@ double ChartDSrcWriter::baselineOf(double value) const
     return m_reader ? m_reader->baseline(value, m_baselineType) : 0.0;
 }
 
-void ChartDSrcWriter::convertBlock(Bam::TimeBlock &block) const
-{
-    if (!block.data || !m_reader)
-        return;
-    Bam::TimeBlockData &data = *block.data;
-    convertField(data.frst, *m_reader);
-    convertField(data.min, *m_reader);
-    convertField(data.avg, *m_reader);
-    convertField(data.max, *m_reader);
-    convertField(data.last, *m_reader);
-    if (m_reader->hasBaseline() && data.avg)
-        setOptional(data.baseline, baselineOf(data.avg->value));
-}
-
-void ChartDSrcWriter::convertTail(Bam::TailBlock &tail) const
+void ChartDSrcWriter::convert(ChartBlocks &answer) const
 {
     if (!m_reader)
         return;
-    convertField(tail.last, *m_reader);
-    if (m_reader->hasBaseline() && tail.last)
-        setOptional(tail.baseline, baselineOf(tail.last->value));
-}
-
-void ChartDSrcWriter::merge(Bam::TimeBlocks &answer)
-{
-    for (auto &block : answer.timeBlocks)
-        convertBlock(*block);
-    auto &own = m_blocks->timeBlocks;
-    if (answer.timeBlocks.isEmpty())
-        return;
-    const auto byTime = [](const QSharedDataPointer<Bam::TimeBlock> &block, const QDateTime &time) {
-        return block->time < time;
-    };
-    // Everything before the answer's first block stays as it is.
-    const int start = int(std::lower_bound(own.cbegin(), own.cend(), answer.timeBlocks.first()->time, byTime)
-                          - own.cbegin());
-    if (start == own.size()) {
-        own += answer.timeBlocks;
-        return;
-    }
-    JsonRecordList<Bam::TimeBlock> merged;
-    merged.reserve(own.size() + answer.timeBlocks.size());
-    merged.append(own.mid(0, start));
-    int i = start;
-    int j = 0;
-    while (i < own.size() && j < answer.timeBlocks.size()) {
-        const QDateTime &mine = own.at(i)->time;
-        const QDateTime &theirs = answer.timeBlocks.at(j)->time;
-        if (theirs < mine) {
-            merged.append(answer.timeBlocks.at(j++));
-        } else if (theirs == mine) {
-            merged.append(answer.timeBlocks.at(j++));
-            ++i;
-        } else {
-            merged.append(own.at(i++));
+    const ChartDSrcReader *reader = m_reader.data();
+    for (const ChartBlocks::Field field :
+         {ChartBlocks::Frst, ChartBlocks::Min, ChartBlocks::Avg, ChartBlocks::Max, ChartBlocks::Last})
+        answer.convert(field, [reader](double value) { return reader->convert(value); });
+    if (m_reader->hasBaseline()) {
+        for (int i = 0; i < answer.size(); ++i) {
+            if (answer.has(i, ChartBlocks::Avg))
+                answer.setValue(i, ChartBlocks::Baseline, baselineOf(answer.value(i, ChartBlocks::Avg)));
         }
     }
-    while (i < own.size())
-        merged.append(own.at(i++));
-    while (j < answer.timeBlocks.size())
-        merged.append(answer.timeBlocks.at(j++));
-    own.swap(merged);
+    if (answer.tail() && answer.tail()->has(ChartBlocks::Last)) {
+        ChartBlocks::Tail tail = *answer.tail();
+        tail.last = m_reader->convert(tail.last);
+        if (m_reader->hasBaseline()) {
+            tail.baseline = baselineOf(tail.last);
+            tail.flags |= ChartBlocks::bit(ChartBlocks::Baseline);
+        }
+        answer.setTail(tail);
+    }
 }
 
 void ChartDSrcWriter::updateHistory(const QJsonObject &data, const QDateTime &answerTime)
@@ -425,15 +393,15 @@ void ChartDSrcWriter::updateHistory(const QJsonObject &data, const QDateTime &an
     --rec.awaiting;
 
     const QDateTime time = m_blockReader.toUtc(answerTime);
-    Bam::TimeBlocks answer;
+    ChartBlocks answer;
     m_blockReader.read(data, answer);
-    const bool hadBlocks = !m_blocks->timeBlocks.isEmpty();
-    merge(answer);
+    convert(answer);
+    const bool hadBlocks = !m_blocks.isEmpty();
+    m_blocks.merge(answer);
 
-    if (answer.tailBlock) {
-        Bam::TailBlock &tail = *answer.tailBlock;
-        convertTail(tail);
-        m_blocks->tailBlock = answer.tailBlock;
+    if (const ChartBlocks::Tail *given = answer.tail()) {
+        const ChartBlocks::Tail &tail = *given;
+        m_blocks.setTail(tail);
         m_clockOffset = rec.hi.isValid() && time.isValid() ? rec.hi.msecsTo(time) : 0;
         rec.hi = time;
         m_lastCut = time;
@@ -443,8 +411,8 @@ void ChartDSrcWriter::updateHistory(const QJsonObject &data, const QDateTime &an
         }
         if (m_local->first().timestamp() < tail.time) {
             ChartValue point;
-            point.setStamp(tail.time, bool(tail.last), false);
-            point.value = tail.last ? tail.last->value : 0.0;
+            point.setStamp(tail.time, tail.has(ChartBlocks::Last), false);
+            point.value = tail.has(ChartBlocks::Last) ? tail.last : 0.0;
             m_local->trimBefore(point);
         }
     }
@@ -522,39 +490,46 @@ void ChartDSrcWriter::closeLocal(const QDateTime &end, QDateTime from)
 
 void ChartDSrcWriter::appendBlock(const QDateTime &time, const ChartValue &value)
 {
-    QSharedDataPointer<Bam::TimeBlock> block(new Bam::TimeBlock);
-    block->time = time;
-    block->data = new Bam::TimeBlockData;
+    ChartBlocks::Block block;
+    block.time = time.toMSecsSinceEpoch();
+    block.flags = ChartBlocks::HasData;
     if (value.isValid()) {
-        setOptional(block->data->avg, value.value);
+        block.set(ChartBlocks::Avg, value.value);
         if (m_reader && m_reader->hasBaseline())
-            setOptional(block->data->baseline, baselineOf(value.value));
+            block.set(ChartBlocks::Baseline, baselineOf(value.value));
     }
-    m_blocks->timeBlocks.append(block);
+    m_blocks.append(block);
 }
 
 void ChartDSrcWriter::setTail(const QDateTime &time)
 {
-    QSharedDataPointer<Bam::TailBlock> tail(new Bam::TailBlock);
-    tail->time = time;
+    ChartBlocks::Tail tail;
+    tail.time = time;
     const ChartValue &last = m_local->last();
     if (last.isValid()) {
-        setOptional(tail->last, last.value);
-        if (m_reader && m_reader->hasBaseline())
-            setOptional(tail->baseline, baselineOf(last.value));
+        tail.last = last.value;
+        tail.flags = ChartBlocks::bit(ChartBlocks::Last);
+        if (m_reader && m_reader->hasBaseline()) {
+            tail.baseline = baselineOf(last.value);
+            tail.flags |= ChartBlocks::bit(ChartBlocks::Baseline);
+        }
     }
-    m_blocks->tailBlock = tail;
+    m_blocks.setTail(tail);
 }
 
 void ChartDSrcWriter::recomputeBaselines()
 {
     if (m_reader && m_reader->hasBaseline()) {
-        for (auto &block : m_blocks->timeBlocks) {
-            if (block->data && block->data->avg)
-                setOptional(block->data->baseline, baselineOf(block->data->avg->value));
+        for (int i = 0; i < m_blocks.size(); ++i) {
+            if (m_blocks.has(i, ChartBlocks::Avg))
+                m_blocks.setValue(i, ChartBlocks::Baseline, baselineOf(m_blocks.value(i, ChartBlocks::Avg)));
         }
-        if (m_blocks->tailBlock && m_blocks->tailBlock->last)
-            setOptional(m_blocks->tailBlock->baseline, baselineOf(m_blocks->tailBlock->last->value));
+        if (m_blocks.tail() && m_blocks.tail()->has(ChartBlocks::Last)) {
+            ChartBlocks::Tail tail = *m_blocks.tail();
+            tail.baseline = baselineOf(tail.last);
+            tail.flags |= ChartBlocks::bit(ChartBlocks::Baseline);
+            m_blocks.setTail(tail);
+        }
     }
     emit timeBlocksChanged();
 }

@@ -1,11 +1,10 @@
 #pragma once
 
+#include "logic/entities/history/chartblocks.h"
 #include "zenkot/units/storedvalue.h"
-#include "bam/history/timeblocks.h"
 
 #include <QDateTime>
 #include <QList>
-#include <QMap>
 #include <QMetaObject>
 #include <QObject>
 #include <QPair>
@@ -46,7 +45,8 @@ public:
     int size() const { return m_values.size(); }
 
 private:
-    QMap<QDateTime, ChartValue> m_values;
+    // In time order; values mostly arrive at the end.
+    QVector<ChartValue> m_values;
 };
 
 // The candles one chart view draws for one reader: the blocks received and
@@ -84,7 +84,11 @@ public:
     void updateCurrent(const ChartValue &value);
     void recomputeBaselines();
 
-    QSharedPointer<Bam::TimeBlocks> timeBlocks() const { return m_blocks; }
+    // The blocks and the tail, as the view draws them.
+    const ChartBlocks &blocks() const { return m_blocks; }
+    // The same as records, made again after each change (for callers that
+    // want objects; the view reads blocks()).
+    QSharedPointer<Bam::TimeBlocks> timeBlocks() const;
     qint64 blockMs() const { return m_blockMs; }
     int baselineType() const { return m_baselineType; }
     void setBaselineType(int type);
@@ -112,9 +116,7 @@ private:
     double pixelFactor() const;
     qint64 candles(const ChartPeriod &period) const;
     void request(const ChartPeriod &period, qint64 count, bool open);
-    void convertBlock(Bam::TimeBlock &block) const;
-    void convertTail(Bam::TailBlock &tail) const;
-    void merge(Bam::TimeBlocks &answer);
+    void convert(ChartBlocks &answer) const;
     void closeLocal(const QDateTime &end, QDateTime from);
     void appendBlock(const QDateTime &time, const ChartValue &value);
     void setTail(const QDateTime &time);
@@ -134,9 +136,11 @@ private:
     qint64 m_blockMs = 0;
     // Every time the writer keeps is UTC: stepping and comparing local times
     // asks the zone code each time.
-    Bam::TimeBlockReader m_blockReader;
+    ChartAnswerReader m_blockReader;
     TimeBlockLocal *m_local = nullptr;
-    QSharedPointer<Bam::TimeBlocks> m_blocks;
+    ChartBlocks m_blocks;
+    mutable QSharedPointer<Bam::TimeBlocks> m_records;
+    mutable quint64 m_recordsRevision = 0;
     QList<Pending> m_pending;
     QDateTime m_lastCut;
     QMetaObject::Connection m_timeoutConnection;
