@@ -15,8 +15,10 @@
 // peak resident memory (VmHWM) at that frame against the archive's unpacked
 // size. Sizes given as arguments run alone:
 //
-//   bench_scaling [--runs N] [--frame-runs N] [--program PATH] [size...]
+//   bench_scaling [--runs N] [--frame-runs N] [--program PATH] [--keep FOLDER] [size...]
 //
+// --keep writes the archives into FOLDER and leaves them there, for a
+// profiler run of the program on one of them.
 // Without a display it runs itself again under xvfb-run. Lights, their
 // dimmers and the scene control are played by bench-local kinds where the
 // program has none of its own; the program itself falls back as it does
@@ -244,6 +246,7 @@ int main(int argc, char **argv)
     int runs = 3;
     int frameRuns = 0;
     QString program = QCoreApplication::applicationDirPath() + "/../../sources/main/pavik";
+    QString kept;
     std::vector<int> sizes;
     const QStringList arguments = app.arguments();
     for (int i = 1; i < arguments.size(); ++i) {
@@ -255,10 +258,12 @@ int main(int argc, char **argv)
             frameRuns = qMax(1, next.toInt());
         else if (argument == "--program" && ++i)
             program = next;
+        else if (argument == "--keep" && ++i)
+            kept = next;
         else if (argument.toInt() > 0)
             sizes.push_back(argument.toInt());
         else {
-            std::fprintf(stderr, "usage: bench_scaling [--runs N] [--frame-runs N] [--program PATH] [size...]\n");
+            std::fprintf(stderr, "usage: bench_scaling [--runs N] [--frame-runs N] [--program PATH] [--keep FOLDER] [size...]\n");
             return 2;
         }
     }
@@ -267,7 +272,12 @@ int main(int argc, char **argv)
     if (!frameRuns)
         frameRuns = runs;
     program = QDir::cleanPath(program);
-    QTemporaryDir folder;
+    QTemporaryDir temporary;
+    if (!kept.isEmpty() && !QDir().mkpath(kept)) {
+        std::fprintf(stderr, "cannot make the folder %s\n", qPrintable(kept));
+        return 2;
+    }
+    const QDir folder(kept.isEmpty() ? temporary.path() : kept);
     const Logic::Entities::EntityCreators creators = LargeProject::creators();
     const Engine::MnemoControlCreators controls = LargeProject::sceneControls();
     LargeProject::NullManager manager;

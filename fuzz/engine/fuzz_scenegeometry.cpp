@@ -120,11 +120,11 @@ MadeSubsurface makeSubsurface(QByteArray chunk, quint32 fillCount)
             }
         }
         made.inRange = count > 0 && (mode & 5);
-        made.record->vertices = QString::fromLatin1(vertices.toBase64());
-        made.record->indices = QString::fromLatin1(indices.toBase64());
+        made.record->vertices = vertices;
+        made.record->indices = indices;
     } else {
-        made.record->vertices = QString::fromLatin1(vertices);
-        made.record->indices = QString::fromLatin1(indices);
+        made.record->vertices = Bam::decodeBase64(QString::fromLatin1(vertices));
+        made.record->indices = Bam::decodeBase64(QString::fromLatin1(indices));
     }
     return made;
 }

@@ -1,5 +1,6 @@
 #include "bam/model.h"
 
+#include "bam/surfacegeometry.h"
 #include "json/jsonreaders.h"
 
 namespace Quor::Ferlo::Bam {
@@ -13,12 +14,29 @@ void readEdgesCount(QSharedDataPointer<QValueShell<quint32>> &holder, const QJso
         holder = QSharedDataPointer<QValueShell<quint32>>(new QValueShell<quint32>(fromJsonValue<quint32>(value)));
 }
 
+// A required base64 text member, decoded; reported as a text member would be.
+// The text is read where the document keeps it, without a copy.
+void readBase64Field(const QJsonObject &object, QByteArray &field, const char *key)
+{
+    const QJsonValue value = jsonMember(object, key);
+    if (value.isUndefined()) {
+        JsonReport::notExists();
+        field.clear();
+    } else if (!value.isString()) {
+        JsonReport::invalidType("QString");
+        field.clear();
+    } else {
+        const QLatin1String ascii = jsonAsciiText(value);
+        field = ascii.isNull() ? decodeBase64(value.toString()) : decodeBase64(ascii);
+    }
+}
+
 } // namespace
 
 void Subsurface::fill(const QJsonObject &object)
 {
-    readJsonField(object, indices, "indices", true);
-    readJsonField(object, vertices, "vertices", true);
+    readBase64Field(object, indices, "indices");
+    readBase64Field(object, vertices, "vertices");
     readJsonField(object, fillCount, "fillCount", true);
     readEdgesCount(edgesCount, object);
 }

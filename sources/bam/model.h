@@ -13,15 +13,16 @@
 // label anchors. Read-only records (save throws).
 namespace Quor::Ferlo::Bam {
 
-// One piece of a surface's geometry, as base64 text (decoded by
-// SubsurfaceGeometry, bam/surfacegeometry.h).
+// One piece of a surface's geometry. The archive gives its blocks as base64
+// text; they are kept decoded (decodeBase64, bam/surfacegeometry.h), a third
+// of the text's size in memory, and checked by SubsurfaceGeometry.
 class Subsurface : public JsonItem, public JsonObject<Subsurface>
 {
 public:
     void fill(const QJsonObject &object) override;
 
-    QString indices;                       // "indices"
-    QString vertices;                      // "vertices"
+    QByteArray indices;                    // "indices", decoded
+    QByteArray vertices;                   // "vertices", decoded
     quint32 fillCount = 0;                 // "fillCount": leading indices that form triangles
     QSharedDataPointer<QValueShell<quint32>> edgesCount; // "edgesCount", informative
 };

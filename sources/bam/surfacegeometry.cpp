@@ -36,27 +36,79 @@ float floatAt(const char *p)
     return float(value);
 }
 
+// The value of each Latin-1 character already shifted to its place in a
+// group of four (table[k][c], k = 0..3), with the top bit set for a character
+// that is not base64: a whole group is four lookups and an OR.
+using Base64GroupTables = std::array<std::array<quint32, 256>, 4>;
+
+constexpr Base64GroupTables base64GroupTables()
+{
+    Base64GroupTables tables{};
+    for (size_t k = 0; k < 4; ++k)
+        for (size_t c = 0; c < 256; ++c) {
+            const int value = c < 128 ? s_base64[c] : -1;
+            tables[k][c] = value < 0 ? 0x80000000u : quint32(value) << (6 * (3 - k));
+        }
+    return tables;
+}
+
+constexpr Base64GroupTables s_base64Groups = base64GroupTables();
+
+// Written into a buffer of the most the text can give, then cut to what it
+// gave. code gives a character's Latin-1 code, 0 for one past Latin-1 (not
+// base64, so skipped like any other).
+template<typename Char, typename Code>
+QByteArray decodeBase64Text(const Char *begin, qsizetype size, Code code)
+{
+    QByteArray out(int(qint64(size) * 3 / 4) + 1, Qt::Uninitialized);
+    char *to = out.data();
+    quint32 bits = 0;
+    int pending = 0;
+    const Char *at = begin;
+    const Char *const end = begin + size;
+    while (at != end) {
+        // Whole groups of four base64 characters make three bytes at once.
+        while (pending == 0 && end - at >= 4) {
+            const quint32 group = s_base64Groups[0][code(at[0])] | s_base64Groups[1][code(at[1])]
+                                  | s_base64Groups[2][code(at[2])] | s_base64Groups[3][code(at[3])];
+            if (group & 0x80000000u)
+                break;
+            to[0] = char(group >> 16);
+            to[1] = char(group >> 8);
+            to[2] = char(group);
+            to += 3;
+            at += 4;
+        }
+        if (at == end)
+            break;
+        const quint32 single = s_base64Groups[3][code(*at++)];
+        if (single & 0x80000000u)
+            continue;
+        bits = (bits << 6) | single;
+        pending += 6;
+        if (pending >= 8) {
+            pending -= 8;
+            *to++ = char((bits >> pending) & 0xff);
+        }
+    }
+    out.resize(int(to - out.constData()));
+    out.squeeze();
+    return out;
+}
+
 } // namespace
 
 QByteArray decodeBase64(const QString &text)
 {
-    QByteArray out;
-    out.reserve(int(qint64(text.size()) * 3 / 4) + 1);
-    quint32 bits = 0;
-    int pending = 0;
-    for (const QChar ch : text) {
-        const ushort code = ch.unicode();
-        const int value = code < 128 ? s_base64[code] : -1;
-        if (value < 0)
-            continue;
-        bits = (bits << 6) | quint32(value);
-        pending += 6;
-        if (pending >= 8) {
-            pending -= 8;
-            out.append(char((bits >> pending) & 0xff));
-        }
-    }
-    return out;
+    return decodeBase64Text(text.constData(), text.size(), [](QChar ch) {
+        const ushort c = ch.unicode();
+        return c < 256 ? size_t(c) : size_t(0);
+    });
+}
+
+QByteArray decodeBase64(QLatin1String text)
+{
+    return decodeBase64Text(text.data(), text.size(), [](char ch) { return size_t(uchar(ch)); });
 }
 
 QString GeometryOrigin::text() const
@@ -71,8 +123,8 @@ QString GeometryOrigin::text() const
 }
 
 SubsurfaceGeometry::SubsurfaceGeometry(const Subsurface &subsurface, const GeometryOrigin &origin)
-    : m_vertices(decodeBase64(subsurface.vertices))
-    , m_indices(decodeBase64(subsurface.indices))
+    : m_vertices(subsurface.vertices)
+    , m_indices(subsurface.indices)
 {
     const auto warn = [&origin](const QString &what) {
         qWarning().noquote() << QStringLiteral("%1: %2").arg(origin.text(), what);

@@ -16,6 +16,7 @@ namespace Quor::Ferlo::Bam {
 // breaks, white space, "=" padding - is skipped, and bits left over at the end
 // that make no whole byte are dropped.
 QByteArray decodeBase64(const QString &text);
+QByteArray decodeBase64(QLatin1String text);
 
 // Where a piece of geometry comes from, for the lines that report it.
 struct GeometryOrigin

@@ -153,6 +153,11 @@ char fromJsonValue<char>(const QJsonValue &value)
     return firstByte(value.toString());
 }
 
+QLatin1String jsonAsciiText(const QJsonValue &value)
+{
+    return detail::storedAsciiText(value);
+}
+
 template<>
 QString fromJsonValue<QString>(const QJsonValue &value)
 {

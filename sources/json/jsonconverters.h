@@ -50,6 +50,10 @@ template<> qreal fromJsonValue<qreal>(const QJsonValue &value);
 // A string: its first UTF-8 byte, 0 when empty. Fallback: the character '0'.
 template<> char fromJsonValue<char>(const QJsonValue &value);
 template<> QString fromJsonValue<QString>(const QJsonValue &value);
+// The text of a string value where Qt keeps it as ASCII bytes (its parser
+// does so for every ASCII text), read in place; a null view otherwise. Valid
+// while the value lives.
+QLatin1String jsonAsciiText(const QJsonValue &value);
 // Parsed in tolerant mode.
 template<> QUrl fromJsonValue<QUrl>(const QJsonValue &value);
 template<> QUuid fromJsonValue<QUuid>(const QJsonValue &value);

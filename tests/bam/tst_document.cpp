@@ -50,11 +50,6 @@ QByteArray projectHeader(const char *firmwareType)
            + firmwareType + R"(","key":"{00000000-0000-4000-8000-000000000001}","date":"2026-01-01T00:00:00.000","build":1,"builder":"b","user":"u"}}})";
 }
 
-QString b64(const QByteArray &bytes)
-{
-    return QString::fromLatin1(bytes.toBase64());
-}
-
 QByteArray vertexBuffer(quint32 count, int records)
 {
     QByteArray out(4, 0);
@@ -366,6 +361,39 @@ private slots:
         }
     }
 
+    // Geometry text decodes as Qt's own base64 reader does, from a QString or
+    // from ASCII bytes, with line breaks, padding and stray characters skipped;
+    // a subsurface read from a document keeps the decoded blocks.
+    void base64()
+    {
+        for (int length = 0; length < 64; ++length) {
+            QByteArray bytes(length, Qt::Uninitialized);
+            for (int i = 0; i < length; ++i)
+                bytes[i] = char(i * 37 + length);
+            const QByteArray text = bytes.toBase64();
+            QByteArray wrapped;
+            for (int i = 0; i < text.size(); i += 5)
+                wrapped += text.mid(i, 5) + "\r\n";
+            for (const QByteArray &form : {text, wrapped, QByteArray(" ") + text + "?"}) {
+                QCOMPARE(decodeBase64(QString::fromLatin1(form)), bytes);
+                QCOMPARE(decodeBase64(QLatin1String(form)), bytes);
+            }
+        }
+        const QByteArray document = R"({"vertices":"AAEC\nAw==","indices":"BAU\u00e9G","fillCount":0})";
+        MessageCapture capture;
+        const QScopedPointer<Subsurface> read(Subsurface::create(QJsonDocument::fromJson(document).object()));
+        QCOMPARE(read->vertices, QByteArray::fromHex("00010203"));
+        QCOMPARE(read->indices, QByteArray::fromHex("040506"));
+        QVERIFY(capture.messages().isEmpty());
+        // Reported as text members: indices missing, vertices not text (then
+        // the missing fillCount).
+        const QScopedPointer<Subsurface> wrong(Subsurface::create(QJsonDocument::fromJson(R"({"vertices":5})").object()));
+        QVERIFY(wrong->vertices.isEmpty() && wrong->indices.isEmpty());
+        QCOMPARE(capture.messages().size(), 3);
+        QVERIFY(capture.messages().at(0).text.contains("not exists"));
+        QVERIFY(capture.messages().at(1).text.contains("invalid type of QString"));
+    }
+
     // Counts come from the byte sizes, never from the headers; what does not
     // fit is cut with one warning each, and a bad index drops the subsurface.
     void geometry_data()
@@ -414,8 +442,8 @@ private slots:
         QFETCH(int, edges);
         QFETCH(QStringList, reports);
         Subsurface subsurface;
-        subsurface.vertices = b64(vertices);
-        subsurface.indices = b64(indices);
+        subsurface.vertices = vertices;
+        subsurface.indices = indices;
         subsurface.fillCount = quint32(fillCount);
         GeometryOrigin origin;
         origin.model = 7;
@@ -439,8 +467,8 @@ private slots:
     {
         ConstructionSurface surface;
         QSharedDataPointer<Subsurface> piece(new Subsurface);
-        piece->vertices = b64(vertexBuffer(3, 3));
-        piece->indices = b64(indexBuffer(3, {0, 1, 2}));
+        piece->vertices = vertexBuffer(3, 3);
+        piece->indices = indexBuffer(3, {0, 1, 2});
         piece->fillCount = 3;
         surface.subsurfaces.fill(piece, 150);
         surface.subsurfaces.append(QSharedDataPointer<Subsurface>());

@@ -46,8 +46,8 @@ inline QSharedDataPointer<Quor::Ferlo::Bam::Subsurface> subsurface(const QVector
                                                                    const QVector<quint16> &indices, quint32 fillCount)
 {
     QSharedDataPointer<Quor::Ferlo::Bam::Subsurface> piece(new Quor::Ferlo::Bam::Subsurface);
-    piece->vertices = QString::fromLatin1(vertexBytes(corners).toBase64());
-    piece->indices = QString::fromLatin1(indexBytes(indices).toBase64());
+    piece->vertices = vertexBytes(corners);
+    piece->indices = indexBytes(indices);
     piece->fillCount = fillCount;
     return piece;
 }

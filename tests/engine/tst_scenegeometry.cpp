@@ -9,6 +9,8 @@
 #include "scenetesting.h"
 #include "support/messagecapture.h"
 
+#include <QJsonDocument>
+#include <QJsonObject>
 #include <QRandomGenerator>
 #include <QtTest>
 
@@ -138,12 +140,18 @@ void TestSceneGeometry::subsurfaces_data()
         << SubsurfaceList{subsurface(s_triangle, {0, 1, 3}, 3), subsurface(s_triangle, {0, 1, 2}, 3)} << 3
         << QVector<quint32>{0, 1, 2} << QVector<quint32>{};
 
-    auto broken = subsurface(s_triangle, {0, 1, 2, 2, 0}, 3);
-    broken->vertices = wrapped(vertexBytes(s_triangle));
-    broken->indices = wrapped(indexBytes({0, 1, 2, 2, 0}));
-    QVERIFY(broken->indices.contains(QLatin1Char('=')));
-    QTest::newRow("line breaks and padding") << SubsurfaceList{broken} << 3 << QVector<quint32>{0, 1, 2}
-                                             << QVector<quint32>{2, 0};
+    // Read from archive text: base64 with line breaks and padding, the indices
+    // also with a character outside ASCII (kept apart from ASCII text by Qt's
+    // parser; skipped like every character that is not base64).
+    const QString indexText = wrapped(indexBytes({0, 1, 2, 2, 0}));
+    QVERIFY(indexText.contains(QLatin1Char('=')));
+    const QJsonObject text{{"vertices", wrapped(vertexBytes(s_triangle))},
+                           {"indices", indexText.left(8) + QChar(0x00e9) + indexText.mid(8)},
+                           {"fillCount", 3}};
+    const QJsonObject parsed = QJsonDocument::fromJson(QJsonDocument(text).toJson()).object();
+    QTest::newRow("line breaks and padding")
+        << SubsurfaceList{QSharedDataPointer<Bam::Subsurface>(Bam::Subsurface::create(parsed))} << 3
+        << QVector<quint32>{0, 1, 2} << QVector<quint32>{2, 0};
 }
 
 void TestSceneGeometry::subsurfaces()

@@ -130,38 +130,6 @@ const A *attributesOf(const Entity *entity)
     return entity ? dynamic_cast<const A *>(entity->attributes().constData()) : nullptr;
 }
 
-// Geometry as the scene decodes it: base64 that skips every other character,
-// counts taken from the byte sizes.
-QByteArray decodeBase64(const QString &text)
-{
-    QByteArray out;
-    quint32 bits = 0;
-    int pending = 0;
-    for (const QChar c : text) {
-        const ushort u = c.unicode();
-        int v = -1;
-        if (u >= 'A' && u <= 'Z')
-            v = u - 'A';
-        else if (u >= 'a' && u <= 'z')
-            v = u - 'a' + 26;
-        else if (u >= '0' && u <= '9')
-            v = u - '0' + 52;
-        else if (u == '+')
-            v = 62;
-        else if (u == '/')
-            v = 63;
-        if (v < 0)
-            continue;
-        bits = (bits << 6) | quint32(v);
-        pending += 6;
-        if (pending >= 8) {
-            pending -= 8;
-            out.append(char((bits >> pending) & 0xff));
-        }
-    }
-    return out;
-}
-
 struct Decoded
 {
     QVector<QVector3D> positions;
@@ -186,8 +154,9 @@ QString decodeSurface(const SurfaceDesc &surface, Decoded &mesh)
     for (const auto &sub : surface.subsurfaces) {
         if (!sub)
             return QStringLiteral("null subsurface");
-        const QByteArray vertices = decodeBase64(sub->vertices);
-        const QByteArray indices = decodeBase64(sub->indices);
+        // Kept decoded by the record, counts taken from the byte sizes.
+        const QByteArray &vertices = sub->vertices;
+        const QByteArray &indices = sub->indices;
         if (vertices.size() < 4 || indices.size() < 4 || (vertices.size() - 4) % 48 || (indices.size() - 4) % 2)
             return QStringLiteral("buffer sizes %1/%2").arg(vertices.size()).arg(indices.size());
         const quint32 vertexCount = quint32(vertices.size() - 4) / 48;
