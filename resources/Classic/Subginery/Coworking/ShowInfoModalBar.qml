@@ -118,9 +118,10 @@ SelfDestroyingModalBar {
         }
     }
 
-    Row {
+    // Six buttons do not fit one line of the bar in every language: they wrap.
+    Flow {
         id: buttons
-        anchors { horizontalCenter: parent.horizontalCenter; bottom: parent.bottom }
+        anchors { left: parent.left; right: parent.right; bottom: parent.bottom }
         spacing: bar.cell * 0.2
         visible: bar.editable
         Repeater {
