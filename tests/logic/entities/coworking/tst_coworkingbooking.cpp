@@ -24,14 +24,6 @@ using TestSupport::HttpStub;
 
 namespace {
 
-QByteArray bookingFixture(const QString &name)
-{
-    QFile file(qEnvironmentVariable("PAVIK_SOURCE_DIR") + QStringLiteral("/tests/ews/answers/") + name + ".xml");
-    if (!file.open(QIODevice::ReadOnly))
-        qFatal("missing fixture %s", qPrintable(name));
-    return file.readAll();
-}
-
 QByteArray bookingEnvelope(const QByteArray &response, const QByteArray &messages)
 {
     return "<?xml version=\"1.0\" encoding=\"utf-8\"?>\n"
@@ -106,7 +98,7 @@ public:
         if (refused.contains(key))
             return xml(bookingEnvelope(responseOf(key), bookingError(messageOf(key))));
         if (key == "ResolveNames") {
-            QByteArray answer = bookingFixture("resolvenames");
+            QByteArray answer = EwsTesting::answerFixture("resolvenames");
             const QByteArray id = "<t:DirectoryId>&lt;GUID=" + directoryId.toByteArray(QUuid::WithoutBraces)
                                   + "&gt;</t:DirectoryId>";
             return xml(answer.replace("</t:Contact>", id + "</t:Contact>"));
@@ -114,7 +106,7 @@ public:
         if (key == "GetFolder") {
             // The room's calendar when a mailbox is named, the account's otherwise.
             const QByteArray folder = body.contains("<t:EmailAddress>") ? "AAMkRoomCal=" : "AAMkOwnCal=";
-            return xml(bookingFixture("getfolder").replace("AAMkCal=", folder));
+            return xml(EwsTesting::answerFixture("getfolder").replace("AAMkCal=", folder));
         }
         if (key == "FindItem")
             return xml(bookingEnvelope("FindItemResponse", findItems(body)));
@@ -128,15 +120,15 @@ public:
             return xml(bookingEnvelope("CreateItemResponse", cancel(body)));
         // The team: the account and the organizer of the seeded meeting.
         if (key == "ExpandDL") {
-            return xml(bookingFixture("expanddl")
+            return xml(EwsTesting::answerFixture("expanddl")
                            .replace("ann@example.test", "plain@example.test")
                            .replace("bob@example.test", "booking@example.test"));
         }
         if (key == "GetUserPhoto")
-            return xml(bookingFixture("getuserphoto"));
+            return xml(EwsTesting::answerFixture("getuserphoto"));
         if (key == "FindPeople")
-            return xml(bookingFixture("findpeople"));
-        return xml(bookingFixture("fault"), 500);
+            return xml(EwsTesting::answerFixture("findpeople"));
+        return xml(EwsTesting::answerFixture("fault"), 500);
     }
 
 private:

@@ -12,9 +12,19 @@
 #include "system/coreoptions.h"
 #include "system/credentialstore.h"
 
+#include <QFile>
 #include <QJsonArray>
 
 namespace EwsTesting {
+
+// A recorded Exchange answer of tests/ews/answers.
+inline QByteArray answerFixture(const QString &name)
+{
+    QFile file(qEnvironmentVariable("PAVIK_SOURCE_DIR") + QStringLiteral("/tests/ews/answers/") + name + ".xml");
+    if (!file.open(QIODevice::ReadOnly))
+        qFatal("missing fixture %s", qPrintable(name));
+    return file.readAll();
+}
 
 using namespace EntityTesting;
 

@@ -24,14 +24,6 @@ using TestSupport::HttpStub;
 
 namespace {
 
-QByteArray hostFixture(const QString &name)
-{
-    QFile file(qEnvironmentVariable("PAVIK_SOURCE_DIR") + QStringLiteral("/tests/ews/answers/") + name + ".xml");
-    if (!file.open(QIODevice::ReadOnly))
-        qFatal("missing fixture %s", qPrintable(name));
-    return file.readAll();
-}
-
 HttpStub::Response hostXml(const QByteArray &body, int status = 200)
 {
     return HttpStub::Response{status, body, "text/xml; charset=utf-8"};
@@ -40,13 +32,13 @@ HttpStub::Response hostXml(const QByteArray &body, int status = 200)
 // The password expiry answer for a date.
 QByteArray expiringAt(const QDateTime &when)
 {
-    QByteArray answer = hostFixture("passwordexpiration");
+    QByteArray answer = EwsTesting::answerFixture("passwordexpiration");
     return answer.replace("2026-04-01T10:00:00.000Z", when.toUTC().toString(Qt::ISODateWithMs).toLatin1());
 }
 
 QByteArray twoPersons()
 {
-    QByteArray answer = hostFixture("findpeople");
+    QByteArray answer = EwsTesting::answerFixture("findpeople");
     const int start = answer.indexOf("<Persona ");
     const int end = answer.indexOf("</Persona>") + int(strlen("</Persona>"));
     return answer.insert(end, answer.mid(start, end - start));
@@ -55,7 +47,7 @@ QByteArray twoPersons()
 // A room resolution with the directory id the poller matches.
 QByteArray resolvedRoom(const QUuid &guid)
 {
-    QByteArray answer = hostFixture("resolvenames");
+    QByteArray answer = EwsTesting::answerFixture("resolvenames");
     const QByteArray id = "<t:DirectoryId>&lt;GUID=" + guid.toByteArray(QUuid::WithoutBraces) + "&gt;</t:DirectoryId>";
     return answer.replace("</t:Contact>", id + "</t:Contact>");
 }
@@ -108,7 +100,7 @@ private:
                 m_onRequest(it.key());
             return response;
         }
-        return hostXml(hostFixture("fault"), 500);
+        return hostXml(EwsTesting::answerFixture("fault"), 500);
     }
 
     void answer(const QByteArray &element, const QList<QByteArray> &bodies)
@@ -161,8 +153,8 @@ private slots:
         m_answers.clear();
         m_served.clear();
         m_authorizations.clear();
-        answer("FindPeople", {hostFixture("findpeople")});
-        answer("GetUserPhoto", {hostFixture("getuserphoto")});
+        answer("FindPeople", {EwsTesting::answerFixture("findpeople")});
+        answer("GetUserPhoto", {EwsTesting::answerFixture("getuserphoto")});
     }
     void cleanup()
     {
@@ -261,7 +253,7 @@ private slots:
 
     void groupMembers()
     {
-        answer("ExpandDL", {hostFixture("expanddl")});
+        answer("ExpandDL", {EwsTesting::answerFixture("expanddl")});
         auto withGroup = host({}, {{"distributionGroup", "team"}});
         TestSupport::MessageCapture capture;
         withGroup->getDgroupMembers();
@@ -288,7 +280,7 @@ private slots:
     void impersonationOfFolderRequests()
     {
         m_settings->setEwsCurrentAccount("OTHER\\agent@other.test");
-        answer("GetFolder", {hostFixture("getfolder")});
+        answer("GetFolder", {EwsTesting::answerFixture("getfolder")});
         auto manager = host();
         QCOMPARE(manager->impersonatedMailbox(), QString("booking@example.test"));
         int error = -1;
@@ -310,7 +302,7 @@ private slots:
         QVERIFY(manager->getAliasEntries("Blue Room").isEmpty());
         QCOMPARE(capture.count(QtInfoMsg, " begin [getAliasEntries]( \"Blue Room\" )"), 1);
         QCOMPARE(capture.countContaining(QtInfoMsg, "recipientsObject failed"), 1);
-        answer("ResolveNames", {hostFixture("resolvenames")});
+        answer("ResolveNames", {EwsTesting::answerFixture("resolvenames")});
         QCOMPARE(manager->getAliasEntries("Ann").size(), 1);
         QCOMPARE(capture.count(QtInfoMsg, " end [getAliasEntries] success"), 1);
         // No credential reaches the log.
@@ -324,9 +316,9 @@ private slots:
     {
         const QUuid guid = QUuid::createUuid();
         answer("ResolveNames", {resolvedRoom(guid)});
-        answer("GetFolder", {hostFixture("getfolder")});
-        answer("FindItem", {hostFixture("finditem")});
-        answer("GetItem", {hostFixture("getitem"), hostFixture("getitem-attendees")});
+        answer("GetFolder", {EwsTesting::answerFixture("getfolder")});
+        answer("FindItem", {EwsTesting::answerFixture("finditem")});
+        answer("GetItem", {EwsTesting::answerFixture("getitem"), EwsTesting::answerFixture("getitem-attendees")});
         auto room = mailbox(1090, "Ann", &m_session);
         auto manager = host({room});
         RecordingHandler handler;
@@ -353,11 +345,11 @@ private slots:
         QFETCH(bool, close);
         const QUuid guid = QUuid::createUuid();
         answer("ResolveNames", {resolvedRoom(guid)});
-        answer("GetFolder", {hostFixture("getfolder")});
-        HttpStub::Response slow = hostXml(hostFixture("finditem"));
+        answer("GetFolder", {EwsTesting::answerFixture("getfolder")});
+        HttpStub::Response slow = hostXml(EwsTesting::answerFixture("finditem"));
         slow.delayMs = 400;
         m_answers.insert("FindItem", {slow});
-        answer("GetItem", {hostFixture("getitem"), hostFixture("getitem-attendees")});
+        answer("GetItem", {EwsTesting::answerFixture("getitem"), EwsTesting::answerFixture("getitem-attendees")});
         auto room = mailbox(1090, "Ann", &m_session);
         auto manager = host({room});
         RecordingHandler handler;
