@@ -41,7 +41,7 @@ AirValveCouple::AirValveCouple(const Bam::Enginery *record, Providers &providers
             [this](const QUuid &request, int, int value) { onMotionValueChanged(request, value); });
     const int chartId = classOf(type(), 3);
     const LoopbackUnitMap channels{{0, {chartId, chartId}}, {1, {-1, m_positionId}}};
-    m_resource = new AirValveLbkResource(this, channels, true, true);
+    m_resource = new AirValveLbkResource(this, channels, true, true, m_position.value);
     addChart(m_chart, chartId, m_resource);
     acquireFirst();
 }
@@ -102,6 +102,7 @@ void AirValveCouple::onMotionStateChanged(const QUuid &request, LoopbackEngine::
 void AirValveCouple::onMotionValueChanged(const QUuid &request, int value)
 {
     m_position.value = quint16(value);
+    m_resource->record(m_position.value);
     publish(m_positionId, &request, stepDelayMs, new Zenkot::AtomData<quint16>(m_position.value), false);
 }
 

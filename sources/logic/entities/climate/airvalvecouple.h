@@ -12,7 +12,7 @@ class AirValveLbkResource;
 // flap by 1 % every 216 ms, reporting Opening or Closing, every step and
 // Stopped on arrival. The position itself refuses writes; a command other
 // than Open or Close is kept and moves nothing. Chart requests are answered
-// from the recorded flap history.
+// from the recorded flap history, which ends open and takes every step.
 class AirValveCouple : public ItemEquipmentCouple, public Zenkot::JILbkFlap, public EngineFacility
 {
 public:
@@ -31,6 +31,7 @@ public:
     Zenkot::MotionFlapCommand::Enum motion() const override { return m_motion.value; }
 
     LoopbackEngine *engine() const { return m_engine; }
+    AirValveLbkResource *resource() const { return m_resource; }
 
     static Zenkot::MotionFlapState::Enum stateOf(LoopbackEngine::State state);
 

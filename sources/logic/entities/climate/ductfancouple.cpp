@@ -33,7 +33,7 @@ DuctFanCouple::DuctFanCouple(const Bam::Enginery *record, Providers &providers, 
     connect(m_engine, &LoopbackEngine::valueChanged, this,
             [this](const QUuid &request, int previous, int value) { onVelocityLevelChanged(request, previous, value); });
     const LoopbackUnitMap channels{{0, {classOf(2), classOf(2)}}, {1, {-1, classOf(1)}}};
-    m_resource = new OnOffLbkResource(this, channels, true, true);
+    m_resource = new OnOffLbkResource(this, channels, true, true, m_on.value);
     addChart(m_chart, classOf(2), m_resource);
     acquireFirst();
 }
@@ -71,6 +71,7 @@ QVector<Zenkot::SynItem *> DuctFanCouple::stateItems()
 void DuctFanCouple::onSwitch(const QUuid &request)
 {
     m_engine->setState(request, m_on.value ? LoopbackEngine::Up : LoopbackEngine::Down);
+    m_resource->record(bool(m_on.value));
     publish(classOf(1), &request, switchDelayMs, new Zenkot::AtomData<bool>(m_on.value), false);
 }
 

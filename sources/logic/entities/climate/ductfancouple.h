@@ -13,7 +13,7 @@ class OnOffLbkResource;
 // Switching runs the velocity down or up by 10 % every 360 ms; below 70 %
 // the fan reports no pressure drop. Running time, frequency, current and
 // overheat keep their values and refuse writes. Chart requests are answered
-// from the recorded on/off history.
+// from the recorded on/off history, which ends on and takes every switch.
 class DuctFanCouple : public ItemEquipmentCouple,
                       public Zenkot::JILbkOn,
                       public Zenkot::JILbkDuctFan,

@@ -20,7 +20,8 @@ WaterPumpCouple::WaterPumpCouple(const Bam::Enginery *record, Providers &provide
     addUnit(m_runningTime, classOf(11), true);
     addUnit(m_overheat, classOf(32), true);
     const LoopbackUnitMap channels{{0, {classOf(2), classOf(2)}}, {1, {-1, classOf(1)}}};
-    m_resource = new OnOffLbkResource(this, channels, true, true);
+    m_resource = new OnOffLbkResource(this, channels, true, true, m_on.value);
+    QObject::connect(&m_on, &Zenkot::LbkFUnitBase::changed, this, [this] { m_resource->record(bool(m_on.value)); });
     addChart(m_chart, classOf(2), m_resource);
     acquireFirst();
 }

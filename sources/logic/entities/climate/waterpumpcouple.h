@@ -11,7 +11,8 @@ class OnOffLbkResource;
 // A water pump as the demo plays it: off at first; its on unit answers a
 // switch alone (acknowledgement 300 ms, state 1200 ms ahead); running time
 // and overheat stay 0 and false and refuse writes. Chart requests are
-// answered from the recorded on/off history.
+// answered from the recorded on/off history, which ends off and takes every
+// switch.
 class WaterPumpCouple : public ItemEquipmentCouple, public Zenkot::JILbkOn, public Zenkot::JILbkEngine
 {
 public:
@@ -27,6 +28,8 @@ public:
     bool on() const override { return m_on.value; }
     uint runningTime() const override { return m_runningTime.value; }
     bool overheat() const override { return m_overheat.value; }
+
+    OnOffLbkResource *resource() const { return m_resource; }
 
 private:
     int classOf(int function) const;

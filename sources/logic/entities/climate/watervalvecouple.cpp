@@ -30,11 +30,12 @@ WaterValveCouple::WaterValveCouple(const Bam::Enginery *record, Providers &provi
     addCommandUnit(m_position, m_positionId, [this](const QUuid &request) { onRequest(request); });
     connect(m_engine, &LoopbackEngine::valueChanged, this, [this](const QUuid &request, int, int value) {
         m_position.value = quint16(value);
+        m_resource->record(m_position.value);
         publish(m_positionId, &request, stepDelayMs, new Zenkot::AtomData<quint16>(m_position.value), false);
     });
     const int chartId = classOf(type(), 2);
     const LoopbackUnitMap channels{{0, {chartId, chartId}}, {1, {-1, m_positionId}}};
-    m_resource = new WaterValveLbkResource(this, channels, true, true);
+    m_resource = new WaterValveLbkResource(this, channels, true, true, m_position.value);
     addChart(m_chart, chartId, m_resource);
     acquireFirst();
 }

@@ -11,7 +11,7 @@ class WaterValveLbkResource;
 // A water valve as the demo plays it: closed at first; a wished position
 // (at most 10000, a higher wish is taken as 10000) is reached by 1 % every
 // 216 ms, each step reported. Chart requests are answered from the recorded
-// valve history.
+// valve history, which ends closed and takes every step.
 class WaterValveCouple : public ItemEquipmentCouple, public Zenkot::JILbkValve, public EngineFacility
 {
 public:
@@ -27,6 +27,7 @@ public:
     quint16 positionLevel() const override { return m_position.value; }
 
     LoopbackEngine *engine() const { return m_engine; }
+    WaterValveLbkResource *resource() const { return m_resource; }
 
 private:
     void onRequest(const QUuid &request);

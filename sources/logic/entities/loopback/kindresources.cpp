@@ -5,6 +5,8 @@
 
 #include <QDebug>
 
+#include <mutex>
+
 namespace Quor::Ferlo::Logic::Entities {
 
 using namespace HistorySamples;
@@ -94,27 +96,67 @@ void PressSensorLbkResource::turn(quint32 current)
     }
 }
 
+PassiveLbkResource::PassiveLbkResource(QObject *parent, const LoopbackUnitMap &unitMap, bool useJsonPackets,
+                                       bool loadRecording, RecordingCache::Recording recording, quint32 startValue)
+    : RecordedLbkResource(parent, unitMap, useJsonPackets, loadRecording, recording)
+{
+    const Sample start = makeSample(loopbackStartTime(), startValue, true);
+    Series history = series();
+    // Nothing recorded at or after the clock's start (a recording ends there).
+    trimBack(history, start.timestamp());
+    if (!history.isEmpty() && history.last().timestamp() == start.timestamp())
+        history.last() = start;
+    else
+        history.append(start);
+    setSeries(history);
+    setCurrent(start);
+}
+
 void PassiveLbkResource::startAutofill(int)
 {
     qCritical() << "autofilling disabled";
 }
 
+void PassiveLbkResource::record(quint32 value)
+{
+    if (current().isValid() && current().value == value)
+        return;
+    Sample sample = makeSample(loopbackNow(), value, true);
+    {
+        std::lock_guard<std::mutex> lock(store()->mutex);
+        Series &history = store()->data;
+        // The series stays in time order whatever the clock did.
+        if (!history.isEmpty() && history.last().timestamp() >= sample.timestamp()) {
+            sample.setStamp(history.last().timestamp(), true, false);
+            history.last() = sample;
+        } else {
+            history.append(sample);
+        }
+    }
+    setCurrent(sample);
+}
+
 AirValveLbkResource::AirValveLbkResource(QObject *parent, const LoopbackUnitMap &unitMap, bool useJsonPackets,
-                                         bool loadRecording)
-    : PassiveLbkResource(parent, unitMap, useJsonPackets, loadRecording, RecordingCache::AirValve)
+                                         bool loadRecording, quint16 startPosition)
+    : PassiveLbkResource(parent, unitMap, useJsonPackets, loadRecording, RecordingCache::AirValve, startPosition)
 {
 }
 
 WaterValveLbkResource::WaterValveLbkResource(QObject *parent, const LoopbackUnitMap &unitMap, bool useJsonPackets,
-                                             bool loadRecording)
-    : PassiveLbkResource(parent, unitMap, useJsonPackets, loadRecording, RecordingCache::WaterValve)
+                                             bool loadRecording, quint16 startPosition)
+    : PassiveLbkResource(parent, unitMap, useJsonPackets, loadRecording, RecordingCache::WaterValve, startPosition)
 {
 }
 
 OnOffLbkResource::OnOffLbkResource(QObject *parent, const LoopbackUnitMap &unitMap, bool useJsonPackets,
-                                   bool loadRecording)
-    : PassiveLbkResource(parent, unitMap, useJsonPackets, loadRecording, RecordingCache::OnOff)
+                                   bool loadRecording, bool startOn)
+    : PassiveLbkResource(parent, unitMap, useJsonPackets, loadRecording, RecordingCache::OnOff, valueOf(startOn))
 {
+}
+
+quint32 OnOffLbkResource::valueOf(bool on)
+{
+    return on ? 100 : 0;
 }
 
 GLightingLbkResource::GLightingLbkResource(QObject *parent, const LoopbackUnitMap &unitMap, bool useJsonPackets,

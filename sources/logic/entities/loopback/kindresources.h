@@ -76,31 +76,47 @@ protected:
 };
 
 // Resources whose values come from their couple's motion or switching:
-// no autofill ("autofilling disabled").
+// no autofill ("autofilling disabled"). The history ends at the clock's
+// start in the value the device starts with (a recording that ends
+// otherwise gets that value at its last moment), and the couple records
+// every value its device reaches, so a chart asked for later shows what the
+// device did. Recording publishes nothing: the couple reports its state.
 class PassiveLbkResource : public RecordedLbkResource
 {
 public:
-    using RecordedLbkResource::RecordedLbkResource;
+    PassiveLbkResource(QObject *parent, const LoopbackUnitMap &unitMap, bool useJsonPackets, bool loadRecording,
+                       RecordingCache::Recording recording, quint32 startValue);
     void startAutofill(int intervalMs) override;
+
+    // The device's value now, in the recording's scale; appended when the
+    // history does not already end in it.
+    void record(quint32 value);
 };
 
+// Positions in hundredths of a percent, as the couple's position unit.
 class AirValveLbkResource : public PassiveLbkResource
 {
 public:
-    AirValveLbkResource(QObject *parent, const LoopbackUnitMap &unitMap, bool useJsonPackets, bool loadRecording);
+    AirValveLbkResource(QObject *parent, const LoopbackUnitMap &unitMap, bool useJsonPackets, bool loadRecording,
+                        quint16 startPosition = 0);
 };
 
 class WaterValveLbkResource : public PassiveLbkResource
 {
 public:
-    WaterValveLbkResource(QObject *parent, const LoopbackUnitMap &unitMap, bool useJsonPackets, bool loadRecording);
+    WaterValveLbkResource(QObject *parent, const LoopbackUnitMap &unitMap, bool useJsonPackets, bool loadRecording,
+                          quint16 startPosition = 0);
 };
 
-// Duct fans and water pumps.
+// Duct fans and water pumps: on 100, off 0.
 class OnOffLbkResource : public PassiveLbkResource
 {
 public:
-    OnOffLbkResource(QObject *parent, const LoopbackUnitMap &unitMap, bool useJsonPackets, bool loadRecording);
+    OnOffLbkResource(QObject *parent, const LoopbackUnitMap &unitMap, bool useJsonPackets, bool loadRecording,
+                     bool startOn = false);
+
+    static quint32 valueOf(bool on);
+    void record(bool on) { PassiveLbkResource::record(valueOf(on)); }
 };
 
 // Switching and dimming lights take the light schedule; other lights keep an

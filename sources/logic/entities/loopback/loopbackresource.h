@@ -100,6 +100,8 @@ public:
 
 protected:
     void setSeries(const HistorySamples::Series &series);
+    // The current value without publishing it.
+    void setCurrent(const HistorySamples::Sample &v) { m_current = v; }
 
 private:
     void armAutofill();

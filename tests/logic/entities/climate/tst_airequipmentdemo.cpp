@@ -15,7 +15,9 @@
 #include "logic/entities/climate/ductfanobject.h"
 #include "logic/entities/climate/watermeterobject.h"
 #include "logic/entities/climate/waterobject.h"
+#include "logic/entities/climate/waterpumpcouple.h"
 #include "logic/entities/climate/waterpumpobject.h"
+#include "logic/entities/climate/watervalvecouple.h"
 #include "logic/entities/climate/watervalveobject.h"
 #include "logic/entities/history/chartassistant.h"
 #include "logic/entities/lbkentities.h"
@@ -48,6 +50,7 @@ constexpr int longWait = 40000;
 // The demo project's air and water equipment (tools/demoproject).
 enum DemoId {
     SupplyFan = 292,
+    ExhaustFan = 293,
     SupplyDamper = 295,
     HeaterValve = 297,
     HeaterPump = 298,
@@ -111,6 +114,48 @@ class TestAirEquipmentDemo : public QObject
         couple->variableManager()->receiveSynItem(*item);
     }
 
+    // The gateway's resource recording what device id does.
+    template<typename Couple>
+    ChartResource *resourceOf(int id) const
+    {
+        auto *couple = dynamic_cast<Couple *>(gateway()->enginery(id).data());
+        return couple ? couple->resource() : nullptr;
+    }
+
+    // A new view of reader asks for the last day through the service: the
+    // answer's tail, the last recorded value, is expected (in the
+    // recording's scale), and so is the end of the gateway's history.
+    void verifyAnswerEnd(ChartDSrcReader *reader, ChartResource *resource, quint32 expected)
+    {
+        QVERIFY(reader && resource);
+        // The client shows a switch at once; the gateway takes it a moment later.
+        QTRY_COMPARE_WITH_TIMEOUT(resource->series().last().value, expected, longWait);
+        QCOMPARE(resource->current().value, expected);
+        QSignalSpy answers(reader->proxy(), &System::JsonChartProxy::updateHistory);
+        ChartTesting::FakeView view(QDateTime::currentDateTime().addDays(-1), 86400, 1000);
+        ChartDSrcWriter *writer = reader->addView(&view);
+        QVERIFY(writer);
+        writer->startLive();
+        QTRY_VERIFY_WITH_TIMEOUT(!answers.isEmpty(), longWait);
+        Bam::TimeBlocks answer;
+        answer.fill(answers.last().first().toJsonObject());
+        QVERIFY(answer.tailBlock && answer.tailBlock->last);
+        QCOMPARE(answer.tailBlock->last->value, double(expected));
+        reader->removeView(&view);
+    }
+    // The same through a chart page of its own for device id (an object
+    // keeps one page's chart: a page asking later replaces it).
+    template<typename Object>
+    void verifyHistoryEnd(int id, ChartResource *resource, quint32 expected)
+    {
+        auto *object = m_model->as<Object>(id);
+        QVERIFY(object);
+        QObject page;
+        ChartAssistant *chart = object->assistant(&page);
+        QVERIFY(chart);
+        verifyAnswerEnd(chart->chartDS(), resource, expected);
+    }
+
 private slots:
     void initTestCase()
     {
@@ -170,6 +215,44 @@ private slots:
         QVERIFY(m_alerts.calls.isEmpty());
     }
 
+    // The fans, pumps and valves' recorded histories end at the clock's
+    // start in the state their devices start in (the on/off recording alone
+    // ends off), and a chart asked for now ends there too.
+    void historiesEndInTheStartState()
+    {
+        QVERIFY(m_model);
+        const QDateTime start = loopbackStartTime();
+        const struct
+        {
+            int id;
+            ChartResource *resource;
+            quint32 state;
+        } devices[] = {
+            {SupplyFan, resourceOf<DuctFanCouple>(SupplyFan), 100},
+            {ExhaustFan, resourceOf<DuctFanCouple>(ExhaustFan), 100},
+            {HeaterPump, resourceOf<WaterPumpCouple>(HeaterPump), 0},
+            {CoolerPump, resourceOf<WaterPumpCouple>(CoolerPump), 0},
+            {SupplyDamper, resourceOf<AirValveCouple>(SupplyDamper), 0},
+            {ExhaustDamper, resourceOf<AirValveCouple>(ExhaustDamper), 0},
+            {HeaterValve, resourceOf<WaterValveCouple>(HeaterValve), 0},
+            {CoolerValve, resourceOf<WaterValveCouple>(CoolerValve), 0},
+        };
+        for (const auto &device : devices) {
+            QVERIFY2(device.resource, qPrintable(QString::number(device.id)));
+            const HistorySamples::Series series = device.resource->series();
+            QVERIFY(series.size() > 1);
+            QCOMPARE(series.last().timestamp(), start);
+            QVERIFY(series.last().isValid());
+            QVERIFY2(series.last().value == device.state, qPrintable(QString::number(device.id)));
+        }
+        QVERIFY(m_model->as<DuctFanObject>(SupplyFan)->on()->value().toBool());
+        verifyHistoryEnd<DuctFanObject>(SupplyFan, devices[0].resource, 100);
+        QVERIFY(!m_model->as<WaterPumpObject>(CoolerPump)->on()->value().toBool());
+        verifyHistoryEnd<WaterPumpObject>(CoolerPump, devices[3].resource, 0);
+        verifyHistoryEnd<AirValveObject>(SupplyDamper, devices[4].resource, 0);
+        verifyHistoryEnd<WaterValveObject>(HeaterValve, devices[6].resource, 0);
+    }
+
     // Off: acknowledged 10 ms ahead, the off state 40 ms ahead with the
     // request id, then the velocity down by 1000 every 360 ms with null ids
     // and the pressure fault right after 6000. On again climbs back and
@@ -207,6 +290,10 @@ private slots:
         QTRY_VERIFY_WITH_TIMEOUT(fan->noPressureDrop()->value().toBool(), 2000);
         QVERIFY(!fan->on()->value().toBool());
         QVERIFY(fan->isValid());
+        // The switch is in the fan's history.
+        ChartResource *history = resourceOf<DuctFanCouple>(SupplyFan);
+        verifyHistoryEnd<DuctFanObject>(SupplyFan, history, 0);
+        QVERIFY(history->series().last().timestamp() > loopbackStartTime());
 
         tap.heard.clear();
         fan->on()->setValue(true);
@@ -217,6 +304,7 @@ private slots:
         QCOMPARE(valuesOf(cleared), QJsonArray{false});
         QVERIFY(cleared[0].stamp >= up[6].stamp && cleared[0].stamp < up[7].stamp);
         QTRY_VERIFY_WITH_TIMEOUT(!fan->noPressureDrop()->value().toBool(), 2000);
+        verifyHistoryEnd<DuctFanObject>(SupplyFan, history, 100);
         QCOMPARE(m_alerts.calls, (QStringList{"add barEventsNoPressureDrop InflowDuctFan_NoPressureDrop",
                                               "delete InflowDuctFan_NoPressureDrop"}));
 
@@ -287,6 +375,7 @@ private slots:
         verifyCadence(positions, 216);
         QVERIFY(positions.last().stamp <= motion[1].stamp);
         QTRY_COMPARE_WITH_TIMEOUT(supply->positionLevel()->value().toInt(), 10000, 2000);
+        verifyHistoryEnd<AirValveObject>(SupplyDamper, resourceOf<AirValveCouple>(SupplyDamper), 10000);
 
         QTRY_COMPARE_WITH_TIMEOUT(tap.of(ExhaustDamper, C::OutflowAirValve_Motion).size(), 3, longWait);
         QCOMPARE(midRun, (QVector<QJsonValue>{"Closing", 3000}));
@@ -323,6 +412,12 @@ private slots:
         cooler->positionLevel()->setValue(5000);
         QTRY_COMPARE_WITH_TIMEOUT(heater->positionLevel()->value().toInt(), 150, longWait);
         QCOMPARE(valuesOf(tap.of(HeaterValve, C::HeaterWaterValve_PositionLevel)), (QJsonArray{100, 150}));
+        // Each step is in the valve's history.
+        ChartResource *heaterHistory = resourceOf<WaterValveCouple>(HeaterValve);
+        const HistorySamples::Series travelled = heaterHistory->series();
+        QVERIFY(travelled.size() > 2);
+        QCOMPARE(travelled.at(travelled.size() - 2).value, 100u);
+        verifyHistoryEnd<WaterValveObject>(HeaterValve, heaterHistory, 150);
 
         // The heater valve at 150 again: acknowledged, nothing moves.
         tap.heard.clear();
@@ -458,8 +553,11 @@ private slots:
         pump->on()->setValue(!on);
         QTRY_COMPARE_WITH_TIMEOUT(pump->on()->value().toBool(), !on, longWait);
         QTRY_COMPARE_WITH_TIMEOUT(pumpReader->current().value, on ? 0.0 : 100.0, longWait);
+        ChartResource *pumpHistory = resourceOf<WaterPumpCouple>(HeaterPump);
+        verifyAnswerEnd(pumpReader, pumpHistory, OnOffLbkResource::valueOf(!on));
         pump->on()->setValue(on);
         QTRY_COMPARE_WITH_TIMEOUT(pumpReader->current().value, on ? 100.0 : 0.0, longWait);
+        verifyAnswerEnd(pumpReader, pumpHistory, OnOffLbkResource::valueOf(on));
     }
 
     // A failure set on a thermo sensor's couple reaches the client as an
