@@ -4,6 +4,7 @@
 
 #include "app/monotonicclock.h"
 #include "bam/history/chartdata.h"
+#include "bam/history/timeblocks.h"
 #include "logic/entities/historycouple.h"
 #include "logic/entities/loopback/historylbkresource.h"
 #include "zenkot/atomdata.h"
@@ -292,6 +293,42 @@ private slots:
         QCOMPARE(framedAnswer["data"]["timeBlocks"].toArray().size(), 24);
         QVERIFY(framedAnswer["data"].toObject().contains("tailBlock"));
         QCOMPARE(m_session.sent.size(), 1);
+    }
+
+    // A value stamped before an answer read the clock but stored after it
+    // read the series (its producer held up in between) enters just after
+    // the answered period: no answered period gains a value later, and the
+    // next answer holds it. A value stamped later keeps its stamp.
+    void aValueLateForAnAnswerEntersAfterIt()
+    {
+        TestTmpSensorCouple couple(record<Bam::Enginery>(entityJson(36, "TemperatureSensor")).data(), {}, &m_session);
+        const QDateTime stamped = m_clock.now();
+        QTest::qWait(5);
+        emit couple.chart.feedback(QUuid::createUuid(), chartRequest(3600000, 6, true, m_clock.now().addSecs(-3600)));
+        QTRY_COMPARE_WITH_TIMEOUT(m_session.sent.size(), 1, 10000);
+        Bam::TimeBlocks answer;
+        answer.fill(m_session.sent.first()->dataAs<Zenkot::AtomData<QJsonObject>>()->value["data"].toObject());
+        QVERIFY(answer.tailBlock);
+        const QDateTime end = answer.tailBlock->time;
+        QVERIFY2(stamped < end, qPrintable(end.toString(Qt::ISODateWithMs)));
+
+        couple.resource->pushValue(makeSample(stamped, 29000));
+        const Sample late = couple.resource->series().last();
+        QCOMPARE(late.value, 29000u);
+        QCOMPARE(late.timestamp(), end.addMSecs(1));
+        QCOMPARE(couple.resource->current().timestamp(), late.timestamp());
+        const QDateTime later = end.addMSecs(2);
+        couple.resource->pushValue(makeSample(later, 29050));
+        QCOMPARE(couple.resource->series().last().timestamp(), later);
+
+        QTest::qWait(5);
+        m_session.clear();
+        emit couple.chart.feedback(QUuid::createUuid(), chartRequest(3600000, 6, true, m_clock.now().addSecs(-3600)));
+        QTRY_COMPARE_WITH_TIMEOUT(m_session.sent.size(), 1, 10000);
+        Bam::TimeBlocks next;
+        next.fill(m_session.sent.first()->dataAs<Zenkot::AtomData<QJsonObject>>()->value["data"].toObject());
+        QVERIFY(next.tailBlock && next.tailBlock->last);
+        QCOMPARE(next.tailBlock->last->value, 29050.0);
     }
 
     // A couple gone before its answer: nothing is delivered and the job

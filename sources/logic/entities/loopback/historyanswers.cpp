@@ -304,9 +304,12 @@ void ChartDataSet::run()
 {
     takeOver(this);
     SeriesStore &store = *m_store;
+    const QDateTime now = loopbackNow();
     const QJsonObject answer =
-        HistoryAnswers::chartAnswer(m_record, loopbackNow(), [&store](const QDateTime &from, const QDateTime &to) {
+        HistoryAnswers::chartAnswer(m_record, now, [&store, &now](const QDateTime &from, const QDateTime &to) {
             std::lock_guard<std::mutex> lock(store.mutex);
+            // Values stamped up to here but not yet stored enter after it.
+            store.answeredTo = qMax(store.answeredTo, qMin(to, now).toMSecsSinceEpoch());
             return HistoryAnswers::window(store.data, from, to);
         });
     postDelivery(store, m_unit, m_request, answer, m_useJsonPackets);

@@ -121,9 +121,10 @@ void PassiveLbkResource::record(quint32 value)
 {
     if (current().isValid() && current().value == value)
         return;
-    Sample sample = makeSample(loopbackNow(), value, true);
+    Sample sample;
     {
         std::lock_guard<std::mutex> lock(store()->mutex);
+        sample = afterAnswers(*store(), makeSample(loopbackNow(), value, true));
         Series &history = store()->data;
         // The series stays in time order whatever the clock did.
         if (!history.isEmpty() && history.last().timestamp() >= sample.timestamp()) {

@@ -67,6 +67,15 @@ EngLbkResource *resourceOf(QObject *couple)
 
 } // namespace
 
+Sample afterAnswers(const SeriesStore &store, const Sample &v)
+{
+    if (v.timestamp().toMSecsSinceEpoch() > store.answeredTo)
+        return v;
+    Sample later = v;
+    later.setStamp(QDateTime::fromMSecsSinceEpoch(store.answeredTo + 1), v.isValid(), false);
+    return later;
+}
+
 LoopbackResource::LoopbackResource(QObject *parent, const LoopbackUnitMap &unitMap)
     : QObject(parent), m_unitMap(unitMap)
 {
@@ -185,11 +194,13 @@ void ChartResource::pushValue(const Sample &v)
 {
     if (!producesValues())
         return;
+    Sample stored;
     {
         std::lock_guard<std::mutex> lock(m_store->mutex);
-        m_store->data.append(v);
+        stored = afterAnswers(*m_store, v);
+        m_store->data.append(stored);
     }
-    publishValue(v);
+    publishValue(stored);
 }
 
 Series ChartResource::series() const
@@ -209,11 +220,13 @@ void EngLbkResource::pushValue(const Sample &v)
     if (!producesValues())
         return;
     ChartResource::pushValue(v);
+    // As stored.
+    const QDateTime stamp = current().timestamp();
     m_subscribers.removeAll(nullptr);
     const auto subscribers = m_subscribers;
     for (const QPointer<SubgLbkResource> &subscriber : subscribers) {
         if (subscriber)
-            subscriber->refresh(v.timestamp());
+            subscriber->refresh(stamp);
     }
 }
 
@@ -314,11 +327,12 @@ Sample SubgLbkResource::aggregateAt(const QDateTime &t) const
 
 void SubgLbkResource::refresh(const QDateTime &t)
 {
-    const Sample aggregate = aggregateAt(t);
+    Sample aggregate = aggregateAt(t);
     if (producesValues()) {
         std::lock_guard<std::mutex> lock(store()->mutex);
+        aggregate = afterAnswers(*store(), aggregate);
         Series &own = store()->data;
-        if (!own.isEmpty() && own.last().timestamp() == t)
+        if (!own.isEmpty() && own.last().timestamp() == aggregate.timestamp())
             own.last() = aggregate;
         else
             own.append(aggregate);

@@ -12,6 +12,8 @@
 #include <QTimer>
 #include <QUuid>
 
+#include <limits>
+
 namespace Quor::Ferlo::Logic::Entities {
 
 class IEntity;
@@ -34,9 +36,19 @@ struct LoopbackStore
     std::mutex mutex;
     T data;
     QObject *target = nullptr;
+    // The end (ms since the epoch) of the latest period up to now a chart
+    // answer covered.
+    qint64 answeredTo = std::numeric_limits<qint64>::min();
 };
 
 using SeriesStore = LoopbackStore<HistorySamples::Series>;
+
+// v as it enters store, under the store's lock: a value stamped inside a
+// period already answered (stamped before a job read the clock, stored
+// after it read the series) is stamped just after that period, so no
+// answer misses a value of its period and a client's chart only grows at
+// its end.
+HistorySamples::Sample afterAnswers(const SeriesStore &store, const HistorySamples::Sample &v);
 
 // The value store behind a gateway-side couple in demo mode: produces the
 // couple's values, keeps their history and answers history requests from it
