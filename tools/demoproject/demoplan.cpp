@@ -378,7 +378,9 @@ const QVector<Device> &devices()
         // The parts stand where their labels stack in the unit's close look:
         // the fans and the heater's circuit in the left column (labels up to
         // 470 px wide), the rest in the right one; each anchor sits at the
-        // bottom of its balloon, the balloons' heights apart.
+        // bottom of its balloon, the balloons' heights apart. The heater
+        // valve, on the heater's water circuit, stands off the duct, right of
+        // the status bar's button its label would reach down to.
         {291, E::VentilationUnit, QStringLiteral("AHU-1"), 511, 210, 900, Marker::Unit,
          object({{"engineries", QJsonArray{292, 293, 294, 295, 296, 297, 298, 299, 300, 301, 302, 303, 360, 338,
                                            339}}}),
@@ -391,8 +393,8 @@ const QVector<Device> &devices()
         {295, E::InflowAirValve, QStringLiteral("Supply damper"), 511, airRight, PlantLook::planY(176),
          Marker::Inline, {}, {}},
         {296, E::WaterAirHeater, QStringLiteral("Heater"), 511, airLeft, PlantLook::planY(666), Marker::Inline, {}, {}},
-        {297, E::HeaterWaterValve, QStringLiteral("Heater valve"), 511, airLeft, PlantLook::planY(926),
-         Marker::Inline, {}, {}},
+        {297, E::HeaterWaterValve, QStringLiteral("Heater valve"), 511, PlantLook::planX(PlantLook::besideStatusButton),
+         PlantLook::planY(926), Marker::Inline, {}, {}},
         {298, E::HeaterWaterPump, QStringLiteral("Heater pump"), 511, airLeft, PlantLook::planY(819), Marker::Inline,
          {}, {}},
         {299, E::PlateRecuperator, QStringLiteral("Recuperator"), 511, airRight, PlantLook::planY(390),

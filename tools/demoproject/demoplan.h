@@ -111,6 +111,9 @@ constexpr double sceneHeight = 976;
 // the gap between them.
 constexpr double leftColumn = 6;
 constexpr double rightColumn = 512;
+// The window x right of the status bar's button in the bottom left corner
+// (up to 122 px wide with its margin), for a label that would reach down to it.
+constexpr double besideStatusButton = 130;
 // The plan point whose label anchor shows at window pixel (x, y) in the
 // look centred on (lookX, lookY).
 double planX(double windowX, double lookX = centreX);

@@ -354,8 +354,8 @@ private slots:
     }
 
     // A unit opened where it stands (a tap in its room) shows every part
-    // with a label whole, left of its bar and below the header, and no two
-    // balloons cross.
+    // with a label whole, left of its bar and below the header, clear of
+    // the status bar's buttons, and no two balloons cross.
     void readableLabels_data()
     {
         QTest::addColumn<int>("location");
@@ -403,8 +403,29 @@ private slots:
             const QRectF r = rects.value(key);
             return QStringLiteral("%1 at %2,%3 %4x%5").arg(key).arg(r.x()).arg(r.y()).arg(r.width()).arg(r.height());
         };
+        // The status bar's shown buttons (the demo's in the bottom left corner).
+        QMap<QString, QRectF> buttons;
+        QQuickItem *statusBar = TestSupport::findItem(view()->window->contentItem(), "statusBar");
+        QVERIFY(statusBar);
+        for (QQuickItem *button : statusBar->childItems()) {
+            if (statusBar->isVisible() && button->isVisible() && button->width() > 0 && button->height() > 0)
+                buttons.insert(button->objectName(),
+                               button->mapRectToScene(QRectF(0, 0, button->width(), button->height())));
+        }
         for (auto a = rects.cbegin(); a != rects.cend(); ++a) {
             const QRectF r = a.value();
+            for (auto b = buttons.cbegin(); b != buttons.cend(); ++b) {
+                const QRectF &button = b.value();
+                // Not touching either: a little space between them.
+                QVERIFY2(!r.adjusted(-4, -4, 4, 4).intersects(button),
+                         qPrintable(where(a.key())
+                                    + QStringLiteral(" / %1 at %2,%3 %4x%5")
+                                          .arg(b.key())
+                                          .arg(button.x())
+                                          .arg(button.y())
+                                          .arg(button.width())
+                                          .arg(button.height())));
+            }
             QVERIFY2(r.left() >= 0 && r.top() >= top && r.right() <= right && r.bottom() <= view()->window->height(),
                      qPrintable(where(a.key()) + QStringLiteral(" outside %1..%2 x %3..%4")
                                                      .arg(0).arg(right).arg(top).arg(view()->window->height())));
