@@ -28,9 +28,12 @@
 #include "logic/entities/project.h"
 #include "logic/entities/shading/mechanicsobject.h"
 #include "logic/entities/shading/olderobjects.h"
+#include "logic/entities/shading/shadingcouples.h"
 #include "logic/lkiruisession.h"
 #include "system/coreoptions.h"
 #include "system/sessionsettings.h"
+#include "synchronizer/qzlxservice.h"
+#include "synchronizer/zlxclient.h"
 
 #include "engine/scenepicking.h"
 #include "engine/shelltesting.h"
@@ -220,6 +223,31 @@ class TestShadingWindow : public QObject
     {
         QTRY_COMPARE_WITH_TIMEOUT(motion->value().toInt(), int(MotionState::Stopped), 60000);
     }
+    // The demo blind as the in-process gateway plays it.
+    Logic::Entities::BlindCouple_ *blindCouple() const
+    {
+        auto *client = dynamic_cast<Synchronizer::ZlxClient *>(m_shell->session()->session().client().data());
+        Synchronizer::QZlxService *service = client ? client->device() : nullptr;
+        auto *gateway = service ? dynamic_cast<Logic::Entities::LbkEntities *>(service->entities().data()) : nullptr;
+        return gateway ? dynamic_cast<Logic::Entities::BlindCouple_ *>(gateway->enginery(BlindId).data()) : nullptr;
+    }
+    // Turns the blind's slats to raw and waits until the device stands there
+    // and the client has heard so. The channel shows a written value at
+    // once, before the drive has even started; the drive's first reports
+    // (the angle it starts from) come later, and on a loaded machine late.
+    void turnTo(Logic::Entities::BlindObject_ *blind, int raw)
+    {
+        Logic::Entities::BlindCouple_ *couple = blindCouple();
+        QVERIFY(couple);
+        Logic::Entities::LoopbackEngine *engine = couple->rotationEngine();
+        if (engine->value() != raw || engine->state() != Logic::Entities::LoopbackEngine::Stop
+            || blind->positionAngle()->value().toInt() != raw)
+            blind->positionAngle()->setValue(raw);
+        QTRY_VERIFY_WITH_TIMEOUT(engine->value() == raw && engine->state() == Logic::Entities::LoopbackEngine::Stop,
+                                 60000);
+        QTRY_COMPARE_WITH_TIMEOUT(blind->rotation()->value().toInt(), int(RotationState::Stopped), 60000);
+        QTRY_COMPARE_WITH_TIMEOUT(blind->positionAngle()->value().toInt(), raw, 60000);
+    }
     // Sets a shade's level through its channel and waits for its couple to get there.
     template<typename Shade>
     void travelTo(Shade *shade, int raw)
@@ -347,10 +375,9 @@ private slots:
         QTRY_VERIFY(blind->isValid());
         travelTo(blind, 5000);
         // Slats flat, so that they can turn either way.
-        if (blind->positionAngle()->value().toInt() != 0)
-            blind->positionAngle()->setValue(0);
-        QTRY_COMPARE_WITH_TIMEOUT(blind->positionAngle()->value().toInt(), 0, 60000);
-        QTRY_COMPARE_WITH_TIMEOUT(blind->rotation()->value().toInt(), int(RotationState::Stopped), 60000);
+        turnTo(blind, 0);
+        if (QTest::currentTestFailed())
+            return;
         const QPoint at = pointOf(control(BlindId));
         QTest::mousePress(window(), Qt::LeftButton, {}, at);
         QTRY_VERIFY_WITH_TIMEOUT(lever(BlindId), 5000);
@@ -484,11 +511,9 @@ private slots:
         auto *blind = object<Logic::Entities::BlindObject_>(BlindId);
         QTRY_VERIFY(blind->isValid());
         waitStopped(blind->motion());
-        QTRY_COMPARE_WITH_TIMEOUT(blind->rotation()->value().toInt(), int(RotationState::Stopped), 60000);
-        if (blind->positionAngle()->value().toInt() != -9000) {
-            blind->positionAngle()->setValue(-9000);
-            QTRY_COMPARE_WITH_TIMEOUT(blind->positionAngle()->value().toInt(), -9000, 60000);
-        }
+        turnTo(blind, -9000);
+        if (QTest::currentTestFailed())
+            return;
         ModalBar *bar = holdForBar(control(BlindId));
         QVERIFY(bar);
         QVERIFY(bar->property("useRotation").toBool());
