@@ -84,13 +84,20 @@ SelfDestroyingModalBar {
         s[presetName] = useRotation ? { "rotation": angle, "opening": level } : { "opening": level }
     }
 
-    onOpened: {
-        if (!object)
+    // The object's values as they stand: read as soon as the bar has its
+    // object and window, so that it never shows 0 while it opens (an
+    // opening can take long on a busy machine), and again once open.
+    function readObject() {
+        if (!object || !bar.Window.window)
             return
         level = rawToVal(object.positionLevel.value)
         if (useRotation)
             angle = rawToVal(object.positionAngle.value)
     }
+    Component.onCompleted: readObject()
+    Window.onWindowChanged: readObject()
+    onObjectChanged: readObject()
+    onOpened: readObject()
     onClosed: {
         if (changed)
             storePreset()
