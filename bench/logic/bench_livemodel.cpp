@@ -7,7 +7,10 @@
 // by bench-local kinds that register units as real ones do; the note at the
 // end says which ran.
 //
-//   bench_livemodel [benchmark options]
+//   bench_livemodel [--size N] [benchmark options]
+//
+// --size builds the generated project of N engineries instead (same shape
+// as the scaling benchmark's), for a profiler run at one size.
 #include "../common/largedocument.h"
 #include "../common/localkinds.h"
 
@@ -26,6 +29,8 @@
 #include <benchmark/benchmark.h>
 
 #include <cstdio>
+#include <cstdlib>
+#include <cstring>
 
 using namespace Quor::Ferlo;
 using namespace Quor::Ferlo::Logic::Entities;
@@ -41,18 +46,25 @@ using LargeProject::readDocument;
 
 double documentMs = 0;
 double modelMs = 0;
+int projectSize = LargeProject::engineryCount;
+
+const LargeProject::Project &sizedProject()
+{
+    static const LargeProject::Project generated = LargeProject::generate(projectSize);
+    return projectSize == LargeProject::engineryCount ? LargeProject::project() : generated;
+}
 
 void documentRead(benchmark::State &state)
 {
     for (auto _ : state) {
-        const Document document = readDocument();
-        benchmark::DoNotOptimize(document.index->engineryIndex(LargeProject::engineryCount));
+        const Document document = readDocument(sizedProject());
+        benchmark::DoNotOptimize(document.index->engineryIndex(projectSize));
     }
 }
 
 void liveModel(benchmark::State &state)
 {
-    const Document document = readDocument();
+    const Document document = readDocument(sizedProject());
     const EntityCreators table = creators();
     NullManager manager;
     for (auto _ : state) {
@@ -69,8 +81,8 @@ void liveModel(benchmark::State &state)
         project.unsubscribePresets();
         state.ResumeTiming();
     }
-    state.counters["engineries"] = LargeProject::engineryCount;
-    state.counters["locations"] = LargeProject::locationCount;
+    state.counters["engineries"] = projectSize;
+    state.counters["locations"] = double(document.root->locations.size());
 }
 
 // Keeps each benchmark's mean time per iteration for the closing note.
@@ -98,6 +110,15 @@ BENCHMARK(liveModel)->Unit(benchmark::kMillisecond)->MinTime(2.0);
 int main(int argc, char **argv)
 {
     QCoreApplication app(argc, argv);
+    for (int i = 1; i + 1 < argc; ++i) {
+        if (std::strcmp(argv[i], "--size") != 0)
+            continue;
+        projectSize = qMax(1, std::atoi(argv[i + 1]));
+        for (int j = i; j + 2 <= argc; ++j)
+            argv[j] = argv[j + 2];
+        argc -= 2;
+        break;
+    }
     benchmark::Initialize(&argc, argv);
     NoteReporter reporter;
     benchmark::RunSpecifiedBenchmarks(&reporter);

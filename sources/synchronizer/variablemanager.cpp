@@ -22,11 +22,14 @@ VariableManager::~VariableManager()
     m_timer.disconnect();
 }
 
-void VariableManager::insertReader(const ItemKey &key, Zenkot::JIItemReader *reader)
+bool VariableManager::insertReader(const ItemKey &key, Zenkot::JIItemReader *reader)
 {
-    if (m_readers.contains(key))
-        return;
-    m_readers.insert(key, reader);
+    // One descent of the tree: a site registers some 300,000 readers.
+    const auto place = m_readers.lowerBound(key);
+    if (place != m_readers.end() && place.key() == key)
+        return place.value() == reader;
+    m_readers.insert(place, key, reader);
+    return true;
 }
 
 void VariableManager::removeReader(const ItemKey &key)

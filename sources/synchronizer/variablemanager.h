@@ -61,7 +61,9 @@ public:
 
     QRecursiveMutex *mutex() { return &m_mutex; }
 
-    void insertReader(const ItemKey &key, Zenkot::JIItemReader *reader);
+    // Registers reader unless the key is held already; true when reader is
+    // the key's reader now.
+    bool insertReader(const ItemKey &key, Zenkot::JIItemReader *reader);
     void removeReader(const ItemKey &key);
     void insertProcessor(quint32 key, IVariableProcessor *processor);
     void removeProcessor(quint32 key);

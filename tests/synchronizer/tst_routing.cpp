@@ -202,11 +202,12 @@ private slots:
         VariableManager manager;
         Reader first;
         Reader second;
-        manager.insertReader(unitKey, &first);
-        manager.insertReader(unitKey, &second);
+        QVERIFY(manager.insertReader(unitKey, &first));
+        QVERIFY(!manager.insertReader(unitKey, &second));
+        QVERIFY(manager.insertReader(unitKey, &first));
         manager.receiveSynItem(syn(5, 1010101, QString(), 1));
         manager.removeReader(unitKey);
-        manager.insertReader(unitKey, &second);
+        QVERIFY(manager.insertReader(unitKey, &second));
         manager.receiveSynItem(syn(5, 1010101, QString(), 2));
         QCOMPARE(first.log, QStringList({"syn 1"}));
         QCOMPARE(second.log, QStringList({"syn 2"}));

@@ -42,6 +42,7 @@ private slots:
     void senderChangesOnlyOnDifference();
     void updatePropsSignalsOnce();
     void plainChannelHasNoProperties();
+    void followersRunBeforeSlots();
 };
 
 void TestStoredValues::newValueIsEmpty()
@@ -416,6 +417,34 @@ void TestStoredValues::plainChannelHasNoProperties()
     own.store(QUuid(), at(1), 0.5, false, false, true);
     QVERIFY(own.stored().isInvalid());
     QCOMPARE(own.stored().value, 0.5);
+}
+
+void TestStoredValues::followersRunBeforeSlots()
+{
+    // Followers run in the order added, ahead of every connected slot, at
+    // each permanent: a preliminary write, its settling, a reset.
+    IntProp channel;
+    SignalLog log(&channel);
+    QVector<bool> seen;
+    channel.follow([&](IStoredChannel &unit, bool permanent, const QDateTime &) {
+        QCOMPARE(&unit, static_cast<IStoredChannel *>(&channel));
+        log.entries << QStringLiteral("first:") + (permanent ? "true" : "false");
+        seen << unit.storedValue()->isValid();
+    });
+    channel.follow({});
+    channel.follow([&](IStoredChannel &, bool permanent, const QDateTime &time) {
+        log.entries << QStringLiteral("second:") + (permanent ? "true" : "false");
+        QCOMPARE(time, at(2));
+    });
+    channel.store(QUuid(), at(2), 4, false, true, false);
+    QCOMPARE(log.take(), (QStringList{"updated", "first:false", "second:false", "permanent:false"}));
+    channel.store(QUuid(), at(2), 4, false, false, false);
+    QCOMPARE(log.take(), (QStringList{"first:true", "second:true", "permanent:true", "changed:true"}));
+    QCOMPARE(seen, (QVector<bool>{true, true}));
+    channel.follow({});
+    channel.resetValue(at(2));
+    QCOMPARE(log.take(), (QStringList{"updated", "first:true", "second:true", "permanent:true", "changed:true"}));
+    QCOMPARE(seen.last(), false);
 }
 
 QTEST_GUILESS_MAIN(TestStoredValues)

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QDebug>
+#include <QHash>
 #include <QMap>
 #include <QObject>
 #include <QSharedPointer>
@@ -16,7 +17,16 @@ template<typename T>
 struct EntityList
 {
     QVector<QSharedPointer<T>> objects;
-    QMap<int, int> index;
+    // A hash: a site has up to some 100,000 objects of a kind, and a tree
+    // lookup per object would grow faster than the site.
+    QHash<int, int> index;
+
+    // Room for count more objects.
+    void reserve(int count)
+    {
+        objects.reserve(objects.size() + count);
+        index.reserve(index.size() + count);
+    }
 
     void add(const QSharedPointer<T> &object, QObject *factory)
     {

@@ -40,8 +40,8 @@ void EquipmentShell::registerVariable(int index)
         return;
     const quint32 key = Synchronizer::VariableManager::makeKey(id(), index);
     manager->insertProcessor(key, this);
-    if (manager->processor(key) == this)
-        m_variableKeys.insert(key);
+    if (manager->processor(key) == this && !m_variableKeys.contains(key))
+        m_variableKeys.append(key);
 }
 
 void EquipmentShell::unregisterVariable(int index)
@@ -50,7 +50,7 @@ void EquipmentShell::unregisterVariable(int index)
     if (!manager)
         return;
     const quint32 key = Synchronizer::VariableManager::makeKey(id(), index);
-    if (!m_variableKeys.remove(key))
+    if (!m_variableKeys.removeOne(key))
         return;
     if (manager->processor(key) == this)
         manager->removeProcessor(key);

@@ -9,6 +9,7 @@
 #include <QDateTime>
 #include <QJsonObject>
 #include <QSet>
+#include <QVector>
 
 namespace Quor::Ferlo::Logic::Entities {
 
@@ -68,7 +69,8 @@ public:
 private:
     void post(int index, const Synchronizer::Value &value, bool request);
 
-    QSet<quint32> m_variableKeys;
+    // The variable keys this shell holds: a few, so a list.
+    QVector<quint32> m_variableKeys;
 };
 
 } // namespace Quor::Ferlo::Logic::Entities

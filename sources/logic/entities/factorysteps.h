@@ -14,11 +14,10 @@
 namespace Quor::Ferlo::Logic::Entities::FactorySteps {
 
 // Appends the built providers of record's recipe, in recipe order, to
-// providers (find: id → shared pointer, null when not built) and counts
-// record among the users of each.
-template<typename Find>
-void resolveProviders(const Bam::Enginery &record, ProviderList &providers, QMap<int, QSet<int>> &users,
-                      const Find &find)
+// providers (find: id → shared pointer, null when not built) and notes
+// record as a user of each (note: provider id, enginery id).
+template<typename Find, typename Note>
+void collectProviders(const Bam::Enginery &record, ProviderList &providers, const Find &find, const Note &note)
 {
     const Bam::Recipe *recipe = record.recipe.constData();
     if (!recipe)
@@ -31,8 +30,16 @@ void resolveProviders(const Bam::Enginery &record, ProviderList &providers, QMap
         if (!found)
             continue;
         providers.append(found);
-        users[found->id()].insert(record.id);
+        note(found->id(), record.id);
     }
+}
+
+// The same, counting record among the users of each provider.
+template<typename Find>
+void resolveProviders(const Bam::Enginery &record, ProviderList &providers, QMap<int, QSet<int>> &users,
+                      const Find &find)
+{
+    collectProviders(record, providers, find, [&users](int provider, int enginery) { users[provider].insert(enginery); });
 }
 
 // The ids of the records, so each lighting area knows its siblings.

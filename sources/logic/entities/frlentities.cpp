@@ -95,10 +95,15 @@ void FRLEntities::release()
     m_pendingLightingAreas.clear();
     m_pendingVentilationUnits.clear();
     m_providerUsers.clear();
+    m_pendingProviderUsers.clear();
 }
 
 void FRLEntities::build(const Bam::Root &root, const Bam::ProjectIndex &index)
 {
+    m_providers.reserve(root.providers.size());
+    m_engineries.reserve(root.engineries.size());
+    m_subgineries.reserve(root.subgineries.size());
+    m_pendingProviderUsers.reserve(m_pendingProviderUsers.size() + root.engineries.size());
     for (const auto &record : root.providers)
         if (record)
             buildProvider(record.constData());
@@ -167,7 +172,18 @@ EngineryObject *FRLEntities::findEnginery(int id) const
 
 void FRLEntities::resolveProviders(const Bam::Enginery &record, ProviderList &providers)
 {
-    FactorySteps::resolveProviders(record, providers, m_providerUsers, [this](int id) { return provider(id); });
+    FactorySteps::collectProviders(
+        record, providers, [this](int id) { return provider(id); },
+        [this](int provider, int enginery) { m_pendingProviderUsers.append({provider, enginery}); });
+}
+
+const QMap<int, QSet<int>> &FRLEntities::providerUsers() const
+{
+    for (const QPair<int, int> &use : qAsConst(m_pendingProviderUsers))
+        m_providerUsers[use.first].insert(use.second);
+    m_pendingProviderUsers.clear();
+    m_pendingProviderUsers.squeeze();
+    return m_providerUsers;
 }
 
 void FRLEntities::buildProvider(const Bam::Provider *record)
@@ -297,7 +313,7 @@ void FRLEntities::buildLightingAreas()
             reportUnknownKind("Unknown enginery type:", record->type, record->id);
             continue;
         }
-        if (EngineryObject *made = m_creators.lightingArea(record, providers, m_manager, areas, m_providerUsers))
+        if (EngineryObject *made = m_creators.lightingArea(record, providers, m_manager, areas, providerUsers()))
             add(m_engineries, QSharedPointer<EngineryObject>(made), false);
     }
 }

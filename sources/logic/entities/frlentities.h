@@ -9,6 +9,7 @@
 #include <QHash>
 #include <QMap>
 #include <QObject>
+#include <QPair>
 #include <QSet>
 #include <QSharedPointer>
 #include <QVector>
@@ -110,7 +111,7 @@ public:
     const QVector<QSharedPointer<QObject>> &neskMediators() const { return m_neskMediators; }
     const QVector<QSharedPointer<QObject>> &daliMediators() const { return m_daliMediators; }
     // Which engineries use each provider.
-    const QMap<int, QSet<int>> &providerUsers() const { return m_providerUsers; }
+    const QMap<int, QSet<int>> &providerUsers() const;
 
     // Registers the meta-types of the two object-list properties, once.
     static void registerMetaTypes();
@@ -130,7 +131,11 @@ private:
     Logic::IAlertController *m_events;
     Logic::IAlertController *m_alarms;
     EntityCreators m_creators;
-    QMap<int, QSet<int>> m_providerUsers;
+    // Which engineries use each provider: noted as (provider, enginery)
+    // pairs while building and folded into the map when it is asked for.
+    // A set per provider would weigh more than the provider's object.
+    mutable QMap<int, QSet<int>> m_providerUsers;
+    mutable QVector<QPair<int, int>> m_pendingProviderUsers;
     QVector<const Bam::Enginery *> m_pendingDoorPhones;
     QVector<const Bam::Enginery *> m_pendingLightingAreas;
     QVector<const Bam::Enginery *> m_pendingVentilationUnits;

@@ -9,13 +9,14 @@
 
 #include <QMutexLocker>
 
+#include <utility>
+
 namespace Quor::Ferlo::Logic::Entities {
 
 IEntity::IEntity(int id, const QUuid &uuid, const QString &name, Synchronizer::IKiroManager *session)
     : QObject(nullptr)
     , m_uuid(uuid)
     , m_id(id)
-    , m_displayName(name.isEmpty() ? QStringLiteral("Id:%1").arg(id) : name)
     , m_projectName(name)
     , m_session(session)
 {
@@ -27,10 +28,13 @@ IEntity::~IEntity()
     if (m_readers.isEmpty() || !m_session)
         return;
     QMutexLocker lock(variableMutex());
-    const auto keys = m_readers.keys();
-    for (const auto &key : keys)
-        removeReaderIfOwn(key);
+    unregisterReaders();
     m_useCount = 0;
+}
+
+QString IEntity::name() const
+{
+    return m_projectName.isEmpty() ? QStringLiteral("Id:%1").arg(m_id) : m_projectName;
 }
 
 void IEntity::dropUsers()
@@ -94,10 +98,23 @@ void IEntity::registerReader(int classId, Zenkot::JIItemReader *reader)
     if (!manager || !reader)
         return;
     const QPair<int, int> key(devId(), classId);
-    manager->insertReader(key, reader);
     // A key somebody else holds stays theirs and is not ours to remove.
-    if (manager->reader(key) == reader)
-        m_readers.insert(key, reader);
+    if (!manager->insertReader(key, reader))
+        return;
+    const int held = registrationOf(key);
+    if (held >= 0)
+        m_readers[held].reader = reader;
+    else
+        m_readers.append({key, reader});
+}
+
+int IEntity::registrationOf(const QPair<int, int> &key) const
+{
+    for (int i = 0; i < m_readers.size(); ++i) {
+        if (m_readers.at(i).key == key)
+            return i;
+    }
+    return -1;
 }
 
 void IEntity::unregisterReader(int classId)
@@ -109,22 +126,25 @@ void IEntity::unregisterReader(int classId)
 
 void IEntity::removeReaderIfOwn(const QPair<int, int> &key)
 {
-    const auto found = m_readers.find(key);
-    if (found == m_readers.end())
+    const int held = registrationOf(key);
+    if (held < 0)
         return;
     Synchronizer::VariableManager *manager = variableManager();
-    if (manager->reader(key) == found.value())
+    if (manager->reader(key) == m_readers.at(held).reader)
         manager->removeReader(key);
-    m_readers.erase(found);
+    m_readers.remove(held);
 }
 
 void IEntity::unregisterReaders()
 {
-    if (!variableManager())
+    Synchronizer::VariableManager *manager = variableManager();
+    if (!manager)
         return;
-    const auto keys = m_readers.keys();
-    for (const auto &key : keys)
-        removeReaderIfOwn(key);
+    const QVector<Registration> held = std::exchange(m_readers, {});
+    for (const Registration &registration : held) {
+        if (manager->reader(registration.key) == registration.reader)
+            manager->removeReader(registration.key);
+    }
 }
 
 void IEntity::registerFUnit(Zenkot::JIItemReader *unit)

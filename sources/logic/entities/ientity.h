@@ -75,7 +75,7 @@ public:
     int id() const { return m_id; }
     QUuid uuid() const { return m_uuid; }
     // The record's name, or "Id:<id>" when it is empty.
-    QString name() const { return m_displayName; }
+    QString name() const;
     QString projectName() const { return m_projectName; }
 
     int devOwnerId() const { return m_devOwnerId; }
@@ -129,12 +129,18 @@ protected:
     void dropUsers();
 
 private:
+    struct Registration
+    {
+        QPair<int, int> key;
+        Zenkot::JIItemReader *reader;
+    };
+
     void removeReaderIfOwn(const QPair<int, int> &key);
+    int registrationOf(const QPair<int, int> &key) const;
 
     int m_useCount = 0;
     QUuid m_uuid;
     int m_id;
-    QString m_displayName;
     QString m_projectName;
     int m_devOwnerId = -1;
     // Held weakly by decision: the owner (a manager, a server) is kept alive
@@ -142,8 +148,9 @@ private:
     // keep its manager and every manager its server after the model lets go.
     QWeakPointer<IEntity> m_owner;
     Synchronizer::IKiroManager *m_session;
-    // Readers this entity registered and still holds, by key.
-    QMap<QPair<int, int>, Zenkot::JIItemReader *> m_readers;
+    // Readers this entity registered and still holds, one per key: a few
+    // per entity, so a list (a map per entity weighs more than its units).
+    QVector<Registration> m_readers;
 };
 
 } // namespace Quor::Ferlo::Logic::Entities

@@ -2,6 +2,8 @@
 
 #include "synchronizer/ikiromanager.h"
 
+#include <algorithm>
+
 namespace Quor::Ferlo::Logic::Entities {
 
 IEquipment::IEquipment(int id, const QUuid &uuid, const QString &name, Synchronizer::IKiroManager *session)
@@ -13,21 +15,32 @@ IEquipment::IEquipment(int id, const QUuid &uuid, const QString &name, Synchroni
 
 void IEquipment::setValid(int key, bool valid)
 {
-    const auto found = m_validity.find(key);
-    if (found == m_validity.end() || found.value() == valid)
+    const auto found = std::find_if(m_validity.begin(), m_validity.end(),
+                                    [key](const QPair<int, bool> &entry) { return entry.first == key; });
+    if (found == m_validity.end() || found->second == valid)
         return;
     const bool before = m_invalidCount == 0;
-    found.value() = valid;
+    found->second = valid;
     m_invalidCount += valid ? -1 : 1;
     if (before != (m_invalidCount == 0))
         emit validChanged(this);
 }
 
+QMap<int, bool> IEquipment::validity() const
+{
+    QMap<int, bool> flags;
+    for (const QPair<int, bool> &entry : m_validity)
+        flags.insert(entry.first, entry.second);
+    return flags;
+}
+
 void IEquipment::insertValidity(int key)
 {
-    if (m_validity.contains(key))
-        return;
-    m_validity.insert(key, false);
+    for (const QPair<int, bool> &entry : qAsConst(m_validity)) {
+        if (entry.first == key)
+            return;
+    }
+    m_validity.append({key, false});
     ++m_invalidCount;
 }
 

@@ -5,6 +5,8 @@
 
 #include <QByteArray>
 #include <QMap>
+#include <QPair>
+#include <QVector>
 
 namespace Quor::Ferlo::Logic::Entities {
 
@@ -29,7 +31,8 @@ public:
     bool isValid() const { return !m_validity.isEmpty() && m_invalidCount == 0; }
     // Sets the flag of an existing key; unknown keys are ignored.
     void setValid(int key, bool valid);
-    const QMap<int, bool> &validity() const { return m_validity; }
+    // Key -> flag.
+    QMap<int, bool> validity() const;
 
     // The right the session's rights map holds for (scope, this entity's id);
     // scope is the location the asking page shows.
@@ -45,7 +48,8 @@ protected:
     void insertValidity(int key);
 
 private:
-    QMap<int, bool> m_validity;
+    // Key and flag, in declaration order: a few per kind, so a list.
+    QVector<QPair<int, bool>> m_validity;
     int m_invalidCount = 0;
 };
 

@@ -12,9 +12,17 @@ namespace Quor::Ferlo::Logic::Entities {
 
 SubgineryShell::SubgineryShell(const Bam::Subginery *record, const Children &children,
                                Synchronizer::IKiroManager *session)
+    : SubgineryShell(record, children, session, ChildStates::Followed)
+{
+}
+
+SubgineryShell::SubgineryShell(const Bam::Subginery *record, const Children &children,
+                               Synchronizer::IKiroManager *session, ChildStates childStates)
     : EquShellTemplate<Bam::Subginery>(record, session)
     , m_children(children)
 {
+    if (childStates == ChildStates::Unfollowed)
+        return;
     for (const QSharedPointer<EngineryShell> &child : qAsConst(m_children)) {
         if (child)
             connect(child.data(), &IEquipment::stateChanged, this, &SubgineryShell::onItemStateChanged);

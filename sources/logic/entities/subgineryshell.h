@@ -6,12 +6,15 @@
 #include <QSharedPointer>
 #include <QVector>
 
+#include <type_traits>
+
 namespace Quor::Ferlo::Logic::Entities {
 
 class EngineryShell;
 
 // A subginery: its record, its kind and its engineries. Every child's
-// stateChanged reaches onItemStateChanged.
+// stateChanged reaches onItemStateChanged, unless the kind leaves that
+// alone and says so (childStatesOf).
 //
 // Activation (by the location that shows it) counts a user; while used, the
 // subginery follows its session's readiness and, on a Tolvex broker, asks
@@ -25,9 +28,25 @@ class SubgineryShell : public EquShellTemplate<Bam::Subginery>
 
 public:
     using Children = QVector<QSharedPointer<EngineryShell>>;
+    // Whether the children's stateChanged is connected to onItemStateChanged.
+    enum class ChildStates { Followed, Unfollowed };
 
     SubgineryShell(const Bam::Subginery *record, const Children &children, Synchronizer::IKiroManager *session);
+    SubgineryShell(const Bam::Subginery *record, const Children &children, Synchronizer::IKiroManager *session,
+                   ChildStates childStates);
     ~SubgineryShell() override;
+
+    // Unfollowed for a kind that does not override onItemStateChanged: a
+    // connection per child would weigh more, on a large site, than the
+    // child's own object, for a slot that does nothing. For the kind's own
+    // constructor; a kind derived from it is judged by its base.
+    template<typename Kind>
+    static constexpr ChildStates childStatesOf()
+    {
+        using Own = decltype(&SubgineryShell::onItemStateChanged);
+        return std::is_same_v<decltype(&Kind::onItemStateChanged), Own> ? ChildStates::Unfollowed
+                                                                           : ChildStates::Followed;
+    }
 
     // "<word>/State/<project>/Equipment/<Class>/<devId>" (Zenkot) or
     // ".../Location/<devId>/<Class>" (Tolvex), then "/#" or the suffixes.

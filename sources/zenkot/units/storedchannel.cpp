@@ -10,6 +10,29 @@ IStoredChannel::IStoredChannel(IStoredValue *value) : m_storedValue(value) {}
 
 IStoredChannel::~IStoredChannel() = default;
 
+void IStoredChannel::follow(Follower follower)
+{
+    if (!follower)
+        return;
+    if (!m_follower) {
+        m_follower = std::move(follower);
+        return;
+    }
+    // A second follower is rare: chained behind the first.
+    m_follower = [first = std::move(m_follower), second = std::move(follower)](
+                     IStoredChannel &channel, bool permanent, const QDateTime &time) {
+        first(channel, permanent, time);
+        second(channel, permanent, time);
+    };
+}
+
+void IStoredChannel::announcePermanent(bool permanent, const QDateTime &time)
+{
+    if (m_follower)
+        m_follower(*this, permanent, time);
+    emit this->permanent(permanent, time);
+}
+
 void IStoredChannel::setPermanentTimeout(int ms)
 {
     m_holdInterval = std::clamp(ms, 100, 10000);
@@ -47,11 +70,11 @@ void IStoredChannel::hold(const QDateTime &time)
         killTimer(m_holdTimer);
     m_holdTimer = startTimer(m_holdInterval, Qt::CoarseTimer);
     if (m_holdTimer > 0) {
-        emit permanent(false, time);
+        announcePermanent(false, time);
         return;
     }
     // Without a timer nothing would ever fall back: show the value as final.
-    emit permanent(true, time);
+    announcePermanent(true, time);
     emit changed(true);
 }
 
@@ -62,7 +85,7 @@ void IStoredChannel::settle(const QDateTime &time, int index)
     m_holdTimer = -1;
     m_storedValue->settleHistory(index);
     updateProps();
-    emit permanent(true, time);
+    announcePermanent(true, time);
     emit changed(true);
 }
 
@@ -96,7 +119,7 @@ void IStoredChannel::resetValue(const QDateTime &time)
 {
     m_storedValue->reset();
     updateProps();
-    emit permanent(true, time);
+    announcePermanent(true, time);
     emit changed(true);
 }
 

@@ -27,14 +27,24 @@ namespace Quor::Ferlo {
 // is not empty, except between a reset (which clears the flag and keeps the
 // set) and the next accepted acknowledgement.
 // Within one operation, updated comes before permanent, permanent before changed.
+// The followers run at each permanent before its connected slots.
 class IStoredChannel : public QMutable
 {
     Q_OBJECT
 
 public:
+    // What the unit's owner does at each permanent: its own bookkeeping
+    // (validity, its change signal), called before the signal's slots.
+    using Follower = std::function<void(IStoredChannel &channel, bool permanent, const QDateTime &time)>;
+
     // value must outlive the channel (it is a member of the same unit).
     explicit IStoredChannel(IStoredValue *value);
     ~IStoredChannel() override;
+
+    // Adds a follower after those added before. For the owner of the unit,
+    // which outlives it: a follower costs no signal connection, which on a
+    // large site weighs more than the unit itself.
+    void follow(Follower follower);
 
     IStoredValue *storedValue() const { return m_storedValue; }
 
@@ -90,6 +100,10 @@ protected:
     void timerEvent(QTimerEvent *event) override;
 
 private:
+    // The followers, then the signal.
+    void announcePermanent(bool permanent, const QDateTime &time);
+
+    Follower m_follower;
     QSet<QUuid> m_pending;
     int m_holdTimer = -1;
     IStoredValue *m_storedValue;

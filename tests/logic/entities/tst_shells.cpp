@@ -456,6 +456,17 @@ private slots:
         QCOMPARE(sub.seen.size(), 1);
         QCOMPARE(sub.seen.first().first, lamp.data());
         QCOMPARE(sub.seen.first().second, QByteArray("r1"));
+
+        // A kind that overrides the slot is followed; one that does not may
+        // go without the connections.
+        using States = SubgineryShell::ChildStates;
+        static_assert(SubgineryShell::childStatesOf<Watching>() == States::Followed);
+        static_assert(SubgineryShell::childStatesOf<TestClimate>() == States::Unfollowed);
+        Watching unfollowed(record<Bam::Subginery>(entityJson(61, "Climate")).data(), {lamp}, &manager,
+                            States::Unfollowed);
+        emit lamp->stateChanged(lamp.data(), "r2");
+        QCOMPARE(sub.seen.size(), 2);
+        QVERIFY(unfollowed.seen.isEmpty());
     }
 
     void subgineryStateTopics_data()

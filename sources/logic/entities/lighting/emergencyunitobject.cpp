@@ -58,7 +58,7 @@ EmergencyUnitObject::EmergencyUnitObject(const Bam::Enginery *record, Providers 
     m_lastDurationTestInfo.setSetter(testSetter(*this, C::EmergencyUnit_DurationTest, 10));
 
     followValidity(m_mode, 6);
-    connect(&m_chargeLevel, &IStoredChannel::permanent, this, [this] { emit stateChanged(this, QByteArray()); });
+    m_chargeLevel.follow([this](IStoredChannel &, bool, const QDateTime &) { emit stateChanged(this, QByteArray()); });
 
     using Value = Synchronizer::Value;
     LightStates &table = states();

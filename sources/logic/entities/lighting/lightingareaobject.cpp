@@ -96,7 +96,7 @@ LightingAreaObject::LightingAreaObject(const Bam::Enginery *record, Providers &p
     addUnit(m_buttons, C::LightingArea_Buttons, 0);
 
     insertValidity(C::LightingArea_On);
-    connect(&m_on, &IStoredChannel::permanent, &m_on, [this] {
+    m_on.follow([this](IStoredChannel &, bool, const QDateTime &) {
         setValid(C::LightingArea_On, m_on.storedValue()->isValid());
         emit stateChanged(this, QByteArray());
     });

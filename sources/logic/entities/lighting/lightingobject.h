@@ -90,8 +90,8 @@ protected:
     void followValidity(Unit &unit, int key)
     {
         this->insertValidity(key);
-        QObject::connect(&unit, &IStoredChannel::permanent, this, [this, &unit, key] {
-            this->setValid(key, unit.storedValue()->isValid());
+        unit.follow([this, key](IStoredChannel &channel, bool, const QDateTime &) {
+            this->setValid(key, channel.storedValue()->isValid());
             emit this->stateChanged(this, QByteArray());
         });
     }

@@ -35,7 +35,7 @@ bool variablesTravel()
 
 LightingObject::LightingObject(const Bam::Subginery *record, Children &engineries,
                                Synchronizer::IKiroManager *session)
-    : SubgineryObjTemplate(record, engineries, session)
+    : SubgineryObjTemplate(record, engineries, session, childStatesOf<LightingObject>())
 {
     const QVector<Zenkot::FRLFUnitBase<1> *> all = units();
     const int classes[] = {C::Lighting_On, C::Lighting_Off, C::Lighting_BrightnessLevel, C::Lighting_Scene1On,
@@ -147,14 +147,14 @@ LightingObject::LightingObject(const Bam::Subginery *record, Children &enginerie
 
     followValidity(m_on, 2);
     followValidity(m_off, 3);
-    connect(&m_level, &IStoredChannel::permanent, this, [this] { emit stateChanged(this, QByteArray()); });
+    m_level.follow([this](IStoredChannel &, bool, const QDateTime &) { emit stateChanged(this, QByteArray()); });
     followValidity(m_scene1On, 6);
     followValidity(m_scene2On, 9);
     followValidity(m_lssOn, 15);
     followValidity(m_lssOff, 16);
     followValidity(m_pssOn, 19);
     followValidity(m_pssOff, 20);
-    connect(&m_power, &IStoredChannel::permanent, this, [this](bool, const QDateTime &time) {
+    m_power.follow([this](IStoredChannel &, bool, const QDateTime &time) {
         const IStoredValueBase *stored = m_power.storedValue();
         setValid(10, stored->isValid());
         m_charts.updateCurrent(QVariant(m_power.stored().value), stored->isValid(), time, stored->isEmpty(),
@@ -209,8 +209,8 @@ void LightingObject::bindScene(Zenkot::FRLFUnit<bool, 1> &unit, quint8 scene)
 
 void LightingObject::followValidity(IStoredChannel &unit, int key)
 {
-    connect(&unit, &IStoredChannel::permanent, this, [this, &unit, key] {
-        setValid(key, unit.storedValue()->isValid());
+    unit.follow([this, key](IStoredChannel &channel, bool, const QDateTime &) {
+        setValid(key, channel.storedValue()->isValid());
         emit stateChanged(this, QByteArray());
     });
 }
