@@ -11,7 +11,9 @@
 //   users), from process start to the first frame its window renders after
 //   the project is active;
 //
-// each as milliseconds and as microseconds per enginery; and the program's
+// each as milliseconds and as microseconds per enginery (the first frame
+// also as the program's CPU time until then, which a loaded machine moves
+// far less than the wall time); and the program's
 // peak resident memory (VmHWM) at that frame against the archive's unpacked
 // size. Sizes given as arguments run alone:
 //
@@ -47,6 +49,8 @@
 #include <QSettings>
 #include <QTemporaryDir>
 #include <QThread>
+
+#include <unistd.h>
 
 #include <algorithm>
 #include <cstdio>
@@ -155,8 +159,25 @@ void buildLiveModel(const LargeProject::Document &document, LargeProject::NullMa
 struct ProgramRun
 {
     std::optional<double> frameMs;
+    // CPU time of the program (all its threads) until that frame: unlike
+    // the wall time, hardly moved by what else runs on the machine.
+    double cpuMs = -1;
     qint64 peakKb = -1;
 };
+
+double processCpuMs(qint64 pid)
+{
+    QFile stat(QStringLiteral("/proc/%1/stat").arg(pid));
+    if (!stat.open(QIODevice::ReadOnly))
+        return -1;
+    const QByteArray line = stat.readAll();
+    // The fields after the command name, which may hold spaces.
+    const QList<QByteArray> fields = line.mid(line.lastIndexOf(')') + 2).split(' ');
+    if (fields.size() < 13)
+        return -1;
+    const double ticks = double(fields.at(11).toLongLong() + fields.at(12).toLongLong());
+    return ticks * 1000.0 / double(sysconf(_SC_CLK_TCK));
+}
 
 qint64 peakResidentKb(qint64 pid)
 {
@@ -214,6 +235,8 @@ ProgramRun runProgram(const QString &program, const QString &archive)
         }
     }
     run.peakKb = peakResidentKb(process.processId());
+    if (run.frameMs)
+        run.cpuMs = processCpuMs(process.processId());
     process.terminate();
     if (!process.waitForFinished(10000)) {
         process.kill();
@@ -330,15 +353,18 @@ int main(int argc, char **argv)
             std::printf("scaling %d frame: no program at %s\n", size, qPrintable(program));
             continue;
         }
-        std::vector<double> frames;
+        std::vector<double> frames, frameCpu;
         qint64 peakKb = -1;
         for (int run = 0; run < frameRuns; ++run) {
             const ProgramRun result = runProgram(program, archive);
             if (result.frameMs)
                 frames.push_back(*result.frameMs);
+            if (result.cpuMs >= 0)
+                frameCpu.push_back(result.cpuMs);
             peakKb = qMax(peakKb, result.peakKb);
         }
         printStage(size, "frame", scalingMedian(frames));
+        printStage(size, "frame-cpu", scalingMedian(frameCpu));
         if (peakKb > 0)
             std::printf("scaling %d memory peak %.1f MB unpacked %.1f MB ratio %.2f\n", size, peakKb / 1024.0,
                         unpacked / 1048576.0, peakKb * 1024.0 / double(unpacked));

@@ -21,20 +21,28 @@ void warn(const char *where, const char *what)
 
 qint64 QTapeBufferPrivate::peek(char *data, qint64 maxSize)
 {
-    const qint64 count = qMin<qint64>(maxSize, buf->size());
+    const qint64 count = qMin<qint64>(maxSize, pending());
     if (count <= 0)
         return 0;
-    std::memcpy(data, buf->constData(), size_t(count));
+    std::memcpy(data, buf->constData() + head, size_t(count));
     return count;
 }
 
 QByteArray QTapeBufferPrivate::peek(qint64 maxSize)
 {
     QByteArray result;
-    const qint64 count = qMin<qint64>(maxSize, buf->size());
+    const qint64 count = qMin<qint64>(maxSize, pending());
     if (count > 0)
-        result = buf->left(int(count));
+        result = buf->mid(head, int(count));
     return result;
+}
+
+void QTapeBufferPrivate::compact()
+{
+    if (head == 0)
+        return;
+    buf->remove(0, head);
+    head = 0;
 }
 
 void QTapeBufferPrivate::_q_emit()
@@ -64,17 +72,19 @@ QTapeBuffer::~QTapeBuffer() = default;
 
 QByteArray &QTapeBuffer::buffer()
 {
-    return *d_func()->buf;
+    Q_D(QTapeBuffer);
+    d->compact();
+    return *d->buf;
 }
 
 const QByteArray &QTapeBuffer::buffer() const
 {
-    return *d_func()->buf;
+    return const_cast<QTapeBuffer *>(this)->buffer();
 }
 
 const QByteArray &QTapeBuffer::data() const
 {
-    return *d_func()->buf;
+    return buffer();
 }
 
 void QTapeBuffer::setBuffer(QByteArray *buffer)
@@ -85,6 +95,7 @@ void QTapeBuffer::setBuffer(QByteArray *buffer)
         return;
     }
     d->buf = buffer ? buffer : &d->internal;
+    d->head = 0;
     d->internal.clear();
 }
 
@@ -96,6 +107,7 @@ void QTapeBuffer::setData(const QByteArray &data)
         return;
     }
     *d->buf = data;
+    d->head = 0;
 }
 
 bool QTapeBuffer::open(QIODevice::OpenMode mode)
@@ -107,6 +119,7 @@ bool QTapeBuffer::open(QIODevice::OpenMode mode)
         warn("QTapeBuffer::open: ", "Buffer access not specified");
         return false;
     }
+    d->compact();
     if (mode & QIODevice::Truncate)
         d->buf->resize(0);
     if (mode & QIODevice::WriteOnly)
@@ -121,7 +134,7 @@ bool QTapeBuffer::isSequential() const
 
 qint64 QTapeBuffer::bytesAvailable() const
 {
-    return d_func()->buf->size();
+    return d_func()->pending();
 }
 
 bool QTapeBuffer::canReadLine() const
@@ -129,21 +142,28 @@ bool QTapeBuffer::canReadLine() const
     Q_D(const QTapeBuffer);
     if (!isOpen())
         return false;
-    return d->buf->indexOf('\n') != -1 || QIODevice::canReadLine();
+    return d->buf->indexOf('\n', d->head) != -1 || QIODevice::canReadLine();
 }
 
 qint64 QTapeBuffer::readData(char *data, qint64 maxSize)
 {
     Q_D(QTapeBuffer);
     const qint64 count = d->peek(data, maxSize);
-    if (count > 0)
-        d->buf->remove(0, int(count));
+    if (count <= 0)
+        return count;
+    d->head += int(count);
+    // The read bytes go once they are half the buffer: each byte moves at
+    // most once, and a buffer read to its end starts empty again.
+    if (d->head >= d->buf->size() / 2)
+        d->compact();
     return count;
 }
 
 qint64 QTapeBuffer::writeData(const char *data, qint64 length)
 {
     Q_D(QTapeBuffer);
+    if (d->buf->size() + length > std::numeric_limits<int>::max())
+        d->compact(); // room the read bytes still take
     const qint64 oldSize = d->buf->size();
     const qint64 newSize = oldSize + length;
     if (newSize > std::numeric_limits<int>::max()) {

@@ -93,6 +93,55 @@ private slots:
         QCOMPARE(device->read(3), QByteArray("xyz"));
     }
 
+    // A large packet read in small pieces (an int, a byte) must not move the
+    // rest of the tape on every read: that made a session's first state
+    // packet quadratic in the size of the site. Each byte moves at most once.
+    void tapeReadsInPiecesWithoutMovingTheRest()
+    {
+        QByteArray outside;
+        QTapeBuffer tape(&outside);
+        QVERIFY(tape.open(QIODevice::ReadWrite));
+        QByteArray sent;
+        for (int i = 0; i < 4096; ++i)
+            sent.append(char('a' + i % 26));
+        sent.append('\n');
+        QCOMPARE(tape.write(sent), qint64(sent.size()));
+
+        QByteArray got;
+        qint64 moved = 0; // bytes shifted to the front of the array
+        const auto readByte = [&] {
+            const int before = outside.size();
+            char byte = 0;
+            QCOMPARE(tape.read(&byte, 1), qint64(1));
+            got.append(byte);
+            if (outside.size() != before)
+                moved += outside.size();
+        };
+        for (int i = 0; i < 1000; ++i)
+            readByte();
+        QCOMPARE(moved, qint64(0));
+        QCOMPARE(tape.bytesAvailable(), qint64(sent.size() - 1000));
+        QCOMPARE(tape.peek(3), sent.mid(1000, 3));
+        QVERIFY(tape.canReadLine());
+        QCOMPARE(got, sent.left(1000));
+        QCOMPARE(tape.data(), sent.mid(1000)); // what is shown starts at the next byte
+
+        // Writes between the reads; every byte comes out once, in order.
+        const QByteArray more("0123456789");
+        for (int i = 0; i < 300; ++i) {
+            tape.write(more);
+            sent.append(more);
+            for (int k = 0; k < 15 && tape.bytesAvailable() > 0; ++k)
+                readByte();
+        }
+        const qint64 readInPieces = got.size();
+        got.append(tape.readAll());
+        QCOMPARE(got, sent);
+        QVERIFY2(moved <= readInPieces, qPrintable(QString::number(moved)));
+        QVERIFY(outside.isEmpty());
+        QVERIFY(!tape.canReadLine());
+    }
+
     void tapeCountsSilentWrites()
     {
         QTapeBuffer tape;
