@@ -33,9 +33,9 @@ void QMqttInputTape::compact()
         return;
     if (head == bytes.size()) {
         if (bytes.capacity() > mqttKeptTapeCapacity)
-            bytes.clear();
+            bytes = QByteArray();
         else
-            bytes.resize(0); // keeps the block for the next read
+            bytes.resize(0); // keeps the reserved block for the next read
     } else {
         bytes.remove(0, head);
     }
@@ -72,6 +72,10 @@ void QMqttReaderPrivate::readPackets(QObject *owner, const std::function<Next(co
             wanted = qBound(wanted, reader.pendingCount() - reader.pendingDone(), mqttLargestRead);
         const int had = tape->bytes.size();
         wanted = qMin<qint64>(wanted, std::numeric_limits<int>::max() - had - 1);
+        // Reserved, the block outlives the tape running empty between reads.
+        if (tape->bytes.capacity() < had + int(wanted))
+            tape->bytes.reserve(int(qMin<qint64>(std::numeric_limits<int>::max() - 1,
+                                                 qMax<qint64>(had + wanted, 2 * qint64(tape->bytes.capacity())))));
         tape->bytes.resize(had + int(wanted));
         const qint64 got = guard->read(tape->bytes.data() + had, wanted);
         tape->bytes.resize(had + int(qMax<qint64>(0, got)));
