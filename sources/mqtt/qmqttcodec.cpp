@@ -263,6 +263,51 @@ void QMqttPacketReader::setMaxRemainingLength(quint32 length)
     m_maxRemainingLength = qMin(length, mqttMaxRemainingLength);
 }
 
+QMqttPacketReader::Status QMqttPacketReader::inspectHeader(const char *header, qint64 available, int *headerLength,
+                                                           qint64 *bodyLength)
+{
+    m_done = 0;
+    m_count = 0;
+    if (available <= 0)
+        return Incomplete;
+    const qint64 peeked = qMin<qint64>(available, 5);
+    // Remaining length: at most four bytes; the fourth ends the field whatever
+    // its top bit says, so the value never exceeds 268435455.
+    quint64 remaining = 0;
+    int length = 0;
+    for (int i = 1; i < peeked; ++i) {
+        const quint8 byte = quint8(header[i]);
+        remaining |= quint64(byte & 0x7F) << (7 * (i - 1));
+        if (!(byte & 0x80) || i == 4) {
+            length = i + 1;
+            break;
+        }
+    }
+    if (length == 0) {
+        m_done = peeked;
+        m_count = peeked + 1;
+        return Incomplete;
+    }
+    if (remaining > m_maxRemainingLength) {
+        m_error = QStringLiteral("invalid length");
+        return Failed;
+    }
+    if (available < length + qint64(remaining)) {
+        m_done = available - length;
+        m_count = qint64(remaining);
+        return Incomplete;
+    }
+    *headerLength = length;
+    *bodyLength = qint64(remaining);
+    return Complete;
+}
+
+QMqttPacketReader::Status QMqttPacketReader::inspect(const char *bytes, qint64 size, int *headerLength,
+                                                     qint64 *bodyLength)
+{
+    return inspectHeader(bytes, size, headerLength, bodyLength);
+}
+
 QMqttPacketReader::Status QMqttPacketReader::take(QIODevice *device, QMqttPacket *packet)
 {
     m_done = 0;
@@ -278,43 +323,17 @@ QMqttPacketReader::Status QMqttPacketReader::take(QIODevice *device, QMqttPacket
     const qint64 peeked = device->peek(header, qMin<qint64>(available, 5));
     if (peeked <= 0)
         return Incomplete;
-
-    // Remaining length: at most four bytes; the fourth ends the field whatever
-    // its top bit says, so the value never exceeds 268435455.
-    quint64 remaining = 0;
     int headerLength = 0;
-    bool headerComplete = false;
-    for (int i = 1; i < 5; ++i) {
-        if (i >= peeked)
-            break;
-        const quint8 byte = quint8(header[i]);
-        remaining |= quint64(byte & 0x7F) << (7 * (i - 1));
-        if (!(byte & 0x80) || i == 4) {
-            headerLength = i + 1;
-            headerComplete = true;
-            break;
-        }
-    }
-    if (!headerComplete) {
-        m_done = peeked;
-        m_count = peeked + 1;
-        return Incomplete;
-    }
-    if (remaining > m_maxRemainingLength) {
-        m_error = QStringLiteral("invalid length");
-        return Failed;
-    }
-    const qint64 total = headerLength + qint64(remaining);
-    if (available < total) {
-        m_done = available - headerLength;
-        m_count = qint64(remaining);
-        return Incomplete;
-    }
-    if (!packet)
-        return Complete; // only asked how far the pending packet is
+    qint64 remaining = 0;
+    // A short peek (fewer bytes than there are) counts as all there is.
+    const qint64 known = peeked < qMin<qint64>(available, 5) ? peeked : available;
+    const Status status = inspectHeader(header, known, &headerLength, &remaining);
+    if (status != Complete || !packet)
+        return status; // with packet null: only asked how far the pending packet is
     // One read of the whole packet into the packet's own buffer, which a
     // reader that takes packet after packet keeps using; the header is then
     // moved out of the way in place.
+    const qint64 total = headerLength + remaining;
     packet->body.resize(int(total));
     const qint64 read = device->read(packet->body.data(), total);
     if (read != total) {

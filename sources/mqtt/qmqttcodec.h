@@ -130,6 +130,10 @@ public:
 
     // With packet null nothing is consumed; the status and counts still tell.
     Status take(QIODevice *device, QMqttPacket *packet);
+    // Looks at the packet at the front of bytes (size of them there) without
+    // consuming anything: Complete with the lengths of its fixed header and
+    // body once it is all there. The counts and errorString() as for take().
+    Status inspect(const char *bytes, qint64 size, int *headerLength, qint64 *bodyLength);
 
     QString errorString() const { return m_error; }
     // While Incomplete: bytes of the pending packet that are there, and how
@@ -139,6 +143,9 @@ public:
     qint64 pendingCount() const { return m_count; }
 
 private:
+    // header holds the first min(available, 5) bytes of the available ones.
+    Status inspectHeader(const char *header, qint64 available, int *headerLength, qint64 *bodyLength);
+
     quint32 m_maxRemainingLength;
     QString m_error;
     qint64 m_done = 0;

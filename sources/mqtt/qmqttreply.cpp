@@ -88,6 +88,7 @@ void QMqttReplyPrivate::_q_startOperation()
         finish();
         return;
     }
+    clearInput();
     const QUrl url = request.url();
     const QString host = url.host(QUrl::FullyDecoded);
     encrypting = request.isEncryptionWanted();
@@ -125,15 +126,18 @@ void QMqttReplyPrivate::_q_encryptedOperation()
     _q_connectedOperation();
 }
 
+void QMqttReplyPrivate::inputArrived()
+{
+    // An answer is on its way: a large retained message may take longer than
+    // the collection timeout to arrive, and the stall limit bounds it now.
+    collectionTimer.stop();
+}
+
 void QMqttReplyPrivate::_q_readyReadOperation()
 {
     Q_Q(QMqttReply);
     if (!started)
         return;
-    // An answer is on its way: a large retained message may take longer than
-    // the collection timeout to arrive, and the stall limit bounds it now.
-    if (socket->bytesAvailable() > 0)
-        collectionTimer.stop();
     readPackets(q, [this](const QMqttPacket &packet) { return started ? handlePacket(packet) : Stop; });
 }
 

@@ -17,6 +17,7 @@ public:
 
     void setup(const QMqttRequest &request);
     void readFailed() override;
+    void inputArrived() override;
     void finish();
     void endExchange();
     void fail(QMqttReply::MqttError code, const QString &text);

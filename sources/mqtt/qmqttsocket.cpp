@@ -104,7 +104,7 @@ void QMqttSocketPrivate::_q_connectOperation()
     retryTimer.stop();
     if (!openRequested || socket->state() != QAbstractSocket::UnconnectedState)
         return;
-    resetReader();
+    clearInput();
     encrypting = q->isEncryptionWanted();
     const QString host = url.host(QUrl::FullyDecoded);
     answerTimer.start(answerTimeout, q);
@@ -286,7 +286,7 @@ void QMqttSocketPrivate::_q_stateChanged(QAbstractSocket::SocketState socketStat
     case QAbstractSocket::UnconnectedState: {
         pingTimer.stop();
         answerTimer.stop();
-        resetReader();
+        clearInput();
         const QAbstractSocket::SocketState previous = state;
         QPointer<QMqttSocket> guard(q);
         if (previous != QAbstractSocket::UnconnectedState)
@@ -321,7 +321,7 @@ QMqttSocket::QMqttSocket(QObject *parent)
     : QObject(*new QMqttSocketPrivate, parent)
 {
     Q_D(QMqttSocket);
-    d->socket = new QSslSocket;
+    d->setSocket(new QSslSocket);
     d->socket->setParent(this);
 }
 

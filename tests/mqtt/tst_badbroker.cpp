@@ -438,6 +438,120 @@ private slots:
         QCOMPARE(messages, 1);
     }
 
+    // The stream is taken apart wherever the reads happen to cut it: many
+    // packets in one read, one byte per read, a packet larger than one read.
+    void streamCutAnywhere_data()
+    {
+        QTest::addColumn<QList<QByteArray>>("payloads");
+        QTest::addColumn<int>("pieces");
+        QTest::addColumn<int>("intervalMs");
+        QList<QByteArray> many;
+        for (int i = 0; i < 500; ++i)
+            many << QByteArray::number(i).repeated(1 + i % 40);
+        QTest::newRow("hundreds in one write") << many << 1 << 0;
+        QTest::newRow("one byte per read") << QList<QByteArray>{"a", QByteArray(200, 'b'), "", "d"} << -1 << 2;
+        QByteArray large(300 * 1024, Qt::Uninitialized);
+        for (int i = 0; i < large.size(); ++i)
+            large[i] = char(i * 7 + (i >> 9));
+        QTest::newRow("larger than one read") << QList<QByteArray>{"before", large, "after"} << 1 << 0;
+        QTest::newRow("larger than one read, in pieces") << QList<QByteArray>{"before", large, "after"} << 9 << 20;
+    }
+    void streamCutAnywhere()
+    {
+        QFETCH(QList<QByteArray>, payloads);
+        QFETCH(int, pieces);
+        QFETCH(int, intervalMs);
+        MessageCapture capture;
+        ScriptedBroker broker;
+        broker.script = [](const QMqttPacket &p) { return p.type() == MqttConnect ? connAckOk : QByteArray(); };
+        QMqttSocket socket;
+        QSignalSpy connected(&socket, &QMqttSocket::connected);
+        QSignalSpy messages(&socket, &QMqttSocket::recvMessage);
+        socket.open(broker.url());
+        QTRY_COMPARE_WITH_TIMEOUT(connected.count(), 1, 10000);
+        QByteArray stream;
+        for (int i = 0; i < payloads.size(); ++i) {
+            // Topics change now and then, and a QoS 1 delivery carries an identifier.
+            const QString topic = QString("t/%1").arg(i / 3);
+            stream += i % 5 == 4 ? mqttPacketPublish(topic, quint16(i + 1), 1, false, false, payloads.at(i))
+                                 : mqttPacketPublish(topic, std::nullopt, 0, false, false, payloads.at(i));
+        }
+        if (pieces == 1)
+            broker.send(stream);
+        else
+            broker.trickle(stream, pieces < 0 ? stream.size() : pieces, intervalMs);
+        QTRY_COMPARE_WITH_TIMEOUT(messages.count(), payloads.size(), 30000);
+        for (int i = 0; i < payloads.size(); ++i) {
+            QCOMPARE(messages.at(i).at(0).toString(), QString("t/%1").arg(i / 3));
+            QVERIFY2(messages.at(i).at(1).toByteArray() == payloads.at(i), qPrintable(QString::number(i)));
+        }
+        QCOMPARE(capture.count(QtCriticalMsg), 0);
+        QVERIFY(socket.isConnected());
+        QTRY_COMPARE_WITH_TIMEOUT(broker.count(MqttPubAck), payloads.size() / 5, 10000);
+        socket.close(true);
+    }
+
+    // A connection that drops half-way through a packet leaves nothing of it
+    // for the next connection, whose stream starts in step.
+    void disconnectMidPacket()
+    {
+        MessageCapture capture;
+        ScriptedBroker broker;
+        broker.script = [](const QMqttPacket &p) { return p.type() == MqttConnect ? connAckOk : QByteArray(); };
+        QMqttSocket socket;
+        QSignalSpy connected(&socket, &QMqttSocket::connected);
+        QSignalSpy disconnected(&socket, &QMqttSocket::disconnected);
+        QSignalSpy messages(&socket, &QMqttSocket::recvMessage);
+        socket.open(broker.url());
+        QTRY_COMPARE_WITH_TIMEOUT(connected.count(), 1, 10000);
+        const QByteArray whole = mqttPacketPublish("t", std::nullopt, 0, false, false, QByteArray(100, 'x'));
+        broker.send(mqttPacketPublish("t", std::nullopt, 0, false, false, "first") + whole.left(40));
+        QTRY_COMPARE_WITH_TIMEOUT(messages.count(), 1, 10000);
+        QTest::qWait(100); // the half packet is read
+        broker.client->disconnectFromHost();
+        QTRY_COMPARE_WITH_TIMEOUT(disconnected.count(), 1, 10000);
+        QTRY_COMPARE_WITH_TIMEOUT(connected.count(), 2, 15000);
+        broker.send(mqttPacketPublish("t", std::nullopt, 0, false, false, "second"));
+        QTRY_COMPARE_WITH_TIMEOUT(messages.count(), 2, 10000);
+        QCOMPARE(messages.at(1).at(1).toByteArray(), QByteArray("second"));
+        QCOMPARE(capture.count(QtCriticalMsg), 0);
+        socket.close(true);
+    }
+
+    // What the broker sent behind the UNSUBACK that ends a request on a
+    // borrowed socket reaches the QMqttSocket that adopts the session.
+    void bytesBehindABorrowedReplyAreAdopted()
+    {
+        ScriptedBroker broker;
+        broker.script = [](const QMqttPacket &p) {
+            if (p.type() == MqttConnect)
+                return connAckOk;
+            if (p.type() == MqttSubscribe)
+                return hex("90 03") + p.body.left(2) + hex("02")
+                    + mqttPacketPublish("Project/1/Kpz", std::nullopt, 0, false, true, "kpz");
+            if (p.type() == MqttUnsubscribe)
+                return hex("B0 02") + p.body.left(2) + mqttPacketPublish("live/1", std::nullopt, 0, false, false, "behind");
+            return QByteArray();
+        };
+        QMqttSocket socket;
+        QMqttAccessManager manager;
+        QMqttRequest request(broker.url());
+        request.setSocket(&socket);
+        QSignalSpy finished(&manager, &QMqttAccessManager::finished);
+        QMqttReply *reply = manager.get(request);
+        QTRY_COMPARE_WITH_TIMEOUT(finished.count(), 1, 15000);
+        QCOMPARE(reply->error(), QMqttReply::NoError);
+        QCOMPARE(reply->readAll(), QByteArray("kpz"));
+        delete reply;
+        QSignalSpy messages(&socket, &QMqttSocket::recvMessage);
+        socket.open();
+        QVERIFY(socket.isConnected());
+        QTRY_COMPARE_WITH_TIMEOUT(messages.count(), 1, 10000);
+        QCOMPARE(messages.first().at(0).toString(), QString("live/1"));
+        QCOMPARE(messages.first().at(1).toByteArray(), QByteArray("behind"));
+        socket.close(true);
+    }
+
     void identifierSkipsZero()
     {
         ScriptedBroker broker;

@@ -165,6 +165,13 @@ private slots:
         QMqttPacket packet;
         QCOMPARE(int(reader.take(&device, &packet)), status);
         QCOMPARE(device.bytesAvailable(), left);
+
+        // Looking at the same bytes in memory tells the same, and where the packet ends.
+        int headerLength = 0;
+        qint64 bodyLength = -1;
+        QCOMPARE(int(reader.inspect(bytes.constData(), bytes.size(), &headerLength, &bodyLength)), status);
+        if (status == QMqttPacketReader::Complete)
+            QCOMPARE(headerLength + bodyLength, bytes.size() - left);
     }
 
     void readerLimits()
@@ -183,6 +190,14 @@ private slots:
         QBuffer partialDevice(&partial);
         partialDevice.open(QIODevice::ReadOnly);
         QCOMPARE(reader.take(&partialDevice, &packet), QMqttPacketReader::Incomplete);
+        QCOMPARE(reader.pendingDone(), 3);
+        QCOMPARE(reader.pendingCount(), 10);
+        int headerLength = 0;
+        qint64 bodyLength = 0;
+        QCOMPARE(reader.inspect(bytes.constData(), bytes.size(), &headerLength, &bodyLength), QMqttPacketReader::Failed);
+        QCOMPARE(reader.errorString(), QString("invalid length"));
+        QCOMPARE(reader.inspect(partial.constData(), partial.size(), &headerLength, &bodyLength),
+                 QMqttPacketReader::Incomplete);
         QCOMPARE(reader.pendingDone(), 3);
         QCOMPARE(reader.pendingCount(), 10);
 
