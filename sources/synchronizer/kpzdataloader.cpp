@@ -1,10 +1,13 @@
 #include "synchronizer/kpzdataloader.h"
 
+#include "synchronizer/loadedprojects.h"
+
 #include "app/settingsfile.h"
 
 #include "app/filelog.h"
 #include "json/jsonerror.h"
 #include "synchronizer/kpzmembers.h"
+#include "synchronizer/loadedprojects.h"
 
 #include <QDebug>
 #include <QDir>
@@ -14,6 +17,9 @@
 #include <QVector>
 
 #include <memory>
+#ifdef __GLIBC__
+#include <malloc.h>
+#endif
 #include <stdexcept>
 
 namespace Quor::Ferlo::Synchronizer {
@@ -36,6 +42,35 @@ std::function<void()> &afterLoadHook()
 {
     static std::function<void()> hook;
     return hook;
+}
+
+// Shares the lists of the sections taken: their records are not copied.
+void takeSections(Bam::Root &root, const Bam::Root &from, SectionFlags taken)
+{
+    if (taken.testFlag(EntityType::Server))
+        root.servers = from.servers;
+    if (taken.testFlag(EntityType::Manager))
+        root.managers = from.managers;
+    if (taken.testFlag(EntityType::Provider))
+        root.providers = from.providers;
+    if (taken.testFlag(EntityType::Enginery))
+        root.engineries = from.engineries;
+    if (taken.testFlag(EntityType::Subginery))
+        root.subgineries = from.subgineries;
+    if (taken.testFlag(EntityType::Model))
+        root.models = from.models;
+    if (taken.testFlag(EntityType::Location))
+        root.locations = from.locations;
+    if (taken.testFlag(EntityType::User))
+        root.users = from.users;
+    if (taken.testFlag(EntityType::CustomType))
+        root.customTypes = from.customTypes;
+    if (taken.testFlag(EntityType::CustomValue))
+        root.customValues = from.customValues;
+    if (taken.testFlag(EntityType::Vertex))
+        root.vertices = from.vertices;
+    if (taken.testFlag(EntityType::Index))
+        root.indices = from.indices;
 }
 
 } // namespace
@@ -115,6 +150,12 @@ void KpzDataLoader::load()
     }
     if (hook)
         hook();
+#ifdef __GLIBC__
+    // The inflated sections and their parsed documents are gone: their pages
+    // go back to the system rather than stay resident in this thread's arena
+    // while other threads build the models.
+    malloc_trim(0);
+#endif
 }
 
 bool KpzDataLoader::readArchive()
@@ -164,6 +205,10 @@ bool KpzDataLoader::readArchive()
                                     .arg(member.name).arg(archive.lastBound());
         return fail(refused, tooLargeFailure);
     };
+    // Sections this process already read from the same bytes are taken, not read again.
+    const LoadedProjects::Loaded loaded = LoadedProjects::find(*m_data);
+    const SectionFlags taken = loaded.root ? (m_sections & loaded.sections) : SectionFlags();
+
     // Members in archive order; names are compared as stored (case-sensitive).
     const QMap<QString, unsigned int> &sectionFiles = sectionFileMap();
     for (const KpzMembers::Member &member : archive.files()) {
@@ -173,6 +218,8 @@ bool KpzDataLoader::readArchive()
         const unsigned int bit = isSection ? known.value() : 0;
         const bool wanted = isHeader || (bit != 0 && (m_sections & SectionFlags(int(bit))) == SectionFlags(int(bit)));
         if (!wanted && (isSection || !m_unpackMedia))
+            continue;
+        if (isSection && (taken & SectionFlags(int(bit))) == SectionFlags(int(bit)))
             continue;
 
         if (!wanted) {
@@ -215,6 +262,8 @@ bool KpzDataLoader::readArchive()
             }
         }
     }
+    if (taken)
+        takeSections(*m_root, *loaded.root.constData(), taken);
     return true;
 }
 
