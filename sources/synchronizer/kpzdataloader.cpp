@@ -1,10 +1,9 @@
 #include "synchronizer/kpzdataloader.h"
 
-#include "synchronizer/loadedprojects.h"
-
 #include "app/settingsfile.h"
 
 #include "app/filelog.h"
+#include "bam/model.h"
 #include "json/jsonerror.h"
 #include "synchronizer/kpzmembers.h"
 #include "synchronizer/loadedprojects.h"
@@ -13,6 +12,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QHash>
 #include <QMutex>
 #include <QVector>
 
@@ -71,6 +71,68 @@ void takeSections(Bam::Root &root, const Bam::Root &from, SectionFlags taken)
         root.vertices = from.vertices;
     if (taken.testFlag(EntityType::Index))
         root.indices = from.indices;
+}
+
+// Identical subsurface records, found by their content.
+struct KpzSubsurfaceKey
+{
+    explicit KpzSubsurfaceKey(const Bam::Subsurface &record)
+        : vertices(record.vertices)
+        , indices(record.indices)
+        , fillCount(record.fillCount)
+        , edgesCount(record.edgesCount ? qint64(record.edgesCount->value) : -1)
+    {
+    }
+    bool operator==(const KpzSubsurfaceKey &other) const
+    {
+        return fillCount == other.fillCount && edgesCount == other.edgesCount && vertices == other.vertices
+            && indices == other.indices;
+    }
+
+    QByteArray vertices;
+    QByteArray indices;
+    quint32 fillCount;
+    qint64 edgesCount;
+};
+
+uint qHash(const KpzSubsurfaceKey &key, uint seed = 0)
+{
+    return qHash(key.vertices, seed) ^ qHash(key.indices, seed) ^ key.fillCount;
+}
+
+template<typename Surface>
+void shareSubsurfaceList(JsonRecordList<Surface> &surfaces, QHash<KpzSubsurfaceKey, QSharedDataPointer<Bam::Subsurface>> &pool)
+{
+    for (QSharedDataPointer<Surface> &surface : surfaces) {
+        if (!surface)
+            continue;
+        for (QSharedDataPointer<Bam::Subsurface> &subsurface : surface->subsurfaces) {
+            if (!subsurface)
+                continue;
+            const KpzSubsurfaceKey key(*subsurface.constData());
+            const auto found = pool.constFind(key);
+            if (found == pool.cend())
+                pool.insert(key, subsurface);
+            else
+                subsurface = found.value();
+        }
+    }
+}
+
+// Equipment of one kind repeats one marker geometry thousands of times: the
+// models share one record of each distinct subsurface. The records are read
+// only after the load; the root is still the loader's own, so nothing else
+// sees them change.
+void shareIdenticalSubsurfaces(Bam::Root &root)
+{
+    QHash<KpzSubsurfaceKey, QSharedDataPointer<Bam::Subsurface>> pool;
+    for (QSharedDataPointer<Bam::Model> &model : root.models) {
+        if (!model)
+            continue;
+        shareSubsurfaceList(model->constructionSurfaces, pool);
+        shareSubsurfaceList(model->navigationSurfaces, pool);
+        shareSubsurfaceList(model->enginerySurfaces, pool);
+    }
 }
 
 } // namespace
@@ -262,6 +324,8 @@ bool KpzDataLoader::readArchive()
             }
         }
     }
+    if (m_sections.testFlag(EntityType::Model) && !taken.testFlag(EntityType::Model))
+        shareIdenticalSubsurfaces(*m_root);
     if (taken)
         takeSections(*m_root, *loaded.root.constData(), taken);
     return true;
