@@ -13,6 +13,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QHash>
+#include <QJsonDocument>
 #include <QMutex>
 #include <QVector>
 
@@ -316,7 +317,16 @@ bool KpzDataLoader::readArchive()
             m_root->setBinarySection(bytes, bit);
         } else {
             try {
-                m_root->loadSection(bytes, bit);
+                // The text goes once parsed: it is as large as the document
+                // again while the records are filled. Text that is not JSON
+                // goes to loadSection, which reports it.
+                const QJsonDocument document = QJsonDocument::fromJson(bytes);
+                if (document.isNull()) {
+                    m_root->loadSection(bytes, bit);
+                } else {
+                    bytes = QByteArray();
+                    m_root->readSection(document, bit);
+                }
             } catch (const JsonError &sectionError) {
                 qCritical().noquote() << QStringLiteral("%1: %2").arg(member.name, sectionError.message());
                 return fail(QStringLiteral("Failed to read section %1: %2").arg(member.name, sectionError.message()),

@@ -374,6 +374,20 @@ private slots:
         QCOMPARE(capture.countContaining(QtDebugMsg, "Failed to read section engineries.json"), 1);
     }
 
+    // A section that is not JSON is reported and read as empty; the others load.
+    void sectionTextNotJsonIsReported()
+    {
+        MessageCapture capture;
+        const Run run = load(makeZip({{"header.json", header()},
+                                      {"servers.json", "{\"servers\":["},
+                                      {"engineries.json", section("engineries", enginery)}}),
+                             FirmwarePartFlags(FirmwareParts::Equipment | FirmwareParts::Hardware), false);
+        QVERIFY(!run.failed);
+        QVERIFY(run.root->servers.isEmpty());
+        QCOMPARE(run.root->engineries.size(), 1);
+        QCOMPARE(capture.countContaining(QtCriticalMsg, "error loading entry type: \"Server\" parse error:"), 1);
+    }
+
     void afterLoadHookRunsOnTheLoaderThread()
     {
         std::atomic<int> calls{0};
