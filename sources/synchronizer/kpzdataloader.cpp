@@ -3,17 +3,24 @@
 #include "app/settingsfile.h"
 
 #include "app/filelog.h"
+#include "bam/model.h"
 #include "json/jsonerror.h"
 #include "synchronizer/kpzmembers.h"
+#include "synchronizer/loadedprojects.h"
 
 #include <QDebug>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QHash>
+#include <QJsonDocument>
 #include <QMutex>
 #include <QVector>
 
 #include <memory>
+#ifdef __GLIBC__
+#include <malloc.h>
+#endif
 #include <stdexcept>
 
 namespace Quor::Ferlo::Synchronizer {
@@ -36,6 +43,97 @@ std::function<void()> &afterLoadHook()
 {
     static std::function<void()> hook;
     return hook;
+}
+
+// Shares the lists of the sections taken: their records are not copied.
+void takeSections(Bam::Root &root, const Bam::Root &from, SectionFlags taken)
+{
+    if (taken.testFlag(EntityType::Server))
+        root.servers = from.servers;
+    if (taken.testFlag(EntityType::Manager))
+        root.managers = from.managers;
+    if (taken.testFlag(EntityType::Provider))
+        root.providers = from.providers;
+    if (taken.testFlag(EntityType::Enginery))
+        root.engineries = from.engineries;
+    if (taken.testFlag(EntityType::Subginery))
+        root.subgineries = from.subgineries;
+    if (taken.testFlag(EntityType::Model))
+        root.models = from.models;
+    if (taken.testFlag(EntityType::Location))
+        root.locations = from.locations;
+    if (taken.testFlag(EntityType::User))
+        root.users = from.users;
+    if (taken.testFlag(EntityType::CustomType))
+        root.customTypes = from.customTypes;
+    if (taken.testFlag(EntityType::CustomValue))
+        root.customValues = from.customValues;
+    if (taken.testFlag(EntityType::Vertex))
+        root.vertices = from.vertices;
+    if (taken.testFlag(EntityType::Index))
+        root.indices = from.indices;
+}
+
+// Identical subsurface records, found by their content.
+struct KpzSubsurfaceKey
+{
+    explicit KpzSubsurfaceKey(const Bam::Subsurface &record)
+        : vertices(record.vertices)
+        , indices(record.indices)
+        , fillCount(record.fillCount)
+        , edgesCount(record.edgesCount ? qint64(record.edgesCount->value) : -1)
+    {
+    }
+    bool operator==(const KpzSubsurfaceKey &other) const
+    {
+        return fillCount == other.fillCount && edgesCount == other.edgesCount && vertices == other.vertices
+            && indices == other.indices;
+    }
+
+    QByteArray vertices;
+    QByteArray indices;
+    quint32 fillCount;
+    qint64 edgesCount;
+};
+
+uint qHash(const KpzSubsurfaceKey &key, uint seed = 0)
+{
+    return qHash(key.vertices, seed) ^ qHash(key.indices, seed) ^ key.fillCount;
+}
+
+template<typename Surface>
+void shareSubsurfaceList(JsonRecordList<Surface> &surfaces, QHash<KpzSubsurfaceKey, QSharedDataPointer<Bam::Subsurface>> &pool)
+{
+    for (QSharedDataPointer<Surface> &surface : surfaces) {
+        if (!surface)
+            continue;
+        for (QSharedDataPointer<Bam::Subsurface> &subsurface : surface->subsurfaces) {
+            if (!subsurface)
+                continue;
+            const KpzSubsurfaceKey key(*subsurface.constData());
+            const auto found = pool.constFind(key);
+            if (found == pool.cend())
+                pool.insert(key, subsurface);
+            else
+                subsurface = found.value();
+        }
+    }
+}
+
+// Equipment of one kind repeats one marker geometry thousands of times: the
+// models share one record of each distinct subsurface. The records are read
+// only after the load; the root is still the loader's own, so nothing else
+// sees them change.
+void shareIdenticalSubsurfaces(Bam::Root &root)
+{
+    QHash<KpzSubsurfaceKey, QSharedDataPointer<Bam::Subsurface>> pool;
+    for (QSharedDataPointer<Bam::Model> &model : root.models) {
+        if (!model)
+            continue;
+        shareSubsurfaceList(model->constructionSurfaces, pool);
+        shareSubsurfaceList(model->navigationSurfaces, pool);
+        shareSubsurfaceList(model->enginerySurfaces, pool);
+    }
 }
 
 } // namespace
@@ -115,6 +213,12 @@ void KpzDataLoader::load()
     }
     if (hook)
         hook();
+#ifdef __GLIBC__
+    // The inflated sections and their parsed documents are gone: their pages
+    // go back to the system rather than stay resident in this thread's arena
+    // while other threads build the models.
+    malloc_trim(0);
+#endif
 }
 
 bool KpzDataLoader::readArchive()
@@ -164,6 +268,10 @@ bool KpzDataLoader::readArchive()
                                     .arg(member.name).arg(archive.lastBound());
         return fail(refused, tooLargeFailure);
     };
+    // Sections this process already read from the same bytes are taken, not read again.
+    const LoadedProjects::Loaded loaded = LoadedProjects::find(*m_data);
+    const SectionFlags taken = loaded.root ? (m_sections & loaded.sections) : SectionFlags();
+
     // Members in archive order; names are compared as stored (case-sensitive).
     const QMap<QString, unsigned int> &sectionFiles = sectionFileMap();
     for (const KpzMembers::Member &member : archive.files()) {
@@ -173,6 +281,8 @@ bool KpzDataLoader::readArchive()
         const unsigned int bit = isSection ? known.value() : 0;
         const bool wanted = isHeader || (bit != 0 && (m_sections & SectionFlags(int(bit))) == SectionFlags(int(bit)));
         if (!wanted && (isSection || !m_unpackMedia))
+            continue;
+        if (isSection && (taken & SectionFlags(int(bit))) == SectionFlags(int(bit)))
             continue;
 
         if (!wanted) {
@@ -207,7 +317,16 @@ bool KpzDataLoader::readArchive()
             m_root->setBinarySection(bytes, bit);
         } else {
             try {
-                m_root->loadSection(bytes, bit);
+                // The text goes once parsed: it is as large as the document
+                // again while the records are filled. Text that is not JSON
+                // goes to loadSection, which reports it.
+                const QJsonDocument document = QJsonDocument::fromJson(bytes);
+                if (document.isNull()) {
+                    m_root->loadSection(bytes, bit);
+                } else {
+                    bytes = QByteArray();
+                    m_root->readSection(document, bit);
+                }
             } catch (const JsonError &sectionError) {
                 qCritical().noquote() << QStringLiteral("%1: %2").arg(member.name, sectionError.message());
                 return fail(QStringLiteral("Failed to read section %1: %2").arg(member.name, sectionError.message()),
@@ -215,6 +334,10 @@ bool KpzDataLoader::readArchive()
             }
         }
     }
+    if (m_sections.testFlag(EntityType::Model) && !taken.testFlag(EntityType::Model))
+        shareIdenticalSubsurfaces(*m_root);
+    if (taken)
+        takeSections(*m_root, *loaded.root.constData(), taken);
     return true;
 }
 

@@ -153,7 +153,11 @@ KpzMembers::Read KpzMembers::read(const Member &member, QByteArray &bytes)
     bytes.clear();
     const qint64 cap = qint64(INT_MAX) - chunkSize;
     const qint64 expected = member.size >= 0 ? qMin(member.size, m_budget) : m_budget;
-    bytes.reserve(int(qMin<qint64>(qMin(expected, cap), 1 << 24)));
+    // A claim is within the archive's limit (checked before anything is
+    // inflated): reserving it whole spares the growth copies and their slack,
+    // and pages a lying claim leaves untouched are never resident. Without a
+    // claim the bytes grow from a modest start.
+    bytes.reserve(int(qMin(member.size >= 0 ? expected : qMin<qint64>(expected, 1 << 24), cap)));
     const Read result = read(member, cap, [&bytes](const char *data, qint64 length) {
         bytes.append(data, int(length));
         return true;

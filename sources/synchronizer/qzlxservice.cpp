@@ -7,6 +7,7 @@
 #include "synchronizer/ilocalgatewaymodel.h"
 #include "synchronizer/kpzdataloader.h"
 #include "synchronizer/lkiropackettype.h"
+#include "synchronizer/loadedprojects.h"
 #include "synchronizer/localgatewayemulation.h"
 #include "synchronizer/sessionoptions.h"
 #include "synchronizer/zlxreceivepath.h"
@@ -75,6 +76,7 @@ QZlxService::~QZlxService()
         disconnect(wire);
     qDeleteAll(m_ackQueue);
     qDeleteAll(m_itemQueue);
+    LoadedProjects::withdraw(this);
 }
 
 void QZlxService::startSource(ZlxSrcType::Enum type, const QString &location, const QString &password, bool useProxy,
@@ -256,13 +258,12 @@ bool QZlxService::acquireArchive()
 bool QZlxService::loadProject()
 {
     const bool broker = m_type == ZlxSrcType::BROKER;
+    const FirmwarePartFlags parts = broker ? FirmwarePartFlags(FirmwareParts::Equipment)
+                                           : FirmwarePartFlags(FirmwareParts::Equipment | FirmwareParts::Hardware);
     QSharedDataPointer<Bam::Root> loaded;
     {
         QEventLoop loop;
-        KpzDataLoader loader(&loop, &m_archive,
-                             broker ? FirmwarePartFlags(FirmwareParts::Equipment)
-                                    : FirmwarePartFlags(FirmwareParts::Equipment | FirmwareParts::Hardware),
-                             false);
+        KpzDataLoader loader(&loop, &m_archive, parts, false);
         if (loader.runInThread(500) || loader.failed()) {
             m_failure = loader.failure();
             return false;
@@ -272,6 +273,9 @@ bool QZlxService::loadProject()
     m_entities.reset();
     m_project = loaded;
     m_projectIndex.reset();
+    // The session in this process reads the same archive next: it takes
+    // these records rather than holding a second copy.
+    LoadedProjects::publish(this, m_archive, m_project, KpzDataLoader::sectionsOf(parts));
     if (broker) {
         m_projectIndex.reset(new Bam::ProjectIndex(*m_project));
         return true;
@@ -281,6 +285,7 @@ bool QZlxService::loadProject()
     if (initializer.runInThread(100) || initializer.failed()) {
         m_entities.reset();
         m_project = QSharedDataPointer<Bam::Root>();
+        LoadedProjects::withdraw(this);
         return false;
     }
     return true;
@@ -290,6 +295,7 @@ void QZlxService::dropArchive()
 {
     m_pendingFetch = nullptr;
     clearArchive();
+    LoadedProjects::withdraw(this);
 }
 
 bool QZlxService::startService(const QString &text)
@@ -357,6 +363,7 @@ void QZlxService::stopService()
             m_entities.reset();
         m_project = QSharedDataPointer<Bam::Root>();
         m_projectIndex.reset();
+        LoadedProjects::withdraw(this);
     }
     m_session = QUuid();
 }

@@ -45,7 +45,9 @@ namespace Quor::Ferlo::Synchronizer {
 // StartPendingState, blocking in local event loops; a failure of any step
 // ends in StoppedState with "Loading content error" and leaves no archive
 // behind. A stop that keeps the archive lets the next start reuse archive,
-// project and model. abortLoading ends a fetch in progress.
+// project and model. abortLoading ends a fetch in progress. While it holds a
+// project, the project is published (LoadedProjects): the session in the
+// same process shares its records instead of reading them again.
 //
 // Lives on its client's thread; the project loader and the initializer run
 // on threads of their own.

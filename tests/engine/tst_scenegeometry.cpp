@@ -74,6 +74,7 @@ private slots:
     void subsurfaces();
     void vertexValues();
     void surfaceKinds();
+    void identicalSurfacesShareLists();
     void navigationHorizontal_data();
     void navigationHorizontal();
     void centroidPerUse();
@@ -203,6 +204,42 @@ void TestSceneGeometry::surfaceKinds()
     QString printed;
     QDebug(&printed) << marker;
     QCOMPARE(printed.trimmed(), QString::number('S'));
+}
+
+void TestSceneGeometry::identicalSurfacesShareLists()
+{
+    Bam::EnginerySurface part;
+    part.subsurfaces.append(subsurface(s_triangle, {0, 1, 2}, 3));
+    Bam::EnginerySurface other = part;
+    other.subsurfaces = {subsurface(s_triangle, {0, 2, 1}, 3)};
+    Bam::ConstructionSurface wall;
+    wall.subsurfaces = part.subsurfaces;
+
+    // Outside a build every surface has lists of its own.
+    QVERIFY(MnemoSurface::fromEnginery(part).vertices.constData()
+            != MnemoSurface::fromEnginery(part).vertices.constData());
+
+    MnemoSurface first, second, different, construction;
+    {
+        const MnemoSurface::SharingScope scope;
+        first = MnemoSurface::fromEnginery(part);
+        {
+            const MnemoSurface::SharingScope overlapping;
+            second = MnemoSurface::fromEnginery(part);
+        }
+        different = MnemoSurface::fromEnginery(other);
+        construction = MnemoSurface::fromConstruction(wall);
+    }
+    QCOMPARE(second.vertices.constData(), first.vertices.constData());
+    QCOMPARE(second.fillIndices.constData(), first.fillIndices.constData());
+    QCOMPARE(construction.vertices.constData(), first.vertices.constData());
+    QVERIFY(construction.depthWrite && !second.depthWrite); // the style stays each surface's own
+    QVERIFY(different.fillIndices.constData() != first.fillIndices.constData());
+    QCOMPARE(different.fillIndices, (QVector<quint32>{0, 2, 1}));
+    // The pool is gone with the last scope; what was shared stays intact.
+    QCOMPARE(second.fillIndices, (QVector<quint32>{0, 1, 2}));
+    QCOMPARE(second.vertices.at(2).position(), s_triangle.at(2).position);
+    QVERIFY(MnemoSurface::fromEnginery(part).vertices.constData() != first.vertices.constData());
 }
 
 void TestSceneGeometry::navigationHorizontal_data()

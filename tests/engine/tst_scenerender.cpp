@@ -296,6 +296,23 @@ void TestSceneRender::packing()
     COMPARE_PIXEL(pixel(8, 56), QColor(0, 255, 0, 255));
     COMPARE_PIXEL(pixel(56, 8), QColor(0, 0, 0, 0));
 
+    // Parts sharing their lists (identical geometry) are written once and
+    // drawn from the same ranges.
+    const MnemoSurface twin = partA;
+    SG::ControlSource twins;
+    twins.parts = {&partA, &partB, &twin};
+    SG::ModelSource sharedSource;
+    sharedSource.controls = {twins};
+    SG::RenderModel sharing(sharedSource);
+    QCOMPARE(sizeOf(sharing.mainArray.vertexBuffer), 5 * 28);
+    QCOMPARE(sizeOf(sharing.mainArray.indexBuffer), 7 * 4);
+    const std::vector<SG::Surface> &twinParts = sharing.controls[0].parts;
+    QCOMPARE(twinParts[2].fillRange.first, twinParts[0].fillRange.first);
+    QCOMPARE(twinParts[2].fillRange.count, 3);
+    QCOMPARE(twinParts[2].edgeRange.first, twinParts[0].edgeRange.first);
+    QCOMPARE(twinParts[2].edgeRange.count, 2);
+    QVERIFY(twinParts[1].edgeRange.first != twinParts[0].edgeRange.first);
+
     // An empty model allocates nothing.
     SG::RenderModel empty{SG::ModelSource()};
     QCOMPARE(sizeOf(empty.mainArray.vertexBuffer), 0);

@@ -148,6 +148,39 @@ private slots:
         QCOMPARE(int(KpzDataLoader::sectionsOf(FirmwareParts::Other)), 0x1BE0);
     }
 
+    // Markers repeated across models share one subsurface record; a
+    // subsurface that differs in any member keeps its own.
+    void identicalSubsurfacesShareOneRecord()
+    {
+        const QByteArray geometry = "\"vertices\":\"AwAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAA\","
+                                    "\"indices\":\"BQAAAAAAAQACAAAAAQA=\"";
+        const QByteArray marker = "{" + geometry + ",\"fillCount\":3,\"edgesCount\":2}";
+        const QByteArray lines = "{" + geometry + ",\"fillCount\":0,\"edgesCount\":2}";
+        const auto surface = [](int device, const QByteArray &subsurface) {
+            return "{\"DeviceId\":" + QByteArray::number(device) + ",\"Signature\":\"S\",\"subsurfaces\":["
+                + subsurface + "]}";
+        };
+        const auto model = [](int id, const QByteArray &surfaces) {
+            return "{\"id\":" + QByteArray::number(id) + ",\"key\":\"{6f1c2a50-0000-4000-8000-0000000001"
+                + QByteArray::number(id) + "}\",\"enginerySurfaces\":[" + surfaces + "]}";
+        };
+        const QByteArray models = model(10, surface(1, marker) + "," + surface(2, lines)) + ","
+            + model(11, surface(3, marker));
+        const Run run = load(makeZip({{"header.json", header(77)}, {"models.json", section("models", models)}}),
+                             FirmwareParts::Other, false);
+        QVERIFY(!run.failed);
+        QCOMPARE(run.root->models.size(), 2);
+        const auto subsurfaceOf = [&run](int model, int surface) {
+            return run.root->models.at(model)->enginerySurfaces.at(surface)->subsurfaces.at(0);
+        };
+        QCOMPARE(subsurfaceOf(1, 0).constData(), subsurfaceOf(0, 0).constData());
+        QVERIFY(subsurfaceOf(0, 1).constData() != subsurfaceOf(0, 0).constData());
+        QCOMPARE(subsurfaceOf(0, 1)->fillCount, 0u);
+        QCOMPARE(subsurfaceOf(1, 0)->fillCount, 3u);
+        QCOMPARE(subsurfaceOf(1, 0)->vertices.size(), 45); // sixty base64 characters
+        QCOMPARE(run.root->models.at(1)->enginerySurfaces.at(0)->DeviceId, 3);
+    }
+
     void headerOnly()
     {
         const Run run = load(makeZip({{"header.json", header(5, "Solo")}}), FirmwareParts::Equipment, false);
@@ -339,6 +372,20 @@ private slots:
         QVERIFY(run.failed);
         QCOMPARE(capture.countContaining(QtCriticalMsg, "engineries.json: not exists"), 1);
         QCOMPARE(capture.countContaining(QtDebugMsg, "Failed to read section engineries.json"), 1);
+    }
+
+    // A section that is not JSON is reported and read as empty; the others load.
+    void sectionTextNotJsonIsReported()
+    {
+        MessageCapture capture;
+        const Run run = load(makeZip({{"header.json", header()},
+                                      {"servers.json", "{\"servers\":["},
+                                      {"engineries.json", section("engineries", enginery)}}),
+                             FirmwarePartFlags(FirmwareParts::Equipment | FirmwareParts::Hardware), false);
+        QVERIFY(!run.failed);
+        QVERIFY(run.root->servers.isEmpty());
+        QCOMPARE(run.root->engineries.size(), 1);
+        QCOMPARE(capture.countContaining(QtCriticalMsg, "error loading entry type: \"Server\" parse error:"), 1);
     }
 
     void afterLoadHookRunsOnTheLoaderThread()

@@ -4,6 +4,7 @@
 // session's side is played by PacketIO on the client's device: the INIT
 // request must be answered with the archive and its CRC.
 #include "synchronizer/kpzdataloader.h"
+#include "synchronizer/loadedprojects.h"
 #include "synchronizer/lkiropackettype.h"
 #include "synchronizer/packetio.h"
 #include "synchronizer/zlxclient.h"
@@ -16,6 +17,7 @@
 #include "support/testcertificates.h"
 #include "tooltesting.h"
 
+#include <QEventLoop>
 #include <QSettings>
 #include <QSignalSpy>
 #include <QSslCertificate>
@@ -268,6 +270,59 @@ private slots:
         QCOMPARE(service->archiveCrc(), 0u);
         QVERIFY(!service->project());
         QVERIFY(!service->entities());
+    }
+
+    // The session in the same process reads the archive the gateway sent:
+    // it shares the gateway's equipment and hardware records, reads the rest
+    // itself, and its unload leaves the gateway's records alone.
+    void sessionSharesTheGatewayRecords()
+    {
+        const auto sessionLoad = [](const QByteArray &bytes) {
+            QEventLoop loop;
+            KpzDataLoader loader(&loop, &bytes, FirmwarePartFlags(7), false);
+            return loader.runInThread(0) || loader.failed() ? QSharedDataPointer<Bam::Root>() : loader.root();
+        };
+        ZlxClient client(nullptr, 0);
+        client.connectTo(ZlxSrcType::FILE, m_archivePath, QString(), 1, false);
+        QZlxService *service = client.device();
+        QCOMPARE(service->state(), QAbstractService::RunningState);
+        const QSharedDataPointer<Bam::Root> gateway = service->project();
+        QVERIFY(gateway && !gateway->engineries.isEmpty() && !gateway->providers.isEmpty());
+        QVERIFY(gateway->models.isEmpty()); // the gateway reads no scene
+
+        // Bytes equal to the gateway's, not the same buffer: as over the connection.
+        QSharedDataPointer<Bam::Root> session = sessionLoad(QByteArray(m_archive.constData(), m_archive.size()));
+        QVERIFY(session);
+        QCOMPARE(session->engineries.size(), gateway->engineries.size());
+        for (int i = 0; i < session->engineries.size(); ++i)
+            QCOMPARE(session->engineries.at(i).constData(), gateway->engineries.at(i).constData());
+        QCOMPARE(session->providers.at(0).constData(), gateway->providers.at(0).constData());
+        QCOMPARE(session->models.size(), 1);
+        QCOMPARE(session->locations.size(), 5);
+        QCOMPARE(session->projectId(), gateway->projectId());
+
+        // The session unloads; the gateway's records stay and it goes on answering.
+        const QString name = gateway->engineries.at(0)->name;
+        session = QSharedDataPointer<Bam::Root>();
+        QCOMPARE(service->project()->engineries.at(0)->name, name);
+        client.closeDevice(true);
+        client.generalConnect();
+        QCOMPARE(service->state(), QAbstractService::RunningState);
+        QCOMPARE(service->project()->engineries.at(0)->name, name);
+
+        // Other bytes share nothing.
+        QByteArray other = m_archive;
+        other.append('\0');
+        QVERIFY(!LoadedProjects::find(other).root);
+
+        // The gateway releases the project: a later load reads its own records.
+        client.closeDevice(false);
+        QVERIFY(!LoadedProjects::find(m_archive).root);
+        const QSharedDataPointer<Bam::Root> alone = sessionLoad(m_archive);
+        QVERIFY(alone);
+        QCOMPARE(alone->engineries.size(), gateway->engineries.size());
+        QVERIFY(alone->engineries.at(0).constData() != gateway->engineries.at(0).constData());
+        QCOMPARE(alone->engineries.at(0)->name, name);
     }
 
     void failedStarts_data()

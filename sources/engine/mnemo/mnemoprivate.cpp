@@ -106,6 +106,7 @@ MnemoPrivate::Models MnemoPrivate::buildModels(const Bam::Root &document, const 
 {
     // Read only: the tasks share the list and the records.
     const JsonRecordList<Bam::Model> &records = document.models;
+    const MnemoSurface::SharingScope sharing;
     const int count = records.size();
     Models built(static_cast<size_t>(count));
     std::vector<std::exception_ptr> errors(static_cast<size_t>(count));

@@ -3,17 +3,100 @@
 #include "engine/mnemo/markermeshtables.h"
 #include "engine/mnemo/sgrecords.h"
 
+#include <QHash>
+#include <QMutex>
+#include <QMutexLocker>
+
 #include <cmath>
+#include <cstring>
 #include <vector>
 
 namespace Quor::Ferlo::Engine {
 
+namespace {
+
+struct SharedSurfaceLists
+{
+    QVector<Vertex> vertices;
+    QVector<quint32> fillIndices;
+    QVector<quint32> edgeIndices;
+};
+
+template<typename T>
+bool sameSurfaceList(const QVector<T> &a, const QVector<T> &b)
+{
+    return a.size() == b.size() && (a.isEmpty() || std::memcmp(a.constData(), b.constData(), size_t(a.size()) * sizeof(T)) == 0);
+}
+
+template<typename T>
+uint surfaceListHash(const QVector<T> &list, uint seed)
+{
+    return qHashBits(list.constData(), size_t(list.size()) * sizeof(T), seed);
+}
+
+struct SurfaceListPool
+{
+    QMutex mutex;
+    int scopes = 0;
+    QMultiHash<uint, SharedSurfaceLists> lists;
+};
+
+SurfaceListPool &surfaceListPool()
+{
+    static SurfaceListPool pool;
+    return pool;
+}
+
+} // namespace
+
 MnemoSurface::~MnemoSurface() = default;
+
+MnemoSurface::SharingScope::SharingScope()
+{
+    SurfaceListPool &pool = surfaceListPool();
+    QMutexLocker lock(&pool.mutex);
+    ++pool.scopes;
+}
+
+MnemoSurface::SharingScope::~SharingScope()
+{
+    SurfaceListPool &pool = surfaceListPool();
+    QMultiHash<uint, SharedSurfaceLists> released;
+    {
+        QMutexLocker lock(&pool.mutex);
+        if (--pool.scopes == 0)
+            released.swap(pool.lists);
+    }
+}
+
+void MnemoSurface::shareLists()
+{
+    if (vertices.isEmpty())
+        return;
+    const uint hash =
+        surfaceListHash(edgeIndices, surfaceListHash(fillIndices, surfaceListHash(vertices, 0)));
+    SurfaceListPool &pool = surfaceListPool();
+    QMutexLocker lock(&pool.mutex);
+    if (!pool.scopes)
+        return;
+    for (auto it = pool.lists.constFind(hash); it != pool.lists.cend() && it.key() == hash; ++it) {
+        const SharedSurfaceLists &shared = it.value();
+        if (sameSurfaceList(shared.vertices, vertices) && sameSurfaceList(shared.fillIndices, fillIndices)
+            && sameSurfaceList(shared.edgeIndices, edgeIndices)) {
+            vertices = shared.vertices;
+            fillIndices = shared.fillIndices;
+            edgeIndices = shared.edgeIndices;
+            return;
+        }
+    }
+    pool.lists.insert(hash, SharedSurfaceLists{vertices, fillIndices, edgeIndices});
+}
 
 MnemoSurface MnemoSurface::fromConstruction(const Bam::ConstructionSurface &record, const Bam::GeometryOrigin &origin)
 {
     MnemoSurface surface;
     surface.appendSubsurfaces(record, origin);
+    surface.shareLists();
     surface.fill = record.color;
     surface.depthWrite = true;
     return surface;
@@ -23,6 +106,7 @@ MnemoSurface MnemoSurface::fromEnginery(const Bam::EnginerySurface &record, cons
 {
     MnemoSurface surface;
     surface.appendSubsurfaces(record, origin);
+    surface.shareLists();
     surface.depthWrite = false;
     surface.key = qint32(static_cast<signed char>(record.Signature));
     return surface;
@@ -130,6 +214,7 @@ MnemoNavSurface::MnemoNavSurface(const Bam::NavigationSurface &record, const Bam
     : m_locationId(record.LocationId)
 {
     appendSubsurfaces(record, origin);
+    shareLists();
     for (int i = 0; i + 2 < fillIndices.size(); i += 3) {
         const float a = vertices.at(int(fillIndices.at(i))).z;
         const float b = vertices.at(int(fillIndices.at(i + 1))).z;

@@ -54,6 +54,20 @@ public:
     // reserved before they grow.
     void appendSubsurfaces(const Bam::SurfaceDesc &record, const Bam::GeometryOrigin &origin = {});
 
+    // While a scope lives (a scene build), surfaces built from records with
+    // identical geometry share one copy of their lists: the lists are never
+    // written after the build, and equipment of one kind repeats one marker
+    // mesh thousands of times. Scopes may overlap, on any threads; the last
+    // to end empties the pool, and the surfaces keep sharing what they took.
+    class SharingScope
+    {
+    public:
+        SharingScope();
+        ~SharingScope();
+        SharingScope(const SharingScope &) = delete;
+        SharingScope &operator=(const SharingScope &) = delete;
+    };
+
     void setDrawFlag(bool on) { drawFlag = on; }
     bool hasEdges() const { return !edgeIndices.isEmpty(); }
     // Mean position over the fill indices (a vertex counts once per use);
@@ -75,6 +89,10 @@ public:
     QVector<Vertex> vertices;
     QVector<quint32> fillIndices; // three per triangle
     QVector<quint32> edgeIndices; // two per line
+
+protected:
+    // Takes the lists of an identical surface built in the current scope.
+    void shareLists();
 
 private:
     void appendIndices(const Bam::SubsurfaceGeometry &geometry);

@@ -7,6 +7,13 @@
 #include <QDebug>
 #include <QOpenGLContext>
 
+#include <algorithm>
+#include <array>
+#include <functional>
+#include <map>
+#include <set>
+#include <utility>
+
 namespace Quor::Ferlo::Engine::SG {
 
 Surface::Surface(const MnemoSurface &mesh)
@@ -41,6 +48,22 @@ RenderControl::RenderControl(const ControlSource &source)
 
 namespace {
 
+// The lists a mesh draws from: meshes with the same key share them.
+struct SharedMeshKey
+{
+    explicit SharedMeshKey(const MnemoSurface &mesh)
+        : lists{mesh.vertices.constData(), mesh.fillIndices.constData(), mesh.edgeIndices.constData()}
+    {
+    }
+    bool operator<(const SharedMeshKey &other) const
+    {
+        return std::lexicographical_compare(lists.cbegin(), lists.cend(), other.lists.cbegin(), other.lists.cend(),
+                                            std::less<const void *>());
+    }
+
+    std::array<const void *, 3> lists;
+};
+
 // Writes meshes into one vertex list and one index list, each mesh's indices
 // offset by the vertices before it, and gives each its two draw ranges.
 class Packer
@@ -52,11 +75,20 @@ public:
     {
     }
 
+    // Meshes sharing their lists (identical geometry) are written once and
+    // drawn from the same ranges.
     void pack(const MnemoSurface &mesh, Surface &record)
     {
+        const auto packed = m_packed.find(SharedMeshKey(mesh));
+        if (packed != m_packed.end()) {
+            record.fillRange = packed->second.first;
+            record.edgeRange = packed->second.second;
+            return;
+        }
         record.fillRange = write(GL_TRIANGLES, mesh.fillIndices);
         record.edgeRange = write(GL_LINES, mesh.edgeIndices);
         append(mesh.vertices);
+        m_packed.emplace(SharedMeshKey(mesh), std::make_pair(record.fillRange, record.edgeRange));
     }
 
     DrawRange write(qint32 mode, const QVector<quint32> &indices)
@@ -85,10 +117,14 @@ private:
     std::vector<Vertex> &m_vertices;
     std::vector<quint32> &m_indices;
     quint32 m_vertexBase = 0;
+    std::map<SharedMeshKey, std::pair<DrawRange, DrawRange>> m_packed;
 };
 
-void addMesh(const MnemoSurface &mesh, size_t &vertices, size_t &indices)
+// Counts each mesh's lists once, however many meshes share them.
+void addMesh(const MnemoSurface &mesh, size_t &vertices, size_t &indices, std::set<SharedMeshKey> &counted)
 {
+    if (!counted.insert(SharedMeshKey(mesh)).second)
+        return;
     vertices += size_t(mesh.vertices.size());
     indices += size_t(mesh.fillIndices.size() + mesh.edgeIndices.size());
 }
@@ -101,13 +137,14 @@ RenderModel::RenderModel(const ModelSource &source)
 
     // Exact sizes first: every list is filled without growing.
     size_t vertexCount = 0, indexCount = 0, graphVertexCount = 0, graphIndexCount = 0;
+    std::set<SharedMeshKey> counted;
     for (const MnemoSurface *mesh : source.construction)
-        addMesh(*mesh, vertexCount, indexCount);
+        addMesh(*mesh, vertexCount, indexCount, counted);
     for (const MnemoSurface *mesh : source.navigation)
-        addMesh(*mesh, vertexCount, indexCount);
+        addMesh(*mesh, vertexCount, indexCount, counted);
     for (const ControlSource &control : source.controls) {
         for (const MnemoSurface *mesh : control.parts)
-            addMesh(*mesh, vertexCount, indexCount);
+            addMesh(*mesh, vertexCount, indexCount, counted);
         if (control.graph) {
             graphVertexCount += size_t(control.graph->vertices.size());
             graphIndexCount += size_t(control.graph->lineIndices.size() + control.graph->pointIndices.size());
