@@ -87,6 +87,47 @@ function(pavik_test_code_options target)
     endif()
 endfunction()
 
+# Test code (each test, its helpers) shares one precompiled header of what
+# nearly every test parses: QtTest, QtCore, the GUI and Quick types and the
+# standard library. Unlike PAVIK_PCH, it is built once with the test code's own
+# options, and it roughly halves the compile time of a test file (the test
+# files are the larger part of a clean build).
+option(PAVIK_TEST_PCH "Precompile the headers every test parses" ON)
+function(pavik_use_test_pch target)
+    if(PAVIK_PCH OR NOT PAVIK_TEST_PCH OR PAVIK_FUZZ)
+        pavik_use_pch(${target})
+        return()
+    endif()
+    if(NOT TARGET pavik_test_pch)
+        add_library(pavik_test_pch STATIC ${CMAKE_SOURCE_DIR}/cmake/pch.cpp)
+        target_link_libraries(pavik_test_pch PUBLIC pavik_qt)
+        set_target_properties(pavik_test_pch PROPERTIES AUTOMOC OFF AUTORCC OFF AUTOUIC OFF)
+        pavik_test_code_options(pavik_test_pch)
+        target_precompile_headers(pavik_test_pch PRIVATE
+            <QtTest>
+            <QtCore>
+            <QtGui/QColor>
+            <QtGui/QImage>
+            <QtGui/QMatrix4x4>
+            <QtGui/QVector3D>
+            <QtQml/QJSValue>
+            <QtQml/QQmlContext>
+            <QtQml/QQmlEngine>
+            <QtQuick/QQuickItem>
+            <QtQuick/QQuickWindow>
+            <algorithm>
+            <functional>
+            <future>
+            <map>
+            <memory>
+            <random>
+            <set>
+            <variant>
+            <vector>)
+    endif()
+    target_precompile_headers(${target} REUSE_FROM pavik_test_pch)
+endfunction()
+
 # pavik_split_helpers(<own-var> <helpers-var> sources... LIBS libs...)
 # Splits a test's sources into its own files and the helpers it shares with
 # other tests (a .cpp other than tst_*/fuzz_*, or a header moc must read).
@@ -96,7 +137,7 @@ endfunction()
 # adds to itself later, so a helper needing one fails to compile rather than
 # building with another test's value.
 function(pavik_split_helpers own_var helpers_var)
-    cmake_parse_arguments(H "" "" "LIBS" ${ARGN})
+    cmake_parse_arguments(H "TEST_PCH" "" "LIBS" ${ARGN})
     set(own)
     set(helpers)
     foreach(src IN LISTS H_UNPARSED_ARGUMENTS)
@@ -123,8 +164,12 @@ function(pavik_split_helpers own_var helpers_var)
         if(NOT TARGET ${lib})
             add_library(${lib} OBJECT ${abs})
             target_link_libraries(${lib} PRIVATE ${H_LIBS})
-            pavik_use_pch(${lib})
             pavik_test_code_options(${lib})
+            if(H_TEST_PCH)
+                pavik_use_test_pch(${lib})
+            else()
+                pavik_use_pch(${lib})
+            endif()
             set_property(GLOBAL APPEND PROPERTY PAVIK_HELPER_FILES ${abs})
         else()
             get_property(known GLOBAL PROPERTY PAVIK_HELPER_FILES)
@@ -145,11 +190,11 @@ endfunction()
 # (scripts/with-xvfb.sh); the rest use the offscreen platform.
 function(pavik_add_test name)
     cmake_parse_arguments(T "RENDER" "TIMEOUT" "SOURCES;LIBS;LABELS" ${ARGN})
-    pavik_split_helpers(own helpers ${T_SOURCES} LIBS pavik_testsupport ${T_LIBS})
+    pavik_split_helpers(own helpers ${T_SOURCES} TEST_PCH LIBS pavik_testsupport ${T_LIBS})
     add_executable(${name} ${own})
     target_link_libraries(${name} PRIVATE ${helpers} pavik_testsupport ${T_LIBS})
-    pavik_use_pch(${name})
     pavik_test_code_options(${name})
+    pavik_use_test_pch(${name})
     if(T_RENDER)
         # Each on a display of its own, so parallel windows cannot take focus
         # from one another.
@@ -165,6 +210,12 @@ function(pavik_add_test name)
         list(APPEND env "QT_QPA_PLATFORM=offscreen")
     endif()
     set_tests_properties(${name} PROPERTIES TIMEOUT ${T_TIMEOUT} ENVIRONMENT "${env}" LABELS "${T_LABELS}")
+    list(FIND PAVIK_TEST_COSTS ${name} at)
+    if(at GREATER -1)
+        math(EXPR at "${at} + 1")
+        list(GET PAVIK_TEST_COSTS ${at} cost)
+        set_tests_properties(${name} PROPERTIES COST ${cost})
+    endif()
 endfunction()
 
 # pavik_add_fuzz(<name> SOURCES s... LIBS l...)

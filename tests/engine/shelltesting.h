@@ -21,6 +21,8 @@
 #include "system/sessionsettings.h"
 #include "system/viewoptions.h"
 
+#include "support/privatepulse.h"
+#include "support/timedwaits.h"
 #include "support/windowprobes.h"
 
 #include <QCoreApplication>
@@ -37,7 +39,8 @@
 
 // Window tests share small machines with the build and other tests: a step
 // of the interface may take far longer than QTest's five seconds before it
-// counts as failed. Waits end as soon as the condition holds.
+// counts as failed. Waits end as soon as the condition holds, and a failing
+// one after 30 s of real time (support/timedwaits.h).
 #undef QTRY_VERIFY
 #define QTRY_VERIFY(expr) QTRY_VERIFY_WITH_TIMEOUT(expr, 30000)
 #undef QTRY_VERIFY2
@@ -120,6 +123,13 @@ public:
                          LoadMessages messages = LoadMessages::Confirmed)
         : options(QSharedPointer<Quor::Ferlo::System::MemoryCredentialStore>::create())
     {
+        // The interface's sounds (taps, the looping alarm) go to a sink of
+        // the test's own. Without one, every start of a sound probes each
+        // audio output in turn on the GUI thread (pulse, JACK, OSS, OpenAL
+        // over ALSA), about once a second while an alarm sounds: GUI work on
+        // a loaded machine and a log full of audio errors. Without
+        // pulseaudio they probe as before.
+        m_pulse.start();
         if (configure)
             configure(options);
         shell = std::make_unique<Quor::Ferlo::FerloShell>(&options, &viewOptions, &sessionSettings, nullptr,
@@ -248,6 +258,7 @@ public:
     std::unique_ptr<Quor::Ferlo::FerloShell> shell;
 
 private:
+    PrivatePulse m_pulse;
     QTimer m_user;
 };
 
