@@ -61,8 +61,7 @@ constexpr Base64GroupTables s_base64Groups = base64GroupTables();
 #if defined(__GNUC__) && defined(__x86_64__)
 // Whole blocks of 32 base64 characters at a time with AVX2 (the method of
 // Muła and Lemire: nibble tables check and translate every character, two
-// multiply-adds pack the 6-bit values), while the block is all base64 and the
-// output has room for a whole 32-byte store. Stops at the first block with
+// multiply-adds pack the 6-bit values), while the block is all base64. Stops at the first block with
 // any other character; the caller goes on from there.
 __attribute__((target("avx2"))) void base64DecodeBlocksAvx2(const char *&at, const char *end, char *&to,
                                                             const char *outEnd)
@@ -81,7 +80,7 @@ __attribute__((target("avx2"))) void base64DecodeBlocksAvx2(const char *&at, con
     const __m256i bytesInOrder = _mm256_setr_epi8(2, 1, 0, 6, 5, 4, 10, 9, 8, 14, 13, 12, -1, -1, -1, -1, 2, 1, 0, 6,
                                                   5, 4, 10, 9, 8, 14, 13, 12, -1, -1, -1, -1);
     const __m256i lanesTogether = _mm256_setr_epi32(0, 1, 2, 4, 5, 6, 3, 7);
-    while (end - at >= 32 && outEnd - to >= 32) {
+    while (end - at >= 32 && outEnd - to >= 24) {
         const __m256i text = _mm256_loadu_si256(reinterpret_cast<const __m256i *>(at));
         const __m256i highNibbles = _mm256_and_si256(_mm256_srli_epi32(text, 4), slash);
         const __m256i lowNibbles = _mm256_and_si256(text, slash);
@@ -94,7 +93,8 @@ __attribute__((target("avx2"))) void base64DecodeBlocksAvx2(const char *&at, con
         const __m256i values = _mm256_add_epi8(text, shift);
         const __m256i merged = _mm256_madd_epi16(_mm256_maddubs_epi16(values, pairs), quads);
         const __m256i packed = _mm256_permutevar8x32_epi32(_mm256_shuffle_epi8(merged, bytesInOrder), lanesTogether);
-        _mm256_storeu_si256(reinterpret_cast<__m256i *>(to), packed);
+        _mm_storeu_si128(reinterpret_cast<__m128i *>(to), _mm256_castsi256_si128(packed));
+        _mm_storel_epi64(reinterpret_cast<__m128i *>(to + 16), _mm256_extracti128_si256(packed, 1));
         at += 32;
         to += 24;
     }
