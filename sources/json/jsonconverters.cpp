@@ -81,22 +81,19 @@ bool readUsualUuid(QLatin1String text, QUuid &uuid)
         ++at;
     else if (text.size() != 36)
         return false;
+    if (at[8] != '-' || at[13] != '-' || at[18] != '-' || at[23] != '-')
+        return false;
+    static constexpr int places[16] = {0, 2, 4, 6, 9, 11, 14, 16, 19, 21, 24, 26, 28, 30, 32, 34};
     uchar bytes[16];
-    int count = 0;
-    for (int i = 0; i < 36;) {
-        if (i == 8 || i == 13 || i == 18 || i == 23) {
-            if (at[i] != '-')
-                return false;
-            ++i;
-            continue;
-        }
-        const int high = s_uuidHexDigits[uchar(at[i])];
-        const int low = s_uuidHexDigits[uchar(at[i + 1])];
-        if ((high | low) < 0)
-            return false;
-        bytes[count++] = uchar(high << 4 | low);
-        i += 2;
+    int wrong = 0;
+    for (int i = 0; i < 16; ++i) {
+        const int high = s_uuidHexDigits[uchar(at[places[i]])];
+        const int low = s_uuidHexDigits[uchar(at[places[i] + 1])];
+        wrong |= high | low;
+        bytes[i] = uchar(high << 4 | low);
     }
+    if (wrong < 0)
+        return false;
     uuid = QUuid(uint(bytes[0]) << 24 | uint(bytes[1]) << 16 | uint(bytes[2]) << 8 | bytes[3],
                  ushort(bytes[4] << 8 | bytes[5]), ushort(bytes[6] << 8 | bytes[7]), bytes[8], bytes[9], bytes[10],
                  bytes[11], bytes[12], bytes[13], bytes[14], bytes[15]);
