@@ -7,11 +7,7 @@
 #include <QMetaEnum>
 #include <QString>
 
-#include <algorithm>
-#include <string_view>
 #include <type_traits>
-#include <utility>
-#include <vector>
 
 // Enumerations travel outside the process by key. Each is a gadget class with
 // one plain enumeration named Enum registered with Q_ENUM; the helpers take
@@ -78,25 +74,6 @@ const QHash<QString, int> &enumKeys()
     return keys;
 }
 
-// The plain keys of E in byte order, each once (the first of equal keys, as
-// in keyToValue), for keys read in place as Latin-1 text.
-template<typename E>
-const std::vector<std::pair<std::string_view, int>> &enumKeysInOrder()
-{
-    static const std::vector<std::pair<std::string_view, int>> keys = [] {
-        std::vector<std::pair<std::string_view, int>> list;
-        const QMetaEnum meta = enumMeta<E>();
-        for (int i = 0; i < meta.keyCount(); ++i)
-            list.emplace_back(meta.key(i), meta.value(i));
-        const auto byKey = [](const auto &a, const auto &b) { return a.first < b.first; };
-        std::stable_sort(list.begin(), list.end(), byKey);
-        list.erase(std::unique(list.begin(), list.end(), [](const auto &a, const auto &b) { return a.first == b.first; }),
-                   list.end());
-        return list;
-    }();
-    return keys;
-}
-
 // keyToValue of E, through the table for a plain key.
 template<typename E>
 int enumKeyLookup(const QString &key, bool *ok)
@@ -117,23 +94,6 @@ inline void reportUnknownKey(const QString &key, const QMetaEnum &meta)
 }
 
 } // namespace detail
-
-// The value of a plain key of E given as Latin-1 text, without making a
-// QString of it; false for any other text (a null one included).
-template<typename E>
-bool enumPlainKeyValue(QLatin1String key, int *value)
-{
-    if (key.isNull())
-        return false;
-    const auto &keys = ::Quor::Ferlo::detail::enumKeysInOrder<E>();
-    const std::string_view text(key.data(), size_t(key.size()));
-    const auto found = std::lower_bound(keys.begin(), keys.end(), text,
-                                        [](const auto &entry, std::string_view k) { return entry.first < k; });
-    if (found == keys.end() || found->first != text)
-        return false;
-    *value = found->second;
-    return true;
-}
 
 // Key to value; an undeclared key logs "unknown key %1 of %2" at critical level and yields -1.
 template<typename E>

@@ -57,16 +57,7 @@ private:
     {
         // The kind is a key string: a missing or non-string kind is reported,
         // then looked up as the empty key, which gives -1 and no attributes.
-        // A plain key stored as ASCII is looked up where the document keeps it.
-        const QJsonValue value = jsonMember(object, "type");
-        int known = 0;
-        if (enumPlainKeyValue<typename K::Enum>(jsonAsciiText(value), &known)) {
-            type = typename K::Enum(known);
-            return;
-        }
-        if (value.isUndefined())
-            JsonReport::notExists();
-        type = enumKeyToValue<typename K::Enum>(value.isUndefined() ? QString() : fromJsonValue<QString>(value));
+        type = enumKeyToValue<typename K::Enum>(readJsonValue<QString>(object, "type", true));
     }
 };
 

@@ -74,15 +74,6 @@ private slots:
         QFETCH(QString, message);
         MessageCapture capture;
         QCOMPARE(int(enumKeyToValue<HttpMethod::Enum>(key)), value);
-        // Read in place as Latin-1 text, a plain key gives the same value; a
-        // scoped or unknown key is left to the lookup above.
-        const QByteArray latin1 = key.toLatin1();
-        int plain = 0;
-        const bool found = enumPlainKeyValue<HttpMethod::Enum>(
-            key.isNull() ? QLatin1String() : QLatin1String(latin1.constData(), latin1.size()), &plain);
-        QCOMPARE(found, message.isEmpty() && !key.contains(QLatin1String("::")));
-        if (found)
-            QCOMPARE(plain, value);
         if (message.isEmpty()) {
             QCOMPARE(capture.messages().size(), 0);
         } else {
