@@ -125,6 +125,11 @@ MadeSubsurface makeSubsurface(QByteArray chunk, quint32 fillCount)
     } else {
         made.record->vertices = Bam::decodeBase64(QString::fromLatin1(vertices));
         made.record->indices = Bam::decodeBase64(QString::fromLatin1(indices));
+        // Bytes read in place (in blocks where the processor allows) decode as
+        // the same text read from a QString does.
+        if (Bam::decodeBase64(QLatin1String(vertices.constData(), vertices.size())) != made.record->vertices
+            || Bam::decodeBase64(QLatin1String(indices.constData(), indices.size())) != made.record->indices)
+            std::abort();
     }
     return made;
 }

@@ -115,6 +115,13 @@ inline bool sameBytes(const char *a, const char *b, qsizetype size)
         std::memcpy(&b1, b + size - 4, 4);
         return ((a0 ^ b0) | (a1 ^ b1)) == 0;
     }
+    if (size < 4) {
+        for (qsizetype i = 0; i < size; ++i) {
+            if (a[i] != b[i])
+                return false;
+        }
+        return true;
+    }
     return std::memcmp(a, b, size_t(size)) == 0;
 }
 
