@@ -125,6 +125,13 @@ MadeSubsurface makeSubsurface(QByteArray chunk, quint32 fillCount)
     } else {
         made.record->vertices = Bam::decodeBase64(QString::fromLatin1(vertices));
         made.record->indices = Bam::decodeBase64(QString::fromLatin1(indices));
+        // Bytes read in place (in blocks where the processor allows) decode as
+        // the same bytes, NULs included, read from a QString do.
+        for (const QByteArray &text : {vertices, indices}) {
+            if (Bam::decodeBase64(QLatin1String(text.constData(), text.size()))
+                != Bam::decodeBase64(QString::fromLatin1(text.constData(), text.size())))
+                std::abort();
+        }
     }
     return made;
 }

@@ -49,6 +49,12 @@ QString nameOrId(qint32 id, const Root &root, const ProjectIndex &index)
 
 void ProjectIndex::IdPositions::sortEntries()
 {
+    // Records are mostly listed by ascending id: then there is nothing to do.
+    const auto ascending = [](const QPair<qint32, int> &a, const QPair<qint32, int> &b) { return a.first < b.first; };
+    if (std::adjacent_find(m_entries.cbegin(), m_entries.cend(), [&ascending](const auto &a, const auto &b) {
+            return !ascending(a, b);
+        }) == m_entries.cend())
+        return;
     // Stable: of equal ids the last listed stays last, and is the one kept.
     std::stable_sort(m_entries.begin(), m_entries.end(),
                      [](const QPair<qint32, int> &a, const QPair<qint32, int> &b) { return a.first < b.first; });

@@ -6,6 +6,10 @@
 #include <array>
 #include <cstring>
 
+#if defined(__GNUC__) && defined(__x86_64__)
+#include <immintrin.h>
+#endif
+
 namespace Quor::Ferlo::Bam {
 
 namespace {
@@ -54,33 +58,112 @@ constexpr Base64GroupTables base64GroupTables()
 
 constexpr Base64GroupTables s_base64Groups = base64GroupTables();
 
-// Written into a buffer of the most the text can give, then cut to what it
-// gave. code gives a character's Latin-1 code, 0 for one past Latin-1 (not
-// base64, so skipped like any other).
+#if defined(__GNUC__) && defined(__x86_64__)
+// Whole blocks of 32 base64 characters at a time with AVX2 (the method of
+// Muła and Lemire: nibble tables check and translate every character, two
+// multiply-adds pack the 6-bit values), while the block is all base64. Stops at the first block with
+// any other character; the caller goes on from there.
+__attribute__((target("avx2"))) void base64DecodeBlocksAvx2(const char *&at, const char *end, char *&to,
+                                                            const char *outEnd)
+{
+    const __m256i lowTable = _mm256_setr_epi8(0x15, 0x11, 0x11, 0x11, 0x11, 0x11, 0x11, 0x11, 0x11, 0x11, 0x13, 0x1A,
+                                              0x1B, 0x1B, 0x1B, 0x1A, 0x15, 0x11, 0x11, 0x11, 0x11, 0x11, 0x11, 0x11,
+                                              0x11, 0x11, 0x13, 0x1A, 0x1B, 0x1B, 0x1B, 0x1A);
+    const __m256i highTable = _mm256_setr_epi8(0x10, 0x10, 0x01, 0x02, 0x04, 0x08, 0x04, 0x08, 0x10, 0x10, 0x10, 0x10,
+                                               0x10, 0x10, 0x10, 0x10, 0x10, 0x10, 0x01, 0x02, 0x04, 0x08, 0x04, 0x08,
+                                               0x10, 0x10, 0x10, 0x10, 0x10, 0x10, 0x10, 0x10);
+    const __m256i shiftTable = _mm256_setr_epi8(0, 16, 19, 4, -65, -65, -71, -71, 0, 0, 0, 0, 0, 0, 0, 0, 0, 16, 19, 4,
+                                                -65, -65, -71, -71, 0, 0, 0, 0, 0, 0, 0, 0);
+    const __m256i slash = _mm256_set1_epi8(0x2f);
+    const __m256i pairs = _mm256_set1_epi32(0x01400140);
+    const __m256i quads = _mm256_set1_epi32(0x00011000);
+    const __m256i bytesInOrder = _mm256_setr_epi8(2, 1, 0, 6, 5, 4, 10, 9, 8, 14, 13, 12, -1, -1, -1, -1, 2, 1, 0, 6,
+                                                  5, 4, 10, 9, 8, 14, 13, 12, -1, -1, -1, -1);
+    const __m256i lanesTogether = _mm256_setr_epi32(0, 1, 2, 4, 5, 6, 3, 7);
+    while (end - at >= 32 && outEnd - to >= 24) {
+        const __m256i text = _mm256_loadu_si256(reinterpret_cast<const __m256i *>(at));
+        const __m256i highNibbles = _mm256_and_si256(_mm256_srli_epi32(text, 4), slash);
+        const __m256i lowNibbles = _mm256_and_si256(text, slash);
+        const __m256i high = _mm256_shuffle_epi8(highTable, highNibbles);
+        const __m256i low = _mm256_shuffle_epi8(lowTable, lowNibbles);
+        if (!_mm256_testz_si256(low, high))
+            return;
+        const __m256i isSlash = _mm256_cmpeq_epi8(text, slash);
+        const __m256i shift = _mm256_shuffle_epi8(shiftTable, _mm256_add_epi8(isSlash, highNibbles));
+        const __m256i values = _mm256_add_epi8(text, shift);
+        const __m256i merged = _mm256_madd_epi16(_mm256_maddubs_epi16(values, pairs), quads);
+        const __m256i packed = _mm256_permutevar8x32_epi32(_mm256_shuffle_epi8(merged, bytesInOrder), lanesTogether);
+        _mm_storeu_si128(reinterpret_cast<__m128i *>(to), _mm256_castsi256_si128(packed));
+        _mm_storel_epi64(reinterpret_cast<__m128i *>(to + 16), _mm256_extracti128_si256(packed, 1));
+        at += 32;
+        to += 24;
+    }
+}
+
+bool base64HasAvx2()
+{
+    static const bool supported = __builtin_cpu_supports("avx2");
+    return supported;
+}
+#endif
+
+// Latin-1 text may go through the whole-block decoder; other text goes four
+// characters at a time.
+template<typename Char>
+void base64DecodeBlocks(const Char *&, const Char *, char *&, const char *)
+{
+}
+
+template<>
+void base64DecodeBlocks<char>(const char *&at, const char *end, char *&to, const char *outEnd)
+{
+#if defined(__GNUC__) && defined(__x86_64__)
+    if (base64HasAvx2())
+        base64DecodeBlocksAvx2(at, end, to, outEnd);
+#else
+    Q_UNUSED(at)
+    Q_UNUSED(end)
+    Q_UNUSED(to)
+    Q_UNUSED(outEnd)
+#endif
+}
+
+// Written into a buffer of what the text gives when every character but the
+// trailing "=" padding is base64 (the usual case: no copy, no second
+// allocation), cut to what it gave otherwise. code gives a character's
+// Latin-1 code, 0 for one past Latin-1 (not base64, so skipped like any other).
 template<typename Char, typename Code>
 QByteArray decodeBase64Text(const Char *begin, qsizetype size, Code code)
 {
-    QByteArray out(int(qint64(size) * 3 / 4) + 1, Qt::Uninitialized);
+    qsizetype unpadded = size;
+    while (unpadded > 0 && code(begin[unpadded - 1]) == size_t('='))
+        --unpadded;
+    const int capacity = int(qint64(unpadded) * 3 / 4);
+    QByteArray out(capacity, Qt::Uninitialized);
     char *to = out.data();
+    const char *const outEnd = to + capacity;
     quint32 bits = 0;
     int pending = 0;
     const Char *at = begin;
     const Char *const end = begin + size;
     while (at != end) {
-        // Whole groups of four base64 characters make three bytes at once.
-        while (pending == 0 && end - at >= 4) {
-            const quint32 group = s_base64Groups[0][code(at[0])] | s_base64Groups[1][code(at[1])]
-                                  | s_base64Groups[2][code(at[2])] | s_base64Groups[3][code(at[3])];
-            if (group & 0x80000000u)
+        if (pending == 0) {
+            base64DecodeBlocks<Char>(at, end, to, outEnd);
+            // Whole groups of four base64 characters make three bytes at once.
+            while (end - at >= 4) {
+                const quint32 group = s_base64Groups[0][code(at[0])] | s_base64Groups[1][code(at[1])]
+                                      | s_base64Groups[2][code(at[2])] | s_base64Groups[3][code(at[3])];
+                if (group & 0x80000000u)
+                    break;
+                to[0] = char(group >> 16);
+                to[1] = char(group >> 8);
+                to[2] = char(group);
+                to += 3;
+                at += 4;
+            }
+            if (at == end)
                 break;
-            to[0] = char(group >> 16);
-            to[1] = char(group >> 8);
-            to[2] = char(group);
-            to += 3;
-            at += 4;
         }
-        if (at == end)
-            break;
         const quint32 single = s_base64Groups[3][code(*at++)];
         if (single & 0x80000000u)
             continue;
@@ -91,8 +174,10 @@ QByteArray decodeBase64Text(const Char *begin, qsizetype size, Code code)
             *to++ = char((bits >> pending) & 0xff);
         }
     }
-    out.resize(int(to - out.constData()));
-    out.squeeze();
+    if (to != outEnd) {
+        out.resize(int(to - out.constData()));
+        out.squeeze();
+    }
     return out;
 }
 

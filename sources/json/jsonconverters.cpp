@@ -6,6 +6,7 @@
 
 #include <QVariant>
 
+#include <array>
 #include <cmath>
 #include <limits>
 
@@ -51,6 +52,52 @@ char firstByte(const QString &text)
     if (first < 0x80)
         return char(first);
     return text.toUtf8().at(0);
+}
+
+constexpr std::array<qint8, 256> uuidHexDigits()
+{
+    std::array<qint8, 256> digits{};
+    for (auto &digit : digits)
+        digit = -1;
+    for (int i = 0; i < 10; ++i)
+        digits[size_t('0' + i)] = qint8(i);
+    for (int i = 0; i < 6; ++i) {
+        digits[size_t('a' + i)] = qint8(10 + i);
+        digits[size_t('A' + i)] = qint8(10 + i);
+    }
+    return digits;
+}
+
+constexpr std::array<qint8, 256> s_uuidHexDigits = uuidHexDigits();
+
+// An id in its usual form, "{8-4-4-4-12}" hex digits or the same without the
+// braces, read without QUuid's copy of the text; false for any other text,
+// which then goes to QUuid's own reading. Where this gives an id, QUuid gives
+// the same one.
+bool readUsualUuid(QLatin1String text, QUuid &uuid)
+{
+    const char *at = text.data();
+    if (text.size() == 38 && at[0] == '{' && at[37] == '}')
+        ++at;
+    else if (text.size() != 36)
+        return false;
+    if (at[8] != '-' || at[13] != '-' || at[18] != '-' || at[23] != '-')
+        return false;
+    static constexpr int places[16] = {0, 2, 4, 6, 9, 11, 14, 16, 19, 21, 24, 26, 28, 30, 32, 34};
+    uchar bytes[16];
+    int wrong = 0;
+    for (int i = 0; i < 16; ++i) {
+        const int high = s_uuidHexDigits[uchar(at[places[i]])];
+        const int low = s_uuidHexDigits[uchar(at[places[i] + 1])];
+        wrong |= high | low;
+        bytes[i] = uchar(high << 4 | low);
+    }
+    if (wrong < 0)
+        return false;
+    uuid = QUuid(uint(bytes[0]) << 24 | uint(bytes[1]) << 16 | uint(bytes[2]) << 8 | bytes[3],
+                 ushort(bytes[4] << 8 | bytes[5]), ushort(bytes[6] << 8 | bytes[7]), bytes[8], bytes[9], bytes[10],
+                 bytes[11], bytes[12], bytes[13], bytes[14], bytes[15]);
+    return true;
 }
 
 } // namespace
@@ -185,9 +232,12 @@ QUuid fromJsonValue<QUuid>(const QJsonValue &value)
         JsonReport::invalidType("QUuid");
         return QUuid();
     }
-    // A stored ASCII text is widened on the stack: the same parse without a
-    // heap copy.
+    // A stored ASCII text in the usual form is read in place; other stored
+    // ASCII text is widened on the stack: the same parse without a heap copy.
     const QLatin1String ascii = detail::storedAsciiText(value);
+    QUuid uuid;
+    if (!ascii.isNull() && readUsualUuid(ascii, uuid))
+        return uuid;
     constexpr int stackChars = 64;
     if (!ascii.isNull() && ascii.size() <= stackChars) {
         char16_t text[stackChars];

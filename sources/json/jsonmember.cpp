@@ -95,13 +95,39 @@ inline bool holdsNothing(const QJsonValue &value)
     return !(value.*storageMember(ValueStorage()));
 }
 
+// Whether size bytes at a and b are the same; keys are short, so a key of
+// 4 to 16 bytes is two overlapping word compares.
+inline bool sameBytes(const char *a, const char *b, qsizetype size)
+{
+    if (size >= 8 && size <= 16) {
+        quint64 a0, a1, b0, b1;
+        std::memcpy(&a0, a, 8);
+        std::memcpy(&b0, b, 8);
+        std::memcpy(&a1, a + size - 8, 8);
+        std::memcpy(&b1, b + size - 8, 8);
+        return ((a0 ^ b0) | (a1 ^ b1)) == 0;
+    }
+    if (size >= 4 && size < 8) {
+        quint32 a0, a1, b0, b1;
+        std::memcpy(&a0, a, 4);
+        std::memcpy(&b0, b, 4);
+        std::memcpy(&a1, a + size - 4, 4);
+        std::memcpy(&b1, b + size - 4, 4);
+        return ((a0 ^ b0) | (a1 ^ b1)) == 0;
+    }
+    if (size < 4) {
+        for (qsizetype i = 0; i < size; ++i) {
+            if (a[i] != b[i])
+                return false;
+        }
+        return true;
+    }
+    return std::memcmp(a, b, size_t(size)) == 0;
+}
+
 inline bool sameAscii(const char *stored, QLatin1String key)
 {
-    for (qsizetype i = 0; i < key.size(); ++i) {
-        if (stored[i] != key.data()[i])
-            return false;
-    }
-    return true;
+    return sameBytes(stored, key.data(), key.size());
 }
 
 bool keyEqualsSlow(const QtCbor::Element &element, const QtCbor::ByteData *bytes, QLatin1String key)

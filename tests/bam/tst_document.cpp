@@ -394,6 +394,46 @@ private slots:
         QVERIFY(capture.messages().at(1).text.contains("invalid type of QString"));
     }
 
+    // Long ASCII text is decoded in blocks of 32 characters where the processor
+    // allows it: any byte value at any place of a block (or of the rest after
+    // the last whole block) decodes as one character at a time would.
+    void base64Blocks()
+    {
+        const auto plain = [](const QByteArray &text) {
+            QByteArray bytes;
+            quint32 bits = 0;
+            int pending = 0;
+            for (const char ch : text) {
+                const int at = QByteArrayLiteral("ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/").indexOf(ch);
+                if (at < 0 || ch == 0)
+                    continue;
+                bits = (bits << 6) | quint32(at);
+                pending += 6;
+                if (pending >= 8) {
+                    pending -= 8;
+                    bytes += char((bits >> pending) & 0xff);
+                }
+            }
+            return bytes;
+        };
+        for (const int length : {24, 25, 26, 48, 49, 50, 72, 99}) {
+            QByteArray bytes(length, Qt::Uninitialized);
+            for (int i = 0; i < length; ++i)
+                bytes[i] = char(i * 97 + 13);
+            const QByteArray text = bytes.toBase64();
+            QCOMPARE(decodeBase64(QLatin1String(text)), bytes);
+            for (int place = 0; place < text.size(); ++place) {
+                for (int value = 0; value < 256; ++value) {
+                    QByteArray changed = text;
+                    changed[place] = char(value);
+                    const QByteArray decoded = decodeBase64(QLatin1String(changed.constData(), changed.size()));
+                    if (decoded != plain(changed))
+                        QFAIL(qPrintable(QStringLiteral("byte %1 at %2 of %3: %4 %5").arg(value).arg(place).arg(QString::fromLatin1(text), QString::fromLatin1(decoded.toHex()), QString::fromLatin1(plain(changed).toHex()))));
+                }
+            }
+        }
+    }
+
     // Counts come from the byte sizes, never from the headers; what does not
     // fit is cut with one warning each, and a bad index drops the subsurface.
     void geometry_data()

@@ -238,6 +238,10 @@ private slots:
             "01234567-89ab-cdef-0123-456789abcdef");
         row("QUuid", QString::fromUtf8("\"{01234567-89ab-cdef-0123-456789abcdef}\xC3\xA9\""), true,
             "01234567-89ab-cdef-0123-456789abcdef");
+        row("QUuid", "\"{01234567-89AB-CDEF-0123-456789ABCDEF}\"", true, "01234567-89ab-cdef-0123-456789abcdef");
+        row("QUuid", "\"{01234567-89ab-cdef-0123-456789abcdeg}\"", true, "<null>");
+        row("QUuid", "\"{01234567-89ab-cdef-0123+456789abcdef}\"", true, "<null>");
+        row("QUuid", "\"(01234567-89ab-cdef-0123-456789abcdef)\"", true, "<null>");
         row("QUuid", "1", true, "<null>", {invalid("QUuid")});
         missingAndNull("QUuid", "<null>", "<null>");
 
@@ -375,6 +379,26 @@ private slots:
         QCOMPARE(read.toString(Qt::ISODateWithMs), QDateTime(QDate(2021, 3, 4), QTime(5, 6, 7, 89), Qt::UTC)
                                                        .toLocalTime()
                                                        .toString(Qt::ISODateWithMs));
+    }
+
+    // Ids are read in place when in the usual form: any character at any place
+    // of one (braced or not) reads as QUuid reads the text.
+    void uuidAsQUuidReadsIt()
+    {
+        for (const QString &id : {QStringLiteral("{01234567-89ab-cdef-0123-456789abcdef}"),
+                                  QStringLiteral("01234567-89AB-cdef-0123-456789abcdef")}) {
+            for (int place = 0; place < id.size(); ++place) {
+                for (ushort code = 1; code < 0x100; ++code) {
+                    QString text = id;
+                    text[place] = QChar(code);
+                    // Parsed from JSON text, as a document keeps it.
+                    const QJsonValue value =
+                        QJsonDocument::fromJson(QJsonDocument(QJsonArray{text}).toJson()).array().at(0);
+                    if (fromJsonValue<QUuid>(value) != QUuid::fromString(text))
+                        QFAIL(qPrintable(text));
+                }
+            }
+        }
     }
 
     void rawValue()
