@@ -34,10 +34,11 @@ QString PrivatePulse::start()
                               "--load=module-always-sink"});
     if (!m_process.waitForStarted(10000))
         return "pulseaudio did not start: " + m_process.errorString();
+    // Waits without the event loop: a window test starts its server while
+    // the previous window's deferred deletions are still queued.
     for (int i = 0; i < 200 && !QFileInfo::exists(socket); ++i) {
-        if (m_process.state() == QProcess::NotRunning)
+        if (m_process.state() == QProcess::NotRunning || m_process.waitForFinished(50))
             return "pulseaudio ended at once";
-        QTest::qWait(50);
     }
     if (!QFileInfo::exists(socket))
         return "pulseaudio made no socket";
