@@ -112,6 +112,27 @@ private:
 
 const QByteArray connAckOk = hex("20 02 00 00");
 
+// A socket on a broker that accepts it, with spies on what the socket
+// reports; open() connects and waits for it.
+struct ConnectedSocket
+{
+    ScriptedBroker broker;
+    QMqttSocket socket;
+    QSignalSpy connected{&socket, &QMqttSocket::connected};
+    QSignalSpy disconnected{&socket, &QMqttSocket::disconnected};
+    QSignalSpy messages{&socket, &QMqttSocket::recvMessage};
+
+    ConnectedSocket()
+    {
+        broker.script = [](const QMqttPacket &p) { return p.type() == MqttConnect ? connAckOk : QByteArray(); };
+    }
+    bool open()
+    {
+        socket.open(broker.url());
+        return QTest::qWaitFor([this] { return connected.count() == 1; }, 10000);
+    }
+};
+
 } // namespace
 
 class TestMqttBadBroker : public QObject
@@ -177,14 +198,9 @@ private slots:
         QFETCH(QByteArray, bytes);
         QFETCH(QString, violation);
         MessageCapture capture;
-        ScriptedBroker broker;
-        broker.script = [](const QMqttPacket &p) { return p.type() == MqttConnect ? connAckOk : QByteArray(); };
-        QMqttSocket socket;
-        QSignalSpy connected(&socket, &QMqttSocket::connected);
-        QSignalSpy disconnected(&socket, &QMqttSocket::disconnected);
-        QSignalSpy messages(&socket, &QMqttSocket::recvMessage);
-        socket.open(broker.url());
-        QTRY_COMPARE_WITH_TIMEOUT(connected.count(), 1, 10000);
+        ConnectedSocket session;
+        auto &[broker, socket, connected, disconnected, messages] = session;
+        QVERIFY(session.open());
         // A good message behind the bad packet must not be taken from a stream out of step.
         broker.send(bytes + mqttPacketPublish("t", quint16(3), 1, false, false, "behind"));
         QTRY_COMPARE_WITH_TIMEOUT(disconnected.count(), 1, 10000);
@@ -321,13 +337,9 @@ private slots:
     void pingRespOfOneByteIsSkipped()
     {
         MessageCapture capture;
-        ScriptedBroker broker;
-        broker.script = [](const QMqttPacket &p) { return p.type() == MqttConnect ? connAckOk : QByteArray(); };
-        QMqttSocket socket;
-        QSignalSpy connected(&socket, &QMqttSocket::connected);
-        QSignalSpy messages(&socket, &QMqttSocket::recvMessage);
-        socket.open(broker.url());
-        QTRY_COMPARE_WITH_TIMEOUT(connected.count(), 1, 10000);
+        ConnectedSocket session;
+        auto &[broker, socket, connected, disconnected, messages] = session;
+        QVERIFY(session.open());
         // A PINGRESP with a body byte, a proper one, then a PUBLISH: the stream stays in step.
         broker.send(hex("D0 01 00") + hex("D0 00") + mqttPacketPublish("t", std::nullopt, 0, false, false, "after"));
         QTRY_COMPARE_WITH_TIMEOUT(messages.count(), 1, 10000);
@@ -362,14 +374,10 @@ private slots:
     void stallMidPacket()
     {
         MessageCapture capture;
-        ScriptedBroker broker;
-        broker.script = [](const QMqttPacket &p) { return p.type() == MqttConnect ? connAckOk : QByteArray(); };
-        QMqttSocket socket;
+        ConnectedSocket session;
+        auto &[broker, socket, connected, disconnected, messages] = session;
         socket.setStallTimeout(500);
-        QSignalSpy connected(&socket, &QMqttSocket::connected);
-        QSignalSpy disconnected(&socket, &QMqttSocket::disconnected);
-        socket.open(broker.url());
-        QTRY_COMPARE_WITH_TIMEOUT(connected.count(), 1, 10000);
+        QVERIFY(session.open());
         broker.send(hex("30 0A 00 01 78"));
         QTRY_VERIFY_WITH_TIMEOUT(capture.contains(QtCriticalMsg, "close or at end on wait, readed 3 of 10"), 10000);
         QTRY_COMPARE_WITH_TIMEOUT(disconnected.count(), 1, 10000);
@@ -381,14 +389,10 @@ private slots:
     void oversizedPacketIsRefused()
     {
         MessageCapture capture;
-        ScriptedBroker broker;
-        broker.script = [](const QMqttPacket &p) { return p.type() == MqttConnect ? connAckOk : QByteArray(); };
-        QMqttSocket socket;
+        ConnectedSocket session;
+        auto &[broker, socket, connected, disconnected, messages] = session;
         socket.setMaximumPacketSize(1024);
-        QSignalSpy connected(&socket, &QMqttSocket::connected);
-        QSignalSpy disconnected(&socket, &QMqttSocket::disconnected);
-        socket.open(broker.url());
-        QTRY_COMPARE_WITH_TIMEOUT(connected.count(), 1, 10000);
+        QVERIFY(session.open());
         broker.send(hex("30 FF FF FF 7F")); // claims 256 MiB
         QTRY_COMPARE_WITH_TIMEOUT(disconnected.count(), 1, 10000);
         QVERIFY(capture.contains(QtCriticalMsg, "invalid length"));
@@ -397,13 +401,9 @@ private slots:
 
     void deliveriesAreAcknowledged()
     {
-        ScriptedBroker broker;
-        broker.script = [](const QMqttPacket &p) { return p.type() == MqttConnect ? connAckOk : QByteArray(); };
-        QMqttSocket socket;
-        QSignalSpy connected(&socket, &QMqttSocket::connected);
-        QSignalSpy messages(&socket, &QMqttSocket::recvMessage);
-        socket.open(broker.url());
-        QTRY_COMPARE_WITH_TIMEOUT(connected.count(), 1, 10000);
+        ConnectedSocket session;
+        auto &[broker, socket, connected, disconnected, messages] = session;
+        QVERIFY(session.open());
         broker.send(mqttPacketPublish("q1", quint16(4), 1, false, false, "one"));
         broker.send(mqttPacketPublish("q2", quint16(5), 2, false, false, "two"));
         broker.send(mqttPacketPublish("q2", quint16(5), 2, true, false, "two")); // redelivery before PUBREL
@@ -462,13 +462,9 @@ private slots:
         QFETCH(int, pieces);
         QFETCH(int, intervalMs);
         MessageCapture capture;
-        ScriptedBroker broker;
-        broker.script = [](const QMqttPacket &p) { return p.type() == MqttConnect ? connAckOk : QByteArray(); };
-        QMqttSocket socket;
-        QSignalSpy connected(&socket, &QMqttSocket::connected);
-        QSignalSpy messages(&socket, &QMqttSocket::recvMessage);
-        socket.open(broker.url());
-        QTRY_COMPARE_WITH_TIMEOUT(connected.count(), 1, 10000);
+        ConnectedSocket session;
+        auto &[broker, socket, connected, disconnected, messages] = session;
+        QVERIFY(session.open());
         QByteArray stream;
         for (int i = 0; i < payloads.size(); ++i) {
             // Topics change now and then, and a QoS 1 delivery carries an identifier.
@@ -496,14 +492,9 @@ private slots:
     void disconnectMidPacket()
     {
         MessageCapture capture;
-        ScriptedBroker broker;
-        broker.script = [](const QMqttPacket &p) { return p.type() == MqttConnect ? connAckOk : QByteArray(); };
-        QMqttSocket socket;
-        QSignalSpy connected(&socket, &QMqttSocket::connected);
-        QSignalSpy disconnected(&socket, &QMqttSocket::disconnected);
-        QSignalSpy messages(&socket, &QMqttSocket::recvMessage);
-        socket.open(broker.url());
-        QTRY_COMPARE_WITH_TIMEOUT(connected.count(), 1, 10000);
+        ConnectedSocket session;
+        auto &[broker, socket, connected, disconnected, messages] = session;
+        QVERIFY(session.open());
         const QByteArray whole = mqttPacketPublish("t", std::nullopt, 0, false, false, QByteArray(100, 'x'));
         broker.send(mqttPacketPublish("t", std::nullopt, 0, false, false, "first") + whole.left(40));
         QTRY_COMPARE_WITH_TIMEOUT(messages.count(), 1, 10000);
@@ -554,12 +545,9 @@ private slots:
 
     void identifierSkipsZero()
     {
-        ScriptedBroker broker;
-        broker.script = [](const QMqttPacket &p) { return p.type() == MqttConnect ? connAckOk : QByteArray(); };
-        QMqttSocket socket;
-        QSignalSpy connected(&socket, &QMqttSocket::connected);
-        socket.open(broker.url());
-        QTRY_COMPARE_WITH_TIMEOUT(connected.count(), 1, 10000);
+        ConnectedSocket session;
+        auto &[broker, socket, connected, disconnected, messages] = session;
+        QVERIFY(session.open());
         for (int i = 0; i < 65536; ++i)
             QVERIFY(socket.subscribe({"t"}));
         QTRY_COMPARE_WITH_TIMEOUT(broker.count(MqttSubscribe), 65536, 30000);
