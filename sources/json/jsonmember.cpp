@@ -95,26 +95,27 @@ inline bool holdsNothing(const QJsonValue &value)
     return !(value.*storageMember(ValueStorage()));
 }
 
+// Whether the first and the last sizeof(Word) bytes at a and b are the
+// same: the whole key when its size is from one to two words.
+template <typename Word>
+inline bool sameEnds(const char *a, const char *b, qsizetype size)
+{
+    Word a0, a1, b0, b1;
+    std::memcpy(&a0, a, sizeof(Word));
+    std::memcpy(&b0, b, sizeof(Word));
+    std::memcpy(&a1, a + size - sizeof(Word), sizeof(Word));
+    std::memcpy(&b1, b + size - sizeof(Word), sizeof(Word));
+    return ((a0 ^ b0) | (a1 ^ b1)) == 0;
+}
+
 // Whether size bytes at a and b are the same; keys are short, so a key of
 // 4 to 16 bytes is two overlapping word compares.
 inline bool sameBytes(const char *a, const char *b, qsizetype size)
 {
-    if (size >= 8 && size <= 16) {
-        quint64 a0, a1, b0, b1;
-        std::memcpy(&a0, a, 8);
-        std::memcpy(&b0, b, 8);
-        std::memcpy(&a1, a + size - 8, 8);
-        std::memcpy(&b1, b + size - 8, 8);
-        return ((a0 ^ b0) | (a1 ^ b1)) == 0;
-    }
-    if (size >= 4 && size < 8) {
-        quint32 a0, a1, b0, b1;
-        std::memcpy(&a0, a, 4);
-        std::memcpy(&b0, b, 4);
-        std::memcpy(&a1, a + size - 4, 4);
-        std::memcpy(&b1, b + size - 4, 4);
-        return ((a0 ^ b0) | (a1 ^ b1)) == 0;
-    }
+    if (size >= 8 && size <= 16)
+        return sameEnds<quint64>(a, b, size);
+    if (size >= 4 && size < 8)
+        return sameEnds<quint32>(a, b, size);
     if (size < 4) {
         for (qsizetype i = 0; i < size; ++i) {
             if (a[i] != b[i])
