@@ -1,25 +1,13 @@
 # moc through cmake/moc-lean.sh.in: test files whose classes only declare
-# slots are read without Qt's headers (same output, about half the time).
-option(PAVIK_LEAN_MOC "Run moc on slot-only test files without Qt's include folders" ON)
+# slots are read without any include folder (same output, a fraction of the time).
+option(PAVIK_LEAN_MOC "Run moc on slot-only test files without include folders" ON)
 if(PAVIK_LEAN_MOC AND TARGET Qt5::moc)
     get_target_property(PAVIK_REAL_MOC Qt5::moc IMPORTED_LOCATION)
-    set(PAVIK_QT_INCLUDE_ROOT "")
-    set(PAVIK_QT_MKSPECS "")
-    foreach(dir IN LISTS Qt5Core_INCLUDE_DIRS)
-        if(dir MATCHES "^(.*)/QtCore$")
-            set(PAVIK_QT_INCLUDE_ROOT ${CMAKE_MATCH_1})
-        elseif(dir MATCHES "^(.*/mkspecs)/[^/]+$")
-            set(PAVIK_QT_MKSPECS ${CMAKE_MATCH_1})
-        endif()
-    endforeach()
-    if(PAVIK_REAL_MOC AND PAVIK_QT_INCLUDE_ROOT AND PAVIK_QT_MKSPECS)
-        # The folders as the targets spell them, without doubled slashes.
-        get_filename_component(PAVIK_QT_INCLUDE_ROOT ${PAVIK_QT_INCLUDE_ROOT} ABSOLUTE)
-        get_filename_component(PAVIK_QT_MKSPECS ${PAVIK_QT_MKSPECS} ABSOLUTE)
+    if(PAVIK_REAL_MOC)
         configure_file(${CMAKE_CURRENT_LIST_DIR}/moc-lean.sh.in ${CMAKE_BINARY_DIR}/moc-lean.sh @ONLY
             FILE_PERMISSIONS OWNER_READ OWNER_WRITE OWNER_EXECUTE GROUP_READ GROUP_EXECUTE WORLD_READ WORLD_EXECUTE)
         set_target_properties(Qt5::moc PROPERTIES IMPORTED_LOCATION ${CMAKE_BINARY_DIR}/moc-lean.sh)
     else()
-        message(WARNING "Qt's include folders not found: moc runs with every folder")
+        message(WARNING "moc not found: it runs as Qt's targets name it")
     endif()
 endif()
