@@ -195,6 +195,11 @@ function(pavik_add_test name)
     target_link_libraries(${name} PRIVATE ${helpers} pavik_testsupport ${T_LIBS})
     pavik_test_code_options(${name})
     pavik_use_test_pch(${name})
+    # A test's moc output is included by its own file (the helpers' is in
+    # their libraries), so automoc's compilation file is empty; loading the
+    # test PCH for it cost seconds of CPU in every test.
+    set_source_files_properties(${CMAKE_CURRENT_BINARY_DIR}/${name}_autogen/mocs_compilation.cpp
+        PROPERTIES SKIP_PRECOMPILE_HEADERS ON)
     if(T_RENDER)
         # Each on a display of its own, so parallel windows cannot take focus
         # from one another.
