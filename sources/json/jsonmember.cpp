@@ -150,12 +150,20 @@ bool keyEqualsSlow(const QtCbor::Element &element, const QtCbor::ByteData *bytes
 }
 
 // Byte order of two ASCII keys, a prefix first: the order of the parser's keys.
+// Inline and bytewise: keys are short and mostly differ in their first bytes,
+// and equal keys are two word compares.
 inline int compareAscii(const char *a, qsizetype aSize, QLatin1String b)
 {
-    const int common = std::memcmp(a, b.data(), size_t(qMin<qsizetype>(aSize, b.size())));
-    if (common != 0)
-        return common;
-    return aSize < b.size() ? -1 : aSize > b.size() ? 1 : 0;
+    const char *bData = b.data();
+    const qsizetype bSize = b.size();
+    if (aSize == bSize && aSize >= 4 && aSize <= 16 && sameBytes(a, bData, aSize))
+        return 0;
+    const qsizetype common = qMin(aSize, bSize);
+    for (qsizetype i = 0; i < common; ++i) {
+        if (a[i] != bData[i])
+            return uchar(a[i]) < uchar(bData[i]) ? -1 : 1;
+    }
+    return aSize < bSize ? -1 : aSize > bSize ? 1 : 0;
 }
 
 std::atomic<bool> onePassReading{true};
