@@ -156,10 +156,12 @@ inline int compareAscii(const char *a, qsizetype aSize, QLatin1String b)
 {
     const char *bData = b.data();
     const qsizetype bSize = b.size();
+    const qsizetype common = qMin(aSize, bSize);
+    if (common > 0 && a[0] != bData[0])
+        return uchar(a[0]) < uchar(bData[0]) ? -1 : 1;
     if (aSize == bSize && aSize >= 4 && aSize <= 16 && sameBytes(a, bData, aSize))
         return 0;
-    const qsizetype common = qMin(aSize, bSize);
-    for (qsizetype i = 0; i < common; ++i) {
+    for (qsizetype i = 1; i < common; ++i) {
         if (a[i] != bData[i])
             return uchar(a[i]) < uchar(bData[i]) ? -1 : 1;
     }

@@ -11,6 +11,7 @@
 
 #include <QColor>
 #include <QFlags>
+#include <QHash>
 #include <QHostAddress>
 #include <QJsonArray>
 #include <QJsonObject>
@@ -238,6 +239,29 @@ QJsonValue recordView(const QSharedDataPointer<N> &record)
     }
 }
 
+// The value of a key of E given as ASCII text where the document keeps it,
+// without making a QString: false when the text is not stored so or is no
+// plain key of E, which the caller then reads the usual way.
+template<typename E>
+bool storedEnumKey(const QJsonValue &value, E &out)
+{
+    const QLatin1String text = jsonAsciiText(value);
+    if (text.isNull())
+        return false;
+    static const QHash<QByteArray, int> keys = [] {
+        QHash<QByteArray, int> map;
+        const QMetaEnum meta = ::Quor::Ferlo::detail::enumMeta<E>();
+        for (int i = meta.keyCount() - 1; i >= 0; --i) // the first of equal keys wins, as in enumKeys
+            map.insert(QByteArray(meta.key(i)), meta.value(i));
+        return map;
+    }();
+    const auto found = keys.constFind(QByteArray::fromRawData(text.data(), text.size()));
+    if (found == keys.constEnd())
+        return false;
+    out = E(*found);
+    return true;
+}
+
 // A password or similar: read like any text, shown only as set or empty.
 template<typename C>
 FieldSpec<C> masked(FieldSpec<C> fieldSpec, QString C::*member)
@@ -381,6 +405,8 @@ FieldSpec<C> enumKey(E C::*member, const char *key)
 {
     return {key,
             [member](C &record, const QJsonObject &, const QJsonValue &value) {
+                if (detail::storedEnumKey(value, record.*member))
+                    return;
                 QString text;
                 readJsonMember(value, text, true);
                 record.*member = enumKeyToValue<E>(text);
