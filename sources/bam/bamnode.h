@@ -8,6 +8,10 @@
 
 namespace Quor::Ferlo::Bam {
 
+// The one-pass field list of a record (bam/attributes/fieldtable.h).
+template<typename C>
+class FieldTable;
+
 // A project record with an id. No clone of its own: the concrete records add
 // JsonObject<T>.
 class BamNode : public JsonItem

@@ -1,6 +1,7 @@
 #include "bam/entity.h"
 
 #include "bam/attributes/descriptors.h"
+#include "bam/attributes/fieldtable.h"
 #include "json/jsonreaders.h"
 
 #include <QDebug>
@@ -14,13 +15,39 @@ const GenericDesc *genericDesc(const Enginery &enginery)
     return dynamic_cast<const GenericDesc *>(enginery.attributes().constData());
 }
 
+// The fields every entity reads first, in this order: the kind (it selects
+// the attributes class), id, key, name and attributes.
+template<typename T>
+std::vector<FieldSpec<T>> entityFields()
+{
+    using namespace Fields;
+    return {enumKey(&T::type, "type"), required(&T::id, "id"), required(&T::key, "key"),
+            optional(&T::name, "name"),
+            custom<T>(
+                "attributes", [](T &record, const QJsonValue &value) { record.readAttributes(value); },
+                [](const T &record, QJsonObject &out) {
+                    if (const Attributes *attributes = record.attributes().constData())
+                        out.insert(QStringLiteral("attributes"), attributes->describe());
+                })};
+}
+
 } // namespace
 
-void Entity::fill(const QJsonObject &object)
+FERLO_FIELD_TABLE(Server, entityFields<C>())
+FERLO_FIELD_TABLE_AFTER(Manager, entityFields<C>(), optional(&C::serverID, "serverID"))
+FERLO_FIELD_TABLE_AFTER(Provider, entityFields<C>(), optional(&C::managerID, "managerID"))
+FERLO_FIELD_TABLE_AFTER(Enginery, entityFields<C>(), optional(&C::label, "label"), nested(&C::recipe, "recipe"))
+FERLO_FIELD_TABLE_AFTER(Subginery, entityFields<C>(), optional(&C::locationID, "locationID"),
+                        valueList(&C::engineries, "engineries"))
+
+FERLO_FILL_BY_TABLE(Server)
+FERLO_FILL_BY_TABLE(Manager)
+FERLO_FILL_BY_TABLE(Provider)
+FERLO_FILL_BY_TABLE(Enginery)
+FERLO_FILL_BY_TABLE(Subginery)
+
+void Entity::readAttributes(const QJsonValue &value)
 {
-    BamKeyedNode::fill(object);
-    readJsonField(object, name, "name", false);
-    const QJsonValue value = jsonMember(object, "attributes");
     if (value.isUndefined())
         return;
     if (!value.isObject()) {
@@ -48,25 +75,6 @@ void Entity::setAttributes(Attributes *attributes)
 {
     if (m_attributes.constData() != attributes)
         m_attributes = QSharedDataPointer<Attributes>(attributes);
-}
-
-void Manager::fill(const QJsonObject &object)
-{
-    HardwareTemplate::fill(object);
-    readJsonField(object, serverID, "serverID", false);
-}
-
-void Provider::fill(const QJsonObject &object)
-{
-    HardwareTemplate::fill(object);
-    readJsonField(object, managerID, "managerID", false);
-}
-
-void Enginery::fill(const QJsonObject &object)
-{
-    EquipmentTemplate::fill(object);
-    readJsonField(object, label, "label", false);
-    readOptionalRecord(recipe, object, "recipe");
 }
 
 QString Enginery::displayName() const
@@ -111,13 +119,6 @@ SubgineryType::Enum Enginery::subgineryType(bool shading) const
         return SubgineryType::Generics;
     }
     return SubgineryType::Unknown; // 27, 31, Unknown and anything else
-}
-
-void Subginery::fill(const QJsonObject &object)
-{
-    EquipmentTemplate::fill(object);
-    readJsonField(object, locationID, "locationID", false);
-    readOptionalValues(engineries, object, "engineries");
 }
 
 } // namespace Quor::Ferlo::Bam

@@ -18,9 +18,9 @@ namespace Quor::Ferlo::Bam {
 class Entity : public BamKeyedNode
 {
 public:
-    // Reads id, key, name and attributes; the kind must have been read first,
-    // since it selects the attributes class.
-    void fill(const QJsonObject &object) override;
+    // The "attributes" member (undefined when absent): a new record of the
+    // kind's class when it is an object. The kind must have been read first.
+    void readAttributes(const QJsonValue &value);
     virtual Attributes *createAttributes() const = 0;
     virtual QString displayName() const;
 
@@ -35,30 +35,18 @@ private:
     QSharedDataPointer<Attributes> m_attributes; // "attributes", when an object
 };
 
-// An entity record T of section E whose kind enumeration is K.
+// An entity record T of section E whose kind enumeration is K. T reads its
+// members in one pass through its field table: the kind first, since it
+// selects the attributes class, then the fields of Entity, then its own.
 template<typename T, EntityType::Enum E, typename K>
 class EntityTemplate : public Entity, public JsonObject<T>
 {
 public:
     static constexpr EntityType::Enum section = E;
 
-    void fill(const QJsonObject &object) override
-    {
-        readType(object);
-        Entity::fill(object);
-    }
-
     Attributes *createAttributes() const override { return Bam::createAttributes(type); }
 
     typename K::Enum type = typename K::Enum(0); // "type", required key string
-
-private:
-    void readType(const QJsonObject &object)
-    {
-        // The kind is a key string: a missing or non-string kind is reported,
-        // then looked up as the empty key, which gives -1 and no attributes.
-        type = enumKeyToValue<typename K::Enum>(readJsonValue<QString>(object, "type", true));
-    }
 };
 
 template<typename T, EntityType::Enum E, typename K>
@@ -73,12 +61,16 @@ class EquipmentTemplate : public EntityTemplate<T, E, K>
 
 class Server : public HardwareTemplate<Server, EntityType::Server, ServerType>
 {
+public:
+    void fill(const QJsonObject &object) override;
+    static const FieldTable<Server> &ownFields();
 };
 
 class Manager : public HardwareTemplate<Manager, EntityType::Manager, ManagerType>
 {
 public:
     void fill(const QJsonObject &object) override;
+    static const FieldTable<Manager> &ownFields();
 
     qint32 serverID = 0; // "serverID", optional
 };
@@ -87,6 +79,7 @@ class Provider : public HardwareTemplate<Provider, EntityType::Provider, Provide
 {
 public:
     void fill(const QJsonObject &object) override;
+    static const FieldTable<Provider> &ownFields();
 
     qint32 managerID = 0; // "managerID", optional
 };
@@ -95,6 +88,7 @@ class Enginery : public EquipmentTemplate<Enginery, EntityType::Enginery, Engine
 {
 public:
     void fill(const QJsonObject &object) override;
+    static const FieldTable<Enginery> &ownFields();
     // The generic title of the generic kinds (not Editor), when set; else the name or "Id:%1".
     QString displayName() const override;
     // The group the enginery is shown under; shutters, curtains and blinds go
@@ -109,6 +103,7 @@ class Subginery : public EquipmentTemplate<Subginery, EntityType::Subginery, Sub
 {
 public:
     void fill(const QJsonObject &object) override;
+    static const FieldTable<Subginery> &ownFields();
 
     qint32 locationID = 0;           // "locationID", optional
     JsonValueList<qint32> engineries; // "engineries", when given and not null

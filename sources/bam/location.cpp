@@ -1,68 +1,39 @@
 #include "bam/location.h"
 
-#include "json/jsonreaders.h"
+#include "bam/attributes/fieldtable.h"
 
 namespace Quor::Ferlo::Bam {
 
-void Widget::fill(const QJsonObject &object)
-{
-    readJsonField(object, title, "title", true);
-    readJsonField(object, enginery_id, "enginery_id", true);
-    readJsonField(object, type, "type", true);
-    readJsonField(object, subginery_type, "subginery_type", true);
-    anchor = enumKeyToValue<CornerAnchor::Enum>(readJsonValue<QString>(object, "anchor", true));
-    readJsonField(object, shift_x, "shift_x", true);
-    readJsonField(object, shift_y, "shift_y", true);
-    readJsonField(object, width, "width", true);
-    readJsonField(object, height, "height", true);
-}
+FERLO_FIELD_TABLE(Widget, required(&C::title, "title"), required(&C::enginery_id, "enginery_id"),
+                  required(&C::type, "type"), required(&C::subginery_type, "subginery_type"),
+                  enumKey(&C::anchor, "anchor"), required(&C::shift_x, "shift_x"), required(&C::shift_y, "shift_y"),
+                  required(&C::width, "width"), required(&C::height, "height"))
 
-void Arrangement::Model::fill(const QJsonObject &object)
-{
-    BamNode::fill(object);
-    readJsonField(object, visibility, "visibility", true);
-    readJsonField(object, position, "position", true);
-}
+FERLO_FIELD_TABLE(Arrangement::Model, required(&C::id, "id"), required(&C::visibility, "visibility"),
+                  required(&C::position, "position"))
 
-void Arrangement::fill(const QJsonObject &object)
-{
-    readJsonField(object, title, "title", true);
-    readJsonField(object, position, "position", true);
-    readJsonField(object, center, "center", true);
-    readOptionalRecords(models, object, "models");
-    readOptionalRecords(widget, object, "widget");
-}
+FERLO_FIELD_TABLE(Arrangement, required(&C::title, "title"), required(&C::position, "position"),
+                  required(&C::center, "center"), recordList(&C::models, "models"), recordList(&C::widget, "widget"))
 
-void Transition::fill(const QJsonObject &object)
-{
-    readJsonField(object, locationID, "locationID", true);
-    readJsonField(object, sameLevel, "sameLevel", true);
-}
+FERLO_FIELD_TABLE(Transition, required(&C::locationID, "locationID"), required(&C::sameLevel, "sameLevel"))
 
-void Control::fill(const QJsonObject &object)
-{
-    readJsonField(object, engineryID, "engineryID", true);
-    readJsonField(object, clickable, "clickable", true);
-    readOptionalRecord(controlArrangement, object, "controlArrangement");
-}
+FERLO_FIELD_TABLE(Control, required(&C::engineryID, "engineryID"), required(&C::clickable, "clickable"),
+                  nested(&C::controlArrangement, "controlArrangement"))
 
-void Location::Model::fill(const QJsonObject &object)
-{
-    BamNode::fill(object);
-    readOptionalRecords(transitions, object, "transitions");
-    readOptionalRecords(controls, object, "controls");
-}
+FERLO_FIELD_TABLE(Location::Model, required(&C::id, "id"), recordList(&C::transitions, "transitions"),
+                  recordList(&C::controls, "controls"))
 
-void Location::fill(const QJsonObject &object)
-{
-    BamKeyedNode::fill(object);
-    readJsonField(object, name, "name", true);
-    readJsonField(object, label, "label", false);
-    readJsonField(object, title, "title", false);
-    readOptionalValues(navigations, object, "navigations");
-    readOptionalRecords(arrangements, object, "arrangements");
-    readOptionalRecords(models, object, "models");
-    readOptionalValues(statusBar, object, "statusBar");
-}
+FERLO_FIELD_TABLE(Location, required(&C::id, "id"), required(&C::key, "key"), required(&C::name, "name"),
+                  optional(&C::label, "label"), optional(&C::title, "title"), valueList(&C::navigations, "navigations"),
+                  recordList(&C::arrangements, "arrangements"), recordList(&C::models, "models"),
+                  valueList(&C::statusBar, "statusBar"))
+
+FERLO_FILL_BY_TABLE(Widget)
+FERLO_FILL_BY_TABLE(Arrangement::Model)
+FERLO_FILL_BY_TABLE(Arrangement)
+FERLO_FILL_BY_TABLE(Transition)
+FERLO_FILL_BY_TABLE(Control)
+FERLO_FILL_BY_TABLE(Location::Model)
+FERLO_FILL_BY_TABLE(Location)
 
 } // namespace Quor::Ferlo::Bam

@@ -18,6 +18,7 @@ class Widget : public JsonItem, public JsonObject<Widget>
 {
 public:
     void fill(const QJsonObject &object) override;
+    static const FieldTable<Widget> &ownFields();
 
     QString title;                                          // "title"
     qint32 enginery_id = 0;                                 // "enginery_id"
@@ -39,12 +40,14 @@ public:
     {
     public:
         void fill(const QJsonObject &object) override;
+        static const FieldTable<Model> &ownFields();
 
         bool visibility = false; // "visibility"
         QVector3D position;      // "position"
     };
 
     void fill(const QJsonObject &object) override;
+    static const FieldTable<Arrangement> &ownFields();
 
     QString title;                 // "title"
     QVector3D position;            // "position": the camera
@@ -58,6 +61,7 @@ class Transition : public JsonItem, public JsonObject<Transition>
 {
 public:
     void fill(const QJsonObject &object) override;
+    static const FieldTable<Transition> &ownFields();
 
     qint32 locationID = 0;  // "locationID"
     bool sameLevel = false; // "sameLevel": a neighbour (true) or a child (false)
@@ -68,6 +72,7 @@ class Control : public JsonItem, public JsonObject<Control>
 {
 public:
     void fill(const QJsonObject &object) override;
+    static const FieldTable<Control> &ownFields();
 
     qint32 engineryID = 0;                          // "engineryID"
     bool clickable = false;                         // "clickable"
@@ -82,12 +87,14 @@ public:
     {
     public:
         void fill(const QJsonObject &object) override;
+        static const FieldTable<Model> &ownFields();
 
         JsonRecordList<Transition> transitions; // "transitions"
         JsonRecordList<Control> controls;       // "controls"
     };
 
     void fill(const QJsonObject &object) override;
+    static const FieldTable<Location> &ownFields();
 
     QString name;                             // "name", required
     QString label;                            // "label"

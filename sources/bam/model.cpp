@@ -1,24 +1,17 @@
 #include "bam/model.h"
 
 #include "bam/surfacegeometry.h"
+#include "bam/attributes/fieldtable.h"
 #include "json/jsonreaders.h"
 
 namespace Quor::Ferlo::Bam {
 
 namespace {
 
-void readEdgesCount(QSharedDataPointer<QValueShell<quint32>> &holder, const QJsonObject &object)
-{
-    const QJsonValue value = jsonMember(object, "edgesCount");
-    if (!value.isUndefined())
-        holder = QSharedDataPointer<QValueShell<quint32>>(new QValueShell<quint32>(fromJsonValue<quint32>(value)));
-}
-
 // A required base64 text member, decoded; reported as a text member would be.
 // The text is read where the document keeps it, without a copy.
-void readBase64Field(const QJsonObject &object, QByteArray &field, const char *key)
+void readBase64Member(QByteArray &field, const QJsonValue &value)
 {
-    const QJsonValue value = jsonMember(object, key);
     if (value.isUndefined()) {
         JsonReport::notExists();
         field.clear();
@@ -33,67 +26,47 @@ void readBase64Field(const QJsonObject &object, QByteArray &field, const char *k
 
 } // namespace
 
-void Subsurface::fill(const QJsonObject &object)
+FERLO_FIELD_TABLE(Subsurface,
+                  custom<C>(
+                      "indices", [](C &record, const QJsonValue &value) { readBase64Member(record.indices, value); },
+                      [](const C &record, QJsonObject &out) { out.insert(QStringLiteral("indices"), QLatin1String(record.indices.toBase64())); }),
+                  custom<C>(
+                      "vertices", [](C &record, const QJsonValue &value) { readBase64Member(record.vertices, value); },
+                      [](const C &record, QJsonObject &out) { out.insert(QStringLiteral("vertices"), QLatin1String(record.vertices.toBase64())); }),
+                  required(&C::fillCount, "fillCount"), optionalValue(&C::edgesCount, "edgesCount"))
+
+FERLO_FIELD_TABLE(SurfaceAttributes, required(&C::fillCount, "fillCount"), optionalValue(&C::edgesCount, "edgesCount"),
+                  required(&C::verticesSchema, "verticesSchema"), required(&C::verticesOffset, "verticesOffset"),
+                  required(&C::verticesCount, "verticesCount"), required(&C::indecesSchema, "indecesSchema"),
+                  required(&C::indecesOffset, "indecesOffset"), required(&C::indecesCount, "indecesCount"))
+
+std::vector<FieldSpec<SurfaceDesc>> SurfaceDesc::surfaceFields()
 {
-    readBase64Field(object, indices, "indices");
-    readBase64Field(object, vertices, "vertices");
-    readJsonField(object, fillCount, "fillCount", true);
-    readEdgesCount(edgesCount, object);
+    // Any attributes value other than null makes a record (from an empty
+    // object when it is no object), without a report.
+    return {Fields::recordList(&SurfaceDesc::subsurfaces, "subsurfaces"),
+            Fields::custom<SurfaceDesc>("attributes", [](SurfaceDesc &record, const QJsonValue &value) {
+                if (hasJsonValue(value))
+                    record.attributes = QSharedDataPointer<SurfaceAttributes>(SurfaceAttributes::create(value.toObject()));
+            })};
 }
 
-void SurfaceAttributes::fill(const QJsonObject &object)
-{
-    readJsonField(object, fillCount, "fillCount", true);
-    readEdgesCount(edgesCount, object);
-    readJsonField(object, verticesSchema, "verticesSchema", true);
-    readJsonField(object, verticesOffset, "verticesOffset", true);
-    readJsonField(object, verticesCount, "verticesCount", true);
-    readJsonField(object, indecesSchema, "indecesSchema", true);
-    readJsonField(object, indecesOffset, "indecesOffset", true);
-    readJsonField(object, indecesCount, "indecesCount", true);
-}
+FERLO_FIELD_TABLE_AFTER(ConstructionSurface, surfaceFields(), required(&C::color, "color"))
+FERLO_FIELD_TABLE_AFTER(NavigationSurface, surfaceFields(), required(&C::LocationId, "LocationId"))
+FERLO_FIELD_TABLE_AFTER(EnginerySurface, surfaceFields(), required(&C::DeviceId, "DeviceId"),
+                        required(&C::Signature, "Signature"))
+FERLO_FIELD_TABLE(Label, required(&C::id, "id"), required(&C::lId, "lId"), required(&C::pos, "pos"))
+FERLO_FIELD_TABLE(Model, required(&C::id, "id"), required(&C::key, "key"),
+                  recordList(&C::constructionSurfaces, "constructionSurfaces"),
+                  recordList(&C::navigationSurfaces, "navigationSurfaces"),
+                  recordList(&C::enginerySurfaces, "enginerySurfaces"), recordList(&C::labels, "labels"))
 
-void SurfaceDesc::fill(const QJsonObject &object)
-{
-    readOptionalRecords(subsurfaces, object, "subsurfaces");
-    const QJsonValue value = jsonMember(object, "attributes");
-    if (!value.isUndefined() && !value.isNull())
-        attributes = QSharedDataPointer<SurfaceAttributes>(SurfaceAttributes::create(value.toObject()));
-}
-
-void ConstructionSurface::fill(const QJsonObject &object)
-{
-    SurfaceDesc::fill(object);
-    readJsonField(object, color, "color", true);
-}
-
-void NavigationSurface::fill(const QJsonObject &object)
-{
-    SurfaceDesc::fill(object);
-    readJsonField(object, LocationId, "LocationId", true);
-}
-
-void EnginerySurface::fill(const QJsonObject &object)
-{
-    SurfaceDesc::fill(object);
-    readJsonField(object, DeviceId, "DeviceId", true);
-    readJsonField(object, Signature, "Signature", true);
-}
-
-void Label::fill(const QJsonObject &object)
-{
-    BamNode::fill(object);
-    readJsonField(object, lId, "lId", true);
-    readJsonField(object, pos, "pos", true);
-}
-
-void Model::fill(const QJsonObject &object)
-{
-    BamKeyedNode::fill(object);
-    readOptionalRecords(constructionSurfaces, object, "constructionSurfaces");
-    readOptionalRecords(navigationSurfaces, object, "navigationSurfaces");
-    readOptionalRecords(enginerySurfaces, object, "enginerySurfaces");
-    readOptionalRecords(labels, object, "labels");
-}
+FERLO_FILL_BY_TABLE(Subsurface)
+FERLO_FILL_BY_TABLE(SurfaceAttributes)
+FERLO_FILL_BY_TABLE(ConstructionSurface)
+FERLO_FILL_BY_TABLE(NavigationSurface)
+FERLO_FILL_BY_TABLE(EnginerySurface)
+FERLO_FILL_BY_TABLE(Label)
+FERLO_FILL_BY_TABLE(Model)
 
 } // namespace Quor::Ferlo::Bam

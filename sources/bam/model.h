@@ -9,9 +9,14 @@
 #include <QVector3D>
 #include <QVector>
 
+#include <vector>
+
 // The drawable models of the 3D scheme: surfaces with inline geometry and
 // label anchors. Read-only records (save throws).
 namespace Quor::Ferlo::Bam {
+
+template<typename C>
+struct FieldSpec;
 
 // One piece of a surface's geometry. The archive gives its blocks as base64
 // text; they are kept decoded (decodeBase64, bam/surfacegeometry.h), a third
@@ -20,6 +25,7 @@ class Subsurface : public JsonItem, public JsonObject<Subsurface>
 {
 public:
     void fill(const QJsonObject &object) override;
+    static const FieldTable<Subsurface> &ownFields();
 
     QByteArray indices;                    // "indices", decoded
     QByteArray vertices;                   // "vertices", decoded
@@ -32,6 +38,7 @@ class SurfaceAttributes : public JsonItem, public JsonObject<SurfaceAttributes>
 {
 public:
     void fill(const QJsonObject &object) override;
+    static const FieldTable<SurfaceAttributes> &ownFields();
 
     quint32 fillCount = 0;
     QSharedDataPointer<QValueShell<quint32>> edgesCount;
@@ -43,10 +50,11 @@ public:
     quint32 indecesCount = 0;
 };
 
+// The members every surface reads first.
 class SurfaceDesc : public JsonItem
 {
 public:
-    void fill(const QJsonObject &object) override;
+    static std::vector<FieldSpec<SurfaceDesc>> surfaceFields();
 
     JsonRecordList<Subsurface> subsurfaces;        // "subsurfaces"
     QSharedDataPointer<SurfaceAttributes> attributes; // "attributes"
@@ -56,6 +64,7 @@ class ConstructionSurface : public SurfaceDesc, public JsonObject<ConstructionSu
 {
 public:
     void fill(const QJsonObject &object) override;
+    static const FieldTable<ConstructionSurface> &ownFields();
 
     QColor color; // "color"
 };
@@ -64,6 +73,7 @@ class NavigationSurface : public SurfaceDesc, public JsonObject<NavigationSurfac
 {
 public:
     void fill(const QJsonObject &object) override;
+    static const FieldTable<NavigationSurface> &ownFields();
 
     qint32 LocationId = 0; // "LocationId": where a tap leads
 };
@@ -72,6 +82,7 @@ class EnginerySurface : public SurfaceDesc, public JsonObject<EnginerySurface>
 {
 public:
     void fill(const QJsonObject &object) override;
+    static const FieldTable<EnginerySurface> &ownFields();
 
     qint32 DeviceId = 0; // "DeviceId": the enginery of the marker
     char Signature = 0;  // "Signature": the marker part
@@ -82,6 +93,7 @@ class Label : public BamNode, public JsonObject<Label>
 {
 public:
     void fill(const QJsonObject &object) override;
+    static const FieldTable<Label> &ownFields();
 
     qint32 lId = 0; // "lId"
     QVector3D pos;  // "pos"
@@ -91,6 +103,7 @@ class Model : public BamKeyedNode, public JsonObject<Model>
 {
 public:
     void fill(const QJsonObject &object) override;
+    static const FieldTable<Model> &ownFields();
 
     JsonRecordList<ConstructionSurface> constructionSurfaces;
     JsonRecordList<NavigationSurface> navigationSurfaces;

@@ -1,20 +1,13 @@
 #include "bam/recipe.h"
 
-#include "json/jsonreaders.h"
+#include "bam/attributes/fieldtable.h"
 
 namespace Quor::Ferlo::Bam {
 
-void Ingredient::fill(const QJsonObject &object)
-{
-    BamNode::fill(object);
-    readJsonField(object, type, "type", false);
-    readJsonField(object, index, "index", false);
-}
+FERLO_FIELD_TABLE(Ingredient, required(&C::id, "id"), optional(&C::type, "type"), optional(&C::index, "index"))
+FERLO_FIELD_TABLE(Recipe, optional(&C::type, "type"), recordList(&C::ingredients, "ingredients"))
 
-void Recipe::fill(const QJsonObject &object)
-{
-    readJsonField(object, type, "type", false);
-    readOptionalRecords(ingredients, object, "ingredients");
-}
+FERLO_FILL_BY_TABLE(Ingredient)
+FERLO_FILL_BY_TABLE(Recipe)
 
 } // namespace Quor::Ferlo::Bam

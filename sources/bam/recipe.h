@@ -13,6 +13,7 @@ class Ingredient : public BamNode, public JsonObject<Ingredient>
 {
 public:
     void fill(const QJsonObject &object) override;
+    static const FieldTable<Ingredient> &ownFields();
 
     IngredientType::Enum type = IngredientType::Solid; // "type", read only when given
     qint32 index = 0;                                  // "index", optional
@@ -23,6 +24,7 @@ class Recipe : public JsonItem, public JsonObject<Recipe>
 {
 public:
     void fill(const QJsonObject &object) override;
+    static const FieldTable<Recipe> &ownFields();
 
     RecipeType::Enum type = RecipeType::Simple; // "type", read only when given
     JsonRecordList<Ingredient> ingredients;     // "ingredients", when given and not null

@@ -1,6 +1,7 @@
 #include "json/jsonconverters.h"
 
 #include "json/isodatetime.h"
+#include "json/jsonmembers.h"
 #include "json/jsonreaders.h"
 #include "json/jsonstorage_p.h"
 
@@ -302,11 +303,18 @@ QVector3D fromJsonValue<QVector3D>(const QJsonValue &value)
         JsonReport::invalidType("QVector3D");
         return QVector3D();
     }
+    // Read in one pass: the scene's records hold many of these.
     const QJsonObject object = value.toObject();
-    const qreal x = readJsonValue<qreal>(object, "x", true);
-    const qreal y = readJsonValue<qreal>(object, "y", true);
-    const qreal z = readJsonValue<qreal>(object, "z", true);
-    return QVector3D(float(x), float(y), float(z));
+    static const QLatin1String keys[] = {QLatin1String("x"), QLatin1String("y"), QLatin1String("z")};
+    QJsonValue members[3];
+    if (!jsonOnePassReading() || !jsonMembersInOrder(object, keys, 3, members)) {
+        for (int k = 0; k < 3; ++k)
+            members[k] = jsonMember(object, keys[k]);
+    }
+    qreal xyz[3];
+    for (int k = 0; k < 3; ++k)
+        readJsonMember(members[k], xyz[k], true);
+    return QVector3D(float(xyz[0]), float(xyz[1]), float(xyz[2]));
 }
 
 template<>

@@ -150,12 +150,22 @@ bool keyEqualsSlow(const QtCbor::Element &element, const QtCbor::ByteData *bytes
 }
 
 // Byte order of two ASCII keys, a prefix first: the order of the parser's keys.
+// Inline and bytewise: keys are short and mostly differ in their first bytes,
+// and equal keys are two word compares.
 inline int compareAscii(const char *a, qsizetype aSize, QLatin1String b)
 {
-    const int common = std::memcmp(a, b.data(), size_t(qMin<qsizetype>(aSize, b.size())));
-    if (common != 0)
-        return common;
-    return aSize < b.size() ? -1 : aSize > b.size() ? 1 : 0;
+    const char *bData = b.data();
+    const qsizetype bSize = b.size();
+    const qsizetype common = qMin(aSize, bSize);
+    if (common > 0 && a[0] != bData[0])
+        return uchar(a[0]) < uchar(bData[0]) ? -1 : 1;
+    if (aSize == bSize && aSize >= 4 && aSize <= 16 && sameBytes(a, bData, aSize))
+        return 0;
+    for (qsizetype i = 1; i < common; ++i) {
+        if (a[i] != bData[i])
+            return uchar(a[i]) < uchar(bData[i]) ? -1 : 1;
+    }
+    return aSize < bSize ? -1 : aSize > bSize ? 1 : 0;
 }
 
 std::atomic<bool> onePassReading{true};

@@ -5,11 +5,16 @@
 #include "fixturetesting.h"
 #include "bam/attributes/exchangeattributes.h"
 #include "bam/projectindex.h"
+#include "bam/attributes/fieldtable.h"
 #include "bam/surfacegeometry.h"
 #include "json/jsonerror.h"
+#include "json/jsonmembers.h"
 
 #include <QCryptographicHash>
+#include <QRandomGenerator>
 #include <QtEndian>
+
+#include <algorithm>
 #include <QtTest>
 
 using namespace Quor::Ferlo;
@@ -65,6 +70,69 @@ QByteArray indexBuffer(quint32 count, const QVector<quint16> &values)
     for (int i = 0; i < values.size(); ++i)
         qToLittleEndian(values.at(i), out.data() + 4 + 2 * i);
     return out;
+}
+
+// A JSON text of value in which every object's members are shuffled, and at
+// random dropped, given twice, replaced by an odd value or joined by unknown
+// keys (one of them not ASCII).
+QByteArray variantText(const QJsonValue &value, QRandomGenerator &random)
+{
+    const QJsonValue odd[] = {QJsonValue(), QJsonValue(7), QJsonValue(-1.5), QJsonValue(QStringLiteral("x")),
+                              QJsonValue(true), QJsonArray{1, QStringLiteral("y")}, QJsonObject{{"a", 1}}};
+    const auto oddText = [&] {
+        return QJsonDocument(QJsonArray{odd[random.bounded(int(std::size(odd)))]}).toJson(QJsonDocument::Compact).mid(1).chopped(1);
+    };
+    const auto keyText = [](const QString &key) {
+        return QJsonDocument(QJsonArray{key}).toJson(QJsonDocument::Compact).mid(1).chopped(1);
+    };
+    if (value.isArray()) {
+        QByteArrayList items;
+        for (const QJsonValue &item : value.toArray())
+            items << variantText(item, random);
+        return '[' + items.join(',') + ']';
+    }
+    if (!value.isObject())
+        return QJsonDocument(QJsonArray{value}).toJson(QJsonDocument::Compact).mid(1).chopped(1);
+    const QJsonObject object = value.toObject();
+    QByteArrayList members;
+    for (auto it = object.begin(); it != object.end(); ++it) {
+        const int dice = random.bounded(12);
+        if (dice == 0)
+            continue;
+        members << keyText(it.key()) + ':' + (dice == 1 ? oddText() : variantText(it.value(), random));
+        if (dice == 2)
+            members << keyText(it.key()) + ':' + oddText();
+    }
+    if (random.bounded(4) == 0)
+        members << keyText(QStringLiteral("unknownKey")) + ':' + oddText();
+    if (random.bounded(16) == 0)
+        members << keyText(QStringLiteral("caf\u00e9")) + ':' + oddText();
+    std::shuffle(members.begin(), members.end(), random);
+    return '{' + members.join(',') + '}';
+}
+
+// The records of a list, each as its table shows it.
+template<typename T>
+QByteArray shownRecords(const JsonRecordList<T> &list)
+{
+    QJsonArray out;
+    for (const QSharedDataPointer<T> &record : list)
+        out.append(Bam::detail::recordView(record));
+    return QJsonDocument(out).toJson(QJsonDocument::Compact);
+}
+
+QByteArray shownSection(const Root &root, unsigned int bit)
+{
+    switch (bit) {
+    case EntityType::Server: return shownRecords(root.servers);
+    case EntityType::Manager: return shownRecords(root.managers);
+    case EntityType::Provider: return shownRecords(root.providers);
+    case EntityType::Enginery: return shownRecords(root.engineries);
+    case EntityType::Subginery: return shownRecords(root.subgineries);
+    case EntityType::Model: return shownRecords(root.models);
+    case EntityType::Location: return shownRecords(root.locations);
+    default: return QByteArray();
+    }
 }
 
 } // namespace
@@ -134,6 +202,47 @@ private slots:
         QCOMPARE(mesh.vertices.at(1).position, QVector3D(1, 0, 0));
 
         QCOMPARE(customTypeIdOf(10, *root, ProjectIndex(root, QString())), 1);
+    }
+
+    // The one-pass reading of the entity, model and location records gives
+    // the records and the messages (texts and order) of one lookup per member,
+    // on variants of the fixture project's sections with members dropped,
+    // given twice, mistyped, unknown or shuffled at every level.
+    void onePassMatchesLookup()
+    {
+        QRandomGenerator random(54);
+        const unsigned int bits[] = {EntityType::Server, EntityType::Manager, EntityType::Provider, EntityType::Enginery,
+                                     EntityType::Subginery, EntityType::Model, EntityType::Location};
+        int variants = 0;
+        int reported = 0;
+        for (unsigned int bit : bits) {
+            const QJsonValue section = QJsonDocument::fromJson(fixture(QString::fromLatin1(sectionEntry(bit)))).object();
+            QVERIFY(section.isObject());
+            for (int round = 0; round < 1500; ++round) {
+                const QByteArray text = variantText(section, random);
+                QByteArray readings[2];
+                for (int onePass = 0; onePass < 2; ++onePass) {
+                    setJsonOnePassReading(onePass == 1);
+                    Root root;
+                    MessageCapture capture;
+                    try {
+                        root.loadSection(text, bit);
+                    } catch (const JsonError &error) {
+                        readings[onePass] += error.message().toUtf8() + '\n';
+                    }
+                    for (const auto &message : capture.messages())
+                        readings[onePass] += QByteArray::number(int(message.type)) + message.text.toUtf8() + '\n';
+                    readings[onePass] += shownSection(root, bit);
+                }
+                setJsonOnePassReading(true);
+                QVERIFY2(readings[0] == readings[1], text.constData());
+                reported += readings[1].contains("not exists") ? 1 : 0;
+                ++variants;
+            }
+        }
+        QVERIFY(variants >= 10000);
+        QVERIFY(reported > 0);
+        QVERIFY(reported < variants);
     }
 
     void sectionFailures()

@@ -11,13 +11,16 @@
 
 #include <QColor>
 #include <QFlags>
+#include <QHash>
 #include <QHostAddress>
 #include <QJsonArray>
 #include <QJsonObject>
 #include <QSharedDataPointer>
 #include <QString>
 #include <QUrl>
+#include <QUuid>
 #include <QVarLengthArray>
+#include <QVector3D>
 
 #include <algorithm>
 #include <cmath>
@@ -53,6 +56,18 @@ struct FieldSpec
     std::function<void(C &, const QJsonObject &, const QJsonValue &)> read;
     // Adds the field's current value to a description (see Attributes::describe).
     std::function<void(const C &, QJsonObject &)> show;
+
+    FieldSpec(const char *fieldKey, std::function<void(C &, const QJsonObject &, const QJsonValue &)> reader,
+              std::function<void(const C &, QJsonObject &)> shower)
+        : key(fieldKey), read(std::move(reader)), show(std::move(shower))
+    {
+    }
+
+    // A field of a base record, as a field of the derived one.
+    template<typename B, typename = std::enable_if_t<std::is_base_of_v<B, C> && !std::is_same_v<B, C>>>
+    FieldSpec(const FieldSpec<B> &base) : key(base.key), read(base.read), show(base.show)
+    {
+    }
 };
 
 // The fields of a record in reading order, with their keys sorted once so
@@ -62,8 +77,15 @@ class FieldTable
 {
 public:
     FieldTable() = default;
-    FieldTable(std::initializer_list<FieldSpec<C>> fields)
-        : m_fields(fields)
+    FieldTable(std::initializer_list<FieldSpec<C>> fields) : FieldTable(std::vector<FieldSpec<C>>(fields)) {}
+    // The fields shared with other records first, then the record's own.
+    template<typename B>
+    FieldTable(const std::vector<FieldSpec<B>> &shared, std::initializer_list<FieldSpec<C>> own)
+        : FieldTable(joined(shared, own))
+    {
+    }
+    explicit FieldTable(std::vector<FieldSpec<C>> fields)
+        : m_fields(std::move(fields))
     {
         for (const FieldSpec<C> &field : m_fields)
             m_keys.push_back(QLatin1String(field.key));
@@ -90,6 +112,15 @@ public:
     int slot(size_t field) const { return m_slots[field]; }
 
 private:
+    template<typename B>
+    static std::vector<FieldSpec<C>> joined(const std::vector<FieldSpec<B>> &shared,
+                                            std::initializer_list<FieldSpec<C>> own)
+    {
+        std::vector<FieldSpec<C>> fields(shared.begin(), shared.end());
+        fields.insert(fields.end(), own.begin(), own.end());
+        return fields;
+    }
+
     std::vector<FieldSpec<C>> m_fields;
     std::vector<QLatin1String> m_keys;
     std::vector<int> m_slots;
@@ -159,17 +190,76 @@ QJsonValue viewOf(const T &value)
         return value.isNull() ? QJsonValue() : QJsonValue(value.toString());
     } else if constexpr (std::is_same_v<T, QColor>) {
         return value.isValid() ? QJsonValue(value.name(QColor::HexArgb)) : QJsonValue();
+    } else if constexpr (std::is_same_v<T, QUuid>) {
+        return value.toString();
+    } else if constexpr (std::is_same_v<T, QVector3D>) {
+        return QJsonObject{{QStringLiteral("x"), value.x()}, {QStringLiteral("y"), value.y()},
+                           {QStringLiteral("z"), value.z()}};
     } else {
         static_assert(unsupportedField<T>, "no description for this field type");
         return QJsonValue();
     }
 }
 
+template<typename N, typename = void>
+struct Describable : std::false_type
+{
+};
+
+template<typename N>
+struct Describable<N, std::void_t<decltype(std::declval<const N &>().describe())>> : std::true_type
+{
+};
+
+template<typename N, typename = void>
+struct Tabled : std::false_type
+{
+};
+
+template<typename N>
+struct Tabled<N, std::void_t<decltype(N::ownFields())>> : std::true_type
+{
+};
+
+// A record without a description of its own shows its table's fields.
 template<typename N>
 QJsonValue recordView(const QSharedDataPointer<N> &record)
 {
     const N *data = record.constData();
-    return data ? QJsonValue(data->describe()) : QJsonValue();
+    if (!data)
+        return QJsonValue();
+    if constexpr (Describable<N>::value) {
+        return data->describe();
+    } else {
+        static_assert(Tabled<N>::value, "no description for this record");
+        QJsonObject out;
+        for (const auto &field : N::ownFields())
+            field.show(*data, out);
+        return out;
+    }
+}
+
+// The value of a key of E given as ASCII text where the document keeps it,
+// without making a QString: false when the text is not stored so or is no
+// plain key of E, which the caller then reads the usual way.
+template<typename E>
+bool storedEnumKey(const QJsonValue &value, E &out)
+{
+    const QLatin1String text = jsonAsciiText(value);
+    if (text.isNull())
+        return false;
+    static const QHash<QByteArray, int> keys = [] {
+        QHash<QByteArray, int> map;
+        const QMetaEnum meta = ::Quor::Ferlo::detail::enumMeta<E>();
+        for (int i = meta.keyCount() - 1; i >= 0; --i) // the first of equal keys wins, as in enumKeys
+            map.insert(QByteArray(meta.key(i)), meta.value(i));
+        return map;
+    }();
+    const auto found = keys.constFind(QByteArray::fromRawData(text.data(), text.size()));
+    if (found == keys.constEnd())
+        return false;
+    out = E(*found);
+    return true;
 }
 
 // A password or similar: read like any text, shown only as set or empty.
@@ -308,6 +398,37 @@ FieldSpec<C> valueList(JsonValueList<T> C::*member, const char *key)
             }};
 }
 
+// An enumeration given by its key string, required: an absent or non-string
+// key is reported and looked up as the empty key.
+template<typename C, typename E>
+FieldSpec<C> enumKey(E C::*member, const char *key)
+{
+    return {key,
+            [member](C &record, const QJsonObject &, const QJsonValue &value) {
+                if (detail::storedEnumKey(value, record.*member))
+                    return;
+                QString text;
+                readJsonMember(value, text, true);
+                record.*member = enumKeyToValue<E>(text);
+            },
+            [member, key](const C &record, QJsonObject &out) {
+                out.insert(detail::keyText(key), detail::viewOf(record.*member));
+            }};
+}
+
+// A field read by the record's own function from its member (undefined when
+// absent), and shown by its own function, if any.
+template<typename C>
+FieldSpec<C> custom(const char *key, void (*read)(typename detail::NonDeduced<C>::type &, const QJsonValue &),
+                    void (*show)(const typename detail::NonDeduced<C>::type &, QJsonObject &) = nullptr)
+{
+    return {key, [read](C &record, const QJsonObject &, const QJsonValue &value) { read(record, value); },
+            [show](const C &record, QJsonObject &out) {
+                if (show)
+                    show(record, out);
+            }};
+}
+
 template<typename C, typename E>
 FieldSpec<C> flagSet(QFlags<E> C::*member, const char *key)
 {
@@ -332,4 +453,22 @@ FieldSpec<C> flagSet(QFlags<E> C::*member, const char *key)
         using namespace ::Quor::Ferlo::Bam::Fields;                                                                \
         static const ::Quor::Ferlo::Bam::FieldTable<Class> table{__VA_ARGS__};                                     \
         return table;                                                                                              \
+    }
+
+// The same after fields shared with other records (a vector of field specs
+// of the record or of one of its bases): FERLO_FIELD_TABLE_AFTER(Label, nodeFields(), required(...)).
+#define FERLO_FIELD_TABLE_AFTER(Class, shared, ...)                                                                \
+    const ::Quor::Ferlo::Bam::FieldTable<Class> &Class::ownFields()                                                \
+    {                                                                                                              \
+        using C = Class;                                                                                           \
+        using namespace ::Quor::Ferlo::Bam::Fields;                                                                \
+        static const ::Quor::Ferlo::Bam::FieldTable<Class> table(shared, {__VA_ARGS__});                           \
+        return table;                                                                                              \
+    }
+
+// Class::fill as one pass through Class::ownFields().
+#define FERLO_FILL_BY_TABLE(Class)                                                                                 \
+    void Class::fill(const QJsonObject &object)                                                                    \
+    {                                                                                                              \
+        ::Quor::Ferlo::Bam::readFields(*this, ownFields(), object);                                                \
     }
