@@ -7,7 +7,21 @@
 #include <QSharedPointer>
 #include <QVector>
 
+#include <utility>
+
 namespace Quor::Ferlo::Logic::Entities {
+
+// Appends to a list an entity keeps for its life with a few entries (its
+// registrations, units, validity keys): up to eight entries the room grows
+// by one instead of doubling, so a large site holds no spare room per
+// entity (three 16-byte entries take 72 bytes instead of 120).
+template<typename T>
+void appendTight(QVector<T> &list, T entry)
+{
+    if (list.size() == list.capacity() && list.size() < 8)
+        list.reserve(list.size() + 1);
+    list.append(std::move(entry));
+}
 
 // The live objects (or couples) of one kind as a factory keeps them: in
 // build order, each held by a QObject-tracking shared pointer and parented

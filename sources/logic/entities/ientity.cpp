@@ -1,5 +1,7 @@
 #include "logic/entities/ientity.h"
 
+#include "logic/entities/entitylist.h"
+
 #include "synchronizer/ikiromanager.h"
 #include "synchronizer/mqttmanagerobject.h"
 #include "synchronizer/variablemanager.h"
@@ -105,7 +107,7 @@ void IEntity::registerReader(int classId, Zenkot::JIItemReader *reader)
     if (held >= 0)
         m_readers[held].reader = reader;
     else
-        m_readers.append({key, reader});
+        appendTight(m_readers, Registration{key, reader});
 }
 
 int IEntity::registrationOf(const QPair<int, int> &key) const

@@ -1,5 +1,7 @@
 #include "logic/entities/iequipment.h"
 
+#include "logic/entities/entitylist.h"
+
 #include "synchronizer/ikiromanager.h"
 
 #include <algorithm>
@@ -40,7 +42,7 @@ void IEquipment::insertValidity(int key)
         if (entry.first == key)
             return;
     }
-    m_validity.append({key, false});
+    appendTight(m_validity, qMakePair(key, false));
     ++m_invalidCount;
 }
 

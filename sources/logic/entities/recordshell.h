@@ -19,9 +19,11 @@ const A *attributesOf(const Bam::Entity &record)
     return dynamic_cast<const A *>(record.attributes().constData());
 }
 
-// A shell (Base: EquipmentShell or HardwareShell) bound to a private copy of
-// its project record R. The copy shares the record's nested parts with the
-// project and is released with the last holder; the project is never written.
+// A shell (Base: EquipmentShell or HardwareShell) bound to its project
+// record R: shared with the project while neither writes it, a private copy
+// (sharing the record's nested parts) once the kind writes its own; a record
+// nobody holds is copied at once. The project is never written: a project
+// that writes a shared record detaches its own copy.
 template<typename Base, typename R>
 class RecordShellTemplate : public Base
 {
@@ -30,7 +32,7 @@ public:
 
     RecordShellTemplate(const R *record, Synchronizer::IKiroManager *session)
         : Base(record ? record->id : 0, record ? record->key : QUuid(), record ? record->name : QString(), session)
-        , m_record(record ? cloneRecord<R>(record) : new R)
+        , m_record(!record ? new R : record->ref.loadRelaxed() > 0 ? const_cast<R *>(record) : cloneRecord<R>(record))
     {
     }
 
@@ -40,9 +42,14 @@ public:
     const R &record() const { return *m_record; }
 
 protected:
-    // The copy, detached from nothing else: a kind that edits its attributes
-    // edits only its own record.
-    R &mutableRecord() { return *m_record; }
+    // The shell's own copy, made on the first write: a kind that edits its
+    // attributes edits only its own record.
+    R &mutableRecord()
+    {
+        if (m_record->ref.loadRelaxed() > 1)
+            m_record = QExplicitlySharedDataPointer<R>(cloneRecord<R>(m_record.constData()));
+        return *m_record;
+    }
 
 private:
     QExplicitlySharedDataPointer<R> m_record;

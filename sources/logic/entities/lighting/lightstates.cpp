@@ -1,5 +1,7 @@
 #include "logic/entities/lighting/lightstates.h"
 
+#include "logic/entities/entitylist.h"
+
 #include "zenkot/units/jiitemreader.h"
 
 #include <QDebug>
@@ -8,7 +10,7 @@ namespace Quor::Ferlo::Logic::Entities {
 
 void LightStates::add(Zenkot::JIItemReader *unit, int classId, int index, Read read)
 {
-    m_entries.append({unit, classId, index, std::move(read)});
+    appendTight(m_entries, Entry{unit, classId, index, std::move(read)});
 }
 
 void LightStates::registerAll(EquipmentShell &shell, bool variables) const
