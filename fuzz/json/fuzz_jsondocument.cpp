@@ -1,9 +1,11 @@
 // Arbitrary bytes as a section document: reading never crashes, a missing
 // section only throws JsonError, what the records write reads back to the
-// same JSON, and the one-pass member finder finds what the lookup finds.
+// same JSON, the one-pass member finder finds what the lookup finds, and
+// where the item scan finds a section's items they are Qt's, one by one.
 #include "json/jsondocument.h"
 #include "json/jsonmembers.h"
 #include "json/jsonreaders.h"
+#include "json/jsonsectionscan.h"
 #include "samplerecords.h"
 
 #include <QJsonDocument>
@@ -98,6 +100,24 @@ void checkOnePass(const QJsonObject &object)
     }
 }
 
+// Items found by the scan are the items of the document Qt parses whole.
+void checkItemScan(const QByteArray &bytes)
+{
+    const JsonSectionScan scan = scanJsonSection(bytes, QLatin1String("probes"));
+    if (!scan.found)
+        return;
+    QJsonParseError error;
+    const QJsonDocument whole = QJsonDocument::fromJson(bytes, &error);
+    const QJsonValue section = whole.object().value(QLatin1String("probes"));
+    if (error.error != QJsonParseError::NoError || !section.isArray() || section.toArray().size() != scan.items.size())
+        std::abort();
+    for (int i = 0; i < scan.items.size(); ++i) {
+        bool parsed = false;
+        if (parseJsonSectionItem(bytes, scan.items.at(i), &parsed) != section.toArray().at(i) || !parsed)
+            std::abort();
+    }
+}
+
 QByteArray text(const QJsonObject &object)
 {
     return QJsonDocument(object).toJson(QJsonDocument::Compact);
@@ -113,6 +133,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     const QJsonDocument document = FuzzSupport::parseJson(bytes);
 
     checkOnePass(document.object());
+    checkItemScan(bytes);
     for (const QJsonValue &probe : document.object().value(QLatin1String("probes")).toArray())
         checkOnePass(probe.toObject());
 

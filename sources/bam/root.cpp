@@ -118,21 +118,32 @@ void Root::loadSection(const QByteArray &bytes, unsigned int bit)
     readSection(document, bit);
 }
 
-void Root::readSection(const QJsonDocument &document, unsigned int bit)
+template<typename Read>
+void Root::withSectionList(unsigned int bit, Read read)
 {
     switch (bit) {
-    case EntityType::Server: readJsonDocumentList(servers, document, "servers"); break;
-    case EntityType::Manager: readJsonDocumentList(managers, document, "managers"); break;
-    case EntityType::Provider: readJsonDocumentList(providers, document, "providers"); break;
-    case EntityType::Enginery: readJsonDocumentList(engineries, document, "engineries"); break;
-    case EntityType::Subginery: readJsonDocumentList(subgineries, document, "subgineries"); break;
-    case EntityType::Model: readJsonDocumentList(models, document, "models"); break;
-    case EntityType::Location: readJsonDocumentList(locations, document, "locations"); break;
-    case EntityType::User: readJsonDocumentList(users, document, "users"); break;
-    case EntityType::CustomType: readJsonDocumentList(customTypes, document, "customTypes"); break;
-    case EntityType::CustomValue: readJsonDocumentList(customValues, document, "customValues"); break;
+    case EntityType::Server: read(servers, "servers"); break;
+    case EntityType::Manager: read(managers, "managers"); break;
+    case EntityType::Provider: read(providers, "providers"); break;
+    case EntityType::Enginery: read(engineries, "engineries"); break;
+    case EntityType::Subginery: read(subgineries, "subgineries"); break;
+    case EntityType::Model: read(models, "models"); break;
+    case EntityType::Location: read(locations, "locations"); break;
+    case EntityType::User: read(users, "users"); break;
+    case EntityType::CustomType: read(customTypes, "customTypes"); break;
+    case EntityType::CustomValue: read(customValues, "customValues"); break;
     default: break;
     }
+}
+
+void Root::readSection(const QJsonDocument &document, unsigned int bit)
+{
+    withSectionList(bit, [&document](auto &list, const char *key) { readJsonDocumentList(list, document, key); });
+}
+
+void Root::readSectionItem(const QJsonValue &item, int position, unsigned int bit)
+{
+    withSectionList(bit, [&](auto &list, const char *key) { readJsonDocumentItem(list, item, position, key); });
 }
 
 void Root::setBinarySection(QByteArray &bytes, unsigned int bit)

@@ -66,6 +66,9 @@ public:
     void loadSection(const QByteArray &bytes, unsigned int bit);
     // The reading step of loadSection, for a document already parsed.
     void readSection(const QJsonDocument &document, unsigned int bit);
+    // The same for one record, the position-th item of the section's array,
+    // parsed apart from the rest (so the whole document never exists).
+    void readSectionItem(const QJsonValue &item, int position, unsigned int bit);
     // Exchanges bytes with the vertex (2048) or index (4096) buffer.
     void setBinarySection(QByteArray &bytes, unsigned int bit);
 
@@ -97,6 +100,10 @@ public:
     QByteArray indices;
 
 private:
+    // Calls read(list, key) with the record list and JSON key of bit; nothing
+    // for a bit that names no record section.
+    template<typename Read>
+    void withSectionList(unsigned int bit, Read read);
     const Project *project() const;
     const User *firstUser(int userId) const;
 };

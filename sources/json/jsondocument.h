@@ -9,6 +9,21 @@
 
 namespace Quor::Ferlo {
 
+// Appends the record of item, the position-th of the section key, as
+// readJsonDocumentList does: also when the section's items are parsed one
+// at a time rather than as one document.
+template<typename T>
+void readJsonDocumentItem(JsonRecordList<T> &list, const QJsonValue &item, int position, const char *key)
+{
+    try {
+        list.append(readJsonObjectEntry<T>(item));
+    } catch (const JsonError &error) {
+        QMessageLogger(nullptr, 0, nullptr).critical()
+            << QStringLiteral("skipped record %1 of %2: %3")
+                   .arg(QString::number(position), QString::fromUtf8(key), error.message());
+    }
+}
+
 // Reads one project section document, an object whose member key holds the
 // array of the section's records, into list (appending, as readJsonObjectList
 // does). A document without that key, or whose top level is an array, throws
@@ -26,15 +41,8 @@ void readJsonDocumentList(JsonRecordList<T> &list, const QJsonDocument &document
     if (!hasJsonMember(top, key))
         throw JsonError(QStringLiteral("not exists"));
     const QJsonArray array = ::Quor::Ferlo::detail::readJsonArray(top, key);
-    for (int i = 0; i < array.size(); ++i) {
-        try {
-            list.append(readJsonObjectEntry<T>(array.at(i)));
-        } catch (const JsonError &error) {
-            QMessageLogger(nullptr, 0, nullptr).critical()
-                << QStringLiteral("skipped record %1 of %2: %3")
-                       .arg(QString::number(i), QString::fromUtf8(key), error.message());
-        }
-    }
+    for (int i = 0; i < array.size(); ++i)
+        readJsonDocumentItem(list, array.at(i), i, key);
 }
 
 } // namespace Quor::Ferlo

@@ -5,6 +5,7 @@
 #include "app/filelog.h"
 #include "bam/model.h"
 #include "json/jsonerror.h"
+#include "json/jsonsectionscan.h"
 #include "synchronizer/kpzmembers.h"
 #include "synchronizer/loadedprojects.h"
 
@@ -101,39 +102,70 @@ uint qHash(const KpzSubsurfaceKey &key, uint seed = 0)
     return qHash(key.vertices, seed) ^ qHash(key.indices, seed) ^ key.fillCount;
 }
 
-template<typename Surface>
-void shareSubsurfaceList(JsonRecordList<Surface> &surfaces, QHash<KpzSubsurfaceKey, QSharedDataPointer<Bam::Subsurface>> &pool)
+// Equipment of one kind repeats one marker geometry thousands of times: the
+// models share one record of each distinct subsurface, the first read. The
+// records are read only after the load; the root is still the loader's own,
+// so nothing else sees them change.
+class SubsurfacePool
 {
-    for (QSharedDataPointer<Surface> &surface : surfaces) {
-        if (!surface)
-            continue;
-        for (QSharedDataPointer<Bam::Subsurface> &subsurface : surface->subsurfaces) {
-            if (!subsurface)
+public:
+    void share(QSharedDataPointer<Bam::Model> &model)
+    {
+        if (!model)
+            return;
+        shareList(model->constructionSurfaces);
+        shareList(model->navigationSurfaces);
+        shareList(model->enginerySurfaces);
+    }
+
+private:
+    template<typename Surface>
+    void shareList(JsonRecordList<Surface> &surfaces)
+    {
+        for (QSharedDataPointer<Surface> &surface : surfaces) {
+            if (!surface)
                 continue;
-            const KpzSubsurfaceKey key(*subsurface.constData());
-            const auto found = pool.constFind(key);
-            if (found == pool.cend())
-                pool.insert(key, subsurface);
-            else
-                subsurface = found.value();
+            for (QSharedDataPointer<Bam::Subsurface> &subsurface : surface->subsurfaces) {
+                if (!subsurface)
+                    continue;
+                const KpzSubsurfaceKey key(*subsurface.constData());
+                const auto found = m_pool.constFind(key);
+                if (found == m_pool.cend())
+                    m_pool.insert(key, subsurface);
+                else
+                    subsurface = found.value();
+            }
         }
     }
-}
 
-// Equipment of one kind repeats one marker geometry thousands of times: the
-// models share one record of each distinct subsurface. The records are read
-// only after the load; the root is still the loader's own, so nothing else
-// sees them change.
-void shareIdenticalSubsurfaces(Bam::Root &root)
+    QHash<KpzSubsurfaceKey, QSharedDataPointer<Bam::Subsurface>> m_pool;
+};
+
+// Reads the records of a section one item at a time, so that its parsed
+// document (larger than the text) never exists whole, and shares each
+// model's subsurfaces as soon as it is read. False, with nothing read, for a
+// text the item scan leaves to the whole-document reader.
+bool readSectionItems(Bam::Root &root, const QByteArray &bytes, unsigned int bit, SubsurfacePool &pool)
 {
-    QHash<KpzSubsurfaceKey, QSharedDataPointer<Bam::Subsurface>> pool;
-    for (QSharedDataPointer<Bam::Model> &model : root.models) {
-        if (!model)
-            continue;
-        shareSubsurfaceList(model->constructionSurfaces, pool);
-        shareSubsurfaceList(model->navigationSurfaces, pool);
-        shareSubsurfaceList(model->enginerySurfaces, pool);
+    const JsonSectionScan scan = scanJsonSection(bytes, QLatin1String(Bam::sectionKey(bit)));
+    if (!scan.found)
+        return false;
+    for (int i = 0; i < scan.items.size(); ++i) {
+        bool parsed = false;
+        const QJsonValue item = parseJsonSectionItem(bytes, scan.items.at(i), &parsed);
+        if (!parsed) {
+            // The scan admits only what Qt parses; should Qt still refuse an
+            // item, the whole-document reader reports the text (the records
+            // before it stay).
+            root.loadSection(bytes, bit);
+            return true;
+        }
+        const int models = root.models.size();
+        root.readSectionItem(item, i, bit);
+        if (root.models.size() > models)
+            pool.share(root.models.last());
     }
+    return true;
 }
 
 } // namespace
@@ -272,6 +304,7 @@ bool KpzDataLoader::readArchive()
     const LoadedProjects::Loaded loaded = LoadedProjects::find(*m_data);
     const SectionFlags taken = loaded.root ? (m_sections & loaded.sections) : SectionFlags();
 
+    SubsurfacePool subsurfaces;
     // Members in archive order; names are compared as stored (case-sensitive).
     const QMap<QString, unsigned int> &sectionFiles = sectionFileMap();
     for (const KpzMembers::Member &member : archive.files()) {
@@ -317,15 +350,20 @@ bool KpzDataLoader::readArchive()
             m_root->setBinarySection(bytes, bit);
         } else {
             try {
-                // The text goes once parsed: it is as large as the document
-                // again while the records are filled. Text that is not JSON
-                // goes to loadSection, which reports it.
-                const QJsonDocument document = QJsonDocument::fromJson(bytes);
-                if (document.isNull()) {
-                    m_root->loadSection(bytes, bit);
-                } else {
-                    bytes = QByteArray();
-                    m_root->readSection(document, bit);
+                if (!readSectionItems(*m_root, bytes, bit, subsurfaces)) {
+                    // The text goes once parsed: it is as large as the
+                    // document again while the records are filled. Text
+                    // that is not JSON goes to loadSection, which reports it.
+                    const QJsonDocument document = QJsonDocument::fromJson(bytes);
+                    if (document.isNull()) {
+                        m_root->loadSection(bytes, bit);
+                    } else {
+                        bytes = QByteArray();
+                        const int models = m_root->models.size();
+                        m_root->readSection(document, bit);
+                        for (int i = models; i < m_root->models.size(); ++i)
+                            subsurfaces.share(m_root->models[i]);
+                    }
                 }
             } catch (const JsonError &sectionError) {
                 qCritical().noquote() << QStringLiteral("%1: %2").arg(member.name, sectionError.message());
@@ -334,8 +372,6 @@ bool KpzDataLoader::readArchive()
             }
         }
     }
-    if (m_sections.testFlag(EntityType::Model) && !taken.testFlag(EntityType::Model))
-        shareIdenticalSubsurfaces(*m_root);
     if (taken)
         takeSections(*m_root, *loaded.root.constData(), taken);
     return true;

@@ -41,8 +41,10 @@ using SectionFlags = QFlags<Bam::EntityType::Enum>;
 // an archive whose members claim more than archiveLimit() bytes in all is
 // refused before anything is inflated or the folder is touched, and one whose
 // members turn out to hold more than they claim is refused while it is read
-// (KpzMembers); media files go to disk in chunks; a section that cannot be
-// read ends the load as failed.
+// (KpzMembers); media files go to disk in chunks; a section's records are
+// parsed and filled one at a time where a scan finds them (JsonSectionScan),
+// so its whole parsed document never exists; a section that cannot be read
+// ends the load as failed.
 class KpzDataLoader : public QLoader
 {
     Q_OBJECT

@@ -32,6 +32,9 @@ const char QZlxService::archiveTopic[] = "Project/+/Kpz";
 
 namespace {
 
+// What a drained output tape may keep of the room it grew to.
+constexpr int drainedTapeRoom = 1 << 20;
+
 QMutex &factoryMutex()
 {
     static QMutex mutex;
@@ -190,7 +193,12 @@ qint64 QZlxService::bytesAvailable() const
 
 qint64 QZlxService::readData(char *data, qint64 maxSize)
 {
-    return m_outputTape.read(data, maxSize);
+    const qint64 read = m_outputTape.read(data, maxSize);
+    // The initial state of a large project passes as one burst of tens of
+    // megabytes: once read, the tape lets go of the room it grew to.
+    if (m_outputTape.bytesAvailable() == 0 && m_outputTape.buffer().capacity() > drainedTapeRoom)
+        m_outputTape.buffer() = QByteArray();
+    return read;
 }
 
 qint64 QZlxService::writeData(const char *data, qint64 length)

@@ -7,6 +7,8 @@
 #include "synchronizer/kpzdataloader.h"
 
 #include "app/filelog.h"
+#include "json/jsonerror.h"
+#include "json/jsonsectionscan.h"
 #include "support/messagecapture.h"
 #include "support/tempenvironment.h"
 #include "support/ziptesting.h"
@@ -51,6 +53,18 @@ Run load(const QByteArray &bytes, FirmwarePartFlags parts, bool unpack, qint64 l
     run.failed = loader.failed();
     run.root = loader.root();
     return run;
+}
+
+// What tells the records apart: id, key, name, type and label; "null" for a null entry.
+QStringList describe(const JsonRecordList<Bam::Enginery> &records)
+{
+    QStringList out;
+    for (const auto &record : records)
+        out << (record ? QStringList{QString::number(record->id), record->key.toString(), record->name,
+                                     QString::number(int(record->type)), record->label}
+                             .join('|')
+                       : QStringLiteral("null"));
+    return out;
 }
 
 QString folderPath()
@@ -179,6 +193,84 @@ private slots:
         QCOMPARE(subsurfaceOf(1, 0)->fillCount, 3u);
         QCOMPARE(subsurfaceOf(1, 0)->vertices.size(), 45); // sixty base64 characters
         QCOMPARE(run.root->models.at(1)->enginerySurfaces.at(0)->DeviceId, 3);
+    }
+
+    // The loader reads a section item by item where a scan finds its items,
+    // else the whole document; either way the records and the reports are
+    // those of the whole-document reader, and an odd text is left to it.
+    void sectionItemsReadAsTheWholeDocument_data()
+    {
+        QTest::addColumn<QByteArray>("text");
+        QTest::addColumn<bool>("itemwise");
+        const QByteArray lamp2 = QByteArray(enginery).replace("\"id\":10", "\"id\":11");
+        QTest::newRow("records") << section("engineries", enginery + "," + lamp2) << true;
+        QTest::newRow("spaces") << " {\r\n\t\"engineries\" : [ " + enginery + " ,\n" + lamp2 + " ] }\n" << true;
+        QTest::newRow("empty array") << section("engineries", "") << true;
+        QTest::newRow("null and non-object items")
+            << section("engineries", "null,5,\"lamp\",[1,{}],{},true," + enginery) << true;
+        QTest::newRow("wrong field types")
+            << section("engineries", "{\"id\":\"ten\",\"key\":7,\"name\":[],\"type\":\"NoSuchKind\"}") << true;
+        QTest::newRow("repeated key, last wins")
+            << "{\"engineries\":[" + enginery + "],\"other\":{\"engineries\":[]},\"engineries\":[" + lamp2 + "]}"
+            << true;
+        QTest::newRow("repeated key, last not an array")
+            << "{\"engineries\":[" + enginery + "],\"engineries\":{}}" << false;
+        QTest::newRow("not an array") << QByteArray("{\"engineries\":\"none\"}") << false;
+        QTest::newRow("escaped key") << "{\"engin\\u0065ries\":[" + enginery + "]}" << false;
+        QTest::newRow("escapes and unicode elsewhere")
+            << "{\"note\":\"caf\\u00e9 \\\"q\\\" \xc3\xa9 \xe2\x98\x83 \xf0\x9f\x98\x80\\n\",\"engineries\":["
+                   + QByteArray(enginery).replace("Lamp", "L\xc3\xa1mpa \xf0\x9f\x92\xa1 \\t") + "]}"
+            << true;
+        QTest::newRow("control character") << QByteArray(enginery).replace("Lamp", "La\x01mp").prepend("{\"engineries\":[").append("]}")
+                                           << true;
+        QTest::newRow("numbers") << "{\"n\":[-0,0.5e-10,12E+99,-3.25],\"engineries\":[" + enginery + "]}" << true;
+        QTest::newRow("number out of range") << "{\"n\":1e999,\"engineries\":[" + enginery + "]}" << false;
+        QTest::newRow("lenient number") << "{\"n\":1.,\"engineries\":[" + enginery + "]}" << false;
+        QTest::newRow("surrogate escapes") << "{\"n\":\"\\ud83d\\ude00\",\"engineries\":[" + enginery + "]}" << false;
+        QTest::newRow("byte order mark") << "\xef\xbb\xbf" + section("engineries", enginery) << false;
+        QTest::newRow("bad UTF-8") << "{\"n\":\"\xed\xa0\x80\",\"engineries\":[" + enginery + "]}" << false;
+        QTest::newRow("bad UTF-8 in an item")
+            << section("engineries", enginery + "," + QByteArray(enginery).replace("Lamp", "\xc0\xafLamp")) << false;
+        QTest::newRow("trailing text") << section("engineries", enginery) + " x" << false;
+        QTest::newRow("cut short") << "{\"engineries\":[" + enginery + "," << false;
+        QTest::newRow("missing comma") << "{\"engineries\":[" + enginery + " " + lamp2 + "]}" << false;
+        QTest::newRow("deep elsewhere")
+            << "{\"deep\":" + QByteArray(600, '[') + QByteArray(600, ']') + ",\"engineries\":[" + enginery + "]}"
+            << false;
+        QTest::newRow("no key") << QByteArray("{\"other\":[]}") << false;
+        QTest::newRow("top-level array") << "[" + enginery + "]" << false;
+    }
+    void sectionItemsReadAsTheWholeDocument()
+    {
+        QFETCH(QByteArray, text);
+        QFETCH(bool, itemwise);
+        QCOMPARE(scanJsonSection(text, QLatin1String("engineries")).found, itemwise);
+
+        Bam::Root whole;
+        bool wholeThrew = false;
+        QStringList wholeReports;
+        {
+            MessageCapture capture;
+            try {
+                whole.loadSection(text, Bam::EntityType::Enginery);
+            } catch (const JsonError &) {
+                wholeThrew = true;
+            }
+            for (const auto &message : capture.messages())
+                wholeReports << message.text;
+        }
+        MessageCapture capture;
+        const Run run = load(makeZip({{"header.json", header()}, {"engineries.json", text}}), FirmwareParts::Equipment,
+                             false);
+        QVERIFY(!run.cancelled);
+        QCOMPARE(run.failed, wholeThrew);
+        if (wholeThrew)
+            return;
+        QStringList reports;
+        for (const auto &message : capture.messages())
+            reports << message.text;
+        QCOMPARE(reports, wholeReports);
+        QCOMPARE(describe(run.root->engineries), describe(whole.engineries));
     }
 
     void headerOnly()

@@ -12,6 +12,8 @@ class SynItem;
 
 namespace Quor::Ferlo::Logic::Entities {
 
+class EngLbkResource;
+
 // The gateway-side enginery couple: answers items as the device would.
 class EngineryCouple : public EngineryShell
 {
@@ -30,6 +32,9 @@ public:
     // framed variables; empty when there is nothing to report.
     virtual QVector<Zenkot::SynItem *> stateItems() = 0;
     virtual QVector<Synchronizer::Variable> stateVariables() = 0;
+    // The value store whose series a subginery's chart aggregates: the
+    // resource child, if any. Kinds that seldom need theirs make it here.
+    virtual EngLbkResource *chartResource();
 };
 
 namespace detail {

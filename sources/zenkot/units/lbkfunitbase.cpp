@@ -32,6 +32,18 @@ void LbkFUnitBase::setWriter(JIPacketWriter *writer)
     m_writer = writer;
 }
 
+void LbkFUnitBase::setFeedbackHandler(FeedbackHandler handler)
+{
+    m_feedbackHandler = std::move(handler);
+}
+
+void LbkFUnitBase::handled(Action::Enum action, const QUuid &requestId)
+{
+    if (m_feedbackHandler)
+        m_feedbackHandler(action, requestId);
+    emit feedback(action, requestId);
+}
+
 void LbkFUnitBase::setReplyMode(int mode)
 {
     m_replyMode = mode;
@@ -121,7 +133,7 @@ void LbkFUnitBase::readSynItem(const SynItem &item)
 
     const QUuid requestId = item.requestId();
     if (m_replyMode == 2) {
-        emit feedback(action, requestId);
+        handled(action, requestId);
         return;
     }
 
@@ -135,7 +147,7 @@ void LbkFUnitBase::readSynItem(const SynItem &item)
     m_writer->sendAck({ack});
 
     if (m_replyMode == 1) {
-        emit feedback(action, requestId);
+        handled(action, requestId);
         return;
     }
 

@@ -10,6 +10,8 @@
 #include <QUuid>
 #include <QVector>
 
+#include <functional>
+
 // Lets qobject_cast find the reader part of a gateway-side unit.
 Q_DECLARE_INTERFACE(Quor::Ferlo::Zenkot::JIItemReader, "JIItemReader")
 
@@ -82,6 +84,12 @@ public:
     // Given the filter itself, clears it.
     void removeActionFilter(const LbkActionSet &actions);
 
+    // The owner's reaction to a handled request (reply modes 1 and 2), run
+    // just before feedback is emitted: lighter than a connection, for owners
+    // that make one per unit (a large project holds hundreds of thousands).
+    using FeedbackHandler = std::function<void(Action::Enum action, const QUuid &requestId)>;
+    void setFeedbackHandler(FeedbackHandler handler);
+
     QVector<LbkTarget> targets() const { return m_targets; }
     // Appends unless an equal entry is present.
     void addTarget(const LbkTarget &target);
@@ -108,11 +116,13 @@ protected:
 private:
     void reportMissingPayload() const;
     static void reportInvalidAction(Action::Enum action);
+    void handled(Action::Enum action, const QUuid &requestId);
 
     JIPacketWriter *m_writer = nullptr;
     int m_replyMode = 0;
     LbkActionSet m_actionFilter;
     QVector<LbkTarget> m_targets;
+    FeedbackHandler m_feedbackHandler;
     qint64 m_replyDelay = 300;
     qint64 m_stateDelay = 1200;
 };

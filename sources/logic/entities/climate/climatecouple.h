@@ -84,8 +84,8 @@ protected:
         unit.setReplyDelay(10);
         unit.setWriter(this->session());
         unit.setParent(this);
-        QObject::connect(&unit, &Zenkot::LbkFUnitBase::feedback, this,
-                         [handler](Zenkot::Action::Enum, const QUuid &request) { handler(request); });
+        unit.setFeedbackHandler(
+            [handler = std::move(handler)](Zenkot::Action::Enum, const QUuid &request) { handler(request); });
     }
 
     // A unit that answers items on its own (reply mode 0 and its own delays),

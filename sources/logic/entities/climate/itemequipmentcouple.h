@@ -49,8 +49,7 @@ protected:
         addUnit(unit, classId);
         unit.setReplyMode(1);
         unit.setReplyDelay(10);
-        QObject::connect(&unit, &Zenkot::LbkFUnitBase::feedback, this,
-                         [handler](Zenkot::Action::Enum, const QUuid &request) { handler(request); });
+        unit.setFeedbackHandler([handler](Zenkot::Action::Enum, const QUuid &request) { handler(request); });
     }
     // The chart unit of classId, whose requests the resource answers.
     void addChart(Zenkot::LbkDataSetFUnit &chart, int classId, LoopbackResource *resource);

@@ -21,14 +21,15 @@ DimmingLightCouple::DimmingLightCouple(const Bam::Enginery *record, Providers &p
     : GLevelCouple(record, providers, manager, history, dimmingLightCoupleIds)
 {
     startFrom(demoValue().toUInt());
-    m_chart = new GLightingLbkResource(this, {}, couplesUseItems(), true);
     setCommandIndexes({0, 1, 3, 5, 6, 7});
     subscribeFirst();
 }
 
-DimmingLightCouple::~DimmingLightCouple()
+DimmingLightCouple::~DimmingLightCouple() = default;
+
+EngLbkResource *DimmingLightCouple::chartResource()
 {
-    delete m_chart;
+    return m_chart.resource(this, couplesUseItems());
 }
 
 QVariant DimmingLightCouple::demoValue() const

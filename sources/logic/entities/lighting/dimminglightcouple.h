@@ -1,10 +1,9 @@
 #pragma once
 
 #include "logic/entities/lighting/levelcouple.h"
+#include "logic/entities/loopback/kindresources.h"
 
 namespace Quor::Ferlo::Logic::Entities {
-
-class GLightingLbkResource;
 
 // The demo dimmer: on and a level within the attributes' limits.
 class DimmingLightCouple : public GLevelCouple<Bam::DimmingLightAttributes, unsigned int, quint8>,
@@ -28,11 +27,11 @@ public:
     quint8 level() const override { return m_levelUnit.value; }
     quint8 groupLevel() const override { return m_groupUnit.value; }
 
-    // The chart resource the lighting subginery reads.
-    GLightingLbkResource *chartResource() const { return m_chart; }
+    // Made on first use: only a subginery that aggregates its lamps asks.
+    EngLbkResource *chartResource() override;
 
 private:
-    GLightingLbkResource *m_chart = nullptr;
+    LampChart m_chart;
 };
 
 } // namespace Quor::Ferlo::Logic::Entities

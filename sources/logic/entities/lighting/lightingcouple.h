@@ -113,8 +113,7 @@ protected:
             unit.setReplyDelay(replyDelay);
         unit.setWriter(this->session());
         unit.setParent(this);
-        QObject::connect(&unit, &Zenkot::LbkFUnitBase::feedback, this,
-                         [handler](Zenkot::Action::Enum, const QUuid &request) { handler(request); });
+        unit.setFeedbackHandler([handler](Zenkot::Action::Enum, const QUuid &request) { handler(request); });
     }
     // A unit that answers alone (reply mode 0, its default delays).
     template<typename Unit>

@@ -153,8 +153,7 @@ void LightingCouple::bindUnit(Unit &unit, int classId, Handler handler)
     unit.setReplyMode(2);
     unit.setWriter(session());
     unit.setParent(this);
-    connect(&unit, &Zenkot::LbkFUnitBase::feedback, this,
-            [handler](Zenkot::Action::Enum, const QUuid &request) { handler(request); });
+    unit.setFeedbackHandler([handler](Zenkot::Action::Enum, const QUuid &request) { handler(request); });
 }
 
 QVector<Zenkot::JIItemReader *> LightingCouple::units()

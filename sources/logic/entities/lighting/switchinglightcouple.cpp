@@ -17,7 +17,6 @@ SwitchingLightCouple::SwitchingLightCouple(const Bam::Enginery *record, Provider
     : GLightingCouple(record, providers, manager, history)
 {
     m_on = demoValue().toBool();
-    m_chart = new GLightingLbkResource(this, {}, couplesUseItems(), true);
     if (unitsAnswer())
         m_onUnit.value = m_on;
     addUnit(m_onUnit, C::SwitchingLight_On, 1, 10, [this](const QUuid &request) {
@@ -36,9 +35,11 @@ SwitchingLightCouple::SwitchingLightCouple(const Bam::Enginery *record, Provider
     subscribeFirst();
 }
 
-SwitchingLightCouple::~SwitchingLightCouple()
+SwitchingLightCouple::~SwitchingLightCouple() = default;
+
+EngLbkResource *SwitchingLightCouple::chartResource()
 {
-    delete m_chart;
+    return m_chart.resource(this, couplesUseItems());
 }
 
 void SwitchingLightCouple::ProcessVariable(int index, bool valid, const Synchronizer::Value &, const QDateTime &,

@@ -1,10 +1,9 @@
 #pragma once
 
 #include "logic/entities/lighting/lightingcouple.h"
+#include "logic/entities/loopback/kindresources.h"
 
 namespace Quor::Ferlo::Logic::Entities {
-
-class GLightingLbkResource;
 
 // The demo relay: on or off, starting on. A group level switches it on when
 // not 0.
@@ -33,12 +32,13 @@ public:
     bool on() const override { return m_onUnit.value; }
     quint8 groupLevel() const override { return m_groupUnit.value; }
 
-    GLightingLbkResource *chartResource() const { return m_chart; }
+    // Made on first use: only a subginery that aggregates its lamps asks.
+    EngLbkResource *chartResource() override;
 
 private:
     Zenkot::LbkFUnit<bool> m_onUnit;
     Zenkot::LbkFUnit<quint8> m_groupUnit;
-    GLightingLbkResource *m_chart = nullptr;
+    LampChart m_chart;
 };
 
 } // namespace Quor::Ferlo::Logic::Entities

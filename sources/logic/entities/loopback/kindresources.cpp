@@ -170,4 +170,11 @@ GLightingLbkResource::GLightingLbkResource(QObject *parent, const LoopbackUnitMa
         setSeries(RecordingCache::series(RecordingCache::Light));
 }
 
+GLightingLbkResource *LampChart::resource(QObject *lamp, bool useJsonPackets)
+{
+    if (!m_resource)
+        m_resource = new GLightingLbkResource(lamp, {}, useJsonPackets, true);
+    return m_resource;
+}
+
 } // namespace Quor::Ferlo::Logic::Entities

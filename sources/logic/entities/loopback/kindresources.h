@@ -127,4 +127,21 @@ public:
     GLightingLbkResource(QObject *parent, const LoopbackUnitMap &unitMap, bool useJsonPackets, bool loadRecording);
 };
 
+// A lamp couple's light schedule resource (a child of the lamp), made on
+// first use: a large site has a hundred thousand lamps, and only a subginery
+// that aggregates them asks.
+class LampChart
+{
+public:
+    LampChart() = default;
+    LampChart(const LampChart &) = delete;
+    LampChart &operator=(const LampChart &) = delete;
+    ~LampChart() { delete m_resource; }
+
+    GLightingLbkResource *resource(QObject *lamp, bool useJsonPackets);
+
+private:
+    GLightingLbkResource *m_resource = nullptr;
+};
+
 } // namespace Quor::Ferlo::Logic::Entities

@@ -1,7 +1,7 @@
 #include "logic/entities/loopback/loopbackresource.h"
 
 #include "bam/attributes/descriptors.h"
-#include "logic/entities/engineryshell.h"
+#include "logic/entities/enginerycouple.h"
 #include "logic/entities/loopback/historyanswers.h"
 #include "logic/entities/loopback/recordings.h"
 #include "logic/entities/subgineryshell.h"
@@ -56,16 +56,23 @@ int weightOf(const EngineryShell &child)
     return power ? int(power->power) : 0;
 }
 
-EngLbkResource *resourceOf(QObject *couple)
+EngLbkResource *resourceOf(EngineryShell *child)
 {
-    for (QObject *child : couple->children()) {
+    if (auto *couple = dynamic_cast<EngineryCouple *>(child))
+        return couple->chartResource();
+    return childResource(child);
+}
+
+} // namespace
+
+EngLbkResource *childResource(QObject *owner)
+{
+    for (QObject *child : owner->children()) {
         if (auto *resource = dynamic_cast<EngLbkResource *>(child))
             return resource;
     }
     return nullptr;
 }
-
-} // namespace
 
 Sample afterAnswers(const SeriesStore &store, const Sample &v)
 {
@@ -105,18 +112,12 @@ ChartResource::ChartResource(QObject *parent, const LoopbackUnitMap &unitMap, bo
     , m_store(new SeriesStore)
 {
     m_store->target = this;
-    m_autofill.setParent(this);
-    m_autofill.setSingleShot(true);
-    connect(&m_autofill, &QTimer::timeout, this, [this] {
-        autofillTick(loopbackNow());
-        m_interval = autofillInterval();
-        armAutofill();
-    });
 }
 
 ChartResource::~ChartResource()
 {
-    m_autofill.stop();
+    if (m_autofill)
+        m_autofill->stop();
     std::lock_guard<std::mutex> lock(m_store->mutex);
     m_store->target = nullptr;
 }
@@ -133,8 +134,17 @@ void ChartResource::armAutofill()
 {
     if (m_interval <= 0)
         return;
-    m_autofill.setTimerType(m_interval < 2000 ? Qt::PreciseTimer : Qt::CoarseTimer);
-    m_autofill.start(m_interval);
+    if (!m_autofill) {
+        m_autofill = new QTimer(this);
+        m_autofill->setSingleShot(true);
+        connect(m_autofill, &QTimer::timeout, this, [this] {
+            autofillTick(loopbackNow());
+            m_interval = autofillInterval();
+            armAutofill();
+        });
+    }
+    m_autofill->setTimerType(m_interval < 2000 ? Qt::PreciseTimer : Qt::CoarseTimer);
+    m_autofill->start(m_interval);
 }
 
 int ChartResource::autofillInterval() const

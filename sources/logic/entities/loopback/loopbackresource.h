@@ -123,10 +123,15 @@ private:
     HistorySamples::Converter m_converter;
     HistorySamples::Sample m_current;
     QSharedPointer<SeriesStore> m_store;
-    QTimer m_autofill;
+    // Made when autofill first arms (a child): most resources never do.
+    QTimer *m_autofill = nullptr;
 };
 
 class SubgLbkResource;
+class EngLbkResource;
+
+// The first enginery resource among owner's children, or null.
+EngLbkResource *childResource(QObject *owner);
 
 // The resource of an enginery couple; every value it pushes refreshes the
 // subginery resources that aggregate it.
