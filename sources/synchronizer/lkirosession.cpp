@@ -11,6 +11,7 @@
 #include "synchronizer/tcpclient.h"
 #include "synchronizer/zlxclient.h"
 #include "json/jsonerror.h"
+#include "json/jsonsectionscan.h"
 #include "zenkot/bundleitem.h"
 #include "zenkot/classidtests.h"
 #include "zenkot/packets.h"
@@ -720,6 +721,23 @@ void LKiroSession::handleSynPacket()
 {
     const QByteArray bytes = m_packetIO.readBytes();
     logData(loggablePayload(bytes));
+    // Item by item where the scan can: the first state of a large site is a
+    // packet whose parsed document is several times its text.
+    const JsonSectionScan scan = scanJsonSection(bytes, QLatin1String("items"));
+    if (scan.found) {
+        for (const JsonSectionScan::Item &span : scan.items) {
+            bool parsed = false;
+            const QJsonValue element = parseJsonSectionItem(bytes, span, &parsed);
+            if (!parsed) {
+                // Ruled out by the scan; should Qt refuse it, named as before.
+                QJsonObject ignored;
+                liveObject(bytes, QStringLiteral("in an unreadable packet of items"), ignored);
+                return;
+            }
+            readLivePacketItem(element);
+        }
+        return;
+    }
     QJsonObject packet;
     if (!liveObject(bytes, QStringLiteral("in an unreadable packet of items"), packet))
         return;
@@ -732,13 +750,17 @@ void LKiroSession::handleSynPacket()
         return;
     }
     // Each item on its own: one that does not read goes, the others pass.
-    for (const QJsonValue &element : items.toArray()) {
-        if (element.isNull())
-            continue;
-        Zenkot::SynItem item;
-        if (readLiveItem(element, item))
-            toVariables([&](VariableManager &manager) { manager.receiveSynItem(item); });
-    }
+    for (const QJsonValue &element : items.toArray())
+        readLivePacketItem(element);
+}
+
+void LKiroSession::readLivePacketItem(const QJsonValue &element)
+{
+    if (element.isNull())
+        return;
+    Zenkot::SynItem item;
+    if (readLiveItem(element, item))
+        toVariables([&](VariableManager &manager) { manager.receiveSynItem(item); });
 }
 
 void LKiroSession::handleAckPacket()

@@ -170,6 +170,8 @@ private:
     // class and entity, when it does not read whole or names no known
     // function.
     static bool readLiveItem(const QJsonValue &element, Zenkot::SynItem &item);
+    // One item of a packet: each on its own, one that does not read goes.
+    void readLivePacketItem(const QJsonValue &element);
 
     bool requireState(State required) const;
     // Whether the user may command entityId; a refusal is reported.

@@ -562,6 +562,65 @@ private slots:
         rig.session.variableManager()->clear();
     }
 
+    // A packet's items are read one at a time where the text allows it, and
+    // as one document otherwise; either way the same items pass and the
+    // same drops are named.
+    void packetItemsPassAlike_data()
+    {
+        QTest::addColumn<QByteArray>("packet");
+        QTest::addColumn<QVector<int>>("ids");
+        QTest::addColumn<QString>("dropped");
+        const QByteArray a = R"({"address":{"id":12,"class":1010201},"action":"state","data":{"value":true}})";
+        const QByteArray b = R"({"address":{"id":13,"class":1010201},"action":"state","data":{"value":false}})";
+        QTest::newRow("items") << "{\"items\":[" + a + "," + b + "]}" << QVector<int>{12, 13} << QString();
+        QTest::newRow("null item") << "{\"items\":[null," + a + "]}" << QVector<int>{12} << QString();
+        QTest::newRow("not an object") << "{\"items\":[5," + b + "]}" << QVector<int>{13}
+                                       << "Dropped value in an unreadable item: not a JSON object";
+        QTest::newRow("repeated key, last holds") << "{\"items\":[" + a + "],\"items\":[" + b + "]}"
+                                                  << QVector<int>{13} << QString();
+        QTest::newRow("no items") << QByteArray(R"({"other":1})") << QVector<int>{} << QString();
+        QTest::newRow("items not an array") << QByteArray(R"({"items":{}})") << QVector<int>{}
+                                            << "Dropped value in an unreadable packet of items: items is not an array";
+        QTest::newRow("cut short") << "{\"items\":[" + a << QVector<int>{}
+                                   << "Dropped value in an unreadable packet of items: malformed JSON";
+        QTest::newRow("not an object at the top") << "[" + a + "]" << QVector<int>{}
+                                                  << "Dropped value in an unreadable packet of items: not a JSON object";
+    }
+
+    void packetItemsPassAlike()
+    {
+        QFETCH(QByteArray, packet);
+        QFETCH(QVector<int>, ids);
+        QFETCH(QString, dropped);
+        DroppedValues::setClock(nullptr);
+        MessageCapture capture;
+        Rig rig;
+        QVERIFY(rig.start());
+        ItemProbe items;
+        {
+            VariableManager *manager = rig.session.variableManager();
+            QMutexLocker lock(manager->mutex());
+            manager->insertReader({12, 1010201}, &items);
+            manager->insertReader({13, 1010201}, &items);
+        }
+        QSignalSpy hash(&rig.session, &LKiroSession::kpzHashChanged);
+        auto &c = rig.controller;
+        c.send(FakeKiro::Frame(c.nextSeq(), FakeKiro::ZENKOT_SYN).bytes(packet).data()
+               + FakeKiro::Frame(c.nextSeq(), FakeKiro::KPZ_HASH_IND).bytes("x").data());
+        QTRY_COMPARE_WITH_TIMEOUT(hash.count(), 1, longWait);
+        QVector<int> seen;
+        for (const QJsonObject &item : qAsConst(items.items))
+            seen.append(item.value("address").toObject().value("id").toInt());
+        QCOMPARE(seen, ids);
+        if (dropped.isEmpty())
+            QCOMPARE(capture.countContaining(QtDebugMsg, "Dropped value"), 0);
+        else
+            QCOMPARE(capture.countContaining(QtDebugMsg, dropped), 1);
+        QCOMPARE(capture.count(QtWarningMsg), 0);
+        QMutexLocker lock(rig.session.variableManager()->mutex());
+        rig.session.variableManager()->clear();
+    }
+
     void secretsInPayloadsAreMasked()
     {
         MessageCapture capture;
