@@ -9,6 +9,7 @@
 #include "bam/surfacegeometry.h"
 #include "json/jsonerror.h"
 #include "json/jsonmembers.h"
+#include "support/kpzentries.h"
 
 #include <QCryptographicHash>
 #include <QRandomGenerator>
@@ -243,6 +244,35 @@ private slots:
         QVERIFY(variants >= 10000);
         QVERIFY(reported > 0);
         QVERIFY(reported < variants);
+    }
+
+    // The demo project, as the program embeds it, reads alike both ways.
+    void demoArchiveReadsAlike()
+    {
+        QFile file(QStringLiteral("://Project1"));
+        QVERIFY(file.open(QIODevice::ReadOnly));
+        QVector<Kpz::Entry> entries;
+        QVERIFY(TestSupport::readEntries(file.readAll(), entries));
+        const unsigned int bits[] = {EntityType::Server, EntityType::Manager, EntityType::Provider, EntityType::Enginery,
+                                     EntityType::Subginery, EntityType::Model, EntityType::Location};
+        for (unsigned int bit : bits) {
+            const auto entry = std::find_if(entries.cbegin(), entries.cend(),
+                                            [bit](const Kpz::Entry &e) { return e.name == sectionEntry(bit); });
+            QVERIFY2(entry != entries.cend(), sectionEntry(bit));
+            QByteArray readings[2];
+            for (int onePass = 0; onePass < 2; ++onePass) {
+                setJsonOnePassReading(onePass == 1);
+                Root root;
+                MessageCapture capture;
+                root.loadSection(entry->bytes, bit);
+                for (const auto &message : capture.messages())
+                    readings[onePass] += QByteArray::number(int(message.type)) + message.text.toUtf8() + '\n';
+                readings[onePass] += shownSection(root, bit);
+            }
+            setJsonOnePassReading(true);
+            QVERIFY(readings[1].size() > 100);
+            QCOMPARE(readings[0], readings[1]);
+        }
     }
 
     void sectionFailures()
