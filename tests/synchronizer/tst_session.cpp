@@ -96,6 +96,15 @@ public:
     QVector<QJsonObject> acks;
 };
 
+// items reads the items of entities 12 and 13 (class 1010201).
+void readItemsOf12And13(LKiroSession &session, ItemProbe &items)
+{
+    VariableManager *manager = session.variableManager();
+    QMutexLocker lock(manager->mutex());
+    manager->insertReader({12, 1010201}, &items);
+    manager->insertReader({13, 1010201}, &items);
+}
+
 Zenkot::SynItem *makeItem(int id, int classId)
 {
     auto *item = new Zenkot::SynItem(nullptr, qint64(0));
@@ -526,12 +535,7 @@ private slots:
         Rig rig;
         QVERIFY(rig.start());
         ItemProbe items;
-        {
-            VariableManager *manager = rig.session.variableManager();
-            QMutexLocker lock(manager->mutex());
-            manager->insertReader({12, 1010201}, &items);
-            manager->insertReader({13, 1010201}, &items);
-        }
+        readItemsOf12And13(rig.session, items);
         QSignalSpy hash(&rig.session, &LKiroSession::kpzHashChanged);
         const QByteArray packet = R"({"items":[{"address":{"id":13,"class":1010201},"action":"state","data":{"value":"abc"}},)"
                                   R"({"address":{"id":12,"class":1010201},"action":"state","data":{"value":true}}]})";
@@ -597,12 +601,7 @@ private slots:
         Rig rig;
         QVERIFY(rig.start());
         ItemProbe items;
-        {
-            VariableManager *manager = rig.session.variableManager();
-            QMutexLocker lock(manager->mutex());
-            manager->insertReader({12, 1010201}, &items);
-            manager->insertReader({13, 1010201}, &items);
-        }
+        readItemsOf12And13(rig.session, items);
         QSignalSpy hash(&rig.session, &LKiroSession::kpzHashChanged);
         auto &c = rig.controller;
         c.send(FakeKiro::Frame(c.nextSeq(), FakeKiro::ZENKOT_SYN).bytes(packet).data()
