@@ -164,6 +164,10 @@ BENCHMARK(BM_OcclusionBruteForce)->Unit(benchmark::kMillisecond)->Iterations(1);
 class RatioReporter : public benchmark::ConsoleReporter
 {
 public:
+    // Plain text: a reporter of our own does not get --benchmark_color, and
+    // scripts read these lines.
+    RatioReporter() : ConsoleReporter(OO_Tabular) {}
+
     void ReportRuns(const std::vector<Run> &runs) override
     {
         for (const Run &run : runs) {
