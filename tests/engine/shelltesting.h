@@ -14,12 +14,18 @@
 #include "engine/rootuicontrol.h"
 #include "logic/bamconfigurator.h"
 #include "logic/entities/history/chartassistant.h"
+#include "logic/entities/enginerycouple.h"
+#include "logic/entities/lbkentities.h"
 #include "logic/lkiruisession.h"
 #include "main/ferloshell.h"
 #include "system/coreoptions.h"
 #include "system/credentialstore.h"
 #include "system/sessionsettings.h"
 #include "system/viewoptions.h"
+#include "synchronizer/qzlxservice.h"
+#include "synchronizer/zlxclient.h"
+
+#include "logic/entities/hurrieddrives.h"
 
 #include "support/privatepulse.h"
 #include "support/timedwaits.h"
@@ -184,6 +190,26 @@ public:
         QTest::qWait(300);
         const QImage image = window()->grabWindow();
         return !image.isNull() && image.save(QDir(QCoreApplication::applicationDirPath()).filePath(name));
+    }
+
+    // The demo device as the in-process gateway plays it; null when the
+    // window is on another source.
+    QObject *demoCouple(int devId) const
+    {
+        auto *client = dynamic_cast<Quor::Ferlo::Synchronizer::ZlxClient *>(session()->session().client().data());
+        Quor::Ferlo::Synchronizer::QZlxService *service = client ? client->device() : nullptr;
+        auto *gateway = service ? dynamic_cast<Quor::Ferlo::Logic::Entities::LbkEntities *>(service->entities().data())
+                                : nullptr;
+        return gateway ? gateway->enginery(devId).data() : nullptr;
+    }
+    // Every drive of a demo device hurried while the result lives, for a
+    // wait on a travel whose pace no check looks at.
+    std::unique_ptr<HurriedDrives> hurryDrives(int devId) const
+    {
+        QObject *couple = demoCouple(devId);
+        return std::make_unique<HurriedDrives>(
+            couple ? couple->findChildren<Quor::Ferlo::Logic::Entities::LoopbackEngine *>()
+                   : QList<Quor::Ferlo::Logic::Entities::LoopbackEngine *>());
     }
 
     // The inspector control inside a bar (the item that selects by node data).

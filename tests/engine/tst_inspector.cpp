@@ -317,6 +317,10 @@ private slots:
 
     void init()
     {
+        // The page table is a lookup of files: its rows need no bar, whose
+        // opening and closing took most of a second a row.
+        if (qstrcmp(QTest::currentTestFunction(), "pageTable") == 0)
+            return;
         showProject(m_live.get());
         QVERIFY(openBar());
     }

@@ -133,8 +133,10 @@ private:
     }
 
     // The words on the screen, read twice (grey, and the brightest channel)
-    // so that coloured texts on coloured ground are read too.
-    QVector<Word> words(const QImage &image)
+    // so that coloured texts on coloured ground are read too; the second
+    // reading, as long as the first, is left out when the first has every
+    // wanted text already.
+    QVector<Word> words(const QImage &image, const QStringList &wanted = {})
     {
         QVector<Word> found;
         const QString source = m_shots.filePath("ocr.png");
@@ -142,6 +144,9 @@ private:
         const QList<QStringList> passes{{"-colorspace", "Gray"},
                                         {"-channel", "RGB", "-separate", "-evaluate-sequence", "max"}};
         for (const QStringList &pass : passes) {
+            if (!wanted.isEmpty() && !found.isEmpty()
+                && std::all_of(wanted.cbegin(), wanted.cend(), [&](const QString &text) { return wordOf(found, text); }))
+                break;
             const QString prepared = m_shots.filePath("ocr-prepared.png");
             run("convert", QStringList{source} + pass + QStringList{"-resize", "200%", prepared});
             const QList<QByteArray> lines = run("tesseract", {prepared, "-", "--psm", "11", "tsv"}).split('\n');
@@ -174,10 +179,17 @@ private:
     QVector<Word> waitForWords(const QStringList &texts, int timeoutMs)
     {
         QVector<Word> found;
+        QImage read;
         QElapsedTimer timer;
         timer.start();
         do {
-            found = words(screen("smoke_last_read.png"));
+            // A screen as it was at the last look reads the same: it is not
+            // read again (a reading takes seconds of both cores).
+            const QImage image = screen("smoke_last_read.png");
+            if (image.isNull() || image != read) {
+                found = words(image, texts);
+                read = image;
+            }
             if (std::all_of(texts.cbegin(), texts.cend(), [&](const QString &text) { return wordOf(found, text); }))
                 return found;
             QTest::qWait(500);
@@ -448,7 +460,7 @@ private slots:
     void barOpensTheInspector()
     {
         const QImage image = settled(5000);
-        const Word *title = wordOf(words(image), "RGB");
+        const Word *title = wordOf(words(image, {"RGB"}), "RGB");
         QVERIFY(title);
         // The button is a disc in the skin's lighting colour below the title.
         const QColor button(0xA8, 0x21, 0xB6);

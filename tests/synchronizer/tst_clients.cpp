@@ -21,8 +21,10 @@ using TestSupport::MessageCapture;
 
 namespace {
 
-// The delay the session gives every client.
-constexpr int sessionDelay = 2000;
+// The reconnect delay each client here is given. The session gives 2 s;
+// what is checked (a retry only after the delay, none after an abort) holds
+// for any length, and a shorter one spares seconds of waiting per case.
+constexpr int sessionDelay = 1000;
 
 // Whether a client connects within ms, with the event loop running (the
 // client's retry timer lives on this thread).

@@ -331,6 +331,9 @@ private slots:
         QTRY_COMPARE_WITH_TIMEOUT(rowValue("motionRow"), QStringLiteral("Closing"), 15000);
         QTRY_VERIFY_WITH_TIMEOUT(rowValue("closureRow").toInt() > before / 100, 15000);
         QVERIFY(m_shell->saveScreenshot("damper-closing.png"));
+        // Seen closing; the rest of its travel is hurried.
+        QVERIFY(m_shell->demoCouple(damperId));
+        const auto hurried = m_shell->hurryDrives(damperId);
         QTRY_COMPARE_WITH_TIMEOUT(damper->positionLevel()->value().toInt(), 10000, 60000);
         QTRY_COMPARE_WITH_TIMEOUT(rowValue("motionRow"), QStringLiteral("Stopped"), 15000);
         QCOMPARE(rowValue("closureRow"), QStringLiteral("100"));

@@ -499,9 +499,12 @@ private slots:
         const QPoint panelPoint(m_view->window->width() - 5, m_view->window->height() / 2);
         QCOMPARE(QColor(during.pixel(panelPoint)), QColor("#202020"));
 
-        // The pause comes again while the bar stays open.
+        // The pause comes again while the bar stays open. The timer's length
+        // was read above; a short one shows the repeat without 10 s of waiting.
         QSignalSpy pauses(area()->pause(), &IStoredChannel::permanent);
-        QVERIFY(pauses.wait(LightingAreaControl::pauseRepeatMs + 5000));
+        constexpr int shortRepeatMs = 300;
+        QVERIFY(pauseTimer->setProperty("interval", shortRepeatMs));
+        QVERIFY(pauses.wait(shortRepeatMs + 5000));
         QVERIFY(area()->pause()->value().toBool());
 
         // Closing undoes every step.

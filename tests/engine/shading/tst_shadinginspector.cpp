@@ -103,6 +103,9 @@ private slots:
         QTest::keyClick(m_shell->window(), Qt::Key_Return);
         QTRY_COMPARE_WITH_TIMEOUT(rowValue(page, "motionRow"), before < 3000 ? QStringLiteral("Closing")
                                                                               : QStringLiteral("Opening"), 5000);
+        // Seen moving; where it stops matters, not its pace.
+        QVERIFY(m_shell->demoCouple(blindId));
+        const auto hurried = m_shell->hurryDrives(blindId);
         QTRY_COMPARE_WITH_TIMEOUT(blind->positionLevel()->value().toInt(), 3000, 30000);
         QTRY_COMPARE_WITH_TIMEOUT(blind->motion()->value().toInt(), int(Zenkot::MotionShadingState::Stopped), 5000);
         QCOMPARE(blind->positionLevel()->state(), StoreType::IsValid);

@@ -9,6 +9,7 @@
 // mechanics group's button moves the group. The office's close view shows
 // the markers in wide and squarer windows. Screenshots of the office, the
 // closing blind and the bar are kept beside the test.
+#include "logic/entities/hurrieddrives.h"
 #include "logic/entities/shading/shadingtesting.h"
 
 #include "engine/controls/shading/shadingcontrols.h"
@@ -223,13 +224,21 @@ class TestShadingWindow : public QObject
     {
         QTRY_COMPARE_WITH_TIMEOUT(motion->value().toInt(), int(MotionState::Stopped), 60000);
     }
-    // The demo blind as the in-process gateway plays it.
+    // The demo device as the in-process gateway plays it.
+    QObject *couple(int devId) const { return m_shell->demoCouple(devId); }
     Logic::Entities::BlindCouple_ *blindCouple() const
     {
-        auto *client = dynamic_cast<Synchronizer::ZlxClient *>(m_shell->session()->session().client().data());
-        Synchronizer::QZlxService *service = client ? client->device() : nullptr;
-        auto *gateway = service ? dynamic_cast<Logic::Entities::LbkEntities *>(service->entities().data()) : nullptr;
-        return gateway ? dynamic_cast<Logic::Entities::BlindCouple_ *>(gateway->enginery(BlindId).data()) : nullptr;
+        return dynamic_cast<Logic::Entities::BlindCouple_ *>(couple(BlindId));
+    }
+    // The drive of a demo shade's travel (not a blind's slats).
+    Logic::Entities::LoopbackEngine *motionEngine(int devId) const
+    {
+        QObject *found = couple(devId);
+        if (auto *blind = dynamic_cast<Logic::Entities::BlindCouple_ *>(found))
+            return blind->motionEngine();
+        if (auto *veil = dynamic_cast<Logic::Entities::VeilCouple_ *>(found))
+            return veil->motionEngine();
+        return nullptr;
     }
     // Turns the blind's slats to raw and waits until the device stands there
     // and the client has heard so. The channel shows a written value at
@@ -243,6 +252,8 @@ class TestShadingWindow : public QObject
         if (engine->value() != raw || engine->state() != Logic::Entities::LoopbackEngine::Stop
             || blind->positionAngle()->value().toInt() != raw)
             blind->positionAngle()->setValue(raw);
+        // Where the slats stand matters here, not their pace.
+        TestSupport::HurriedDrives hurried({engine});
         QTRY_VERIFY_WITH_TIMEOUT(engine->value() == raw && engine->state() == Logic::Entities::LoopbackEngine::Stop,
                                  60000);
         QTRY_COMPARE_WITH_TIMEOUT(blind->rotation()->value().toInt(), int(RotationState::Stopped), 60000);
@@ -254,6 +265,7 @@ class TestShadingWindow : public QObject
     {
         if (shade->positionLevel()->value().toInt() != raw)
             shade->positionLevel()->setValue(raw);
+        TestSupport::HurriedDrives hurried({motionEngine(shade->devId())});
         QTRY_COMPARE_WITH_TIMEOUT(shade->positionLevel()->value().toInt(), raw, 60000);
         waitStopped(shade->motion());
     }
@@ -478,8 +490,11 @@ private slots:
         QCOMPARE(inBar("levelText")->property("text").toString(), QStringLiteral("70%"));
         QTRY_COMPARE_WITH_TIMEOUT(curtain->motion()->value().toInt(), int(MotionState::Closing), 10000);
         QVERIFY(m_shell->saveScreenshot("shading_bar.png"));
-        QTRY_COMPARE_WITH_TIMEOUT(curtain->positionLevel()->value().toInt(), 7000, 60000);
-        waitStopped(curtain->motion());
+        {
+            TestSupport::HurriedDrives hurried({motionEngine(CurtainId)});
+            QTRY_COMPARE_WITH_TIMEOUT(curtain->positionLevel()->value().toInt(), 7000, 60000);
+            waitStopped(curtain->motion());
+        }
         closeBar(bar);
         QCOMPARE(settings().curtainPreset(), QJsonObject({{"opening", 70}}));
 
@@ -541,7 +556,10 @@ private slots:
         QTest::mouseRelease(window(), Qt::LeftButton, {}, diskPoint(0, 0.9));
         QCOMPARE(bar->property("angle").toInt(), 0);
         QVERIFY(bar->property("changed").toBool());
-        QTRY_COMPARE_WITH_TIMEOUT(blind->positionAngle()->value().toInt(), 0, 60000);
+        {
+            TestSupport::HurriedDrives hurried({blindCouple()->rotationEngine()});
+            QTRY_COMPARE_WITH_TIMEOUT(blind->positionAngle()->value().toInt(), 0, 60000);
+        }
 
         // The slider at 70: the blind reads 7000 from its couple.
         const int level = bar->property("level").toInt();
@@ -550,8 +568,11 @@ private slots:
         dragTo(from, sliderPoint(70));
         QTest::mouseRelease(window(), Qt::LeftButton, {}, sliderPoint(70));
         QCOMPARE(bar->property("level").toInt(), 70);
-        QTRY_COMPARE_WITH_TIMEOUT(blind->positionLevel()->value().toInt(), 7000, 60000);
-        waitStopped(blind->motion());
+        {
+            TestSupport::HurriedDrives hurried({motionEngine(BlindId)});
+            QTRY_COMPARE_WITH_TIMEOUT(blind->positionLevel()->value().toInt(), 7000, 60000);
+            waitStopped(blind->motion());
+        }
 
         // The settings button: the blind's inspector over the bar.
         if (auto *configurator = m_shell->session()->bamCfg())

@@ -6,6 +6,7 @@
 #include "../demosession.h"
 #include "../gatewaytap.h"
 #include "airtesting.h"
+#include "../hurrieddrives.h"
 
 #include "logic/entities/climate/airsensorcouples.h"
 #include "logic/entities/climate/airsensorobjects.h"
@@ -20,6 +21,7 @@
 #include "logic/entities/climate/watervalvecouple.h"
 #include "logic/entities/climate/watervalveobject.h"
 #include "logic/entities/history/chartassistant.h"
+#include "logic/entities/enginerycouple.h"
 #include "logic/entities/lbkentities.h"
 #include "logic/entities/loopback/kindresources.h"
 #include "logic/entities/loopback/recordings.h"
@@ -427,7 +429,13 @@ private slots:
         // A get half way through the cooler valve's travel.
         QTRY_VERIFY_WITH_TIMEOUT(cooler->positionLevel()->value().toInt() >= 2000, longWait);
         const QUuid get = sendRequest(Zenkot::Action::get, CoolerValve, C::CoolerWaterValve_PositionLevel);
-        QTRY_COMPARE_WITH_TIMEOUT(cooler->positionLevel()->value().toInt(), 5000, longWait);
+        QTRY_COMPARE_WITH_TIMEOUT(tap.of(CoolerValve, C::CoolerWaterValve_PositionLevel, true).size(), 1, longWait);
+        {
+            // Answered; the rest of this travel is hurried (the way back
+            // below is the one whose pace is checked).
+            TestSupport::HurriedDrives hurried(gateway()->enginery(CoolerValve)->findChildren<LoopbackEngine *>());
+            QTRY_COMPARE_WITH_TIMEOUT(cooler->positionLevel()->value().toInt(), 5000, longWait);
+        }
         const auto coolerAcks = tap.of(CoolerValve, C::CoolerWaterValve_PositionLevel, true);
         QCOMPARE(coolerAcks.size(), 1);
         QCOMPARE(coolerAcks[0].key, get);

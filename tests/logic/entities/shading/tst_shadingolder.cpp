@@ -3,6 +3,7 @@
 // the variables the objects' commands post, what they make of reported
 // states, their registrations, and the demo couples' answers, snapshots and
 // group commands over members of both generations.
+#include "../hurrieddrives.h"
 #include "shadingtesting.h"
 
 #include "logic/entities/shading/mechanicsobject.h"
@@ -574,6 +575,9 @@ private slots:
         QCOMPARE(groupChanged.count(), 1);
         QCOMPARE(couples.curtain->motionEngine()->state(), LoopbackEngine::Up);
         QCOMPARE(linesOf(mechanics->stateVariables()), (QStringList{"1 false", "3 false", "5 false"}));
+        // What is posted and in which order is checked here, not the pace.
+        TestSupport::HurriedDrives hurried({couples.blind->motionEngine(), couples.blind->rotationEngine(),
+                                            couples.curtain->motionEngine()});
         QTRY_VERIFY_WITH_TIMEOUT(couples.blind->motionEngine()->state() == LoopbackEngine::Stop
                                      && couples.blind->rotationEngine()->state() == LoopbackEngine::Stop
                                      && couples.curtain->motionEngine()->state() == LoopbackEngine::Stop,
