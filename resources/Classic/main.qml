@@ -102,17 +102,39 @@ FerloWindow {
         height: 48
         color: "#2b3138"
 
+        // A narrow header gives way in turn: the version goes, then the
+        // title and the location's name are cut short.
+        readonly property real middleWidth: labelsControls.visible ? labelsControls.width + 2 * 24 : 24
+        readonly property real leftFixed: (backButton.visible ? 16 + backButton.width : 0)
+                                          + (locationName.visible ? 16 : 0)
+        readonly property real namesRoom: width - 2 * 16 - leftFixed - middleWidth - rightRow.width
+        readonly property bool versionShown: namesRoom - titleText.implicitWidth
+                                             - (locationName.visible ? locationName.implicitWidth : 0)
+                                             - versionText.implicitWidth - 24 >= 0
+        // The free span between the side rows, wherever mirroring puts them.
+        readonly property real gapStart: (Shell.rightToLeft ? rightRow.x + rightRow.width : leftRow.x + leftRow.width) + 24
+        readonly property real gapEnd: (Shell.rightToLeft ? leftRow.x : rightRow.x) - 24
+
         Row {
+            id: leftRow
+            objectName: "headerLeft"
             anchors { left: parent.left; leftMargin: 16; verticalCenter: parent.verticalCenter }
             spacing: 16
             Text {
+                id: titleText
+                objectName: "titleText"
                 anchors.verticalCenter: parent.verticalCenter
+                // What the location's name leaves, but never cut to nothing.
+                width: Math.min(implicitWidth, Math.max(60, header.namesRoom
+                                - (locationName.visible ? Math.min(locationName.implicitWidth, 120) : 0)))
+                elide: Text.ElideRight
                 text: root.title
                 color: "#e8eaed"
                 font.pixelSize: 20
             }
             // Where the building is shown, and the way up.
             TextButton {
+                id: backButton
                 objectName: "backButton"
                 anchors.verticalCenter: parent.verticalCenter
                 visible: root.hasProject && mainInterface.canGoBack
@@ -121,8 +143,11 @@ FerloWindow {
                 onClicked: mainInterface.navigationBack()
             }
             Text {
+                id: locationName
                 objectName: "locationName"
                 anchors.verticalCenter: parent.verticalCenter
+                width: Math.min(implicitWidth, Math.max(40, header.namesRoom - titleText.width))
+                elide: Text.ElideRight
                 visible: root.hasProject
                 text: mainInterface.currentLocName
                 textFormat: Text.PlainText
@@ -133,6 +158,7 @@ FerloWindow {
         // The labels over the scene, and while lighting is shown alone the
         // line its lamp labels show (a tap steps to the next).
         Row {
+            id: labelsControls
             objectName: "labelsControls"
             readonly property bool labelsOn: typeof ClientSettings !== "undefined" && ClientSettings ? ClientSettings.showLabels : false
             readonly property var lighting: mainInterface.subgStates ? mainInterface.subgStates[SubgineryType.Lighting] || null : null
@@ -141,7 +167,9 @@ FerloWindow {
                 "enumLightFilterDaliPhysicalMinLevel", "enumLightFilterDaliMinMaxLevels", "enumLightFilterDaliPowerOnLevel",
                 "enumLightFilterDaliSystemFailureLevel", "enumLightFilterDaliGroups", "enumLightFilterDaliFadeTime",
                 "enumLightFilterDaliFadeRate", "enumLightFilterColorTMP", "enumLightFilterEmergency"]
-            anchors { horizontalCenter: parent.horizontalCenter; verticalCenter: parent.verticalCenter }
+            // Centred, unless that would put it over a side row.
+            x: Math.max(header.gapStart, Math.min((header.width - width) / 2, header.gapEnd - width))
+            anchors.verticalCenter: parent.verticalCenter
             spacing: 24
             visible: root.hasProject && typeof ClientSettings !== "undefined" && ClientSettings !== null
             Text {
@@ -165,7 +193,13 @@ FerloWindow {
             }
         }
         Row {
-            anchors { right: versionText.left; rightMargin: 24; verticalCenter: parent.verticalCenter }
+            id: rightRow
+            objectName: "headerRight"
+            anchors {
+                right: parent.right
+                rightMargin: header.versionShown ? 16 + versionText.implicitWidth + 24 : 16
+                verticalCenter: parent.verticalCenter
+            }
             spacing: 24
             // How the running project's connection stands.
             Row {
@@ -231,6 +265,7 @@ FerloWindow {
         Text {
             id: versionText
             anchors { right: parent.right; rightMargin: 16; verticalCenter: parent.verticalCenter }
+            visible: header.versionShown
             text: typeof ferloVersion !== "undefined" ? ferloVersion : ""
             color: "#9aa3ad"
             font.pixelSize: 12

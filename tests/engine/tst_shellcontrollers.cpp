@@ -777,6 +777,34 @@ private slots:
         QCOMPARE(filterButton->property("text").toString(), QString("Name"));
         for (MnemoLabelControl *label : lampLabels())
             QCOMPARE(label->item()->property("value").toString(), label->control()->equipment()->name());
+        // The header on narrower windows: its three groups stay apart and
+        // inside it; the version goes first, then the title is cut short.
+        QQuickItem *header = findItem(m_view->window->contentItem(), "header");
+        QVERIFY(header);
+        const auto sceneRect = [header](const char *name) {
+            QQuickItem *item = findItem(header, name);
+            return item ? item->mapRectToScene(QRectF(0, 0, item->width(), item->height())) : QRectF();
+        };
+        const QSize size = m_view->window->size();
+        for (const int width : {1920, 1280, 1024}) {
+            m_view->window->resize(width, size.height());
+            QTRY_COMPARE(header->width(), qreal(width));
+            const QRectF left = sceneRect("headerLeft"), middle = sceneRect("labelsControls"),
+                         right = sceneRect("headerRight");
+            QVERIFY(!left.isEmpty() && !middle.isEmpty() && !right.isEmpty());
+            QVERIFY2(left.right() < middle.left() && middle.right() < right.left(),
+                     qPrintable(QStringLiteral("%1: %2-%3 %4-%5 %6-%7")
+                                    .arg(width).arg(left.left()).arg(left.right()).arg(middle.left())
+                                    .arg(middle.right()).arg(right.left()).arg(right.right())));
+            QVERIFY(right.right() <= width);
+            const bool cut = findItem(header, "titleText")->property("truncated").toBool();
+            if (width == 1920)
+                QVERIFY(!cut);
+            else if (width == 1024)
+                QVERIFY(cut);
+        }
+        m_view->window->resize(size);
+
         m_options->setLightFilter(System::LightFilter::Brightness);
         lighting->changeState(SubgineryState::EXPANDED);
         QVERIFY(lampLabels().isEmpty());

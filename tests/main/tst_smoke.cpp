@@ -1,7 +1,7 @@
 // The first minute of a user, on the built program itself: pavik started with
 // a fresh home on the test's display, worked with the mouse and keyboard
-// through xdotool, looked at through screenshots of the screen (ImageMagick's
-// import) and read with OCR (tesseract) where a text says what is shown.
+// through xdotool, looked at through screenshots of the X screen and read
+// with OCR (tesseract) where a text says what is shown.
 //
 // The guest logs in; the building shows its lit walls where the demo's plan
 // puts them; a tap on the lobby's RGB strip changes its marker and sends a
@@ -17,6 +17,8 @@
 #include "demoplan.h"
 #include "support/tempenvironment.h"
 
+#include <QGuiApplication>
+#include <QScreen>
 #include <QtTest>
 
 #include <algorithm>
@@ -101,11 +103,19 @@ private:
     }
 
     // The whole screen now; saved under name beside the test when given.
+    // Read from the X server's root window over the test's own connection:
+    // a start of ImageMagick's import per look took most of a second on a
+    // loaded machine, longer than the slider's window for being seen.
     QImage screen(const QString &name = QString())
     {
-        const QString path = m_shots.filePath("screen.png");
-        run("import", {"-window", "root", path});
-        QImage image(path);
+        QImage image;
+        if (QScreen *display = QGuiApplication::primaryScreen())
+            image = display->grabWindow(0).toImage();
+        if (image.isNull()) {
+            const QString path = m_shots.filePath("screen.png");
+            run("import", {"-window", "root", path});
+            image.load(path);
+        }
         if (!name.isEmpty())
             image.save(keep(name));
         return image.convertToFormat(QImage::Format_RGB32);
