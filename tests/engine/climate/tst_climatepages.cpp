@@ -340,5 +340,6 @@ private slots:
     }
 };
 
-QTEST_MAIN(TestClimatePages)
+#include "support/testmain.h"
+PAVIK_TEST_MAIN(TestClimatePages)
 #include "tst_climatepages.moc"
