@@ -185,39 +185,135 @@ function(pavik_split_helpers own_var helpers_var)
     set(${helpers_var} ${helpers} PARENT_SCOPE)
 endfunction()
 
-# pavik_add_test(<name> SOURCES s... [LIBS l...] [RENDER] [LABELS ...] [TIMEOUT s])
+# With PAVIK_UNITY the test files of an executable compile as one file too: a
+# test file takes seconds of CPU just to load the test PCH (~180 MB), more than
+# most of them take to compile. File-local names must then be unique within
+# the executable, as in the area libraries.
+option(PAVIK_TEST_UNITY "Compile the test files of an executable together (with PAVIK_UNITY)" ON)
+set(PAVIK_TEST_UNITY_BATCH 0 CACHE STRING "Test files per batch of PAVIK_TEST_UNITY (0: all)")
+
+# pavik_add_test(<name> SOURCES s... [LIBS l...] [RENDER] [LABELS ...] [TIMEOUT s] [STANDALONE] [GROUP g]
+#                [APART])
+# A ctest entry <name> that runs one test class. The classes of a folder that
+# link the same libraries and resources share one executable and its one main
+# (tests/support/testmain.cpp): linking and loading the test PCH per class
+# cost more CPU than compiling most of the classes themselves. The entry names
+# its class on the command line (`name:Class`, so the program still calls
+# itself <name>) and runs only that class; GROUP g sets a test apart in an
+# executable of group g (its definitions clash with the others'); APART
+# compiles its files on their own, out of the executable's unity batch (a
+# file-local name of theirs is another file's too). A test with its own main, or
+# STANDALONE (one that starts itself again), keeps an executable <name>.
 # RENDER tests need a real X display: each runs on a private Xvfb
 # (scripts/with-xvfb.sh); the rest use the offscreen platform.
 function(pavik_add_test name)
-    cmake_parse_arguments(T "RENDER" "TIMEOUT" "SOURCES;LIBS;LABELS" ${ARGN})
+    cmake_parse_arguments(T "RENDER;STANDALONE;APART" "TIMEOUT;GROUP" "SOURCES;LIBS;LABELS" ${ARGN})
     pavik_split_helpers(own helpers ${T_SOURCES} TEST_PCH LIBS pavik_testsupport ${T_LIBS})
     set(resources ${own})
     list(FILTER resources INCLUDE REGEX "\\.qrc$")
     list(FILTER own EXCLUDE REGEX "\\.qrc$")
-    add_executable(${name} ${own})
-    target_link_libraries(${name} PRIVATE ${helpers} pavik_testsupport ${T_LIBS})
-    if(resources)
-        # Compiled resources are plain data and need none of the test PCH,
-        # which takes seconds to load; object files keep their registration.
-        add_library(${name}_resources OBJECT ${resources})
-        set_target_properties(${name}_resources PROPERTIES AUTORCC ON AUTOMOC OFF AUTOUIC OFF)
-        target_link_libraries(${name}_resources PRIVATE Qt5::Core)
-        target_link_libraries(${name} PRIVATE ${name}_resources)
+    # The test class, from the main the files declare.
+    set(test_class)
+    set(own_main OFF)
+    foreach(src IN LISTS own)
+        if(src MATCHES "\\.cpp$")
+            get_filename_component(abs ${src} ABSOLUTE BASE_DIR ${CMAKE_CURRENT_SOURCE_DIR})
+            file(STRINGS ${abs} mains REGEX "^(PAVIK_TEST_(GUILESS_)?MAIN\\(|int main\\()")
+            foreach(line IN LISTS mains)
+                if(line MATCHES "^PAVIK_TEST_(GUILESS_)?MAIN\\(([A-Za-z0-9_]+)\\)")
+                    list(APPEND test_class ${CMAKE_MATCH_2})
+                else()
+                    set(own_main ON)
+                endif()
+            endforeach()
+        endif()
+    endforeach()
+    list(LENGTH test_class classes)
+    if(NOT own_main AND NOT classes EQUAL 1)
+        message(FATAL_ERROR "${name}: expected one PAVIK_TEST_MAIN or PAVIK_TEST_GUILESS_MAIN, or an own main")
     endif()
-    pavik_test_code_options(${name})
-    pavik_use_test_pch(${name})
-    # A test's moc output is included by its own file (the helpers' is in
-    # their libraries), so automoc's compilation file is empty; loading the
-    # test PCH for it cost seconds of CPU in every test.
-    set_source_files_properties(${CMAKE_CURRENT_BINARY_DIR}/${name}_autogen/mocs_compilation.cpp
-        PROPERTIES SKIP_PRECOMPILE_HEADERS ON)
+    if(own_main OR T_STANDALONE)
+        set(exe ${name})
+    else()
+        # One executable per folder and set of libraries and resources.
+        set(key ${T_LIBS} ${resources})
+        if(T_GROUP)
+            list(APPEND key "GROUP ${T_GROUP}")
+        endif()
+        list(SORT key)
+        list(REMOVE_DUPLICATES key)
+        string(MD5 key "${key}")
+        get_property(keys DIRECTORY PROPERTY PAVIK_TEST_GROUPS)
+        list(FIND keys ${key} at)
+        if(at EQUAL -1)
+            list(LENGTH keys at)
+            set_property(DIRECTORY APPEND PROPERTY PAVIK_TEST_GROUPS ${key})
+        endif()
+        file(RELATIVE_PATH folder ${CMAKE_SOURCE_DIR} ${CMAKE_CURRENT_SOURCE_DIR})
+        string(MAKE_C_IDENTIFIER "${folder}" exe)
+        if(at GREATER 0)
+            math(EXPR at "${at} + 1")
+            set(exe ${exe}_${at})
+        endif()
+    endif()
+    if(NOT TARGET ${exe})
+        add_executable(${exe})
+        target_link_libraries(${exe} PRIVATE pavik_testsupport ${T_LIBS})
+        if(NOT own_main)
+            if(NOT TARGET pavik_testmain)
+                add_library(pavik_testmain OBJECT ${CMAKE_SOURCE_DIR}/tests/support/testmain.cpp)
+                target_link_libraries(pavik_testmain PRIVATE pavik_qt)
+                set_target_properties(pavik_testmain PROPERTIES AUTOMOC OFF AUTORCC OFF AUTOUIC OFF)
+                pavik_test_code_options(pavik_testmain)
+            endif()
+            target_link_libraries(${exe} PRIVATE pavik_testmain)
+        endif()
+        if(resources)
+            # Compiled resources are plain data and need none of the test PCH,
+            # which takes seconds to load; object files keep their registration.
+            add_library(${exe}_resources OBJECT ${resources})
+            set_target_properties(${exe}_resources PROPERTIES AUTORCC ON AUTOMOC OFF AUTOUIC OFF)
+            target_link_libraries(${exe}_resources PRIVATE Qt5::Core)
+            target_link_libraries(${exe} PRIVATE ${exe}_resources)
+        endif()
+        pavik_test_code_options(${exe})
+        pavik_use_test_pch(${exe})
+        if(PAVIK_UNITY AND PAVIK_TEST_UNITY AND NOT own_main)
+            set_target_properties(${exe} PROPERTIES UNITY_BUILD ON UNITY_BUILD_BATCH_SIZE ${PAVIK_TEST_UNITY_BATCH})
+        endif()
+        # A test's moc output is included by its own file (the helpers' is in
+        # their libraries), so automoc's compilation file is empty; loading the
+        # test PCH for it cost seconds of CPU in every test.
+        set_source_files_properties(${CMAKE_CURRENT_BINARY_DIR}/${exe}_autogen/mocs_compilation.cpp
+            PROPERTIES SKIP_PRECOMPILE_HEADERS ON)
+    endif()
+    if(T_APART)
+        set_source_files_properties(${own} PROPERTIES SKIP_UNITY_BUILD_INCLUSION ON)
+    endif()
+    get_target_property(known ${exe} SOURCES)
+    foreach(src IN LISTS own)
+        if(NOT src IN_LIST known)
+            target_sources(${exe} PRIVATE ${src})
+        endif()
+    endforeach()
+    get_target_property(linked ${exe} LINK_LIBRARIES)
+    foreach(lib IN LISTS helpers)
+        if(NOT lib IN_LIST linked)
+            target_link_libraries(${exe} PRIVATE ${lib})
+        endif()
+    endforeach()
+    set(command $<TARGET_FILE:${exe}>)
+    if(NOT own_main)
+        list(APPEND command ${name}:${test_class})
+    endif()
     if(T_RENDER)
         # Each on a display of its own, so parallel windows cannot take focus
         # from one another.
-        add_test(NAME ${name} COMMAND ${CMAKE_SOURCE_DIR}/scripts/with-xvfb.sh $<TARGET_FILE:${name}>)
-    else()
-        add_test(NAME ${name} COMMAND ${name})
+        list(PREPEND command ${CMAKE_SOURCE_DIR}/scripts/with-xvfb.sh)
     endif()
+    set_property(GLOBAL PROPERTY PAVIK_TEST_EXE_${name} ${exe})
+    set_property(GLOBAL PROPERTY PAVIK_TEST_COMMAND_${name} ${command})
+    add_test(NAME ${name} COMMAND ${command})
     if(NOT T_TIMEOUT)
         set(T_TIMEOUT 300)
     endif()
@@ -232,6 +328,44 @@ function(pavik_add_test name)
         list(GET PAVIK_TEST_COSTS ${at} cost)
         set_tests_properties(${name} PROPERTIES COST ${cost})
     endif()
+endfunction()
+
+# pavik_test_command(<var> <test>): the command of ctest entry <test>, for
+# further entries that run its class with other arguments.
+function(pavik_test_command var name)
+    get_property(command GLOBAL PROPERTY PAVIK_TEST_COMMAND_${name})
+    set(${var} ${command} PARENT_SCOPE)
+endfunction()
+
+# pavik_test_definitions(<test> defs...), pavik_test_includes(<test> dirs...):
+# definitions and include folders of a test, given to its whole executable so
+# that its file stays in the executable's batches. Tests sharing one must not
+# give a name two values.
+function(pavik_test_definitions name)
+    get_property(exe GLOBAL PROPERTY PAVIK_TEST_EXE_${name})
+    get_target_property(known ${exe} COMPILE_DEFINITIONS)
+    foreach(definition IN LISTS ARGN)
+        string(REGEX REPLACE "=.*" "" key "${definition}")
+        foreach(other IN LISTS known)
+            string(REGEX REPLACE "=.*" "" other_key "${other}")
+            if(other_key STREQUAL key AND NOT other STREQUAL definition)
+                message(FATAL_ERROR "${name}: ${key} has another value in ${exe}; give the test a GROUP of its own")
+            endif()
+        endforeach()
+        if(NOT definition IN_LIST known)
+            target_compile_definitions(${exe} PRIVATE ${definition})
+        endif()
+    endforeach()
+endfunction()
+function(pavik_test_includes name)
+    get_property(exe GLOBAL PROPERTY PAVIK_TEST_EXE_${name})
+    target_include_directories(${exe} PRIVATE ${ARGN})
+endfunction()
+
+# pavik_test_depends(<test> targets...): what the test runs must be built.
+function(pavik_test_depends name)
+    get_property(exe GLOBAL PROPERTY PAVIK_TEST_EXE_${name})
+    add_dependencies(${exe} ${ARGN})
 endfunction()
 
 # pavik_add_fuzz(<name> SOURCES s... LIBS l...)

@@ -323,5 +323,6 @@ private:
     std::unique_ptr<TestSupport::TempEnvironment> m_env;
 };
 
-QTEST_GUILESS_MAIN(TestFileLog)
+#include "support/testmain.h"
+PAVIK_TEST_GUILESS_MAIN(TestFileLog)
 #include "tst_filelog.moc"

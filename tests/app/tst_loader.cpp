@@ -188,5 +188,6 @@ private slots:
     }
 };
 
-QTEST_GUILESS_MAIN(TestLoader)
+#include "support/testmain.h"
+PAVIK_TEST_GUILESS_MAIN(TestLoader)
 #include "tst_loader.moc"

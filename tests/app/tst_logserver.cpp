@@ -670,5 +670,6 @@ private slots:
     }
 };
 
-QTEST_GUILESS_MAIN(TestLogServer)
+#include "support/testmain.h"
+PAVIK_TEST_GUILESS_MAIN(TestLogServer)
 #include "tst_logserver.moc"

@@ -310,5 +310,6 @@ private slots:
     }
 };
 
-QTEST_GUILESS_MAIN(TestLogServerFlood)
+#include "support/testmain.h"
+PAVIK_TEST_GUILESS_MAIN(TestLogServerFlood)
 #include "tst_logserverflood.moc"

@@ -325,5 +325,6 @@ private slots:
     }
 };
 
-QTEST_GUILESS_MAIN(TestLogViewer)
+#include "support/testmain.h"
+PAVIK_TEST_GUILESS_MAIN(TestLogViewer)
 #include "tst_logviewer.moc"

@@ -79,5 +79,6 @@ private slots:
     }
 };
 
-QTEST_GUILESS_MAIN(TestProcessSetup)
+#include "support/testmain.h"
+PAVIK_TEST_GUILESS_MAIN(TestProcessSetup)
 #include "tst_processsetup.moc"

@@ -82,5 +82,6 @@ private slots:
     }
 };
 
-QTEST_GUILESS_MAIN(TestUrlScheme)
+#include "support/testmain.h"
+PAVIK_TEST_GUILESS_MAIN(TestUrlScheme)
 #include "tst_urlscheme.moc"

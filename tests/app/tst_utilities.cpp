@@ -169,5 +169,6 @@ private slots:
     }
 };
 
-QTEST_GUILESS_MAIN(TestUtilities)
+#include "support/testmain.h"
+PAVIK_TEST_GUILESS_MAIN(TestUtilities)
 #include "tst_utilities.moc"

@@ -201,5 +201,6 @@ private slots:
     }
 };
 
-QTEST_GUILESS_MAIN(TestValueTypes)
+#include "support/testmain.h"
+PAVIK_TEST_GUILESS_MAIN(TestValueTypes)
 #include "tst_valuetypes.moc"

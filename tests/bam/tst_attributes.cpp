@@ -686,5 +686,6 @@ private slots:
     }
 };
 
-QTEST_GUILESS_MAIN(TestAttributes)
+#include "support/testmain.h"
+PAVIK_TEST_GUILESS_MAIN(TestAttributes)
 #include "tst_attributes.moc"

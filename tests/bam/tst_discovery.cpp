@@ -119,5 +119,6 @@ private slots:
 };
 
 
-QTEST_GUILESS_MAIN(TestDiscovery)
+#include "support/testmain.h"
+PAVIK_TEST_GUILESS_MAIN(TestDiscovery)
 #include "tst_discovery.moc"

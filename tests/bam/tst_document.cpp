@@ -777,5 +777,6 @@ private slots:
     }
 };
 
-QTEST_GUILESS_MAIN(TestDocument)
+#include "support/testmain.h"
+PAVIK_TEST_GUILESS_MAIN(TestDocument)
 #include "tst_document.moc"

@@ -137,5 +137,6 @@ private slots:
     }
 };
 
-QTEST_GUILESS_MAIN(TestBamEnums)
+#include "support/testmain.h"
+PAVIK_TEST_GUILESS_MAIN(TestBamEnums)
 #include "tst_enums.moc"

@@ -500,5 +500,6 @@ private slots:
     }
 };
 
-QTEST_GUILESS_MAIN(TestHistory)
+#include "support/testmain.h"
+PAVIK_TEST_GUILESS_MAIN(TestHistory)
 #include "tst_history.moc"

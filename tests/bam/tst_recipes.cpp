@@ -93,5 +93,6 @@ private slots:
     }
 };
 
-QTEST_GUILESS_MAIN(TestRecipes)
+#include "support/testmain.h"
+PAVIK_TEST_GUILESS_MAIN(TestRecipes)
 #include "tst_recipes.moc"

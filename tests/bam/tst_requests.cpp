@@ -489,5 +489,6 @@ private slots:
     }
 };
 
-QTEST_GUILESS_MAIN(TestRequests)
+#include "support/testmain.h"
+PAVIK_TEST_GUILESS_MAIN(TestRequests)
 #include "tst_requests.moc"

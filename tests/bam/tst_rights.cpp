@@ -161,5 +161,6 @@ private slots:
     }
 };
 
-QTEST_GUILESS_MAIN(TestRights)
+#include "support/testmain.h"
+PAVIK_TEST_GUILESS_MAIN(TestRights)
 #include "tst_rights.moc"

@@ -206,5 +206,6 @@ private slots:
     }
 };
 
-QTEST_GUILESS_MAIN(TestSenders)
+#include "support/testmain.h"
+PAVIK_TEST_GUILESS_MAIN(TestSenders)
 #include "tst_senders.moc"

@@ -88,5 +88,6 @@ private slots:
     }
 };
 
-QTEST_GUILESS_MAIN(TestServiceInfo)
+#include "support/testmain.h"
+PAVIK_TEST_GUILESS_MAIN(TestServiceInfo)
 #include "tst_serviceinfo.moc"

@@ -207,5 +207,6 @@ private slots:
     }
 };
 
-QTEST_MAIN(TestAudio)
+#include "support/testmain.h"
+PAVIK_TEST_MAIN(TestAudio)
 #include "tst_audio.moc"

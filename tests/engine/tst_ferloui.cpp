@@ -299,5 +299,6 @@ private slots:
     }
 };
 
-QTEST_MAIN(TestFerloUI)
+#include "support/testmain.h"
+PAVIK_TEST_MAIN(TestFerloUI)
 #include "tst_ferloui.moc"

@@ -602,5 +602,6 @@ private slots:
     }
 };
 
-QTEST_MAIN(TestFirstStart)
+#include "support/testmain.h"
+PAVIK_TEST_MAIN(TestFirstStart)
 #include "tst_firststart.moc"

@@ -305,5 +305,6 @@ private:
     std::unique_ptr<Langpack> m_langpack;
 };
 
-QTEST_MAIN(HardwareControlsTest)
+#include "support/testmain.h"
+PAVIK_TEST_MAIN(HardwareControlsTest)
 #include "tst_hardwarecontrols.moc"

@@ -567,5 +567,6 @@ private slots:
     }
 };
 
-QTEST_MAIN(TestHardwarePages)
+#include "support/testmain.h"
+PAVIK_TEST_MAIN(TestHardwarePages)
 #include "tst_hardwarepages.moc"

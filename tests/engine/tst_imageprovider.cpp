@@ -205,5 +205,6 @@ private slots:
     }
 };
 
-QTEST_MAIN(TestImageProvider)
+#include "support/testmain.h"
+PAVIK_TEST_MAIN(TestImageProvider)
 #include "tst_imageprovider.moc"

@@ -1062,5 +1062,6 @@ private slots:
     }
 };
 
-QTEST_MAIN(TestInspector)
+#include "support/testmain.h"
+PAVIK_TEST_MAIN(TestInspector)
 #include "tst_inspector.moc"

@@ -142,5 +142,6 @@ private slots:
     }
 };
 
-QTEST_MAIN(TestInspectorBar)
+#include "support/testmain.h"
+PAVIK_TEST_MAIN(TestInspectorBar)
 #include "tst_inspectorbar.moc"

@@ -1543,5 +1543,6 @@ private slots:
     }
 };
 
-QTEST_MAIN(TestJournal)
+#include "support/testmain.h"
+PAVIK_TEST_MAIN(TestJournal)
 #include "tst_journal.moc"

@@ -972,5 +972,6 @@ void TestLabels::balloonsDrawn()
     m_mnemo->setParentItem(nullptr);
 }
 
-QTEST_MAIN(TestLabels)
+#include "support/testmain.h"
+PAVIK_TEST_MAIN(TestLabels)
 #include "tst_labels.moc"

@@ -170,5 +170,6 @@ void TestLabelsPage::labelsOnThePage()
     QCOMPARE(light->useCount(), unused);
 }
 
-QTEST_MAIN(TestLabelsPage)
+#include "support/testmain.h"
+PAVIK_TEST_MAIN(TestLabelsPage)
 #include "tst_labelspage.moc"

@@ -683,5 +683,6 @@ void TestOverlays::areaDeletesItsItems()
     QVERIFY(!first);
 }
 
-QTEST_MAIN(TestOverlays)
+#include "support/testmain.h"
+PAVIK_TEST_MAIN(TestOverlays)
 #include "tst_overlays.moc"

@@ -304,5 +304,6 @@ private slots:
     }
 };
 
-QTEST_MAIN(TestProjectPages)
+#include "support/testmain.h"
+PAVIK_TEST_MAIN(TestProjectPages)
 #include "tst_projectpages.moc"

@@ -522,5 +522,6 @@ private slots:
     }
 };
 
-QTEST_MAIN(TestQmlGlobal)
+#include "support/testmain.h"
+PAVIK_TEST_MAIN(TestQmlGlobal)
 #include "tst_qmlglobal.moc"

@@ -635,5 +635,6 @@ private slots:
     }
 };
 
-QTEST_MAIN(TestQmlModule)
+#include "support/testmain.h"
+PAVIK_TEST_MAIN(TestQmlModule)
 #include "tst_qmlmodule.moc"

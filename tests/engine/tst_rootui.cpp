@@ -925,5 +925,6 @@ private slots:
     }
 };
 
-QTEST_MAIN(TestRootUI)
+#include "support/testmain.h"
+PAVIK_TEST_MAIN(TestRootUI)
 #include "tst_rootui.moc"

@@ -625,5 +625,6 @@ void TestSceneFrame::nodeInWindow()
     QVERIFY(m_context.makeCurrent(&m_surface));
 }
 
-QTEST_MAIN(TestSceneFrame)
+#include "support/testmain.h"
+PAVIK_TEST_MAIN(TestSceneFrame)
 #include "tst_sceneframe.moc"

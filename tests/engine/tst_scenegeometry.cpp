@@ -601,5 +601,6 @@ void TestSceneGeometry::matrixStack()
     QCOMPARE(stack.top().map(QVector3D(0, 0, 0)), QVector3D(10, 0, 0));
 }
 
-QTEST_GUILESS_MAIN(TestSceneGeometry)
+#include "support/testmain.h"
+PAVIK_TEST_GUILESS_MAIN(TestSceneGeometry)
 #include "tst_scenegeometry.moc"

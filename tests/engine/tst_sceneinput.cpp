@@ -658,5 +658,6 @@ void TestSceneInput::alternativePage()
     QVERIFY(!input->isEnabled());
 }
 
-QTEST_MAIN(TestSceneInput)
+#include "support/testmain.h"
+PAVIK_TEST_MAIN(TestSceneInput)
 #include "tst_sceneinput.moc"

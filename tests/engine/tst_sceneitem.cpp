@@ -704,5 +704,6 @@ void TestSceneItem::resetArrangement()
     QCOMPARE(m_mnemo->currentArrangement().viewBox, location(Hall)->arrangements().front().viewBox);
 }
 
-QTEST_MAIN(TestSceneItem)
+#include "support/testmain.h"
+PAVIK_TEST_MAIN(TestSceneItem)
 #include "tst_sceneitem.moc"

@@ -800,5 +800,6 @@ private slots:
     }
 };
 
-QTEST_MAIN(TestSceneModel)
+#include "support/testmain.h"
+PAVIK_TEST_MAIN(TestSceneModel)
 #include "tst_scenemodel.moc"

@@ -506,5 +506,6 @@ void TestSceneRender::developerOverlay()
     QVERIFY(!gl()->glIsEnabled(GL_BLEND));
 }
 
-QTEST_MAIN(TestSceneRender)
+#include "support/testmain.h"
+PAVIK_TEST_MAIN(TestSceneRender)
 #include "tst_scenerender.moc"

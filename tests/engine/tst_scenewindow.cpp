@@ -342,5 +342,6 @@ void TestSceneWindow::framesPerSecond()
     QCOMPARE(emitted, gui);
 }
 
-QTEST_MAIN(TestSceneWindow)
+#include "support/testmain.h"
+PAVIK_TEST_MAIN(TestSceneWindow)
 #include "tst_scenewindow.moc"

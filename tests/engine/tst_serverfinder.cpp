@@ -561,5 +561,6 @@ private slots:
     }
 };
 
-QTEST_MAIN(TestServerFinder)
+#include "support/testmain.h"
+PAVIK_TEST_MAIN(TestServerFinder)
 #include "tst_serverfinder.moc"

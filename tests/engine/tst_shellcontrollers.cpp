@@ -996,5 +996,6 @@ private slots:
     }
 };
 
-QTEST_MAIN(TestShellControllers)
+#include "support/testmain.h"
+PAVIK_TEST_MAIN(TestShellControllers)
 #include "tst_shellcontrollers.moc"

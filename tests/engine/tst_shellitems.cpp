@@ -383,5 +383,6 @@ private slots:
     }
 };
 
-QTEST_MAIN(TestShellItems)
+#include "support/testmain.h"
+PAVIK_TEST_MAIN(TestShellItems)
 #include "tst_shellitems.moc"

@@ -286,5 +286,6 @@ private slots:
     }
 };
 
-QTEST_MAIN(TestShellState)
+#include "support/testmain.h"
+PAVIK_TEST_MAIN(TestShellState)
 #include "tst_shellstate.moc"

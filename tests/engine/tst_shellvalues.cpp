@@ -197,5 +197,6 @@ private slots:
     }
 };
 
-QTEST_MAIN(TestShellValues)
+#include "support/testmain.h"
+PAVIK_TEST_MAIN(TestShellValues)
 #include "tst_shellvalues.moc"

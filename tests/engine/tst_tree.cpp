@@ -245,5 +245,6 @@ private slots:
     }
 };
 
-QTEST_MAIN(TestTree)
+#include "support/testmain.h"
+PAVIK_TEST_MAIN(TestTree)
 #include "tst_tree.moc"

@@ -102,5 +102,6 @@ void TestVideoPlayerRender::drawsLiveStreamFittedInItem()
     QTRY_VERIFY_WITH_TIMEOUT(window.grabWindow().pixelColor(200, 100) == windowColour, 10000);
 }
 
-QTEST_MAIN(TestVideoPlayerRender)
+#include "support/testmain.h"
+PAVIK_TEST_MAIN(TestVideoPlayerRender)
 #include "tst_videoplayer_render.moc"

@@ -448,5 +448,6 @@ void TestVideoStream::destroyingPlayerWhileOpeningReturnsAtOnce()
     qDeleteAll(held);
 }
 
-QTEST_MAIN(TestVideoStream)
+#include "support/testmain.h"
+PAVIK_TEST_MAIN(TestVideoStream)
 #include "tst_videostream.moc"

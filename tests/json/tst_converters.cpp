@@ -424,5 +424,6 @@ private slots:
     }
 };
 
-QTEST_GUILESS_MAIN(TestConverters)
+#include "support/testmain.h"
+PAVIK_TEST_GUILESS_MAIN(TestConverters)
 #include "tst_converters.moc"

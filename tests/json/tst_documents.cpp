@@ -108,5 +108,6 @@ private slots:
     }
 };
 
-QTEST_GUILESS_MAIN(TestDocuments)
+#include "support/testmain.h"
+PAVIK_TEST_GUILESS_MAIN(TestDocuments)
 #include "tst_documents.moc"

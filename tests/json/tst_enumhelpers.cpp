@@ -143,5 +143,6 @@ private slots:
     }
 };
 
-QTEST_GUILESS_MAIN(TestEnumHelpers)
+#include "support/testmain.h"
+PAVIK_TEST_GUILESS_MAIN(TestEnumHelpers)
 #include "tst_enumhelpers.moc"

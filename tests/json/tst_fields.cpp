@@ -275,5 +275,6 @@ private slots:
     }
 };
 
-QTEST_GUILESS_MAIN(TestFields)
+#include "support/testmain.h"
+PAVIK_TEST_GUILESS_MAIN(TestFields)
 #include "tst_fields.moc"

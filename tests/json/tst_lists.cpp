@@ -276,5 +276,6 @@ private slots:
     }
 };
 
-QTEST_GUILESS_MAIN(TestLists)
+#include "support/testmain.h"
+PAVIK_TEST_GUILESS_MAIN(TestLists)
 #include "tst_lists.moc"

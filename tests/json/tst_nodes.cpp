@@ -217,5 +217,6 @@ private slots:
     }
 };
 
-QTEST_GUILESS_MAIN(TestNodes)
+#include "support/testmain.h"
+PAVIK_TEST_GUILESS_MAIN(TestNodes)
 #include "tst_nodes.moc"

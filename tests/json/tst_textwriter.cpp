@@ -213,5 +213,6 @@ private slots:
     }
 };
 
-QTEST_GUILESS_MAIN(TestTextWriter)
+#include "support/testmain.h"
+PAVIK_TEST_GUILESS_MAIN(TestTextWriter)
 #include "tst_textwriter.moc"

@@ -241,5 +241,6 @@ private slots:
     }
 };
 
-QTEST_MAIN(TestConfigurator)
+#include "support/testmain.h"
+PAVIK_TEST_MAIN(TestConfigurator)
 #include "tst_configurator.moc"

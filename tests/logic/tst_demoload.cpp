@@ -389,5 +389,6 @@ private slots:
     }
 };
 
-QTEST_GUILESS_MAIN(TestDemoLoad)
+#include "support/testmain.h"
+PAVIK_TEST_GUILESS_MAIN(TestDemoLoad)
 #include "tst_demoload.moc"

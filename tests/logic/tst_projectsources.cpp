@@ -223,5 +223,6 @@ private slots:
     }
 };
 
-QTEST_GUILESS_MAIN(TestProjectSources)
+#include "support/testmain.h"
+PAVIK_TEST_GUILESS_MAIN(TestProjectSources)
 #include "tst_projectsources.moc"

@@ -342,5 +342,6 @@ private slots:
     }
 };
 
-QTEST_MAIN(TestSkin)
+#include "support/testmain.h"
+PAVIK_TEST_MAIN(TestSkin)
 #include "tst_skin.moc"

@@ -363,5 +363,6 @@ private slots:
     }
 };
 
-QTEST_MAIN(TestUiSession)
+#include "support/testmain.h"
+PAVIK_TEST_MAIN(TestUiSession)
 #include "tst_uisession.moc"

@@ -492,5 +492,6 @@ private slots:
     }
 };
 
-QTEST_MAIN(TestUiSessionFlow)
+#include "support/testmain.h"
+PAVIK_TEST_MAIN(TestUiSessionFlow)
 #include "tst_uisessionflow.moc"

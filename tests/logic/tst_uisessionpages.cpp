@@ -185,5 +185,6 @@ private slots:
     }
 };
 
-QTEST_MAIN(TestUiSessionPages)
+#include "support/testmain.h"
+PAVIK_TEST_MAIN(TestUiSessionPages)
 #include "tst_uisessionpages.moc"

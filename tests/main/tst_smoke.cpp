@@ -506,5 +506,6 @@ private slots:
     }
 };
 
-QTEST_MAIN(TestSmoke)
+#include "support/testmain.h"
+PAVIK_TEST_MAIN(TestSmoke)
 #include "tst_smoke.moc"

@@ -193,5 +193,6 @@ private slots:
     }
 };
 
-QTEST_GUILESS_MAIN(TestStartupProcess)
+#include "support/testmain.h"
+PAVIK_TEST_GUILESS_MAIN(TestStartupProcess)
 #include "tst_startupprocess.moc"

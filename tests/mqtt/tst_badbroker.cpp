@@ -681,5 +681,6 @@ private slots:
     }
 };
 
-QTEST_GUILESS_MAIN(TestMqttBadBroker)
+#include "support/testmain.h"
+PAVIK_TEST_GUILESS_MAIN(TestMqttBadBroker)
 #include "tst_badbroker.moc"

@@ -462,5 +462,6 @@ private slots:
     }
 };
 
-QTEST_GUILESS_MAIN(TestMqttBroker)
+#include "support/testmain.h"
+PAVIK_TEST_GUILESS_MAIN(TestMqttBroker)
 #include "tst_broker.moc"

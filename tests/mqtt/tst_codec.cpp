@@ -206,5 +206,6 @@ private slots:
     }
 };
 
-QTEST_GUILESS_MAIN(TestMqttCodec)
+#include "support/testmain.h"
+PAVIK_TEST_GUILESS_MAIN(TestMqttCodec)
 #include "tst_codec.moc"

@@ -263,5 +263,6 @@ private slots:
     }
 };
 
-QTEST_GUILESS_MAIN(TestMqttDevices)
+#include "support/testmain.h"
+PAVIK_TEST_GUILESS_MAIN(TestMqttDevices)
 #include "tst_devices.moc"

@@ -63,5 +63,6 @@ private slots:
     }
 };
 
-QTEST_GUILESS_MAIN(TestSupportSelf)
+#include "support/testmain.h"
+PAVIK_TEST_GUILESS_MAIN(TestSupportSelf)
 #include "tst_support.moc"

@@ -280,5 +280,6 @@ private slots:
     }
 };
 
-QTEST_GUILESS_MAIN(TestClients)
+#include "support/testmain.h"
+PAVIK_TEST_GUILESS_MAIN(TestClients)
 #include "tst_clients.moc"

@@ -615,5 +615,6 @@ private:
     QString m_archivePath;
 };
 
-QTEST_GUILESS_MAIN(TestGatewayRelay)
+#include "support/testmain.h"
+PAVIK_TEST_GUILESS_MAIN(TestGatewayRelay)
 #include "tst_gatewayrelay.moc"

@@ -510,5 +510,6 @@ private:
     QScopedPointer<TestSupport::TempEnvironment> m_env;
 };
 
-QTEST_GUILESS_MAIN(TestKpzLoader)
+#include "support/testmain.h"
+PAVIK_TEST_GUILESS_MAIN(TestKpzLoader)
 #include "tst_kpzloader.moc"

@@ -442,5 +442,6 @@ private slots:
     }
 };
 
-QTEST_GUILESS_MAIN(TestLocalGateway)
+#include "support/testmain.h"
+PAVIK_TEST_GUILESS_MAIN(TestLocalGateway)
 #include "tst_localgateway.moc"

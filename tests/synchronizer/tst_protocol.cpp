@@ -644,5 +644,6 @@ private slots:
     }
 };
 
-QTEST_GUILESS_MAIN(TestSynchronizerProtocol)
+#include "support/testmain.h"
+PAVIK_TEST_GUILESS_MAIN(TestSynchronizerProtocol)
 #include "tst_protocol.moc"

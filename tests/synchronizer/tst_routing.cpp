@@ -518,5 +518,6 @@ private slots:
     }
 };
 
-QTEST_GUILESS_MAIN(TestSynchronizerRouting)
+#include "support/testmain.h"
+PAVIK_TEST_GUILESS_MAIN(TestSynchronizerRouting)
 #include "tst_routing.moc"

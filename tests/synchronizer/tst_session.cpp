@@ -934,5 +934,6 @@ private:
     SessionOptions m_options;
 };
 
-QTEST_GUILESS_MAIN(TestSession)
+#include "support/testmain.h"
+PAVIK_TEST_GUILESS_MAIN(TestSession)
 #include "tst_session.moc"

@@ -360,5 +360,6 @@ private:
     QByteArray m_archive;
 };
 
-QTEST_GUILESS_MAIN(TestSessionFlow)
+#include "support/testmain.h"
+PAVIK_TEST_GUILESS_MAIN(TestSessionFlow)
 #include "tst_sessionflow.moc"

@@ -493,5 +493,6 @@ private:
     QByteArray m_archive;
 };
 
-QTEST_GUILESS_MAIN(TestZlxService)
+#include "support/testmain.h"
+PAVIK_TEST_GUILESS_MAIN(TestZlxService)
 #include "tst_zlxservice.moc"

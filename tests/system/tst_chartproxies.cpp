@@ -121,5 +121,6 @@ private slots:
     }
 };
 
-QTEST_MAIN(TestChartProxies)
+#include "support/testmain.h"
+PAVIK_TEST_MAIN(TestChartProxies)
 #include "tst_chartproxies.moc"

@@ -127,5 +127,6 @@ private slots:
     }
 };
 
-QTEST_MAIN(TestSessionSettings)
+#include "support/testmain.h"
+PAVIK_TEST_MAIN(TestSessionSettings)
 #include "tst_sessionsettings.moc"

@@ -71,5 +71,6 @@ private slots:
     }
 };
 
-QTEST_MAIN(TestUISession)
+#include "support/testmain.h"
+PAVIK_TEST_MAIN(TestUISession)
 #include "tst_uisession.moc"

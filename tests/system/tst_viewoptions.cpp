@@ -169,5 +169,6 @@ private slots:
     }
 };
 
-QTEST_MAIN(TestViewOptions)
+#include "support/testmain.h"
+PAVIK_TEST_MAIN(TestViewOptions)
 #include "tst_viewoptions.moc"

@@ -77,5 +77,6 @@ private slots:
     }
 };
 
-QTEST_GUILESS_MAIN(TestClassIdTool)
+#include "support/testmain.h"
+PAVIK_TEST_GUILESS_MAIN(TestClassIdTool)
 #include "tst_classidtool.moc"

@@ -821,5 +821,6 @@ private slots:
     }
 };
 
-QTEST_GUILESS_MAIN(TestDemoProject)
+#include "support/testmain.h"
+PAVIK_TEST_GUILESS_MAIN(TestDemoProject)
 #include "tst_demoproject.moc"

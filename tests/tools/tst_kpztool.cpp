@@ -311,5 +311,6 @@ private slots:
     }
 };
 
-QTEST_GUILESS_MAIN(TestKpzTool)
+#include "support/testmain.h"
+PAVIK_TEST_GUILESS_MAIN(TestKpzTool)
 #include "tst_kpztool.moc"

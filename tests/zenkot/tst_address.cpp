@@ -169,5 +169,6 @@ private slots:
     }
 };
 
-QTEST_GUILESS_MAIN(TestAddress)
+#include "support/testmain.h"
+PAVIK_TEST_GUILESS_MAIN(TestAddress)
 #include "tst_address.moc"

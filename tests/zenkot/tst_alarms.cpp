@@ -119,5 +119,6 @@ private slots:
     }
 };
 
-QTEST_GUILESS_MAIN(TestAlarms)
+#include "support/testmain.h"
+PAVIK_TEST_GUILESS_MAIN(TestAlarms)
 #include "tst_alarms.moc"

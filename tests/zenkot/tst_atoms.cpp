@@ -259,5 +259,6 @@ private slots:
     }
 };
 
-QTEST_GUILESS_MAIN(TestAtoms)
+#include "support/testmain.h"
+PAVIK_TEST_GUILESS_MAIN(TestAtoms)
 #include "tst_atoms.moc"

@@ -144,5 +144,6 @@ void TestBusData::addresses()
     QVERIFY(deviceBusAddress(channel) == BusAddress(BusBinding::Device, 12));
 }
 
-QTEST_GUILESS_MAIN(TestBusData)
+#include "support/testmain.h"
+PAVIK_TEST_GUILESS_MAIN(TestBusData)
 #include "tst_busdata.moc"

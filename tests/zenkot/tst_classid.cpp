@@ -218,5 +218,6 @@ private slots:
     }
 };
 
-QTEST_GUILESS_MAIN(TestClassId)
+#include "support/testmain.h"
+PAVIK_TEST_GUILESS_MAIN(TestClassId)
 #include "tst_classid.moc"

@@ -59,5 +59,6 @@ private slots:
     }
 };
 
-QTEST_GUILESS_MAIN(TestClassIdTable)
+#include "support/testmain.h"
+PAVIK_TEST_GUILESS_MAIN(TestClassIdTable)
 #include "tst_classidtable.moc"

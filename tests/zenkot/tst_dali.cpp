@@ -570,5 +570,6 @@ void TestDali::descriptorTravelsFromCoupleToObject()
     QCOMPARE(object.rawEvent()->stored().state(), StoreType::IsEmpty);
 }
 
-QTEST_GUILESS_MAIN(TestDali)
+#include "support/testmain.h"
+PAVIK_TEST_GUILESS_MAIN(TestDali)
 #include "tst_dali.moc"

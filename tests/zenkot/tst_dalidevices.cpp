@@ -308,5 +308,6 @@ void TestDaliDevices::scanStoreKeepsLatestPerManager()
     QCOMPARE(own->raw, other->raw);
 }
 
-QTEST_GUILESS_MAIN(TestDaliDevices)
+#include "support/testmain.h"
+PAVIK_TEST_GUILESS_MAIN(TestDaliDevices)
 #include "tst_dalidevices.moc"

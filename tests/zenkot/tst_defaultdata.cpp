@@ -215,5 +215,6 @@ private slots:
     }
 };
 
-QTEST_GUILESS_MAIN(TestDefaultData)
+#include "support/testmain.h"
+PAVIK_TEST_GUILESS_MAIN(TestDefaultData)
 #include "tst_defaultdata.moc"

@@ -174,5 +174,6 @@ private slots:
     }
 };
 
-QTEST_GUILESS_MAIN(TestEnumPayloads)
+#include "support/testmain.h"
+PAVIK_TEST_GUILESS_MAIN(TestEnumPayloads)
 #include "tst_enumpayloads.moc"

@@ -489,5 +489,6 @@ void TestGatewayUnits::dataSetUnit()
     QCOMPARE(feedback.size(), 1);
 }
 
-QTEST_GUILESS_MAIN(TestGatewayUnits)
+#include "support/testmain.h"
+PAVIK_TEST_GUILESS_MAIN(TestGatewayUnits)
 #include "tst_gatewayunits.moc"

@@ -322,5 +322,6 @@ void TestInterfaces::mergedAlarmsReachClient()
 }
 
 
-QTEST_GUILESS_MAIN(TestInterfaces)
+#include "support/testmain.h"
+PAVIK_TEST_GUILESS_MAIN(TestInterfaces)
 #include "tst_interfaces.moc"

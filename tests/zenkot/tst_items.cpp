@@ -362,5 +362,6 @@ void TestItems::packWritesWhatSaveGives()
     QCOMPARE(AckPacket::pack({refused, plain}, false), QJsonDocument(acks.save()).toJson(QJsonDocument::Compact));
 }
 
-QTEST_GUILESS_MAIN(TestItems)
+#include "support/testmain.h"
+PAVIK_TEST_GUILESS_MAIN(TestItems)
 #include "tst_items.moc"

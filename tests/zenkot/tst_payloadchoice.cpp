@@ -181,5 +181,6 @@ void TestPayloadChoice::prefixedEnum()
     }
 }
 
-QTEST_GUILESS_MAIN(TestPayloadChoice)
+#include "support/testmain.h"
+PAVIK_TEST_GUILESS_MAIN(TestPayloadChoice)
 #include "tst_payloadchoice.moc"

@@ -99,5 +99,6 @@ private slots:
     }
 };
 
-QTEST_GUILESS_MAIN(TestProtocolEnums)
+#include "support/testmain.h"
+PAVIK_TEST_GUILESS_MAIN(TestProtocolEnums)
 #include "tst_protocolenums.moc"

@@ -447,5 +447,6 @@ void TestStoredValues::followersRunBeforeSlots()
     QCOMPARE(seen.last(), false);
 }
 
-QTEST_GUILESS_MAIN(TestStoredValues)
+#include "support/testmain.h"
+PAVIK_TEST_GUILESS_MAIN(TestStoredValues)
 #include "tst_storedvalues.moc"

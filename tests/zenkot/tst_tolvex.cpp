@@ -157,5 +157,6 @@ void TestTolvex::busPayloadsTravelWhole()
     QCOMPARE(payload->value, busState);
 }
 
-QTEST_GUILESS_MAIN(TestTolvex)
+#include "support/testmain.h"
+PAVIK_TEST_GUILESS_MAIN(TestTolvex)
 #include "tst_tolvex.moc"

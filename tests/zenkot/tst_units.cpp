@@ -608,5 +608,6 @@ void TestUnits::channelInQml()
     QCOMPARE(object->property("value").toInt(), 2100);
 }
 
-QTEST_MAIN(TestUnits)
+#include "support/testmain.h"
+PAVIK_TEST_MAIN(TestUnits)
 #include "tst_units.moc"

@@ -179,5 +179,6 @@ private slots:
     }
 };
 
-QTEST_GUILESS_MAIN(TestVectorPayloads)
+#include "support/testmain.h"
+PAVIK_TEST_GUILESS_MAIN(TestVectorPayloads)
 #include "tst_vectorpayloads.moc"

@@ -1070,5 +1070,6 @@ private slots:
     }
 };
 
-QTEST_MAIN(TestAirScene)
+#include "support/testmain.h"
+PAVIK_TEST_MAIN(TestAirScene)
 #include "tst_airscene.moc"

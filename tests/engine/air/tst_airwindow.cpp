@@ -564,5 +564,6 @@ private slots:
     }
 };
 
-QTEST_MAIN(TestAirWindow)
+#include "support/testmain.h"
+PAVIK_TEST_MAIN(TestAirWindow)
 #include "tst_airwindow.moc"

@@ -333,5 +333,6 @@ private slots:
     }
 };
 
-QTEST_MAIN(TestAlarmPad)
+#include "support/testmain.h"
+PAVIK_TEST_MAIN(TestAlarmPad)
 #include "tst_alarmpad.moc"

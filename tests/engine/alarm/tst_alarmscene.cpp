@@ -813,5 +813,6 @@ private slots:
     }
 };
 
-QTEST_MAIN(TestAlarmScene)
+#include "support/testmain.h"
+PAVIK_TEST_MAIN(TestAlarmScene)
 #include "tst_alarmscene.moc"

@@ -123,5 +123,6 @@ private:
     ChartView *steps = nullptr;
 };
 
-QTEST_MAIN(TestChartRender)
+#include "support/testmain.h"
+PAVIK_TEST_MAIN(TestChartRender)
 #include "tst_chartrender.moc"

@@ -777,5 +777,6 @@ private slots:
     }
 };
 
-QTEST_MAIN(TestCharts)
+#include "support/testmain.h"
+PAVIK_TEST_MAIN(TestCharts)
 #include "tst_charts.moc"

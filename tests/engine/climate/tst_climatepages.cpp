@@ -343,5 +343,6 @@ private slots:
     }
 };
 
-QTEST_MAIN(TestClimatePages)
+#include "support/testmain.h"
+PAVIK_TEST_MAIN(TestClimatePages)
 #include "tst_climatepages.moc"

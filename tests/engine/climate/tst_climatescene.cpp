@@ -671,5 +671,6 @@ private slots:
     }
 };
 
-QTEST_MAIN(TestClimateScene)
+#include "support/testmain.h"
+PAVIK_TEST_MAIN(TestClimateScene)
 #include "tst_climatescene.moc"

@@ -490,5 +490,6 @@ private slots:
     }
 };
 
-QTEST_MAIN(TestCoworkingScene)
+#include "support/testmain.h"
+PAVIK_TEST_MAIN(TestCoworkingScene)
 #include "tst_coworkingscene.moc"

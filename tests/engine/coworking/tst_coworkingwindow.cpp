@@ -296,5 +296,6 @@ private slots:
     }
 };
 
-QTEST_MAIN(TestCoworkingWindow)
+#include "support/testmain.h"
+PAVIK_TEST_MAIN(TestCoworkingWindow)
 #include "tst_coworkingwindow.moc"

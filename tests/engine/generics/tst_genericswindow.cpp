@@ -241,5 +241,6 @@ private slots:
     }
 };
 
-QTEST_MAIN(TestGenericsWindow)
+#include "support/testmain.h"
+PAVIK_TEST_MAIN(TestGenericsWindow)
 #include "tst_genericswindow.moc"

@@ -913,5 +913,6 @@ private slots:
     }
 };
 
-QTEST_MAIN(TestDaliBus)
+#include "support/testmain.h"
+PAVIK_TEST_MAIN(TestDaliBus)
 #include "tst_dalibus.moc"

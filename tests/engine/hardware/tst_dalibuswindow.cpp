@@ -191,5 +191,6 @@ private slots:
     }
 };
 
-QTEST_MAIN(TestDaliBusWindow)
+#include "support/testmain.h"
+PAVIK_TEST_MAIN(TestDaliBusWindow)
 #include "tst_dalibuswindow.moc"

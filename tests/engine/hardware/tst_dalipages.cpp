@@ -814,5 +814,6 @@ private slots:
     }
 };
 
-QTEST_MAIN(TestDaliPages)
+#include "support/testmain.h"
+PAVIK_TEST_MAIN(TestDaliPages)
 #include "tst_dalipages.moc"

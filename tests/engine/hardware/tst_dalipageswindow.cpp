@@ -115,5 +115,6 @@ private slots:
     }
 };
 
-QTEST_MAIN(TestDaliPagesWindow)
+#include "support/testmain.h"
+PAVIK_TEST_MAIN(TestDaliPagesWindow)
 #include "tst_dalipageswindow.moc"

@@ -241,5 +241,6 @@ private slots:
     }
 };
 
-QTEST_MAIN(TestEwsPages)
+#include "support/testmain.h"
+PAVIK_TEST_MAIN(TestEwsPages)
 #include "tst_ewspages.moc"

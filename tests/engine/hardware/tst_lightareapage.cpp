@@ -665,5 +665,6 @@ private slots:
     }
 };
 
-QTEST_MAIN(TestLightAreaPage)
+#include "support/testmain.h"
+PAVIK_TEST_MAIN(TestLightAreaPage)
 #include "tst_lightareapage.moc"

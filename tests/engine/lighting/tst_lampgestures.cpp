@@ -658,5 +658,6 @@ void TestLampGestures::rgbBarFollowsLanguage()
     closeBar(bar);
 }
 
-QTEST_MAIN(TestLampGestures)
+#include "support/testmain.h"
+PAVIK_TEST_MAIN(TestLampGestures)
 #include "tst_lampgestures.moc"

@@ -503,5 +503,6 @@ private slots:
     }
 };
 
-QTEST_MAIN(TestLightControls)
+#include "support/testmain.h"
+PAVIK_TEST_MAIN(TestLightControls)
 #include "tst_lightcontrols.moc"

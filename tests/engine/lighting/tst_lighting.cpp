@@ -416,5 +416,6 @@ private slots:
     }
 };
 
-QTEST_MAIN(TestLighting)
+#include "support/testmain.h"
+PAVIK_TEST_MAIN(TestLighting)
 #include "tst_lighting.moc"

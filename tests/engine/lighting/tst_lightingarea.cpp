@@ -919,5 +919,6 @@ private slots:
     }
 };
 
-QTEST_MAIN(TestLightingArea)
+#include "support/testmain.h"
+PAVIK_TEST_MAIN(TestLightingArea)
 #include "tst_lightingarea.moc"

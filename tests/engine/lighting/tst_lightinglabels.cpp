@@ -804,5 +804,6 @@ void TestLightingLabels::packsNameEveryKey()
     }
 }
 
-QTEST_MAIN(TestLightingLabels)
+#include "support/testmain.h"
+PAVIK_TEST_MAIN(TestLightingLabels)
 #include "tst_lightinglabels.moc"

@@ -274,5 +274,6 @@ private slots:
     }
 };
 
-QTEST_MAIN(TestGadgetsWindow)
+#include "support/testmain.h"
+PAVIK_TEST_MAIN(TestGadgetsWindow)
 #include "tst_gadgetswindow.moc"

@@ -147,5 +147,6 @@ private slots:
     }
 };
 
-QTEST_MAIN(TestMediaWindow)
+#include "support/testmain.h"
+PAVIK_TEST_MAIN(TestMediaWindow)
 #include "tst_mediawindow.moc"

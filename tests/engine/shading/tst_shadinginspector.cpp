@@ -149,5 +149,6 @@ private slots:
     }
 };
 
-QTEST_MAIN(TestShadingInspector)
+#include "support/testmain.h"
+PAVIK_TEST_MAIN(TestShadingInspector)
 #include "tst_shadinginspector.moc"

@@ -687,5 +687,6 @@ private slots:
     }
 };
 
-QTEST_MAIN(TestShadingScene)
+#include "support/testmain.h"
+PAVIK_TEST_MAIN(TestShadingScene)
 #include "tst_shadingscene.moc"

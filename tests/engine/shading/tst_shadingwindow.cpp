@@ -745,5 +745,6 @@ private slots:
     }
 };
 
-QTEST_MAIN(TestShadingWindow)
+#include "support/testmain.h"
+PAVIK_TEST_MAIN(TestShadingWindow)
 #include "tst_shadingwindow.moc"

@@ -705,5 +705,6 @@ private slots:
     }
 };
 
-QTEST_MAIN(TestStatusControls)
+#include "support/testmain.h"
+PAVIK_TEST_MAIN(TestStatusControls)
 #include "tst_statuscontrols.moc"

@@ -222,5 +222,6 @@ private slots:
     }
 };
 
-QTEST_MAIN(TestStatusWindow)
+#include "support/testmain.h"
+PAVIK_TEST_MAIN(TestStatusWindow)
 #include "tst_statuswindow.moc"

@@ -512,5 +512,6 @@ private slots:
     }
 };
 
-QTEST_MAIN(TestAlerts)
+#include "support/testmain.h"
+PAVIK_TEST_MAIN(TestAlerts)
 #include "tst_alerts.moc"

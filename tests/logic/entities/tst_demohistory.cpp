@@ -376,5 +376,6 @@ private slots:
     }
 };
 
-QTEST_GUILESS_MAIN(TestDemoHistory)
+#include "support/testmain.h"
+PAVIK_TEST_GUILESS_MAIN(TestDemoHistory)
 #include "tst_demohistory.moc"

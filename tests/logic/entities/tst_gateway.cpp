@@ -538,5 +538,6 @@ private slots:
     }
 };
 
-QTEST_GUILESS_MAIN(TestGateway)
+#include "support/testmain.h"
+PAVIK_TEST_GUILESS_MAIN(TestGateway)
 #include "tst_gateway.moc"

@@ -314,5 +314,6 @@ private slots:
     }
 };
 
-QTEST_MAIN(TestLocations)
+#include "support/testmain.h"
+PAVIK_TEST_MAIN(TestLocations)
 #include "tst_locations.moc"

@@ -856,5 +856,6 @@ private slots:
     }
 };
 
-QTEST_GUILESS_MAIN(TestLoopback)
+#include "support/testmain.h"
+PAVIK_TEST_GUILESS_MAIN(TestLoopback)
 #include "tst_loopback.moc"

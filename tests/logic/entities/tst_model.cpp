@@ -700,5 +700,6 @@ private slots:
     }
 };
 
-QTEST_MAIN(TestModel)
+#include "support/testmain.h"
+PAVIK_TEST_MAIN(TestModel)
 #include "tst_model.moc"

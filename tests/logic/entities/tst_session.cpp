@@ -215,5 +215,6 @@ private slots:
     }
 };
 
-QTEST_MAIN(TestSession)
+#include "support/testmain.h"
+PAVIK_TEST_MAIN(TestSession)
 #include "tst_session.moc"

@@ -629,5 +629,6 @@ private slots:
     }
 };
 
-QTEST_MAIN(TestShells)
+#include "support/testmain.h"
+PAVIK_TEST_MAIN(TestShells)
 #include "tst_shells.moc"

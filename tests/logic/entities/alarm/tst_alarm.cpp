@@ -746,5 +746,6 @@ void TestAlarm::doorsAndTurnstiles()
     QVERIFY(!CoupleCreators::global().has(engineryCoupleRule(E::Turnstile, EntityOptions()).className));
 }
 
-QTEST_GUILESS_MAIN(TestAlarm)
+#include "support/testmain.h"
+PAVIK_TEST_GUILESS_MAIN(TestAlarm)
 #include "tst_alarm.moc"

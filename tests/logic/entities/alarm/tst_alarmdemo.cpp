@@ -180,5 +180,6 @@ private slots:
     }
 };
 
-QTEST_MAIN(TestAlarmDemo)
+#include "support/testmain.h"
+PAVIK_TEST_MAIN(TestAlarmDemo)
 #include "tst_alarmdemo.moc"

@@ -686,5 +686,6 @@ private slots:
     }
 };
 
-QTEST_MAIN(TestAirKinds)
+#include "support/testmain.h"
+PAVIK_TEST_MAIN(TestAirKinds)
 #include "tst_air.moc"

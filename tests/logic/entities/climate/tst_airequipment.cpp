@@ -671,5 +671,6 @@ private slots:
     }
 };
 
-QTEST_MAIN(TestAirEquipment)
+#include "support/testmain.h"
+PAVIK_TEST_MAIN(TestAirEquipment)
 #include "tst_airequipment.moc"

@@ -590,5 +590,6 @@ private slots:
     }
 };
 
-QTEST_MAIN(TestAirEquipmentDemo)
+#include "support/testmain.h"
+PAVIK_TEST_MAIN(TestAirEquipmentDemo)
 #include "tst_airequipmentdemo.moc"

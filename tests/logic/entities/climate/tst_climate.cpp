@@ -833,5 +833,6 @@ private slots:
     }
 };
 
-QTEST_MAIN(TestClimateKinds)
+#include "support/testmain.h"
+PAVIK_TEST_MAIN(TestClimateKinds)
 #include "tst_climate.moc"

@@ -430,5 +430,6 @@ private slots:
     }
 };
 
-QTEST_MAIN(TestClimateDemo)
+#include "support/testmain.h"
+PAVIK_TEST_MAIN(TestClimateDemo)
 #include "tst_climatedemo.moc"

@@ -1018,5 +1018,6 @@ private:
     }
 };
 
-QTEST_MAIN(TestClimateGroup)
+#include "support/testmain.h"
+PAVIK_TEST_MAIN(TestClimateGroup)
 #include "tst_climategroup.moc"

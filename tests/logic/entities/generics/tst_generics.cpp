@@ -1127,5 +1127,6 @@ private slots:
     }
 };
 
-QTEST_MAIN(TestGenerics)
+#include "support/testmain.h"
+PAVIK_TEST_MAIN(TestGenerics)
 #include "tst_generics.moc"

@@ -1153,5 +1153,6 @@ private slots:
     }
 };
 
-QTEST_GUILESS_MAIN(TestHardware)
+#include "support/testmain.h"
+PAVIK_TEST_GUILESS_MAIN(TestHardware)
 #include "tst_hardware.moc"

@@ -628,5 +628,6 @@ private slots:
     }
 };
 
-QTEST_GUILESS_MAIN(TestServers)
+#include "support/testmain.h"
+PAVIK_TEST_GUILESS_MAIN(TestServers)
 #include "tst_servers.moc"

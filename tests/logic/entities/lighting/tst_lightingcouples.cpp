@@ -597,5 +597,6 @@ private slots:
     }
 };
 
-QTEST_MAIN(TestLightingCouples)
+#include "support/testmain.h"
+PAVIK_TEST_MAIN(TestLightingCouples)
 #include "tst_lightingcouples.moc"

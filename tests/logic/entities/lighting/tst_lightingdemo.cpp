@@ -475,5 +475,6 @@ private slots:
     }
 };
 
-QTEST_MAIN(TestLightingDemo)
+#include "support/testmain.h"
+PAVIK_TEST_MAIN(TestLightingDemo)
 #include "tst_lightingdemo.moc"

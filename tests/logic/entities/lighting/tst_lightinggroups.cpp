@@ -528,5 +528,6 @@ private slots:
     }
 };
 
-QTEST_MAIN(TestLightingGroups)
+#include "support/testmain.h"
+PAVIK_TEST_MAIN(TestLightingGroups)
 #include "tst_lightinggroups.moc"

@@ -629,5 +629,6 @@ private slots:
     }
 };
 
-QTEST_MAIN(TestLightingObjects)
+#include "support/testmain.h"
+PAVIK_TEST_MAIN(TestLightingObjects)
 #include "tst_lightingobjects.moc"

@@ -540,5 +540,6 @@ private:
     static void registerMetaTypes() { HandlingObject::registerMetaTypes(); }
 };
 
-QTEST_GUILESS_MAIN(TestMedia)
+#include "support/testmain.h"
+PAVIK_TEST_GUILESS_MAIN(TestMedia)
 #include "tst_media.moc"

@@ -508,5 +508,6 @@ private slots:
     }
 };
 
-QTEST_GUILESS_MAIN(TestShading)
+#include "support/testmain.h"
+PAVIK_TEST_GUILESS_MAIN(TestShading)
 #include "tst_shading.moc"

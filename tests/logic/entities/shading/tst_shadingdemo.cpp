@@ -478,5 +478,6 @@ private slots:
     }
 };
 
-QTEST_GUILESS_MAIN(TestShadingDemo)
+#include "support/testmain.h"
+PAVIK_TEST_GUILESS_MAIN(TestShadingDemo)
 #include "tst_shadingdemo.moc"

@@ -735,5 +735,6 @@ private slots:
     }
 };
 
-QTEST_GUILESS_MAIN(TestShadingOlder)
+#include "support/testmain.h"
+PAVIK_TEST_GUILESS_MAIN(TestShadingOlder)
 #include "tst_shadingolder.moc"

@@ -123,5 +123,6 @@ private slots:
     }
 };
 
-QTEST_GUILESS_MAIN(TestUtility)
+#include "support/testmain.h"
+PAVIK_TEST_GUILESS_MAIN(TestUtility)
 #include "tst_utility.moc"
