@@ -583,7 +583,7 @@ private slots:
             return bytes.toBase64();
         };
         const auto read = [](const QByteArray &vertices) {
-            const QByteArray document = R"({"fillCount":0,"indices":"AAAAAA==","vertices":")" + vertices + "\"}";
+            const QByteArray document = "{\"fillCount\":0,\"indices\":\"AAAAAA==\",\"vertices\":\"" + vertices + "\"}";
             return QSharedDataPointer<Subsurface>(Subsurface::create(QJsonDocument::fromJson(document).object()));
         };
         const QByteArray texts[] = {text('a', 100), text('a', 200), text('b', 100)};
