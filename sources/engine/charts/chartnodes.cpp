@@ -7,10 +7,13 @@ namespace Quor::Ferlo::Engine::Charts {
 
 namespace {
 
-QSGGeometry *newGeometry(int vertices, int indices, unsigned int mode, QSGGeometry::DataPattern pattern)
+// The renderer merges geometries of 16-bit indices into shared batches, whose
+// indices wrap past 65,535 vertices and draw stray triangles: a graph's
+// geometry declares 32-bit indices (it has none) to be drawn on its own.
+QSGGeometry *newGeometry(int vertices, int indices, unsigned int mode, QSGGeometry::DataPattern pattern,
+                         int indexType = QSGGeometry::UnsignedShortType)
 {
-    auto *geometry = new QSGGeometry(QSGGeometry::defaultAttributes_Point2D(), vertices, indices,
-                                     QSGGeometry::UnsignedShortType);
+    auto *geometry = new QSGGeometry(QSGGeometry::defaultAttributes_Point2D(), vertices, indices, indexType);
     geometry->setDrawingMode(mode);
     geometry->setVertexDataPattern(pattern);
     return geometry;
@@ -110,9 +113,12 @@ const char *GraphSGMaterialShader::fragmentShader() const
 GraphSGNode::GraphSGNode()
 {
     setFlag(OwnedByParent);
-    m_fill = geometryNode(this, newGeometry(0, 0, QSGGeometry::DrawTriangles, QSGGeometry::AlwaysUploadPattern),
+    m_fill = geometryNode(this,
+                          newGeometry(0, 0, QSGGeometry::DrawTriangles, QSGGeometry::AlwaysUploadPattern,
+                                      QSGGeometry::UnsignedIntType),
                           &m_fillMaterial);
-    QSGGeometry *line = newGeometry(0, 0, QSGGeometry::DrawLines, QSGGeometry::AlwaysUploadPattern);
+    QSGGeometry *line =
+        newGeometry(0, 0, QSGGeometry::DrawLines, QSGGeometry::AlwaysUploadPattern, QSGGeometry::UnsignedIntType);
     line->setLineWidth(3);
     m_line = geometryNode(this, line, &m_lineMaterial);
 }

@@ -643,6 +643,14 @@ void ChartView::setLineColor(const QColor &colour)
     emit lineColorChanged();
 }
 
+void ChartView::setDrawsEveryPoint(bool value)
+{
+    if (value == m_everyPoint)
+        return;
+    m_everyPoint = value;
+    Update();
+}
+
 void ChartView::startExpand()
 {
     m_state->revealing = true;

@@ -148,6 +148,10 @@ public:
     // Milliseconds since the reveal started; tests pin the reveal with their own.
     using RevealClock = std::function<qint64()>;
     void setRevealClock(RevealClock clock) { m_revealClock = std::move(clock); }
+    // Graphs draw each pixel column's telling points; every visible point
+    // is the slower reference the tests compare them with.
+    bool drawsEveryPoint() const { return m_everyPoint; }
+    void setDrawsEveryPoint(bool value);
 
     // Gestures (the mouse and touch handlers call them with item coordinates).
     void pressAt(const QPoint &p);
@@ -228,6 +232,7 @@ private:
     Assistants m_assistants;
     QList<QMetaObject::Connection> m_assistantGuards;
     RevealClock m_revealClock;
+    bool m_everyPoint = false;
 };
 
 // The view with touch gestures: one-finger slides and a pinch that zooms

@@ -6,8 +6,10 @@
 #include "logic/entities/history/chartdsrcwriter.h"
 
 #include <QDebug>
+#include <QQuickWindow>
 
 #include <algorithm>
+#include <cmath>
 
 namespace Quor::Ferlo::Engine::Charts {
 
@@ -296,48 +298,183 @@ void Graph::selectAt(const QDateTime &t)
     emit selectionChanged();
 }
 
-void Graph::updateNode(GraphSGNode *node) const
+namespace {
+
+using Vertex = QSGGeometry::Point2D;
+
+// Thins a run of connected screen points to what each pixel column shows:
+// its first and last point, its highest and lowest with their neighbours
+// (the very segments that draw the tips), and the two points around the
+// column's centre, where the fill is sampled. The dropped points lie inside
+// the column between kept ones, on a path over the same rows; zooming in
+// keeps every point again.
+class ColumnThinner
 {
-    std::vector<unsigned> segments;
-    if (m_first < m_last) {
-        for (unsigned i = m_first; i < m_last; ++i) {
-            if (m_points[i].valid && m_points[i + 1].valid)
-                segments.push_back(i);
+public:
+    // Window device pixel of item x: (x * scale + offset).
+    ColumnThinner(std::vector<Vertex> &out, double scale, double offset) : m_out(out), m_scale(scale), m_offset(offset)
+    {
+    }
+
+    void add(float x, float y)
+    {
+        const Kept p{m_seq++, x, y};
+        const double device = x * m_scale + m_offset;
+        const double column = std::floor(device);
+        if (!m_open || column != m_column) {
+            flush();
+            m_open = true;
+            m_column = column;
+            m_first = m_top = m_bottom = p;
+            for (Slot *slot : {&m_topBefore, &m_topAfter, &m_bottomBefore, &m_bottomAfter, &m_centreBefore, &m_centreAfter})
+                slot->set = false;
+            m_awaitTop = m_awaitBottom = true;
+            m_awaitCentre = false;
+        } else {
+            if (m_awaitTop)
+                m_topAfter = {p, true};
+            if (m_awaitBottom)
+                m_bottomAfter = {p, true};
+            if (m_awaitCentre && device > m_column + 0.5)
+                m_centreAfter = {p, true};
+            m_awaitTop = m_awaitBottom = false;
+            m_awaitCentre = m_awaitCentre && !m_centreAfter.set;
+            if (y < m_top.y) {
+                m_top = p;
+                m_topBefore = {m_last, true};
+                m_topAfter.set = false;
+                m_awaitTop = true;
+            }
+            if (y > m_bottom.y) {
+                m_bottom = p;
+                m_bottomBefore = {m_last, true};
+                m_bottomAfter.set = false;
+                m_awaitBottom = true;
+            }
+        }
+        if (device <= m_column + 0.5) {
+            m_centreBefore = {p, true};
+            m_centreAfter.set = false;
+            m_awaitCentre = true;
+        }
+        m_last = p;
+    }
+
+    void flush()
+    {
+        if (!m_open)
+            return;
+        m_open = false;
+        Kept kept[10] = {m_first, m_top, m_bottom, m_last};
+        int n = 4;
+        for (const Slot *slot : {&m_topBefore, &m_topAfter, &m_bottomBefore, &m_bottomAfter, &m_centreBefore, &m_centreAfter}) {
+            if (slot->set)
+                kept[n++] = slot->point;
+        }
+        std::sort(kept, kept + n, [](const Kept &a, const Kept &b) { return a.seq < b.seq; });
+        for (int i = 0; i < n; ++i) {
+            if (i == 0 || kept[i].seq != kept[i - 1].seq)
+                m_out.push_back({kept[i].x, kept[i].y});
         }
     }
-    const int s = int(segments.size());
-    const bool straight = m_view->graphType() == 0;
-    QSGGeometry *fill = node->fillGeometry();
-    QSGGeometry *line = node->lineGeometry();
-    GraphSGNode::ensureVertexCount(fill, 6 * s);
-    GraphSGNode::ensureVertexCount(line, (straight ? 2 : 4) * s);
-    QSGGeometry::Point2D *f = fill->vertexDataAsPoint2D();
-    QSGGeometry::Point2D *l = line->vertexDataAsPoint2D();
+
+private:
+    struct Kept
+    {
+        unsigned seq;
+        float x;
+        float y;
+    };
+    struct Slot
+    {
+        Kept point;
+        bool set;
+    };
+
+    std::vector<Vertex> &m_out;
+    double m_scale;
+    double m_offset;
+    unsigned m_seq = 0;
+    bool m_open = false;
+    double m_column = 0;
+    Kept m_first{}, m_last{}, m_top{}, m_bottom{};
+    Slot m_topBefore{}, m_topAfter{}, m_bottomBefore{}, m_bottomAfter{}, m_centreBefore{}, m_centreAfter{};
+    bool m_awaitTop = false;
+    bool m_awaitBottom = false;
+    bool m_awaitCentre = false;
+};
+
+} // namespace
+
+void Graph::updateNode(GraphSGNode *node) const
+{
+    // Screen points of the runs of valid points; a run of one draws nothing.
+    std::vector<Vertex> vertices;
+    std::vector<size_t> runEnds;
     const float h = float(m_view->height());
     // As ChartView::xForTime, in whole seconds from the first visible time.
     const qint64 origin = m_view->fvd().toMSecsSinceEpoch();
     const double span = m_view->spanSecs();
     const double scale = span > 0 ? m_view->width() / span : 0.0;
     const auto xOf = [origin, scale](const GraphPoint &p) { return float(scale * double((p.ms - origin) / 1000)); };
-    for (unsigned i : segments) {
-        const float x1 = xOf(m_points[i]);
-        const float y1 = float(m_view->yForValue(m_points[i].value, m_dataType));
-        const float x2 = xOf(m_points[i + 1]);
-        const float y2 = float(m_view->yForValue(m_points[i + 1].value, m_dataType));
-        // Steps hold the first value to the next point, then jump.
-        const float yEnd = straight ? y2 : y1;
-        (l++)->set(x1, y1);
-        if (!straight) {
-            (l++)->set(x2, y1);
-            (l++)->set(x2, y1);
+    const auto yOf = [this](const GraphPoint &p) { return float(m_view->yForValue(p.value, m_dataType)); };
+    const bool everyPoint = m_view->drawsEveryPoint();
+    // Columns of the window's device pixels, where the view lies in it.
+    const double left = m_view->mapToScene(QPointF(0, 0)).x();
+    const double ratio = m_view->window() ? m_view->window()->effectiveDevicePixelRatio() : 1.0;
+    const double columnScale = (m_view->mapToScene(QPointF(1, 0)).x() - left) * ratio;
+    if (m_first < m_last) {
+        for (unsigned i = m_first; i <= m_last;) {
+            if (!m_points[i].valid) {
+                ++i;
+                continue;
+            }
+            const size_t runStart = vertices.size();
+            ColumnThinner thinner(vertices, columnScale, left * ratio);
+            for (; i <= m_last && m_points[i].valid; ++i) {
+                if (everyPoint)
+                    vertices.push_back({xOf(m_points[i]), yOf(m_points[i])});
+                else
+                    thinner.add(xOf(m_points[i]), yOf(m_points[i]));
+            }
+            thinner.flush();
+            if (vertices.size() - runStart < 2)
+                vertices.resize(runStart);
+            else
+                runEnds.push_back(vertices.size());
         }
-        (l++)->set(x2, y2);
-        (f++)->set(x1, y1);
-        (f++)->set(x1, h);
-        (f++)->set(x2, h);
-        (f++)->set(x1, y1);
-        (f++)->set(x2, h);
-        (f++)->set(x2, yEnd);
+    }
+    const int s = int(vertices.size() - runEnds.size());
+    const bool straight = m_view->graphType() == 0;
+    QSGGeometry *fill = node->fillGeometry();
+    QSGGeometry *line = node->lineGeometry();
+    GraphSGNode::ensureVertexCount(fill, 6 * s);
+    GraphSGNode::ensureVertexCount(line, (straight ? 2 : 4) * s);
+    Vertex *f = fill->vertexDataAsPoint2D();
+    Vertex *l = line->vertexDataAsPoint2D();
+    size_t runStart = 0;
+    for (const size_t runEnd : runEnds) {
+        for (size_t i = runStart; i + 1 < runEnd; ++i) {
+            const float x1 = vertices[i].x;
+            const float y1 = vertices[i].y;
+            const float x2 = vertices[i + 1].x;
+            const float y2 = vertices[i + 1].y;
+            // Steps hold the first value to the next point, then jump.
+            const float yEnd = straight ? y2 : y1;
+            (l++)->set(x1, y1);
+            if (!straight) {
+                (l++)->set(x2, y1);
+                (l++)->set(x2, y1);
+            }
+            (l++)->set(x2, y2);
+            (f++)->set(x1, y1);
+            (f++)->set(x1, h);
+            (f++)->set(x2, h);
+            (f++)->set(x1, y1);
+            (f++)->set(x2, h);
+            (f++)->set(x2, yEnd);
+        }
+        runStart = runEnd;
     }
     node->setLineColor(m_borderColor);
     node->setFillColor(m_fillColor);

@@ -18,12 +18,15 @@ namespace {
 
 const QDate day(2024, 5, 14);
 
-QSharedPointer<Bam::TimeBlocks> hourly(const QVector<double> &values)
+// Blocks stepMs apart from midnight; a NaN is a block without a value.
+QSharedPointer<Bam::TimeBlocks> series(const QVector<double> &values, qint64 stepMs = 3600000)
 {
     QJsonArray array;
     for (int i = 0; i < values.size(); ++i) {
-        const QJsonObject data{{"len", 1}, {"num", 1}, {"avg", values[i]}};
-        array.append(QJsonObject{{"time", QDateTime(day, QTime(0, 0)).addSecs(3600 * i).toString(Qt::ISODateWithMs)},
+        QJsonObject data{{"len", 1}, {"num", 1}};
+        if (!std::isnan(values[i]))
+            data.insert("avg", values[i]);
+        array.append(QJsonObject{{"time", QDateTime(day, QTime(0, 0)).addMSecs(stepMs * i).toString(Qt::ISODateWithMs)},
                                  {"data", data}});
     }
     auto blocks = QSharedPointer<Bam::TimeBlocks>::create();
@@ -33,7 +36,7 @@ QSharedPointer<Bam::TimeBlocks> hourly(const QVector<double> &values)
 
 // One view of the window, a day of scripted hourly values of one type.
 ChartView *addView(QQuickItem *parent, QObject *owner, const QRectF &rect, ChartDSrcReader::Type type,
-                   int graphType, const QColor &colour, const QVector<double> &values)
+                   int graphType, const QColor &colour, const QVector<double> &values, qint64 stepMs = 3600000)
 {
     auto *view = new ChartView(parent);
     view->setPosition(rect.topLeft());
@@ -45,7 +48,7 @@ ChartView *addView(QQuickItem *parent, QObject *owner, const QRectF &rect, Chart
     assistant->setChartSource(new DoubleDS(assistant, {type, 1, QString()}));
     view->setAssistants({assistant});
     view->show(0, Channel::AVERAGE, colour);
-    view->graphs().front()->setBlocks(hourly(values).data(), 3600000, Channel::AVERAGE);
+    view->graphs().front()->setBlocks(series(values, stepMs).data(), stepMs, Channel::AVERAGE);
     view->updateGeometry();
     return view;
 }
@@ -114,6 +117,90 @@ private slots:
         steps->setRevealClock([] { return qint64(500); });
         steps->Update();
         QTRY_VERIFY_WITH_TIMEOUT(window.grabWindow().pixelColor(710, 210) != QColor(Qt::white), 10000);
+    }
+
+    // Many points per pixel column, with one-point peaks and dips and a gap:
+    // the thinned curve reaches the same rows in every column as every point
+    // drawn (a wide line's end row may move by one), and the fill and the
+    // background are the same away from the line.
+    void thinnedColumnsDrawAlike_data()
+    {
+        QTest::addColumn<int>("graphType");
+        QTest::newRow("line") << 0;
+        QTest::newRow("steps") << 1;
+    }
+    void thinnedColumnsDrawAlike()
+    {
+        QFETCH(int, graphType);
+        // 37 points per column of the 400 pixels; every 1,001st point is a
+        // peak or a dip, a gap of 300 points in the middle.
+        QVector<double> values;
+        for (int i = 0; i < 14800; ++i) {
+            double v = 20 + 5 * std::sin(i / 900.0) + 0.3 * std::sin(i / 3.0);
+            if (i % 1001 == 500)
+                v += (i / 1001) % 2 ? 6 : -6;
+            values << (i >= 7000 && i < 7300 ? qQNaN() : v);
+        }
+        const qint64 stepMs = 86400000 / values.size();
+        QQuickWindow pair;
+        pair.setColor(Qt::white);
+        pair.resize(820, 420);
+        QObject owners;
+        ChartView *every = addView(pair.contentItem(), &owners, QRectF(10, 10, 400, 400), ChartDSrcReader::DOUBLE,
+                                   graphType, QColor(0, 0, 255), values, stepMs);
+        every->setDrawsEveryPoint(true);
+        ChartView *thinned = addView(pair.contentItem(), &owners, QRectF(410, 10, 400, 400), ChartDSrcReader::DOUBLE,
+                                     graphType, QColor(0, 0, 255), values, stepMs);
+        pair.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&pair));
+        QImage image;
+        const auto drawn = [](const QImage &image, int x) {
+            for (int y = 10; y < 410; ++y) {
+                if (image.pixelColor(x, y) == QColor(0, 0, 255))
+                    return true;
+            }
+            return false;
+        };
+        QTRY_VERIFY_WITH_TIMEOUT(drawn(image = pair.grabWindow(), 210) && drawn(image, 610), 10000);
+        const QImage left = image.copy(10, 10, 400, 400);
+        const QImage right = image.copy(410, 10, 400, 400);
+        const QRgb blue = qRgb(0, 0, 255);
+        const auto isLine = [](const QImage &image, int x, int y) {
+            return x >= 0 && y >= 0 && x < image.width() && y < image.height() && image.pixel(x, y) == qRgb(0, 0, 255);
+        };
+        int lines = 0;
+        QStringList faults;
+        for (int x = 0; x < 400; ++x) {
+            int top[2] = {-1, -1};
+            int bottom[2] = {-1, -1};
+            for (int y = 0; y < 400; ++y) {
+                for (int side = 0; side < 2; ++side) {
+                    if ((side ? right : left).pixel(x, y) != blue)
+                        continue;
+                    if (top[side] < 0)
+                        top[side] = y;
+                    bottom[side] = y;
+                }
+                lines += left.pixel(x, y) == blue;
+                bool nearLine = false;
+                for (int dx = -1; dx <= 1; ++dx) {
+                    for (int dy = -1; dy <= 1; ++dy)
+                        nearLine = nearLine || isLine(left, x + dx, y + dy) || isLine(right, x + dx, y + dy);
+                }
+                if (left.pixel(x, y) != right.pixel(x, y) && !nearLine)
+                    faults << QStringLiteral("(%1,%2) %3/%4").arg(x).arg(y).arg(left.pixelColor(x, y).name(),
+                                                                              right.pixelColor(x, y).name());
+            }
+            if ((top[0] < 0) != (top[1] < 0) || std::abs(top[0] - top[1]) > 1 || std::abs(bottom[0] - bottom[1]) > 1)
+                faults << QStringLiteral("column %1: rows %2-%3/%4-%5").arg(x).arg(top[0]).arg(bottom[0]).arg(top[1]).arg(bottom[1]);
+        }
+        if (!faults.isEmpty())
+            image.save(QDir(QCoreApplication::applicationDirPath()).filePath("chart_thinned.png"));
+        QVERIFY2(faults.isEmpty(), qPrintable(faults.mid(0, 10).join(' ')));
+        // The line is there at all: more than one pixel per column.
+        QVERIFY2(lines > 400, qPrintable(QString::number(lines)));
+        delete every;
+        delete thinned;
     }
 
 private:

@@ -721,6 +721,56 @@ private slots:
         QTEST(node.fillGeometry()->vertexCount(), "fill");
     }
 
+    // A day of 100 points per pixel column draws a few vertices per column
+    // that keep every one-point spike and the value range; an hour of the
+    // same points (four per column) draws every point.
+    void thinnedGeometry()
+    {
+        Rig rig;
+        rig.view.setGraphType(0);
+        Graph *graph = rig.graphs({ChartDSrcReader::DOUBLE}).front();
+        rig.window(Interval::Day, at(0));
+        const int n = 40000;
+        const qint64 stepMs = 86400000 / n;
+        QVector<QPair<QDateTime, double>> list;
+        QVector<int> spikes;
+        for (int i = 0; i < n; ++i) {
+            double v = 20 + std::sin(i / 3.0);
+            if (i % 3989 == 7) {
+                v += i % 2 ? 30 : -30;
+                spikes << i;
+            }
+            list.append({at(0).addMSecs(stepMs * i), v});
+        }
+        graph->setBlocks(blocks(list).data(), stepMs, Channel::AVERAGE);
+        rig.view.updateGeometry();
+        const auto lineOf = [&](bool everyPoint) {
+            rig.view.setDrawsEveryPoint(everyPoint);
+            GraphSGNode node;
+            graph->updateNode(&node);
+            const QSGGeometry::Point2D *v = node.lineGeometry()->vertexDataAsPoint2D();
+            QVector<QPointF> out;
+            for (int i = 0; i < node.lineGeometry()->vertexCount(); ++i)
+                out << QPointF(v[i].x, v[i].y);
+            return out;
+        };
+        const QVector<QPointF> every = lineOf(true);
+        const QVector<QPointF> thinned = lineOf(false);
+        QCOMPARE(every.size(), 2 * (n - 1));
+        QVERIFY2(thinned.size() <= 2 * 10 * 400, qPrintable(QString::number(thinned.size())));
+        const auto range = [](const QVector<QPointF> &points) {
+            const auto [low, high] = std::minmax_element(points.begin(), points.end(),
+                                                         [](const QPointF &a, const QPointF &b) { return a.y() < b.y(); });
+            return qMakePair(low->y(), high->y());
+        };
+        QCOMPARE(range(thinned), range(every));
+        for (const int i : spikes)
+            QVERIFY2(thinned.contains(every[2 * i]), qPrintable(QString::number(i)));
+
+        rig.window(Interval::Hour, at(8));
+        QCOMPARE(lineOf(false), lineOf(true));
+    }
+
     // A third graph rebuilds all graph nodes; a colour change keeps them.
     void nodesRebuiltOnCount()
     {
