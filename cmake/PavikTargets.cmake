@@ -85,6 +85,9 @@ function(pavik_test_code_options target)
     if(NOT PAVIK_FUZZ)
         target_compile_options(${target} PRIVATE $<$<CONFIG:Release,RelWithDebInfo,MinSizeRel>:-O1>)
     endif()
+    # Test files compiled as one take each other's file-local helpers for
+    # headers' ones; every test class still lives in one file only.
+    target_compile_options(${target} PRIVATE $<$<CXX_COMPILER_ID:GNU>:-Wno-subobject-linkage>)
 endfunction()
 
 # Test code (each test, its helpers) shares one precompiled header of what

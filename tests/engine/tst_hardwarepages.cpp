@@ -195,7 +195,7 @@ class TestHardwarePages : public QObject
             return nullptr;
         QMetaObject::invokeMethod(inspector, "selectByData", Q_ARG(QString, type), Q_ARG(int, id));
         QQuickItem *page = nullptr;
-        QTest::qWaitFor(
+        (void)QTest::qWaitFor(
             [&] {
                 page = m_shell->inspectorPage();
                 return page && page->objectName() == pageName && page->property("entityId").toInt() == id;

@@ -77,7 +77,7 @@ private:
     T *controlOf(int id) const
     {
         MnemoControl *control = nullptr;
-        QTest::qWaitFor([&] { return (control = scene()->findControl(id)) != nullptr; }, 30000);
+        (void)QTest::qWaitFor([&] { return (control = scene()->findControl(id)) != nullptr; }, 30000);
         return qobject_cast<T *>(control);
     }
     QList<ModalBar *> unitBars(const QString &name = unitName) const
@@ -119,7 +119,7 @@ private:
             }
         }
         QPoint found;
-        QTest::qWaitFor([&] {
+        (void)QTest::qWaitFor([&] {
             for (int i = 0; i <= 8; ++i) {
                 for (int j = 0; j <= 4; ++j) {
                     const QVector3D at(low.x() + (high.x() - low.x()) * (i + 0.5f) / 9.5f, centre.y(),
