@@ -10,8 +10,6 @@ built=$(date +%s)
 echo "build took $((built - start)) s"
 cd "${PAVIK_BUILD_DIR:-$root/build}"
 status=0
-# Many tests wait on windows and on demo devices that run in real time, so
-# with one job per core the cores sit partly idle.
-ctest --output-on-failure -j"${PAVIK_TEST_JOBS:-$(( $(nproc) + 2 ))}" "$@" || status=$?
+ctest --output-on-failure -j"${PAVIK_TEST_JOBS:-$(nproc)}" "$@" || status=$?
 echo "tests took $(( $(date +%s) - built )) s"
 exit $status

@@ -120,13 +120,15 @@ private:
             image.save(keep(name));
         return image.convertToFormat(QImage::Format_RGB32);
     }
-    // The screen once two looks 400 ms apart differ in at most 0.2 % of the
-    // scene's pixels (the camera and the fades have settled).
+    // The screen once three looks 400 ms apart differ in at most 0.2 % of
+    // the scene's pixels (the camera and the fades have settled; a program
+    // kept from drawing for a moment on a loaded machine is not yet settled).
     QImage settled(int timeoutMs = 15000)
     {
         QImage previous = screen();
         QElapsedTimer timer;
         timer.start();
+        int still = 0;
         while (timer.elapsed() < timeoutMs) {
             QTest::qWait(400);
             QImage next = screen();
@@ -134,7 +136,8 @@ private:
             for (int y = m_geometry.top() + headerHeight; y < m_geometry.bottom(); y += 2)
                 for (int x = m_geometry.left(); x < m_geometry.right(); x += 2)
                     changed += next.pixel(x, y) != previous.pixel(x, y) ? 1 : 0;
-            if (changed * 4 * 500 < m_geometry.width() * (m_geometry.height() - headerHeight))
+            still = changed * 4 * 500 < m_geometry.width() * (m_geometry.height() - headerHeight) ? still + 1 : 0;
+            if (still == 2)
                 return next;
             previous = next;
         }
@@ -389,20 +392,29 @@ private slots:
         click(guest->centre());
         click(ok->centre());
         QVERIFY2(waitForOutput("project active: Demo building", 60000), output().right(2000).constData());
-        const QImage image = settled();
-        image.save(keep("smoke_1_login.png"));
 
-        // The south fronts of both floors, stacked, in the building's view.
+        // The south fronts of both floors, stacked, in the building's view
+        // (looked for until the scene has drawn them).
         const QVector3D south(0, -1, 0);
         const QColor wall = lit(DemoProject::wallColor, south);
-        for (const DemoProject::Floor &floor : DemoProject::floors()) {
-            const QVector3D front(float(floor.outline.center().x() - 300), float(floor.outline.top() - DemoProject::wallThickness / 2),
-                                  150);
-            const QPoint at = screenPoint(DemoProject::buildingId, floor.model, front);
-            QVERIFY2(!at.isNull(), qPrintable(floor.name));
-            QString report;
-            QVERIFY2(shows(image, at, wall, &report), qPrintable(floor.name + ": " + report));
-        }
+        QString report;
+        const auto frontsShown = [&](const QImage &image) {
+            for (const DemoProject::Floor &floor : DemoProject::floors()) {
+                const QVector3D front(float(floor.outline.center().x() - 300),
+                                      float(floor.outline.top() - DemoProject::wallThickness / 2), 150);
+                const QPoint at = screenPoint(DemoProject::buildingId, floor.model, front);
+                QString seen = QStringLiteral("off the screen");
+                if (at.isNull() || !shows(image, at, wall, &seen)) {
+                    report = floor.name + ": " + seen;
+                    return false;
+                }
+            }
+            return true;
+        };
+        QImage image;
+        const bool shown = QTest::qWaitFor([&] { return frontsShown(image = settled()); }, 60000);
+        image.save(keep("smoke_1_login.png"));
+        QVERIFY2(shown, qPrintable(report));
     }
 
     // Floor 1, the lobby, and a tap on the RGB strip: its marker changes and
