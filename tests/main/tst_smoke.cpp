@@ -108,14 +108,8 @@ private:
     // loaded machine, longer than the slider's window for being seen.
     QImage screen(const QString &name = QString())
     {
-        QImage image;
-        if (QScreen *display = QGuiApplication::primaryScreen())
-            image = display->grabWindow(0).toImage();
-        if (image.isNull()) {
-            const QString path = m_shots.filePath("screen.png");
-            run("import", {"-window", "root", path});
-            image.load(path);
-        }
+        QScreen *display = QGuiApplication::primaryScreen();
+        const QImage image = display ? display->grabWindow(0).toImage() : QImage();
         if (!name.isEmpty())
             image.save(keep(name));
         return image.convertToFormat(QImage::Format_RGB32);
@@ -323,7 +317,7 @@ private:
 private slots:
     void initTestCase()
     {
-        for (const char *tool : {"xdotool", "import", "convert", "tesseract"})
+        for (const char *tool : {"xdotool", "convert", "tesseract"})
             QVERIFY2(!QStandardPaths::findExecutable(tool).isEmpty(), tool);
         // tesseract's OpenMP threads crawl on a busy machine (other builds and
         // tests): one thread reads a screenshot in well under its time-out.
