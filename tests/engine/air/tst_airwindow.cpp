@@ -186,6 +186,26 @@ private slots:
         showPlantRoom();
     }
 
+    // A failed check returns with its bars open, which every later test
+    // would trip over: they are closed before the next one starts.
+    void cleanup()
+    {
+        if (!QTest::currentTestFailed())
+            return;
+        const auto openOnes = [this] {
+            QList<ModalBar *> bars;
+            for (QQuickItem *item : m_shell->container()->childItems()) {
+                auto *bar = qobject_cast<ModalBar *>(item);
+                if (bar && bar->isVisible() && !bar->property("closing").toBool())
+                    bars << bar;
+            }
+            return bars;
+        };
+        for (ModalBar *bar : openOnes())
+            bar->close();
+        (void)QTest::qWaitFor([&] { return openOnes().isEmpty() && !scene()->animator()->running(); }, 10000);
+    }
+
     void cleanupTestCase()
     {
         if (view() && view()->session())
