@@ -72,6 +72,15 @@ class TestMqttBroker : public QObject
 
     QTemporaryDir certificates;
 
+    // A TLS listener beside the plain one, on the test CA's server certificate.
+    PrivateBroker::Options tlsOptions() const
+    {
+        PrivateBroker::Options options;
+        options.certFile = certificates.filePath("server.crt");
+        options.keyFile = certificates.filePath("server.key");
+        return options;
+    }
+
 private slots:
     void initTestCase()
     {
@@ -136,11 +145,9 @@ private slots:
         QFETCH(QString, kind);
         QFETCH(bool, connects);
         const QString dir = certificates.path();
-        PrivateBroker::Options options;
+        PrivateBroker::Options options = tlsOptions();
         options.user = "pavik";
         options.password = "s3cret";
-        options.certFile = dir + "/server.crt";
-        options.keyFile = dir + "/server.key";
         PrivateBroker broker(options);
         QVERIFY(broker.start());
 
@@ -197,10 +204,7 @@ private slots:
     {
         QFETCH(bool, tls);
         const QString dir = certificates.path();
-        PrivateBroker::Options options;
-        options.certFile = dir + "/server.crt";
-        options.keyFile = dir + "/server.key";
-        PrivateBroker broker(options);
+        PrivateBroker broker(tlsOptions());
         QVERIFY(broker.start());
         QMqttSocket socket;
         // Long enough that the rest of the burst surely comes within it of the first read.
@@ -342,11 +346,9 @@ private slots:
     void oneShotOverTls()
     {
         const QString dir = certificates.path();
-        PrivateBroker::Options options;
+        PrivateBroker::Options options = tlsOptions();
         options.user = "pavik";
         options.password = "s3cret";
-        options.certFile = dir + "/server.crt";
-        options.keyFile = dir + "/server.key";
         PrivateBroker broker(options);
         QVERIFY(broker.start());
         QVERIFY(broker.publish({"-t", "Project/1/Kpz", "-r", "-m", "secret archive"}));
@@ -468,11 +470,7 @@ private slots:
     // connected without a context object is still called.
     void tlsPolicyKeepsOwnersHandler()
     {
-        const QString dir = certificates.path();
-        PrivateBroker::Options options;
-        options.certFile = dir + "/server.crt";
-        options.keyFile = dir + "/server.key";
-        PrivateBroker broker(options);
+        PrivateBroker broker(tlsOptions());
         QVERIFY(broker.start());
 
         MessageCapture capture;
