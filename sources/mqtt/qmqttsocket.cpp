@@ -463,7 +463,8 @@ int QMqttSocket::readHoldInterval() const
 
 void QMqttSocket::setReadHoldInterval(int milliseconds)
 {
-    d_func()->holdInterval = qMax(0, milliseconds);
+    // Bounded well inside the keep-alive: a held PINGRESP must not look like a lost one.
+    d_func()->holdInterval = qBound(0, milliseconds, QMqttSocketPrivate::longestHold);
 }
 
 quint64 QMqttSocket::heldReads() const

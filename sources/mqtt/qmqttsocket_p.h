@@ -15,6 +15,7 @@ class QMqttSocketPrivate : public QObjectPrivate, public QMqttReaderPrivate
 public:
     static constexpr int firstRetryDelay = 1000;
     static constexpr int lastRetryDelay = 30000;
+    static constexpr int longestHold = 1000;
 
     QMqttSocketPrivate();
 
