@@ -91,12 +91,17 @@ void checkOnePass(const QJsonObject &object)
                                          QLatin1String("surface"), QLatin1String("tastes"), QLatin1String("test"),
                                          QLatin1String("url"), QLatin1String("uuid"), QLatin1String("value"),
                                          QLatin1String("vector")};
-    QJsonValue values[std::size(keys)];
-    if (!jsonMembersInOrder(object, keys, qsizetype(std::size(keys)), values))
-        return;
-    for (size_t k = 0; k < std::size(keys); ++k) {
-        if (values[k] != jsonMember(object, keys[k]) || values[k].isUndefined() != !object.contains(keys[k]))
-            std::abort();
+    // Also with the shape of the objects before (which this one may or may
+    // not have) and of this one: the same members either way.
+    static JsonMemberShape shape;
+    for (JsonMemberShape *given : {static_cast<JsonMemberShape *>(nullptr), &shape, &shape}) {
+        QJsonValue values[std::size(keys)];
+        if (!jsonMembersInOrder(object, keys, qsizetype(std::size(keys)), values, given))
+            return;
+        for (size_t k = 0; k < std::size(keys); ++k) {
+            if (values[k] != jsonMember(object, keys[k]) || values[k].isUndefined() != !object.contains(keys[k]))
+                std::abort();
+        }
     }
 }
 

@@ -80,7 +80,7 @@ constexpr int brokerTopicCount = int(sizeof brokerTopics / sizeof *brokerTopics)
 
 // Timers told apart by interval: the PINGREQ interval is fixed by the
 // connection, the other two are set here to values no reconnect back-off
-// (whole seconds) can take.
+// (whole seconds) can take; the read hold (1 ms) is shorter than them all.
 constexpr int pingInterval = 30000;
 constexpr int answerTimeout = 15001;
 constexpr int stallTimeout = 5001;
@@ -250,7 +250,10 @@ private:
         for (int i = 0; i < 32; ++i) {
             const bool events = dispatcher->processEvents(QEventLoop::AllEvents);
             const bool bytes = peer->drain();
-            if (!events && !bytes)
+            // A held read ends within its interval; here at once, so that a
+            // step sees what it sent handled.
+            const bool held = socket && socket->readHoldInterval() > 0 && fireTimer(socket->readHoldInterval());
+            if (!events && !bytes && !held)
                 break;
         }
     }

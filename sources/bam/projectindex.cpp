@@ -114,9 +114,14 @@ void ProjectIndex::mapEquipment(const Root &root)
     m_servers.assign(root.servers);
     m_managers.assign(root.managers);
     m_providers.assign(root.providers);
-    for (const auto &enginery : root.engineries)
-        if (enginery)
-            m_engineryTypes.insert(enginery->type);
+    // Neighbours are mostly of one kind: a kind is looked up once per run.
+    int last = -1;
+    for (const auto &enginery : root.engineries) {
+        if (enginery && (int(enginery->type) != last || m_engineryTypes.isEmpty())) {
+            last = int(enginery->type);
+            m_engineryTypes.insert(last);
+        }
+    }
 }
 
 void ProjectIndex::completeDemo(Root &root, const QString &exchangePassword)
@@ -190,6 +195,14 @@ void ProjectIndex::mapLocations(Root &root)
         const Control *control; // null when not clickable
     };
     std::vector<Seen> seen;
+    size_t controls = 0;
+    for (const auto &location : root.locations) {
+        if (!location)
+            continue;
+        for (const auto &model : location->models)
+            controls += model ? size_t(model->controls.size()) : 0;
+    }
+    seen.reserve(controls);
     int order = 0;
     for (const auto &location : root.locations) {
         if (!location)
@@ -219,10 +232,13 @@ void ProjectIndex::mapLocations(Root &root)
             }
         }
     }
-    std::stable_sort(seen.begin(), seen.end(),
-                     [](const Seen &a, const Seen &b) { return a.placement.enginery < b.placement.enginery; });
+    // Controls mostly come in enginery order already: then nothing moves.
+    const auto byEnginery = [](const Seen &a, const Seen &b) { return a.placement.enginery < b.placement.enginery; };
+    if (!std::is_sorted(seen.begin(), seen.end(), byEnginery))
+        std::stable_sort(seen.begin(), seen.end(), byEnginery);
 
     std::vector<Clickable> clickable;
+    clickable.reserve(seen.size());
     std::vector<std::pair<Placement, int>> kept;
     m_placements.reserve(int(seen.size()));
     for (size_t first = 0; first < seen.size();) {
@@ -252,8 +268,9 @@ void ProjectIndex::mapLocations(Root &root)
 
     // Of controls with the same key the one met last counts.
     const auto key = [](const Clickable &c) { return std::make_tuple(c.enginery, c.location, c.model); };
-    std::stable_sort(clickable.begin(), clickable.end(),
-                     [&key](const Clickable &a, const Clickable &b) { return key(a) < key(b); });
+    const auto byKey = [&key](const Clickable &a, const Clickable &b) { return key(a) < key(b); };
+    if (!std::is_sorted(clickable.begin(), clickable.end(), byKey))
+        std::stable_sort(clickable.begin(), clickable.end(), byKey);
     m_clickable.reserve(int(clickable.size()));
     for (size_t i = 0; i < clickable.size(); ++i)
         if (i + 1 == clickable.size() || key(clickable[i]) != key(clickable[i + 1]))

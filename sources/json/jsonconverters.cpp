@@ -23,10 +23,9 @@ bool isWholeIn(double number, double low, double high)
 }
 
 // The signed 32-bit conversion shared by the integer targets: 0 for numbers
-// it cannot take. The caller has checked the kind.
-qint32 toInt32(const QJsonValue &value)
+// it cannot take.
+qint32 toInt32(double number)
 {
-    const double number = value.toDouble();
     if (!isWholeIn(number, double(std::numeric_limits<qint32>::min()), double(std::numeric_limits<qint32>::max())))
         return 0;
     return qint32(number);
@@ -35,12 +34,13 @@ qint32 toInt32(const QJsonValue &value)
 template<typename T>
 T integerFrom(const QJsonValue &value, const char *typeName)
 {
-    if (!value.isDouble()) {
+    double number;
+    if (!detail::storedNumber(value, number)) {
         JsonReport::invalidType(typeName);
         return T(0);
     }
     // Narrowing keeps the low bits; widening sign-extends.
-    return T(toInt32(value));
+    return T(toInt32(number));
 }
 
 // The first byte of the text's UTF-8 form; 0 for the empty text.
@@ -128,16 +128,16 @@ quint16 fromJsonValue<quint16>(const QJsonValue &value)
 template<>
 quint32 fromJsonValue<quint32>(const QJsonValue &value)
 {
-    if (!value.isDouble()) {
+    double number;
+    if (!detail::storedNumber(value, number)) {
         JsonReport::invalidType("quint32");
         return 0;
     }
     // Values from 2^31 up are written as such and must read back; negative
     // values keep their 32-bit pattern as before (-1 is 4294967295).
-    const double number = value.toDouble();
     if (isWholeIn(number, 2147483648.0, 4294967295.0))
         return quint32(number);
-    return quint32(toInt32(value));
+    return quint32(toInt32(number));
 }
 
 template<>
@@ -180,11 +180,12 @@ qint64 fromJsonValue<qint64>(const QJsonValue &value)
 template<>
 qreal fromJsonValue<qreal>(const QJsonValue &value)
 {
-    if (!value.isDouble()) {
+    double number;
+    if (!detail::storedNumber(value, number)) {
         JsonReport::invalidType("qreal");
         return std::numeric_limits<qreal>::quiet_NaN();
     }
-    return value.toDouble();
+    return number;
 }
 
 template<>
@@ -306,8 +307,9 @@ QVector3D fromJsonValue<QVector3D>(const QJsonValue &value)
     // Read in one pass: the scene's records hold many of these.
     const QJsonObject object = value.toObject();
     static const QLatin1String keys[] = {QLatin1String("x"), QLatin1String("y"), QLatin1String("z")};
-    QJsonValue members[3];
-    if (!jsonOnePassReading() || !jsonMembersInOrder(object, keys, 3, members)) {
+    static JsonMemberShape shape;
+    JsonMemberValues members(3);
+    if (!jsonOnePassReading() || !jsonMembersInOrder(object, keys, 3, members.data(), &shape)) {
         for (int k = 0; k < 3; ++k)
             members[k] = jsonMember(object, keys[k]);
     }

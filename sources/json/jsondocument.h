@@ -13,14 +13,20 @@ namespace Quor::Ferlo {
 // readJsonDocumentList does: also when the section's items are parsed one
 // at a time rather than as one document.
 template<typename T>
+void reportSkippedRecord(const JsonError &error, int position, const char *key)
+{
+    QMessageLogger(nullptr, 0, nullptr).critical()
+        << QStringLiteral("skipped record %1 of %2: %3")
+               .arg(QString::number(position), QString::fromUtf8(key), error.message());
+}
+
+template<typename T>
 void readJsonDocumentItem(JsonRecordList<T> &list, const QJsonValue &item, int position, const char *key)
 {
     try {
         list.append(readJsonObjectEntry<T>(item));
     } catch (const JsonError &error) {
-        QMessageLogger(nullptr, 0, nullptr).critical()
-            << QStringLiteral("skipped record %1 of %2: %3")
-                   .arg(QString::number(position), QString::fromUtf8(key), error.message());
+        reportSkippedRecord<T>(error, position, key);
     }
 }
 
@@ -41,8 +47,17 @@ void readJsonDocumentList(JsonRecordList<T> &list, const QJsonDocument &document
     if (!hasJsonMember(top, key))
         throw JsonError(QStringLiteral("not exists"));
     const QJsonArray array = ::Quor::Ferlo::detail::readJsonArray(top, key);
-    for (int i = 0; i < array.size(); ++i)
-        readJsonDocumentItem(list, array.at(i), i, key);
+    // One block of the final size: growing it step by step makes the heap
+    // merge its freed small blocks again at every step.
+    list.reserve(list.size() + array.size());
+    QJsonObject scratch;
+    for (int i = 0; i < array.size(); ++i) {
+        try {
+            list.append(readJsonObjectItem<T>(array, i, scratch));
+        } catch (const JsonError &error) {
+            reportSkippedRecord<T>(error, i, key);
+        }
+    }
 }
 
 } // namespace Quor::Ferlo

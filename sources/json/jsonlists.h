@@ -3,6 +3,7 @@
 #include "app/utilities.h"
 #include "app/enumhelpers.h"
 #include "json/jsonconverters.h"
+#include "json/jsonmember.h"
 #include "json/jsontextwriter.h"
 #include "json/valueshell.h"
 
@@ -128,7 +129,7 @@ void readJsonValueList(JsonValueList<T> &list, const QJsonArray &array)
     if (list.isEmpty())
         list.reserve(array.size());
     for (const QJsonValue &item : array)
-        list.append(QSharedDataPointer<QValueShell<T>>(new QValueShell<T>(fromJsonValue<T>(item))));
+        list.append(QSharedDataPointer<QValueShell<T>>(readValueShell(fromJsonValue<T>(item))));
 }
 
 template<typename T>
@@ -163,6 +164,25 @@ QSharedDataPointer<T> readJsonObjectEntry(const QJsonValue &item)
     return QSharedDataPointer<T>(record.release());
 }
 
+// Item i of array as readJsonObjectEntry reads it; an object item is read
+// through scratch, without a QJsonValue of its own.
+template<typename T>
+QSharedDataPointer<T> readJsonObjectItem(const QJsonArray &array, int i, QJsonObject &scratch)
+{
+    switch (jsonArrayItem(array, i, scratch)) {
+    case JsonItemKind::Null:
+        return QSharedDataPointer<T>();
+    case JsonItemKind::Object: {
+        auto record = std::make_unique<T>();
+        record->fill(scratch);
+        return QSharedDataPointer<T>(record.release());
+    }
+    case JsonItemKind::Other:
+        break;
+    }
+    return readJsonObjectEntry<T>(array.at(i));
+}
+
 // Appends one entry per array item: null for a JSON null, otherwise a new T
 // filled from the item (from an empty object, after "invalid type of
 // QJsonObject", when the item is not an object). If a fill throws, the
@@ -172,8 +192,9 @@ void readJsonObjectList(JsonRecordList<T> &list, const QJsonArray &array)
 {
     if (list.isEmpty())
         list.reserve(array.size());
-    for (const QJsonValue &item : array)
-        list.append(readJsonObjectEntry<T>(item));
+    QJsonObject scratch;
+    for (int i = 0; i < array.size(); ++i)
+        list.append(readJsonObjectItem<T>(array, i, scratch));
 }
 
 template<typename T>

@@ -27,6 +27,12 @@ struct ObjectStorage
     friend Member storageMember(ObjectStorage);
 };
 
+struct ArrayStorage
+{
+    using Member = Storage QJsonArray::*;
+    friend Member storageMember(ArrayStorage);
+};
+
 struct ValueStorage
 {
     using Member = Storage QJsonValue::*;
@@ -52,6 +58,7 @@ struct StorageAccess
 };
 
 template struct StorageAccess<ObjectStorage, &QJsonObject::o>;
+template struct StorageAccess<ArrayStorage, &QJsonArray::a>;
 template struct StorageAccess<ValueStorage, &QJsonValue::d>;
 template struct StorageAccess<ValueIndex, &QJsonValue::n>;
 template struct StorageAccess<ValueType, &QJsonValue::t>;
@@ -182,7 +189,94 @@ bool jsonOnePassReading()
     return onePassReading.load(std::memory_order_relaxed);
 }
 
-bool jsonMembersInOrder(const QJsonObject &object, const QLatin1String *keys, qsizetype count, QJsonValue *values)
+namespace {
+
+// A shape word: the member count in the low 4 bits, then 5 bits per member
+// for its slot.
+constexpr int shapeCountBits = 4;
+constexpr int shapeSlotBits = 5;
+constexpr qsizetype shapeMaxMembers = (64 - shapeCountBits) / shapeSlotBits;
+constexpr qsizetype shapeMaxKeys = qsizetype(1) << shapeSlotBits;
+
+// Whether element holds a key that Qt's parser stores: ASCII bytes.
+inline const QtCbor::ByteData *asciiKey(const QtCbor::Element &element, const char *data)
+{
+    if (element.type != QCborValue::String || !(element.flags & QtCbor::Element::HasByteData)
+        || !(element.flags & QtCbor::Element::StringIsAscii))
+        return nullptr;
+    return reinterpret_cast<const QtCbor::ByteData *>(data + element.value);
+}
+
+inline void setMemberValue(QJsonValue &value, const QJsonObject &object, const QCborContainerPrivate &container,
+                           qsizetype i)
+{
+    // A tag never comes from JSON; Qt's own reading handles one.
+    if (container.elements.at(i + 1).type == QCborValue::Tag)
+        value = (object.constBegin() + int(i / 2)).value();
+    else
+        setElementValue(value, container, i + 1); // undefined before: holds nothing
+}
+
+// The members of an object whose keys are those of shape, the slots of its
+// keys; false, with values undefined again, when its keys differ.
+bool membersOfShape(const QJsonObject &object, const QCborContainerPrivate &container, quint64 shape,
+                    const QLatin1String *keys, qsizetype count, QJsonValue *values)
+{
+    const qsizetype members = container.elements.size() / 2;
+    if (qsizetype(shape & ((1u << shapeCountBits) - 1)) != members || container.elements.size() % 2)
+        return false;
+    const QtCbor::Element *elements = container.elements.constData();
+    const char *data = container.data.constData();
+    quint64 places = shape >> shapeCountBits;
+    for (qsizetype m = 0; m < members; ++m, places >>= shapeSlotBits) {
+        const QtCbor::ByteData *bytes = asciiKey(elements[2 * m], data);
+        const qsizetype slot = qsizetype(places & (shapeMaxKeys - 1));
+        const QLatin1String key = slot < count ? keys[slot] : QLatin1String();
+        if (slot >= count || !bytes || bytes->len != key.size() || !sameAscii(bytes->byte(), key)) {
+            // Rare: a member of another name; the ones set are undone.
+            places = shape >> shapeCountBits;
+            for (qsizetype set = 0; set < m; ++set, places >>= shapeSlotBits)
+                values[places & (shapeMaxKeys - 1)] = QJsonValue(QJsonValue::Undefined);
+            return false;
+        }
+        setMemberValue(values[slot], object, container, 2 * m);
+    }
+    return true;
+}
+
+} // namespace
+
+JsonMemberValues::JsonMemberValues(qsizetype count)
+    : m_count(count)
+    , m_values(count <= inlineCount ? reinterpret_cast<QJsonValue *>(m_inline)
+                                    : static_cast<QJsonValue *>(::operator new(size_t(count) * sizeof(QJsonValue))))
+{
+    // All bytes zero is a value without storage (the number 0), which
+    // jsonMembersInOrder makes undefined in place.
+    std::memset(static_cast<void *>(m_values), 0, size_t(count) * sizeof(QJsonValue));
+}
+
+JsonMemberValues::~JsonMemberValues()
+{
+    // A value found shares the object's storage, which the object still
+    // holds: dropping that reference frees nothing, so it is dropped here
+    // rather than by a call to Qt's destructor per value. Should it be the
+    // last after all, Qt's destructor drops it.
+    for (qsizetype i = 0; i < m_count; ++i) {
+        if (holdsNothing(m_values[i]))
+            continue;
+        auto *storage = reinterpret_cast<QCborContainerPrivate *>((m_values[i].*storageMember(ValueStorage())).data());
+        if (!storage->ref.deref()) {
+            storage->ref.ref();
+            m_values[i].~QJsonValue();
+        }
+    }
+    if (m_count > inlineCount)
+        ::operator delete(static_cast<void *>(m_values));
+}
+
+bool jsonMembersInOrder(const QJsonObject &object, const QLatin1String *keys, qsizetype count, QJsonValue *values,
+                        JsonMemberShape *shape)
 {
     // Most values hold nothing yet (numbers, a fresh array): those are made
     // undefined in place, without a temporary.
@@ -197,18 +291,22 @@ bool jsonMembersInOrder(const QJsonObject &object, const QLatin1String *keys, qs
     const QCborContainerPrivate *container = (object.*storageMember(ObjectStorage())).data();
     if (!container)
         return true;
+    const quint64 known = shape ? shape->load() : 0;
+    if (known && membersOfShape(object, *container, known, keys, count, values))
+        return true;
     const qsizetype size = container->elements.size();
     const QtCbor::Element *elements = container->elements.constData();
     const char *data = container->data.constData();
     const char *previous = nullptr;
     qsizetype previousSize = 0;
     qsizetype k = 0;
+    // The shape of this object, while every key is one of keys.
+    bool shaped = shape && count <= shapeMaxKeys && size / 2 <= shapeMaxMembers && size % 2 == 0;
+    quint64 learnt = quint64(size / 2);
     for (qsizetype i = 0; i + 1 < size; i += 2) {
-        const QtCbor::Element &element = elements[i];
-        if (element.type != QCborValue::String || !(element.flags & QtCbor::Element::HasByteData)
-            || !(element.flags & QtCbor::Element::StringIsAscii))
+        const QtCbor::ByteData *bytes = asciiKey(elements[i], data);
+        if (!bytes)
             return false;
-        const auto *bytes = reinterpret_cast<const QtCbor::ByteData *>(data + element.value);
         const char *stored = bytes->byte();
         const qsizetype storedSize = bytes->len;
         if (previous && compareAscii(previous, previousSize, QLatin1String(stored, int(storedSize))) >= 0)
@@ -219,15 +317,40 @@ bool jsonMembersInOrder(const QJsonObject &object, const QLatin1String *keys, qs
         while (k < count && (order = compareAscii(stored, storedSize, keys[k])) > 0)
             ++k;
         if (k < count && order == 0) {
-            // A tag never comes from JSON; Qt's own reading handles one.
-            if (elements[i + 1].type == QCborValue::Tag)
-                values[k] = (object.constBegin() + int(i / 2)).value();
-            else
-                setElementValue(values[k], *container, i + 1); // undefined above: holds nothing
+            setMemberValue(values[k], object, *container, i);
+            learnt |= quint64(k) << (shapeCountBits + shapeSlotBits * (i / 2));
             ++k;
+        } else {
+            shaped = false;
         }
     }
+    if (shaped && size > 0 && learnt != known)
+        shape->store(learnt);
     return true;
+}
+
+JsonItemKind jsonArrayItem(const QJsonArray &array, qsizetype i, QJsonObject &object)
+{
+    const QCborContainerPrivate *container = (array.*storageMember(ArrayStorage())).data();
+    if (!container || i < 0 || i >= container->elements.size())
+        return JsonItemKind::Other;
+    const QtCbor::Element &element = container->elements.at(i);
+    if (element.type == QCborValue::Null)
+        return JsonItemKind::Null;
+    if (element.type != QCborValue::Map)
+        return JsonItemKind::Other;
+    QCborContainerPrivate *next = (element.flags & QtCbor::Element::IsContainer) ? element.container : nullptr;
+    auto **slot = reinterpret_cast<QCborContainerPrivate **>(&(object.*storageMember(ObjectStorage())));
+    if (*slot == next)
+        return JsonItemKind::Object;
+    if (next)
+        next->ref.ref();
+    // The storage object held goes with a QJsonObject of its own, whose
+    // destructor (Qt's) frees it when this was the last reference.
+    QJsonObject previous;
+    *reinterpret_cast<QCborContainerPrivate **>(&(previous.*storageMember(ObjectStorage()))) = *slot;
+    *slot = next;
+    return JsonItemKind::Object;
 }
 
 QJsonValue jsonMember(const QJsonObject &object, QLatin1String key)
@@ -276,6 +399,21 @@ QLatin1String storedAsciiText(const QJsonValue &value)
         return QLatin1String();
     const QtCbor::ByteData *bytes = container->byteData(element);
     return bytes ? bytes->asLatin1() : QLatin1String();
+}
+
+bool storedNumber(const QJsonValue &value, double &number)
+{
+    const qint64 n = value.*storageMember(ValueIndex());
+    switch (value.*storageMember(ValueType())) {
+    case QCborValue::Integer:
+        number = double(n);
+        return true;
+    case QCborValue::Double:
+        std::memcpy(&number, &n, sizeof number);
+        return true;
+    default:
+        return false;
+    }
 }
 
 } // namespace detail

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QJsonArray>
 #include <QJsonObject>
 #include <QJsonValue>
 #include <QLatin1String>
@@ -21,6 +22,13 @@ inline QJsonValue jsonMember(const QJsonObject &object, const char *key)
 {
     return jsonMember(object, QLatin1String(key));
 }
+
+// What item i (0 <= i < size) of an array is, for the record list readers,
+// without the QJsonValue that QJsonArray::at makes: an object (then object
+// shares its storage, as QJsonValue::toObject would), null, or anything else
+// (object left alone).
+enum class JsonItemKind { Object, Null, Other };
+JsonItemKind jsonArrayItem(const QJsonArray &array, qsizetype i, QJsonObject &object);
 
 // Whether the object has the member (null included).
 inline bool hasJsonMember(const QJsonObject &object, const char *key)

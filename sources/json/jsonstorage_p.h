@@ -12,4 +12,8 @@ namespace Quor::Ferlo::detail {
 // the value lives.
 QLatin1String storedAsciiText(const QJsonValue &value);
 
+// Whether the value is a number (QJsonValue::isDouble), and then its
+// toDouble(), in one look at the value.
+bool storedNumber(const QJsonValue &value, double &number);
+
 } // namespace Quor::Ferlo::detail

@@ -85,6 +85,7 @@ void QMqttSocketPrivate::openConnection(bool adopt)
     if (adopt) {
         // A one-shot request left its MQTT session open on this transport.
         resetReader();
+        stopHolding();
         receivedQos2.clear();
         pingOutstanding = false;
         setState(QAbstractSocket::ConnectedState);
@@ -105,6 +106,7 @@ void QMqttSocketPrivate::_q_connectOperation()
     if (!openRequested || socket->state() != QAbstractSocket::UnconnectedState)
         return;
     clearInput();
+    stopHolding();
     encrypting = q->isEncryptionWanted();
     const QString host = url.host(QUrl::FullyDecoded);
     answerTimer.start(answerTimeout, q);
@@ -154,9 +156,55 @@ void QMqttSocketPrivate::sendConnect()
 
 void QMqttSocketPrivate::_q_readyReadOperation()
 {
-    Q_Q(QMqttSocket);
     if (!openRequested)
         return; // the transport is lent to a one-shot request
+    if (holdTimer.isActive())
+        return; // the end of the hold reads it
+    const bool busy = holdInterval > 0 && !readAtOnce && state == QAbstractSocket::ConnectedState
+        && lastRead.isValid() && lastRead.nsecsElapsed() < qint64(holdInterval) * 1000000;
+    if (busy)
+        holdInput();
+    else
+        readInput();
+}
+
+// While a hold is in force the socket keeps what it has read and, its buffer
+// being full, leaves the rest in the kernel: no wake-up until the hold ends.
+void QMqttSocketPrivate::holdInput()
+{
+    Q_Q(QMqttSocket);
+    ++heldReads;
+    socket->setReadBufferSize(1);
+    holdTimer.start(holdInterval, Qt::PreciseTimer, q);
+}
+
+void QMqttSocketPrivate::releaseInput()
+{
+    Q_Q(QMqttSocket);
+    holdTimer.stop();
+    socket->setReadBufferSize(0);
+    QPointer<QMqttSocket> guard(q);
+    readInput(); // what the socket took before the hold
+    // What gathered in the kernel comes with the next readyRead; it has waited its share.
+    if (guard)
+        readAtOnce = true;
+}
+
+void QMqttSocketPrivate::stopHolding()
+{
+    holdTimer.stop();
+    readAtOnce = false;
+    lastRead.invalidate();
+    socket->setReadBufferSize(0);
+}
+
+void QMqttSocketPrivate::readInput()
+{
+    Q_Q(QMqttSocket);
+    if (!openRequested)
+        return;
+    readAtOnce = false;
+    lastRead.start();
     QPointer<QMqttSocket> guard(q);
     ++readDepth;
     const auto leave = qScopeGuard([this, guard]() {
@@ -287,6 +335,7 @@ void QMqttSocketPrivate::_q_stateChanged(QAbstractSocket::SocketState socketStat
         pingTimer.stop();
         answerTimer.stop();
         clearInput();
+        stopHolding();
         const QAbstractSocket::SocketState previous = state;
         QPointer<QMqttSocket> guard(q);
         if (previous != QAbstractSocket::UnconnectedState)
@@ -407,6 +456,22 @@ void QMqttSocket::setMaximumPacketSize(quint32 bytes)
     d_func()->reader.setMaxRemainingLength(bytes);
 }
 
+int QMqttSocket::readHoldInterval() const
+{
+    return d_func()->holdInterval;
+}
+
+void QMqttSocket::setReadHoldInterval(int milliseconds)
+{
+    // Bounded well inside the keep-alive: a held PINGRESP must not look like a lost one.
+    d_func()->holdInterval = qBound(0, milliseconds, QMqttSocketPrivate::longestHold);
+}
+
+quint64 QMqttSocket::heldReads() const
+{
+    return d_func()->heldReads;
+}
+
 QString QMqttSocket::clientId() const
 {
     return d_func()->clientId;
@@ -479,6 +544,7 @@ void QMqttSocket::close(bool abort)
     d->openRequested = false;
     d->retryTimer.stop();
     d->answerTimer.stop();
+    d->stopHolding();
     QSslSocket *socket = d->socket;
     if (socket->state() == QAbstractSocket::UnconnectedState) {
         if (d->state != QAbstractSocket::UnconnectedState)
@@ -543,6 +609,8 @@ void QMqttSocket::timerEvent(QTimerEvent *event)
         d->_q_connectOperation();
     } else if (id == d->stallTimer.timerId()) {
         d->readStalled();
+    } else if (id == d->holdTimer.timerId()) {
+        d->releaseInput();
     } else {
         QObject::timerEvent(event);
     }

@@ -51,6 +51,15 @@ public:
     // Largest accepted packet body, and so the bound of buffered input.
     quint32 maximumPacketSize() const;
     void setMaximumPacketSize(quint32 bytes);
+    // Input that arrives within this many milliseconds of the previous read
+    // is gathered for as long before it is read, so a busy stream costs one
+    // wake-up per interval instead of one per packet. The first packet after
+    // a quieter spell is read at once. 0 reads every arrival at once; at
+    // most 1000. Default 1.
+    int readHoldInterval() const;
+    void setReadHoldInterval(int milliseconds);
+    // How often input has been held back so far.
+    quint64 heldReads() const;
 
     QString clientId() const;
     QSslSocket *sslSocket() const;

@@ -4,6 +4,7 @@
 #include "mqtt/qmqttsocket.h"
 
 #include <QBasicTimer>
+#include <QElapsedTimer>
 #include <QSet>
 #include <QtCore/private/qobject_p.h>
 
@@ -14,6 +15,7 @@ class QMqttSocketPrivate : public QObjectPrivate, public QMqttReaderPrivate
 public:
     static constexpr int firstRetryDelay = 1000;
     static constexpr int lastRetryDelay = 30000;
+    static constexpr int longestHold = 1000;
 
     QMqttSocketPrivate();
 
@@ -32,6 +34,10 @@ public:
     void _q_encryptedOperation();
     void _q_disconnectedOperation();
     void _q_readyReadOperation();
+    void readInput();
+    void holdInput();
+    void releaseInput();
+    void stopHolding();
 
     QUrl url;
     QString clientId;
@@ -54,4 +60,11 @@ public:
     QList<QMetaObject::Connection> socketConnections;
     int readDepth = 0; // nesting of the readyRead handler
     QMqttTopicCache topicCache;
+
+    // Read coalescing (see QMqttSocket::setReadHoldInterval).
+    QBasicTimer holdTimer;
+    int holdInterval = 1;
+    QElapsedTimer lastRead; // when input was last taken
+    bool readAtOnce = false; // what gathered during a hold is not held again
+    quint64 heldReads = 0;
 };

@@ -627,13 +627,16 @@ private slots:
         MessageCapture capture;
         const std::unique_ptr<Attributes> dali =
             createFilled("provider", "DaliPresenceSensor", parse(R"({"binding":"Device","device":9,"instance":3})"));
+        const auto *daliSource = dynamic_cast<const DefaultDali2PvdAttributes *>(dali.get());
+        QVERIFY(daliSource);
+        // A small number read shares a shell kept for its value: one count more.
+        const int sourceCount = refCount(daliSource->instance.constData());
         std::unique_ptr<QClonable> copy(dali->clone());
         const auto *daliCopy = dynamic_cast<const DefaultDali2PvdAttributes *>(copy.get());
         QVERIFY(daliCopy);
-        const auto *daliSource = dynamic_cast<const DefaultDali2PvdAttributes *>(dali.get());
         QCOMPARE(daliCopy->instance.constData(), daliSource->instance.constData());
         QCOMPARE(daliCopy->instance.constData()->value, quint8(3));
-        QCOMPARE(refCount(daliCopy->instance.constData()), 2);
+        QCOMPARE(refCount(daliCopy->instance.constData()), sourceCount + 1);
         QCOMPARE(daliCopy->device, quint8(9));
         QCOMPARE(refCount(daliCopy), 0);
 

@@ -573,6 +573,29 @@ private slots:
         }
     }
 
+    // Subsurfaces of a repeated geometry text share its decoded bytes; texts
+    // alike in size, start, middle and end but not elsewhere never mix up.
+    void repeatedGeometry()
+    {
+        const auto text = [](char fill, int changed) {
+            QByteArray bytes(3000, fill);
+            bytes[changed] = char(fill + 1);
+            return bytes.toBase64();
+        };
+        const auto read = [](const QByteArray &vertices) {
+            const QByteArray document = "{\"fillCount\":0,\"indices\":\"AAAAAA==\",\"vertices\":\"" + vertices + "\"}";
+            return QSharedDataPointer<Subsurface>(Subsurface::create(QJsonDocument::fromJson(document).object()));
+        };
+        const QByteArray texts[] = {text('a', 100), text('a', 200), text('b', 100)};
+        for (int round = 0; round < 4; ++round) {
+            for (const QByteArray &vertices : texts)
+                QCOMPARE(read(vertices)->vertices, QByteArray::fromBase64(vertices));
+        }
+        const auto first = read(texts[2]), second = read(texts[2]), third = read(texts[2]);
+        QCOMPARE(third->vertices, QByteArray::fromBase64(texts[2]));
+        QCOMPARE(third->vertices.constData(), second->vertices.constData());
+    }
+
     // Counts come from the byte sizes, never from the headers; what does not
     // fit is cut with one warning each, and a bad index drops the subsurface.
     void geometry_data()

@@ -250,11 +250,16 @@ private slots:
                                         QLatin1String("id"),  QLatin1String("ids"), QLatin1String("idx"),
                                         QLatin1String("k0"),  QLatin1String("k17"), QLatin1String("k39"),
                                         QLatin1String("k40"), QLatin1String("key"), QLatin1String("missing")};
-        QJsonValue values[std::size(sorted)];
-        QCOMPARE(jsonMembersInOrder(object, sorted, qsizetype(std::size(sorted)), values), inOrder);
-        if (inOrder) {
-            for (size_t k = 0; k < std::size(sorted); ++k)
-                QCOMPARE(values[k], jsonMember(object, sorted[k]));
+        // So it does given a shape: the one the rows before left (a
+        // different object's), then this object's own.
+        static JsonMemberShape shape;
+        for (JsonMemberShape *given : {static_cast<JsonMemberShape *>(nullptr), &shape, &shape}) {
+            JsonMemberValues values(qsizetype(std::size(sorted)));
+            QCOMPARE(jsonMembersInOrder(object, sorted, qsizetype(std::size(sorted)), values.data(), given), inOrder);
+            if (inOrder) {
+                for (size_t k = 0; k < std::size(sorted); ++k)
+                    QCOMPARE(values[qsizetype(k)], jsonMember(object, sorted[k]));
+            }
         }
     }
 

@@ -190,6 +190,24 @@ private slots:
         QCOMPARE(object.value("b").toArray(), (QJsonArray{0, 255}));
     }
 
+    // Small whole numbers read share one shell per value; a holder that
+    // writes gets its own copy, and the others keep the value read.
+    void valueListSharesSmallValues()
+    {
+        JsonValueList<qint32> list, other;
+        readJsonValueList(list, parse(R"({"l":[7,7,4095,4096,-1]})"), "l");
+        readJsonValueList(other, parse(R"({"l":[7]})"), "l");
+        QCOMPARE(list.at(0).constData(), list.at(1).constData());
+        QCOMPARE(list.at(0).constData(), other.at(0).constData());
+        QCOMPARE(list.at(2)->value, 4095);
+        QVERIFY(list.at(3).constData() != list.at(2).constData());
+        list[1]->value = 8;
+        QCOMPARE(list.at(0)->value, 7);
+        QCOMPARE(other.at(0)->value, 7);
+        QCOMPARE(list.at(1)->value, 8);
+        QCOMPARE(list.at(4)->value, -1);
+    }
+
     void recordListReadsNullsAndMistypedItems()
     {
         JsonRecordList<Sample::Dish> list;

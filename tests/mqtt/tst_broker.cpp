@@ -72,6 +72,15 @@ class TestMqttBroker : public QObject
 
     QTemporaryDir certificates;
 
+    // A TLS listener beside the plain one, on the test CA's server certificate.
+    PrivateBroker::Options tlsOptions() const
+    {
+        PrivateBroker::Options options;
+        options.certFile = certificates.filePath("server.crt");
+        options.keyFile = certificates.filePath("server.key");
+        return options;
+    }
+
 private slots:
     void initTestCase()
     {
@@ -136,11 +145,9 @@ private slots:
         QFETCH(QString, kind);
         QFETCH(bool, connects);
         const QString dir = certificates.path();
-        PrivateBroker::Options options;
+        PrivateBroker::Options options = tlsOptions();
         options.user = "pavik";
         options.password = "s3cret";
-        options.certFile = dir + "/server.crt";
-        options.keyFile = dir + "/server.key";
         PrivateBroker broker(options);
         QVERIFY(broker.start());
 
@@ -182,6 +189,65 @@ private slots:
         QVERIFY(broker.publish({"-t", "secure/x", "-q", "1", "-m", "over tls"}));
         QTRY_COMPARE_WITH_TIMEOUT(subscriber.messages.count(), 1, 10000);
         QCOMPARE(subscriber.payloads(), QStringList{"over tls"});
+        socket.close(true);
+    }
+
+    // A busy stream is gathered and read in batches; it still arrives whole
+    // and in order, and the first message after a quiet spell is not held.
+    void busyStreamIsGathered_data()
+    {
+        QTest::addColumn<bool>("tls");
+        QTest::newRow("plain") << false;
+        QTest::newRow("TLS") << true;
+    }
+    void busyStreamIsGathered()
+    {
+        QFETCH(bool, tls);
+        const QString dir = certificates.path();
+        PrivateBroker broker(tlsOptions());
+        QVERIFY(broker.start());
+        QMqttSocket socket;
+        // Long enough that the rest of the burst surely comes within it of the first read.
+        const int hold = 1000;
+        socket.setReadHoldInterval(hold);
+        Subscriber subscriber(socket, {"burst/#"});
+        QUrl url = brokerUrl(broker);
+        if (tls) {
+            TlsPolicy policy;
+            policy.setCaFile(dir + "/ca.crt");
+            socket.setTlsPolicy(policy);
+            url.setScheme("mqtts");
+            url.setPort(broker.tlsPort());
+        }
+        socket.open(url);
+        QTRY_COMPARE_WITH_TIMEOUT(subscriber.connected.count(), 1, 15000);
+        QCOMPARE(socket.sslSocket()->isEncrypted(), tls);
+        QTest::qWait(200); // SUBACK
+
+        // Our own publications come back; what follows a read closely is
+        // held and gathered.
+        QVERIFY(socket.publish("burst/x", "0"));
+        QTRY_COMPARE_WITH_TIMEOUT(subscriber.messages.count(), 1, 10000);
+        const quint64 heldBefore = socket.heldReads();
+        const int count = 2000;
+        for (int i = 1; i < count; ++i)
+            QVERIFY(socket.publish("burst/x", QByteArray::number(i)));
+        QTRY_COMPARE_WITH_TIMEOUT(subscriber.messages.count(), count, 20000);
+        QVERIFY(socket.heldReads() > heldBefore);
+        const QStringList payloads = subscriber.payloads();
+        for (int i = 0; i < count; ++i)
+            QCOMPARE(payloads.at(i), QString::number(i));
+
+        // After a quiet spell the next message is taken as it comes, not held.
+        QTest::qWait(hold + 500);
+        const quint64 heldAfterBurst = socket.heldReads();
+        quint64 heldAtDelivery = 0;
+        connect(&socket, &QMqttSocket::recvMessage, this,
+                [&]() { heldAtDelivery = socket.heldReads(); });
+        QVERIFY(broker.publish({"-t", "burst/late", "-m", "late"}));
+        QTRY_COMPARE_WITH_TIMEOUT(subscriber.messages.count(), count + 1, 10000);
+        QCOMPARE(subscriber.payloads().last(), QString("late"));
+        QCOMPARE(heldAtDelivery, heldAfterBurst);
         socket.close(true);
     }
 
@@ -280,11 +346,9 @@ private slots:
     void oneShotOverTls()
     {
         const QString dir = certificates.path();
-        PrivateBroker::Options options;
+        PrivateBroker::Options options = tlsOptions();
         options.user = "pavik";
         options.password = "s3cret";
-        options.certFile = dir + "/server.crt";
-        options.keyFile = dir + "/server.key";
         PrivateBroker broker(options);
         QVERIFY(broker.start());
         QVERIFY(broker.publish({"-t", "Project/1/Kpz", "-r", "-m", "secret archive"}));
@@ -406,11 +470,7 @@ private slots:
     // connected without a context object is still called.
     void tlsPolicyKeepsOwnersHandler()
     {
-        const QString dir = certificates.path();
-        PrivateBroker::Options options;
-        options.certFile = dir + "/server.crt";
-        options.keyFile = dir + "/server.key";
-        PrivateBroker broker(options);
+        PrivateBroker broker(tlsOptions());
         QVERIFY(broker.start());
 
         MessageCapture capture;

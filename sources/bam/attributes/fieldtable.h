@@ -110,6 +110,8 @@ public:
     // The distinct keys in ascending byte order, and where each field's is.
     const std::vector<QLatin1String> &sortedKeys() const { return m_keys; }
     int slot(size_t field) const { return m_slots[field]; }
+    // The members of the last object read in one pass (see jsonMembersInOrder).
+    JsonMemberShape &shape() const { return m_shape; }
 
 private:
     template<typename B>
@@ -124,6 +126,7 @@ private:
     std::vector<FieldSpec<C>> m_fields;
     std::vector<QLatin1String> m_keys;
     std::vector<int> m_slots;
+    mutable JsonMemberShape m_shape;
 };
 
 // Finds the members of all fields first, in one pass over the object where
@@ -133,8 +136,9 @@ template<typename C>
 void readFields(C &record, const FieldTable<C> &table, const QJsonObject &object)
 {
     const std::vector<QLatin1String> &keys = table.sortedKeys();
-    QVarLengthArray<QJsonValue, 32> members(qsizetype(keys.size()));
-    if (!jsonOnePassReading() || !jsonMembersInOrder(object, keys.data(), qsizetype(keys.size()), members.data())) {
+    JsonMemberValues members(qsizetype(keys.size()));
+    if (!jsonOnePassReading()
+        || !jsonMembersInOrder(object, keys.data(), qsizetype(keys.size()), members.data(), &table.shape())) {
         for (size_t k = 0; k < keys.size(); ++k)
             members[qsizetype(k)] = jsonMember(object, keys[k]);
     }
@@ -248,14 +252,16 @@ bool storedEnumKey(const QJsonValue &value, E &out)
     const QLatin1String text = jsonAsciiText(value);
     if (text.isNull())
         return false;
-    static const QHash<QByteArray, int> keys = [] {
-        QHash<QByteArray, int> map;
+    // Keyed by views of the meta-object's own key texts, which live as long
+    // as the program: a lookup makes no QByteArray (fromRawData allocates).
+    static const QHash<QLatin1String, int> keys = [] {
+        QHash<QLatin1String, int> map;
         const QMetaEnum meta = ::Quor::Ferlo::detail::enumMeta<E>();
         for (int i = meta.keyCount() - 1; i >= 0; --i) // the first of equal keys wins, as in enumKeys
-            map.insert(QByteArray(meta.key(i)), meta.value(i));
+            map.insert(QLatin1String(meta.key(i)), meta.value(i));
         return map;
     }();
-    const auto found = keys.constFind(QByteArray::fromRawData(text.data(), text.size()));
+    const auto found = keys.constFind(text);
     if (found == keys.constEnd())
         return false;
     out = E(*found);
@@ -330,7 +336,7 @@ FieldSpec<C> optionalValue(Shell<T> C::*member, const char *key)
     return {key,
             [member](C &record, const QJsonObject &, const QJsonValue &value) {
                 if (!value.isUndefined())
-                    record.*member = new QValueShell<T>(fromJsonValue<T>(value));
+                    record.*member = readValueShell(fromJsonValue<T>(value));
             },
             [member, key](const C &record, QJsonObject &out) {
                 if (const QValueShell<T> *shell = (record.*member).constData())

@@ -186,6 +186,26 @@ private slots:
         showPlantRoom();
     }
 
+    // A failed check returns with its bars open, which every later test
+    // would trip over: they are closed before the next one starts.
+    void cleanup()
+    {
+        if (!QTest::currentTestFailed())
+            return;
+        const auto openOnes = [this] {
+            QList<ModalBar *> bars;
+            for (QQuickItem *item : m_shell->container()->childItems()) {
+                auto *bar = qobject_cast<ModalBar *>(item);
+                if (bar && bar->isVisible() && !bar->property("closing").toBool())
+                    bars << bar;
+            }
+            return bars;
+        };
+        for (ModalBar *bar : openOnes())
+            bar->close();
+        (void)QTest::qWaitFor([&] { return openOnes().isEmpty() && !scene()->animator()->running(); }, 10000);
+    }
+
     void cleanupTestCase()
     {
         if (view() && view()->session())
@@ -479,7 +499,10 @@ private slots:
         QTRY_COMPARE(reader->current().value, 100.0);
 
         // History drawn: points older than the bar, and the page's colour
-        // along the chart. The temperature is shown after a swipe.
+        // along the chart. The temperature is shown after a swipe. The chart
+        // opens on the period holding now, whose history reaches back only to
+        // the period's start (minutes, early in a period): the colour is
+        // looked for one period back, which is history all along.
         QVariant colours = bar->property("palette");
         if (colours.userType() == qMetaTypeId<QJSValue>())
             colours = colours.value<QJSValue>().toVariant();
@@ -492,8 +515,15 @@ private slots:
             QVERIFY(chart);
             const QDateTime before = opened.addSecs(-60);
             QTRY_VERIFY2(TestSupport::pointsBefore(chart, before) >= 2, qPrintable(assistants[size_t(page)]->name()));
+            // Once the opening move to the present has ended (a slide meanwhile is dropped).
+            QTRY_VERIFY(!chart->isAnimating());
+            const QDateTime back = chart->fvd().addSecs(-qint64(chart->spanSecs()));
+            chart->slideGraph(false);
+            QTRY_VERIFY(chart->fvd() == back && !chart->isAnimating());
+            QVERIFY(chart->lvd() <= QDateTime::currentDateTime());
+            // A line along at least half the chart's width.
             const QColor colour(palette.value(page));
-            QTRY_VERIFY2(TestSupport::colourPixels(m_shell->window()->grabWindow(), chart, colour) > 100,
+            QTRY_VERIFY2(TestSupport::colourPixels(m_shell->window()->grabWindow(), chart, colour) > chart->width() / 2,
                          qPrintable(assistants[size_t(page)]->name()));
             QVERIFY(m_shell->saveScreenshot(QStringLiteral("air-unit-charts-%1.png").arg(page)));
         }
