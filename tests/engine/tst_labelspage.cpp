@@ -61,7 +61,7 @@ private:
     bool m_subscribed = false;
 };
 
-int brightness(QRgb pixel)
+int labelBrightness(QRgb pixel)
 {
     return qRed(pixel) + qGreen(pixel) + qBlue(pixel);
 }
@@ -160,10 +160,10 @@ void TestLabelsPage::labelsOnThePage()
     // Shown with the setting: the balloon darkens the building under it.
     const QPointF origin = label->item()->mapToScene(QPointF(0, 0));
     const QPoint body(qRound(origin.x() + 3), qRound(origin.y() - label->item()->contentItem()->height() / 2 - 8));
-    const int hidden = brightness(window->grabWindow().pixel(body));
+    const int hidden = labelBrightness(window->grabWindow().pixel(body));
     m_options->setShowLabels(true);
     QVERIFY(area->isVisible());
-    QTRY_VERIFY(brightness(window->grabWindow().pixel(body)) < hidden * 0.7);
+    QTRY_VERIFY(labelBrightness(window->grabWindow().pixel(body)) < hidden * 0.7);
 
     // The page goes: the shown labels give back what they took.
     view.reset();

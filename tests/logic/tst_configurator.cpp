@@ -21,7 +21,7 @@ using TestSupport::MessageCapture;
 
 namespace {
 
-constexpr int longWait = 30000;
+constexpr int configuratorLongWait = 30000;
 constexpr int groupsClass = 32090128; // DaliDimmer Groups
 
 // A DALI gear provider of the live model with a real groups unit; device 3
@@ -52,7 +52,7 @@ QJsonObject manager(int id, const QString &type, const QString &name)
             {"attributes", QJsonObject{}}};
 }
 
-QVector<QJsonObject> syncItems(const FakeKiro::Controller &controller)
+QVector<QJsonObject> configuratorSyncItems(const FakeKiro::Controller &controller)
 {
     QVector<QJsonObject> items;
     for (const FakeKiro::Received &packet : controller.ofType(FakeKiro::ZENKOT_SYN)) {
@@ -109,7 +109,7 @@ private slots:
         QVERIFY(!m_controller->archive.isEmpty());
         m_fixture = std::make_unique<SessionFixture>();
         m_fixture->start({{"type", "server"}, {"ip", "127.0.0.1"}, {"port", m_controller->port()}});
-        QTRY_COMPARE_WITH_TIMEOUT(session()->projectStatus(), ProjectStatus::Active, longWait);
+        QTRY_COMPARE_WITH_TIMEOUT(session()->projectStatus(), ProjectStatus::Active, configuratorLongWait);
         QTRY_VERIFY(session()->session().isReady());
         QCOMPARE(BamConfigurator::instance(), cfg());
     }
@@ -190,15 +190,15 @@ private slots:
     // decides the next tap.
     void groupTaps()
     {
-        const int before = syncItems(*m_controller).size();
+        const int before = configuratorSyncItems(*m_controller).size();
         cfg()->setManagerIdx(positionOf(21));
         cfg()->applyToEnginery(0, enginery(201)); // no mode: nothing
         cfg()->setConfigType(BamConfigurator::GROUP);
         cfg()->setSelectedGroup(4);
         QVERIFY(!cfg()->isSelected(0, enginery(201)));
         cfg()->applyToEnginery(0, enginery(201));
-        QTRY_COMPARE_WITH_TIMEOUT(syncItems(*m_controller).size(), before + 1, longWait);
-        QJsonObject sent = syncItems(*m_controller).last();
+        QTRY_COMPARE_WITH_TIMEOUT(configuratorSyncItems(*m_controller).size(), before + 1, configuratorLongWait);
+        QJsonObject sent = configuratorSyncItems(*m_controller).last();
         QCOMPARE(sent["address"].toObject()["id"].toInt(), 101);
         QCOMPARE(sent["address"].toObject()["class"].toInt(), groupsClass);
         QCOMPARE(sent["action"].toString(), QStringLiteral("set"));
@@ -207,10 +207,10 @@ private slots:
         const QByteArray state = R"({"address":{"id":101,"class":32090128},"action":"state",)"
                                  R"("timestamp":"2026-03-01T10:00:00.000","data":{"value":[{"index":4,"value":true}]}})";
         m_controller->send(FakeKiro::Frame(m_controller->nextSeq(), FakeKiro::ZENKOT_ITEM).bytes(state));
-        QTRY_VERIFY_WITH_TIMEOUT(cfg()->isSelected(0, enginery(201)), longWait);
+        QTRY_VERIFY_WITH_TIMEOUT(cfg()->isSelected(0, enginery(201)), configuratorLongWait);
         cfg()->applyToEnginery(0, enginery(201));
-        QTRY_COMPARE_WITH_TIMEOUT(syncItems(*m_controller).size(), before + 2, longWait);
-        sent = syncItems(*m_controller).last();
+        QTRY_COMPARE_WITH_TIMEOUT(configuratorSyncItems(*m_controller).size(), before + 2, configuratorLongWait);
+        sent = configuratorSyncItems(*m_controller).last();
         QCOMPARE(sent["data"].toObject()["value"].toArray(), (QJsonArray{QJsonObject{{"index", 4}, {"value", false}}}));
         cfg()->setManagerIdx(-1);
     }

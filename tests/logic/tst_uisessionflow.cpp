@@ -31,7 +31,7 @@ using TestSupport::MessageCapture;
 
 namespace {
 
-constexpr int longWait = 30000;
+constexpr int uiFlowLongWait = 30000;
 
 using Tries = QVector<QPair<int, QString>>;
 
@@ -123,7 +123,7 @@ private slots:
         const QString path = m_dir.filePath("users.kpz");
         QVERIFY(writeFile(path, demoWithUsers(users)));
         f.start({{"type", "file"}, {"path", path}});
-        QTRY_COMPARE_WITH_TIMEOUT(f.session->projectStatus(), ProjectStatus::Active, longWait);
+        QTRY_COMPARE_WITH_TIMEOUT(f.session->projectStatus(), ProjectStatus::Active, uiFlowLongWait);
         QStringList logins;
         for (const QJsonValue &entry : users)
             logins << entry.toObject().value("login").toString();
@@ -163,7 +163,7 @@ private slots:
             QVERIFY(writeFile(path, demoWithUsers({user(31, "guard", "None", "x"),
                                                    user(32, "chief", "Md5", md5("pass").toUpper())})));
             f.start({{"type", "file"}, {"path", path}});
-            QTRY_COMPARE_WITH_TIMEOUT(f.session->projectStatus(), ProjectStatus::Active, longWait);
+            QTRY_COMPARE_WITH_TIMEOUT(f.session->projectStatus(), ProjectStatus::Active, uiFlowLongWait);
             QVERIFY(f.display.of("users").isEmpty());
             QCOMPARE(f.session->getUserId(), 32);
         }
@@ -172,7 +172,7 @@ private slots:
             const QString path = m_dir.filePath("nousers.kpz");
             QVERIFY(writeFile(path, m_plain));
             f.start({{"type", "file"}, {"path", path}});
-            QTRY_COMPARE_WITH_TIMEOUT(f.session->projectStatus(), ProjectStatus::Active, longWait);
+            QTRY_COMPARE_WITH_TIMEOUT(f.session->projectStatus(), ProjectStatus::Active, uiFlowLongWait);
             QVERIFY(f.display.of("users").isEmpty());
             QCOMPARE(f.session->getUserId(), -1);
         }
@@ -203,7 +203,7 @@ private slots:
             retry.start(100);
         };
         f.start({{"type", "file"}, {"path", path}});
-        QTRY_COMPARE_WITH_TIMEOUT(f.session->projectStatus(), ProjectStatus::Active, longWait);
+        QTRY_COMPARE_WITH_TIMEOUT(f.session->projectStatus(), ProjectStatus::Active, uiFlowLongWait);
         retry.stop();
         QCOMPARE(refusedAtFourth, 1);
         QVERIFY(sinceThird.elapsed() >= 500);
@@ -232,11 +232,11 @@ private slots:
         QSignalSpy changed(f.session.get(), &LKiroUISession::projectChanged);
         QSignalSpy canReturn(f.session.get(), &LKiroUISession::canReturnChanged);
         f.start(serverRecord(controller));
-        QTRY_COMPARE_WITH_TIMEOUT(changed.count(), 1, longWait);
+        QTRY_COMPARE_WITH_TIMEOUT(changed.count(), 1, uiFlowLongWait);
 
         // A portal to a refused code: back to the controller's project, at 504.
         emit f.session->gotoProject(QUrl("pavik://loadproject?cloudCode=000000000049"), 505, 504);
-        QTRY_COMPARE_WITH_TIMEOUT(changed.count(), 2, longWait);
+        QTRY_COMPARE_WITH_TIMEOUT(changed.count(), 2, uiFlowLongWait);
         QCOMPARE(changed.at(1).at(1).toInt(), 504);
         QCOMPARE(canReturn.count(), 1);
         QVERIFY(!f.session->canReturn());
@@ -246,7 +246,7 @@ private slots:
         // A portal to the broker: its location 999 does not exist.
         const QUrl portal(QStringLiteral("mqtt://portal:portal-secret@127.0.0.1:%1?webPort=8080").arg(broker.port()));
         emit f.session->gotoProject(portal, 999, 506);
-        QTRY_COMPARE_WITH_TIMEOUT(changed.count(), 3, longWait);
+        QTRY_COMPARE_WITH_TIMEOUT(changed.count(), 3, uiFlowLongWait);
         QCOMPARE(changed.at(2).at(1).toInt(), -1);
         QVERIFY(f.session->canReturn());
         QCOMPARE(f.session->projectInfo().value("webport").toInt(), 8080);
@@ -265,7 +265,7 @@ private slots:
 
         // Back to the controller's project at the location the portal left.
         emit f.session->gotoPrevious();
-        QTRY_COMPARE_WITH_TIMEOUT(changed.count(), 4, longWait);
+        QTRY_COMPARE_WITH_TIMEOUT(changed.count(), 4, uiFlowLongWait);
         QCOMPARE(changed.at(3).at(1).toInt(), 506);
         QVERIFY(!f.session->canReturn());
         QCOMPARE(controller.connections, 3);
@@ -273,7 +273,7 @@ private slots:
         // With the stack empty, a new archive of the controller reloads.
         controller.archiveHash = 6;
         controller.send(FakeKiro::Frame(controller.nextSeq(), FakeKiro::KPZ_HASH_IND).bytes("6"));
-        QTRY_COMPARE_WITH_TIMEOUT(changed.count(), 5, longWait);
+        QTRY_COMPARE_WITH_TIMEOUT(changed.count(), 5, uiFlowLongWait);
         QCOMPARE(controller.connections, 4);
 
         // Back with nothing to go back to: nothing loads.
@@ -302,7 +302,7 @@ private slots:
         });
         QSignalSpy status(f.session.get(), &LKiroUISession::projectStatusChanged);
         f.start(serverRecord(controller));
-        QTRY_COMPARE_WITH_TIMEOUT(f.display.of("state"), (QStringList{"state 0 0", "state 2 0"}), longWait);
+        QTRY_COMPARE_WITH_TIMEOUT(f.display.of("state"), (QStringList{"state 0 0", "state 2 0"}), uiFlowLongWait);
         QTRY_VERIFY(!f.session->isLoading());
         QCOMPARE(status.count(), 0);
         QCOMPARE(f.display.of("close").size(), 1);
@@ -312,7 +312,7 @@ private slots:
         controller.answerInit = true;
         f.session->setPaused(false);
         QCOMPARE(f.sources.announced, 1);
-        QTRY_COMPARE_WITH_TIMEOUT(f.session->projectStatus(), ProjectStatus::Active, longWait);
+        QTRY_COMPARE_WITH_TIMEOUT(f.session->projectStatus(), ProjectStatus::Active, uiFlowLongWait);
         QCOMPARE(controller.initRequests, 2);
 
         f.session->setPaused(true);
@@ -332,8 +332,8 @@ private slots:
         QVERIFY(!f.session->projectInfo().contains("pass"));
         QCOMPARE(f.session->projectStatus(), ProjectStatus::Active);
         f.session->setPaused(false);
-        QTRY_VERIFY_WITH_TIMEOUT(!f.session->projectInfo().contains("pending"), longWait);
-        QTRY_COMPARE_WITH_TIMEOUT(f.session->projectStatus(), ProjectStatus::Active, longWait);
+        QTRY_VERIFY_WITH_TIMEOUT(!f.session->projectInfo().contains("pending"), uiFlowLongWait);
+        QTRY_COMPARE_WITH_TIMEOUT(f.session->projectStatus(), ProjectStatus::Active, uiFlowLongWait);
         QCOMPARE(f.session->projectInfo().value("type").toString(), QStringLiteral("server"));
     }
 
@@ -349,11 +349,11 @@ private slots:
                 f.session->releaseProject();
         });
         f.start(serverRecord(controller));
-        QTRY_VERIFY_WITH_TIMEOUT(f.display.of("state").contains("state 2 0"), longWait);
+        QTRY_VERIFY_WITH_TIMEOUT(f.display.of("state").contains("state 2 0"), uiFlowLongWait);
         QTRY_VERIFY(!f.session->isLoading());
         QVERIFY(!f.session->qmlGlobal());
         QCOMPARE(f.session->session().kpzType(), -1);
-        QTRY_VERIFY_WITH_TIMEOUT(!controller.isConnected(), longWait);
+        QTRY_VERIFY_WITH_TIMEOUT(!controller.isConnected(), uiFlowLongWait);
         QCOMPARE(f.session->projectStatus(), ProjectStatus::Empty);
     }
 
@@ -383,11 +383,11 @@ private slots:
         QSignalSpy changed(f.session.get(), &LKiroUISession::projectChanged);
         const QJsonObject record{{"type", "broker"}, {"host", "127.0.0.1"}, {"port", broker.port()}};
         f.start(record);
-        QTRY_COMPARE_WITH_TIMEOUT(changed.count(), 1, longWait);
-        QTRY_VERIFY_WITH_TIMEOUT(subscribedTimes(1), longWait);
+        QTRY_COMPARE_WITH_TIMEOUT(changed.count(), 1, uiFlowLongWait);
+        QTRY_VERIFY_WITH_TIMEOUT(subscribedTimes(1), uiFlowLongWait);
         f.sources.set(record);
-        QTRY_COMPARE_WITH_TIMEOUT(changed.count(), 2, longWait);
-        QTRY_VERIFY_WITH_TIMEOUT(subscribedTimes(2), longWait);
+        QTRY_COMPARE_WITH_TIMEOUT(changed.count(), 2, uiFlowLongWait);
+        QTRY_VERIFY_WITH_TIMEOUT(subscribedTimes(2), uiFlowLongWait);
 
         // Per connection: the topics of its SUBSCRIBE packets.
         QMap<QString, QStringList> subscribed;
@@ -436,7 +436,7 @@ private slots:
         f.session->authData()->setConstraints(
             QJsonDocument::fromJson(R"({"constraints":[{"locationID":505,"accessRights":"Reviewer"}]})").object());
         f.start(serverRecord(controller));
-        QTRY_COMPARE_WITH_TIMEOUT(f.session->projectStatus(), ProjectStatus::Active, longWait);
+        QTRY_COMPARE_WITH_TIMEOUT(f.session->projectStatus(), ProjectStatus::Active, uiFlowLongWait);
         QTRY_VERIFY(f.session->session().isReady());
         Synchronizer::LKiroSession &session = f.session->session();
         QCOMPARE(session.accessRights({505, 406}), Auth::AccessRights::Reviewer);
@@ -450,7 +450,7 @@ private slots:
         QVector<Zenkot::SynItem *> items{item(231, unit, Zenkot::Action::set), item(406, 1050000, Zenkot::Action::run),
                                          item(231, unit, Zenkot::Action::get), item(101, 32090128, Zenkot::Action::set)};
         session.send(items);
-        QTRY_COMPARE_WITH_TIMEOUT(syncItems(controller).size(), 2, longWait);
+        QTRY_COMPARE_WITH_TIMEOUT(syncItems(controller).size(), 2, uiFlowLongWait);
         const QVector<QJsonObject> sent = syncItems(controller);
         QCOMPARE(sent.at(0).value("address").toObject().value("id").toInt(), 231);
         QCOMPARE(sent.at(0).value("action").toString(), QStringLiteral("get"));
@@ -466,7 +466,7 @@ private slots:
         value.setInt(1);
         session.sendVariables({Synchronizer::Variable(231 * 256 + 1, value)}, false, false);
         session.sendVariables({Synchronizer::Variable(231 * 256 + 1, value)}, true, false);
-        QTRY_COMPARE_WITH_TIMEOUT(controller.ofType(FakeKiro::COMMAND_REQ).size(), before + 1, longWait);
+        QTRY_COMPARE_WITH_TIMEOUT(controller.ofType(FakeKiro::COMMAND_REQ).size(), before + 1, uiFlowLongWait);
         QCOMPARE(capture.count(QtWarningMsg, "command refused: entity 231, right None"), 2);
 
         // Reads dressed as commands (history requests) pass for a Reviewer, not below.
@@ -475,13 +475,13 @@ private slots:
         Zenkot::SynItem *hidden = item(231, unit, Zenkot::Action::run);
         hidden->query = true;
         session.send(QVector<Zenkot::SynItem *>{read, hidden});
-        QTRY_COMPARE_WITH_TIMEOUT(syncItems(controller).size(), 3, longWait);
+        QTRY_COMPARE_WITH_TIMEOUT(syncItems(controller).size(), 3, uiFlowLongWait);
         QCOMPARE(syncItems(controller).at(2).value("address").toObject().value("id").toInt(), 406);
         QCOMPARE(capture.count(QtWarningMsg, "command refused: entity 231, right None"), 3);
         Synchronizer::Variable query(406 * 256 + 11, value);
         query.setQuery(true);
         session.sendVariables({query}, false, false);
-        QTRY_COMPARE_WITH_TIMEOUT(controller.ofType(FakeKiro::COMMAND_REQ).size(), before + 2, longWait);
+        QTRY_COMPARE_WITH_TIMEOUT(controller.ofType(FakeKiro::COMMAND_REQ).size(), before + 2, uiFlowLongWait);
         QCOMPARE(capture.count(QtWarningMsg, "command refused: entity 406, right Reviewer"), 1);
 
         // Without a project the map goes: everything is allowed again.

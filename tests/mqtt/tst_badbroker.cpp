@@ -17,7 +17,7 @@ using TestSupport::MessageCapture;
 
 namespace {
 
-QByteArray hex(const char *text)
+QByteArray brokerHex(const char *text)
 {
     return QByteArray::fromHex(QByteArray(text).replace(' ', ""));
 }
@@ -110,7 +110,7 @@ private:
     QMqttPacketReader reader;
 };
 
-const QByteArray connAckOk = hex("20 02 00 00");
+const QByteArray connAckOk = brokerHex("20 02 00 00");
 
 // A socket on a broker that accepts it, with spies on what the socket
 // reports; open() connects and waits for it.
@@ -144,7 +144,7 @@ private slots:
     {
         MessageCapture capture;
         ScriptedBroker broker;
-        broker.script = [](const QMqttPacket &p) { return p.type() == MqttConnect ? hex("20 03 00 00 00") : QByteArray(); };
+        broker.script = [](const QMqttPacket &p) { return p.type() == MqttConnect ? brokerHex("20 03 00 00 00") : QByteArray(); };
         QMqttSocket socket;
         socket.setAnswerTimeout(800);
         QSignalSpy connected(&socket, &QMqttSocket::connected);
@@ -164,7 +164,7 @@ private slots:
     {
         MessageCapture capture;
         ScriptedBroker broker;
-        broker.script = [](const QMqttPacket &p) { return p.type() == MqttConnect ? hex("20 01 00") : QByteArray(); };
+        broker.script = [](const QMqttPacket &p) { return p.type() == MqttConnect ? brokerHex("20 01 00") : QByteArray(); };
         QMqttSocket socket;
         socket.setAnswerTimeout(60000); // not what ends it
         QSignalSpy connected(&socket, &QMqttSocket::connected);
@@ -181,15 +181,15 @@ private slots:
     {
         QTest::addColumn<QByteArray>("bytes");
         QTest::addColumn<QString>("violation");
-        QTest::newRow("no topic length") << hex("30 01 00") << "PUBLISH has no topic length";
-        QTest::newRow("topic past the body") << hex("30 03 00 05 78") << "PUBLISH topic ends at byte 7 of 3";
-        QTest::newRow("QoS 1 without identifier") << hex("32 03 00 01 78") << "PUBLISH of QoS 1 has no packet identifier";
+        QTest::newRow("no topic length") << brokerHex("30 01 00") << "PUBLISH has no topic length";
+        QTest::newRow("topic past the body") << brokerHex("30 03 00 05 78") << "PUBLISH topic ends at byte 7 of 3";
+        QTest::newRow("QoS 1 without identifier") << brokerHex("32 03 00 01 78") << "PUBLISH of QoS 1 has no packet identifier";
         QTest::newRow("QoS 2 with half an identifier")
-            << hex("34 04 00 01 78 00") << "PUBLISH of QoS 2 has no packet identifier";
-        QTest::newRow("QoS 1 identifier 0") << hex("32 06 00 01 78 00 00 61") << "PUBLISH of QoS 1 has packet identifier 0";
-        QTest::newRow("QoS 2 identifier 0") << hex("34 05 00 01 78 00 00") << "PUBLISH of QoS 2 has packet identifier 0";
-        QTest::newRow("short UNSUBACK") << hex("B0 01 00") << "UNSUBACK has no packet identifier";
-        QTest::newRow("empty SUBACK") << hex("90 00") << "SUBACK has no packet identifier";
+            << brokerHex("34 04 00 01 78 00") << "PUBLISH of QoS 2 has no packet identifier";
+        QTest::newRow("QoS 1 identifier 0") << brokerHex("32 06 00 01 78 00 00 61") << "PUBLISH of QoS 1 has packet identifier 0";
+        QTest::newRow("QoS 2 identifier 0") << brokerHex("34 05 00 01 78 00 00") << "PUBLISH of QoS 2 has packet identifier 0";
+        QTest::newRow("short UNSUBACK") << brokerHex("B0 01 00") << "UNSUBACK has no packet identifier";
+        QTest::newRow("empty SUBACK") << brokerHex("90 00") << "SUBACK has no packet identifier";
     }
 
     void malformedPacketDropsTheConnection_data() { malformed_data(); }
@@ -224,9 +224,9 @@ private slots:
             if (p.type() == MqttConnect)
                 return connAckOk;
             if (p.type() == MqttSubscribe)
-                return hex("90 03") + p.body.left(2) + hex("02") + bytes;
+                return brokerHex("90 03") + p.body.left(2) + brokerHex("02") + bytes;
             if (p.type() == MqttUnsubscribe)
-                return hex("B0 02") + p.body.left(2);
+                return brokerHex("B0 02") + p.body.left(2);
             return QByteArray();
         };
         QMqttAccessManager manager;
@@ -275,10 +275,10 @@ private slots:
                 // About 4 s for the whole packet, twice the collection timeout.
                 broker.trickle(mqttPacketPublish("Project/1/Kpz", std::nullopt, 0, false, true, archive), 40, 100,
                                stopAfter);
-                return hex("90 03") + p.body.left(2) + hex("02");
+                return brokerHex("90 03") + p.body.left(2) + brokerHex("02");
             }
             if (p.type() == MqttUnsubscribe)
-                return hex("B0 02") + p.body.left(2);
+                return brokerHex("B0 02") + p.body.left(2);
             return QByteArray();
         };
         QMqttSocket socket;
@@ -322,7 +322,7 @@ private slots:
     {
         MessageCapture capture;
         ScriptedBroker broker;
-        broker.script = [](const QMqttPacket &p) { return p.type() == MqttConnect ? hex("20 02 00 05") : QByteArray(); };
+        broker.script = [](const QMqttPacket &p) { return p.type() == MqttConnect ? brokerHex("20 02 00 05") : QByteArray(); };
         QMqttSocket socket;
         QSignalSpy connected(&socket, &QMqttSocket::connected);
         socket.open(QUrl(broker.url().toString().replace("mqtt://", "mqtt://user:wrong@")));
@@ -341,7 +341,7 @@ private slots:
         auto &[broker, socket, connected, disconnected, messages] = session;
         QVERIFY(session.open());
         // A PINGRESP with a body byte, a proper one, then a PUBLISH: the stream stays in step.
-        broker.send(hex("D0 01 00") + hex("D0 00") + mqttPacketPublish("t", std::nullopt, 0, false, false, "after"));
+        broker.send(brokerHex("D0 01 00") + brokerHex("D0 00") + mqttPacketPublish("t", std::nullopt, 0, false, false, "after"));
         QTRY_COMPARE_WITH_TIMEOUT(messages.count(), 1, 10000);
         QCOMPARE(messages.first().at(1).toByteArray(), QByteArray("after"));
         QCOMPARE(capture.countContaining(QtDebugMsg, "PingResp from broker"), 1);
@@ -357,7 +357,7 @@ private slots:
             if (p.type() == MqttConnect)
                 return connAckOk;
             if (p.type() == MqttSubscribe)
-                return hex("90 05") + p.body.left(2) + hex("02 80 01");
+                return brokerHex("90 05") + p.body.left(2) + brokerHex("02 80 01");
             return QByteArray();
         };
         QMqttSocket socket;
@@ -378,7 +378,7 @@ private slots:
         auto &[broker, socket, connected, disconnected, messages] = session;
         socket.setStallTimeout(500);
         QVERIFY(session.open());
-        broker.send(hex("30 0A 00 01 78"));
+        broker.send(brokerHex("30 0A 00 01 78"));
         QTRY_VERIFY_WITH_TIMEOUT(capture.contains(QtCriticalMsg, "close or at end on wait, readed 3 of 10"), 10000);
         QTRY_COMPARE_WITH_TIMEOUT(disconnected.count(), 1, 10000);
         // And it comes back (after the first back-off step).
@@ -393,7 +393,7 @@ private slots:
         auto &[broker, socket, connected, disconnected, messages] = session;
         socket.setMaximumPacketSize(1024);
         QVERIFY(session.open());
-        broker.send(hex("30 FF FF FF 7F")); // claims 256 MiB
+        broker.send(brokerHex("30 FF FF FF 7F")); // claims 256 MiB
         QTRY_COMPARE_WITH_TIMEOUT(disconnected.count(), 1, 10000);
         QVERIFY(capture.contains(QtCriticalMsg, "invalid length"));
         socket.close(true);
@@ -410,9 +410,9 @@ private slots:
         QTRY_COMPARE_WITH_TIMEOUT(broker.count(MqttPubRec), 2, 10000);
         broker.send(mqttPacketPubRel(5));
         QTRY_COMPARE_WITH_TIMEOUT(broker.count(MqttPubComp), 1, 10000);
-        QCOMPARE(broker.of(MqttPubAck).first().body, hex("00 04"));
-        QCOMPARE(broker.of(MqttPubRec).first().body, hex("00 05"));
-        QCOMPARE(broker.of(MqttPubComp).first().body, hex("00 05"));
+        QCOMPARE(broker.of(MqttPubAck).first().body, brokerHex("00 04"));
+        QCOMPARE(broker.of(MqttPubRec).first().body, brokerHex("00 05"));
+        QCOMPARE(broker.of(MqttPubComp).first().body, brokerHex("00 05"));
         QCOMPARE(messages.count(), 2); // the QoS 2 message once
         socket.close(true);
         QTRY_COMPARE_WITH_TIMEOUT(broker.count(MqttDisconnect), 1, 10000);
@@ -518,10 +518,10 @@ private slots:
             if (p.type() == MqttConnect)
                 return connAckOk;
             if (p.type() == MqttSubscribe)
-                return hex("90 03") + p.body.left(2) + hex("02")
+                return brokerHex("90 03") + p.body.left(2) + brokerHex("02")
                     + mqttPacketPublish("Project/1/Kpz", std::nullopt, 0, false, true, "kpz");
             if (p.type() == MqttUnsubscribe)
-                return hex("B0 02") + p.body.left(2) + mqttPacketPublish("live/1", std::nullopt, 0, false, false, "behind");
+                return brokerHex("B0 02") + p.body.left(2) + mqttPacketPublish("live/1", std::nullopt, 0, false, false, "behind");
             return QByteArray();
         };
         QMqttSocket socket;
@@ -568,15 +568,15 @@ private slots:
         QTest::addColumn<QByteArray>("subAckCodes");
         QTest::addColumn<int>("error");
         QTest::addColumn<QString>("warning");
-        QTest::newRow("refused login") << hex("20 02 00 05") << QByteArray() << int(QMqttReply::NotAuthorizedError)
+        QTest::newRow("refused login") << brokerHex("20 02 00 05") << QByteArray() << int(QMqttReply::NotAuthorizedError)
                                        << QString();
-        QTest::newRow("bad user name or password") << hex("20 02 00 04") << QByteArray()
+        QTest::newRow("bad user name or password") << brokerHex("20 02 00 04") << QByteArray()
                                                    << int(QMqttReply::NotAuthorizedError) << QString();
-        QTest::newRow("server unavailable") << hex("20 02 00 03") << QByteArray()
+        QTest::newRow("server unavailable") << brokerHex("20 02 00 03") << QByteArray()
                                             << int(QMqttReply::ConnectionRefusedError) << QString();
-        QTest::newRow("subscription refused") << connAckOk << hex("80") << int(QMqttReply::UnknownNetworkError)
+        QTest::newRow("subscription refused") << connAckOk << brokerHex("80") << int(QMqttReply::UnknownNetworkError)
                                               << QString("QoS Failure");
-        QTest::newRow("short CONNACK") << hex("20 01 00") << QByteArray() << int(QMqttReply::UnknownNetworkError)
+        QTest::newRow("short CONNACK") << brokerHex("20 01 00") << QByteArray() << int(QMqttReply::UnknownNetworkError)
                                        << QString();
     }
     void replyReportsBrokerFaults()
@@ -616,11 +616,11 @@ private slots:
             if (p.type() == MqttConnect)
                 return connAckOk;
             if (p.type() == MqttSubscribe)
-                return hex("90 03") + p.body.left(2) + hex("02")
+                return brokerHex("90 03") + p.body.left(2) + brokerHex("02")
                     + mqttPacketPublish("Project/1/Kpz", std::nullopt, 0, false, true, "first")
                     + mqttPacketPublish("Project/2/Kpz", std::nullopt, 0, false, true, "second");
             if (p.type() == MqttUnsubscribe)
-                return hex("B0 02") + p.body.left(2);
+                return brokerHex("B0 02") + p.body.left(2);
             return QByteArray();
         };
         QMqttAccessManager manager;
@@ -629,10 +629,10 @@ private slots:
         QTRY_COMPARE_WITH_TIMEOUT(finished.count(), 1, 15000);
         QCOMPARE(reply->error(), QMqttReply::NoError);
         QCOMPARE(reply->readAll(), QByteArray("first"));
-        QCOMPARE(broker.of(MqttSubscribe).value(0).body, hex("00 01 00 01 23 02")); // "#" when no topics
+        QCOMPARE(broker.of(MqttSubscribe).value(0).body, brokerHex("00 01 00 01 23 02")); // "#" when no topics
         QTRY_COMPARE_WITH_TIMEOUT(broker.count(MqttUnsubscribe), 2, 10000);
-        QCOMPARE(broker.of(MqttUnsubscribe).at(0).body.left(2), hex("00 02"));
-        QCOMPARE(broker.of(MqttUnsubscribe).at(1).body.left(2), hex("00 03"));
+        QCOMPARE(broker.of(MqttUnsubscribe).at(0).body.left(2), brokerHex("00 02"));
+        QCOMPARE(broker.of(MqttUnsubscribe).at(1).body.left(2), brokerHex("00 03"));
         QTRY_COMPARE_WITH_TIMEOUT(broker.count(MqttDisconnect), 1, 10000);
         delete reply;
     }
@@ -658,11 +658,11 @@ private slots:
             if (p.type() == MqttConnect)
                 return connAckOk;
             if (p.type() == MqttSubscribe)
-                return hex("90 03") + p.body.left(2) + hex("02") + mqttPacketPublish("Project/1/Kpz", quint16(9), 2, false, true, "zip");
+                return brokerHex("90 03") + p.body.left(2) + brokerHex("02") + mqttPacketPublish("Project/1/Kpz", quint16(9), 2, false, true, "zip");
             if (p.type() == MqttPubRec)
                 return mqttPacketPubRel(9);
             if (p.type() == MqttUnsubscribe)
-                return hex("B0 02") + p.body.left(2);
+                return brokerHex("B0 02") + p.body.left(2);
             return QByteArray();
         };
         QMqttAccessManager manager;
@@ -673,10 +673,10 @@ private slots:
         QTRY_COMPARE_WITH_TIMEOUT(finished.count(), 1, 15000);
         QCOMPARE(reply->error(), QMqttReply::NoError);
         QCOMPARE(reply->readAll(), QByteArray("zip"));
-        QCOMPARE(broker.of(MqttPubComp).value(0).body, hex("00 09"));
+        QCOMPARE(broker.of(MqttPubComp).value(0).body, brokerHex("00 09"));
         const QList<QMqttPacket> unsubscribes = broker.of(MqttUnsubscribe);
         QCOMPARE(unsubscribes.size(), 1);
-        QCOMPARE(unsubscribes.first().body.left(2), hex("00 02")); // SUBSCRIBE had 1
+        QCOMPARE(unsubscribes.first().body.left(2), brokerHex("00 02")); // SUBSCRIBE had 1
         delete reply;
     }
 };

@@ -41,7 +41,7 @@ using TestSupport::MessageCapture;
 
 namespace {
 
-constexpr int longWait = 15000;
+constexpr int flowLongWait = 15000;
 
 // A set item for the unit (id, classId); the caller hands it over.
 Zenkot::SynItem *setItem(int id, int classId)
@@ -107,10 +107,10 @@ private slots:
         QSignalSpy ready(&session, &PendingSession::isReadyChanged);
 
         session.kpzStart(ProjectType::file, fileParams(m_path), QStringLiteral("pw"));
-        QTRY_COMPARE_WITH_TIMEOUT(loaded.count(), 1, longWait);
+        QTRY_COMPARE_WITH_TIMEOUT(loaded.count(), 1, flowLongWait);
         QCOMPARE(loaded.at(0).at(0).toByteArray(), m_archive);
         QVERIFY(loaded.at(0).at(1).toBool());
-        QTRY_VERIFY_WITH_TIMEOUT(session.isReady(), longWait);
+        QTRY_VERIFY_WITH_TIMEOUT(session.isReady(), flowLongWait);
         QCOMPARE(ready.count(), 1);
         QVERIFY(session.isRunning());
         QCOMPARE(session.kpzType(), int(ProjectType::file));
@@ -128,10 +128,10 @@ private slots:
         // Paused, the service stops but keeps its archive; resumed, the
         // session claims the archive it holds and gets none again.
         session.kpzSetPaused(true);
-        QTRY_VERIFY_WITH_TIMEOUT(!session.isActive(), longWait);
+        QTRY_VERIFY_WITH_TIMEOUT(!session.isActive(), flowLongWait);
         QCOMPARE(ready.count(), 2);
         session.kpzSetPaused(false);
-        QTRY_VERIFY_WITH_TIMEOUT(session.isReady(), longWait);
+        QTRY_VERIFY_WITH_TIMEOUT(session.isReady(), flowLongWait);
         QCOMPARE(capture.count(QtInfoMsg, " Data: {\"result\":0}"), 1);
         QCOMPARE(loaded.count(), 1);
 
@@ -142,9 +142,9 @@ private slots:
         QVERIFY(session.mqttManager().isNull());
         QCOMPARE(session.dataHash(), 0);
         session.kpzStart(ProjectType::file, fileParams(m_path), QString());
-        QTRY_COMPARE_WITH_TIMEOUT(loaded.count(), 2, longWait);
+        QTRY_COMPARE_WITH_TIMEOUT(loaded.count(), 2, flowLongWait);
         QCOMPARE(loaded.at(1).at(0).toByteArray(), m_archive);
-        QTRY_VERIFY_WITH_TIMEOUT(session.isReady(), longWait);
+        QTRY_VERIFY_WITH_TIMEOUT(session.isReady(), flowLongWait);
         session.kpzStop();
     }
 
@@ -177,7 +177,7 @@ private slots:
             stream << QUrl(QStringLiteral("mqtt://127.0.0.1:%1").arg(broker.port())) << 2 << false;
         }
         session.kpzStart(ProjectType::broker, block, QString());
-        QTRY_VERIFY_WITH_TIMEOUT(session.isReady(), longWait);
+        QTRY_VERIFY_WITH_TIMEOUT(session.isReady(), flowLongWait);
         QCOMPARE(loaded.count(), 1);
         QVERIFY(loaded.at(0).at(1).toBool());
         QCOMPARE(loaded.at(0).at(0).toByteArray(), m_archive);
@@ -203,11 +203,11 @@ private slots:
         item->setData(new Zenkot::AtomData<bool>(false));
         session.send({item});
         QByteArray published;
-        QTRY_VERIFY_WITH_TIMEOUT((published += sub.readAll()).contains("/Equipment/DimmingLight/12/On {"), longWait);
+        QTRY_VERIFY_WITH_TIMEOUT((published += sub.readAll()).contains("/Equipment/DimmingLight/12/On {"), flowLongWait);
         QVERIFY(published.startsWith("Zenkot/Command/77/"));
         QVERIFY(published.contains("\"value\":false"));
         // The gateway's receipt comes back to the unit.
-        QTRY_COMPARE_WITH_TIMEOUT(unit.acks, 1, longWait);
+        QTRY_COMPARE_WITH_TIMEOUT(unit.acks, 1, flowLongWait);
 
         session.kpzStop();
         sub.kill();
@@ -222,7 +222,7 @@ private slots:
         {
             LKiroSession session;
             session.kpzStart(ProjectType::file, fileParams(m_path), QString());
-            QTRY_VERIFY_WITH_TIMEOUT(session.isReady(), longWait);
+            QTRY_VERIFY_WITH_TIMEOUT(session.isReady(), flowLongWait);
             held = session.mqttManager();
             QVERIFY(held);
             session.kpzStop();
@@ -243,10 +243,10 @@ private slots:
             manager->subscribe(QStringLiteral("Project/77/Local/Preset/ButtonPreset"), &topics);
         });
         session.kpzStart(ProjectType::file, fileParams(m_path), QString());
-        QTRY_VERIFY_WITH_TIMEOUT(session.isReady(), longWait);
+        QTRY_VERIFY_WITH_TIMEOUT(session.isReady(), flowLongWait);
 
         // The presets came as relayed broker messages to the topic manager.
-        QTRY_VERIFY_WITH_TIMEOUT(!topics.topics.isEmpty(), longWait);
+        QTRY_VERIFY_WITH_TIMEOUT(!topics.topics.isEmpty(), flowLongWait);
         QCOMPARE(topics.topics.first().first, QStringLiteral("Project/77/Local/Preset/ButtonPreset/1"));
         QCOMPARE(QJsonDocument::fromJson(topics.topics.first().second).object().value("name").toString(),
                  QStringLiteral("Button 1"));
@@ -270,13 +270,13 @@ private slots:
         session.sendVariables({Variable(key, value)}, true, false);
         session.mqttManager()->subscribeRemote({QStringLiteral("Project/77/#")});
 
-        QTRY_COMPARE_WITH_TIMEOUT(gateway.items.size(), 1, longWait);
+        QTRY_COMPARE_WITH_TIMEOUT(gateway.items.size(), 1, flowLongWait);
         const QJsonObject sender = gateway.items.first().value("sender").toObject().value("data").toObject();
         QCOMPARE(sender.value("displayName").toString(), QStringLiteral("QZlxService: undefined source; FILE"));
         QCOMPARE(sender.value("id").toInt(), -1);
-        QTRY_COMPARE_WITH_TIMEOUT(gateway.variables.size(), 1, longWait);
+        QTRY_COMPARE_WITH_TIMEOUT(gateway.variables.size(), 1, flowLongWait);
         QCOMPARE(gateway.variables.first().value().toInt(), 3);
-        QTRY_VERIFY_WITH_TIMEOUT(capture.countContaining(QtInfoMsg, "\"type\":\"COMMAND_RSP\"") == 1, longWait);
+        QTRY_VERIFY_WITH_TIMEOUT(capture.countContaining(QtInfoMsg, "\"type\":\"COMMAND_RSP\"") == 1, flowLongWait);
         QVERIFY(session.isReady());
         QCOMPARE(capture.count(QtCriticalMsg), 0);
 
@@ -294,7 +294,7 @@ private slots:
         QSignalSpy loaded(&session, &LKiroSession::kpzLoaded);
         const QString path = m_dir.filePath("absent.kpz");
         session.kpzStart(ProjectType::file, fileParams(path), QString());
-        QTRY_COMPARE_WITH_TIMEOUT(loaded.count(), 1, longWait);
+        QTRY_COMPARE_WITH_TIMEOUT(loaded.count(), 1, flowLongWait);
         QVERIFY(!loaded.at(0).at(1).toBool());
         const QJsonObject error = QJsonDocument::fromJson(loaded.at(0).at(0).toByteArray()).object();
         QCOMPARE(error.value("code").toInt(), 4);
@@ -315,7 +315,7 @@ private slots:
         LKiroSession session;
         QSignalSpy loaded(&session, &LKiroSession::kpzLoaded);
         session.kpzStart(ProjectType::broker, block, QString());
-        QTRY_COMPARE_WITH_TIMEOUT(loaded.count(), 1, longWait);
+        QTRY_COMPARE_WITH_TIMEOUT(loaded.count(), 1, flowLongWait);
         QVERIFY(!loaded.at(0).at(1).toBool());
         const QJsonObject error = QJsonDocument::fromJson(loaded.at(0).at(0).toByteArray()).object();
         QCOMPARE(error.value("code").toInt(), 4);
@@ -342,7 +342,7 @@ private slots:
         // The start waits for the download; the cancel comes from inside that wait.
         QTimer::singleShot(300, &session, [&] { QVERIFY(session.reportingErrors([&] { session.kpzCancel(); })); });
         session.kpzStart(ProjectType::cloud, block, QString());
-        QTRY_COMPARE_WITH_TIMEOUT(loaded.count(), 1, longWait);
+        QTRY_COMPARE_WITH_TIMEOUT(loaded.count(), 1, flowLongWait);
         const QJsonObject error = QJsonDocument::fromJson(loaded.at(0).at(0).toByteArray()).object();
         QCOMPARE(error.value("code").toInt(), -1);
         QVERIFY(error.value("details").toString().endsWith(QLatin1String("; CLOUD cancel async loading")));

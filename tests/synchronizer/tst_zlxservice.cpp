@@ -37,7 +37,7 @@ using TestSupport::MessageCapture;
 
 namespace {
 
-constexpr int sessionDelay = 2000;
+constexpr int serviceSessionDelay = 2000;
 
 using ToolTesting::runTool;
 
@@ -122,7 +122,7 @@ private slots:
 
     void fileSourceAnswersInit()
     {
-        ZlxClient client(nullptr, sessionDelay);
+        ZlxClient client(nullptr, serviceSessionDelay);
         QSignalSpy init(&client, &ClientBase::deviceInit);
         QSignalSpy attempts(&client, &ClientBase::maxConnectionAttempts);
         const int before = loads;
@@ -209,7 +209,7 @@ private slots:
     void unservedRequestsAreSkipped()
     {
         MessageCapture capture;
-        ZlxClient client(nullptr, sessionDelay);
+        ZlxClient client(nullptr, serviceSessionDelay);
         client.connectTo(ZlxSrcType::FILE, m_archivePath, QString(), 1, false);
         QZlxService *service = client.device();
         QCOMPARE(service->state(), QAbstractService::RunningState);
@@ -351,7 +351,7 @@ private slots:
             file.write(content.toUtf8());
         }
         MessageCapture capture;
-        ZlxClient client(nullptr, sessionDelay);
+        ZlxClient client(nullptr, serviceSessionDelay);
         QSignalSpy init(&client, &ClientBase::deviceInit);
         QSignalSpy attempts(&client, &ClientBase::maxConnectionAttempts);
         client.connectTo(ZlxSrcType::FILE, path, QString(), 1, false);
@@ -386,7 +386,7 @@ private slots:
         {
             // The CA is not trusted yet: the download fails, and so does the start.
             MessageCapture capture;
-            ZlxClient client(nullptr, sessionDelay);
+            ZlxClient client(nullptr, serviceSessionDelay);
             QSignalSpy attempts(&client, &ClientBase::maxConnectionAttempts);
             client.connectTo(ZlxSrcType::CLOUD, url, QString(), 1, false);
             QCOMPARE(attempts.count(), 1);
@@ -396,7 +396,7 @@ private slots:
         QSettings settings(m_env->configHome() + "/pavik.conf", QSettings::IniFormat);
         settings.setValue("Tls/caFile", certificates.caFile);
         settings.sync();
-        ZlxClient client(nullptr, sessionDelay);
+        ZlxClient client(nullptr, serviceSessionDelay);
         QSignalSpy init(&client, &ClientBase::deviceInit);
         client.connectTo(ZlxSrcType::CLOUD, url, QString(), 1, false);
         settings.remove("Tls");
@@ -414,7 +414,7 @@ private slots:
         // Accepts and never answers: the TLS handshake waits until the abort.
         QTcpServer server;
         QVERIFY(server.listen(QHostAddress::LocalHost));
-        ZlxClient client(nullptr, sessionDelay);
+        ZlxClient client(nullptr, serviceSessionDelay);
         QSignalSpy canceling(&client, &ClientBase::asyncLoadingCanceling);
         QSignalSpy attempts(&client, &ClientBase::maxConnectionAttempts);
         QTimer::singleShot(300, &client, [&client] { client.abortConnection(); });
@@ -433,7 +433,7 @@ private slots:
         QVERIFY(broker.publish({"-t", "Project/77/Kpz", "-f", m_archivePath, "-r"}));
         const int before = loads;
 
-        ZlxClient client(nullptr, sessionDelay);
+        ZlxClient client(nullptr, serviceSessionDelay);
         QSignalSpy init(&client, &ClientBase::deviceInit);
         QSignalSpy done(&client, &ClientBase::deviceDone);
         client.connectTo(ZlxSrcType::BROKER, QStringLiteral("mqtt://127.0.0.1:%1").arg(broker.port()), QString(), 2,
@@ -478,7 +478,7 @@ private slots:
     {
         TestSupport::PrivateBroker broker;
         QVERIFY(broker.start());
-        ZlxClient client(nullptr, sessionDelay);
+        ZlxClient client(nullptr, serviceSessionDelay);
         QSignalSpy attempts(&client, &ClientBase::maxConnectionAttempts);
         client.connectTo(ZlxSrcType::BROKER, QStringLiteral("mqtt://127.0.0.1:%1").arg(broker.port()), QString(), 1,
                          false);

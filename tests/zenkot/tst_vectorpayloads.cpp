@@ -18,7 +18,7 @@ using TestSupport::MessageCapture;
 
 namespace {
 
-SynDataBase *makePayload(const QString &type)
+SynDataBase *makeVectorPayload(const QString &type)
 {
     static const QHash<QString, std::function<SynDataBase *()>> factories{
         {"NVal8", [] { return new NValData<quint8>; }},
@@ -105,7 +105,7 @@ private slots:
         QFETCH(QString, input);
         QFETCH(QString, output);
         QFETCH(QStringList, reports);
-        checkPayloadRoundTrip(makePayload(type), input, output, reports);
+        checkPayloadRoundTrip(makeVectorPayload(type), input, output, reports);
     }
 
     void absentAndNullKeepTheValue()

@@ -16,7 +16,7 @@ namespace Bam = Quor::Ferlo::Bam;
 
 namespace {
 
-const QDate day(2024, 5, 14);
+const QDate renderDay(2024, 5, 14);
 
 // Blocks stepMs apart from midnight; a NaN is a block without a value.
 QSharedPointer<Bam::TimeBlocks> series(const QVector<double> &values, qint64 stepMs = 3600000)
@@ -26,7 +26,7 @@ QSharedPointer<Bam::TimeBlocks> series(const QVector<double> &values, qint64 ste
         QJsonObject data{{"len", 1}, {"num", 1}};
         if (!std::isnan(values[i]))
             data.insert("avg", values[i]);
-        array.append(QJsonObject{{"time", QDateTime(day, QTime(0, 0)).addMSecs(stepMs * i).toString(Qt::ISODateWithMs)},
+        array.append(QJsonObject{{"time", QDateTime(renderDay, QTime(0, 0)).addMSecs(stepMs * i).toString(Qt::ISODateWithMs)},
                                  {"data", data}});
     }
     auto blocks = QSharedPointer<Bam::TimeBlocks>::create();
@@ -43,7 +43,7 @@ ChartView *addView(QQuickItem *parent, QObject *owner, const QRectF &rect, Chart
     view->setSize(rect.size());
     view->setGraphType(graphType);
     view->setLineColor(Qt::transparent);
-    view->setInterval(day, day);
+    view->setInterval(renderDay, renderDay);
     auto *assistant = new ChartAssistantTmpl<DoubleDS>(owner, nullptr, -1, 0, QString());
     assistant->setChartSource(new DoubleDS(assistant, {type, 1, QString()}));
     view->setAssistants({assistant});

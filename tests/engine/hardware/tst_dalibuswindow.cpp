@@ -35,7 +35,7 @@ namespace {
 
 // The demo's plain DALI line and its dimmer (tools/demoproject).
 constexpr int daliLineId = 21;
-constexpr int daliDimmerId = 101;
+constexpr int busDimmerId = 101;
 
 QList<QQuickItem *> itemsNamed(QQuickItem *from, const QString &name)
 {
@@ -129,7 +129,7 @@ private slots:
                      TestSupport::openBars(m_shell->container(), "entityInspectorModalBar")) {
                     auto *shown = inspector->property("page").value<QQuickItem *>();
                     if (shown && shown->objectName() == QLatin1String("daliLighting")
-                        && shown->property("entityId").toInt() == daliDimmerId)
+                        && shown->property("entityId").toInt() == busDimmerId)
                         return true;
                 }
                 return false;
@@ -167,7 +167,7 @@ private slots:
         // The dimmer at address 1 reports that it identifies itself (seen
         // while somebody watches the dimmer, as its page would).
         const QSharedPointer<Logic::Entities::ProviderShell> watched =
-            m_shell->root()->project()->entities()->provider(daliDimmerId);
+            m_shell->root()->project()->entities()->provider(busDimmerId);
         auto *dimmer = dynamic_cast<Zenkot::JIFRLDiscovery *>(watched.data());
         QVERIFY(dimmer);
         {

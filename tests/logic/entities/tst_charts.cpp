@@ -25,7 +25,7 @@ namespace {
 
 const QDate today(2024, 5, 14);
 
-QDateTime at(int hour, int minute = 0, int second = 0, const QDate &date = today)
+QDateTime chartAt(int hour, int minute = 0, int second = 0, const QDate &date = today)
 {
     return QDateTime(date, QTime(hour, minute, second));
 }
@@ -125,7 +125,7 @@ ChartValue live(const QDateTime &time, double value, bool valid = true)
 // One lamp, its default assistant over doubles, and a 700 px view of four hours.
 struct Rig
 {
-    explicit Rig(const QDateTime &now = at(10, 30), const QDateTime &first = at(8))
+    explicit Rig(const QDateTime &now = chartAt(10, 30), const QDateTime &first = chartAt(8))
         : light(lightRecord().data(), {}, &manager), view(first, 14400, 700)
     {
         clock.pin(now);
@@ -173,33 +173,33 @@ private slots:
         QCOMPARE(rig.manager.sent.first()->address()->classId, ChartedLight::chartClass);
         const QJsonObject first = rig.lastRequest();
         QCOMPARE(first.value("algorithm").toString(), QStringLiteral("candles"));
-        QCOMPARE(first.value("startTime").toString(), stamp(at(18, 30, 0, today.addDays(-1))));
-        QCOMPARE(first.value("endTime").toString(), stamp(at(10, 30)));
+        QCOMPARE(first.value("startTime").toString(), stamp(chartAt(18, 30, 0, today.addDays(-1))));
+        QCOMPARE(first.value("endTime").toString(), stamp(chartAt(10, 30)));
         QCOMPARE(first.value("count").toInt(), 400);
         QCOMPARE(first.value("isOpen").toBool(), true);
         QCOMPARE(QUuid(first.value("key").toString()), rig.writer->key());
 
         // The first answer starts the tick of one pixel.
         QVERIFY(!rig.writer->isTicking());
-        rig.reader->updateHistory(answer({block(at(9), 5)}), at(10, 30), QUuid());
+        rig.reader->updateHistory(answer({block(chartAt(9), 5)}), chartAt(10, 30), QUuid());
         QCOMPARE(rig.writer->tickInterval(), 20571);
         QVERIFY(rig.writer->isTicking());
 
-        rig.view.moveTo(at(4));
+        rig.view.moveTo(chartAt(4));
         QCoreApplication::processEvents();
         QCOMPARE(rig.manager.sent.size(), 1);
 
-        rig.view.moveTo(at(0));
+        rig.view.moveTo(chartAt(0));
         QCoreApplication::processEvents();
         QCOMPARE(rig.manager.sent.size(), 2);
         const QJsonObject back = rig.lastRequest();
-        QCOMPARE(back.value("startTime").toString(), stamp(at(2, 30, 0, today.addDays(-1))));
-        QCOMPARE(back.value("endTime").toString(), stamp(at(18, 30, 0, today.addDays(-1))));
+        QCOMPARE(back.value("startTime").toString(), stamp(chartAt(2, 30, 0, today.addDays(-1))));
+        QCOMPARE(back.value("endTime").toString(), stamp(chartAt(18, 30, 0, today.addDays(-1))));
         QCOMPARE(back.value("count").toInt(), 400);
         QCOMPARE(back.value("isOpen").toBool(), false);
         const auto covered = rig.writer->pending().last().covered;
         QCOMPARE(covered.size(), 1);
-        QCOMPARE(covered.first(), Period(at(2, 30, 0, today.addDays(-1)), at(10, 30)));
+        QCOMPARE(covered.first(), Period(chartAt(2, 30, 0, today.addDays(-1)), chartAt(10, 30)));
         QCOMPARE(rig.writer->pending().last().awaiting, 1);
     }
 
@@ -208,12 +208,12 @@ private slots:
     void writerDegenerateViews()
     {
         Rig closed;
-        closed.reader->updateCurrent({7.0, true}, at(9, 15), false);
+        closed.reader->updateCurrent({7.0, true}, chartAt(9, 15), false);
         closed.writer->intervalChanged(false);
         QCOMPARE(closed.manager.sent.size(), 1);
         const QJsonObject request = closed.lastRequest();
-        QCOMPARE(request.value("startTime").toString(), stamp(at(20, 0, 0, today.addDays(-1))));
-        QCOMPARE(request.value("endTime").toString(), stamp(at(9, 15)));
+        QCOMPARE(request.value("startTime").toString(), stamp(chartAt(20, 0, 0, today.addDays(-1))));
+        QCOMPARE(request.value("endTime").toString(), stamp(chartAt(9, 15)));
         QCOMPARE(request.value("isOpen").toBool(), false);
 
         Rig empty;
@@ -223,8 +223,8 @@ private slots:
         QVERIFY(empty.manager.sent.isEmpty());
         QCOMPARE(empty.writer->pending().first().awaiting, 1);
         for (int s = 0; s < 3; ++s)
-            empty.writer->updateCurrent(live(at(10, 30, s), s));
-        empty.clock.pin(at(12));
+            empty.writer->updateCurrent(live(chartAt(10, 30, s), s));
+        empty.clock.pin(chartAt(12));
         empty.writer->tickChart();
         QVERIFY(empty.writer->timeBlocks()->timeBlocks.isEmpty());
         QCOMPARE(empty.writer->local().size(), 3);
@@ -235,16 +235,16 @@ private slots:
         QTest::addColumn<Period>("range");
         QTest::addColumn<QVector<Period>>("covered");
         QTest::addColumn<QVector<Period>>("gaps");
-        const Period range(at(2), at(10));
-        QTest::newRow("touching") << range << QVector<Period>{{at(0), at(2)}, {at(10), at(12)}}
+        const Period range(chartAt(2), chartAt(10));
+        QTest::newRow("touching") << range << QVector<Period>{{chartAt(0), chartAt(2)}, {chartAt(10), chartAt(12)}}
                                   << QVector<Period>{range};
-        QTest::newRow("inner") << range << QVector<Period>{{at(4), at(6)}}
-                               << QVector<Period>{{at(2), at(4)}, {at(6), at(10)}};
-        QTest::newRow("overlapping") << range << QVector<Period>{{at(1), at(3)}, {at(9), at(11)}}
-                                     << QVector<Period>{{at(3), at(9)}};
-        QTest::newRow("whole") << range << QVector<Period>{{at(1), at(11)}} << QVector<Period>{};
-        QTest::newRow("same start") << range << QVector<Period>{{at(2), at(5)}, {at(5), at(7)}}
-                                    << QVector<Period>{{at(7), at(10)}};
+        QTest::newRow("inner") << range << QVector<Period>{{chartAt(4), chartAt(6)}}
+                               << QVector<Period>{{chartAt(2), chartAt(4)}, {chartAt(6), chartAt(10)}};
+        QTest::newRow("overlapping") << range << QVector<Period>{{chartAt(1), chartAt(3)}, {chartAt(9), chartAt(11)}}
+                                     << QVector<Period>{{chartAt(3), chartAt(9)}};
+        QTest::newRow("whole") << range << QVector<Period>{{chartAt(1), chartAt(11)}} << QVector<Period>{};
+        QTest::newRow("same start") << range << QVector<Period>{{chartAt(2), chartAt(5)}, {chartAt(5), chartAt(7)}}
+                                    << QVector<Period>{{chartAt(7), chartAt(10)}};
     }
 
     void subtractRanges()
@@ -262,27 +262,27 @@ private slots:
         Rig rig;
         rig.writer->startLive();
         rig.writer->intervalChanged(true);
-        rig.reader->updateHistory(answer({block(at(9), 1)}), at(10, 30), QUuid());
+        rig.reader->updateHistory(answer({block(chartAt(9), 1)}), chartAt(10, 30), QUuid());
         QVERIFY(rig.writer->timeBlocks()->timeBlocks.isEmpty());
-        rig.reader->updateHistory(answer({block(at(9, 5), 2)}), at(10, 30), QUuid());
+        rig.reader->updateHistory(answer({block(chartAt(9, 5), 2)}), chartAt(10, 30), QUuid());
         QCOMPARE(times(*rig.writer), QStringList{"09:05:00=2"});
 
         // Answered, then two restarts: the next two answers both merge.
         Rig three;
         three.writer->startLive();
-        three.reader->updateHistory(answer({block(at(9), 1)}), at(10, 30), QUuid());
+        three.reader->updateHistory(answer({block(chartAt(9), 1)}), chartAt(10, 30), QUuid());
         three.writer->intervalChanged(true);
         three.writer->intervalChanged(true);
-        three.reader->updateHistory(answer({block(at(9, 10), 2)}), at(10, 30), QUuid());
+        three.reader->updateHistory(answer({block(chartAt(9, 10), 2)}), chartAt(10, 30), QUuid());
         QCOMPARE(times(*three.writer), QStringList{"09:10:00=2"});
-        three.reader->updateHistory(answer({block(at(9, 20), 3)}), at(10, 30), QUuid());
+        three.reader->updateHistory(answer({block(chartAt(9, 20), 3)}), chartAt(10, 30), QUuid());
         QCOMPARE(times(*three.writer), (QStringList{"09:10:00=2", "09:20:00=3"}));
         QCOMPARE(three.writer->pending().size(), 1);
 
         // After halt nothing is pending: answers and moves are ignored.
         three.writer->halt();
-        three.reader->updateHistory(answer({block(at(9, 30), 4)}), at(10, 30), QUuid());
-        three.view.moveTo(at(0));
+        three.reader->updateHistory(answer({block(chartAt(9, 30), 4)}), chartAt(10, 30), QUuid());
+        three.view.moveTo(chartAt(0));
         QCoreApplication::processEvents();
         QCOMPARE(times(*three.writer).size(), 2);
         QVERIFY(!three.writer->isTicking());
@@ -297,10 +297,10 @@ private slots:
         rig.chart->setChartSource(level);
         auto *writer = level->addView(&rig.view);
         writer->startLive();
-        level->updateHistory(answer({block(at(9), 1000), block(at(9, 20), 2000)}), at(10, 30), QUuid());
-        level->updateHistory(answer({block(at(8, 50), 500), block(at(9, 10), 3000), block(at(9, 20), 4000),
-                                     QJsonObject{{"time", stamp(at(9, 25))}}, block(at(9, 40), 100)}),
-                             at(10, 30), QUuid());
+        level->updateHistory(answer({block(chartAt(9), 1000), block(chartAt(9, 20), 2000)}), chartAt(10, 30), QUuid());
+        level->updateHistory(answer({block(chartAt(8, 50), 500), block(chartAt(9, 10), 3000), block(chartAt(9, 20), 4000),
+                                     QJsonObject{{"time", stamp(chartAt(9, 25))}}, block(chartAt(9, 40), 100)}),
+                             chartAt(10, 30), QUuid());
         QCOMPARE(times(*writer),
                  (QStringList{"08:50:00=5", "09:00:00=10", "09:10:00=30", "09:20:00=40", "09:25:00", "09:40:00=1"}));
         QVERIFY(!writer->timeBlocks()->timeBlocks.at(4)->data);
@@ -362,12 +362,12 @@ private slots:
         rig.writer->startLive();
         QTest::ignoreMessage(QtWarningMsg, "\"time block is null\"");
         QTest::ignoreMessage(QtCriticalMsg, "\"not exists\"");
-        QJsonObject broken = answer({block(at(9), 1), QJsonObject{{"data", QJsonObject{{"len", 1}, {"num", 0}}}},
-                                     block(at(9, 10), 2)});
+        QJsonObject broken = answer({block(chartAt(9), 1), QJsonObject{{"data", QJsonObject{{"len", 1}, {"num", 0}}}},
+                                     block(chartAt(9, 10), 2)});
         QJsonArray list = broken.value("timeBlocks").toArray();
         list.insert(1, QJsonValue::Null);
         broken.insert("timeBlocks", list);
-        rig.reader->updateHistory(broken, at(10, 30), QUuid());
+        rig.reader->updateHistory(broken, chartAt(10, 30), QUuid());
         QCOMPARE(times(*rig.writer), (QStringList{"09:00:00=1", "09:10:00=2"}));
     }
 
@@ -376,21 +376,21 @@ private slots:
     {
         Rig rig;
         rig.writer->startLive();
-        const QDateTime server = at(10, 30, 5);
-        rig.reader->updateHistory(answer({block(at(10), 4)}, {{"time", stamp(server)}, {"last", 6.5}}), server,
+        const QDateTime server = chartAt(10, 30, 5);
+        rig.reader->updateHistory(answer({block(chartAt(10), 4)}, {{"time", stamp(server)}, {"last", 6.5}}), server,
                                   QUuid());
         QCOMPARE(rig.writer->clockOffset(), qint64(5000));
         QCOMPARE(rig.writer->lastCut(), server);
         const auto &rec = rig.writer->pending().first();
         QCOMPARE(rec.hi, server);
-        QCOMPARE(rec.covered.first(), Period(at(18, 30, 5, today.addDays(-1)), server));
+        QCOMPARE(rec.covered.first(), Period(chartAt(18, 30, 5, today.addDays(-1)), server));
         QCOMPARE(rig.writer->timeBlocks()->tailBlock->last->value, 6.5);
         QCOMPARE(rig.writer->local().first().timestamp(), server);
         QCOMPARE(rig.writer->local().last().value, 6.5);
 
         // An answer without a tail leaves them.
         rig.writer->intervalChanged(true);
-        rig.reader->updateHistory(answer({block(at(10), 4)}), at(11), QUuid());
+        rig.reader->updateHistory(answer({block(chartAt(10), 4)}), chartAt(11), QUuid());
         QCOMPARE(rig.writer->clockOffset(), qint64(5000));
         QCOMPARE(rig.writer->lastCut(), server);
     }
@@ -401,7 +401,7 @@ private slots:
     {
         Rig rig;
         rig.writer->startLive();
-        const QDateTime f = at(10, 30);
+        const QDateTime f = chartAt(10, 30);
         rig.reader->updateCurrent({1.0, true}, f, false);
         QCOMPARE(rig.writer->local().size(), 1);
         rig.clock.pin(f.addSecs(3600));
@@ -430,7 +430,7 @@ private slots:
         QCOMPARE(two.writer->local().last().value, 2.0);
 
         // A reset restarts every writer not live and keeps the value out of the buffers.
-        FakeView other(at(8), 14400, 350);
+        FakeView other(chartAt(8), 14400, 350);
         auto *second = two.reader->addView(&other);
         second->startLive();
         two.manager.clear();
@@ -449,25 +449,25 @@ private slots:
         Rig rig;
         QVERIFY(!rig.reader->addView(&rig.view));
         QVERIFY(!rig.reader->addView(nullptr));
-        FakeView unknown(at(8), 14400, 700);
+        FakeView unknown(chartAt(8), 14400, 700);
         QVERIFY(!rig.reader->removeView(&unknown));
 
-        auto *viewB = new FakeView(at(8), 14400, 700);
+        auto *viewB = new FakeView(chartAt(8), 14400, 700);
         auto *writerB = rig.reader->addView(viewB);
         rig.writer->startLive();
         writerB->startLive();
-        rig.reader->updateHistory(answer({block(at(9), 1)}), at(10, 30), QUuid());
+        rig.reader->updateHistory(answer({block(chartAt(9), 1)}), chartAt(10, 30), QUuid());
         QCOMPARE(times(*rig.writer).size(), 1);
         QCOMPARE(times(*writerB).size(), 1);
-        rig.reader->updateHistory(answer({block(at(9, 10), 1)}), at(10, 30), QUuid::createUuid());
-        rig.reader->updateHistory(answer({block(at(9, 20), 1)}), at(10, 30), writerB->key());
+        rig.reader->updateHistory(answer({block(chartAt(9, 10), 1)}), chartAt(10, 30), QUuid::createUuid());
+        rig.reader->updateHistory(answer({block(chartAt(9, 20), 1)}), chartAt(10, 30), writerB->key());
         QCOMPARE(times(*rig.writer).size(), 1);
         QCOMPARE(times(*writerB).size(), 2);
 
         // A view deleted without removeView is forgotten with its writer.
         delete viewB;
         QCOMPARE(rig.reader->viewCount(), 1);
-        rig.reader->updateHistory(answer({block(at(9, 30), 1)}), at(10, 30), QUuid());
+        rig.reader->updateHistory(answer({block(chartAt(9, 30), 1)}), chartAt(10, 30), QUuid());
         QCOMPARE(times(*rig.writer).size(), 2);
 
         QPointer<ChartDSrcWriter> removed = rig.writer;
@@ -495,7 +495,7 @@ private slots:
         QObject plain;
         QTest::ignoreMessage(QtCriticalMsg, "cannot cast to IChartView *");
         QCOMPARE(rig.reader->getBaselineType(&plain), -1);
-        FakeView unknown(at(8), 14400, 700);
+        FakeView unknown(chartAt(8), 14400, 700);
         QTest::ignoreMessage(QtCriticalMsg, "Enexpected key");
         QCOMPARE(rig.reader->getBaselineType(&unknown), -1);
         QTest::ignoreMessage(QtCriticalMsg, "Enexpected key");
@@ -551,8 +551,8 @@ private slots:
         QObject requester;
         ChartAssistant *chart = light.assistant(&requester);
         Bam::ChartRequest request;
-        request.startTime = at(8);
-        request.endTime = at(12);
+        request.startTime = chartAt(8);
+        request.endTime = chartAt(12);
         request.count = new QValueShell<quint32>(5);
         chart->requestChart(request);
         const QJsonObject json = request.save();
@@ -619,15 +619,15 @@ private slots:
 
         // Live values: numbers only, for a kept tag only.
         QSignalSpy current(replaced->chartDS()->proxy(), &System::JsonChartProxy::updateCurrent);
-        light.storage.updateCurrent(QVariant(42), true, at(9), false, QString());
-        light.storage.updateCurrent(QVariant("many"), true, at(9), false, QString());
-        light.storage.updateCurrent(QJsonValue("7"), true, at(9), false, QString());
-        light.storage.updateCurrent(QVariant(1), true, at(9), false, "nobody");
+        light.storage.updateCurrent(QVariant(42), true, chartAt(9), false, QString());
+        light.storage.updateCurrent(QVariant("many"), true, chartAt(9), false, QString());
+        light.storage.updateCurrent(QJsonValue("7"), true, chartAt(9), false, QString());
+        light.storage.updateCurrent(QVariant(1), true, chartAt(9), false, "nobody");
         QCOMPARE(current.size(), 1);
         QCOMPARE(replaced->chartDS()->current().value, 42.0);
 
         // Answer items: a JSON object under a kept tag.
-        FakeView view(at(8), 14400, 700);
+        FakeView view(chartAt(8), 14400, 700);
         auto *writer = replaced->chartDS()->addView(&view);
         writer->startLive();
         const auto deliver = [&](const QString &tag, Zenkot::SynDataBase *payload) {
@@ -637,7 +637,7 @@ private slots:
                 Zenkot::detail::makeItem(Zenkot::Action::state, address, payload));
             light.storage.readSynItem(*item);
         };
-        const QJsonObject candles{{"algorithm", "candles"}, {"encoding", "json"}, {"data", answer({block(at(9), 3)})}};
+        const QJsonObject candles{{"algorithm", "candles"}, {"encoding", "json"}, {"data", answer({block(chartAt(9), 3)})}};
         deliver("elsewhere", new Zenkot::AtomData<QJsonObject>(candles));
         deliver(QString(), new Zenkot::AtomData<int>(5));
         QVERIFY(writer->timeBlocks()->timeBlocks.isEmpty());
@@ -656,8 +656,8 @@ private slots:
         ChartAssistant *chart = light.assistant(&requester);
         QSignalSpy ready(chart, &ChartAssistant::mailDataReady);
         QSignalSpy waiting(chart, &ChartAssistant::mailInRequest);
-        chart->requestMailData(at(8), at(9));
-        chart->requestMailData(at(10), at(11));
+        chart->requestMailData(chartAt(8), chartAt(9));
+        chart->requestMailData(chartAt(10), chartAt(11));
         QCOMPARE(manager.sent.size(), 2);
         const QJsonObject request = requestOf(manager, 1);
         QCOMPARE(request.value("algorithm").toString(), QStringLiteral("raw"));
@@ -680,8 +680,8 @@ private slots:
         QCOMPARE(ready.at(0).at(0).toString(), QStringLiteral("time;value\n08:00;1\n"));
         QCOMPARE(ready.at(1).at(0).toString(), QStringLiteral("time;value\n10:00;2\n"));
         QCOMPARE(ready.at(2).at(0).toString(), QString());
-        QCOMPARE(ready.at(1).at(1).toDateTime(), at(10));
-        QCOMPARE(ready.at(1).at(2).toDateTime(), at(11));
+        QCOMPARE(ready.at(1).at(1).toDateTime(), chartAt(10));
+        QCOMPARE(ready.at(1).at(2).toDateTime(), chartAt(11));
     }
 
     void valueKinds_data()
@@ -733,19 +733,19 @@ private slots:
     // counts nothing; a new baseline type recomputes with the present reference.
     void powerEconomy()
     {
-        Rig rig(at(14), at(10));
+        Rig rig(chartAt(14), chartAt(10));
         double installed = 200;
         auto *power = new PowerDS(rig.chart, {ChartDSrcReader::DOUBLE, 1, "Wt"}, &installed);
         rig.chart->setChartSource(power);
         auto *writer = power->addView(&rig.view);
         writer->startLive();
         QSignalSpy economy(rig.chart, &ChartAssistant::economy);
-        power->updateHistory(answer({}, {{"time", stamp(at(14))}, {"last", 50}}), at(14), QUuid());
+        power->updateHistory(answer({}, {{"time", stamp(chartAt(14))}, {"last", 50}}), chartAt(14), QUuid());
         QVERIFY(economy.isEmpty());
 
-        power->updateHistory(answer({block(at(8), 1000), block(at(10), 100), block(at(12), 50)},
-                                    {{"time", stamp(at(14))}, {"last", 50}}),
-                             at(14), QUuid());
+        power->updateHistory(answer({block(chartAt(8), 1000), block(chartAt(10), 100), block(chartAt(12), 50)},
+                                    {{"time", stamp(chartAt(14))}, {"last", 50}}),
+                             chartAt(14), QUuid());
         QCOMPARE(economy.size(), 1);
         QCOMPARE(economy.last().at(0).toDouble(), 300.0);
         QCOMPARE(economy.last().at(1).toDouble(), 800.0);
@@ -760,13 +760,13 @@ private slots:
     void stepIntegralClips()
     {
         QMap<QDateTime, Bam::OptionalField<qreal>> series;
-        series.insert(at(9), Bam::OptionalField<qreal>(new QValueShell<qreal>(10)));
-        series.insert(at(11), Bam::OptionalField<qreal>());
-        series.insert(at(12), Bam::OptionalField<qreal>(new QValueShell<qreal>(20)));
-        series.insert(at(15), Bam::OptionalField<qreal>(new QValueShell<qreal>(99)));
+        series.insert(chartAt(9), Bam::OptionalField<qreal>(new QValueShell<qreal>(10)));
+        series.insert(chartAt(11), Bam::OptionalField<qreal>());
+        series.insert(chartAt(12), Bam::OptionalField<qreal>(new QValueShell<qreal>(20)));
+        series.insert(chartAt(15), Bam::OptionalField<qreal>(new QValueShell<qreal>(99)));
         // 9-10 outside; 10-11 at 10; 11-12 nothing; 12-14 at 20.
-        QCOMPARE(stepIntegral(series, at(10), at(14)), 3600.0 * 10 + 7200.0 * 20);
-        QCOMPARE(stepIntegral({}, at(10), at(14)), 0.0);
+        QCOMPARE(stepIntegral(series, chartAt(10), chartAt(14)), 3600.0 * 10 + 7200.0 * 20);
+        QCOMPARE(stepIntegral({}, chartAt(10), chartAt(14)), 0.0);
     }
 };
 

@@ -60,7 +60,7 @@ public:
     QStringList lines;
 };
 
-void writeFromQml(QObject *object, const QString &assignment)
+void writeAirFromQml(QObject *object, const QString &assignment)
 {
     QQmlEngine engine;
     engine.rootContext()->setContextProperty(QStringLiteral("device"), object);
@@ -226,7 +226,7 @@ private slots:
         QVERIFY(ahu);
         QCOMPARE(ahu->registrations().readers(), unitClasses);
         QCOMPARE(registeredReaders(m_session, 50, unitClasses), unitClasses);
-        writeFromQml(ahu, assignment);
+        writeAirFromQml(ahu, assignment);
         QCOMPARE(traffic(m_session), sent);
         QCOMPARE(ahu->on()->state(), StoreType::IsEmpty);
         QCOMPARE(ahu->failure()->state(), StoreType::IsEmpty);
@@ -544,9 +544,9 @@ private slots:
         QVERIFY(object->isValid());
 
         // Only the electric heater takes writes: on and a level, unchanged.
-        writeFromQml(object.get(), "for (var p of ['status', 'freezingThreat', 'overheat', 'dirty', 'triggeried'])"
+        writeAirFromQml(object.get(), "for (var p of ['status', 'freezingThreat', 'overheat', 'dirty', 'triggeried'])"
                                    "  if (device[p]) device[p].value = true");
-        writeFromQml(object.get(), "if (device.powerLevel) { device.on.value = false; device.powerLevel.value = 12000 }");
+        writeAirFromQml(object.get(), "if (device.powerLevel) { device.on.value = false; device.powerLevel.value = 12000 }");
         QCOMPARE(traffic(m_session), type == E::ElectricAirHeater
                                          ? QStringList({"set 1090201 false path[]", "set 1090203 12000 path[]"})
                                          : QStringList());

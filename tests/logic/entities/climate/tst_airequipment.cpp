@@ -85,7 +85,7 @@ Zenkot::SynDataBase *payloadOf(const QString &kind, int value)
     return new Zenkot::AtomData<quint16>(quint16(value));
 }
 
-void writeFromQml(QObject *object, const QString &assignment)
+void writeEquipmentFromQml(QObject *object, const QString &assignment)
 {
     QQmlEngine engine;
     engine.rootContext()->setContextProperty(QStringLiteral("device"), object);
@@ -405,7 +405,7 @@ private slots:
     {
         auto valve = object<AirValveObject>("AirValveObject", 23, "InflowAirValve", m_session);
         QVERIFY(valve);
-        writeFromQml(valve.get(), "device.motion.value = 1");
+        writeEquipmentFromQml(valve.get(), "device.motion.value = 1");
         QCOMPARE(m_session.sent.size(), 1);
         const auto *payload = m_session.sent[0]->dataAs<Zenkot::EnumData<Zenkot::MotionFlapCommand::Enum>>();
         QVERIFY(payload);

@@ -46,7 +46,7 @@ using Synchronizer::VariableManager;
 
 namespace {
 
-constexpr int longWait = 20000;
+constexpr int groupLongWait = 20000;
 // The groups' location: items address a subginery by it.
 constexpr int groupLocation = 500;
 
@@ -909,7 +909,7 @@ private slots:
         DemoSession::ClientModel model(session);
         session.kpzStart(Synchronizer::ProjectType::embedded, DemoSession::pathParams(QStringLiteral(":/Project1")),
                          QString());
-        QTRY_VERIFY_WITH_TIMEOUT(session.isReady() && model.entities, longWait);
+        QTRY_VERIFY_WITH_TIMEOUT(session.isReady() && model.entities, groupLongWait);
         auto *group = qobject_cast<ClimateObject *>(model.entities->subginery(406).data());
         QVERIFY(group);
         group->activate();
@@ -921,32 +921,32 @@ private slots:
         QCOMPARE(group->sensors().size(), size_t(2));
         QCOMPARE(group->heatedFloors().size(), size_t(1));
         QTRY_VERIFY_WITH_TIMEOUT(first->targetTemp()->stored().isValid() && second->targetTemp()->stored().isValid(),
-                                 longWait);
+                                 groupLongWait);
 
         // The group temperature: the mean of the sensors' demo walk.
-        QTRY_VERIFY_WITH_TIMEOUT(group->temperature()->stored().isValid(), longWait);
+        QTRY_VERIFY_WITH_TIMEOUT(group->temperature()->stored().isValid(), groupLongWait);
 
         evaluate(group, "device.targetTemp.value = 29615");
-        QTRY_COMPARE_WITH_TIMEOUT(first->targetTemp()->stored().value, quint16(29615), longWait);
-        QTRY_COMPARE_WITH_TIMEOUT(second->targetTemp()->stored().value, quint16(29615), longWait);
-        QTRY_COMPARE_WITH_TIMEOUT(group->targetTemp()->stored().value, quint16(29615), longWait);
+        QTRY_COMPARE_WITH_TIMEOUT(first->targetTemp()->stored().value, quint16(29615), groupLongWait);
+        QTRY_COMPARE_WITH_TIMEOUT(second->targetTemp()->stored().value, quint16(29615), groupLongWait);
+        QTRY_COMPARE_WITH_TIMEOUT(group->targetTemp()->stored().value, quint16(29615), groupLongWait);
         QVERIFY(!group->targetTemp()->stored().isInconsistent());
 
         evaluate(group, "device.trsOn.value = true");
-        QTRY_VERIFY_WITH_TIMEOUT(first->on()->stored().value && second->on()->stored().value, longWait);
+        QTRY_VERIFY_WITH_TIMEOUT(first->on()->stored().value && second->on()->stored().value, groupLongWait);
         QTRY_VERIFY_WITH_TIMEOUT(group->trsOn()->stored().value && !group->trsOn()->stored().isInconsistent(),
-                                 longWait);
+                                 groupLongWait);
         evaluate(group, "device.mode.value = 4");
-        QTRY_COMPARE_WITH_TIMEOUT(group->mode()->stored().value, Bam::Mode::Cooling, longWait);
+        QTRY_COMPARE_WITH_TIMEOUT(group->mode()->stored().value, Bam::Mode::Cooling, groupLongWait);
         QCOMPARE(first->mode()->stored().value, Bam::Mode::Cooling);
         QCOMPARE(second->mode()->stored().value, Bam::Mode::Cooling);
         evaluate(group, "device.hfsOn.value = true");
         evaluate(group, "device.fansOn.value = true");
-        QTRY_VERIFY_WITH_TIMEOUT(group->hfsOn()->stored().value && group->fansOn()->stored().value, longWait);
+        QTRY_VERIFY_WITH_TIMEOUT(group->hfsOn()->stored().value && group->fansOn()->stored().value, groupLongWait);
         evaluate(group, "device.trsOn.value = false");
-        QTRY_VERIFY_WITH_TIMEOUT(!first->on()->stored().value && !second->on()->stored().value, longWait);
+        QTRY_VERIFY_WITH_TIMEOUT(!first->on()->stored().value && !second->on()->stored().value, groupLongWait);
         QTRY_VERIFY_WITH_TIMEOUT(!group->trsOn()->stored().value && !group->trsOn()->stored().isInconsistent(),
-                                 longWait);
+                                 groupLongWait);
 
         group->deactivate();
         model.entities.clear();
@@ -990,7 +990,7 @@ private slots:
             stream << QUrl(QStringLiteral("mqtt://127.0.0.1:%1").arg(broker.port())) << 2 << false;
         }
         session.kpzStart(Synchronizer::ProjectType::broker, block, QString());
-        QTRY_VERIFY_WITH_TIMEOUT(session.isReady() && model.entities, longWait);
+        QTRY_VERIFY_WITH_TIMEOUT(session.isReady() && model.entities, groupLongWait);
         auto *group = qobject_cast<ClimateObject *>(model.entities->subginery(406).data());
         QVERIFY(group);
         const QString topic =
@@ -1000,10 +1000,10 @@ private slots:
         subscribeLocked(*group, true);
         QCOMPARE(group->subscribedTopics(), QStringList{topic});
         QCOMPARE(group->registrations().readers().size(), 10);
-        QTRY_COMPARE_WITH_TIMEOUT(count('\t' + topic + " (QoS"), 1, longWait);
+        QTRY_COMPARE_WITH_TIMEOUT(count('\t' + topic + " (QoS"), 1, groupLongWait);
         subscribeLocked(*group, false);
         subscribeLocked(*group, false);
-        QTRY_COMPARE_WITH_TIMEOUT(count('\t' + topic + '\n'), 1, longWait);
+        QTRY_COMPARE_WITH_TIMEOUT(count('\t' + topic + '\n'), 1, groupLongWait);
         QCOMPARE(count('\t' + topic + " (QoS"), 1);
         model.entities.clear();
         session.kpzStop();

@@ -29,7 +29,7 @@ Q_DECLARE_METATYPE(LightingTesting::Protocol)
 
 namespace {
 
-const int lampId = 7;
+const int coupleLampId = 7;
 const int projectId = 99;
 
 QJsonObject limits(int lower, int upper)
@@ -51,7 +51,7 @@ QJsonObject scenarios(int count)
 struct Couple
 {
     Couple(const QString &type, const QJsonObject &attributes = {}, const QString &recipe = QString())
-        : record(lampRecord(lampId, type, attributes, recipe))
+        : record(lampRecord(coupleLampId, type, attributes, recipe))
         , history(new HistoryCouple(projectId, "History", &manager))
     {
         const auto create = CoupleCreators::global().journalingEngineries.value(type + QStringLiteral("Couple"));
@@ -72,7 +72,7 @@ struct Couple
     {
         RecordingManager lamp;
         for (const auto &item : manager.sent) {
-            if (item->address() && item->address()->id == lampId)
+            if (item->address() && item->address()->id == coupleLampId)
                 lamp.sent.append(item);
         }
         lamp.posted = manager.posted;
@@ -80,14 +80,14 @@ struct Couple
     }
     void command(int index, const Synchronizer::Value &value, bool valid = true)
     {
-        deliver(manager, lampId, index, value, valid);
+        deliver(manager, coupleLampId, index, value, valid);
     }
     // A set item of classId as a client would send it.
     template<typename T>
     QUuid set(int classId, const T &value)
     {
         QExplicitlySharedDataPointer<Zenkot::SynItem> item(
-            Zenkot::makeSetItem<T>(value, new Zenkot::Address(lampId, classId)));
+            Zenkot::makeSetItem<T>(value, new Zenkot::Address(coupleLampId, classId)));
         before = QDateTime::currentDateTime();
         manager.variableManager()->receiveSynItem(*item);
         after = QDateTime::currentDateTime();
@@ -126,7 +126,7 @@ QVector<Sent> lampItems(const RecordingManager &manager)
 {
     QVector<Sent> items;
     for (const auto &item : manager.sent) {
-        if (item->address() && item->address()->id == lampId)
+        if (item->address() && item->address()->id == coupleLampId)
             items.append({item->address()->classId, item->requestId(), item->timestamp});
     }
     return items;
@@ -501,7 +501,7 @@ private slots:
         QVERIFY(unit.sent().isEmpty());
         for (Zenkot::Action::Enum action : {Zenkot::Action::set, Zenkot::Action::reset}) {
             QExplicitlySharedDataPointer<Zenkot::SynItem> item(
-                Zenkot::makeSetItem<bool>(true, new Zenkot::Address(lampId, 1011021)));
+                Zenkot::makeSetItem<bool>(true, new Zenkot::Address(coupleLampId, 1011021)));
             item->action = action;
             unit.manager.variableManager()->receiveSynItem(*item);
         }
@@ -569,8 +569,8 @@ private slots:
         ProtocolScope scope(source, useJson, useTolvex);
         Couple lamp("SwitchingLight");
         auto *routing = lamp.manager.variableManager();
-        QCOMPARE(routing->reader({lampId, 1010101}) != nullptr, useJson);
-        QCOMPARE(routing->processor(Synchronizer::VariableManager::makeKey(lampId, 1)) != nullptr, !useJson);
+        QCOMPARE(routing->reader({coupleLampId, 1010101}) != nullptr, useJson);
+        QCOMPARE(routing->processor(Synchronizer::VariableManager::makeKey(coupleLampId, 1)) != nullptr, !useJson);
         lamp.couple->switchState(false, true, QUuid());
         QCOMPARE(lamp.sent(), QStringList{useJson ? "1010101 false" : "#2 false"});
     }

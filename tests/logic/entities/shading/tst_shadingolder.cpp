@@ -24,12 +24,12 @@ using TestSupport::MessageCapture;
 
 namespace {
 
-constexpr int blindId = 31;
-constexpr int curtainId = 32;
-constexpr int shutterId = 33;
+constexpr int olderBlindId = 31;
+constexpr int olderCurtainId = 32;
+constexpr int olderShutterId = 33;
 constexpr int mechanicsId = 41;
-constexpr int groupId = 42;
-constexpr int locationId = 506;
+constexpr int olderGroupId = 42;
+constexpr int olderLocationId = 506;
 // A full travel or turn takes 100 or 180 steps: 21.6 s.
 constexpr int fullTravelMs = 30000;
 
@@ -111,7 +111,7 @@ QStringList positions(int index, int from, int to)
 QExplicitlySharedDataPointer<Bam::Subginery> subgineryRecord(int id, const QString &kind)
 {
     QJsonObject json = entityJson(id, kind, QStringLiteral("Group %1").arg(id));
-    json.insert("locationID", locationId);
+    json.insert("locationID", olderLocationId);
     return record<Bam::Subginery>(json);
 }
 
@@ -134,9 +134,9 @@ struct OlderShades
 
     OptionsScope options;
     RecordingManager session;
-    QExplicitlySharedDataPointer<Bam::Enginery> blindRecord = engineryRecord(blindId, E::Blind);
-    QExplicitlySharedDataPointer<Bam::Enginery> curtainRecord = engineryRecord(curtainId, E::Curtain);
-    QExplicitlySharedDataPointer<Bam::Enginery> shutterRecord = engineryRecord(shutterId, E::Shutter);
+    QExplicitlySharedDataPointer<Bam::Enginery> blindRecord = engineryRecord(olderBlindId, E::Blind);
+    QExplicitlySharedDataPointer<Bam::Enginery> curtainRecord = engineryRecord(olderCurtainId, E::Curtain);
+    QExplicitlySharedDataPointer<Bam::Enginery> shutterRecord = engineryRecord(olderShutterId, E::Shutter);
     QExplicitlySharedDataPointer<Bam::Subginery> mechanicsRecord = subgineryRecord(mechanicsId, "Mechanics");
     QSharedPointer<EngineryShell> blind{makeObject(*blindRecord, &session)};
     QSharedPointer<EngineryShell> curtain{makeObject(*curtainRecord, &session)};
@@ -162,8 +162,8 @@ struct OlderCouples
 
     OptionsScope options;
     RecordingManager gateway;
-    QExplicitlySharedDataPointer<Bam::Enginery> blindRecord = engineryRecord(blindId, E::Blind);
-    QExplicitlySharedDataPointer<Bam::Enginery> curtainRecord = engineryRecord(curtainId, E::Curtain);
+    QExplicitlySharedDataPointer<Bam::Enginery> blindRecord = engineryRecord(olderBlindId, E::Blind);
+    QExplicitlySharedDataPointer<Bam::Enginery> curtainRecord = engineryRecord(olderCurtainId, E::Curtain);
     QExplicitlySharedDataPointer<Bam::Subginery> mechanicsRecord = subgineryRecord(mechanicsId, "Mechanics");
     QSharedPointer<EngineryShell> blindShell{makeCouple(*blindRecord, &gateway)};
     QSharedPointer<EngineryShell> curtainShell{makeCouple(*curtainRecord, &gateway)};
@@ -322,20 +322,20 @@ private slots:
         auto *curtain = dynamic_cast<CurtainObject *>(shades.curtain.data());
         QVERIFY(blind && curtain);
         QVERIFY(!blind->isMoving() && !blind->isOpeningNow() && !blind->isRotationStoppedNow());
-        receive(shades.session, variable(blindId, 14, boolValue(true)));
+        receive(shades.session, variable(olderBlindId, 14, boolValue(true)));
         QVERIFY(blind->isRotatingPlusNow());
         QVERIFY(blind->isMoving());
         QVERIFY(!blind->isClosingNow());
-        receive(shades.session, variable(blindId, 14, boolValue(true), false));
+        receive(shades.session, variable(olderBlindId, 14, boolValue(true), false));
         QVERIFY(!blind->isMoving());
-        receive(shades.session, variable(blindId, 9, intValue(40)));
+        receive(shades.session, variable(olderBlindId, 9, intValue(40)));
         QCOMPARE(blind->closenessLevel()->value(), QVariant(40));
         QCOMPARE(blind->closenessLevel()->state(), StoreType::IsValid);
 
-        receive(shades.session, variable(curtainId, 4, boolValue(true)));
+        receive(shades.session, variable(olderCurtainId, 4, boolValue(true)));
         QVERIFY(curtain->isClosingNow() && curtain->isMoving());
-        receive(shades.session, variable(curtainId, 4, boolValue(false)));
-        receive(shades.session, variable(curtainId, 5, boolValue(true)));
+        receive(shades.session, variable(olderCurtainId, 4, boolValue(false)));
+        receive(shades.session, variable(olderCurtainId, 5, boolValue(true)));
         QVERIFY(curtain->isClosedNow());
         QVERIFY(!curtain->isMoving());
     }
@@ -411,8 +411,8 @@ private slots:
     void registrations()
     {
         OlderShades shades;
-        QCOMPARE(registered(shades.session, blindId), (Indexes{1, 2, 4, 5, 7, 9, 11, 12, 14, 15, 17, 19}));
-        QCOMPARE(registered(shades.session, curtainId), (Indexes{1, 2, 4, 5, 7, 9}));
+        QCOMPARE(registered(shades.session, olderBlindId), (Indexes{1, 2, 4, 5, 7, 9, 11, 12, 14, 15, 17, 19}));
+        QCOMPARE(registered(shades.session, olderCurtainId), (Indexes{1, 2, 4, 5, 7, 9}));
         QCOMPARE(registered(shades.session, mechanicsId), Indexes());
         shades.mechanics->activate();
         QCOMPARE(registered(shades.session, mechanicsId), (Indexes{1, 3, 5}));
@@ -423,18 +423,18 @@ private slots:
         QCOMPARE(shades.blind->subscribe(), 3);
         QCOMPARE(shades.blind->unsubscribe(), 2);
         QCOMPARE(shades.blind->unsubscribe(), 1);
-        QCOMPARE(registered(shades.session, blindId).size(), 12);
+        QCOMPARE(registered(shades.session, olderBlindId).size(), 12);
         QCOMPARE(shades.blind->unsubscribe(), 0);
-        QCOMPARE(registered(shades.session, blindId), Indexes());
+        QCOMPARE(registered(shades.session, olderBlindId), Indexes());
         shades.blind->subscribe();
 
         // A reload: the old blind goes, a new one takes its id.
         shades.blind.reset();
-        QCOMPARE(registered(shades.session, blindId), Indexes());
-        receive(shades.session, variable(blindId, 4, boolValue(true)));
+        QCOMPARE(registered(shades.session, olderBlindId), Indexes());
+        receive(shades.session, variable(olderBlindId, 4, boolValue(true)));
         QSharedPointer<EngineryShell> again{makeObject(*shades.blindRecord, &shades.session)};
-        QCOMPARE(registered(shades.session, blindId).size(), 12);
-        receive(shades.session, variable(blindId, 1, boolValue(true)));
+        QCOMPARE(registered(shades.session, olderBlindId).size(), 12);
+        receive(shades.session, variable(olderBlindId, 1, boolValue(true)));
         QVERIFY(dynamic_cast<BlindObject *>(again.data())->isOpeningNow());
     }
 
@@ -474,8 +474,8 @@ private slots:
     {
         OlderCouples couples;
         QVERIFY(couples.blind && couples.curtain);
-        QCOMPARE(registered(couples.gateway, blindId), (Indexes{0, 3, 6, 8, 10, 13, 16, 18}));
-        QCOMPARE(registered(couples.gateway, curtainId), (Indexes{0, 3, 6, 8}));
+        QCOMPARE(registered(couples.gateway, olderBlindId), (Indexes{0, 3, 6, 8, 10, 13, 16, 18}));
+        QCOMPARE(registered(couples.gateway, olderCurtainId), (Indexes{0, 3, 6, 8}));
         auto mechanics = couples.mechanics({});
         QVERIFY(mechanics);
         QCOMPARE(registered(couples.gateway, mechanicsId), (Indexes{0, 2, 4}));
@@ -514,10 +514,10 @@ private slots:
         QFETCH(QStringList, posted);
         OlderCouples couples;
         QSignalSpy changed(couples.blind, &IEquipment::stateChanged);
-        receive(couples.gateway, variable(blindId, index, boolValue(value), valid));
+        receive(couples.gateway, variable(olderBlindId, index, boolValue(value), valid));
         QCOMPARE(int(couples.blind->motionEngine()->state()), motion);
         QCOMPARE(int(couples.blind->rotationEngine()->state()), rotation);
-        QCOMPARE(postedOf(couples.gateway, blindId), posted);
+        QCOMPARE(postedOf(couples.gateway, olderBlindId), posted);
         const bool handled = valid && index != 8 && index != 18;
         QCOMPARE(changed.count(), handled ? 1 : 0);
         if (handled)
@@ -530,24 +530,24 @@ private slots:
     {
         OlderCouples couples;
         LoopbackEngine *engine = couples.curtain->motionEngine();
-        receive(couples.gateway, variable(curtainId, 3, boolValue(true)));
+        receive(couples.gateway, variable(olderCurtainId, 3, boolValue(true)));
         QTest::qWait(100);
-        receive(couples.gateway, variable(curtainId, 6, boolValue(true)));
+        receive(couples.gateway, variable(olderCurtainId, 6, boolValue(true)));
         QCOMPARE(engine->state(), LoopbackEngine::Stop);
-        QCOMPARE(postedOf(couples.gateway, curtainId),
+        QCOMPARE(postedOf(couples.gateway, olderCurtainId),
                  (QStringList{"7 false", "4 true", "4 false", "2 true", "7 true"}));
         QTest::qWait(300);
         QCOMPARE(engine->value(), 0);
 
         couples.gateway.clear();
-        receive(couples.gateway, variable(curtainId, 3, boolValue(true)));
+        receive(couples.gateway, variable(olderCurtainId, 3, boolValue(true)));
         QTRY_COMPARE_WITH_TIMEOUT(engine->value(), 1, 2000);
-        receive(couples.gateway, variable(curtainId, 0, boolValue(false)));
+        receive(couples.gateway, variable(olderCurtainId, 0, boolValue(false)));
         QCOMPARE(engine->state(), LoopbackEngine::Down);
-        QCOMPARE(postedOf(couples.gateway, curtainId).mid(4),
+        QCOMPARE(postedOf(couples.gateway, olderCurtainId).mid(4),
                  (QStringList{"4 false", "1 true"}));
         QTRY_COMPARE_WITH_TIMEOUT(engine->state(), LoopbackEngine::Stop, 2000);
-        QCOMPARE(postedOf(couples.gateway, curtainId).mid(6), (QStringList{"9 0", "1 false", "2 true", "7 true"}));
+        QCOMPARE(postedOf(couples.gateway, olderCurtainId).mid(6), (QStringList{"9 0", "1 false", "2 true", "7 true"}));
         // The snapshot of a curtain back at the open end.
         QCOMPARE(linesOf(couples.curtain->stateVariables()),
                  (QStringList{"1 false", "2 true", "4 false", "5 false", "7 true", "9 0"}));
@@ -569,9 +569,9 @@ private slots:
         QCOMPARE(linesOf(mechanics->stateVariables()), (QStringList{"1 true", "3 false", "5 true"}));
 
         QSignalSpy groupChanged(mechanics.get(), &IEquipment::stateChanged);
-        receive(couples.gateway, variable(blindId, 3, boolValue(true)));
+        receive(couples.gateway, variable(olderBlindId, 3, boolValue(true)));
         receive(couples.gateway, variable(mechanicsId, 2, boolValue(true)));
-        receive(couples.gateway, variable(blindId, 13, boolValue(true)));
+        receive(couples.gateway, variable(olderBlindId, 13, boolValue(true)));
         QCOMPARE(groupChanged.count(), 1);
         QCOMPARE(couples.curtain->motionEngine()->state(), LoopbackEngine::Up);
         QCOMPARE(linesOf(mechanics->stateVariables()), (QStringList{"1 false", "3 false", "5 false"}));
@@ -585,7 +585,7 @@ private slots:
 
         QStringList travel;
         QStringList slats;
-        for (const QString &line : postedOf(couples.gateway, blindId))
+        for (const QString &line : postedOf(couples.gateway, olderBlindId))
             (line.section(' ', 0, 0).toInt() < 10 ? travel : slats) << line;
         QStringList expected{"7 false", "4 true", "2 false"};
         expected << positions(9, 1, 100) << "4 false" << "5 true" << "7 true";
@@ -625,7 +625,7 @@ private slots:
         receive(couples.gateway, variable(mechanicsId, 4, boolValue(true)));
         QCOMPARE(couples.blind->motionEngine()->state(), LoopbackEngine::Stop);
         QCOMPARE(couples.curtain->motionEngine()->state(), LoopbackEngine::Stop);
-        QCOMPARE(postedOf(couples.gateway, curtainId), (QStringList{"1 false", "7 true"}));
+        QCOMPARE(postedOf(couples.gateway, olderCurtainId), (QStringList{"1 false", "7 true"}));
         QCOMPARE(postedOf(couples.gateway, mechanicsId), QStringList{"5 true"});
         QCOMPARE(changed.count(), 3);
 
@@ -662,7 +662,7 @@ private slots:
         auto blind = QSharedPointer<BlindCouple_>::create(blindRecord.data(), none, &gateway);
         auto shutter = QSharedPointer<ShutterCouple>::create(shutterRecord.data(), none, &gateway);
         auto lamp = QSharedPointer<TestCouple>::create(lampRecord.data(), none, &gateway);
-        const auto groupRecord = ShadingTesting::groupRecord(groupId, locationId);
+        const auto groupRecord = ShadingTesting::groupRecord(olderGroupId, olderLocationId);
         const SubgineryShell::Children members{curtain1, lamp, blind, curtain2, shutter};
         ShadingCouple group(groupRecord.data(), members, &gateway);
         QCOMPARE(group.members().size(), 4);
@@ -722,7 +722,7 @@ private slots:
 
         // A group without shading members answers and announces only.
         RecordingManager bare;
-        const auto bareRecord = ShadingTesting::groupRecord(groupId + 1, locationId + 1);
+        const auto bareRecord = ShadingTesting::groupRecord(olderGroupId + 1, olderLocationId + 1);
         ShadingCouple empty(bareRecord.data(), {lamp}, &bare);
         QSignalSpy emptyChanged(&empty, &IEquipment::stateChanged);
         auto *sent = item(Zenkot::Action::set, empty.devId(), C::Shading_Motion,
