@@ -502,14 +502,16 @@ private slots:
         QPoint button = inspectorButton(image, below);
         QVERIFY2(!button.isNull(), "no inspector button under the bar's title");
         // Clicked again while the bar still shows the button: on a loaded
-        // machine a look taken while the bar slid in misplaces the click.
+        // machine a look taken while the bar slid in misplaces the click, and
+        // the prompt's fade-in was seen to stall for many seconds. A click
+        // that lands on a prompt already there falls on its backdrop.
         QVector<Word> pin;
-        for (int attempt = 0; attempt < 3 && !button.isNull(); ++attempt) {
-            click(button);
+        for (int attempt = 0; attempt < 3 && !wordOf(pin, "Configuration"); ++attempt) {
+            if (!button.isNull())
+                click(button);
             pin = waitForWords({"Configuration"}, 20000);
-            if (wordOf(pin, "Configuration"))
-                break;
-            button = inspectorButton(settled(5000), below);
+            if (!wordOf(pin, "Configuration"))
+                button = inspectorButton(settled(5000), below);
         }
         QVERIFY2(wordOf(pin, "Configuration"), qPrintable(textOf(pin)));
         // The pin, typed until the bar takes it (a loaded machine may lose
