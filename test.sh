@@ -10,6 +10,8 @@ built=$(date +%s)
 echo "build took $((built - start)) s"
 cd "${PAVIK_BUILD_DIR:-$root/build}"
 status=0
-ctest --output-on-failure -j"${PAVIK_TEST_JOBS:-$(nproc)}" "$@" || status=$?
+# Two jobs per core: most tests spend their time waiting on real timers,
+# windows and peers, not computing.
+ctest --output-on-failure -j"${PAVIK_TEST_JOBS:-$(( $(nproc) * 2 ))}" "$@" || status=$?
 echo "tests took $(( $(date +%s) - built )) s"
 exit $status

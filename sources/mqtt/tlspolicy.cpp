@@ -68,7 +68,10 @@ QSslConfiguration TlsPolicy::configuration(const QString &host, const QSslConfig
 {
     QSslConfiguration configuration = base;
     const HostRule rule = hostRule(host);
-    QList<QSslCertificate> authorities = QSslConfiguration::systemCaCertificates();
+    // The system store is read once: each read parses every certificate
+    // file of the system (about 0.1 s of CPU), and this runs per request.
+    static const QList<QSslCertificate> system = QSslConfiguration::systemCaCertificates();
+    QList<QSslCertificate> authorities = system;
     authorities += certificatesOf(m_caFile);
     authorities += certificatesOf(rule.caFile);
     configuration.setCaCertificates(authorities);

@@ -232,6 +232,25 @@ private:
         return matching > 100;
     }
 
+    // The centre of the bar's inspector button (a disc in the skin's
+    // lighting colour) inside area; null when it does not show.
+    static QPoint inspectorButton(const QImage &image, const QRect &area)
+    {
+        const QColor button(0xA8, 0x21, 0xB6);
+        const QRect inside = area.intersected(image.rect());
+        QPoint sum;
+        int count = 0;
+        for (int y = inside.top(); y <= inside.bottom(); ++y) {
+            for (int x = inside.left(); x <= inside.right(); ++x) {
+                if (colourDistance(image.pixelColor(x, y), button) <= 10) {
+                    sum += QPoint(x, y);
+                    ++count;
+                }
+            }
+        }
+        return count > 200 ? sum / count : QPoint();
+    }
+
     // The first camera view of a location, as the archive gives it.
     Logic::Entities::Arrangement arrangementOf(int location) const
     {
@@ -476,23 +495,24 @@ private slots:
     void barOpensTheInspector()
     {
         const QImage image = settled(5000);
-        const Word *title = wordOf(words(image, {"RGB"}), "RGB");
+        const QVector<Word> titleWords = words(image, {"RGB"});
+        const Word *title = wordOf(titleWords, "RGB");
         QVERIFY(title);
-        // The button is a disc in the skin's lighting colour below the title.
-        const QColor button(0xA8, 0x21, 0xB6);
-        QPoint sum;
-        int count = 0;
-        for (int y = title->box.bottom(); y < qMin(image.height(), title->box.bottom() + 400); ++y) {
-            for (int x = qMax(0, title->box.left() - 20); x < qMin(image.width(), title->box.left() + 300); ++x) {
-                if (colourDistance(image.pixelColor(x, y), button) <= 10) {
-                    sum += QPoint(x, y);
-                    ++count;
-                }
-            }
+        const QRect below(title->box.left() - 20, title->box.bottom(), 320, 400);
+        QPoint button = inspectorButton(image, below);
+        QVERIFY2(!button.isNull(), "no inspector button under the bar's title");
+        // Clicked again while the bar still shows the button: on a loaded
+        // machine a look taken while the bar slid in misplaces the click, and
+        // the prompt's fade-in was seen to stall for many seconds. A click
+        // that lands on a prompt already there falls on its backdrop.
+        QVector<Word> pin;
+        for (int attempt = 0; attempt < 3 && !wordOf(pin, "Configuration"); ++attempt) {
+            if (!button.isNull())
+                click(button);
+            pin = waitForWords({"Configuration"}, 20000);
+            if (!wordOf(pin, "Configuration"))
+                button = inspectorButton(settled(5000), below);
         }
-        QVERIFY2(count > 200, "no inspector button under the bar's title");
-        click(sum / count);
-        const QVector<Word> pin = waitForWords({"Configuration"}, 30000);
         QVERIFY2(wordOf(pin, "Configuration"), qPrintable(textOf(pin)));
         // The pin, typed until the bar takes it (a loaded machine may lose
         // keys the bar gets before it shows).
