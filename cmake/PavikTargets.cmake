@@ -79,11 +79,11 @@ function(pavik_area_library name)
 endfunction()
 
 # Test code only drives the libraries, which keep their optimisation; built
-# with -O1 it compiles in about three quarters of the time of -O3, the largest
-# part of a clean build with its many test files. Debug builds stay at -O0.
+# without optimisation it compiles in about two thirds of the time of -O1 and
+# half of -O3 (test files are a large part of a clean build).
 function(pavik_test_code_options target)
     if(NOT PAVIK_FUZZ)
-        target_compile_options(${target} PRIVATE $<$<CONFIG:Release,RelWithDebInfo,MinSizeRel>:-O1>)
+        target_compile_options(${target} PRIVATE $<$<CONFIG:Release,RelWithDebInfo,MinSizeRel>:-O0>)
     endif()
     # Test files compiled as one take each other's file-local helpers for
     # headers' ones; every test class still lives in one file only.
