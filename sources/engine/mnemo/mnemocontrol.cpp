@@ -3,6 +3,7 @@
 #include "bam/model.h"
 #include "engine/mnemo/mnemo.h"
 #include "engine/mnemo/mnemograph.h"
+#include "engine/mnemo/mnemolabelcontrol.h"
 #include "engine/mnemo/scenelinks.h"
 #include "engine/mnemo/sgrecords.h"
 #include "engine/rootuicontrol.h"
@@ -10,6 +11,7 @@
 #include "logic/entities/engineryobject.h"
 #include "logic/entities/hardwareshell.h"
 
+#include <algorithm>
 #include <cmath>
 
 namespace Quor::Ferlo::Engine {
@@ -39,7 +41,26 @@ MnemoControl::MnemoControl(Logic::Entities::EngineryShell *equipment)
 {
 }
 
-MnemoControl::~MnemoControl() = default;
+MnemoControl::~MnemoControl()
+{
+    // Taken out first: a label that lets go must not find itself listed.
+    std::vector<MnemoLabelControl *> labels;
+    labels.swap(m_labels);
+    for (MnemoLabelControl *label : labels)
+        label->controlDestroyed();
+}
+
+void MnemoControl::removeLabel(MnemoLabelControl *label)
+{
+    m_labels.erase(std::remove(m_labels.begin(), m_labels.end(), label), m_labels.end());
+}
+
+void MnemoControl::updateLabels()
+{
+    // By index: an update may add or remove a label of this control.
+    for (size_t i = 0; i < m_labels.size(); ++i)
+        m_labels[i]->updateLabel();
+}
 
 MnemoSurface *MnemoControl::part(char key)
 {

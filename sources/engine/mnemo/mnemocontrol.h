@@ -27,6 +27,7 @@ namespace Quor::Ferlo::Engine {
 
 class ISubgineryLayers;
 class Mnemo;
+class MnemoLabelControl;
 class SubgineryState;
 struct MnemoGraph;
 
@@ -200,6 +201,13 @@ public slots:
     // The base clears the changed flag.
     virtual void updateColors();
 
+    // The label controls over this control: told when it goes, and asked
+    // to re-decide their items by updateLabels. A site has one label per
+    // control, and a connection each cost it tens of megabytes.
+    void addLabel(MnemoLabelControl *label) { m_labels.push_back(label); }
+    void removeLabel(MnemoLabelControl *label);
+    void updateLabels();
+
 signals:
     void validChanged();
     void stateChanged();
@@ -235,6 +243,7 @@ private:
     float m_angle = 0.0f;
     QMetaObject::Connection m_validConnection;
     QMetaObject::Connection m_stateConnection;
+    std::vector<MnemoLabelControl *> m_labels;
 };
 
 // A control of one enginery class: equipment() answers it as T (the

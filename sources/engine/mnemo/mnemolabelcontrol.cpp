@@ -25,7 +25,7 @@ MnemoLabelControl::MnemoLabelControl(QObject *parent, MnemoControl *control, uns
     , m_kind(kind)
 {
     if (control)
-        connect(control, &QObject::destroyed, this, &MnemoLabelControl::controlDestroyed);
+        control->addLabel(this);
     // The scene, subginery state and option signals reach the label through
     // its area: one connection each there instead of one per label.
     if (MnemoLabelsArea *holder = area())
@@ -37,6 +37,8 @@ MnemoLabelControl::MnemoLabelControl(QObject *parent, MnemoControl *control, uns
 
 MnemoLabelControl::~MnemoLabelControl()
 {
+    if (m_control)
+        m_control->removeLabel(this);
     // The area releases shown labels first; this only covers a label
     // control deleted some other way.
     if (m_item) {
@@ -106,6 +108,8 @@ void MnemoLabelControl::releaseItem()
 
 void MnemoLabelControl::controlDestroyed()
 {
+    // Derived parts of the control are gone already: nothing may reach it.
+    m_control = nullptr;
     m_presented = false;
     releaseItem();
 }

@@ -64,6 +64,10 @@ public:
     // and rebind runs without it. Nothing without an item.
     void releaseItem();
 
+    // The control goes (its destructor tells): the label lets go of it and
+    // of its item.
+    void controlDestroyed();
+
     virtual void rebind() = 0;
     // The class's own condition for showing the label now.
     virtual bool wantsLabel() = 0;
@@ -72,7 +76,6 @@ public:
 
 private:
     bool wanted();
-    void controlDestroyed();
 
     QPointer<MnemoControl> m_control;
     unsigned m_subginery;

@@ -59,6 +59,8 @@ void LightingMemberControl::setAreaFullScreen(bool on)
         return;
     m_areaFullScreen = on;
     emit fullScreenModeChanged();
+    // Its labels show or hide with the full-screen view.
+    updateLabels();
 }
 
 bool LightingMemberControl::lightingExclusive() const

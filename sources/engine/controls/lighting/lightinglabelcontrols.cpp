@@ -60,9 +60,8 @@ LightingLabelBase::LightingLabelBase(QObject *parent, MnemoControl *control)
     : MnemoTextLabelControl(parent, control, unsigned(Bam::SubgineryType::Lighting))
     , m_equipment(control ? control->equipment() : nullptr)
 {
-    // Entering or leaving the area's full-screen view shows or hides the label.
-    if (auto *member = qobject_cast<LightingMemberControl *>(control))
-        connect(member, &LightingMemberControl::fullScreenModeChanged, this, &MnemoLabelControl::updateLabel);
+    // Entering or leaving the area's full-screen view shows or hides the
+    // label: the member control updates its labels then.
 }
 
 LightingLabelBase::~LightingLabelBase()
