@@ -11,6 +11,14 @@
 //
 // --size builds the generated project of N engineries instead (same shape
 // as the scaling benchmark's), for a profiler run at one size.
+//
+//   bench_livemodel --stage RUNS [--cold] [--size N]
+//
+// --stage times the model build alone, run after run, as the scaling
+// benchmark's live-model stage does, and prints per run the minor page
+// faults the build took and the heap it kept. --cold hands the heap's free
+// pages back to the system before each build, so that every page the model
+// uses is faulted in anew.
 #include "../common/largedocument.h"
 #include "../common/localkinds.h"
 
@@ -28,9 +36,19 @@
 
 #include <benchmark/benchmark.h>
 
+#include <sys/resource.h>
+#ifdef __GLIBC__
+#include <malloc.h>
+#endif
+
+#include <QElapsedTimer>
+
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <memory>
+#include <vector>
 
 using namespace Quor::Ferlo;
 using namespace Quor::Ferlo::Logic::Entities;
@@ -62,27 +80,85 @@ void documentRead(benchmark::State &state)
     }
 }
 
+// The model and the project's locations as a session builds them.
+struct LiveModel
+{
+    QSharedPointer<FRLEntities> entities;
+    std::unique_ptr<Project> project;
+
+    LiveModel(const Document &document, const EntityCreators &table, NullManager &manager)
+        : entities(QSharedPointer<FRLEntities>::create(&manager, nullptr, nullptr, document.root->projectId(), table))
+        , project(new Project(nullptr, *document.root))
+    {
+        project->subscribePresets(entities);
+        entities->build(*document.root, *document.index);
+        project->setUserLocId(document.root->rootLocationId());
+        project->setHomeLocId(document.root->rootLocationId());
+        project->buildLocations(*document.root, *document.index);
+    }
+};
+
 void liveModel(benchmark::State &state)
 {
     const Document document = readDocument(sizedProject());
     const EntityCreators table = creators();
     NullManager manager;
     for (auto _ : state) {
-        const auto entities = QSharedPointer<FRLEntities>::create(&manager, nullptr, nullptr,
-                                                                  document.root->projectId(), table);
-        Project project(nullptr, *document.root);
-        project.subscribePresets(entities);
-        entities->build(*document.root, *document.index);
-        project.setUserLocId(document.root->rootLocationId());
-        project.setHomeLocId(document.root->rootLocationId());
-        project.buildLocations(*document.root, *document.index);
-        benchmark::DoNotOptimize(project.locations().size());
+        LiveModel model(document, table, manager);
+        benchmark::DoNotOptimize(model.project->locations().size());
         state.PauseTiming();
-        project.unsubscribePresets();
+        model.project->unsubscribePresets();
         state.ResumeTiming();
     }
     state.counters["engineries"] = projectSize;
     state.counters["locations"] = double(document.root->locations.size());
+}
+
+long minorFaults()
+{
+    rusage usage{};
+    getrusage(RUSAGE_SELF, &usage);
+    return usage.ru_minflt;
+}
+
+// Bytes the heap has handed out and not taken back; -1 where unknown.
+qint64 heapInUse()
+{
+#ifdef __GLIBC__
+    return qint64(mallinfo2().uordblks);
+#else
+    return -1;
+#endif
+}
+
+// The build alone, run after run, as the scaling benchmark times it.
+int stage(int runs, bool cold)
+{
+    const Document document = readDocument(sizedProject());
+    const EntityCreators table = creators();
+    NullManager manager;
+    std::vector<double> times;
+    for (int run = 0; run < runs; ++run) {
+#ifdef __GLIBC__
+        if (cold)
+            malloc_trim(0);
+#endif
+        const long faults = minorFaults();
+        const qint64 heap = heapInUse();
+        QElapsedTimer clock;
+        clock.start();
+        LiveModel model(document, table, manager);
+        const double ms = clock.nsecsElapsed() / 1e6;
+        times.push_back(ms);
+        std::printf("stage %d run %d: %.1f ms, %.3f us/enginery, %.2f minor faults and %.0f heap bytes per enginery\n",
+                    projectSize, run, ms, ms * 1e3 / projectSize, double(minorFaults() - faults) / projectSize,
+                    double(heapInUse() - heap) / projectSize);
+        model.project->unsubscribePresets();
+    }
+    std::sort(times.begin(), times.end());
+    const double median = times[times.size() / 2];
+    std::printf("stage %d median %.1f ms, %.3f us/enginery\n", projectSize, median, median * 1e3 / projectSize);
+    return 0;
 }
 
 // Keeps each benchmark's mean time per iteration for the closing note.
@@ -110,15 +186,32 @@ BENCHMARK(liveModel)->Unit(benchmark::kMillisecond)->MinTime(2.0);
 int main(int argc, char **argv)
 {
     QCoreApplication app(argc, argv);
-    for (int i = 1; i + 1 < argc; ++i) {
-        if (std::strcmp(argv[i], "--size") != 0)
+    int stageRuns = 0;
+    bool cold = false;
+    for (int i = 1; i < argc; ++i) {
+        if (std::strcmp(argv[i], "--cold") != 0)
             continue;
-        projectSize = qMax(1, std::atoi(argv[i + 1]));
+        cold = true;
+        for (int j = i; j + 1 <= argc; ++j)
+            argv[j] = argv[j + 1];
+        --argc;
+        break;
+    }
+    for (int i = 1; i + 1 < argc;) {
+        if (std::strcmp(argv[i], "--size") == 0)
+            projectSize = qMax(1, std::atoi(argv[i + 1]));
+        else if (std::strcmp(argv[i], "--stage") == 0)
+            stageRuns = qMax(1, std::atoi(argv[i + 1]));
+        else {
+            ++i;
+            continue;
+        }
         for (int j = i; j + 2 <= argc; ++j)
             argv[j] = argv[j + 2];
         argc -= 2;
-        break;
     }
+    if (stageRuns)
+        return stage(stageRuns, cold);
     benchmark::Initialize(&argc, argv);
     NoteReporter reporter;
     benchmark::RunSpecifiedBenchmarks(&reporter);
