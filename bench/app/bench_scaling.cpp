@@ -124,6 +124,7 @@ std::optional<LargeProject::Document> loadArchive(const QString &path, ArchivePa
     QEventLoop loop;
     Synchronizer::KpzDataLoader loader(&loop, &bytes, Synchronizer::FirmwarePartFlags(7), false);
     loader.setArchiveLimit(std::numeric_limits<qint64>::max());
+    loader.skipSections(Synchronizer::SectionFlags(Bam::EntityType::Vertex | Bam::EntityType::Index));
     if (loader.runInThread(0) || loader.failed() || !loader.errorText().isEmpty()) {
         std::fprintf(stderr, "archive load failed: %s\n", qPrintable(loader.errorText()));
         return std::nullopt;

@@ -619,6 +619,9 @@ int LKiroUISession::loadArchive(const QByteArray &data)
     m_phase = Phase::Reading;
     {
         Synchronizer::KpzDataLoader loader(&m_stepLoop, &data, Synchronizer::FirmwarePartFlags(7), true);
+        // The scene builds its meshes from the models' subsurfaces; nothing
+        // reads the raw geometry sections, which can be a large part of it.
+        loader.skipSections(Synchronizer::SectionFlags(Bam::EntityType::Vertex | Bam::EntityType::Index));
         const bool interrupted = loader.runInThread(500);
         if (interrupted || loader.failed()) {
             m_failure = loader.failure();

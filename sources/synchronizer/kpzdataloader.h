@@ -70,6 +70,8 @@ public:
     static void setAfterLoadHook(std::function<void()> hook);
 
     SectionFlags sections() const { return m_sections; }
+    // Sections the caller has no use for are passed over, not inflated.
+    void skipSections(SectionFlags skipped) { m_sections &= ~skipped; }
     bool unpackMedia() const { return m_unpackMedia; }
     qint64 archiveLimit() const { return m_archiveLimit; }
     void setArchiveLimit(qint64 bytes) { m_archiveLimit = bytes; }

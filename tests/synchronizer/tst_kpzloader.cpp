@@ -289,6 +289,23 @@ private slots:
         QVERIFY(!run.failed);
         QCOMPARE(run.root->vertices, QByteArray(24, 'v'));
         QCOMPARE(run.root->indices, QByteArray("iiii"));
+
+        // Skipped, as the session skips them: neither kept nor unpacked as
+        // media, while the other sections of the part stay asked for.
+        const QByteArray zip = makeZip({{"header.json", header(5, "Skip")},
+                                        {"vertices.Default", QByteArray(24, 'v')},
+                                        {"indices.Default", "iiii"}});
+        QEventLoop loop;
+        KpzDataLoader loader(&loop, &zip, FirmwareParts::Other, true);
+        loader.skipSections(SectionFlags(Bam::EntityType::Vertex | Bam::EntityType::Index));
+        QVERIFY(!loader.runInThread(0));
+        QVERIFY2(!loader.failed(), qPrintable(loader.errorText()));
+        QCOMPARE(loader.root()->projectTitle(), QStringLiteral("Skip"));
+        QVERIFY(loader.root()->vertices.isEmpty());
+        QVERIFY(loader.root()->indices.isEmpty());
+        QVERIFY(!QFile::exists(folderPath() + "/vertices.Default"));
+        QVERIFY(!QFile::exists(folderPath() + "/indices.Default"));
+        QVERIFY(loader.sections().testFlag(Bam::EntityType::Location));
     }
 
     void unpacksMediaAndKeepsLogs()
