@@ -46,12 +46,6 @@ MnemoModel::MnemoModel(const Bam::Model &record, const QSharedPointer<Logic::Ent
         }
     }
 
-    QVector<const MnemoSurface *> walls;
-    walls.reserve(int(m_surfaces.size()));
-    for (const MnemoSurface &surface : m_surfaces)
-        walls.append(&surface);
-    m_tree.build(walls);
-
     // Marker surfaces by device, ascending; each device keeps its records in list order.
     std::map<int, std::vector<const Bam::EnginerySurface *>> devices;
     for (const auto &surface : record.enginerySurfaces) {
@@ -102,6 +96,19 @@ MnemoModel::MnemoModel(const Bam::Model &record, const QSharedPointer<Logic::Ent
 MnemoModel::~MnemoModel()
 {
     m_tree.clear();
+}
+
+const TriangleTree &MnemoModel::triangleTree() const
+{
+    if (!m_treeBuilt) {
+        QVector<const MnemoSurface *> walls;
+        walls.reserve(int(m_surfaces.size()));
+        for (const MnemoSurface &surface : m_surfaces)
+            walls.append(&surface);
+        m_tree.build(walls);
+        m_treeBuilt = true;
+    }
+    return m_tree;
 }
 
 MnemoControl *MnemoModel::findControl(int devId) const

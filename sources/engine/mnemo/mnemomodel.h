@@ -66,7 +66,9 @@ public:
     const std::vector<MnemoSurface> &surfaces() const { return m_surfaces; }
     const std::vector<MnemoNavSurface> &navigationSurfaces() const { return m_navigationSurfaces; }
     std::vector<MnemoNavSurface> &navigationSurfaces() { return m_navigationSurfaces; }
-    const TriangleTree &triangleTree() const { return m_tree; }
+    // Built on first use (GUI thread): most models of a large site are
+    // never looked through, and each tree costs as much as its walls.
+    const TriangleTree &triangleTree() const;
 
     // A location shows the model: its placed controls are placed, activated
     // as clickable and bound; navigation meshes lead where the entry's
@@ -87,7 +89,8 @@ public:
     static void buildLightingAreaGraphs(MnemoModel &model) { buildLightingAreaGraphs(model.m_controls); }
 
 private:
-    TriangleTree m_tree;
+    mutable TriangleTree m_tree;
+    mutable bool m_treeBuilt = false;
     int m_id = 0;
     QVector3D m_position;
     float m_visibility = 0.0f;
