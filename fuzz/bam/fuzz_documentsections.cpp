@@ -62,6 +62,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
         if (bit == EntityType::Model) {
             Root items;
             try {
+                // It parses too, item by item (Qt's parser leaks a member
+                // given twice).
+                FuzzSupport::QtLeaksNotCounted parsing;
                 items.loadSection(bytes, bit);
             } catch (const JsonError &) {
             }
