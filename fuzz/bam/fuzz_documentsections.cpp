@@ -3,7 +3,8 @@
 // whether the project is a demo (bit 4); the rest is the section file. The
 // document is then indexed and every surface's geometry built into a mesh,
 // so reading, indexing, demo completion and the geometry checks all meet
-// outside input.
+// outside input. The models section, which the root reads one record at a
+// time, must give the records of its whole document.
 #include "bam/root.h"
 #include "json/jsonerror.h"
 
@@ -13,6 +14,7 @@
 #include "projectprobe.h"
 
 #include <cstdint>
+#include <cstdlib>
 
 using namespace Quor::Ferlo;
 using namespace Quor::Ferlo::Bam;
@@ -52,9 +54,29 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     if (document.isNull())
         return 0;
     if (which < 10) {
+        const unsigned int bit = recordSectionBits().at(int(which));
         try {
-            root->readSection(document, recordSectionBits().at(int(which)));
+            root->readSection(document, bit);
         } catch (const JsonError &) {
+        }
+        if (bit == EntityType::Model) {
+            Root items;
+            try {
+                // It parses too, item by item (Qt's parser leaks a member
+                // given twice).
+                FuzzSupport::QtLeaksNotCounted parsing;
+                items.loadSection(bytes, bit);
+            } catch (const JsonError &) {
+            }
+            if (items.models.size() != root->models.size())
+                std::abort();
+            for (int i = 0; i < items.models.size(); ++i) {
+                const Model *a = items.models.at(i).constData();
+                const Model *b = root->models.at(i).constData();
+                if (!a != !b || (a && (a->id != b->id || a->key != b->key || a->labels.size() != b->labels.size()
+                                       || a->enginerySurfaces.size() != b->enginerySurfaces.size())))
+                    std::abort();
+            }
         }
     } else {
         root->readHeader(document);

@@ -2,6 +2,7 @@
 
 #include "json/jsondocument.h"
 #include "json/jsonreaders.h"
+#include "json/jsonsectionscan.h"
 
 #include <QDebug>
 #include <QJsonDocument>
@@ -108,6 +109,11 @@ void Root::readHeader(const QJsonDocument &document)
 
 void Root::loadSection(const QByteArray &bytes, unsigned int bit)
 {
+    // The models carry the geometry text, nearly all of a project's bytes in
+    // a few large records: each is read while its parse is still in the
+    // cache, rather than after the whole document has pushed it out.
+    if (bit == EntityType::Model && readSectionItems(bytes, bit))
+        return;
     QJsonParseError error;
     const QJsonDocument document = QJsonDocument::fromJson(bytes, &error);
     if (document.isNull()) {
@@ -139,6 +145,31 @@ void Root::withSectionList(unsigned int bit, Read read)
 void Root::readSection(const QJsonDocument &document, unsigned int bit)
 {
     withSectionList(bit, [&document](auto &list, const char *key) { readJsonDocumentList(list, document, key); });
+}
+
+bool Root::readSectionItems(const QByteArray &bytes, unsigned int bit)
+{
+    const JsonSectionScan scan = scanJsonSection(bytes, QLatin1String(sectionKey(bit)));
+    if (!scan.found)
+        return false;
+    bool read = true;
+    withSectionList(bit, [&](auto &list, const char *key) {
+        const int before = list.size();
+        list.reserve(before + scan.items.size());
+        for (int i = 0; i < scan.items.size(); ++i) {
+            bool parsed = false;
+            const QJsonValue item = parseJsonSectionItem(bytes, scan.items.at(i), &parsed);
+            if (!parsed) {
+                // Ruled out by the scan; should Qt refuse an item all the
+                // same, the whole document is read (and reported) instead.
+                list.resize(before);
+                read = false;
+                return;
+            }
+            readJsonDocumentItem(list, item, i, key);
+        }
+    });
+    return read;
 }
 
 void Root::readSectionItem(const QJsonValue &item, int position, unsigned int bit)

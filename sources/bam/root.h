@@ -104,6 +104,9 @@ private:
     // for a bit that names no record section.
     template<typename Read>
     void withSectionList(unsigned int bit, Read read);
+    // loadSection one item at a time (see JsonSectionScan); false, with
+    // nothing read, for a text the scan leaves to the whole document.
+    bool readSectionItems(const QByteArray &bytes, unsigned int bit);
     const Project *project() const;
     const User *firstUser(int userId) const;
 };

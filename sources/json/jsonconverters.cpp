@@ -91,7 +91,8 @@ bool readUsualUuid(QLatin1String text, QUuid &uuid)
         const int high = s_uuidHexDigits[uchar(at[places[i]])];
         const int low = s_uuidHexDigits[uchar(at[places[i] + 1])];
         wrong |= high | low;
-        bytes[i] = uchar(high << 4 | low);
+        // Shifted unsigned: a wrong digit is -1, and the byte is then unused.
+        bytes[i] = uchar(unsigned(high) << 4 | unsigned(low));
     }
     if (wrong < 0)
         return false;

@@ -318,7 +318,10 @@ bool jsonMembersInOrder(const QJsonObject &object, const QLatin1String *keys, qs
             ++k;
         if (k < count && order == 0) {
             setMemberValue(values[k], object, *container, i);
-            learnt |= quint64(k) << (shapeCountBits + shapeSlotBits * (i / 2));
+            // Only a shape that fits the word is learnt: past its last
+            // member the shift would leave the word.
+            if (shaped)
+                learnt |= quint64(k) << (shapeCountBits + shapeSlotBits * (i / 2));
             ++k;
         } else {
             shaped = false;

@@ -275,6 +275,66 @@ private slots:
         }
     }
 
+    // The models section is read one item at a time; the records, the
+    // messages and the exception are those of reading its whole document,
+    // for texts the item scan takes and for texts it leaves to the document.
+    void itemReadingMatchesDocument_data()
+    {
+        QTest::addColumn<QByteArray>("text");
+        const QByteArray model = R"({"id":1,"key":"{00000000-0000-4000-8000-000000000001}","labels":[{"id":2,"lId":0,"pos":{"x":1,"y":2,"z":3}}]})";
+        QTest::newRow("fixture") << fixture("models.json");
+        QTest::newRow("odd items") << R"({"models":[null,5,"x",[],{},)" + model + "]}";
+        QTest::newRow("key given twice") << R"({"models":[{"id":9}],"other":[1],"models":[)" + model + "]}";
+        QTest::newRow("escaped key") << R"({"models":[)" + model + "]}";
+        QTest::newRow("not an array") << QByteArray(R"({"models":{"id":1}})");
+        QTest::newRow("no key") << QByteArray(R"({"other":[]})");
+        QTest::newRow("top-level array") << "[" + model + "]";
+        QTest::newRow("broken after the items") << R"({"models":[)" + model + R"(],"x":{)";
+        QTest::newRow("broken item") << QByteArray(R"({"models":[{"id":1},{"id":]})");
+        QTest::newRow("huge exponent") << R"({"models":[)" + model + R"(,{"id":1e400}]})";
+        QTest::newRow("bad UTF-8 text") << QByteArray("{\"models\":[{\"id\":1,\"key\":\"\xff\"},") + model + "]}";
+        QTest::newRow("byte order mark") << QByteArray("\xef\xbb\xbf") + R"({"models":[)" + model + "]}";
+        QTest::newRow("empty") << QByteArray(R"({"models":[]})");
+    }
+    void itemReadingMatchesDocument()
+    {
+        QFETCH(QByteArray, text);
+        const auto reading = [&text](bool items) {
+            QByteArray out;
+            Root root;
+            MessageCapture capture;
+            try {
+                if (items) {
+                    root.loadSection(text, EntityType::Model);
+                } else {
+                    const QJsonDocument document = QJsonDocument::fromJson(text);
+                    if (document.isNull())
+                        out += "not parsed\n";
+                    else
+                        root.readSection(document, EntityType::Model);
+                }
+            } catch (const JsonError &error) {
+                out += error.message().toUtf8() + '\n';
+            }
+            for (const auto &message : capture.messages()) {
+                // The text of the parse failure itself is sectionFailures' concern.
+                if (message.text.startsWith(QStringLiteral("error loading entry type")))
+                    out += "not parsed\n";
+                else
+                    out += QByteArray::number(int(message.type)) + message.text.toUtf8() + '\n';
+            }
+            return out + shownSection(root, EntityType::Model);
+        };
+        QCOMPARE(reading(true), reading(false));
+        // Variants of the text, for the texts that are JSON.
+        QRandomGenerator random(54);
+        const QJsonDocument document = QJsonDocument::fromJson(text);
+        for (int round = 0; document.isObject() && round < 100; ++round) {
+            text = variantText(document.object(), random);
+            QCOMPARE(reading(true), reading(false));
+        }
+    }
+
     void sectionFailures()
     {
         Root root;
