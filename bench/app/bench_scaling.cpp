@@ -9,13 +9,14 @@
 // - scene model: every scene model of the project, built in parallel;
 // - first frame: the program started on the archive (a file project, no
 //   users), from process start to the first frame its window renders after
-//   the project is active;
+//   the project is active and its scene models are installed, the first
+//   frame that can show the building;
 //
 // each as milliseconds and as microseconds per enginery (the first frame
 // also as the program's CPU time until then, which a loaded machine moves
 // far less than the wall time); and the program's
-// peak resident memory (VmHWM) at that frame against the archive's unpacked
-// size. Sizes given as arguments run alone:
+// peak resident memory (VmHWM) once the opening has settled (no new peak
+// for two seconds after that frame) against the archive's unpacked size. Sizes given as arguments run alone:
 //
 //   bench_scaling [--runs N] [--frame-runs N] [--program PATH] [--keep FOLDER] [size...]
 //
@@ -64,7 +65,11 @@ using namespace Quor::Ferlo;
 namespace {
 
 constexpr int scalingTimeoutMs = 600000;
+// How long the peak must stay the same before the opening counts as done.
+constexpr int scalingSettleMs = 2000;
 constexpr char scalingActiveLine[] = "project active:";
+// The scene's models of the active project are in place.
+constexpr char scalingSceneLine[] = "Models build";
 // Qt's render loops report each frame with QSG_RENDER_TIMING set.
 constexpr char scalingFrameLine[] = "Frame rendered";
 
@@ -191,8 +196,10 @@ qint64 peakResidentKb(qint64 pid)
     return -1;
 }
 
-// The program on the archive: the first frame after the project is active,
-// and its peak resident memory then.
+// The program on the archive: the first frame after the project is active
+// and its scene is in place, and its peak resident memory. The opening goes
+// on after that frame (labels, the scene's nodes), so the peak is read once
+// it has stopped growing: a read at the frame alone came a third too low.
 ProgramRun runProgram(const QString &program, const QString &archive)
 {
     QTemporaryDir home;
@@ -220,6 +227,7 @@ ProgramRun runProgram(const QString &program, const QString &archive)
     process.start(program, QStringList());
     ProgramRun run;
     bool active = false;
+    bool scene = false;
     QByteArray pending;
     while (!run.frameMs && clock.elapsed() < scalingTimeoutMs && process.state() != QProcess::NotRunning) {
         process.waitForReadyRead(20);
@@ -230,13 +238,29 @@ ProgramRun runProgram(const QString &program, const QString &archive)
             pending.remove(0, end + 1);
             if (line.contains(scalingActiveLine))
                 active = true;
-            else if (active && line.contains(scalingFrameLine))
+            else if (active && line.contains(scalingSceneLine))
+                scene = true;
+            else if (scene && line.contains(scalingFrameLine))
                 run.frameMs = msSince(clock);
         }
     }
-    run.peakKb = peakResidentKb(process.processId());
     if (run.frameMs)
         run.cpuMs = processCpuMs(process.processId());
+    run.peakKb = peakResidentKb(process.processId());
+    if (run.frameMs) {
+        QElapsedTimer steady;
+        steady.start();
+        while (steady.elapsed() < scalingSettleMs && clock.elapsed() < scalingTimeoutMs &&
+               process.state() != QProcess::NotRunning) {
+            process.waitForReadyRead(250);
+            process.readAll();
+            const qint64 peak = peakResidentKb(process.processId());
+            if (peak > run.peakKb) {
+                run.peakKb = peak;
+                steady.start();
+            }
+        }
+    }
     process.terminate();
     if (!process.waitForFinished(10000)) {
         process.kill();

@@ -313,10 +313,13 @@ void TestSceneRender::packing()
     QCOMPARE(twinParts[2].edgeRange.count, 2);
     QVERIFY(twinParts[1].edgeRange.first != twinParts[0].edgeRange.first);
 
-    // An empty model allocates nothing.
+    // An empty model allocates nothing, not even its GL objects; nor does
+    // a model without graphs for them.
     SG::RenderModel empty{SG::ModelSource()};
-    QCOMPARE(sizeOf(empty.mainArray.vertexBuffer), 0);
-    QCOMPARE(sizeOf(empty.graphArray.indexBuffer), 0);
+    QVERIFY(!empty.mainArray.isCreated());
+    QVERIFY(!empty.graphArray.isCreated());
+    QVERIFY(!sharing.graphArray.isCreated());
+    QVERIFY(sharing.mainArray.isCreated());
 }
 
 void TestSceneRender::lighting_data()

@@ -583,6 +583,8 @@ void Mnemo::updateNavigationColours(SGMnemoFrame2D *frame)
     const int current = m_d->currentLocationId;
     const size_t count = qMin(records.size(), m_d->models.size());
     for (size_t n = 0; n < count; ++n) {
+        if (!records[n])
+            continue;
         const std::vector<MnemoNavSurface> &meshes = m_d->models[n]->navigationSurfaces();
         std::vector<SG::Surface> &surfaces = records[n]->navigationSurfaces;
         const bool leadsHere = std::any_of(meshes.cbegin(), meshes.cend(),
@@ -612,19 +614,30 @@ void Mnemo::syncNode(SGMnemoFrame2D *frame)
         m_navigationDirty = true;
         m_placementsDirty = true;
     }
-    if (m_navigationDirty && m_d->project)
-        updateNavigationColours(frame);
     auto &records = frame->renderModels();
     const size_t count = qMin(records.size(), m_d->models.size());
     if (m_placementsDirty) {
         for (size_t n = 0; n < count; ++n) {
-            records[n]->position = m_d->models[n]->position();
-            records[n]->opacity = m_d->models[n]->visibility();
+            const MnemoModel &model = *m_d->models[n];
+            if (!records[n]) {
+                // A model's record and its GL buffers are made the first
+                // time it shows: most models of a large site never do.
+                if (!(model.visibility() > 0.0f))
+                    continue;
+                records[n] = std::make_unique<SG::RenderModel>(model);
+                m_navigationDirty = true;
+            }
+            records[n]->position = model.position();
+            records[n]->opacity = model.visibility();
         }
         m_placementsDirty = false;
     }
-    for (size_t n = 0; n < count; ++n)
-        m_d->models[n]->writeControlStates(*records[n]);
+    if (m_navigationDirty && m_d->project)
+        updateNavigationColours(frame);
+    for (size_t n = 0; n < count; ++n) {
+        if (records[n])
+            m_d->models[n]->writeControlStates(*records[n]);
+    }
 }
 
 QSGNode *Mnemo::updatePaintNode(QSGNode *oldNode, UpdatePaintNodeData *)

@@ -26,22 +26,13 @@ MnemoLabelControl::MnemoLabelControl(QObject *parent, MnemoControl *control, uns
 {
     if (control)
         connect(control, &QObject::destroyed, this, &MnemoLabelControl::controlDestroyed);
-    if (Mnemo *mnemo = scene())
-        connect(mnemo, &Mnemo::highlightControlsChanged, this, &MnemoLabelControl::updateLabel);
+    // The scene, subginery state and option signals reach the label through
+    // its area: one connection each there instead of one per label.
+    if (MnemoLabelsArea *holder = area())
+        holder->followSources();
     const RootUIControl *root = RootUIControl::instance();
-    if (SubgineryState *state = root ? root->subgStates().at(int(subginery)) : nullptr) {
-        connect(state, &SubgineryState::stateChanged, this, &MnemoLabelControl::updateLabel);
-        connect(state, &SubgineryState::layerChanged, this, &MnemoLabelControl::updateLabel);
-    } else if (root) {
+    if (root && !root->subgStates().at(int(subginery)))
         qWarning() << "Label of device" << (control ? control->devId() : -1) << "has no subginery state" << subginery;
-    }
-    if (System::CoreOptions *options = System::CoreOptions::instance()) {
-        connect(options, &System::CoreOptions::labelsOnAllLevelsChanged, this, &MnemoLabelControl::updateLabel);
-        connect(options, &System::CoreOptions::languageChanged, this, [this] {
-            if (m_item)
-                updateContent();
-        });
-    }
 }
 
 MnemoLabelControl::~MnemoLabelControl()

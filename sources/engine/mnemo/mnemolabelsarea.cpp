@@ -6,9 +6,13 @@
 #include "engine/mnemo/mnemolabel.h"
 #include "engine/mnemo/mnemomodel.h"
 #include "engine/quorview.h"
+#include "engine/rootuicontrol.h"
+#include "engine/subginerystate.h"
 #include "system/coreoptions.h"
 
 #include <QQmlEngine>
+
+#include <algorithm>
 
 namespace Quor::Ferlo::Engine {
 
@@ -24,6 +28,8 @@ MnemoLabelsArea::~MnemoLabelsArea()
 {
     // The children signal would call back into a half-destroyed area.
     disconnect(this, &QQuickItem::childrenChanged, this, &MnemoLabelsArea::updatePositions);
+    for (const QMetaObject::Connection &connection : m_sources)
+        disconnect(connection);
     deleteLabelControls();
     if (m_engine)
         LabelComponents::clear(m_engine);
@@ -72,6 +78,65 @@ void MnemoLabelsArea::modelsChanged()
             if (MnemoLabelControl *label = createMnemoLabelControl(this, control, creators))
                 m_labelControls.push_back(label);
         }
+    }
+    followSources();
+}
+
+void MnemoLabelsArea::followSources()
+{
+    Mnemo *mnemo = scene();
+    const RootUIControl *root = RootUIControl::instance();
+    System::CoreOptions *options = System::CoreOptions::instance();
+    std::vector<const QObject *> followed{mnemo, options};
+    if (root) {
+        for (const SubgineryState *state : root->subgStates())
+            followed.push_back(state);
+    }
+    // A source deleted since drops its connections; one made anew at the
+    // same address must not pass for the old one.
+    const bool connected = std::all_of(m_sources.cbegin(), m_sources.cend(),
+                                       [](const QMetaObject::Connection &c) { return bool(c); });
+    if (!m_sources.empty() && connected && followed == m_followed)
+        return;
+    for (const QMetaObject::Connection &connection : m_sources)
+        disconnect(connection);
+    m_sources.clear();
+    m_followed = followed;
+    if (mnemo)
+        m_sources.push_back(connect(mnemo, &Mnemo::highlightControlsChanged, this, [this] { updateLabels(-1); }));
+    if (root) {
+        for (int kind = 0; kind < root->subgStates().size(); ++kind) {
+            SubgineryState *state = root->subgStates().at(kind);
+            if (!state)
+                continue;
+            m_sources.push_back(connect(state, &SubgineryState::stateChanged, this, [this, kind] { updateLabels(kind); }));
+            m_sources.push_back(connect(state, &SubgineryState::layerChanged, this, [this, kind] { updateLabels(kind); }));
+        }
+    }
+    if (options) {
+        m_sources.push_back(
+            connect(options, &System::CoreOptions::labelsOnAllLevelsChanged, this, [this] { updateLabels(-1); }));
+        m_sources.push_back(connect(options, &System::CoreOptions::languageChanged, this, &MnemoLabelsArea::updateContents));
+    }
+}
+
+void MnemoLabelsArea::updateLabels(int subginery)
+{
+    // Every label control with the area as its parent, not only the listed
+    // ones; by index over the live list, as an update may change it.
+    for (int i = 0; i < children().size(); ++i) {
+        auto *label = dynamic_cast<MnemoLabelControl *>(children().at(i));
+        if (label && (subginery < 0 || label->subginery() == unsigned(subginery)))
+            label->updateLabel();
+    }
+}
+
+void MnemoLabelsArea::updateContents()
+{
+    for (int i = 0; i < children().size(); ++i) {
+        auto *label = dynamic_cast<MnemoLabelControl *>(children().at(i));
+        if (label && label->item())
+            label->updateContent();
     }
 }
 

@@ -18,7 +18,9 @@ class Mnemo;
 // models, and places, scales and hides the shown labels by projecting their
 // anchors with the scene's camera. Positions follow the arrangement, the
 // walls' label visibility, new label items and the balloon scale setting;
-// they are not recomputed per frame.
+// they are not recomputed per frame. The area passes the scene's highlight,
+// the subginery states' and the label options' changes on to its label
+// controls, so a site's many labels hold no connection each to them.
 //
 // Invariants: every label control is a QObject child of the area, held in
 // labelControls in creation order; a shown label's item has the area as
@@ -46,6 +48,10 @@ public:
     void setLabelCreators(const MnemoLabelControlCreators &creators) { m_creators = creators; }
     // Releases every shown label, then deletes the label controls.
     void deleteLabelControls();
+    // Connects the area to the scene, subginery states and options that
+    // exist now, unless it follows these already; a label control calls it
+    // as it is made.
+    void followSources();
 
 public slots:
     void modelsChanged();
@@ -56,7 +62,14 @@ protected:
     void componentComplete() override;
 
 private:
+    // The label controls re-decide their items; subginery -1 means all.
+    void updateLabels(int subginery);
+    void updateContents();
+
     std::vector<MnemoLabelControl *> m_labelControls;
+    std::vector<QMetaObject::Connection> m_sources;
+    // What m_sources connect to: the scene, the options, then each state.
+    std::vector<const QObject *> m_followed;
     std::optional<MnemoLabelControlCreators> m_creators;
     QPointer<QQmlEngine> m_engine;
 };

@@ -247,10 +247,9 @@ void MnemoPrivate::enterLocation(int id)
 
 void MnemoPrivate::rebuildRenderModels(SGMnemoFrame3D &frame)
 {
-    std::vector<std::unique_ptr<SG::RenderModel>> records;
-    records.reserve(models.size());
-    for (const auto &model : models)
-        records.push_back(std::make_unique<SG::RenderModel>(*model));
+    // One empty slot per model: the scene fills a slot when its model first
+    // shows (Mnemo::syncNode).
+    std::vector<std::unique_ptr<SG::RenderModel>> records(models.size());
     // The old records (and their GL objects) go here, on the render thread.
     frame.renderModels().swap(records);
     mnemo->m_modelsDirty = false;

@@ -69,7 +69,8 @@ public:
     // for an id the project does not have.
     void enterLocation(int id);
 
-    // Render thread, during a sync: one render record per installed model.
+    // Render thread, during a sync: one empty render record slot per
+    // installed model, filled when the model first shows.
     void rebuildRenderModels(SGMnemoFrame3D &frame);
 
     // Where builds read the document; without one, the client session's.

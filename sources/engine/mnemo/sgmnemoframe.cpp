@@ -177,6 +177,7 @@ void SGMnemoFrame3D::renderModel(const SG::RenderModel &model)
     m_program.setSceneOpacity(model.opacity);
 
     // Not const: binding a vertex array is no change of the record.
+    // An empty model has no array (binding it does nothing) and no surface.
     auto &mainArray = const_cast<SG::SGVertexArrayObject &>(model.mainArray);
     mainArray.bind();
     if (m_wireframe || model.opacity < 1.0f)
@@ -318,6 +319,8 @@ void SGMnemoFrame3D::drawControl(const SG::RenderControl &control)
 void SGMnemoFrame3D::drawGraphs(const SG::RenderModel &model)
 {
     auto &graphArray = const_cast<SG::SGVertexArrayObject &>(model.graphArray);
+    if (!graphArray.isCreated())
+        return; // no graph in this model
     graphArray.bind();
     m_gl->glDepthMask(GL_FALSE);
     m_gl->glLineWidth(graphLineWidth);

@@ -38,18 +38,7 @@ void destroyBuffers(std::initializer_list<QOpenGLBuffer *> buffers)
 
 } // namespace
 
-SGVertexArrayObject::SGVertexArrayObject()
-{
-    create();
-    vertexBuffer.create();
-    indexBuffer.create();
-    bind();
-    vertexBuffer.bind();
-    setVertexAttributes(4);
-    indexBuffer.bind(); // the binding belongs to the vertex array
-    release();
-    vertexBuffer.release();
-}
+SGVertexArrayObject::SGVertexArrayObject() = default;
 
 SGVertexArrayObject::~SGVertexArrayObject()
 {
@@ -59,6 +48,19 @@ SGVertexArrayObject::~SGVertexArrayObject()
 
 void SGVertexArrayObject::upload(const std::vector<Vertex> &vertices, const std::vector<quint32> &indices)
 {
+    if (vertices.empty() && indices.empty())
+        return;
+    if (!isCreated()) {
+        create();
+        vertexBuffer.create();
+        indexBuffer.create();
+        bind();
+        vertexBuffer.bind();
+        setVertexAttributes(4);
+        indexBuffer.bind(); // the binding belongs to the vertex array
+        release();
+        vertexBuffer.release();
+    }
     bind();
     if (!vertices.empty()) {
         vertexBuffer.bind();

@@ -28,14 +28,17 @@ struct DrawRange
 
 // A vertex array of Vertex records (attribute 0: x, y, z, w; attribute 1:
 // the normal; stride 28) with a 32-bit index buffer bound to it. Creating,
-// uploading and destroying need the GL context current.
+// uploading and destroying need the GL context current. Its GL objects are
+// made by the first upload of any data: a large site has thousands of
+// models without graphs, and each unused array cost the driver kilobytes.
 class SGVertexArrayObject : public QOpenGLVertexArrayObject
 {
 public:
     SGVertexArrayObject();
     ~SGVertexArrayObject() override;
 
-    // Each list is allocated into its buffer only when it is not empty.
+    // Each list is allocated into its buffer only when it is not empty;
+    // nothing is created while both are.
     void upload(const std::vector<Vertex> &vertices, const std::vector<quint32> &indices);
 
     QOpenGLBuffer vertexBuffer{QOpenGLBuffer::VertexBuffer};
