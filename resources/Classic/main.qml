@@ -1,5 +1,4 @@
 import QtQuick 2.15
-import QtQuick.Dialogs 1.3
 import QtQuick.Window 2.15
 import Ferlo 1.0
 import "Common/Bars"
@@ -459,15 +458,19 @@ FerloWindow {
         }
     }
 
-    // Picks a project archive; the choice is loaded and kept among the recent files.
-    FileDialog {
+    // Picks a project archive. The dialog, and the dialogs module with the
+    // widgets it brings, are made when first asked for, not before the
+    // window's first frame.
+    Loader {
         id: projectFileDialog
         objectName: "projectFileDialog"
-        title: Shell.text("openProjectFile", "Open a file")
-        selectExisting: true
-        selectMultiple: false
-        nameFilters: [Shell.text("projectFileFilter", "Project archives") + " (*.kpz)"]
-        onAccepted: if (typeof Global !== "undefined" && Global) Global.openProjectFile(fileUrl)
+        active: false
+        source: "qrc:/Classic/Common/ProjectFileDialog.qml"
+        function open() {
+            active = true
+            if (item)
+                item.open()
+        }
     }
 
     // A server found on the network becomes the project source. A listed

@@ -3,6 +3,7 @@
 #include "app/ferlohttpserver.h"
 #include "app/filelog.h"
 #include "app/monotonicclock.h"
+#include "main/sharedglcontext.h"
 #include "system/coreoptions.h"
 #include "system/sessionsettings.h"
 #include "system/viewoptions.h"
@@ -72,6 +73,8 @@ private:
     void connectStateChanges();
     void disconnectStateChanges();
 
+    // First: its OpenGL driver loads while the members below are made.
+    SharedGlContext::Scope m_sharedGlContext;
     bool m_listening = false;
     bool m_isPaused = false;
     MonotonicClock m_clock;

@@ -12,6 +12,7 @@
 #include "logic/entities/lbkentities.h"
 #include "logic/lkiruisession.h"
 #include "logic/skin.h"
+#include "main/sharedglcontext.h"
 #include "system/coreoptions.h"
 #include "system/sessionsettings.h"
 #include "system/viewoptions.h"
@@ -113,6 +114,8 @@ FerloShell::FerloShell(System::CoreOptions *options, System::ViewOptions *viewOp
 
     connect(m_view, &Engine::QuorView::startListen, this, &FerloShell::startListen, Qt::QueuedConnection);
     connect(m_view, &Engine::QuorView::stopListen, this, &FerloShell::stopListen);
+    // The window's context shares with it from its making on.
+    SharedGlContext::install();
     m_view->load(QUrl(QStringLiteral("qrc:/Classic/main.qml")));
     m_view->showCursor();
 }

@@ -23,8 +23,10 @@ int qMain(int argc, char **argv)
     QCoreApplication::setApplicationVersion(FerloApp::versionString());
     startFileLog();
     QCoreApplication::setAttribute(Qt::AA_UseDesktopOpenGL);
-    // The dashboards' web view shares the window's GL context.
-    QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
+    // The dashboards' web view shares the window's GL context: the
+    // application object makes the shared context itself (SharedGlContext),
+    // not Qt with Qt::AA_ShareOpenGLContexts, whose context would hold the
+    // constructor until the OpenGL driver has loaded.
 
     auto *app = new FerloApp(argc, argv, LogContainer::instance(), logMutex());
 

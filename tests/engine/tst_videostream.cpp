@@ -1,3 +1,4 @@
+#include "engine/ffmpeg/ffmpegapi.h"
 #include "engine/ffmpeg/renderthead.h"
 #include "engine/ffmpeg/stream.h"
 #include "engine/ffmpeg/streamaddress.h"
@@ -9,6 +10,7 @@
 #include "support/network.h"
 
 #include <QElapsedTimer>
+#include <QFile>
 #include <QImage>
 #include <QMutexLocker>
 #include <QSignalSpy>
@@ -111,6 +113,13 @@ bool anyMessageContains(const TestSupport::MessageCapture &capture, const QStrin
                        [&](const TestSupport::CapturedMessage &m) { return m.text.contains(fragment); });
 }
 
+// Whether the process has a shared object of that name mapped.
+bool mapped(const QByteArray &library)
+{
+    QFile maps(QStringLiteral("/proc/self/maps"));
+    return maps.open(QIODevice::ReadOnly) && maps.readAll().contains("/" + library);
+}
+
 } // namespace
 
 class TestVideoStream : public QObject
@@ -120,6 +129,9 @@ class TestVideoStream : public QObject
 private slots:
     void initTestCase();
     void cleanupTestCase();
+
+    // First: no stream has opened FFmpeg before it.
+    void ffmpegOpensWithTheFirstStream();
 
     void addressPolicy_data();
     void addressPolicy();
@@ -158,6 +170,29 @@ void TestVideoStream::cleanupTestCase()
 {
     deinit();
     QVERIFY(!threadsDestroyer());
+}
+
+void TestVideoStream::ffmpegOpensWithTheFirstStream()
+{
+    // Started, and a stream that never opened has come and gone: nothing of
+    // FFmpeg is loaded yet.
+    {
+        StreamRun run(QString{});
+        run.play();
+        QTest::qWait(100);
+    }
+    QVERIFY(!openedApi());
+    QVERIFY(!mapped("libavformat.so"));
+    QVERIFY(!mapped("libavcodec.so"));
+
+    QString error;
+    const Api *ff = api(&error);
+    QVERIFY2(ff, qPrintable(error));
+    QCOMPARE(openedApi(), ff);
+    QVERIFY(mapped("libavformat.so"));
+#define PAVIK_TEST_RESOLVED(library, name) QVERIFY2(ff->name, #name);
+    PAVIK_FFMPEG_FUNCTIONS(PAVIK_TEST_RESOLVED)
+#undef PAVIK_TEST_RESOLVED
 }
 
 bool TestVideoStream::startServer(RtspServer &server)

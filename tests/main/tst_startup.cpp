@@ -12,6 +12,7 @@
 #include "logic/lkiruisession.h"
 #include "support/tempenvironment.h"
 
+#include <QOpenGLContext>
 #include <QQmlContext>
 #include <QQuickItem>
 #include <QQuickWindow>
@@ -95,6 +96,17 @@ private slots:
         QVERIFY(context->contextProperty("Skin").value<QObject *>());
         QVERIFY(context->contextProperty("ui").value<QObject *>());
         QVERIFY(context->contextProperty("Langpack").value<QObject *>());
+    }
+
+    void windowSharesTheProcessContext()
+    {
+        // The dashboards' web view reaches the window's textures through the
+        // process's shared context, made while the shell was read.
+        QOpenGLContext *shared = QOpenGLContext::globalShareContext();
+        QVERIFY(shared);
+        QVERIFY(shared->isValid());
+        QVERIFY(window()->openglContext());
+        QVERIFY(QOpenGLContext::areSharing(window()->openglContext(), shared));
     }
 
     void windowShowsSomething()

@@ -1,18 +1,11 @@
 #include "engine/ffmpeg/stream.h"
 
+#include "engine/ffmpeg/ffmpegapi.h"
 #include "engine/ffmpeg/streamaddress.h"
 
 #include <QDebug>
 #include <QMutexLocker>
 #include <QTimerEvent>
-
-extern "C" {
-#include <libavcodec/avcodec.h>
-#include <libavformat/avformat.h>
-#include <libavutil/imgutils.h>
-#include <libavutil/pixdesc.h>
-#include <libswscale/swscale.h>
-}
 
 #include <algorithm>
 #include <limits>
@@ -133,8 +126,15 @@ void Stream::play()
 
 bool Stream::open()
 {
+    QString unavailable;
+    const Api *ff = api(&unavailable);
+    if (!ff) {
+        qWarning().noquote() << QStringLiteral("Camera stream %1 not opened: %2")
+                                    .arg(loggableStreamAddress(m_url), unavailable);
+        return false;
+    }
     if (!m_formatContext) {
-        m_formatContext = avformat_alloc_context();
+        m_formatContext = ff->avformat_alloc_context();
         if (!m_formatContext)
             return false;
         m_formatContext->interrupt_callback.callback = &Stream::interruptCallback;
@@ -142,18 +142,18 @@ bool Stream::open()
     }
 
     AVDictionary *options = nullptr;
-    av_dict_set(&options, "rtsp_transport", "tcp", 0);
-    av_dict_set(&options, "protocol_whitelist", streamProtocolWhitelist, 0);
-    av_dict_set(&options, "timeout", socketTimeoutUs, 0);
+    ff->av_dict_set(&options, "rtsp_transport", "tcp", 0);
+    ff->av_dict_set(&options, "protocol_whitelist", streamProtocolWhitelist, 0);
+    ff->av_dict_set(&options, "timeout", socketTimeoutUs, 0);
     const QByteArray url = m_url.toUtf8();
     // On failure FFmpeg frees the context and nulls the pointer.
-    const int opened = avformat_open_input(&m_formatContext, url.constData(), nullptr, &options);
-    av_dict_free(&options);
+    const int opened = ff->avformat_open_input(&m_formatContext, url.constData(), nullptr, &options);
+    ff->av_dict_free(&options);
     if (opened < 0)
         return false;
 
     m_formatContext->max_analyze_duration = maxAnalyzeDurationUs;
-    if (avformat_find_stream_info(m_formatContext, nullptr) < 0)
+    if (ff->avformat_find_stream_info(m_formatContext, nullptr) < 0)
         return false;
 
     m_videoStreamIndex = -1;
@@ -167,20 +167,20 @@ bool Stream::open()
         return false;
     AVStream *video = m_formatContext->streams[m_videoStreamIndex];
 
-    const AVCodec *decoder = avcodec_find_decoder(video->codecpar->codec_id);
+    const AVCodec *decoder = ff->avcodec_find_decoder(video->codecpar->codec_id);
     if (!decoder)
         return false;
-    m_codecContext = avcodec_alloc_context3(nullptr);
-    if (!m_codecContext || avcodec_parameters_to_context(m_codecContext, video->codecpar) < 0
-        || avcodec_open2(m_codecContext, decoder, nullptr) < 0) {
+    m_codecContext = ff->avcodec_alloc_context3(nullptr);
+    if (!m_codecContext || ff->avcodec_parameters_to_context(m_codecContext, video->codecpar) < 0
+        || ff->avcodec_open2(m_codecContext, decoder, nullptr) < 0) {
         return false;
     }
     if (m_codecContext->width <= 0 || m_codecContext->height <= 0)
         return false;
 
-    m_decodedFrame = av_frame_alloc();
-    m_rgbaFrame = av_frame_alloc();
-    m_packet = av_packet_alloc();
+    m_decodedFrame = ff->av_frame_alloc();
+    m_rgbaFrame = ff->av_frame_alloc();
+    m_packet = ff->av_packet_alloc();
     if (!m_decodedFrame || !m_rgbaFrame || !m_packet)
         return false;
     if (!prepareConversion(m_codecContext->width, m_codecContext->height, m_codecContext->pix_fmt,
@@ -188,7 +188,7 @@ bool Stream::open()
         return false;
     }
 
-    const AVRational rate = av_guess_frame_rate(m_formatContext, video, nullptr);
+    const AVRational rate = ff->av_guess_frame_rate(m_formatContext, video, nullptr);
     m_pacingInterval = pacingIntervalMs(rate.num, rate.den);
     m_decodeTimerId = startTimer(m_pacingInterval, Qt::PreciseTimer);
     return m_decodeTimerId != 0;
@@ -199,25 +199,26 @@ bool Stream::open()
 // picture size or format while running.
 bool Stream::prepareConversion(int width, int height, int pixelFormat, bool fullRange)
 {
+    const Api *ff = openedApi();
     bool sourceFullRange = fullRange;
     const AVPixelFormat source = plainPixelFormat(AVPixelFormat(pixelFormat), &sourceFullRange);
-    sws_freeContext(m_swsContext);
+    ff->sws_freeContext(m_swsContext);
     m_swsContext = nullptr;
     m_swsWidth = 0;
     if (width <= 0 || height <= 0 || source == AV_PIX_FMT_NONE)
         return false;
-    m_swsContext = sws_getContext(width, height, source, width, height, AV_PIX_FMT_RGBA,
+    m_swsContext = ff->sws_getContext(width, height, source, width, height, AV_PIX_FMT_RGBA,
                                   SWS_POINT, nullptr, nullptr, nullptr);
     if (!m_swsContext)
         return false;
     if (sourceFullRange) {
         // Tell swscale the samples span 0..255, as the "J" formats said
         // before they were folded into the plain ones.
-        const int *coefficients = sws_getCoefficients(SWS_CS_DEFAULT);
-        sws_setColorspaceDetails(m_swsContext, coefficients, 1, coefficients, 1, 0, 1 << 16, 1 << 16);
+        const int *coefficients = ff->sws_getCoefficients(SWS_CS_DEFAULT);
+        ff->sws_setColorspaceDetails(m_swsContext, coefficients, 1, coefficients, 1, 0, 1 << 16, 1 << 16);
     }
 
-    const int size = av_image_get_buffer_size(AV_PIX_FMT_RGBA, width, height, 1);
+    const int size = ff->av_image_get_buffer_size(AV_PIX_FMT_RGBA, width, height, 1);
     if (size <= 0)
         return false;
     m_conversionBuffer = QByteArray(size, '\0');
@@ -257,16 +258,20 @@ void Stream::release()
         m_decodeTimerId = 0;
     }
     m_pacingInterval = 0;
-    av_frame_free(&m_decodedFrame);
-    av_frame_free(&m_rgbaFrame);
-    av_packet_free(&m_packet);
-    sws_freeContext(m_swsContext);
-    m_swsContext = nullptr;
     m_swsWidth = 0;
-    avcodec_free_context(&m_codecContext);
-    if (m_formatContext)
-        avformat_close_input(&m_formatContext);
     m_conversionBuffer.clear();
+    // Nothing of FFmpeg's exists before a stream opened it.
+    const Api *ff = openedApi();
+    if (!ff)
+        return;
+    ff->av_frame_free(&m_decodedFrame);
+    ff->av_frame_free(&m_rgbaFrame);
+    ff->av_packet_free(&m_packet);
+    ff->sws_freeContext(m_swsContext);
+    m_swsContext = nullptr;
+    ff->avcodec_free_context(&m_codecContext);
+    if (m_formatContext)
+        ff->avformat_close_input(&m_formatContext);
 }
 
 void Stream::timerEvent(QTimerEvent *event)
@@ -282,14 +287,15 @@ void Stream::timerEvent(QTimerEvent *event)
 void Stream::decodeFrame()
 {
     constexpr int maxPacketsPerTick = 64;
+    const Api *ff = openedApi();
     for (int i = 0; i < maxPacketsPerTick && !abortRequested(); ++i) {
-        if (av_read_frame(m_formatContext, m_packet) < 0) {
+        if (ff->av_read_frame(m_formatContext, m_packet) < 0) {
             setState(StreamState::PlayError);
             return;
         }
         const bool video = m_packet->stream_index == m_videoStreamIndex;
         const bool ok = !video || decodePacket();
-        av_packet_unref(m_packet);
+        ff->av_packet_unref(m_packet);
         if (!ok) {
             setState(StreamState::PlayError);
             return;
@@ -301,11 +307,12 @@ void Stream::decodeFrame()
 
 bool Stream::decodePacket()
 {
-    int sent = avcodec_send_packet(m_codecContext, m_packet);
+    const Api *ff = openedApi();
+    int sent = ff->avcodec_send_packet(m_codecContext, m_packet);
     if (sent == AVERROR(EAGAIN)) {
         if (!receivePictures())
             return false;
-        sent = avcodec_send_packet(m_codecContext, m_packet);
+        sent = ff->avcodec_send_packet(m_codecContext, m_packet);
     }
     return sent >= 0 && receivePictures();
 }
@@ -313,14 +320,15 @@ bool Stream::decodePacket()
 // Converts every picture the decoder has ready (one a packet, as a rule).
 bool Stream::receivePictures()
 {
+    const Api *ff = openedApi();
     for (;;) {
-        const int received = avcodec_receive_frame(m_codecContext, m_decodedFrame);
+        const int received = ff->avcodec_receive_frame(m_codecContext, m_decodedFrame);
         if (received == AVERROR(EAGAIN) || received == AVERROR_EOF)
             return true;
         if (received < 0)
             return false;
         const bool converted = convertPicture();
-        av_frame_unref(m_decodedFrame);
+        ff->av_frame_unref(m_decodedFrame);
         if (!converted)
             return false;
     }
@@ -328,6 +336,7 @@ bool Stream::receivePictures()
 
 bool Stream::convertPicture()
 {
+    const Api *ff = openedApi();
     const AVFrame *picture = m_decodedFrame;
     const bool fullRange = picture->color_range == AVCOL_RANGE_JPEG;
     // A camera may change its picture size or format while running; the
@@ -339,10 +348,10 @@ bool Stream::convertPicture()
     }
     // The conversion fills the back buffer without the lock; the lock is
     // held only to swap it with the front buffer the renderer reads.
-    av_image_fill_arrays(m_rgbaFrame->data, m_rgbaFrame->linesize,
+    ff->av_image_fill_arrays(m_rgbaFrame->data, m_rgbaFrame->linesize,
                          reinterpret_cast<uint8_t *>(m_conversionBuffer.data()), AV_PIX_FMT_RGBA,
                          m_swsWidth, m_swsHeight, 1);
-    sws_scale(m_swsContext, picture->data, picture->linesize, 0, m_swsHeight, m_rgbaFrame->data,
+    ff->sws_scale(m_swsContext, picture->data, picture->linesize, 0, m_swsHeight, m_rgbaFrame->data,
               m_rgbaFrame->linesize);
     QMutexLocker locker(&m_frameLock);
     m_rgbaBuffer.swap(m_conversionBuffer);
