@@ -224,5 +224,5 @@ echo "and read as raw binary (QDataStream of time and double); for the journal p
 echo "QSortFilterProxyModel over the same rows sorting by the time-stamp role with a fixed-string filter."
 echo "Scaling rows (one run of bench_scaling, each stage the median of $half): the cost per enginery"
 echo "of the 100,000-enginery project against the 10,000 one; memory: the program's peak resident"
-echo "memory at its first frame on the 100,000 project against the archive's unpacked size."
+echo "memory once its opening of the 100,000 project has settled against the archive's unpacked size."
 cat "$notes"
