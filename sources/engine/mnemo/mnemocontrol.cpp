@@ -62,32 +62,41 @@ void MnemoControl::updateLabels()
         m_labels[i]->updateLabel();
 }
 
+int MnemoControl::partIndex(char key) const
+{
+    for (const auto &entry : m_partIndex) {
+        if (entry.first == key)
+            return int(entry.second);
+    }
+    return -1;
+}
+
 MnemoSurface *MnemoControl::part(char key)
 {
-    const auto found = m_partIndex.find(key);
-    return found == m_partIndex.end() ? nullptr : &m_meshes[found->second];
+    const int found = partIndex(key);
+    return found < 0 ? nullptr : &m_meshes[size_t(found)];
 }
 
 const MnemoSurface *MnemoControl::part(char key) const
 {
-    const auto found = m_partIndex.find(key);
-    return found == m_partIndex.end() ? nullptr : &m_meshes[found->second];
+    const int found = partIndex(key);
+    return found < 0 ? nullptr : &m_meshes[size_t(found)];
 }
 
 void MnemoControl::showPart(char key)
 {
-    const auto found = m_partIndex.find(key);
-    if (found != m_partIndex.end())
-        m_drawnParts.push_back(found->second);
+    const int found = partIndex(key);
+    if (found >= 0)
+        m_drawnParts.push_back(quint32(found));
     setFlag(PartsDirtyFlag, true);
     setChanged();
 }
 
 void MnemoControl::overlayPart(char key)
 {
-    const auto found = m_partIndex.find(key);
-    if (found != m_partIndex.end())
-        m_touchParts.push_back(found->second);
+    const int found = partIndex(key);
+    if (found >= 0)
+        m_touchParts.push_back(quint32(found));
 }
 
 void MnemoControl::clearParts()
@@ -349,6 +358,7 @@ void MnemoControl::loadParts(const std::vector<const Bam::EnginerySurface *> &re
 {
     m_flags = 0;
     m_meshes.reserve(m_meshes.size() + records.size());
+    m_partIndex.reserve(m_partIndex.size() + records.size());
     Bam::GeometryOrigin origin;
     origin.model = modelId;
     origin.kind = "enginery surface";
@@ -356,7 +366,9 @@ void MnemoControl::loadParts(const std::vector<const Bam::EnginerySurface *> &re
         if (!record)
             continue;
         m_meshes.push_back(MnemoSurface::fromEnginery(*record, origin));
-        m_partIndex.emplace(record->Signature, quint32(m_meshes.size() - 1));
+        // The first part of a signature keeps it.
+        if (partIndex(record->Signature) < 0)
+            m_partIndex.emplace_back(record->Signature, quint32(m_meshes.size() - 1));
     }
     setupParts();
 }

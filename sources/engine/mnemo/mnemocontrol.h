@@ -12,6 +12,7 @@
 #include <QVector3D>
 
 #include <map>
+#include <utility>
 #include <memory>
 #include <vector>
 
@@ -220,6 +221,7 @@ private:
     bool testFlag(Flag flag) const { return (m_flags & flag) != 0; }
     void setFlag(Flag flag, bool on) { m_flags = on ? (m_flags | flag) : (m_flags & ~quint32(flag)); }
     void setFlagAndNotify(Flag flag, bool on);
+    int partIndex(char key) const; // -1 for a signature without a part
     void setFactor(float &stored, float value);
     void equipmentValidChanged();
 
@@ -230,7 +232,9 @@ private:
     Anchor m_anchor;
     std::vector<quint32> m_drawnParts;
     std::vector<quint32> m_touchParts;
-    std::map<char, quint32> m_partIndex;
+    // Signature to mesh, in load order: a control has a handful of parts,
+    // and a site a hundred thousand controls.
+    std::vector<std::pair<char, quint32>> m_partIndex;
     quint32 m_flags = 0;
     int m_markerKind = -1;
     QColor m_markerColor;
