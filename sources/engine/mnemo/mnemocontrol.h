@@ -12,8 +12,8 @@
 #include <QVector3D>
 
 #include <map>
-#include <utility>
 #include <memory>
+#include <utility>
 #include <vector>
 
 namespace Quor::Ferlo::Bam {
