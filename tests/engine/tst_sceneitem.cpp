@@ -104,6 +104,7 @@ private slots:
     void locationsFollowed();
     // The camera.
     void animatedMove();
+    void projectGoesDuringMove();
     void quickMoves_data();
     void quickMoves();
     void changeArrangementWhileRunning();
@@ -330,6 +331,31 @@ void TestSceneItem::animatedMove()
     QCOMPARE(placementOf(animator->to(), GroundFloor), QVector3D(0, 0, 0));
     QCOMPARE(m_mnemo->models()[0]->visibility(), 0.0f);
     QCOMPARE(m_mnemo->models()[0]->position(), QVector3D(0, 0, 0));
+}
+
+// The project goes while a move to one of its locations runs: the move
+// still ends, without entering a location of the project that went.
+void TestSceneItem::projectGoesDuringMove()
+{
+    auto scene = std::make_unique<Scene>();
+    {
+        MessageCapture quiet;
+        m_mnemo = makeScene();
+        m_mnemo->setInnerBounds(QVector4D(0, 0, 800, 0));
+        m_root->setProject(scene->project(), Hall);
+        QTRY_COMPARE(m_mnemo->models().size(), size_t(2));
+        QTRY_VERIFY(m_mnemo->currentLocationId() == Hall && !m_mnemo->animator()->running());
+    }
+    m_options->setMnemoAnimated(true);
+    MnemoAnimator *animator = m_mnemo->animator();
+    m_root->setCurrentLocId(Room);
+    QVERIFY(animator->running());
+    MessageCapture quiet;
+    m_root->setProject(m_bare->project.get(), -1);
+    scene.reset();
+    QTRY_VERIFY(!animator->running());
+    QVERIFY(m_mnemo->currentLocationId() != int(Room));
+    QCOMPARE(m_mnemo->ctrlsOpacity(), 1.0f);
 }
 
 // "MnemoAnimated" off: every move takes 1 ms and still ends (controls back

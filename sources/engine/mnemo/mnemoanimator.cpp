@@ -94,13 +94,14 @@ void MnemoAnimator::end()
     Mnemo *mnemo = scene();
     if (mnemo) {
         mnemo->setProperty("ctrlsOpacity", 1.0f);
-        if (m_toLocation)
-            mnemo->setCurrentLocation(m_toLocation->id());
+        // An id the scene's project no longer has changes nothing.
+        if (m_toLocationId >= 0)
+            mnemo->setCurrentLocation(m_toLocationId);
         mnemo->calcLVis();
         if (m_notifyArrangement)
             emit mnemo->arrChanged();
     }
-    m_fromLocation = m_toLocation = nullptr;
+    m_toLocationId = -1;
     m_notifyArrangement = false;
     emit stopped();
 }
@@ -171,11 +172,11 @@ void MnemoAnimator::changeLocation(uint locId)
     const Logic::Entities::ILocation *target = project->location(int(locId));
     if (!target)
         return;
-    m_fromLocation = project->location(mnemo->currentLocationId());
-    m_toLocation = target;
+    const bool fromLocation = project->location(mnemo->currentLocationId()) != nullptr;
+    m_toLocationId = target->id();
     // Without arrangements the camera stays where it is.
     m_to = target->arrangements().empty() ? mnemo->currentArrangement() : target->arrangements().front();
-    m_from = m_fromLocation ? mnemo->currentArrangement() : m_to;
+    m_from = fromLocation ? mnemo->currentArrangement() : m_to;
     m_notifyArrangement = false;
     startMove();
 }

@@ -76,8 +76,8 @@ private:
     const Logic::Entities::ILocation *currentLocation() const;
     void startMove();
 
-    const Logic::Entities::ILocation *m_fromLocation = nullptr;
-    const Logic::Entities::ILocation *m_toLocation = nullptr;
+    // By id: the project (and its locations) may go while a move runs.
+    int m_toLocationId = -1;
     Logic::Entities::Arrangement m_from;
     Logic::Entities::Arrangement m_to;
     int m_duration = moveMs;
