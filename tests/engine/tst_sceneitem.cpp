@@ -127,8 +127,9 @@ private slots:
 private:
     // A scene of the given size, completed as QML would, following the root UI control.
     std::unique_ptr<Mnemo> makeScene(const QSizeF &size = QSizeF(800, 600));
-    // The fixture shown in the hall, every move done.
-    void showFixture();
+    // The fixture (or another project of its plan) shown in the hall, every
+    // move done.
+    void showFixture(Logic::Entities::Project *project = nullptr);
     const Logic::Entities::ILocation *location(int id) const { return m_scene->project()->location(id); }
 
     TestSupport::TempEnvironment m_environment;
@@ -186,12 +187,12 @@ std::unique_ptr<Mnemo> TestSceneItem::makeScene(const QSizeF &size)
     return SceneFixture::makeSceneItem(size, m_root.get());
 }
 
-void TestSceneItem::showFixture()
+void TestSceneItem::showFixture(Logic::Entities::Project *project)
 {
     MessageCapture quiet;
     m_mnemo = makeScene();
     m_mnemo->setInnerBounds(QVector4D(0, 0, 800, 0));
-    m_root->setProject(m_scene->project(), Hall);
+    m_root->setProject(project ? project : m_scene->project(), Hall);
     QTRY_COMPARE(m_mnemo->models().size(), size_t(2));
     QTRY_VERIFY(m_mnemo->currentLocationId() == Hall && !m_mnemo->animator()->running());
 }
@@ -338,14 +339,7 @@ void TestSceneItem::animatedMove()
 void TestSceneItem::projectGoesDuringMove()
 {
     auto scene = std::make_unique<Scene>();
-    {
-        MessageCapture quiet;
-        m_mnemo = makeScene();
-        m_mnemo->setInnerBounds(QVector4D(0, 0, 800, 0));
-        m_root->setProject(scene->project(), Hall);
-        QTRY_COMPARE(m_mnemo->models().size(), size_t(2));
-        QTRY_VERIFY(m_mnemo->currentLocationId() == Hall && !m_mnemo->animator()->running());
-    }
+    showFixture(scene->project());
     m_options->setMnemoAnimated(true);
     MnemoAnimator *animator = m_mnemo->animator();
     m_root->setCurrentLocId(Room);
