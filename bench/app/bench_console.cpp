@@ -332,7 +332,7 @@ int main(int argc, char **argv)
         if (i + 1 < argc && argument == "--cycles")
             cycles = qMax(0, atoi(argv[i + 1]));
         if (i + 1 < argc && argument == "--idle-seconds")
-            idleSeconds = qMax(1, atoi(argv[i + 1]));
+            idleSeconds = qMax(0, atoi(argv[i + 1]));
         if (i + 1 < argc && argument == "--program")
             program = QString::fromLocal8Bit(argv[i + 1]);
     }

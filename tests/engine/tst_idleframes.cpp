@@ -5,6 +5,7 @@
 // settled, it swaps at most a handful of frames in five idle seconds.
 #include "engine/mnemo/mnemo.h"
 #include "engine/qmlglobal.h"
+#include "logic/entities/history/journalsettings.h"
 #include "logic/projectstatus.h"
 
 #include "demoplan.h"
@@ -32,9 +33,10 @@ Q_DECLARE_METATYPE(IdleSource)
 
 namespace {
 
-// A clock or a caret may draw now and then; a view that asks for every
-// frame swaps about 300 in the five seconds.
-constexpr int idleFramesAllowed = 5;
+// A clock may draw now and then and a text field's caret blinks twice a
+// second (a login bar); a view that asks for every frame swaps about 300 in
+// the five seconds.
+constexpr int idleFramesAllowed = 12;
 constexpr int idleMs = 5000;
 // The lamp whose bar opens over its room.
 constexpr int idleLamp = 202;
@@ -80,8 +82,10 @@ private:
     {
         settle();
         const int frames = framesWithin(idleMs);
-        if (frames > idleFramesAllowed)
+        if (frames > idleFramesAllowed) {
             *busy << QStringLiteral("%1: %2 frames").arg(level).arg(frames);
+            m_shell->saveScreenshot(QStringLiteral("idle_%1_%2.png").arg(QTest::currentDataTag(), level));
+        }
     }
     bool showLocation(int id)
     {
@@ -120,10 +124,18 @@ private slots:
         m_controller->archive = m_demo;
         m_controller->password = "right";
 
+        // A source without a journal server lets a journal query time out:
+        // the spinner turns until then.
+        Logic::Entities::JournalSettings::setProvider([] {
+            Logic::Entities::JournalSettings settings;
+            settings.pendingQueryTimeout = 3000;
+            return settings;
+        });
         QVERIFY(TestSupport::startWindow(m_shell));
     }
     void cleanupTestCase()
     {
+        Logic::Entities::JournalSettings::setProvider({});
         QVERIFY(TestSupport::closeWindow(m_shell));
         m_controller.reset();
         m_broker.reset();
@@ -192,6 +204,9 @@ private slots:
         QTRY_VERIFY(journalButton && journalButton->isVisible());
         m_shell->click(journalButton);
         QTRY_VERIFY(!TestSupport::openBars(container(), "historyTopBar").isEmpty());
+        ModalBar *journal = TestSupport::openBars(container(), "historyTopBar").first();
+        QTRY_VERIFY(TestSupport::findItem(journal, "busyIndicator")
+                    && !TestSupport::findItem(journal, "busyIndicator")->isVisible());
         measure("journal", &busy);
         TestSupport::openBars(container(), "historyTopBar").first()->close();
         QTRY_VERIFY(openBars().isEmpty());

@@ -72,6 +72,8 @@ public:
 signals:
     void stateChanged(Quor::Ferlo::Engine::FFmpeg::StreamState::Enum state);
     void frameSizeChanged(QSize size);
+    // A new picture waits under frameLock (emitted on the stream's thread).
+    void frameReady();
 
 public slots:
     void play();

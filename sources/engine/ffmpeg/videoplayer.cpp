@@ -66,6 +66,9 @@ void VideoPlayer::play()
     if (!m_stream) {
         m_stream = new Stream(m_url);
         connect(m_stream, &Stream::stateChanged, this, &VideoPlayer::setStreamState, Qt::QueuedConnection);
+        // A frame is drawn when a picture arrives, never in a loop: a player
+        // waiting for its camera draws nothing.
+        connect(m_stream, &Stream::frameReady, this, &QQuickItem::update, Qt::QueuedConnection);
         connect(m_renderThread, &QThread::started, m_stream, &Stream::play, Qt::QueuedConnection);
         m_stream->moveToThread(m_renderThread);
     }
@@ -84,6 +87,14 @@ void VideoPlayer::stop()
     }
 }
 
+void VideoPlayer::geometryChanged(const QRectF &newGeometry, const QRectF &oldGeometry)
+{
+    QQuickItem::geometryChanged(newGeometry, oldGeometry);
+    // The picture is fitted to the item's size.
+    if (newGeometry.size() != oldGeometry.size())
+        update();
+}
+
 QSGNode *VideoPlayer::updatePaintNode(QSGNode *oldNode, UpdatePaintNodeData *)
 {
     auto *node = static_cast<TextureNode *>(oldNode);
@@ -94,7 +105,6 @@ QSGNode *VideoPlayer::updatePaintNode(QSGNode *oldNode, UpdatePaintNodeData *)
     if (!m_stream) {
         node->setRect(QRectF());
         node->markDirty(QSGNode::DirtyMaterial);
-        update();
         return node;
     }
 
@@ -143,7 +153,6 @@ QSGNode *VideoPlayer::updatePaintNode(QSGNode *oldNode, UpdatePaintNodeData *)
         node->setRect(fitted);
         node->markDirty(QSGNode::DirtyGeometry | QSGNode::DirtyMaterial);
     }
-    update();
     return node;
 }
 
