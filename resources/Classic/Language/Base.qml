@@ -526,6 +526,8 @@ QtObject {
     property string barLoadingPassword: "barLoadingPassword"
     property string barConfigLoginTitle: "barConfigLoginTitle"
     property string barPinpadTitle: "barPinpadTitle"
+    property string barPinpadWrong: "barPinpadWrong"
+    property string barPinpadWait: "barPinpadWait"
 
     // Door phones, cameras and the alarm group's guard.
     property string barDoorPhoneTitle: "barDoorPhoneTitle"

@@ -516,6 +516,8 @@ Base {
     barLoadingPassword: "Password"
     barConfigLoginTitle: "Configuration"
     barPinpadTitle: "PIN"
+    barPinpadWrong: "Wrong PIN"
+    barPinpadWait: "Too many wrong PINs: try again in %1 s"
 
     barDoorPhoneTitle: "Door phone"
     barCameraTitle: "Camera"

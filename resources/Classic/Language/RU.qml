@@ -516,6 +516,8 @@ Base {
     barLoadingPassword: "Пароль"
     barConfigLoginTitle: "Конфигурирование"
     barPinpadTitle: "PIN"
+    barPinpadWrong: "Неверный PIN"
+    barPinpadWait: "Слишком много неверных PIN: повторите через %1 с"
 
     barDoorPhoneTitle: "Door phone"
     barCameraTitle: "Камера"
