@@ -840,6 +840,8 @@ QtObject {
     property string genericsEngineryButtonOn: "genericsEngineryButtonOn"
     property string genericsEngineryButtonOff: "genericsEngineryButtonOff"
     property string genericsPortalConfirm: "genericsPortalConfirm"
+    property string genericsPortalOutsideArea: "genericsPortalOutsideArea"
+    property string genericsPortalNoLocation: "genericsPortalNoLocation"
     property string genericsDashboardOpenInBrowser: "genericsDashboardOpenInBrowser"
     property string genericsDashboardNoWebView: "genericsDashboardNoWebView"
     property string genericsDashboardDownload: "genericsDashboardDownload"

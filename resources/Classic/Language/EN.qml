@@ -827,6 +827,8 @@ Base {
     genericsEngineryButtonOn: "On"
     genericsEngineryButtonOff: "Off"
     genericsPortalConfirm: "Go to the project at %1?"
+    genericsPortalOutsideArea: "%1 is outside your area"
+    genericsPortalNoLocation: "The portal leads to location %1, which this project does not have"
     genericsDashboardOpenInBrowser: "Open in browser"
     genericsDashboardNoWebView: "Web pages cannot be shown inside the application."
     genericsDashboardDownload: "Download %1 to %2?"

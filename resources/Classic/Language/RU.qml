@@ -827,6 +827,8 @@ Base {
     genericsEngineryButtonOn: "Вкл."
     genericsEngineryButtonOff: "Выкл."
     genericsPortalConfirm: "Перейти к проекту %1?"
+    genericsPortalOutsideArea: "%1 вне вашей зоны доступа"
+    genericsPortalNoLocation: "Портал ведёт к локации %1, которой нет в проекте"
     genericsDashboardOpenInBrowser: "Открыть в браузере"
     genericsDashboardNoWebView: "Веб-страницы не отображаются в приложении."
     genericsDashboardDownload: "Загрузить %1 в %2?"
