@@ -69,6 +69,7 @@ EngineryGroup {
     // Room the buttons on the face take from the title.
     readonly property real buttonsWidth: (chartButton.visible ? chartButton.width + bar.cell * 0.15 : 0)
                                          + (alarmGuard.item && alarmGuard.item.visible ? alarmGuard.width + bar.cell * 0.15 : 0)
+                                         + (mechanicsButton.item && mechanicsButton.item.visible ? mechanicsButton.width + bar.cell * 0.15 : 0)
     Text {
         id: titleText
         objectName: "title"
@@ -124,6 +125,7 @@ EngineryGroup {
     }
     // The mechanics group's button: held, the lever over the group; a click stops it.
     Loader {
+        id: mechanicsButton
         objectName: "mechanicsButton"
         z: 1
         active: bar.subginery === SubgineryType.Mechanics && bar.kindState !== SubgineryState.COLLAPSED && bar.subgShell !== null
