@@ -200,8 +200,8 @@ int runIdle(const QString &program, int seconds)
     const Idle bare = idleOf(QCoreApplication::applicationFilePath(), {"--bare"},
                              QProcessEnvironment::systemEnvironment(), firstFrameLine, seconds, false);
     out << QStringLiteral("idle cpu: room view of a broker project %1 %, bare QML window %2 % of a core\n")
-               .arg(room.cores * 100, 0, 'f', 3)
-               .arg(bare.cores * 100, 0, 'f', 3);
+               .arg(room.cores * 100, 0, 'f', 4)
+               .arg(bare.cores * 100, 0, 'f', 4);
     if (room.cores >= 0 && bare.cores > 0)
         out << QStringLiteral("idle ratio: %1 x the bare window (target <= 2)\n").arg(room.cores / bare.cores, 0, 'f', 2);
     for (const QString &line : room.top.split('\n'))
@@ -353,7 +353,7 @@ int main(int argc, char **argv)
         program = QDir::cleanPath(program);
         if (idleSeconds > 0 && QFile::exists(program))
             result = runIdle(program, idleSeconds);
-        else
+        else if (idleSeconds > 0)
             std::printf("idle: no program at %s\n", qPrintable(program));
         std::fflush(stdout);
         if (cycles > 0) {
