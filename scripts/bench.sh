@@ -138,7 +138,9 @@ reported "first frame of the embedded demo / bare QML window" ms "<= 2.00" 1 \
     '/bare QML window:/ { bare = $5 } /embedded demo: +median/ { demo = $4 }
      END { printf "run|%s|%s\n", demo, bare }' \
     "$bench/app/bench_firstframe" --runs "$runs"
-# Idle CPU in a broker project's room view against a bare QML window, and
+# Idle CPU in a broker project's room view against a bare QML window (a
+# bare window with no timers may show no CPU at all: the row then reads
+# "failed", the figure is in the tool's line), and
 # the heap over 500 navigate-and-tap cycles: one run of the console tool.
 console_out=$(mktemp)
 trap 'rm -f "$rows" "$samples" "$notes" "$frame_runs" "$chart_runs" "$console_out"' EXIT
@@ -148,7 +150,7 @@ awk '/^idle cpu:/ { match($0, /project [0-9.]+ %/); room = substr($0, RSTART + 8
                     printf "run|%s|%s\n", room, bare }' "$console_out" >>"$samples"
 median_row "idle CPU, room view of a broker project / bare QML window" "% core" "<= 2.00"
 {
-    grep -E '^(heap growth|cycles [0-9]+:|steps that)' "$console_out" || echo "navigate-and-tap cycles: run failed"
+    grep -E '^(idle|heap growth|cycles [0-9]+:|steps that)' "$console_out" || echo "console benchmark: run failed"
     grep '^top: ' "$console_out" | head -20
 } >>"$notes"
 export QT_QPA_PLATFORM=offscreen

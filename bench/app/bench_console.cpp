@@ -200,8 +200,8 @@ int runIdle(const QString &program, int seconds)
     const Idle bare = idleOf(QCoreApplication::applicationFilePath(), {"--bare"},
                              QProcessEnvironment::systemEnvironment(), firstFrameLine, seconds, false);
     out << QStringLiteral("idle cpu: room view of a broker project %1 %, bare QML window %2 % of a core\n")
-               .arg(room.cores * 100, 0, 'f', 4)
-               .arg(bare.cores * 100, 0, 'f', 4);
+               .arg(room.cores * 100, 0, 'f', 6)
+               .arg(bare.cores * 100, 0, 'f', 6);
     if (room.cores >= 0 && bare.cores > 0)
         out << QStringLiteral("idle ratio: %1 x the bare window (target <= 2)\n").arg(room.cores / bare.cores, 0, 'f', 2);
     for (const QString &line : room.top.split('\n'))
