@@ -20,6 +20,7 @@
 #include "engine/subginerystate.h"
 #include "logic/entities/coworking/coworkingrooms.h"
 #include "logic/skin.h"
+#include "support/messagecapture.h"
 #include "support/tempenvironment.h"
 #include "support/windowprobes.h"
 #include "system/coreoptions.h"
@@ -183,8 +184,9 @@ private slots:
         QTest::newRow("working elsewhere") << QVector<Booking>{{-30, 30, "WorkingElsewhere"}} << "meetingRoomBusy";
         QTest::newRow("no data") << QVector<Booking>{{-30, 30, "NoData"}} << "meetingRoomNoData";
         QTest::newRow("unknown text") << QVector<Booking>{{-30, 30, "Away"}} << "meetingRoomUnknown";
+        QTest::newRow("another unknown text") << QVector<Booking>{{-30, 30, "Gone"}} << "meetingRoomUnknown";
         QTest::newRow("without room data") << QVector<Booking>{{-30, 30, "Busy", false, false}}
-                                           << "meetingRoomUnknown";
+                                           << "meetingRoomNoData";
     }
     void statusColour()
     {
@@ -204,13 +206,21 @@ private slots:
                                                              booking.withResourceData ? &data : nullptr, nullptr));
             events.push_back(owned.back().get());
         }
-        if (colour == "meetingRoomUnknown")
-            QTest::ignoreMessage(QtCriticalMsg, QRegularExpression("Unknown free/busy status"));
         const auto &palette = skin().coworking;
-        const QColor got = Controls::coworkingStatusColor(events, now, palette);
         const QMetaObject &meta = Logic::CoworkingSubgineryColors::staticMetaObject;
         const QMetaProperty named = meta.property(meta.indexOfProperty(qPrintable(colour)));
-        QCOMPARE(got, named.readOnGadget(&palette).value<QColor>());
+        // Recoloured at every tick: a key no status knows is logged once.
+        TestSupport::MessageCapture messages;
+        const QColor expected = named.readOnGadget(&palette).value<QColor>();
+        for (int tick = 0; tick < 3; ++tick)
+            QCOMPARE(Controls::coworkingStatusColor(events, now, palette), expected);
+        const QStringList critical = messages.texts(QtCriticalMsg);
+        if (colour == "meetingRoomUnknown") {
+            QCOMPARE(critical.size(), 1);
+            QVERIFY2(critical.first().startsWith("Unknown free/busy status"), qPrintable(critical.first()));
+        } else {
+            QCOMPARE(critical, QStringList());
+        }
     }
 
     void paletteColoursDiffer()

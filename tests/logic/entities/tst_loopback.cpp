@@ -260,6 +260,51 @@ private slots:
         QCOMPARE(engine.targetValue(), 2000);
     }
 
+    // Open or Close given while the engine already travels that way toward
+    // a set position takes it on to the limit, straight or through a
+    // subginery, without a second start report.
+    void aCommandAlongATargetGoesOnToTheLimit_data()
+    {
+        QTest::addColumn<int>("initial");
+        QTest::addColumn<int>("target");
+        QTest::addColumn<int>("direction");
+        QTest::addColumn<int>("carrier"); // 0 the engine, 1 a one-engine child, 2 a two-engine child
+        using E = LoopbackEngine;
+        QTest::newRow("up toward 5000") << 300 << 5000 << int(E::Up) << 0;
+        QTest::newRow("down toward 3000") << 5000 << 3000 << int(E::Down) << 0;
+        QTest::newRow("group up, one engine") << 300 << 5000 << int(E::Up) << 1;
+        QTest::newRow("group down, two engines") << 5000 << 3000 << int(E::Down) << 2;
+    }
+    void aCommandAlongATargetGoesOnToTheLimit()
+    {
+        QFETCH(int, initial);
+        QFETCH(int, target);
+        QFETCH(int, direction);
+        QFETCH(int, carrier);
+        LoopbackEngine engine(nullptr, params(manualTicks), initial);
+        LoopbackEngine rotation(nullptr, params(manualTicks), 0);
+        EngineLog log(engine);
+        engine.setTarget(QUuid::createUuid(), target);
+        engine.doRoute();
+        const State state = State(direction);
+        if (carrier == 0) {
+            engine.setState(QUuid::createUuid(), state);
+        } else {
+            QVector<QSharedPointer<QObject>> children{
+                carrier == 1 ? QSharedPointer<QObject>(new EngineUser(&engine))
+                             : QSharedPointer<QObject>(new TwoEngineUser(&engine, &rotation))};
+            setEnginesState(children, state);
+        }
+        QCOMPARE(log.states.size(), 1);
+        const int limit = state == LoopbackEngine::Up ? 10000 : 0;
+        QCOMPARE(engine.targetValue(), limit);
+        while (engine.state() != LoopbackEngine::Stop)
+            engine.doRoute();
+        QCOMPARE(engine.value(), limit);
+        QCOMPARE(log.states.size(), 2);
+        QCOMPARE(int(rotation.state()), int(LoopbackEngine::Stop));
+    }
+
     void stopAfterStepsReportsOnlyTheState()
     {
         LoopbackEngine engine(nullptr, params(manualTicks), 0);
