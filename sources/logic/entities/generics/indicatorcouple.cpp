@@ -242,20 +242,10 @@ void IndicatorCouple::raise(const QString &name, const QDateTime &time)
 
 void IndicatorCouple::clear(const QString &name, const QDateTime &time)
 {
-    const Status::Enum status = m_states.value(name).status;
-    if (status == Status::Accepted) {
+    // Over, accepted or not: the demo leaves no missed alarm waiting in the
+    // events bar.
+    if (m_states.value(name).status != Status::Normal)
         changeAlarm(name, Status::Normal, time);
-        return;
-    }
-    if (status != Status::Alarmed)
-        return;
-    // An alarm the operator must confirm waits for it once it is over.
-    bool confirmable = false;
-    for (const auto &alarm : desc().alarms) {
-        if (alarm && alarm->name == name)
-            confirmable = isTrue(alarm->confirmable);
-    }
-    changeAlarm(name, confirmable ? Status::Unaccepted : Status::Normal, time);
 }
 
 void IndicatorCouple::changeAlarm(const QString &name, Zenkot::AlertStatus::Enum status, const QDateTime &at,

@@ -1056,7 +1056,7 @@ private slots:
                                                          "2 Alarms/overload Accepted by operator"}));
 
         // The minutes: the metric moves and is journalled, the other alarm
-        // comes and goes (it needs no acceptance, so it goes to Normal).
+        // comes and goes, back to Normal.
         const int before = kinds().size();
         for (int tick = 1; tick <= IndicatorCouple::passingComes; ++tick)
             couple.tick();
