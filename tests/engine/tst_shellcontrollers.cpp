@@ -71,6 +71,16 @@ public:
     void stopAlarm(void *owner, const QString &tag) override { stops << Pair(owner, tag); }
     QList<Pair> plays;
     QList<Pair> stops;
+    // The sounds of one tag only: the demo's indicator raises an alarm of
+    // its own at start, whenever its state arrives.
+    static QStringList only(const QList<Pair> &pairs, const QString &tag)
+    {
+        QStringList found;
+        for (const Pair &pair : pairs)
+            if (pair.second == tag)
+                found << pair.second;
+        return found;
+    }
 };
 
 // k times the colour, as the scene's light gives a face of normal n.
@@ -851,8 +861,7 @@ private slots:
         const QJSValue row = bar->property("rows").value<QJSValue>().property(0);
         QCOMPARE(row.property("key").toString(), QString("barEventsFireSensor"));
         QVERIFY(row.property("isAlarmed").toBool());
-        QCOMPARE(m_audio.plays.size(), 1);
-        QCOMPARE(m_audio.plays.first().second, QString("FireSensor_Triggered"));
+        QCOMPARE(m_audio.only(m_audio.plays, "FireSensor_Triggered").size(), 1);
         QTRY_VERIFY(bar->isVisible());
         QQuickItem *accept = findItem(bar, "acceptButton");
         QVERIFY(accept && accept->isVisible());
@@ -860,8 +869,7 @@ private slots:
         QVERIFY(shot.save(QDir(QStringLiteral(QT_TESTCASE_BUILDDIR)).filePath("events_smoke_alarm.png")));
 
         click(accept);
-        QTRY_COMPARE(m_audio.stops.size(), 1);
-        QCOMPARE(m_audio.stops.first().second, QString("FireSensor_Triggered"));
+        QTRY_COMPARE(m_audio.only(m_audio.stops, "FireSensor_Triggered").size(), 1);
         QVERIFY(events->soundingAlarms().isEmpty());
         QCOMPARE(funits(bar), QStringList{"FireSensor_Triggered"});
 
