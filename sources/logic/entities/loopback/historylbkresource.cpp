@@ -73,6 +73,9 @@ void HistoryLbkResource::addEntry(const DemoJournalEntry &entry)
     {
         std::lock_guard<std::mutex> lock(m_store->mutex);
         JournalRecords &records = m_store->data;
+        // A tenth at a time, so that the front is not moved on every record.
+        if (records.size() >= maxRecords)
+            records.remove(0, records.size() - maxRecords + maxRecords / 10);
         const auto at = std::upper_bound(records.begin(), records.end(), record->time,
                                          [](const QDateTime &time, const QSharedDataPointer<Bam::JournalRecord> &r) {
                                              return time < r.constData()->time;
