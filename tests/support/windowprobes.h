@@ -9,8 +9,10 @@
 
 #include <QList>
 #include <QMetaObject>
+#include <QPointer>
 #include <QQuickItem>
 #include <QString>
+#include <QTest>
 #include <QVariant>
 
 namespace TestSupport {
@@ -49,6 +51,46 @@ inline QList<Quor::Ferlo::Engine::ModalBar *> openBars(QQuickItem *container, co
         bars << bar;
     }
     return bars;
+}
+
+// The bar is shown and its opening is over: it has emitted opened() (and
+// read what it shows again); a click now lands where it will stay.
+inline bool barAnimating(const Quor::Ferlo::Engine::ModalBar *bar, const char *animation)
+{
+    const QObject *running = bar->property(animation).value<QObject *>();
+    return running && running->property("running").toBool();
+}
+inline bool barOpened(const Quor::Ferlo::Engine::ModalBar *bar)
+{
+    return bar && bar->isVisible() && !bar->property("closing").toBool() && !barAnimating(bar, "openAnimation")
+           && !barAnimating(bar, "closeAnimation");
+}
+
+// Waits for the bar to have opened; false on time-out or when it went.
+inline bool waitOpened(Quor::Ferlo::Engine::ModalBar *bar, int timeoutMs = 10000)
+{
+    QPointer<Quor::Ferlo::Engine::ModalBar> guard(bar);
+    return QTest::qWaitFor([&guard] { return guard && barOpened(guard); }, timeoutMs) && guard;
+}
+
+// Closes every bar the container shows (what a failed case left open) and
+// waits until none is visible; false on time-out.
+inline bool closeShownBars(QQuickItem *container, int timeoutMs = 10000)
+{
+    const auto shown = [container] {
+        QList<Quor::Ferlo::Engine::ModalBar *> bars;
+        for (QQuickItem *item : container ? container->childItems() : QList<QQuickItem *>()) {
+            auto *bar = qobject_cast<Quor::Ferlo::Engine::ModalBar *>(item);
+            if (bar && bar->isVisible())
+                bars << bar;
+        }
+        return bars;
+    };
+    for (Quor::Ferlo::Engine::ModalBar *bar : shown()) {
+        if (!bar->property("closing").toBool() && !barAnimating(bar, "closeAnimation"))
+            bar->close();
+    }
+    return QTest::qWaitFor([&shown] { return shown().isEmpty(); }, timeoutMs);
 }
 
 enum class LoadMessages { Left, Confirmed };

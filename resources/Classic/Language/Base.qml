@@ -713,6 +713,7 @@ QtObject {
     property string barEntityPropertiesTabEmergencyLightTitle: "barEntityPropertiesTabEmergencyLightTitle"
     property string barEntityPropertiesTabTemperatureTitle: "barEntityPropertiesTabTemperatureTitle"
     property string barEntityPropertiesTabResolvedNamesTitle: "barEntityPropertiesTabResolvedNamesTitle"
+    property string barEntityPropertiesTabProvidersTitle: "barEntityPropertiesTabProvidersTitle"
     property string barEntityPropertiesTabDistributionGroupTitle: "barEntityPropertiesTabDistributionGroupTitle"
     property string widgetTemperatureTitle: "widgetTemperatureTitle"
     property string barTemperatureGraphTitle: "barTemperatureGraphTitle"

@@ -700,6 +700,7 @@ Base {
     barEntityPropertiesTabEmergencyLightTitle: "Emergency light"
     barEntityPropertiesTabTemperatureTitle: "Temperature"
     barEntityPropertiesTabResolvedNamesTitle: "Resolved names"
+    barEntityPropertiesTabProvidersTitle: "Providers"
     barEntityPropertiesTabDistributionGroupTitle: "Distribution Group"
     widgetTemperatureTitle: "Temperature"
     barTemperatureGraphTitle: "Temperature"

@@ -700,6 +700,7 @@ Base {
     barEntityPropertiesTabEmergencyLightTitle: "Аварийное освещение"
     barEntityPropertiesTabTemperatureTitle: "Температура"
     barEntityPropertiesTabResolvedNamesTitle: "Разрешённые имена"
+    barEntityPropertiesTabProvidersTitle: "Провайдеры"
     barEntityPropertiesTabDistributionGroupTitle: "Группа рассылки"
     widgetTemperatureTitle: "Температура"
     barTemperatureGraphTitle: "Температура"

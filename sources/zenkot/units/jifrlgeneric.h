@@ -83,3 +83,4 @@ Q_DECLARE_INTERFACE(Quor::Ferlo::Zenkot::JIFRLGenericIndicator, "Zenkot::JIFRLGe
 Q_DECLARE_INTERFACE(Quor::Ferlo::Zenkot::JIFRLGenericRegulator, "Zenkot::JIFRLGenericRegulator")
 Q_DECLARE_INTERFACE(Quor::Ferlo::Zenkot::JIFRLGenericSelector, "Zenkot::JIFRLGenericSelector")
 Q_DECLARE_INTERFACE(Quor::Ferlo::Zenkot::JIFRLNetworkLocator, "Zenkot::JIFRLNetworkLocator")
+Q_DECLARE_INTERFACE(Quor::Ferlo::Zenkot::JIFRLNavigator, "Zenkot::JIFRLNavigator")

@@ -29,6 +29,7 @@
 #include "zenkot/units/jifrlsetter.h"
 #include "zenkot/units/storetype.h"
 
+#include "support/messagecapture.h"
 #include "support/tempenvironment.h"
 #include "support/windowprobes.h"
 #include "engine/scenepicking.h"
@@ -36,6 +37,8 @@
 
 #include <QJsonArray>
 #include <QJsonObject>
+#include <QQmlAbstractUrlInterceptor>
+#include <QScopeGuard>
 #include <QQuickWindow>
 #include <QtTest>
 
@@ -59,6 +62,18 @@ constexpr int damperId = 295;
 constexpr int supplyPipeId = 338;
 constexpr const char *unitName = "AHU-1";
 
+// Sends the unit bar's file nowhere, so that no unit bar can be made.
+class MissingUnitBar : public QQmlAbstractUrlInterceptor
+{
+public:
+    QUrl intercept(const QUrl &url, DataType type) override
+    {
+        if (type == QmlFile && url.path().endsWith(QLatin1String("VentilationModalBar.qml")))
+            return QUrl(QStringLiteral("qrc:/Classic/Nowhere/VentilationModalBar.qml"));
+        return url;
+    }
+};
+
 } // namespace
 
 class TestAirWindow : public QObject
@@ -68,6 +83,7 @@ class TestAirWindow : public QObject
 private:
     TestSupport::TempEnvironment m_environment;
     std::unique_ptr<TestSupport::ShellWindow> m_shell;
+    bool m_barsMade = false;
 
     QuorView *view() const { return m_shell->view(); }
     Mnemo *scene() const { return m_shell->scene(); }
@@ -96,7 +112,7 @@ private:
     void press(const QPoint &point)
     {
         QTest::mousePress(m_shell->window(), Qt::LeftButton, {}, point);
-        QTest::qWait(450);
+        (void)QTest::qWaitFor([this] { return openLever() != nullptr; }, 10000);
     }
     LeverCtrlBase *openLever() const
     {
@@ -186,24 +202,21 @@ private slots:
         showPlantRoom();
     }
 
+    // Every case but the failing bar's may make a unit bar.
+    void init()
+    {
+        if (QLatin1String(QTest::currentTestFunction()) != QLatin1String("barThatCannotBeMadeLeavesSceneAsItWas"))
+            m_barsMade = true;
+    }
+
     // A failed check returns with its bars open, which every later test
     // would trip over: they are closed before the next one starts.
     void cleanup()
     {
-        if (!QTest::currentTestFailed())
-            return;
-        const auto openOnes = [this] {
-            QList<ModalBar *> bars;
-            for (QQuickItem *item : m_shell->container()->childItems()) {
-                auto *bar = qobject_cast<ModalBar *>(item);
-                if (bar && bar->isVisible() && !bar->property("closing").toBool())
-                    bars << bar;
-            }
-            return bars;
-        };
-        for (ModalBar *bar : openOnes())
-            bar->close();
-        (void)QTest::qWaitFor([&] { return openOnes().isEmpty() && !scene()->animator()->running(); }, 10000);
+        if (QGuiApplication::mouseButtons() & Qt::LeftButton)
+            QTest::mouseRelease(m_shell->window(), Qt::LeftButton, {}, QPoint(1, 1));
+        QVERIFY(TestSupport::closeShownBars(m_shell->container()));
+        QTRY_VERIFY_WITH_TIMEOUT(!scene()->animator()->running(), 10000);
     }
 
     void cleanupTestCase()
@@ -591,6 +604,46 @@ private slots:
         QVERIFY(m_shell->saveScreenshot("air-unit-failure.png"));
         Zenkot::writeLocalValue(*failure, false);
         QTRY_VERIFY(unit->part('S')->fill.rgb() != alarm.rgb());
+    }
+    // A unit bar that cannot be made: the scene stays where and as it was,
+    // navigable, no part in full screen, the cause in the log; nothing is
+    // left locked, so the next try makes the bar again (and fails again:
+    // the engine keeps a bar file's failure as it keeps a loaded one, so
+    // only a process that made no unit bar yet can fail to make one).
+    void barThatCannotBeMadeLeavesSceneAsItWas()
+    {
+        if (m_barsMade)
+            QSKIP("a unit bar was made already; see test_engine_airwindow_nobar");
+        auto *unit = controlOf<VentilationUnitControl>(unitId);
+        QVERIFY(unit);
+        QTRY_VERIFY(unit->valid());
+        showLocation(lobbyId);
+        QTRY_VERIFY(!scene()->animator()->instant());
+        const QColor vignette = scene()->vigettingColor();
+        const QVector3D range = scene()->vigettingRange();
+        const QColor background = scene()->backgroundColor();
+        MissingUnitBar interceptor;
+        view()->setUrlInterceptor(&interceptor);
+        auto noInterceptor = qScopeGuard([this] { view()->setUrlInterceptor(nullptr); });
+        for (int attempt = 1; attempt <= 2; ++attempt) {
+            TestSupport::MessageCapture log;
+            unit->openBarInLocation();
+            QVERIFY(unitBars().isEmpty());
+            QVERIFY(!unit->fullScreenMode());
+            QCOMPARE(view()->rootUI()->currentLocId(), lobbyId);
+            QVERIFY(!scene()->animator()->instant());
+            QVERIFY(scene()->useNavigation());
+            QCOMPARE(scene()->vigettingColor(), vignette);
+            QCOMPARE(scene()->vigettingRange(), range);
+            QCOMPARE(scene()->backgroundColor(), background);
+            for (const auto &component : *unit->equipment()->components()) {
+                if (auto *air = qobject_cast<BaseAirControl *>(scene()->findControl(component->devId())))
+                    QVERIFY2(!air->fullScreen(), qPrintable(component->name()));
+            }
+            QVERIFY2(log.countContaining(QtWarningMsg, QStringLiteral("Ventilation unit %1: the bar ").arg(unitId)) == 1,
+                     qPrintable(QString::number(attempt) + ": " + log.texts(QtWarningMsg).join(" | ")));
+        }
+        QVERIFY(m_shell->saveScreenshot("air-unit-no-bar.png"));
     }
 };
 

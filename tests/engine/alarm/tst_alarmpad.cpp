@@ -211,13 +211,14 @@ private slots:
         alarm->setStateAndVisible(SubgineryState::EXPANDED, true);
         IntruderSensorControl *control = guardControl();
         QTRY_VERIFY(!control->part('Z')->drawFlag);
-        QTest::qWait(600); // the layer settles
-        // The touch finds other equipment or nothing, never the marker (a
-        // real click could open the camera whose view covers the zone).
+        // Once the layer has settled the touch finds other equipment or
+        // nothing, never the marker (a real click could open the camera
+        // whose view covers the zone).
         const auto *input = mnemo()->findChild<MnemoInputArea *>();
         QVERIFY(input);
+        QTRY_VERIFY(!mnemo()->animator()->running());
         const QPoint point = TestSupport::markerPoint(*mnemo(), *control, 'Z');
-        QVERIFY(input->pick(input->mapFromScene(point).toPoint()).control != control);
+        QTRY_VERIFY(input->pick(input->mapFromScene(point).toPoint()).control != control);
 
         alarm->setStateAndVisible(SubgineryState::MONOPOLY, true);
         QTRY_VERIFY(control->part('Z')->drawFlag);

@@ -211,7 +211,7 @@ private slots:
                                    + meeting->end().toTimeZone(zone).toString("hh:mm");
             QCOMPARE(TestSupport::findItem(booking, "bookingText")->property("text").toString(), period + "  " + meeting->subject());
         }
-        QTest::qWait(400); // opened
+        QVERIFY(TestSupport::waitOpened(bar));
         QVERIFY(m_shell->saveScreenshot("coworking.png"));
 
         // Book now: the proposal from now, then "Book"; the user closes the
@@ -221,7 +221,7 @@ private slots:
         m_shell->click(inBar(bar, "bookNowButton"));
         QTRY_VERIFY(shownBar("addInfoModalBar"));
         ModalBar *add = shownBar("addInfoModalBar");
-        QTest::qWait(400);
+        QVERIFY(TestSupport::waitOpened(add));
         inBar(add, "subjectInput")->setProperty("text", "Walk-in");
         QElapsedTimer sinceBooked;
         sinceBooked.start();
@@ -244,7 +244,7 @@ private slots:
         QTest::mouseClick(window(), Qt::LeftButton, {}, pointOfMark());
         QTRY_VERIFY(shownBar("coworkingResModalBar"));
         bar = shownBar("coworkingResModalBar");
-        QTest::qWait(400);
+        QVERIFY(TestSupport::waitOpened(bar));
         QVERIFY(!inBar(bar, "bookNowButton")->isEnabled());
 
         // Freed through its details: free again.
@@ -260,11 +260,11 @@ private slots:
         QTRY_VERIFY_WITH_TIMEOUT(shownBar("showInfoModalBar") || (m_shell->click(booking), QTest::qWait(500), false),
                                  15000);
         ModalBar *details = shownBar("showInfoModalBar");
-        QTest::qWait(400);
+        QVERIFY(TestSupport::waitOpened(details));
         QTRY_VERIFY(inBar(details, "freeButton")->isVisible() && inBar(details, "freeButton")->isEnabled());
         m_shell->click(inBar(details, "freeButton"));
         QTRY_VERIFY(shownBar("confirmFreeMeetingModalBar"));
-        QTest::qWait(400);
+        QVERIFY(TestSupport::waitOpened(shownBar("confirmFreeMeetingModalBar")));
         m_shell->click(inBar(shownBar("confirmFreeMeetingModalBar"), "freeButton"));
         QTRY_COMPARE(markFill(), palette.meetingRoomFree);
         QTRY_VERIFY(!shownBar("showInfoModalBar"));

@@ -4,8 +4,15 @@
 // switched from the page's action, and the multisensor's presence instance.
 // The windows are kept beside the test as dali_lighting_levels.png and
 // dali2_presence_instance.png.
+#include "bam/entitykinds.h"
+#include "engine/mnemo/mnemo.h"
+#include "engine/mnemo/mnemoanimator.h"
+#include "engine/mnemo/mnemocontrol.h"
+#include "engine/modalbar.h"
 #include "engine/quorview.h"
 #include "engine/rootuicontrol.h"
+#include "engine/treecontrol.h"
+#include "engine/treeitem.h"
 #include "logic/entities/frlentities.h"
 #include "logic/entities/lbkentities.h"
 #include "logic/entities/project.h"
@@ -13,11 +20,15 @@
 #include "system/coreoptions.h"
 #include "zenkot/units/jifrldali.h"
 
+#include "engine/scenepicking.h"
 #include "engine/shelltesting.h"
 #include "support/tempenvironment.h"
+#include "support/windowprobes.h"
 
+#include <QMetaEnum>
 #include <QQuickItem>
 #include <QQuickWindow>
+#include <QRegularExpression>
 #include <QtTest>
 
 #include <memory>
@@ -31,6 +42,9 @@ namespace {
 // (tools/demoproject).
 constexpr int daliDimmerId = 101;
 constexpr int presenceInstanceId = 105;
+// The open space and its dimmed lamp, driven by the DALI dimmer.
+constexpr int openSpaceId = 507;
+constexpr int lampId = 201;
 
 QObject *editorOf(QQuickItem *page, const char *name)
 {
@@ -64,6 +78,81 @@ private slots:
     void initTestCase() { Logic::Entities::LbkEntities::install(); }
 
     void cleanup() { QVERIFY(TestSupport::closeWindow(m_shell)); }
+
+    // As a user gets there: the guest's lamp bar, its "i", the demo's pin;
+    // the lamp's page lists its devices "id: type" under Providers, and a
+    // tap on one selects it in the tree and loads its page.
+    void lampProvidersLeadToTheDevice()
+    {
+        // The lamp's own bar: in the newer interface a lamp of an area opens the area's.
+        QVERIFY(TestSupport::startWindow(m_shell, [](System::CoreOptions &options) { options.setInterfaceV5(false); }));
+        Mnemo *scene = m_shell->scene();
+        m_shell->root()->setCurrentLocId(openSpaceId);
+        QTRY_VERIFY(scene->currentLocationId() == openSpaceId && !scene->animator()->running());
+        MnemoControl *lamp = nullptr;
+        QTRY_VERIFY((lamp = scene->findControl(lampId)) && lamp->valid());
+        const QPoint at = TestSupport::pickPoint(*scene, lamp);
+        QTest::mousePress(m_shell->window(), Qt::LeftButton, {}, at);
+        ModalBar *lampBar = nullptr;
+        QTRY_VERIFY_WITH_TIMEOUT((lampBar = TestSupport::openBars(m_shell->container(), "dimmerModalBar").value(0)),
+                                 10000);
+        QTest::mouseRelease(m_shell->window(), Qt::LeftButton, {}, at);
+        QVERIFY(TestSupport::waitOpened(lampBar));
+        m_shell->click(TestSupport::findItem(lampBar, QStringLiteral("inspectorButton")));
+
+        // The pin, typed as the user types it.
+        ModalBar *login = nullptr;
+        QTRY_VERIFY((login = TestSupport::openBars(m_shell->container(), "bamLoginModalBar",
+                                                   TestSupport::ClosingBars::LeftOut).value(0)));
+        QVERIFY(TestSupport::waitOpened(login));
+        for (const char digit : {'2', '5', '8', '0'})
+            QTest::keyClick(m_shell->window(), digit);
+        QVERIFY(m_shell->saveScreenshot(QStringLiteral("equipment_login.png")));
+        m_shell->click(TestSupport::findItem(login, QStringLiteral("pinOkButton")));
+
+        QTRY_VERIFY_WITH_TIMEOUT(m_shell->inspectorPage()
+                                     && m_shell->inspectorPage()->objectName() == QLatin1String("defaultEquipment"),
+                                 30000);
+        QQuickItem *page = m_shell->inspectorPage();
+        QCOMPARE(page->property("entityId").toInt(), lampId);
+        QCOMPARE(page->property("pages").toStringList(), (QStringList{"Info", "Providers"}));
+        QVERIFY(m_shell->pickInspectorTab(QStringLiteral("Providers")));
+
+        // One line per provider of the lamp, in its order.
+        const auto enginery = m_shell->root()->project()->entities()->enginery(lampId);
+        QVERIFY(enginery);
+        QStringList expected;
+        for (const auto &provider : enginery->providers())
+            expected << QStringLiteral("%1: %2").arg(provider->devId()).arg(
+                QString::fromLatin1(QMetaEnum::fromType<Bam::ProviderType::Enum>().valueToKey(provider->record().type)));
+        QCOMPARE(expected.filter(QRegularExpression(QStringLiteral("^%1: Dali\\w+$").arg(daliDimmerId))).size(), 1);
+        QQuickItem *rows = TestSupport::findItem(page, QStringLiteral("providerRows"));
+        QVERIFY(rows && rows->isVisible());
+        QStringList shown;
+        QTRY_VERIFY([&] {
+            shown.clear();
+            for (const auto &provider : enginery->providers()) {
+                QQuickItem *line = TestSupport::findItem(rows, QStringLiteral("provider_%1").arg(provider->devId()));
+                if (!line || !line->isVisible())
+                    return false;
+                shown << line->property("text").toString();
+            }
+            return true;
+        }());
+        QCOMPARE(shown, expected);
+        QVERIFY(m_shell->saveScreenshot(QStringLiteral("equipment_providers.png")));
+
+        m_shell->click(TestSupport::findItem(rows, QStringLiteral("provider_%1").arg(daliDimmerId)));
+        QTRY_VERIFY_WITH_TIMEOUT(m_shell->inspectorPage()
+                                     && m_shell->inspectorPage()->objectName() == QLatin1String("daliLighting"),
+                                 30000);
+        QCOMPARE(m_shell->inspectorPage()->property("entityId").toInt(), daliDimmerId);
+        auto *tree = qobject_cast<TreeControl *>(TestSupport::findItem(m_shell->inspectorBar(), "treeView"));
+        QVERIFY(tree && tree->current());
+        QCOMPARE(tree->current()->data().value("type").toString(), QStringLiteral("provider"));
+        QCOMPARE(tree->current()->data().value("id").toInt(), daliDimmerId);
+        QVERIFY(m_shell->saveScreenshot(QStringLiteral("equipment_provider_page.png")));
+    }
 
     void dimmerAndPresencePages()
     {

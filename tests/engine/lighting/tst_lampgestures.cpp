@@ -313,7 +313,7 @@ void TestLampGestures::holdOpensFocusedBar()
     QTest::mouseRelease(window(), Qt::LeftButton, {}, markerPoint(lampControl));
     QTRY_VERIFY_WITH_TIMEOUT(!scene()->animator()->running(), 10000);
     QVERIFY(!sameView(scene()->currentArrangement(), before));
-    QTest::qWait(300); // the bar's fade
+    QVERIFY(TestSupport::waitOpened(bar));
     window()->grabWindow().save(QDir(QCoreApplication::applicationDirPath()).filePath("dimmer_bar.png"));
 
     closeBar(bar);
@@ -618,7 +618,7 @@ void TestLampGestures::rgbBarFollowsLanguage()
     QTRY_VERIFY_WITH_TIMEOUT(shownBar("rgbDimmerModalBar"), 6000);
     QTest::mouseRelease(window(), Qt::LeftButton, {}, at);
     ModalBar *bar = shownBar("rgbDimmerModalBar");
-    QTest::qWait(300); // the bar's fade
+    QVERIFY(TestSupport::waitOpened(bar));
     const auto shown = [bar](const char *name, const char *property) {
         QQuickItem *item = TestSupport::findItem(bar, name);
         return item ? item->property(property).toString() : QString("<no %1>").arg(name);

@@ -494,10 +494,11 @@ private slots:
         QTRY_VERIFY_WITH_TIMEOUT(levelIs<Logic::Entities::TunableWhiteLightObject>(tunableId, 30), 10000);
         QCOMPARE(object<Logic::Entities::SwitchingLightObject>(switchingId)->isOn(), switchingOn);
         QTRY_COMPARE(dimmer->property("value").toInt(), 30);
-        QTest::qWait(600); // the panel's fade and the camera settle
-        const QImage during = screenshot("lightingarea_during.png");
+        // The panel shows once its fade is over, whenever that comes.
         const QPoint panelPoint(m_view->window->width() - 5, m_view->window->height() / 2);
-        QCOMPARE(QColor(during.pixel(panelPoint)), QColor("#202020"));
+        QVERIFY(TestSupport::waitOpened(bar));
+        QTRY_COMPARE(QColor(m_view->window->grabWindow().pixel(panelPoint)), QColor("#202020"));
+        screenshot("lightingarea_during.png");
 
         // The pause comes again while the bar stays open. The timer's length
         // was read above; a short one shows the repeat without 10 s of waiting.
@@ -523,10 +524,9 @@ private slots:
         QCOMPARE(lighting()->layer(), 2);
         QTRY_VERIFY(openBars("lightAreaBarv5").isEmpty());
         QTRY_VERIFY(!mnemo()->animated());
-        QTest::qWait(600);
-        const QImage after = screenshot("lightingarea_after.png");
         QVERIFY(QColor(before.pixel(panelPoint)) != QColor("#202020"));
-        QVERIFY(QColor(after.pixel(panelPoint)) != QColor("#202020"));
+        QTRY_VERIFY(QColor(m_view->window->grabWindow().pixel(panelPoint)) != QColor("#202020"));
+        screenshot("lightingarea_after.png");
     }
 
     // The mean counts dimmable lamps only (80 and 41 make 60, the switching

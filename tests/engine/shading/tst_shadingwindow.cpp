@@ -280,10 +280,11 @@ class TestShadingWindow : public QObject
             return nullptr;
         }
         QTest::mouseRelease(window(), Qt::LeftButton, {}, at);
+        // Opened: the bar reads the object once more at the end of its fade,
+        // which on a loaded machine comes late; a click before it would be
+        // undone by it.
         ModalBar *bar = shownBar();
-        // Opened: the bar has read the object.
-        QTest::qWait(400);
-        return bar;
+        return TestSupport::waitOpened(bar) ? bar : nullptr;
     }
     void closeBar(ModalBar *bar)
     {
@@ -313,6 +314,17 @@ class TestShadingWindow : public QObject
 private slots:
     void initTestCase() { Logic::Entities::LbkEntities::install(); }
     void cleanupTestCase() { stopWindow(); }
+    // A failed case returns with its finger down and its bars open, which
+    // the next case would find instead of its own: both go first.
+    void cleanup()
+    {
+        if (!m_shell)
+            return;
+        if (QGuiApplication::mouseButtons() & Qt::LeftButton)
+            QTest::mouseRelease(window(), Qt::LeftButton, {}, QPoint(1, 1));
+        QVERIFY(TestSupport::closeShownBars(m_shell->container()));
+        QTRY_VERIFY_WITH_TIMEOUT(!scene()->animator()->running(), 10000);
+    }
 
     // The office's close view shows its blinds, curtain and shutter, in a
     // wide window and a squarer one: each roll and click part lies inside
@@ -348,7 +360,7 @@ private slots:
         ModalBar *bar = shownBar();
         QCOMPARE(bar->property("object").value<QObject *>(), static_cast<QObject *>(curtain));
         QVERIFY(!control(CurtainId)->lever().isOpen());
-        QTest::qWait(400);
+        QVERIFY(TestSupport::waitOpened(bar));
         closeBar(bar);
         window()->resize(1280, 800);
         QTRY_COMPARE(window()->size(), QSize(1280, 800));

@@ -187,7 +187,8 @@ void VentilationUnitControl::openBarInLocation()
     const Logic::Entities::Project *project = mnemo ? mnemo->project() : nullptr;
     const int locationId = project ? project->locationIdWithActiveControl(devId()) : 0;
     if (locationId == 0) {
-        qDebug() << "не свезло";
+        qDebug().noquote() << QStringLiteral("Ventilation unit %1 opens no bar: no location shows its control")
+                                  .arg(devId());
         return;
     }
     openBar(locationId);
@@ -207,24 +208,26 @@ void VentilationUnitControl::openBar(int targetLocId)
         return;
     const Bam::Arrangement arrangement = *record->controlArrangement;
 
-    mnemo->setUseNavigation(false);
+    // The bar first: one that cannot be made leaves the location, the
+    // scene's look, its navigation and the parts as they were.
+    const QVariantMap options{{QStringLiteral("objectName"), equipment()->name()},
+                              {QStringLiteral("object"), barObject(equipment())},
+                              {QStringLiteral("control"), QVariant::fromValue<QObject *>(this)}};
+    ModalBar *bar =
+        makeModalBar(QLatin1String(barName), options, QStringLiteral("Ventilation unit %1").arg(devId()));
+    if (!bar)
+        return;
+
     m_rememberedLocId = root->currentLocId();
     if (targetLocId != m_rememberedLocId) {
         mnemo->animator()->setInstant(true);
         root->setCurrentLocId(targetLocId);
     }
     m_barScene = mnemo;
-
-    QVariantMap options{{QStringLiteral("objectName"), equipment()->name()},
-                        {QStringLiteral("object"), barObject(equipment())},
-                        {QStringLiteral("control"), QVariant::fromValue<QObject *>(this)}};
-    ModalBar *bar = root->createBar(QLatin1String(barName), options);
     m_barClosed = false;
-    if (bar) {
-        connect(bar, &ModalBar::closed, this, [this, targetLocId] { barClosed(targetLocId); });
-        connect(bar, &ModalBar::destroyed, this, &VentilationUnitControl::barDestroyed);
-        bar->open();
-    }
+    connect(bar, &ModalBar::closed, this, [this, targetLocId] { barClosed(targetLocId); });
+    connect(bar, &ModalBar::destroyed, this, &VentilationUnitControl::barDestroyed);
+    bar->open();
 
     // The camera moves once the location switch has settled; a control or
     // scene gone meanwhile gets nothing.
@@ -237,11 +240,8 @@ void VentilationUnitControl::openBar(int targetLocId)
         emit guard->arrChanged();
     });
 
-    mnemo->setVigettingColor(QColor(64, 64, 64));
-    mnemo->setVigettingRange(QVector3D(0.3f, 0.7f, 0.0f));
-    mnemo->setBackgroundColor(Qt::black);
-    if (!m_fullScreenMode)
-        setFullScreenMode(true);
+    darkenSceneForBar(*mnemo);
+    setFullScreenMode(true);
     setChanged();
 }
 
@@ -342,12 +342,8 @@ void VentilationUnitControl::showGraphBar()
 
 void VentilationUnitControl::restoreScene()
 {
-    if (!m_barScene)
-        return;
-    m_barScene->resetVigettingColor();
-    m_barScene->setVigettingRange(QVector3D(0.5f, 0.7f, 0.0f));
-    m_barScene->resetBackgroundColor();
-    m_barScene->setUseNavigation(true);
+    if (m_barScene)
+        restoreSceneAfterBar(*m_barScene);
 }
 
 void VentilationUnitControl::barClosed(int targetLocId)

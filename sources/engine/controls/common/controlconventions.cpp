@@ -8,6 +8,10 @@
 #include "engine/rootuicontrol.h"
 #include "engine/subginerystate.h"
 
+#include <QColor>
+#include <QDebug>
+#include <QVector3D>
+
 #include <memory>
 
 namespace Quor::Ferlo::Engine::Controls {
@@ -100,11 +104,38 @@ void OnOffLever::release()
     releaseSceneItem(item);
 }
 
-ModalBar *openModalBar(const QString &name, const QVariantMap &options, QObject *receiver,
-                       std::function<void()> onClosed)
+ModalBar *makeModalBar(const QString &name, const QVariantMap &options, const QString &requester)
 {
     RootUIControl *root = RootUIControl::instance();
     ModalBar *bar = root ? root->createBar(name, options) : nullptr;
+    if (!bar) {
+        const QString who = requester.isEmpty() ? QString() : requester + QStringLiteral(": ");
+        qWarning().noquote() << who + QStringLiteral("the bar %1 could not be made%2")
+                                          .arg(name, root ? QString() : QStringLiteral(" (no window)"));
+    }
+    return bar;
+}
+
+void darkenSceneForBar(Mnemo &scene)
+{
+    scene.setVigettingColor(QColor(64, 64, 64));
+    scene.setVigettingRange(QVector3D(0.3f, 0.7f, 0.0f));
+    scene.setBackgroundColor(QColor(Qt::black));
+    scene.setUseNavigation(false);
+}
+
+void restoreSceneAfterBar(Mnemo &scene)
+{
+    scene.resetVigettingColor();
+    scene.setVigettingRange(QVector3D(0.5f, 0.7f, 0.0f));
+    scene.resetBackgroundColor();
+    scene.setUseNavigation(true);
+}
+
+ModalBar *openModalBar(const QString &name, const QVariantMap &options, QObject *receiver,
+                       std::function<void()> onClosed)
+{
+    ModalBar *bar = makeModalBar(name, options);
     if (!bar)
         return nullptr;
     if (receiver && onClosed) {

@@ -19,6 +19,7 @@ class LightingSubgineryColors;
 }
 
 namespace Quor::Ferlo::Engine {
+class Mnemo;
 class MnemoControl;
 class ModalBar;
 } // namespace Quor::Ferlo::Engine
@@ -92,6 +93,17 @@ QVariant barObject(T *object)
     qRegisterMetaType<T *>();
     return QVariant::fromValue(object);
 }
+
+// Makes a modal bar, not yet open; null when it cannot be made, logged with
+// the bar's name and who asked (the QML error goes to the log before it). A
+// control changes the scene for a bar only once it holds one, so a bar that
+// fails leaves the scene as it was.
+ModalBar *makeModalBar(const QString &name, const QVariantMap &options, const QString &requester = QString());
+
+// The scene darkened around a full-screen bar (vignette, black background,
+// navigation off), and back to the skin's look with navigation on.
+void darkenSceneForBar(Mnemo &scene);
+void restoreSceneAfterBar(Mnemo &scene);
 
 // Makes and opens a modal bar; the bar belongs to the shell, so the control
 // keeps no pointer to it. onClosed (when given) runs once when it closes or

@@ -75,9 +75,13 @@ void LevelSlider::release()
 
 bool openFocusedBar(MnemoControl &control, const QString &name, const QVariantMap &options)
 {
-    RootUIControl *root = RootUIControl::instance();
     Mnemo *scene = control.scene();
-    if (!root || !scene)
+    if (!scene)
+        return false;
+    // The bar first: one that cannot be made leaves the highlight and the
+    // camera as they were.
+    ModalBar *bar = makeModalBar(name, options, QStringLiteral("Lamp %1").arg(control.devId()));
+    if (!bar)
         return false;
     const QSet<qint32> savedHighlight = scene->highlightControls();
     scene->setHighlightControls({control.devId()});
@@ -88,31 +92,24 @@ bool openFocusedBar(MnemoControl &control, const QString &name, const QVariantMa
     const Logic::Entities::Arrangement savedArrangement = scene->currentArrangement();
     control.setPressed(false);
     const QPointer<Mnemo> guard(scene);
-    const auto restore = [guard, savedHighlight, savedArrangement] {
+    QObject::connect(bar, &ModalBar::closed, &control, [guard, savedHighlight, savedArrangement] {
         if (!guard)
             return;
         guard->setHighlightControls(savedHighlight);
-        // A framing move still under way (the bar could not be made) ends
-        // here; otherwise it would carry on past the restore.
+        // A framing move still under way (a bar closed at once) ends here;
+        // otherwise it would carry on past the restore.
         MnemoAnimator *animator = guard->animator();
         if (animator->state() == QAbstractAnimation::Running)
             animator->stop();
         animator->setArrangement(savedArrangement, true);
-    };
-    ModalBar *bar = root->createBar(name, options);
-    if (!bar) {
-        restore();
-        return false;
-    }
-    QObject::connect(bar, &ModalBar::closed, &control, restore);
+    });
     bar->open();
     return true;
 }
 
 bool openPlainBar(const QString &name, const QVariantMap &options)
 {
-    RootUIControl *root = RootUIControl::instance();
-    ModalBar *bar = root ? root->createBar(name, options) : nullptr;
+    ModalBar *bar = makeModalBar(name, options);
     if (!bar)
         return false;
     bar->open();

@@ -1,5 +1,6 @@
 #include "engine/controls/lighting/lightingareacontrol.h"
 
+#include "engine/controls/common/controlconventions.h"
 #include "engine/controls/lighting/lampopeners.h"
 #include "engine/controls/lighting/lightcontrols.h"
 #include "engine/controls/lighting/lightingcolors.h"
@@ -307,33 +308,23 @@ void LightingAreaControl::openAreaBar()
     RootUIControl *root = RootUIControl::instance();
     if (!area || !root)
         return;
-    if (mnemo) {
-        mnemo->setVigettingColor(QColor(64, 64, 64));
-        mnemo->setVigettingRange(QVector3D(0.3f, 0.7f, 0.0f));
-        mnemo->setBackgroundColor(QColor(Qt::black));
-    }
     const QVariantMap options{
         {QStringLiteral("control"), QVariant::fromValue<QObject *>(this)},
         {QStringLiteral("object"), QVariant::fromValue<QObject *>(area)},
         {QStringLiteral("areaName"), areaName()},
     };
-    m_bar = root->createBar(areaBarName, options);
-    if (!m_bar) {
-        // Nothing opened: the scene looks as before and nothing is paused.
-        if (mnemo) {
-            mnemo->resetVigettingColor();
-            mnemo->setVigettingRange(QVector3D(0.5f, 0.7f, 0.0f));
-            mnemo->resetBackgroundColor();
-        }
+    // The bar first: one that cannot be made leaves the scene as it looks
+    // and nothing paused.
+    m_bar = makeModalBar(areaBarName, options, QStringLiteral("Lighting area %1").arg(devId()));
+    if (!m_bar)
         return;
-    }
+    if (mnemo)
+        darkenSceneForBar(*mnemo);
     connect(m_bar.data(), &ModalBar::closed, this, &LightingAreaControl::barClosed);
     highlightMembers();
     setAreaFullScreen(true);
     area->setPause(true);
     m_bar->open();
-    if (mnemo)
-        mnemo->setUseNavigation(false);
     calcAverageLight();
     setChanged();
 }
@@ -364,15 +355,11 @@ void LightingAreaControl::barClosed()
     Mnemo *mnemo = scene();
     if (mnemo) {
         mnemo->setHighlightControls({});
-        mnemo->resetVigettingColor();
-        mnemo->setVigettingRange(QVector3D(0.5f, 0.7f, 0.0f));
-        mnemo->resetBackgroundColor();
+        restoreSceneAfterBar(*mnemo);
     }
     setAreaFullScreen(false);
-    if (mnemo) {
+    if (mnemo)
         mnemo->animator()->resetArrangement(true);
-        mnemo->setUseNavigation(true);
-    }
     setChanged();
 }
 

@@ -36,14 +36,16 @@ private:
     Zenkot::FRLFUnit<QUrl, 1> m_url;
 };
 
-// A doorway to another project or another location. Not a QML element: QML
-// sees it as a generic object.
+// A doorway to another project or another location. Not a QML element, but
+// QML reads its two channels and a cast by either interface finds it.
 class PortalObject : public GLocatorObject<Bam::PortalAttributes>, public Zenkot::JIFRLNavigator
 {
-public:
-    // Its key in the creator tables (no meta-object of its own).
-    static constexpr const char *className = "PortalObject";
+    Q_OBJECT
+    Q_INTERFACES(Quor::Ferlo::Zenkot::JIFRLNetworkLocator Quor::Ferlo::Zenkot::JIFRLNavigator)
+    Q_PROPERTY(Quor::Ferlo::IStoredChannelProp *url READ url CONSTANT)
+    Q_PROPERTY(Quor::Ferlo::IStoredChannelProp *locationID READ locationID CONSTANT)
 
+public:
     PortalObject(const Bam::Enginery *record, const Providers &providers, Synchronizer::IKiroManager *session);
 
     Zenkot::FRLFUnit<int, 1> *locationID() override { return &m_location; }

@@ -719,6 +719,56 @@ private slots:
                  QStringList());
     }
 
+    // The portal answers a cast by either of its interfaces and shows its
+    // two channels to QML; a write from QML changes and sends nothing.
+    void portalSeenByQtAndQml()
+    {
+        const QUrl page(QStringLiteral("https://coffee.example/recipes"));
+        Object portal(E::Portal, QJsonObject{{"url", page.toString()}, {"locationID", 0}});
+        QObject *shell = portal.shell.data();
+        auto *object = portal.as<PortalObject>();
+        QCOMPARE(qobject_cast<Zenkot::JIFRLNetworkLocator *>(shell),
+                 static_cast<Zenkot::JIFRLNetworkLocator *>(object));
+        QCOMPARE(qobject_cast<Zenkot::JIFRLNavigator *>(shell), static_cast<Zenkot::JIFRLNavigator *>(object));
+        QVERIFY(shell->qt_metacast("Zenkot::JIFRLNetworkLocator"));
+        QVERIFY(shell->qt_metacast("Zenkot::JIFRLNavigator"));
+        QCOMPARE(QString::fromLatin1(shell->metaObject()->className()), QStringLiteral("Quor::Ferlo::Logic::Entities::PortalObject"));
+        QCOMPARE(portal.channel("url"), static_cast<IStoredChannelProp *>(object->url()));
+        QCOMPARE(portal.channel("locationID"), static_cast<IStoredChannelProp *>(object->locationID()));
+        for (const char *name : {"url", "locationID"}) {
+            const QMetaProperty property = shell->metaObject()->property(shell->metaObject()->indexOfProperty(name));
+            QVERIFY2(property.isConstant() && !property.isWritable() && !property.hasNotifySignal(), name);
+        }
+
+        registerEntityQmlTypes();
+        QQmlEngine engine;
+        engine.rootContext()->setContextProperty("portal", shell);
+        QQmlComponent component(&engine);
+        component.setData(R"(
+            import QtQml 2.15
+            QtObject {
+                property string url: portal.url.value
+                property int location: portal.locationID.value
+                Component.onCompleted: portal.locationID.value = 7
+            })",
+                          QUrl());
+        QScopedPointer<QObject> shown(component.create());
+        QVERIFY2(shown, qPrintable(component.errorString()));
+        QCOMPARE(shown->property("url").toString(), page.toString());
+        // Location 0 is a real one, not "none".
+        QCOMPARE(shown->property("location").toInt(), 0);
+        QCOMPARE(object->locationID()->value().toInt(), 0);
+        QVERIFY(portal.manager.sent.isEmpty());
+        // A reported location reaches QML through the channel.
+        deliver(portal.manager, valueItem<qint32>(Zenkot::Action::state, genericId, C::Portal_LocationID, 5));
+        QCOMPARE(shown->property("location").toInt(), 5);
+
+        QQmlComponent made(&engine);
+        made.setData("import Ferlo 1.0\nPortalObject {}", QUrl());
+        QScopedPointer<QObject> created(made.create());
+        QVERIFY(!created);
+    }
+
     // The group subscribes its topics only over MQTT with the Tolvex
     // protocol, once, and gives exactly them back with its last user.
     void genericsGroup_data()
