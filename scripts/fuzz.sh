@@ -74,8 +74,11 @@ run_once() {
     [ -s "$build/fuzz-$name.dict" ] && dict=(-dict="$build/fuzz-$name.dict")
     local seeds=()
     [ -d "$root/fuzz/corpus/$name" ] && seeds=("$root/fuzz/corpus/$name")
-    local part=$log.part status=0
-    ASAN_OPTIONS=detect_leaks=$leaks "$binary" -max_total_time="$seconds" -timeout=10 -rss_limit_mb=2048 \
+    local part=$log.part status=0 asan=detect_leaks=$leaks
+    # Qt is built without frame pointers: only the slow unwinder takes a
+    # leak's stack through Qt to the frame fuzz/lsan.supp names.
+    [ "$leaks" = 1 ] && asan+=:fast_unwind_on_malloc=0
+    ASAN_OPTIONS=$asan "$binary" -max_total_time="$seconds" -timeout=10 -rss_limit_mb=2048 \
         -detect_leaks="$leaks" -print_final_stats=1 -artifact_prefix="$findings/" "${dict[@]}" \
         "$work" "${seeds[@]}" >"$part" 2>&1 || status=$?
     cat "$part" >>"$log"
