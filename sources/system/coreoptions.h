@@ -274,13 +274,13 @@ public:
     // ("Exchange/CallTimeout", 2 minutes unless set).
     int ewsCallTimeout() const { return m_ewsCallTimeout; }
 
-    // Exchange servers other than an account's own host that the user
-    // trusted with its credentials ("Exchange/ConfirmedHosts"), each as
-    // "host:port"; account is "login@domain".
+    // Exchange servers (host names) other than an account's own host that
+    // the user trusted with its credentials ("Exchange/ConfirmedHosts");
+    // account is "login@domain".
     QStringList ewsConfirmedHosts(const QString &account) const;
-    Q_INVOKABLE void confirmEwsHost(const QString &account, const QString &hostAndPort);
+    Q_INVOKABLE void confirmEwsHost(const QString &account, const QString &host);
     // Why an account's credentials were not sent to the project's Exchange
-    // server: {"account", "host" ("host:port"), "reason": "http" or "host"};
+    // server: {"account", "host", "reason": "http" or "host"};
     // empty when they were. Not stored.
     QJsonObject ewsWithheld() const { return m_ewsWithheld; }
     void setEwsWithheld(const QJsonObject &withheld);
@@ -490,7 +490,7 @@ private:
     QString m_clientName;
     QString m_ewsCurrentAccount;
     int m_ewsCallTimeout = 120000;
-    QStringList m_ewsConfirmedHosts; // "login@domain host:port"
+    QStringList m_ewsConfirmedHosts; // "login@domain host"
     QJsonObject m_ewsWithheld;
     QMap<QPair<int, int>, int> m_homeLocations; // (project, user) -> location
     uint m_uiHeight = 18;

@@ -713,10 +713,10 @@ QStringList CoreOptions::ewsConfirmedHosts(const QString &account) const
     return hosts;
 }
 
-void CoreOptions::confirmEwsHost(const QString &account, const QString &hostAndPort)
+void CoreOptions::confirmEwsHost(const QString &account, const QString &host)
 {
-    const QString entry = account + QLatin1Char(' ') + hostAndPort.toLower();
-    if (account.isEmpty() || hostAndPort.isEmpty() || m_ewsConfirmedHosts.contains(entry))
+    const QString entry = account + QLatin1Char(' ') + host.toLower();
+    if (account.isEmpty() || host.isEmpty() || m_ewsConfirmedHosts.contains(entry))
         return;
     m_ewsConfirmedHosts << entry;
     setValue(QStringLiteral("Exchange/ConfirmedHosts"), m_ewsConfirmedHosts);

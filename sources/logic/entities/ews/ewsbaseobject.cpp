@@ -73,9 +73,9 @@ QUrl EwsBaseObject::buildServiceUrl(const QUrl &url)
     return result;
 }
 
-QString EwsBaseObject::authorityOf(const QUrl &endpoint)
+QString EwsBaseObject::hostOf(const QUrl &endpoint)
 {
-    return QStringLiteral("%1:%2").arg(endpoint.host().toLower()).arg(endpoint.port(443));
+    return endpoint.host().toLower();
 }
 
 void EwsBaseObject::checkCredentialTarget(const QString &account, const QString &accountHost)
@@ -84,11 +84,11 @@ void EwsBaseObject::checkCredentialTarget(const QString &account, const QString 
     m_service.credentialsWithheld = false;
     if (m_service.user.isEmpty() && m_service.password.isEmpty())
         return;
-    const QString target = authorityOf(m_service.endpoint);
+    const QString target = hostOf(m_service.endpoint);
     QString reason;
     if (m_service.endpoint.scheme() != QLatin1String("https")) {
         reason = QStringLiteral("http");
-    } else if (!accountHost.isNull() && target != authorityOf(EWS::serviceUrl(accountHost))
+    } else if (!accountHost.isNull() && target != hostOf(EWS::serviceUrl(accountHost))
                && !(settings && settings->ewsConfirmedHosts(account).contains(target))) {
         reason = QStringLiteral("host");
     }
@@ -165,7 +165,7 @@ void EwsBaseObject::start()
         const QJsonObject shown = settings->ewsWithheld();
         if (!m_withheld.isEmpty())
             settings->setEwsWithheld(m_withheld);
-        else if (shown.value(QLatin1String("host")).toString() == authorityOf(m_service.endpoint))
+        else if (shown.value(QLatin1String("host")).toString() == hostOf(m_service.endpoint))
             settings->setEwsWithheld(QJsonObject());
     }
     if (!m_withheld.isEmpty() && talksToServer()) {

@@ -69,8 +69,9 @@ public:
     // The endpoint of the project's url: its scheme (or "https"), host, port
     // and path (or the usual service path).
     static QUrl buildServiceUrl(const QUrl &url);
-    // "host:port" of an endpoint, the port https's unless given.
-    static QString authorityOf(const QUrl &endpoint);
+    // The host of an endpoint in lower case (its port aside: the same
+    // machine).
+    static QString hostOf(const QUrl &endpoint);
     // Why the credentials are not sent to the endpoint (see
     // CoreOptions::ewsWithheld); empty when they are.
     QJsonObject withheld() const { return m_withheld; }

@@ -281,7 +281,7 @@ private slots:
     void impersonationOfFolderRequests()
     {
         m_settings->setEwsCurrentAccount("OTHER\\agent@other.test");
-        m_settings->confirmEwsHost("OTHER\\agent@other.test", m_stub.hostAndPort());
+        m_settings->confirmEwsHost("OTHER\\agent@other.test", "127.0.0.1");
         answer("GetFolder", {EwsTesting::answerFixture("getfolder")});
         auto manager = host();
         QCOMPARE(manager->impersonatedMailbox(), QString("booking@example.test"));
@@ -316,16 +316,16 @@ private slots:
         TestSupport::MessageCapture capture;
         manager->start();
         QTest::qWait(300);
-        const QJsonObject withheld{{"account", account}, {"host", m_stub.hostAndPort()}, {"reason", "host"}};
+        const QJsonObject withheld{{"account", account}, {"host", "127.0.0.1"}, {"reason", "host"}};
         QCOMPARE(m_settings->ewsWithheld(), withheld);
         QCOMPARE(polled.count(), 0);
         int error = -1;
         manager->getCalendarFolders({"blue@example.test"}, QString(), &error);
         QCOMPARE(error, int(QNetworkReply::ContentAccessDenied));
         QVERIFY(m_stub.requests().isEmpty());
-        QCOMPARE(capture.countContaining(QtWarningMsg, "credentials withheld from " + m_stub.hostAndPort()), 2);
+        QCOMPARE(capture.countContaining(QtWarningMsg, "credentials withheld from 127.0.0.1"), 2);
 
-        m_settings->confirmEwsHost(account, m_stub.hostAndPort());
+        m_settings->confirmEwsHost(account, "127.0.0.1");
         QVERIFY(polled.wait(10000));
         QCOMPARE(m_settings->ewsWithheld(), QJsonObject());
         QVERIFY(!m_authorizations.isEmpty());
