@@ -854,6 +854,25 @@ private slots:
         journal->startAutofill(1000);
         QCOMPARE(messages.count(QtCriticalMsg, "autofilling disabled"), 1);
     }
+
+    // A console left on the demo: the journal keeps its latest records up
+    // to its bound, the oldest going first.
+    void journalIsBounded()
+    {
+        HistoryCouple history(78, "History", &m_session);
+        HistoryLbkResource *journal = history.resource();
+        for (int i = 0; i < HistoryLbkResource::maxRecords + 5; ++i)
+            journal->addRecord(10, Zenkot::ClassId::DimmingLight_On, QJsonObject{{"value", i % 2 == 0}});
+        m_session.clear();
+        const JournalRecords records = journal->records();
+        QVERIFY(records.size() <= HistoryLbkResource::maxRecords);
+        QVERIFY(records.size() >= HistoryLbkResource::maxRecords * 9 / 10);
+        const auto idOf = [](const QSharedDataPointer<Bam::JournalRecord> &record) {
+            return record->save().value("data").toObject().value("id").toInt();
+        };
+        QCOMPARE(idOf(records.last()), HistoryLbkResource::maxRecords + 4);
+        QCOMPARE(idOf(records.first()), HistoryLbkResource::maxRecords + 5 - records.size());
+    }
 };
 
 #include "support/testmain.h"
