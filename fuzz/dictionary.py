@@ -20,7 +20,6 @@ KINDS = {
     'lkiro_frames': ['json', 'classid', 'topic'],
     'zenkot_packet': ['json', 'classid'],
     'zlx_receive': ['topic', 'classid', 'json'],
-    'mqtt_reader': ['topic'],
 }
 
 # A call that reads a JSON member by its key.

@@ -17,7 +17,7 @@ build=${PAVIK_BUILD_DIR:-$root/build}
 runs=${PAVIK_BENCH_RUNS:-5}
 half=$(((runs + 1) / 2))
 for target in bench_zenkot_packet bench_document_load bench_mqtt_throughput bench_livemodel bench_chartwriter bench_journalproxy bench_scene \
-    bench_scene_frame bench_chartview bench_generics bench_synchronizer_routing bench_ews_answer bench_firstframe bench_console bench_scaling pavik; do
+    bench_scene_frame bench_chartview bench_generics bench_synchronizer_routing bench_ews_answer bench_hostile_answers bench_firstframe bench_console bench_scaling pavik; do
     PAVIK_BUILD_DIR=$build PAVIK_BUILD_TYPE=Release PAVIK_BUILD_TARGET=$target \
         "$root/scripts/build.sh" -DPAVIK_BENCH=ON >/dev/null
 done
@@ -241,3 +241,6 @@ echo "Scaling rows (one run of bench_scaling, each stage the median of $half): t
 echo "of the 100,000-enginery project against the 10,000 one; memory: the program's peak resident"
 echo "memory once its opening of the 100,000 project has settled against the archive's unpacked size."
 cat "$notes"
+echo
+echo "Answers built to flood the log (bench_hostile_answers, one run):"
+"$bench/logic/bench_hostile_answers" || echo "bench_hostile_answers failed"

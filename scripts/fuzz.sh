@@ -9,7 +9,8 @@
 # The build (in build-fuzz/, or $PAVIK_FUZZ_BUILD_DIR) runs only when a file
 # it depends on changed since the last one. A run works on a corpus kept in
 # the build folder, seeded by fuzz/corpus/NAME, with the target's dictionary
-# where it has one; undefined behaviour, a crash, a leak, an input that runs
+# where it has one; undefined behaviour, a crash, a leak (but those
+# fuzz/lsan.supp names, inside Qt), an input that runs
 # over 10 s or over 2 GiB stops it and leaves the reproducer in
 # build-fuzz/fuzz-findings/NAME/. A run goes in chunks of at most five
 # minutes without the per-input leak check, then one short run with it (a
@@ -22,7 +23,7 @@ build=${PAVIK_FUZZ_BUILD_DIR:-$root/build-fuzz}
 chunk=${PAVIK_FUZZ_CHUNK:-300}
 
 usage() {
-    sed -n '2,18p' "$0" | sed 's/^# \{0,1\}//' >&2
+    sed -n '2,19p' "$0" | sed 's/^# \{0,1\}//' >&2
     exit 2
 }
 
@@ -55,6 +56,8 @@ binary_of() {
 }
 
 export QT_QPA_PLATFORM=offscreen
+# Reports inside Qt that are not leaks of ours (see the file) do not stop a run.
+export LSAN_OPTIONS=suppressions=$root/fuzz/lsan.supp:print_suppressions=0
 # Every report stops the run, with a stack.
 export UBSAN_OPTIONS=halt_on_error=1:abort_on_error=1:print_stacktrace=1
 report=()
@@ -71,8 +74,11 @@ run_once() {
     [ -s "$build/fuzz-$name.dict" ] && dict=(-dict="$build/fuzz-$name.dict")
     local seeds=()
     [ -d "$root/fuzz/corpus/$name" ] && seeds=("$root/fuzz/corpus/$name")
-    local part=$log.part status=0
-    ASAN_OPTIONS=detect_leaks=$leaks "$binary" -max_total_time="$seconds" -timeout=10 -rss_limit_mb=2048 \
+    local part=$log.part status=0 asan=detect_leaks=$leaks
+    # Qt is built without frame pointers: only the slow unwinder takes a
+    # leak's stack through Qt to the frame fuzz/lsan.supp names.
+    [ "$leaks" = 1 ] && asan+=:fast_unwind_on_malloc=0
+    ASAN_OPTIONS=$asan "$binary" -max_total_time="$seconds" -timeout=10 -rss_limit_mb=2048 \
         -detect_leaks="$leaks" -print_final_stats=1 -artifact_prefix="$findings/" "${dict[@]}" \
         "$work" "${seeds[@]}" >"$part" 2>&1 || status=$?
     cat "$part" >>"$log"

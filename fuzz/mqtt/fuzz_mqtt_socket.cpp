@@ -13,7 +13,11 @@
 //   copy of it gets its PUBREC; a PUBREL gets its PUBCOMP;
 // - a packet that breaks the protocol, a stalled packet, a PINGREQ left
 //   unanswered or a CONNACK that does not come all close the transport;
-// - the session state follows the transport.
+// - the session state follows the transport;
+// - every packet the broker sends, taken off the same bytes by a reader of
+//   its own, decodes within its body when the client would accept it, and
+//   encodes back within the writers' limits (what a separate reader target
+//   checked on unstructured bytes, which rarely got past a fixed header).
 // Raw bytes can put the stream out of step, so after them only the first
 // rule is checked until the next connection.
 //
@@ -98,8 +102,73 @@ QByteArray identified(quint8 firstByte, quint16 id, int length)
     return out + body;
 }
 
-// The broker's end: what it sends goes straight into the pair, what the
-// client wrote is read back as packets.
+// The broker's bytes read as packets the way the client reads them, and
+// each decoded by its kind. Stops at the first stream it cannot read.
+class BrokerStream
+{
+public:
+    void feed(const QByteArray &bytes)
+    {
+        if (m_failed)
+            return;
+        m_bytes.append(bytes);
+        QBuffer device(&m_bytes);
+        device.open(QIODevice::ReadOnly);
+        QMqttPacket packet;
+        for (;;) {
+            const QMqttPacketReader::Status status = m_reader.take(&device, &packet);
+            if (status == QMqttPacketReader::Failed) {
+                m_failed = true;
+                break;
+            }
+            if (status == QMqttPacketReader::Incomplete)
+                break;
+            check(packet);
+        }
+        m_bytes.remove(0, int(device.pos()));
+    }
+
+private:
+    static void check(const QMqttPacket &packet)
+    {
+        QString topic;
+        quint16 id = 0;
+        int flags = 0;
+        // A packet the client accepts must decode within its body.
+        const bool accepted = mqttPacketViolation(packet).isEmpty();
+        switch (packet.type()) {
+        case MqttConnAck:
+            mqttReadConnAck(packet.body, &flags);
+            break;
+        case MqttPublish: {
+            const QByteArray payload = mqttReadPublish(packet.body, &topic, packet.qos() > 0 ? &id : nullptr);
+            const int fields = 2 + topic.toUtf8().size() + (packet.qos() > 0 ? 2 : 0);
+            require(!(accepted && packet.qos() > 0 && id == 0));
+            require(!(accepted && !topic.contains(QChar(0xFFFD)) && fields + payload.size() > packet.body.size()));
+            break;
+        }
+        case MqttSubAck:
+            mqttReadSubAck(packet.body, &id);
+            break;
+        default:
+            mqttReadPacketId(packet.body, &id);
+            break;
+        }
+        // What was read must encode back within the writers' limits.
+        try {
+            mqttFixedHeader(packet.firstByte, quint64(packet.body.size()), packet.qos(), packet.dup(), packet.retain());
+        } catch (const QMqttTooBig &) {
+            __builtin_trap();
+        }
+    }
+
+    QByteArray m_bytes;
+    QMqttPacketReader m_reader;
+    bool m_failed = false;
+};
+
+// The broker's end: what it sends goes straight into the pair (and through
+// a reader of its own), what the client wrote is read back as packets.
 class Peer
 {
 public:
@@ -110,6 +179,7 @@ public:
 
     void send(const QByteArray &bytes)
     {
+        m_sent.feed(bytes);
         ::send(m_fd, bytes.constData(), size_t(bytes.size()), MSG_NOSIGNAL | MSG_DONTWAIT);
     }
     void shutdown() { ::shutdown(m_fd, SHUT_RDWR); }
@@ -151,6 +221,7 @@ private:
     int m_fd;
     QByteArray m_bytes;
     QMqttPacketReader m_reader;
+    BrokerStream m_sent;
 };
 
 // What the step asked of the client, and so which packets it may write.

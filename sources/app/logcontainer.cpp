@@ -35,7 +35,7 @@ LogContainer *LogContainer::instance()
 bool LogContainer::isEmpty() const
 {
     std::lock_guard<std::mutex> lock(m_mutex);
-    return m_records.isEmpty();
+    return m_records.empty();
 }
 
 bool LogContainer::hasChanged() const
@@ -61,7 +61,11 @@ void LogContainer::append(QtMsgType type, const QMessageLogContext &context, con
     };
     {
         std::lock_guard<std::mutex> lock(m_mutex);
-        m_records.append(record);
+        if (m_records.size() >= size_t(maxRecords)) {
+            m_records.pop_front();
+            ++m_dropped;
+        }
+        m_records.push_back(record);
         m_changed = true;
     }
 
@@ -77,13 +81,35 @@ void LogContainer::announceAppended()
     emit emptyChanged();
 }
 
+quint64 LogContainer::dropped() const
+{
+    std::lock_guard<std::mutex> lock(m_mutex);
+    return m_dropped;
+}
+
+QJsonArray LogContainer::recordsLocked() const
+{
+    QJsonArray records;
+    if (m_dropped > 0) {
+        records.append(QJsonObject{
+            {QStringLiteral("type"), int(QtWarningMsg)},
+            {QStringLiteral("message"), QStringLiteral("%1 earlier messages dropped").arg(m_dropped)},
+            {QStringLiteral("context"), QString()},
+            {QStringLiteral("dt"), m_records.front().value(QLatin1String("dt"))},
+        });
+    }
+    for (const QJsonObject &record : m_records)
+        records.append(record);
+    return records;
+}
+
 QJsonArray LogContainer::errors()
 {
     QJsonArray copy;
     {
         std::lock_guard<std::mutex> lock(m_mutex);
         m_changed = false;
-        copy = m_records;
+        copy = recordsLocked();
     }
     emit chChanged();
     return copy;
@@ -114,7 +140,7 @@ bool LogContainer::saveToFile(const QString &fileName) const
     QJsonArray records;
     {
         std::lock_guard<std::mutex> lock(m_mutex);
-        records = m_records;
+        records = recordsLocked();
     }
     QTextStream out(&file);
     out.setCodec(QTextCodec::codecForName("UTF-8"));

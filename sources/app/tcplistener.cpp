@@ -5,8 +5,13 @@
 
 #include <cerrno>
 #include <cstring>
+#include <dirent.h>
+#include <fcntl.h>
+#include <limits>
 #include <netinet/in.h>
+#include <sys/resource.h>
 #include <sys/socket.h>
+#include <sys/syscall.h>
 #include <unistd.h>
 
 namespace Quor::Ferlo {
@@ -134,11 +139,54 @@ void TcpListener::updateNotifier()
         m_notifier->setEnabled(!m_held && !m_starved);
 }
 
+long TcpListener::freeDescriptors()
+{
+    rlimit limit = {};
+    if (::getrlimit(RLIMIT_NOFILE, &limit) != 0)
+        return 0;
+    if (limit.rlim_cur == RLIM_INFINITY)
+        return std::numeric_limits<long>::max();
+    const int dir = ::open("/proc/self/fd", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (dir < 0)
+        return 0;
+    long open = -1; // the folder's own descriptor
+    alignas(dirent64) char buffer[4096];
+    for (;;) {
+        const long n = ::syscall(SYS_getdents64, dir, buffer, sizeof(buffer));
+        if (n <= 0)
+            break;
+        for (long at = 0; at < n;) {
+            const auto *entry = reinterpret_cast<const dirent64 *>(buffer + at);
+            if (entry->d_name[0] != '.')
+                ++open;
+            at += entry->d_reclen;
+        }
+    }
+    ::close(dir);
+    return qMax(0L, long(limit.rlim_cur) - open);
+}
+
+void TcpListener::starve(bool resources)
+{
+    m_starved = true;
+    updateNotifier();
+    m_retry->start();
+    if (resources)
+        emit starved();
+}
+
 void TcpListener::acceptPending()
 {
+    // Counted once a wake-up; each accept takes one more.
+    long spare = freeDescriptors();
     while (m_fd >= 0 && !m_held && !m_starved) {
+        if (spare <= descriptorReserve) {
+            starve(true);
+            return;
+        }
         const int client = ::accept4(m_fd, nullptr, nullptr, SOCK_NONBLOCK | SOCK_CLOEXEC);
         if (client >= 0) {
+            --spare;
             emit accepted(client);
             continue;
         }
@@ -149,11 +197,7 @@ void TcpListener::acceptPending()
             return;
         // Out of descriptors or memory, or an error that would only repeat:
         // stop asking for a while rather than being woken again at once.
-        m_starved = true;
-        updateNotifier();
-        m_retry->start();
-        if (isResourceError(error))
-            emit starved();
+        starve(isResourceError(error));
         return;
     }
 }

@@ -13,14 +13,22 @@ namespace Quor::Ferlo {
 // QTcpServer retries a failed accept at once on the next wake-up, so a process
 // without a free descriptor spins on the connection still waiting. This one
 // stops asking when accepting fails for lack of descriptors or memory and
-// tries again after retryIntervalMs. While held, it accepts nothing and the
-// connections wait in the system's queue.
+// tries again after retryIntervalMs. It also pauses, from the first accept
+// on, while fewer than descriptorReserve descriptors would be left: the rest
+// of the process (a new thread's event loop, a file, a pipe) needs some, and
+// a flood of connections must not take the last of them. While held, it
+// accepts nothing and the connections wait in the system's queue.
 class TcpListener : public QObject
 {
     Q_OBJECT
 
 public:
     static constexpr int retryIntervalMs = 500;
+    static constexpr int descriptorReserve = 32;
+
+    // Descriptors the process may still open (its limit less those open);
+    // 0 when that cannot be told for want of one.
+    static long freeDescriptors();
 
     explicit TcpListener(QObject *parent = nullptr);
     ~TcpListener() override;
@@ -42,12 +50,14 @@ signals:
     // A connection was accepted: a non-blocking, close-on-exec descriptor the
     // receiver now owns. The receiver may hold the listener from here.
     void accepted(qintptr descriptor);
-    // Accepting failed for lack of descriptors or memory; it pauses.
+    // Accepting failed for lack of descriptors or memory, or would leave
+    // fewer than the reserve; it pauses.
     void starved();
 
 private:
     void acceptPending();
     void updateNotifier();
+    void starve(bool resources);
 
     int m_fd = -1;
     QHostAddress m_address;

@@ -1,6 +1,7 @@
 #include "ews/ewsanswer.h"
 
 #include "app/enumhelpers.h"
+#include "app/readreports.h"
 #include "ews/ewsenvelope.h"
 
 #include <QDebug>
@@ -134,16 +135,19 @@ QJsonArray AnswerReader::read()
     bool inEnvelope = false;
     bool inHeader = false;
     bool inBody = false;
+    bool sawEnvelope = false;
     for (;;) {
         const QXmlStreamReader::TokenType token = m_xml.readNext();
-        if (token == QXmlStreamReader::EndDocument || token == QXmlStreamReader::Invalid)
+        if (token == QXmlStreamReader::Invalid)
+            throw ReadFailure{m_xml.errorString()};
+        if (token == QXmlStreamReader::EndDocument)
             break;
         if (token == QXmlStreamReader::StartElement) {
             const QStringRef ns = m_xml.namespaceUri();
             if (ns == soapNamespace) {
                 // Any other element (a fault) is entered: its children are in no namespace.
                 switch (lookup<SOAPElement::Enum>()) {
-                case SOAPElement::Envelope: inEnvelope = true; break;
+                case SOAPElement::Envelope: inEnvelope = sawEnvelope = true; break;
                 case SOAPElement::Header: inHeader = true; break;
                 case SOAPElement::Body: inBody = true; break;
                 default: break;
@@ -164,6 +168,9 @@ QJsonArray AnswerReader::read()
             }
         }
     }
+    // An HTML page or other XML is no answer, even when it reads whole.
+    if (!sawEnvelope)
+        throw ReadFailure{QStringLiteral("no SOAP envelope")};
     return m_items;
 }
 
@@ -542,12 +549,24 @@ void AnswerReader::readPersona(QJsonObject &persona)
 
 QJsonObject readAnswer(const QByteArray &answer, QString *error, QList<ResponseStatus> *statuses)
 {
+    if (answer.trimmed().isEmpty()) {
+        if (error)
+            error->clear();
+        if (statuses)
+            statuses->clear();
+        return QJsonObject{{itemsKey, QJsonArray()}};
+    }
     QList<ResponseStatus> read;
     AnswerReader reader(answer, &read);
     QJsonArray items;
+    // Unknown elements and keys are told in one line per answer: a hostile
+    // answer may hold millions of them.
+    const ReadReports::Collector reports;
     try {
         items = reader.read();
+        reports.logSummary(QStringLiteral("Exchange answer"));
     } catch (const ReadFailure &failure) {
+        reports.logSummary(QStringLiteral("Exchange answer"));
         // What was read of a broken answer is dropped, with its statuses.
         if (error)
             *error = failure.text;

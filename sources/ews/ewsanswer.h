@@ -24,9 +24,11 @@ struct ResponseStatus
     QString responseCode;
 };
 
-// Malformed XML inside a response yields empty "Items" and the reader's text
-// in error; an empty or non-XML answer yields empty "Items" and no text.
-// Nothing is thrown.
+// An empty answer (or only white space) yields empty "Items" and no text.
+// Anything else that is not a whole SOAP envelope (malformed or cut-off XML,
+// an HTML page, XML of another kind) yields empty "Items" and the reader's
+// reason in error. Elements and keys the reader does not know are logged in
+// one line per answer. Nothing is thrown.
 QJsonObject readAnswer(const QByteArray &answer, QString *error = nullptr, QList<ResponseStatus> *statuses = nullptr);
 
 // Copies fields of the source items into every target item with the same

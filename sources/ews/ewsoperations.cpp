@@ -4,8 +4,6 @@
 #include "ews/ewsanswer.h"
 
 #include <QDebug>
-#include <QHostAddress>
-#include <QMutex>
 #include <QNetworkReply>
 #include <QSet>
 
@@ -26,30 +24,6 @@ void setError(int *error, int code)
         *error = code;
 }
 
-bool isLoopback(const QString &host)
-{
-    if (host.compare(QLatin1String("localhost"), Qt::CaseInsensitive) == 0)
-        return true;
-    QHostAddress address;
-    return address.setAddress(host) && address.isLoopback();
-}
-
-// Credentials in clear to another machine: said once per service.
-void warnPlainText(const QUrl &endpoint)
-{
-    if (endpoint.scheme() != QLatin1String("http") || isLoopback(endpoint.host()))
-        return;
-    static QMutex mutex;
-    static QSet<QString> warned;
-    const QString service = endpoint.authority();
-    QMutexLocker lock(&mutex);
-    if (warned.contains(service))
-        return;
-    warned.insert(service);
-    qWarning().noquote() << QStringLiteral("Exchange service %1: credentials are sent without encryption (http)")
-                                .arg(service);
-}
-
 // How an answer whose every response message is an error counts.
 enum class ErrorAnswers {
     Fail, // empty "Items" and ProtocolFailure
@@ -62,18 +36,37 @@ bool transfer(const char *operation, const Service &service, const SoapEnvelope 
 {
     QUrl url = service.endpoint;
     url.setUserInfo(QString()); // credentials never travel in the URL
-    warnPlainText(url);
     const Bam::HttpCredentials credentials{service.user, service.password};
     const bool withCredentials = !service.user.isEmpty() || !service.password.isEmpty();
+    // Not even to this machine: a local proxy or another user's program may listen there.
+    if (service.credentialsWithheld || (withCredentials && url.scheme() != QLatin1String("https"))) {
+        qWarning().noquote() << QStringLiteral("Exchange %1: credentials withheld from %2: %3")
+                                    .arg(QLatin1String(operation), url.authority(),
+                                         service.credentialsWithheld ? QStringLiteral("not trusted")
+                                                                     : QStringLiteral("not https"));
+        setError(error, QNetworkReply::ContentAccessDenied);
+        return false;
+    }
+    const int timeoutMs = service.callTimeoutMs > 0 ? service.callTimeoutMs : defaultCallTimeoutMs;
     int code = -1;
+    Bam::HttpReplyInfo info;
     const std::unique_ptr<QByteArray> reply =
         Bam::blockingHttpRequest(url, serialise(envelope), contentType, nullptr, &code,
                                  service.tlsPolicy ? &*service.tlsPolicy : nullptr,
-                                 withCredentials ? &credentials : nullptr, maxAnswerBytes);
-    setError(error, code);
-    // A transfer broken off by the client (an answer too long to take) says why.
-    if (code == QNetworkReply::ProtocolFailure && reply)
+                                 withCredentials ? &credentials : nullptr, maxAnswerBytes, timeoutMs, &info);
+    // A transfer broken off by the client (an answer too long to take, a
+    // call past its time) says why.
+    if ((code == QNetworkReply::ProtocolFailure || info.timedOut) && reply)
         qWarning().noquote() << QStringLiteral("Exchange %1: %2").arg(QLatin1String(operation), QString::fromUtf8(*reply));
+    if (code == 0 && info.status >= 300 && info.status < 400) {
+        qWarning().noquote() << QStringLiteral("Exchange %1: the server redirects (HTTP %2) to %3; not followed")
+                                    .arg(QLatin1String(operation))
+                                    .arg(info.status)
+                                    .arg(info.redirect.isEmpty() ? QStringLiteral("nowhere")
+                                                                 : info.redirect.toString(QUrl::RemoveQuery));
+        code = QNetworkReply::ProtocolFailure;
+    }
+    setError(error, code);
     if (code != 0)
         return false;
     *answer = reply ? *reply : QByteArray();

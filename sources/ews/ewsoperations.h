@@ -23,9 +23,11 @@
 // sends nothing, returns empty "Items" and leaves *error as it was.
 //
 // A failed transfer returns empty "Items" and its code. An answer the reader
-// cannot parse, one whose every response message is an error, and a reply
-// larger than maxAnswerBytes return empty "Items" with ProtocolFailure (399),
-// logged with the operation's name. Nothing is thrown; no URL, credential or
+// cannot parse (anything but an empty body or a SOAP envelope), one whose
+// every response message is an error, a redirect (never followed) and a
+// reply larger than maxAnswerBytes return empty "Items" with ProtocolFailure
+// (399); a call that outlasts its service's callTimeoutMs returns
+// TimeoutError; each is logged with the operation's name. Nothing is thrown; no URL, credential or
 // document is logged.
 namespace Quor::Ferlo::EWS {
 
@@ -33,16 +35,24 @@ namespace Quor::Ferlo::EWS {
 extern const QString servicePath;
 // The largest answer read; a longer one fails as ProtocolFailure.
 constexpr qint64 maxAnswerBytes = 32 * 1024 * 1024;
+// The longest a call may take in all (setting "Exchange/CallTimeout", in
+// milliseconds); a longer one fails with TimeoutError.
+constexpr int defaultCallTimeoutMs = 2 * 60 * 1000;
 
 // Where and as whom the operations talk: the endpoint carries no user
 // information (user and password answer the server's challenge instead);
-// without a TLS policy the one of the settings file applies.
+// without a TLS policy the one of the settings file applies. Credentials go
+// over https only: a call to a plain http endpoint with them, or with
+// credentials withheld from its endpoint, fails with ContentAccessDenied and
+// sends nothing.
 struct Service
 {
     QUrl endpoint;
     QString user;
     QString password;
     std::optional<Synchronizer::TlsPolicy> tlsPolicy;
+    int callTimeoutMs = defaultCallTimeoutMs; // not positive: the default
+    bool credentialsWithheld = false; // the endpoint may not have them
 };
 
 // "https://host/EWS/Exchange.asmx" for an account's host, which may carry a

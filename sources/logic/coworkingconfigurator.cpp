@@ -46,8 +46,10 @@ void CoworkingConfigurator::validateAccount(const QString &login, const QString 
     EWS::Service service;
     service.endpoint = EWS::serviceUrl(host);
     service.user = login; // "DOMAIN\user" as given: NTLM needs the domain
-    if (System::CoreOptions *settings = options())
+    if (System::CoreOptions *settings = options()) {
         service.password = settings->ewsPassword(login, domain);
+        service.callTimeoutMs = settings->ewsCallTimeout();
+    }
     service.tlsPolicy = m_tlsPolicy;
 
     int error = -1;

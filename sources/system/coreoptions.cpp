@@ -215,6 +215,8 @@ void CoreOptions::load()
     m_logServerOnAllAddresses = readBool("Logging/LogServerOnAllAddresses", false);
     m_logServerMaxViewers = int(reader.readInteger(QStringLiteral("Logging/LogServerMaxViewers"), 8, 1, 64));
     m_demoExchangePassword = readString("Exchange/DemoPassword", QStringLiteral("KWMB83zexu41"));
+    m_ewsCallTimeout = int(reader.readInteger(QStringLiteral("Exchange/CallTimeout"), 120000, 1000, 3600000));
+    m_ewsConfirmedHosts = value(QStringLiteral("Exchange/ConfirmedHosts")).toStringList().mid(0, readLimit);
     m_unexpectedRowView = reader.readEnum(QStringLiteral("Logging/UnexpectedRowView"), UnexpectedRowView::Drop);
     m_subgineryColumnView =
         reader.readEnum(QStringLiteral("Logging/SubgineryColumnView"), SubgineryColumnView::HideIfSingleValue);

@@ -82,6 +82,7 @@ class CoreOptions : public QSettings
     Q_PROPERTY(QString clientName READ clientName WRITE setClientName NOTIFY clientNameChanged)
     Q_PROPERTY(QJsonArray ewsAccounts READ ewsAccounts NOTIFY ewsAccountsChanged)
     Q_PROPERTY(QString ewsCurrentAccount READ ewsCurrentAccount WRITE setEwsCurrentAccount NOTIFY ewsCurrentAccountChanged)
+    Q_PROPERTY(QJsonObject ewsWithheld READ ewsWithheld NOTIFY ewsWithheldChanged)
     Q_PROPERTY(bool mute READ mute WRITE setMute NOTIFY muteChanged)
     Q_PROPERTY(float baloonScale READ baloonScale WRITE setBaloonScale NOTIFY baloonScaleChanged)
     Q_PROPERTY(bool labelsOnAllLevels READ labelsOnAllLevels WRITE setLabelsOnAllLevels NOTIFY labelsOnAllLevelsChanged)
@@ -269,6 +270,20 @@ public:
     int pendingQueryTimeout() const { return m_pendingQueryTimeout; }
     // How many browsers may watch the log at once ("Logging/LogServerMaxViewers").
     int logServerMaxViewers() const { return m_logServerMaxViewers; }
+    // The longest an Exchange call may take in all, in milliseconds
+    // ("Exchange/CallTimeout", 2 minutes unless set).
+    int ewsCallTimeout() const { return m_ewsCallTimeout; }
+
+    // Exchange servers (host names) other than an account's own host that
+    // the user trusted with its credentials ("Exchange/ConfirmedHosts");
+    // account is "login@domain".
+    QStringList ewsConfirmedHosts(const QString &account) const;
+    Q_INVOKABLE void confirmEwsHost(const QString &account, const QString &host);
+    // Why an account's credentials were not sent to the project's Exchange
+    // server: {"account", "host", "reason": "http" or "host"};
+    // empty when they were. Not stored.
+    QJsonObject ewsWithheld() const { return m_ewsWithheld; }
+    void setEwsWithheld(const QJsonObject &withheld);
 
     // Recent lists, most recent first. Entries carry no password.
     const QJsonArray &serversRecent() const { return m_serversRecent; }
@@ -377,6 +392,8 @@ signals:
     void clientNameChanged();
     void ewsAccountsChanged();
     void ewsCurrentAccountChanged(const QString &account);
+    void ewsConfirmedHostsChanged();
+    void ewsWithheldChanged();
     void muteChanged();
     void baloonScaleChanged();
     void labelsOnAllLevelsChanged();
@@ -472,6 +489,9 @@ private:
     int m_baloonScale = 100;
     QString m_clientName;
     QString m_ewsCurrentAccount;
+    int m_ewsCallTimeout = 120000;
+    QStringList m_ewsConfirmedHosts; // "login@domain host"
+    QJsonObject m_ewsWithheld;
     QMap<QPair<int, int>, int> m_homeLocations; // (project, user) -> location
     uint m_uiHeight = 18;
     bool m_showIntro = true;

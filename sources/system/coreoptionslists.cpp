@@ -702,6 +702,36 @@ void CoreOptions::setEwsCurrentAccount(const QString &account)
     sync();
 }
 
+QStringList CoreOptions::ewsConfirmedHosts(const QString &account) const
+{
+    QStringList hosts;
+    const QString prefix = account + QLatin1Char(' ');
+    for (const QString &entry : m_ewsConfirmedHosts) {
+        if (entry.startsWith(prefix))
+            hosts << entry.mid(prefix.size());
+    }
+    return hosts;
+}
+
+void CoreOptions::confirmEwsHost(const QString &account, const QString &host)
+{
+    const QString entry = account + QLatin1Char(' ') + host.toLower();
+    if (account.isEmpty() || host.isEmpty() || m_ewsConfirmedHosts.contains(entry))
+        return;
+    m_ewsConfirmedHosts << entry;
+    setValue(QStringLiteral("Exchange/ConfirmedHosts"), m_ewsConfirmedHosts);
+    sync();
+    emit ewsConfirmedHostsChanged();
+}
+
+void CoreOptions::setEwsWithheld(const QJsonObject &withheld)
+{
+    if (withheld == m_ewsWithheld)
+        return;
+    m_ewsWithheld = withheld;
+    emit ewsWithheldChanged();
+}
+
 // --- home locations ----------------------------------------------------------------
 
 void CoreOptions::setHomeLocation(int project, int user, int location)

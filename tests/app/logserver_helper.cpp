@@ -2,18 +2,24 @@
 // tests that limit its descriptors or read its memory and CPU from /proc.
 //
 //   logserver_helper [--nofile N] [--spare N] [--timeout MS] [--chatter CHARS]
+//                    [--thread-after MS]
 //
 // --nofile  the process's descriptor limit
 // --spare   takes descriptors until only this many are left
 // --timeout the time a connection has for its request, in milliseconds
 // --chatter every 5 ms hands the viewers a line of this many characters
 //           (straight to the server, not through the log)
+// --thread-after opens a pipe and starts a thread with an event loop this
+//           much later (as the client does while it loads): prints "pipe ok"
+//           or "pipe failed", then "thread" once the thread runs
 //
 // Prints "port N" once listening and runs until it is terminated.
 #include "app/ferlohttpserver.h"
 #include "app/filelog.h"
 
 #include <QCoreApplication>
+#include <QScopeGuard>
+#include <QThread>
 #include <QTimer>
 
 #include <cstdio>
@@ -32,6 +38,7 @@ int main(int argc, char **argv)
     long spare = -1;
     long timeout = 0;
     long chatter = 0;
+    long threadAfter = -1;
     for (int i = 1; i + 1 < argc; i += 2) {
         const long value = std::strtol(argv[i + 1], nullptr, 10);
         if (std::strcmp(argv[i], "--nofile") == 0)
@@ -42,6 +49,8 @@ int main(int argc, char **argv)
             timeout = value;
         else if (std::strcmp(argv[i], "--chatter") == 0)
             chatter = value;
+        else if (std::strcmp(argv[i], "--thread-after") == 0)
+            threadAfter = value;
     }
     if (nofile > 0) {
         const rlimit limit{rlim_t(nofile), rlim_t(nofile)};
@@ -74,6 +83,32 @@ int main(int argc, char **argv)
     QObject::connect(&chatterTimer, &QTimer::timeout, &server, [&server, &line] { server.pushLogLine(line); });
     if (chatter > 0)
         chatterTimer.start(5);
+
+    // Its event loop needs descriptors of its own (GLib aborts without them).
+    QThread worker;
+    // Emitted in the thread once its event dispatcher exists.
+    QObject::connect(&worker, &QThread::started, [] {
+        std::printf("thread\n");
+        std::fflush(stdout);
+    });
+    if (threadAfter >= 0) {
+        QTimer::singleShot(int(threadAfter), &worker, [&worker] {
+            // What a new event loop needs: a pipe (or an eventfd).
+            int pipe[2];
+            const bool spare = ::pipe2(pipe, O_CLOEXEC) == 0;
+            if (spare) {
+                ::close(pipe[0]);
+                ::close(pipe[1]);
+            }
+            std::printf(spare ? "pipe ok\n" : "pipe failed\n");
+            std::fflush(stdout);
+            worker.start();
+        });
+    }
+    auto stopWorker = qScopeGuard([&worker] {
+        worker.quit();
+        worker.wait();
+    });
 
     std::printf("port %d\n", int(server.serverPort()));
     std::fflush(stdout);

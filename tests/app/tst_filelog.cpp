@@ -166,6 +166,29 @@ private slots:
         QVERIFY(container.hasChanged());
     }
 
+    // A flood of critical messages keeps the newest records only, the
+    // dropped ones counted in a first record; the saved file says so too.
+    void containerKeepsTheNewestRecords()
+    {
+        LogContainer container;
+        const int total = LogContainer::maxRecords + 250;
+        for (int i = 0; i < total; ++i)
+            container.append(QtCriticalMsg, QMessageLogContext(), QStringLiteral("flood %1").arg(i));
+        QCOMPARE(container.dropped(), quint64(250));
+        const QJsonArray records = container.errors();
+        QCOMPARE(records.size(), LogContainer::maxRecords + 1);
+        QCOMPARE(records.first().toObject().value("type").toInt(-1), int(QtWarningMsg));
+        QCOMPARE(records.first().toObject().value("message").toString(), QStringLiteral("250 earlier messages dropped"));
+        QCOMPARE(records.at(1).toObject().value("message").toString(), QStringLiteral("flood 250"));
+        QCOMPARE(records.last().toObject().value("message").toString(), QStringLiteral("flood %1").arg(total - 1));
+
+        QTemporaryDir dir;
+        QVERIFY(container.saveToFile(dir.filePath("errors")));
+        const QList<QByteArray> lines = readFile(dir.filePath("errors.txt")).split('\n');
+        QCOMPARE(lines.first(), QByteArray("QtWarningMsg: 250 earlier messages dropped \r"));
+        QCOMPARE(lines.size(), LogContainer::maxRecords + 2); // and the empty rest after the last line
+    }
+
     // A record kept on another thread is announced on the container's thread.
     void containerSignalsOnItsOwnThread()
     {

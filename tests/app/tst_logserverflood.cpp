@@ -47,6 +47,26 @@ public:
     }
 
     bool isRunning() const { return m_process.state() == QProcess::Running; }
+    // Waits for a line the helper prints (its log's copy on standard output,
+    // "(DD) ..." lines, aside); false when another comes first or the helper
+    // ends.
+    bool waitForLine(const QByteArray &wanted, int timeoutMs)
+    {
+        QElapsedTimer timer;
+        timer.start();
+        while (timer.elapsed() < timeoutMs && isRunning()) {
+            if (m_process.canReadLine()) {
+                const QByteArray line = m_process.readLine().trimmed();
+                if (line.startsWith('('))
+                    continue;
+                if (line != wanted)
+                    qWarning("helper: %s", line.constData());
+                return line == wanted;
+            }
+            m_process.waitForReadyRead(100);
+        }
+        return false;
+    }
     qint64 pid() const { return m_process.processId(); }
 
     // User and system time in clock ticks.
@@ -169,7 +189,8 @@ private slots:
 
         TestSupport::TempEnvironment environment;
         Helper helper;
-        QVERIFY(helper.start({"--nofile", "256", "--spare", "16", "--timeout", "2000"}));
+        // Spare descriptors beyond the reserve the server keeps.
+        QVERIFY(helper.start({"--nofile", "256", "--spare", "48", "--timeout", "2000"}));
         QElapsedTimer running;
         running.start();
         const QMap<QString, QByteArray> before = logFiles(environment.dataHome());
@@ -226,6 +247,50 @@ private slots:
                  qPrintable(QStringLiteral("%1 lines in %2 ms").arg(added.size()).arg(running.elapsed())));
         for (const QByteArray &line : added)
             QCOMPARE(line.trimmed(), QByteArray("(DD) log viewer: no descriptor left for a connection; accepting pauses"));
+    }
+
+    // Connections the moment the port opens, more than the process has
+    // descriptors: accepting pauses while the reserve is all that is left,
+    // so a thread started afterwards still gets its event loop (GLib aborts
+    // the process without one), and the viewer answers once they go.
+    void floodAtStartKeepsAReserve()
+    {
+        TestSupport::TempEnvironment environment;
+        Helper helper;
+        QVERIFY(helper.start({"--nofile", "64", "--thread-after", "1500", "--timeout", "2000"}));
+        std::vector<int> attackers;
+        auto closeAttackers = qScopeGuard([&attackers] {
+            for (int fd : attackers)
+                ::close(fd);
+            attackers.clear();
+        });
+        for (int i = 0; i < 150; ++i) {
+            const int fd = ::socket(AF_INET, SOCK_STREAM | SOCK_NONBLOCK | SOCK_CLOEXEC, 0);
+            QVERIFY(fd >= 0);
+            const sockaddr_in address = loopback(helper.port);
+            const int result = ::connect(fd, reinterpret_cast<const sockaddr *>(&address), sizeof(address));
+            QVERIFY2(result == 0 || errno == EINPROGRESS, std::strerror(errno));
+            attackers.push_back(fd);
+        }
+        QVERIFY(helper.waitForLine("pipe ok", 10000));
+        QVERIFY(helper.waitForLine("thread", 10000));
+        QTest::qWait(500);
+        QVERIFY(helper.isRunning());
+
+        closeAttackers.dismiss();
+        for (int fd : attackers)
+            ::close(fd);
+        attackers.clear();
+        const QByteArray request = "GET /fmtLog HTTP/1.1\r\nHost: 127.0.0.1:" + QByteArray::number(helper.port) + "\r\n\r\n";
+        QByteArray answer;
+        QElapsedTimer timer;
+        timer.start();
+        while (!answer.startsWith("HTTP/1.1 200 Ok") && timer.elapsed() < 30000 && helper.isRunning()) {
+            answer = exchange(helper.port, request);
+            if (!answer.startsWith("HTTP/1.1 200 Ok"))
+                QTest::qWait(200);
+        }
+        QVERIFY2(answer.startsWith("HTTP/1.1 200 Ok"), answer.left(100).constData());
     }
 
     // Stalled viewers, more viewers than allowed and 10,000 requests with

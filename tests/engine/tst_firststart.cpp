@@ -552,6 +552,22 @@ private slots:
         for (const TestSupport::CapturedMessage &message : capture.messages())
             QVERIFY2(!message.text.contains("ews-secret"), qPrintable(message.text));
 
+        // A project's Exchange server that is not the account's host got no
+        // password: the page says so and trusts it on request.
+        QVERIFY(!field("withheldBox")->isVisible());
+        m_shell->options.setEwsWithheld(
+            {{"account", "dom\\user@example.test"}, {"host", "exchange.project.test"}, {"reason", "host"}});
+        QTRY_VERIFY(field("withheldBox")->isVisible());
+        QCOMPARE(field("withheldInfo")->property("text").toString(),
+                 QString("The project's Exchange server exchange.project.test is not the host of "
+                         "dom\\user@example.test: the password was not sent."));
+        QVERIFY(m_shell->saveScreenshot("coworking-withheld.png"));
+        click(field("trustHostButton"));
+        QTRY_COMPARE(m_shell->options.ewsConfirmedHosts("dom\\user@example.test"),
+                     QStringList{"exchange.project.test"});
+        m_shell->options.setEwsWithheld({});
+        QTRY_VERIFY(!field("withheldBox")->isVisible());
+
         click(field("deleteButton"));
         QTRY_VERIFY(m_shell->options.ewsAccounts().isEmpty());
         QCOMPARE(m_shell->options.ewsCurrentAccount(), QString());

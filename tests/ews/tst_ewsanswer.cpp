@@ -1,6 +1,7 @@
 #include "app/readreports.h"
 #include "ews/ewsanswer.h"
 #include "ewstesting.h"
+#include "support/messagecapture.h"
 
 #include <QJsonDocument>
 #include <QtTest>
@@ -99,13 +100,16 @@ private slots:
         QFETCH(QString, file);
         QFETCH(QJsonArray, items);
         QFETCH(QStringList, reports);
-        ReadReports::Collector collector;
+        TestSupport::MessageCapture capture;
         QString error = "stale";
         const QJsonObject answer = readAnswer(fixture("answers/" + file), &error);
         QCOMPARE(answer.keys(), QStringList{"Items"});
         QCOMPARE(answer.value("Items").toArray(), items);
         QCOMPARE(error, QString());
-        QCOMPARE(collector.texts(), reports);
+        // What the reader did not know, in one line per answer.
+        const QStringList expected = reports.isEmpty() ? QStringList()
+                                                       : QStringList{"Exchange answer: " + reports.join("; ")};
+        QCOMPARE(capture.texts(QtCriticalMsg), expected);
     }
 
     void responseStatuses_data()
@@ -153,9 +157,17 @@ private slots:
             << QByteArray(full).replace("<t:Subject>true</t:Subject>", "<t:Subject>a<t:b/></t:Subject>") << true;
         QTest::newRow("mismatched end inside an item")
             << QByteArray(full).replace("</t:Location>", "</t:Place>") << true;
+        // Only an empty body is an answer with nothing in it; anything else
+        // that is not a whole envelope is unreadable, with the reason.
         QTest::newRow("empty") << QByteArray() << false;
-        QTest::newRow("not xml") << QByteArray("HTTP/1.1 401 Unauthorized") << false;
-        QTest::newRow("html page") << QByteArray("<html><body>Sign in</body></html>") << false;
+        QTest::newRow("white space") << QByteArray(" \r\n") << false;
+        QTest::newRow("not xml") << QByteArray("HTTP/1.1 401 Unauthorized") << true;
+        QTest::newRow("html page") << QByteArray("<html><body>Sign in</body></html>") << true;
+        QTest::newRow("html with doctype")
+            << QByteArray("<!DOCTYPE html>\n<html><head><meta charset=utf-8></head><body>Sign in</body></html>") << true;
+        QTest::newRow("binary garbage") << QByteArray("\x89PNG\r\n\x1a\n\0\0\0\rIHDR\xff\xfe", 18) << true;
+        QTest::newRow("envelope cut before the body") << full.left(full.indexOf("<s:Body") + 3) << true;
+        QTest::newRow("other xml, no envelope") << QByteArray("<?xml version=\"1.0\"?><status>ok</status>") << true;
     }
 
     void brokenAnswers()
@@ -170,6 +182,24 @@ private slots:
         QCOMPARE(!error.isEmpty(), reported);
         if (reported)
             QVERIFY(statuses.isEmpty()); // what a broken answer said is dropped with it
+    }
+
+    // A hostile answer full of elements the reader does not know logs one
+    // line with the first few and a count, not two lines per element.
+    void unknownElementsLogOneLine()
+    {
+        QByteArray flood = fixture("answers/finditem.xml");
+        const QByteArray unknown = "<s:Nope/>";
+        flood.insert(flood.indexOf("<s:Body"), unknown.repeated(20000));
+        TestSupport::MessageCapture capture;
+        QString error;
+        const QJsonObject answer = readAnswer(flood, &error);
+        QCOMPARE(error, QString());
+        QCOMPARE(answer.value("Items").toArray(), parseArray(findItemItems));
+        const QStringList lines = capture.texts(QtCriticalMsg);
+        QCOMPARE(lines.size(), 1);
+        QCOMPARE(lines.first(), QStringLiteral("Exchange answer: %1; %1; %1 (40000 reports in all)")
+                                    .arg(unknownKey("Nope", "SOAPElement")));
     }
 
     void mergeItemFields_data()

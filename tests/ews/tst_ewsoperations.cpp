@@ -401,6 +401,15 @@ private slots:
         QTest::newRow("every message an error") << "errors" << int(R::ProtocolFailure);
         QTest::newRow("answer above the limit") << "huge" << int(R::ProtocolFailure);
         QTest::newRow("getItems second transfer fails") << "second" << int(R::InternalServerError);
+        // Not an answer, though the transfer succeeded.
+        QTest::newRow("HTML page") << "html" << int(R::ProtocolFailure);
+        QTest::newRow("binary garbage") << "garbage" << int(R::ProtocolFailure);
+        QTest::newRow("200 without an envelope") << "noenvelope" << int(R::ProtocolFailure);
+        QTest::newRow("envelope cut before the body") << "cutenvelope" << int(R::ProtocolFailure);
+        QTest::newRow("redirect") << "redirect" << int(R::ProtocolFailure);
+        // Bytes keep coming, one at a time: only the call's own limit ends it.
+        QTest::newRow("dripping past the call's limit") << "drip" << int(R::TimeoutError);
+        QTest::newRow("credentials over plain http") << "plain" << int(R::ContentAccessDenied);
     }
     void failures()
     {
@@ -430,6 +439,27 @@ private slots:
             m_script << xmlAnswer(QByteArray(maxAnswerBytes + 1, ' '));
         } else if (setup == "second") {
             serve({"getitem"});
+        } else if (setup == "html") {
+            m_script << xmlAnswer("<!DOCTYPE html>\n<html><body><p>Sign in<br></body></html>");
+        } else if (setup == "garbage") {
+            m_script << xmlAnswer(QByteArray("\x1f\x8b\x08\0\0\0\0\0\xff\xfe", 10));
+        } else if (setup == "noenvelope") {
+            m_script << xmlAnswer("<?xml version=\"1.0\"?><Status>ok</Status>");
+        } else if (setup == "cutenvelope") {
+            const QByteArray whole = EwsTesting::fixture("answers/finditem.xml");
+            m_script << xmlAnswer(whole.left(whole.indexOf("<s:Body")));
+        } else if (setup == "redirect") {
+            HttpStub::Response moved = xmlAnswer(QByteArray());
+            moved.status = 302;
+            moved.headers.append(qMakePair(QByteArray("Location"), QByteArray("https://elsewhere.example.test/owa/")));
+            m_script << moved;
+        } else if (setup == "drip") {
+            HttpStub::Response drip = xmlAnswer(EwsTesting::fixture("answers/finditem.xml"));
+            drip.dripMs = 100;
+            m_script << drip;
+            service.callTimeoutMs = 1500;
+        } else if (setup == "plain") {
+            service.endpoint.setScheme(QStringLiteral("http"));
         }
         TestSupport::MessageCapture capture;
         int error = -1;
@@ -437,8 +467,16 @@ private slots:
                                                      : findItemsByUid(service, calendar, {}, QString(), &error);
         QCOMPARE(error, code);
         QCOMPARE(result, (QJsonObject{{"Items", QJsonArray()}}));
-        if (code == int(QNetworkReply::ProtocolFailure))
+        if (code == int(QNetworkReply::ProtocolFailure) || code == int(QNetworkReply::TimeoutError))
             QCOMPARE(capture.countContaining(QtWarningMsg, "Exchange findItemsByUid"), 1);
+        if (setup == "redirect")
+            QCOMPARE(capture.countContaining(QtWarningMsg, "https://elsewhere.example.test/owa/"), 1);
+        if (setup == "drip")
+            QCOMPARE(capture.countContaining(QtWarningMsg, "no complete reply within 1500 ms"), 1);
+        if (setup == "plain") {
+            QVERIFY(m_stub.requests().isEmpty());
+            QCOMPARE(capture.countContaining(QtWarningMsg, "credentials withheld"), 1);
+        }
     }
 
     // A pin of the server's certificate or a CA file for its host is enough.

@@ -189,6 +189,19 @@ private slots:
         configurator.validateAccount("dom\\user", stub.hostAndPort(), "example.test");
         QCOMPARE(configurator.expirationInfo(), expiryText(expiry));
 
+        // A sign-in page is no answer: the check names the failure, not "Unknown account".
+        const QByteArray page = "<!DOCTYPE html><html><body>Sign in</body></html>";
+        stub.setHandler([&](const HttpStub::Request &request) {
+            if (request.headers.value("authorization") != expected) {
+                HttpStub::Response challenge{401, "", "text/plain"};
+                challenge.headers.append(qMakePair(QByteArray("WWW-Authenticate"), QByteArray("Basic realm=\"ews\"")));
+                return challenge;
+            }
+            return HttpStub::Response{200, page, "text/html"};
+        });
+        configurator.validateAccount("dom\\user", stub.hostAndPort(), "example.test");
+        QCOMPARE(configurator.expirationInfo(), QString("Network error: ProtocolFailure\ncode: 399"));
+
         m_options->changeEWSAccount("dom\\user", "example.test", "dom\\user", "wrong", false, stub.hostAndPort(),
                                     "example.test");
         configurator.validateAccount("dom\\user", stub.hostAndPort(), "example.test");

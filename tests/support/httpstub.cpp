@@ -5,6 +5,8 @@
 #include <QSslSocket>
 #include <QTimer>
 
+#include <memory>
+
 namespace TestSupport {
 
 namespace {
@@ -13,6 +15,8 @@ QByteArray reason(int status)
 {
     switch (status) {
     case 200: return "OK";
+    case 301: return "Moved Permanently";
+    case 302: return "Found";
     case 400: return "Bad Request";
     case 401: return "Unauthorized";
     case 403: return "Forbidden";
@@ -121,7 +125,7 @@ void HttpStub::serve(QTcpSocket *socket)
         return;
     if (response.delayMs > 0) {
         QPointer<QTcpSocket> guarded(socket);
-        QTimer::singleShot(response.delayMs, this, [guarded, response] {
+        QTimer::singleShot(response.delayMs, this, [this, guarded, response] {
             if (guarded)
                 answer(guarded, response);
         });
@@ -138,6 +142,22 @@ void HttpStub::answer(QTcpSocket *socket, const Response &response)
     for (const auto &header : response.headers)
         reply += header.first + ": " + header.second + "\r\n";
     reply += "Connection: close\r\n\r\n";
+    if (response.dripMs > 0) {
+        socket->write(reply);
+        auto *drip = new QTimer(socket);
+        auto sent = std::make_shared<int>(0);
+        const QByteArray body = response.body;
+        connect(drip, &QTimer::timeout, socket, [socket, drip, sent, body] {
+            if (*sent >= body.size()) {
+                drip->stop();
+                socket->disconnectFromHost();
+                return;
+            }
+            socket->write(body.mid((*sent)++, 1));
+        });
+        drip->start(response.dripMs);
+        return;
+    }
     reply += response.body;
     socket->write(reply);
     socket->disconnectFromHost();

@@ -42,6 +42,9 @@ public:
         // limit ends it).
         bool stall = false;
         int delayMs = 0; // answers this much later (other requests are served meanwhile)
+        // Sends the headers at once and then the body one byte every dripMs
+        // (a server that never goes idle and never finishes).
+        int dripMs = 0;
     };
     using Handler = std::function<Response(const Request &)>;
 
@@ -64,7 +67,7 @@ protected:
 
 private:
     void serve(QTcpSocket *socket);
-    static void answer(QTcpSocket *socket, const Response &response);
+    void answer(QTcpSocket *socket, const Response &response);
 
     Handler m_handler;
     QVector<Request> m_requests;

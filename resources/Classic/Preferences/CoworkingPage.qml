@@ -73,7 +73,7 @@ CoworkingConfigurator {
             id: list
             objectName: "accountList"
             width: parent.width
-            height: parent.height - buttons.height - editor.height - info.height - 30
+            height: parent.height - buttons.height - editor.height - info.height - withheld.height - 40
             model: page.accounts
             selected: page.accounts.length > 0 ? 0 : -1
             titleOf: function(entry) {
@@ -110,6 +110,38 @@ CoworkingConfigurator {
             SourceCheck { id: impersonate; objectName: "impersonateCheck"; text: Shell.text("coworkingImpersonate", "Act for the room mailboxes") }
             SourceButton { objectName: "okButton"; text: Shell.text("projectSourceOk", "OK"); onClicked: page.accept() }
             SourceButton { objectName: "cancelButton"; text: Shell.text("projectSourceCancel", "Cancel"); onClicked: { pass.text = ""; page.mode = "" } }
+        }
+
+        // Why the active account's password was not sent to the project's
+        // Exchange server; a server that is not the account's own can be
+        // trusted once for it.
+        Column {
+            id: withheld
+            objectName: "withheldBox"
+            readonly property var cause: page.settings ? page.settings.ewsWithheld : ({})
+            width: parent.width
+            spacing: 6
+            visible: !!cause.host
+            height: visible ? implicitHeight : 0
+
+            Text {
+                objectName: "withheldInfo"
+                width: parent.width
+                text: !withheld.cause.host ? ""
+                      : withheld.cause.reason === "http"
+                        ? Shell.text("coworkingWithheldHttp", "The project's Exchange server %1 is not reached over https: the password was not sent.").arg(withheld.cause.host)
+                        : Shell.text("coworkingWithheldHost", "The project's Exchange server %1 is not the host of %2: the password was not sent.").arg(withheld.cause.host).arg(withheld.cause.account)
+                textFormat: Text.PlainText
+                wrapMode: Text.Wrap
+                color: "#f0b429"
+                font.pixelSize: 14
+            }
+            SourceButton {
+                objectName: "trustHostButton"
+                visible: withheld.cause.reason === "host"
+                text: Shell.text("coworkingTrustHost", "Trust this server for the account")
+                onClicked: page.settings.confirmEwsHost(withheld.cause.account, withheld.cause.host)
+            }
         }
 
         // The last check's answer (the server's own words and dates).

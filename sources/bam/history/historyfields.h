@@ -60,7 +60,8 @@ void writeField(QJsonObject &object, const T &value, const char *key)
     object.insert(QLatin1String(key), historyJsonValue(value));
 }
 
-// The warning of a payload key of the wrong JSON kind ("data is not object").
+// The warning of a payload key of the wrong JSON kind ("data is not object"),
+// a read report (a ReadReports::Collector keeps it).
 void reportWrongPayload(const QString &text);
 
 } // namespace Quor::Ferlo::Bam

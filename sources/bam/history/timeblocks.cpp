@@ -1,5 +1,6 @@
 #include "bam/history/timeblocks.h"
 
+#include "app/readreports.h"
 #include "json/jsonmember.h"
 #include "json/jsonmembers.h"
 
@@ -14,7 +15,7 @@ ChartRecords::~ChartRecords() = default;
 
 void reportWrongPayload(const QString &text)
 {
-    QMessageLogger(nullptr, 0, nullptr).warning() << text;
+    ReadReports::report(text, QtWarningMsg);
 }
 
 namespace {

@@ -18,6 +18,7 @@
 #include <QSaveFile>
 #include <QSettings>
 #include <QThread>
+#include <QTimer>
 
 namespace Quor::Ferlo::Bam {
 
@@ -223,7 +224,7 @@ TlsPolicy requestTlsPolicy()
 std::unique_ptr<QByteArray> blockingHttpRequest(const QUrl &url, const QByteArray &body, const QByteArray &contentType,
                                                 const QHash<QByteArray, QByteArray> *headers, int *error,
                                                 const TlsPolicy *policy, const HttpCredentials *credentials,
-                                                qint64 maxReplyBytes)
+                                                qint64 maxReplyBytes, int deadlineMs, HttpReplyInfo *info)
 {
     const TlsPolicy tls = policy ? *policy : requestTlsPolicy();
     QNetworkAccessManager manager;
@@ -256,9 +257,32 @@ std::unique_ptr<QByteArray> blockingHttpRequest(const QUrl &url, const QByteArra
                              }
                          });
     }
+    bool timedOut = false;
+    QTimer deadline;
+    if (deadlineMs > 0) {
+        QNetworkReply *watched = reply.get();
+        deadline.setSingleShot(true);
+        QObject::connect(&deadline, &QTimer::timeout, watched, [watched, &timedOut] {
+            timedOut = true;
+            watched->abort();
+        });
+        deadline.start(deadlineMs);
+    }
     waitFor(loop, reply.get());
+    deadline.stop();
     QObject::disconnect(&manager, nullptr, &loop, nullptr);
 
+    if (info) {
+        info->status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
+        const QUrl target = reply->attribute(QNetworkRequest::RedirectionTargetAttribute).toUrl();
+        info->redirect = target.isEmpty() ? QUrl() : url.resolved(target).adjusted(QUrl::RemoveUserInfo);
+        info->timedOut = timedOut;
+    }
+    if (timedOut) {
+        setError(error, int(QNetworkReply::TimeoutError));
+        return std::make_unique<QByteArray>(QByteArrayLiteral("no complete reply within ") + QByteArray::number(deadlineMs)
+                                            + " ms");
+    }
     if (tooLong) {
         setError(error, int(QNetworkReply::ProtocolFailure));
         return std::make_unique<QByteArray>(QByteArrayLiteral("reply longer than ") + QByteArray::number(maxReplyBytes)

@@ -54,18 +54,29 @@ struct HttpCredentials
     QString password;
 };
 
+// What a blocking HTTP request saw of the reply besides its body.
+struct HttpReplyInfo
+{
+    int status = 0;  // the HTTP status code, 0 when none arrived
+    QUrl redirect;   // the target of a 3xx (never followed), without user information
+    bool timedOut = false; // the whole request outlasted its deadline
+};
+
 // Sends a GET (body null) or a POST of body with the content type and its
 // length (an empty, non-null body is a POST of length 0), with the raw headers
 // given. The result is the reply body, or the UTF-8 text of the error; the
 // error code (QNetworkReply::NetworkError, 0 for success) goes to *error when
 // error is not null. With credentials the server's challenge is answered
 // once (keep them out of the URL). A reply longer than maxReplyBytes (when
-// positive) is aborted and fails with ProtocolFailure.
+// positive) is aborted and fails with ProtocolFailure. A request still
+// running after deadlineMs (when positive) in all is aborted and fails with
+// TimeoutError, however steadily its bytes come. Redirects are not followed.
 std::unique_ptr<QByteArray> blockingHttpRequest(const QUrl &url, const QByteArray &body, const QByteArray &contentType,
                                                 const QHash<QByteArray, QByteArray> *headers, int *error,
                                                 const Synchronizer::TlsPolicy *policy = nullptr,
                                                 const HttpCredentials *credentials = nullptr,
-                                                qint64 maxReplyBytes = 0);
+                                                qint64 maxReplyBytes = 0, int deadlineMs = 0,
+                                                HttpReplyInfo *info = nullptr);
 
 // Fetches a document in up to attempts attempts (at least one), pausing
 // downloadRetryPauseMs after each failed one and logging it. With data the

@@ -9,6 +9,7 @@
 #include "logic/entities/history/chartassistant.h"
 #include "zenkot/atomdata.h"
 #include "zenkot/itemfactories.h"
+#include "support/messagecapture.h"
 
 #include <QJsonArray>
 #include <QPointer>
@@ -360,8 +361,7 @@ private slots:
     {
         Rig rig;
         rig.writer->startLive();
-        QTest::ignoreMessage(QtWarningMsg, "\"time block is null\"");
-        QTest::ignoreMessage(QtCriticalMsg, "\"not exists\"");
+        QTest::ignoreMessage(QtCriticalMsg, "Chart answer: time block is null; not exists");
         QJsonObject broken = answer({block(chartAt(9), 1), QJsonObject{{"data", QJsonObject{{"len", 1}, {"num", 0}}}},
                                      block(chartAt(9, 10), 2)});
         QJsonArray list = broken.value("timeBlocks").toArray();
@@ -369,6 +369,43 @@ private slots:
         broken.insert("timeBlocks", list);
         rig.reader->updateHistory(broken, chartAt(10, 30), QUuid());
         QCOMPARE(times(*rig.writer), (QStringList{"09:00:00=1", "09:10:00=2"}));
+    }
+
+    // An answer of bad entries from outside logs one line with the first
+    // few and a count, however many there are.
+    void writerBadAnswerLogsOneLine()
+    {
+        Rig rig;
+        rig.writer->startLive();
+        QJsonArray list;
+        list.append(block(chartAt(9), 1));
+        for (int i = 0; i < 20000; ++i)
+            list.append(i % 2 ? QJsonValue(QJsonValue::Null) : QJsonValue(QJsonObject{{"data", QJsonObject{{"avg", "x"}}}}));
+        TestSupport::MessageCapture capture;
+        rig.reader->updateHistory(QJsonObject{{"timeBlocks", list}}, chartAt(10, 30), QUuid());
+        QCOMPARE(times(*rig.writer), QStringList{"09:00:00=1"});
+        QCOMPARE(capture.count(QtWarningMsg) + capture.count(QtCriticalMsg), 1);
+        const QStringList lines = capture.texts(QtCriticalMsg);
+        QCOMPARE(lines.size(), 1);
+        QVERIFY2(lines.first().startsWith("Chart answer: "), qPrintable(lines.first()));
+        QVERIFY2(lines.first().endsWith(" reports in all)"), qPrintable(lines.first()));
+    }
+
+    // Blocks out of time order are stored in order, one per time (the last
+    // given), and the same answer merged again changes nothing.
+    void writerUnorderedAnswer()
+    {
+        Rig rig;
+        rig.writer->startLive();
+        const QJsonObject unordered =
+            answer({block(chartAt(9, 20), 3), block(chartAt(9), 1), block(chartAt(9, 10), 2), block(chartAt(9), 4),
+                    block(chartAt(8, 50), 5)});
+        const QStringList expected{"08:50:00=5", "09:00:00=4", "09:10:00=2", "09:20:00=3"};
+        rig.reader->updateHistory(unordered, chartAt(10, 30), QUuid());
+        QCOMPARE(times(*rig.writer), expected);
+        rig.writer->intervalChanged(true);
+        rig.reader->updateHistory(unordered, chartAt(10, 31), QUuid());
+        QCOMPARE(times(*rig.writer), expected);
     }
 
     // A tail moves the clock offset, hi, the last cut and the first covered period.

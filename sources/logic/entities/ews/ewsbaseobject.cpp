@@ -2,6 +2,7 @@
 
 #include "system/coreoptions.h"
 
+#include <QDebug>
 #include <QMetaEnum>
 
 namespace Quor::Ferlo::Logic::Entities {
@@ -41,8 +42,12 @@ EwsBaseObject::EwsBaseObject(const Bam::Manager *manager, QVector<QSharedPointer
     if (selectAccount(key))
         m_impersonatedMailbox = projectMailbox();
     if (this->settings) {
+        m_service.callTimeoutMs = this->settings->ewsCallTimeout();
         connect(this->settings, &System::CoreOptions::ewsCurrentAccountChanged, this,
                 &EwsBaseObject::currentAccountChanged, Qt::QueuedConnection);
+        // A server the user has just trusted takes the credentials from now on.
+        connect(this->settings, &System::CoreOptions::ewsConfirmedHostsChanged, this,
+                [this] { currentAccountChanged(this->settings->ewsCurrentAccount()); }, Qt::QueuedConnection);
     }
 }
 
@@ -68,6 +73,33 @@ QUrl EwsBaseObject::buildServiceUrl(const QUrl &url)
     return result;
 }
 
+QString EwsBaseObject::hostOf(const QUrl &endpoint)
+{
+    return endpoint.host().toLower();
+}
+
+void EwsBaseObject::checkCredentialTarget(const QString &account, const QString &accountHost)
+{
+    m_withheld = QJsonObject();
+    m_service.credentialsWithheld = false;
+    if (m_service.user.isEmpty() && m_service.password.isEmpty())
+        return;
+    const QString target = hostOf(m_service.endpoint);
+    QString reason;
+    if (m_service.endpoint.scheme() != QLatin1String("https")) {
+        reason = QStringLiteral("http");
+    } else if (!accountHost.isNull() && target != hostOf(EWS::serviceUrl(accountHost))
+               && !(settings && settings->ewsConfirmedHosts(account).contains(target))) {
+        reason = QStringLiteral("host");
+    }
+    m_service.credentialsWithheld = !reason.isEmpty();
+    if (!reason.isEmpty()) {
+        m_withheld = QJsonObject{{QStringLiteral("account"), account},
+                                 {QStringLiteral("host"), target},
+                                 {QStringLiteral("reason"), reason}};
+    }
+}
+
 const Bam::EwsMgrAttributes &EwsBaseObject::attrs() const
 {
     return attributes() ? *attributes() : noEwsAttributes();
@@ -83,6 +115,7 @@ bool EwsBaseObject::selectAccount(const QString &key)
     if (key.isEmpty()) {
         m_service.user = attrs().login;
         m_service.password = attrs().password;
+        checkCredentialTarget(QString(), QString());
         account.email = projectMailbox();
         usePrivateProcessing = false;
         tellHandlers(true);
@@ -98,6 +131,7 @@ bool EwsBaseObject::selectAccount(const QString &key)
         m_service.user = login;
         // The settings file keeps no passwords: the credential store does.
         m_service.password = settings->ewsPassword(login, domain);
+        checkCredentialTarget(key, entry.value(QLatin1String("host")).toString(QLatin1String("")));
         account.email = mailboxOf(login, domain);
         const bool impersonate = entry.value(QLatin1String("impersonate")).toBool(false);
         usePrivateProcessing = !impersonate;
@@ -125,6 +159,23 @@ void EwsBaseObject::start()
 {
     if (running)
         return;
+    // Nothing is asked of a server the credentials may not go to: the
+    // Coworking page shows why.
+    if (settings && talksToServer()) {
+        const QJsonObject shown = settings->ewsWithheld();
+        if (!m_withheld.isEmpty())
+            settings->setEwsWithheld(m_withheld);
+        else if (shown.value(QLatin1String("host")).toString() == hostOf(m_service.endpoint))
+            settings->setEwsWithheld(QJsonObject());
+    }
+    if (!m_withheld.isEmpty() && talksToServer()) {
+        qWarning().noquote() << QStringLiteral("Exchange: credentials withheld from %1 (%2)")
+                                    .arg(m_withheld.value(QLatin1String("host")).toString(),
+                                         m_withheld.value(QLatin1String("reason")).toString() == QLatin1String("http")
+                                             ? QStringLiteral("not https")
+                                             : QStringLiteral("not the account's host"));
+        return;
+    }
     IEventsScheduler::start();
     QMetaObject::invokeMethod(&m_poller, "startFilling", Qt::QueuedConnection);
     QMetaObject::invokeMethod(this, [this]() { fillAccountData(true); }, Qt::QueuedConnection);

@@ -69,6 +69,12 @@ public:
     // The endpoint of the project's url: its scheme (or "https"), host, port
     // and path (or the usual service path).
     static QUrl buildServiceUrl(const QUrl &url);
+    // The host of an endpoint in lower case (its port aside: the same
+    // machine).
+    static QString hostOf(const QUrl &endpoint);
+    // Why the credentials are not sent to the endpoint (see
+    // CoreOptions::ewsWithheld); empty when they are.
+    QJsonObject withheld() const { return m_withheld; }
 
 public slots:
     void currentAccountChanged(const QString &key);
@@ -78,6 +84,8 @@ public slots:
     virtual void fillAccountData(bool reset = false) = 0;
 
 protected:
+    // Whether the operations go to the endpoint (the demo answers itself).
+    virtual bool talksToServer() const { return true; }
     // "user@domain" of the project's login (after its last backslash).
     QString projectMailbox() const;
     void raisePasswordExpirationAlert(const QDateTime &expiration, const QDateTime &now);
@@ -92,9 +100,14 @@ protected:
 private:
     // True when the chosen account impersonates the project's.
     bool selectAccount(const QString &key);
+    // Credentials go over https only, and an account's only to its own host
+    // or one the user confirmed for it: the project names the endpoint, and
+    // a project from outside must not collect the operator's password.
+    void checkCredentialTarget(const QString &account, const QString &accountHost);
     const Bam::EwsMgrAttributes &attrs() const;
 
     EWS::Service m_service;
+    QJsonObject m_withheld;
     QString m_impersonatedMailbox;
     EwsEventsDumper m_poller;
     QTimer m_accountTimer;

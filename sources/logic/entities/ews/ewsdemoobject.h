@@ -50,6 +50,9 @@ public:
 public slots:
     void fillAccountData(bool reset = false) override;
 
+protected:
+    bool talksToServer() const override { return false; }
+
 private:
     struct Room
     {

@@ -1,5 +1,6 @@
 #include "logic/entities/history/chartblocks.h"
 
+#include "app/readreports.h"
 #include "json/jsonlists.h"
 #include "json/jsonmember.h"
 #include "json/jsonmembers.h"
@@ -7,6 +8,8 @@
 #include <QJsonArray>
 
 #include <algorithm>
+#include <functional>
+#include <type_traits>
 #include <memory>
 
 namespace Quor::Ferlo::Logic::Entities {
@@ -98,10 +101,53 @@ void ChartBlocks::setValue(int i, Field field, double value)
     m_flags[size_t(i)] |= bit(field) | HasData;
 }
 
-void ChartBlocks::merge(const ChartBlocks &answer)
+ChartBlocks ChartBlocks::inTimeOrder() const
 {
-    if (answer.isEmpty())
+    // Rows by time; of rows with the same time the one that came last.
+    std::vector<int> order(m_times.size());
+    for (size_t i = 0; i < order.size(); ++i)
+        order[i] = int(i);
+    std::stable_sort(order.begin(), order.end(),
+                     [this](int a, int b) { return m_times[size_t(a)] < m_times[size_t(b)]; });
+    size_t kept = 0;
+    for (size_t i = 0; i < order.size(); ++i) {
+        if (i + 1 < order.size() && m_times[size_t(order[i + 1])] == m_times[size_t(order[i])])
+            continue;
+        order[kept++] = order[i];
+    }
+    order.resize(kept);
+    const auto pick = [&order](const auto &column) {
+        std::decay_t<decltype(column)> picked;
+        if (column.empty())
+            return picked;
+        picked.reserve(order.size());
+        for (const int o : order)
+            picked.push_back(column[size_t(o)]);
+        return picked;
+    };
+    ChartBlocks sorted;
+    sorted.m_times = pick(m_times);
+    sorted.m_lens = pick(m_lens);
+    sorted.m_nums = pick(m_nums);
+    sorted.m_flags = pick(m_flags);
+    for (int f = 0; f < FieldCount; ++f)
+        sorted.m_values[f] = pick(m_values[f]);
+    sorted.m_tail = m_tail;
+    sorted.m_hasTail = m_hasTail;
+    return sorted;
+}
+
+void ChartBlocks::merge(const ChartBlocks &given)
+{
+    if (given.isEmpty())
         return;
+    // Controllers send blocks in time order, but nothing outside is bound
+    // to: the store stays sorted with one block per time whatever comes.
+    const bool ordered =
+        std::adjacent_find(given.m_times.begin(), given.m_times.end(), std::greater_equal<qint64>())
+        == given.m_times.end();
+    const ChartBlocks sorted = ordered ? ChartBlocks() : given.inTimeOrder();
+    const ChartBlocks &answer = ordered ? given : sorted;
     ++m_revision;
     const size_t start =
         size_t(std::lower_bound(m_times.begin(), m_times.end(), answer.m_times.front()) - m_times.begin());
@@ -213,6 +259,15 @@ QSharedPointer<Bam::TimeBlocks> ChartBlocks::toRecords() const
 }
 
 void ChartAnswerReader::read(const QJsonObject &answer, ChartBlocks &blocks)
+{
+    // A controller's answer may hold millions of bad entries: they are told
+    // in one line per answer.
+    const ReadReports::Collector reports;
+    readAll(answer, blocks);
+    reports.logSummary(QStringLiteral("Chart answer"));
+}
+
+void ChartAnswerReader::readAll(const QJsonObject &answer, ChartBlocks &blocks)
 {
     const QJsonValue list = jsonMember(answer, "timeBlocks");
     if (list.isArray()) {

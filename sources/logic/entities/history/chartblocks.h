@@ -110,7 +110,8 @@ public:
 
     // Merges answer in: the blocks before the answer's first time stay, the
     // rest interleave by time, and an answer block replaces one of the same
-    // time. Answers come in time order; the tail is left alone.
+    // time. An answer out of time order is sorted first, the last of its
+    // blocks with the same time kept; the tail is left alone.
     void merge(const ChartBlocks &answer);
 
     const Tail *tail() const { return m_hasTail ? &m_tail : nullptr; }
@@ -131,6 +132,8 @@ private:
     {
         return ChartSpan<T>(column.data(), int(column.size()));
     }
+    // A copy sorted by time, one block per time (the last given).
+    ChartBlocks inTimeOrder() const;
     // The value column of field, made as long as the blocks.
     std::vector<double> &column(Field field);
 
@@ -148,7 +151,8 @@ private:
 // compares and steps times without zone lookups. Blocks in the form
 // controllers send ("time" text, "data" object) are read straight from the
 // answer; anything else takes TimeBlock's own reader and its reports. A null
-// entry and a block without a readable time are reported and dropped.
+// entry and a block without a readable time are reported and dropped. The
+// reports of an answer are logged as one line: the first few and a count.
 class ChartAnswerReader
 {
 public:
@@ -160,6 +164,7 @@ public:
     QDateTime toUtc(const QDateTime &time) { return m_zone.toUtc(time); }
 
 private:
+    void readAll(const QJsonObject &answer, ChartBlocks &blocks);
     bool readBlock(const QJsonValue &item, ChartBlocks::Block &block);
     void readRecord(const QJsonValue &item, ChartBlocks &blocks);
 

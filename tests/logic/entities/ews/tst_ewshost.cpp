@@ -9,6 +9,7 @@
 #include "support/testcertificates.h"
 
 #include <QFile>
+#include <QNetworkReply>
 #include <QPointer>
 #include <QSignalSpy>
 #include <QTemporaryDir>
@@ -280,6 +281,7 @@ private slots:
     void impersonationOfFolderRequests()
     {
         m_settings->setEwsCurrentAccount("OTHER\\agent@other.test");
+        m_settings->confirmEwsHost("OTHER\\agent@other.test", "127.0.0.1");
         answer("GetFolder", {EwsTesting::answerFixture("getfolder")});
         auto manager = host();
         QCOMPARE(manager->impersonatedMailbox(), QString("booking@example.test"));
@@ -293,6 +295,59 @@ private slots:
         manager->getCalendarFolders({"blue@example.test"}, QString(""), &error);
         QCOMPARE(error, 0);
         QVERIFY(!m_served.last().contains("ExchangeImpersonation"));
+    }
+
+    // The project names the server; an account's password goes only to the
+    // account's own host or one the user trusted for it, and over https
+    // only. Otherwise nothing is sent and the settings say why (the
+    // Coworking page shows it); trusting the server starts the polls.
+    void credentialsOnlyWhereTrusted()
+    {
+        const QString account = "OTHER\\agent@other.test";
+        m_settings->setEwsCurrentAccount(account);
+        m_stub.clearRequests();
+        answer("ResolveNames", {resolvedRoom(QUuid::createUuid())});
+        answer("GetFolder", {EwsTesting::answerFixture("getfolder")});
+        answer("FindItem", {EwsTesting::answerFixture("finditem")});
+        answer("GetItem", {EwsTesting::answerFixture("getitem"), EwsTesting::answerFixture("getitem-attendees")});
+        auto room = mailbox(1090, "Ann", &m_session);
+        auto manager = host({room});
+        QSignalSpy polled(&manager->poller(), &EwsEventsDumper::polled);
+        TestSupport::MessageCapture capture;
+        manager->start();
+        QTest::qWait(300);
+        const QJsonObject withheld{{"account", account}, {"host", "127.0.0.1"}, {"reason", "host"}};
+        QCOMPARE(m_settings->ewsWithheld(), withheld);
+        QCOMPARE(polled.count(), 0);
+        int error = -1;
+        manager->getCalendarFolders({"blue@example.test"}, QString(), &error);
+        QCOMPARE(error, int(QNetworkReply::ContentAccessDenied));
+        QVERIFY(m_stub.requests().isEmpty());
+        QCOMPARE(capture.countContaining(QtWarningMsg, "credentials withheld from 127.0.0.1"), 2);
+
+        m_settings->confirmEwsHost(account, "127.0.0.1");
+        QVERIFY(polled.wait(10000));
+        QCOMPARE(m_settings->ewsWithheld(), QJsonObject());
+        QVERIFY(!m_authorizations.isEmpty());
+        QCOMPARE(m_authorizations.last(), "Basic " + QByteArray("OTHER\\agent:agent-secret").toBase64());
+        manager->stop();
+
+        // Plain http: not even the project's own credentials.
+        m_settings->setEwsCurrentAccount(QString());
+        QCoreApplication::processEvents();
+        m_stub.clearRequests();
+        QJsonObject attributes = managerAttributes({});
+        attributes.insert("url", "http://" + m_stub.hostAndPort());
+        const auto rec = managerRecord(951, attributes);
+        QVector<QSharedPointer<ProviderShell>> none;
+        HostProbe plain(rec.data(), none, &m_session, m_settings.get());
+        plain.start();
+        QCOMPARE(m_settings->ewsWithheld().value("reason").toString(), QString("http"));
+        error = -1;
+        plain.getCalendarFolders({"blue@example.test"}, QString(), &error);
+        QCOMPARE(error, int(QNetworkReply::ContentAccessDenied));
+        QVERIFY(m_stub.requests().isEmpty());
+        plain.stop();
     }
 
     void aliasResolutionLogs()
