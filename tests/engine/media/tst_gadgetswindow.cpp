@@ -205,6 +205,18 @@ private slots:
         const QRect shown = sceneRect(gadget->item());
         const QRect within = sceneRect(area());
         QVERIFY(shown.left() > within.left() && shown.bottom() < within.bottom());
+        // The status bar's buttons stand below the widgets, never over them.
+        QQuickItem *status = m_shell->item("statusBar");
+        QVERIFY(status);
+        QTRY_VERIFY(status->isVisible() && status->width() > 0);
+        const auto sceneRectF = [](const QQuickItem *item) {
+            return item->mapRectToScene(QRectF(0, 0, item->width(), item->height()));
+        };
+        QTRY_VERIFY2(sceneRectF(area()).bottom() <= sceneRectF(status).top(),
+                     qPrintable(QStringLiteral("widgets end at %1, the status bar starts at %2")
+                                    .arg(sceneRectF(area()).bottom())
+                                    .arg(sceneRectF(status).top())));
+        QVERIFY(!sceneRectF(gadget->item()).intersects(sceneRectF(status)));
         QTRY_VERIFY(redPixels(window()->grabWindow(), sceneRect(chart)) > 10);
         QVERIFY(m_shell->saveScreenshot("gadget_temperature.png"));
 
