@@ -87,7 +87,7 @@ void registerQmlTypes()
         ModalBar,
         QmlGlobal,
         RootUIControl,
-        FFmpeg::StreamState,
+        FFmpeg::StreamState, FFmpeg::StreamFailure,
         FFmpeg::VideoPlayer,
         Mnemo,
         MnemoControl,

@@ -8,6 +8,7 @@
 #include <QTimerEvent>
 
 #include <algorithm>
+#include <cerrno>
 #include <limits>
 
 namespace Quor::Ferlo::Engine::FFmpeg {
@@ -32,6 +33,21 @@ AVPixelFormat plainPixelFormat(AVPixelFormat format, bool *fullRange)
     }
 }
 
+// What an error of avformat_open_input says to a user.
+StreamFailure::Enum openFailure(int error)
+{
+    switch (error) {
+    case AVERROR(ECONNREFUSED): return StreamFailure::ConnectionRefused;
+    case AVERROR(ETIMEDOUT):
+    case AVERROR(EHOSTUNREACH):
+    case AVERROR(ENETUNREACH): return StreamFailure::NoAnswer;
+    case AVERROR_HTTP_NOT_FOUND:
+    case AVERROR_STREAM_NOT_FOUND: return StreamFailure::NotFound;
+    case AVERROR_PROTOCOL_NOT_FOUND: return StreamFailure::AddressRefused;
+    default: return StreamFailure::OpenFailed;
+    }
+}
+
 } // namespace
 
 int pacingIntervalMs(int num, int den)
@@ -51,6 +67,7 @@ Stream::Stream(const QString &url)
     : m_url(url)
 {
     qRegisterMetaType<StreamState::Enum>();
+    qRegisterMetaType<StreamFailure::Enum>();
     m_reopenTimer.setSingleShot(true);
     m_reopenTimer.setTimerType(Qt::PreciseTimer);
     m_reopenTimer.setInterval(reopenDelayMs);
@@ -62,8 +79,17 @@ Stream::~Stream()
     stop(true);
 }
 
+bool Stream::fail(StreamFailure::Enum failure)
+{
+    if (m_failure.exchange(failure) != failure)
+        emit failureChanged(failure);
+    return false;
+}
+
 void Stream::setState(StreamState::Enum state)
 {
+    if (state == StreamState::Running)
+        fail(StreamFailure::None);
     if (m_state == state)
         return;
     m_state = state;
@@ -106,15 +132,19 @@ void Stream::play()
     stop(false);
     if (m_url.isEmpty() || abortRequested())
         return;
+    fail(StreamFailure::None);
     setState(StreamState::Opening);
     QString reason;
     if (!isAllowedStreamAddress(m_url, &reason)) {
         qWarning().noquote() << QStringLiteral("Camera stream %1 refused: %2")
                                     .arg(loggableStreamAddress(m_url), reason);
+        fail(StreamFailure::AddressRefused);
         setState(StreamState::InitError);
         return;
     }
     if (!open()) {
+        if (failure() == StreamFailure::None)
+            fail(StreamFailure::OpenFailed);
         // Straight from Opening to InitError: the player shows no "Stopped"
         // in between.
         release();
@@ -131,7 +161,7 @@ bool Stream::open()
     if (!ff) {
         qWarning().noquote() << QStringLiteral("Camera stream %1 not opened: %2")
                                     .arg(loggableStreamAddress(m_url), unavailable);
-        return false;
+        return fail(StreamFailure::LibraryMissing);
     }
     if (!m_formatContext) {
         m_formatContext = ff->avformat_alloc_context();
@@ -150,7 +180,7 @@ bool Stream::open()
     const int opened = ff->avformat_open_input(&m_formatContext, url.constData(), nullptr, &options);
     ff->av_dict_free(&options);
     if (opened < 0)
-        return false;
+        return fail(openFailure(opened));
 
     m_formatContext->max_analyze_duration = maxAnalyzeDurationUs;
     if (ff->avformat_find_stream_info(m_formatContext, nullptr) < 0)
@@ -164,19 +194,19 @@ bool Stream::open()
         }
     }
     if (m_videoStreamIndex < 0)
-        return false;
+        return fail(StreamFailure::NoVideo);
     AVStream *video = m_formatContext->streams[m_videoStreamIndex];
 
     const AVCodec *decoder = ff->avcodec_find_decoder(video->codecpar->codec_id);
     if (!decoder)
-        return false;
+        return fail(StreamFailure::UnsupportedCodec);
     m_codecContext = ff->avcodec_alloc_context3(nullptr);
     if (!m_codecContext || ff->avcodec_parameters_to_context(m_codecContext, video->codecpar) < 0
         || ff->avcodec_open2(m_codecContext, decoder, nullptr) < 0) {
-        return false;
+        return fail(StreamFailure::UnsupportedCodec);
     }
     if (m_codecContext->width <= 0 || m_codecContext->height <= 0)
-        return false;
+        return fail(StreamFailure::DecodeFailed);
 
     m_decodedFrame = ff->av_frame_alloc();
     m_rgbaFrame = ff->av_frame_alloc();
@@ -185,7 +215,7 @@ bool Stream::open()
         return false;
     if (!prepareConversion(m_codecContext->width, m_codecContext->height, m_codecContext->pix_fmt,
                            m_codecContext->color_range == AVCOL_RANGE_JPEG)) {
-        return false;
+        return fail(StreamFailure::UnsupportedCodec);
     }
 
     const AVRational rate = ff->av_guess_frame_rate(m_formatContext, video, nullptr);
@@ -290,6 +320,7 @@ void Stream::decodeFrame()
     const Api *ff = openedApi();
     for (int i = 0; i < maxPacketsPerTick && !abortRequested(); ++i) {
         if (ff->av_read_frame(m_formatContext, m_packet) < 0) {
+            fail(StreamFailure::StreamEnded);
             setState(StreamState::PlayError);
             return;
         }
@@ -297,6 +328,7 @@ void Stream::decodeFrame()
         const bool ok = !video || decodePacket();
         ff->av_packet_unref(m_packet);
         if (!ok) {
+            fail(StreamFailure::DecodeFailed);
             setState(StreamState::PlayError);
             return;
         }

@@ -48,6 +48,9 @@ public:
 
     StreamState::Enum state() const { return m_state; }
     void setState(StreamState::Enum state);
+    // Why the last InitError or PlayError came; None while running. Set
+    // before the state that it explains is announced.
+    StreamFailure::Enum failure() const { return StreamFailure::Enum(m_failure.load()); }
 
     QSize frameSize() const;
     void setFrameSize(const QSize &size);
@@ -71,6 +74,7 @@ public:
 
 signals:
     void stateChanged(Quor::Ferlo::Engine::FFmpeg::StreamState::Enum state);
+    void failureChanged(Quor::Ferlo::Engine::FFmpeg::StreamFailure::Enum failure);
     void frameSizeChanged(QSize size);
 
 public slots:
@@ -84,6 +88,8 @@ protected:
 private:
     static int interruptCallback(void *opaque);
     bool open();
+    // Records why the stream shows nothing; false, for open()'s returns.
+    bool fail(StreamFailure::Enum failure);
     // Closes everything the opening made; the state stays.
     void release();
     void decodeFrame();
@@ -109,6 +115,7 @@ private:
     mutable QMutex m_frameLock;
     bool m_hasNewFrame = false;
     std::atomic_bool m_abortRequested{false};
+    std::atomic_int m_failure{StreamFailure::None};
     // The source format the conversion was built for.
     int m_swsWidth = 0;
     int m_swsHeight = 0;

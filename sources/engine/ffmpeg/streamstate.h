@@ -24,4 +24,30 @@ public:
     Q_ENUM(Enum)
 };
 
+// Why a stream shows no pictures, after an InitError or a PlayError, so that
+// the viewer can name it (QML: StreamFailure.ConnectionRefused).
+class StreamFailure
+{
+    Q_GADGET
+    Q_CLASSINFO("QML.Element", "StreamFailure")
+    Q_CLASSINFO("QML.Creatable", "false")
+    Q_CLASSINFO("QML.UncreatableReason", "It's enum")
+
+public:
+    enum Enum {
+        None = 0,
+        AddressRefused,    // a protocol or address the program does not open
+        LibraryMissing,    // FFmpeg's libraries could not be loaded
+        ConnectionRefused, // nothing listens at the camera's address
+        NoAnswer,          // the camera did not answer in time
+        NotFound,          // the camera has no such stream
+        OpenFailed,        // opening failed for another reason
+        NoVideo,           // the stream carries no video
+        UnsupportedCodec,  // no decoder for the stream's codec
+        DecodeFailed,      // the pictures could not be decoded
+        StreamEnded,       // the camera stopped sending
+    };
+    Q_ENUM(Enum)
+};
+
 } // namespace Quor::Ferlo::Engine::FFmpeg

@@ -53,6 +53,14 @@ void VideoPlayer::setStreamState(StreamState::Enum state)
     emit streamStateChanged(state);
 }
 
+void VideoPlayer::setFailure(StreamFailure::Enum failure)
+{
+    if (m_failure == failure)
+        return;
+    m_failure = failure;
+    emit failureChanged(failure);
+}
+
 void VideoPlayer::setUrl(const QString &url)
 {
     if (m_url == url)
@@ -65,6 +73,7 @@ void VideoPlayer::play()
 {
     if (!m_stream) {
         m_stream = new Stream(m_url);
+        connect(m_stream, &Stream::failureChanged, this, &VideoPlayer::setFailure, Qt::QueuedConnection);
         connect(m_stream, &Stream::stateChanged, this, &VideoPlayer::setStreamState, Qt::QueuedConnection);
         connect(m_renderThread, &QThread::started, m_stream, &Stream::play, Qt::QueuedConnection);
         m_stream->moveToThread(m_renderThread);

@@ -32,6 +32,8 @@ class VideoPlayer : public QQuickItem
     Q_PROPERTY(Quor::Ferlo::Engine::FFmpeg::StreamState::Enum streamState READ streamState WRITE setStreamState
                    NOTIFY streamStateChanged)
     Q_PROPERTY(QString url READ url WRITE setUrl NOTIFY urlChanged)
+    // Why no pictures show, as the stream reported it (None while they do).
+    Q_PROPERTY(Quor::Ferlo::Engine::FFmpeg::StreamFailure::Enum failure READ failure NOTIFY failureChanged)
 
 public:
     explicit VideoPlayer(QQuickItem *parent = nullptr);
@@ -40,6 +42,9 @@ public:
     StreamState::Enum streamState() const { return m_streamState; }
     void setStreamState(Quor::Ferlo::Engine::FFmpeg::StreamState::Enum state);
 
+    StreamFailure::Enum failure() const { return m_failure; }
+    void setFailure(Quor::Ferlo::Engine::FFmpeg::StreamFailure::Enum failure);
+
     QString url() const { return m_url; }
     // A stream that already exists keeps the address it was created with.
     void setUrl(const QString &url);
@@ -47,6 +52,7 @@ public:
 signals:
     void streamStateChanged(Quor::Ferlo::Engine::FFmpeg::StreamState::Enum state);
     void urlChanged(QString url);
+    void failureChanged(Quor::Ferlo::Engine::FFmpeg::StreamFailure::Enum failure);
 
 public slots:
     void play();
@@ -58,6 +64,7 @@ protected:
 private:
     QString m_url;
     StreamState::Enum m_streamState = StreamState::Stopped;
+    StreamFailure::Enum m_failure = StreamFailure::None;
     RenderThead *m_renderThread;
     Stream *m_stream = nullptr;
     QOpenGLBuffer m_pixelBuffer{QOpenGLBuffer::PixelUnpackBuffer};
