@@ -1,0 +1,514 @@
+// A tour of the demo on the built program, as a new user takes it with
+// default settings: the guest logs in; every room with a subsystem tab has
+// each tab tapped; one bar of each family opens from its equipment (the
+// alarm group's with its PIN pad); the lamp bar's inspector opens with the
+// demo's pin; the journal shows rows under each of its four filters, the
+// alarms map under its default filter; a chart exports its history to a
+// file. Every stop is kept as a screenshot beside the test (tour_*.png).
+//
+// A stop fails when its bar does not open, when a shown text reads as a
+// placeholder ("String", "undefined", "NaN", "null", "[object", a language
+// key the pack did not translate) or when the journal or the alarms map is
+// empty; the tour fails when the program logged a critical line or a
+// warning on the way.
+#include "programscreen.h"
+
+#include <QPainter>
+#include <QRegularExpression>
+
+using namespace Quor::Ferlo;
+
+namespace {
+
+// The bar each family opens from: the equipment held, where it stands, the
+// height of its marker's touch box and a word of its bar's title.
+struct BarStop
+{
+    const char *family;
+    int device;
+    double z;
+    const char *titleWord;
+};
+
+const BarStop barStops[] = {
+    {"lighting", 211, DemoProject::lampMarkerTop, "strip"},
+    {"climate", 232, 150, "Thermostat"},
+    {"shading", 235, 150, "Blind"},
+    {"generics", 240, 150, "mode"},
+    {"camera", 216, 270, "camera"},
+    {"doorphone", 217, 150, "door"},
+    {"electricity", 263, 95, "Electricity"},
+    {"gas", 264, 95, "Gas"},
+    {"coworking", 251, 45, "Blue"},
+    {"air", 291, 80, "AHU-1"},
+};
+
+// The tab titles of the subsystems, as the English pack names them.
+const QStringList tabTitles = {"Lighting", "Access",   "Multiroom",  "Water",       "Climate", "Handling",
+                               "Alarm",    "Mechanics", "Coworking", "Air",         "Shading", "Generics",
+                               "Heating",  "Cooling",   "Electricity", "Gas"};
+
+} // namespace
+
+class TestTour : public QObject, private ProgramScreen
+{
+    Q_OBJECT
+
+public:
+    TestTour()
+        : ProgramScreen(QStringLiteral("tour_"))
+    {
+    }
+
+private:
+    QSet<QString> m_keys;  // the language keys of the packs
+    QStringList m_placeholders; // stop: text, for each placeholder read
+    int m_shown = 0;       // where the floor or room shown stands: location id
+    int m_stop = 0;
+
+    QString stopName(const QString &name) { return QStringLiteral("%1_%2.png").arg(++m_stop, 2, 10, QChar('0')).arg(name); }
+
+    // The words in a part of the screen, placed on the screen. The part is
+    // read with a margin of its corner's colour around it: tesseract misses
+    // words that touch the picture's edge.
+    QVector<Word> wordsIn(const QImage &image, const QRect &area, const QStringList &wanted = {})
+    {
+        constexpr int margin = 24;
+        const QRect part = area.intersected(image.rect());
+        QImage padded(part.size() + QSize(2 * margin, 2 * margin), QImage::Format_RGB32);
+        padded.fill(image.pixelColor(part.topLeft()));
+        QPainter painter(&padded);
+        painter.drawImage(margin, margin, image.copy(part));
+        painter.end();
+        QVector<Word> found = words(padded, wanted);
+        for (Word &word : found)
+            word.box.translate(part.topLeft() - QPoint(margin, margin));
+        return found;
+    }
+    bool placeholder(const QString &text) const
+    {
+        static const QRegularExpression marker(QStringLiteral("^String$|undefined|NaN|null|\\[object"));
+        return marker.match(text).hasMatch() || m_keys.contains(text);
+    }
+    // The texts read at a stop, each placeholder among them noted.
+    void checkTexts(const QString &stop, const QVector<Word> &found)
+    {
+        for (const Word &word : found)
+            if (placeholder(word.text))
+                m_placeholders << stop + ": " + word.text;
+    }
+    // The shot kept, the whole screen read: the words.
+    QVector<Word> look(const QString &stop, const QStringList &wanted = {})
+    {
+        const QString name = stopName(stop);
+        const QImage image = settled(8000);
+        image.save(keep(name));
+        const QVector<Word> found = words(image, wanted);
+        checkTexts(name, found);
+        return found;
+    }
+
+    // The centre bar's workspace, where a bar's texts stand.
+    QRect workspace() const
+    {
+        const QRect screen = geometry();
+        return QRect(screen.width() / 6, screen.height() / 8, screen.width() * 2 / 3, screen.height() * 3 / 4);
+    }
+    // A bar (with its darkened backdrop) covers the scene: the scene's
+    // corners are much darker than before it.
+    bool covered(const QImage &before, const QImage &now) const
+    {
+        const QRect screen = geometry();
+        const QPoint corners[] = {QPoint(screen.left() + 60, screen.top() + headerHeight + 200),
+                                  QPoint(screen.right() - 60, screen.top() + headerHeight + 200),
+                                  QPoint(screen.center().x(), screen.bottom() - 40)};
+        int darker = 0;
+        for (const QPoint &at : corners) {
+            const QColor was = average(before, at, 6);
+            const QColor is = average(now, at, 6);
+            darker += is.lightness() < was.lightness() * 0.7 ? 1 : 0;
+        }
+        return darker >= 2 || barShown(now);
+    }
+
+    // The floor or room shown: from the building view, through the floor.
+    bool show(int location, QString *report)
+    {
+        const DemoProject::Room *room = DemoProject::roomOf(location);
+        const int floorId = room ? room->floor : location;
+        const DemoProject::Floor *floor = DemoProject::floorOf(floorId);
+        if (!floor)
+            return false;
+        // Back up to the floor (or the building) first.
+        while (m_shown != 0 && m_shown != floorId) {
+            key("Escape");
+            m_shown = DemoProject::roomOf(m_shown) ? DemoProject::roomOf(m_shown)->floor : 0;
+            settled();
+        }
+        if (m_shown == 0) {
+            click(screenPoint(DemoProject::buildingId, floor->model,
+                              QVector3D(float(floor->outline.center().x()), float(floor->outline.top()), 150)));
+            settled();
+            m_shown = floorId;
+        }
+        if (!room)
+            return true;
+        const QPoint at = screenPoint(floorId, floor->model, freeSpot(*room));
+        if (at.isNull()) {
+            *report = room->name + " is off the floor's view";
+            return false;
+        }
+        // The header names the room once it is shown (a loaded machine may
+        // drop the first tap while the floor still moves).
+        const QString name = room->name.section(' ', 0, 0);
+        QVector<Word> header;
+        for (int attempt = 0; attempt < 3; ++attempt) {
+            click(at);
+            const QImage image = settled();
+            header = wordsIn(image, QRect(0, 0, geometry().width() / 2, headerHeight), {name});
+            if (wordOf(header, name)) {
+                m_shown = location;
+                return true;
+            }
+        }
+        *report = "the header does not name " + room->name + ": " + textOf(header);
+        return false;
+    }
+    // A point of a room's floor away from its equipment, where a tap opens
+    // the room and touches nothing.
+    static QVector3D freeSpot(const DemoProject::Room &room)
+    {
+        QPointF best = room.rect.center();
+        double bestDistance = -1;
+        for (int i = 1; i < 6; ++i) {
+            for (int j = 1; j < 6; ++j) {
+                const QPointF p(room.rect.left() + room.rect.width() * i / 6, room.rect.top() + room.rect.height() * j / 6);
+                double nearest = 1e9;
+                for (const DemoProject::Device &d : DemoProject::devices())
+                    if (d.room == room.location)
+                        nearest = qMin(nearest, QLineF(p, QPointF(d.x, d.y)).length());
+                if (nearest > bestDistance) {
+                    bestDistance = nearest;
+                    best = p;
+                }
+            }
+        }
+        return QVector3D(float(best.x()), float(best.y()), 5);
+    }
+
+    // A pixel of a tab's face: its dark grey, or its blue while shown alone.
+    static bool onFace(const QColor &c)
+    {
+        return qMax(c.red(), qMax(c.green(), c.blue())) < 110 || (c.blue() > 180 && c.red() < 110);
+    }
+    // The subsystem tabs at the window's edges (their faces, however narrow),
+    // top to bottom, left then right.
+    QVector<QPoint> tabs()
+    {
+        const QImage image = settled(5000);
+        const QRect screen = geometry();
+        QVector<QPoint> found;
+        for (const int x : {screen.left() + 4, screen.right() - 4}) {
+            int runStart = -1;
+            for (int y = screen.top() + headerHeight + 2; y < screen.bottom() - 150; ++y) {
+                const bool face = onFace(image.pixelColor(x, y));
+                if (face && runStart < 0)
+                    runStart = y;
+                if (!face && runStart >= 0) {
+                    if (y - runStart >= 20)
+                        found << QPoint(x, (runStart + y) / 2);
+                    runStart = -1;
+                }
+            }
+        }
+        return found;
+    }
+    // The row of a tab, as wide as a tab shown alone.
+    QRect tabColumn(const QPoint &tab) const
+    {
+        const QRect screen = geometry();
+        return QRect(tab.x() < screen.center().x() ? screen.left() : screen.right() - 420, tab.y() - 40, 420, 80);
+    }
+    // The title of a tab shown alone: the subsystem's name read on its row
+    // among the words of its column.
+    static QString tabTitle(const QVector<Word> &column, const QPoint &tab)
+    {
+        for (const Word &word : column)
+            if (tabTitles.contains(word.text) && qAbs(word.centre().y() - tab.y()) < 30)
+                return word.text;
+        return QString();
+    }
+
+    // Taps the shown room's tabs until the one titled so is shown alone; its
+    // place in *tab. The others are tapped back.
+    bool showAlone(const QString &title, QPoint *tab)
+    {
+        for (const QPoint &at : tabs()) {
+            click(at);
+            if (tabTitle(wordsIn(settled(5000), tabColumn(at)), at) == title) {
+                *tab = at;
+                return true;
+            }
+            click(at);
+            settled(5000);
+        }
+        return false;
+    }
+
+    // Holds the equipment until a bar covers the scene; false when none came.
+    bool holdOpens(const QPoint &at)
+    {
+        const QImage before = settled(5000);
+        return holdUntil(at, [&](const QImage &image) { return covered(before, image); }, 8000);
+    }
+    // Closes the top bar and waits until the scene shows again.
+    void closeBar(const QImage &scene)
+    {
+        key("Escape");
+        (void)QTest::qWaitFor([&] { return !covered(scene, screen()); }, 10000);
+        settled(5000);
+    }
+
+private slots:
+    void initTestCase()
+    {
+        QFile base(qEnvironmentVariable("PAVIK_SOURCE_DIR") + "/resources/Classic/Language/Base.qml");
+        QVERIFY(base.open(QIODevice::ReadOnly));
+        const QRegularExpression declared(QStringLiteral("property string (\\w+):"));
+        for (auto it = declared.globalMatch(QString::fromUtf8(base.readAll())); it.hasNext();)
+            m_keys.insert(it.next().captured(1));
+        QVERIFY(m_keys.size() > 100);
+        // Where the chart's export proposes to save.
+        QVERIFY(QDir().mkpath(QStandardPaths::writableLocation(QStandardPaths::DownloadLocation)));
+        QString failure;
+        QVERIFY2(start(&failure), qPrintable(failure));
+    }
+
+    void cleanupTestCase() { stop(); }
+
+    // Default settings: the demo's user list; the guest logs in.
+    void guestLogsIn()
+    {
+        const QVector<Word> found = waitForWords({"guest", "OK"}, 90000);
+        const Word *guest = wordOf(found, "guest");
+        const Word *ok = wordOf(found, "OK");
+        QVERIFY2(guest && ok, qPrintable(textOf(found)));
+        click(guest->centre());
+        click(ok->centre());
+        QVERIFY2(waitForOutput("project active: Demo building", 60000), output().right(2000).constData());
+        look("building");
+    }
+
+    // Every room: each subsystem tab tapped (shown alone), then tapped back.
+    void everyRoomsTabs()
+    {
+        QStringList visited;
+        QStringList untitled;
+        for (const DemoProject::Room &room : DemoProject::rooms()) {
+            QString report;
+            QVERIFY2(show(room.location, &report), qPrintable(report));
+            const QVector<QPoint> shown = tabs();
+            for (int i = 0; i < shown.size(); ++i) {
+                click(shown[i]);
+                const QImage image = settled(5000);
+                const QVector<Word> column = wordsIn(image, tabColumn(shown[i]));
+                const QString title = tabTitle(column, shown[i]);
+                const QString stop = QString("tab_%1_%2").arg(room.name.section(' ', 0, 0),
+                                                              title.isEmpty() ? QString::number(i) : title);
+                const QString name = stopName(stop);
+                image.save(keep(name));
+                checkTexts(name, column);
+                if (title.isEmpty())
+                    untitled << stop;
+                click(shown[i]);
+                settled(5000);
+                visited << stop;
+            }
+        }
+        qInfo().noquote() << "tabs visited:" << visited.join(", ");
+        QVERIFY2(visited.size() >= 10, qPrintable(visited.join(", ")));
+        QVERIFY2(untitled.isEmpty(), qPrintable("tabs without a readable title: " + untitled.join(", ")));
+    }
+
+    // One bar of each family, from its equipment.
+    void barOfEachFamily()
+    {
+        QStringList unopened;
+        for (const BarStop &stop : barStops) {
+            const DemoProject::Device *device = nullptr;
+            for (const DemoProject::Device &d : DemoProject::devices())
+                if (d.id == stop.device)
+                    device = &d;
+            QVERIFY(device);
+            QString report;
+            QVERIFY2(show(device->room, &report), qPrintable(report));
+            const DemoProject::Room *room = DemoProject::roomOf(device->room);
+            const QPoint at = screenPoint(device->room, DemoProject::floorOf(room->floor)->model,
+                                          QVector3D(float(device->x), float(device->y), float(stop.z)));
+            const QImage scene = settled(5000);
+            if (at.isNull() || !holdOpens(at)) {
+                screen(stopName(QString("bar_%1_not_opened").arg(stop.family)));
+                unopened << stop.family;
+                continue;
+            }
+            const QString name = stopName(QString("bar_%1").arg(stop.family));
+            const QImage image = settled(8000);
+            image.save(keep(name));
+            const QVector<Word> found = wordsIn(image, workspace(), {stop.titleWord});
+            checkTexts(name, found);
+            if (!wordOf(found, stop.titleWord))
+                unopened << QString("%1 (its title reads: %2)").arg(stop.family, textOf(found));
+            closeBar(scene);
+        }
+        QVERIFY2(unopened.isEmpty(), qPrintable("bars not opened: " + unopened.join(", ")));
+    }
+
+    // The alarm group shown alone offers arming, which asks for the PIN.
+    void alarmPinPad()
+    {
+        QString report;
+        QVERIFY2(show(504, &report), qPrintable(report));
+        QPoint alarm;
+        QVERIFY2(showAlone("Alarm", &alarm), "no Alarm tab in the lobby");
+        const QVector<Word> side = waitForWords({"Arm"}, 20000);
+        const Word *arm = wordOf(side, "Arm");
+        QVERIFY2(arm, qPrintable(textOf(side)));
+        const QImage scene = settled(5000);
+        click(arm->centre());
+        QVERIFY2(QTest::qWaitFor([&] { return covered(scene, screen()); }, 10000), "no PIN pad");
+        const QVector<Word> pad = look("alarm_pinpad", {"1", "2", "3"});
+        QVERIFY2(wordOf(pad, "1") && wordOf(pad, "5") && wordOf(pad, "9"), qPrintable(textOf(pad)));
+        closeBar(scene);
+        click(alarm);
+        settled(5000);
+    }
+
+    // The lobby's RGB strip: its bar, its inspector after the demo's pin.
+    void inspectorWithThePin()
+    {
+        QString report;
+        QVERIFY2(show(504, &report), qPrintable(report));
+        const QPoint strip = screenPoint(504, DemoProject::floors().at(0).model, lampTop(211));
+        const QImage scene = settled(5000);
+        QVERIFY2(holdOpens(strip), "no bar for the RGB strip");
+        QVERIFY2(openInspector("RGB", "strip", stopName("inspector"), &report), qPrintable(report));
+        checkTexts("inspector", words(screen()));
+        // The inspector, then the bar.
+        closeBar(scene);
+        if (covered(scene, screen()))
+            closeBar(scene);
+    }
+
+    // The journal's four filters each show rows; the alarms map shows rows
+    // under its default filter.
+    void journalAndAlarmsMap()
+    {
+        const QImage scene = settled(5000);
+        const QVector<Word> header = wordsIn(scene, QRect(geometry().width() / 2, 0, geometry().width() / 2, headerHeight),
+                                             {"Journal"});
+        const Word *journal = wordOf(header, "Journal");
+        QVERIFY2(journal, qPrintable(textOf(header)));
+        click(journal->centre());
+        QVERIFY2(QTest::qWaitFor([&] { return covered(scene, screen()); }, 10000), "no journal");
+        QStringList empty;
+        for (const char *filter : {"All", "Commands", "Events", "Alarms"}) {
+            const QVector<Word> bar = wordsIn(settled(5000), workspace(), {filter});
+            const Word *button = wordOf(bar, filter);
+            QVERIFY2(button, qPrintable(QString("no %1 filter: %2").arg(filter, textOf(bar))));
+            click(button->centre());
+            const QString name = stopName(QString("journal_%1").arg(filter));
+            const QImage image = settled(5000);
+            image.save(keep(name));
+            const QVector<Word> rows = wordsIn(image, workspace());
+            checkTexts(name, rows);
+            // The empty grid says that nothing matches.
+            if (wordOf(rows, "matches"))
+                empty << filter;
+        }
+        closeBar(scene);
+        QVERIFY2(empty.isEmpty(), qPrintable("the journal is empty under: " + empty.join(", ")));
+
+        const QVector<Word> again = wordsIn(settled(5000), QRect(geometry().width() / 2, 0, geometry().width() / 2, headerHeight),
+                                            {"Alarms"});
+        const Word *alarms = wordOf(again, "Alarms");
+        QVERIFY2(alarms, qPrintable(textOf(again)));
+        click(alarms->centre());
+        QVERIFY2(QTest::qWaitFor([&] { return covered(scene, screen()); }, 10000), "no alarms map");
+        const QString name = stopName("alarms_map");
+        const QImage image = settled(5000);
+        image.save(keep(name));
+        const QVector<Word> rows = wordsIn(image, workspace());
+        checkTexts(name, rows);
+        closeBar(scene);
+        QVERIFY2(!wordOf(rows, "chosen"), "the alarms map is empty under its default filter");
+    }
+
+    // The lobby's lighting chart, exported to a file.
+    void chartExport()
+    {
+        QString report;
+        QVERIFY2(show(504, &report), qPrintable(report));
+        QPoint lighting;
+        QVERIFY2(showAlone("Lighting", &lighting), "no Lighting tab in the lobby");
+        // Back beside the others, the tab has its chart button: a blue square
+        // on its dark face.
+        click(lighting);
+        const QImage scene = settled(5000);
+        QPoint button;
+        for (int x = lighting.x() + 4; x < lighting.x() + 400 && button.isNull(); ++x)
+            if (colourDistance(scene.pixelColor(x, lighting.y()), QColor(0x3d, 0x7b, 0xd9)) <= 12)
+                button = QPoint(x + 8, lighting.y());
+        QVERIFY2(!button.isNull(), "no chart button on the lighting tab");
+        click(button);
+        QVERIFY2(QTest::qWaitFor([&] { return covered(scene, screen()); }, 10000), "no chart");
+        const QVector<Word> chart = look("chart", {"Export"});
+        const Word *exportButton = wordOf(chart, "Export");
+        QVERIFY2(exportButton, qPrintable(textOf(chart)));
+        const QDir downloads(QStandardPaths::writableLocation(QStandardPaths::DownloadLocation));
+        click(exportButton->centre());
+        // The save dialog proposes a file in the downloads: accepted as it is.
+        QString dialog;
+        const bool asked = QTest::qWaitFor(
+            [&] {
+                dialog = QString::fromLatin1(run("xdotool", {"search", "--onlyvisible", "--name", "\\.txt|[Ss]ave"}))
+                             .split('\n', Qt::SkipEmptyParts)
+                             .value(0);
+                return !dialog.isEmpty();
+            },
+            40000);
+        screen(stopName("chart_export"));
+        QVERIFY2(asked, "no save dialog (the export had no data)");
+        QTest::qWait(1000);
+        key("Return");
+        QStringList files;
+        QVERIFY2(QTest::qWaitFor(
+                     [&] {
+                         files = downloads.entryList({"ChartHistory*.txt"}, QDir::Files);
+                         return !files.isEmpty();
+                     },
+                     15000),
+                 "no exported file");
+        QFile file(downloads.filePath(files.first()));
+        QVERIFY(file.open(QIODevice::ReadOnly));
+        const QList<QByteArray> lines = file.readAll().split('\n');
+        qInfo().noquote() << "exported" << files.first() << "begins:" << lines.mid(0, 3);
+        QVERIFY2(lines.size() > 1 && !lines.first().trimmed().isEmpty(), "the exported file is empty");
+        closeBar(scene);
+    }
+
+    // Nothing read as a placeholder; the log holds no critical line and no
+    // warning.
+    void textsAndLogClean()
+    {
+        QVERIFY2(m_placeholders.isEmpty(), qPrintable("placeholders shown: " + m_placeholders.join("; ")));
+        QStringList bad;
+        for (const QByteArray &line : output().split('\n'))
+            if (line.startsWith("(CC)") || line.startsWith("(WW)") || line.startsWith("(FF)"))
+                bad << QString::fromUtf8(line);
+        QVERIFY2(bad.isEmpty(), qPrintable("the log of the tour:\n" + bad.join('\n')));
+    }
+};
+
+#include "support/testmain.h"
+PAVIK_TEST_MAIN(TestTour)
+#include "tst_tour.moc"
