@@ -203,13 +203,17 @@ public:
     // so that coloured texts on coloured ground are read too; the second
     // reading, as long as the first, is left out when the first has every
     // wanted text already.
-    QVector<Word> words(const QImage &image, const QStringList &wanted = {})
+    // Light texts on a coloured face read best negated: negated puts that
+    // reading first.
+    QVector<Word> words(const QImage &image, const QStringList &wanted = {}, bool negated = false)
     {
         QVector<Word> found;
         const QString source = m_shots.filePath("ocr.png");
         image.save(source);
-        const QList<QStringList> passes{{"-colorspace", "Gray"},
-                                        {"-channel", "RGB", "-separate", "-evaluate-sequence", "max"}};
+        QList<QStringList> passes{{"-colorspace", "Gray"},
+                                  {"-channel", "RGB", "-separate", "-evaluate-sequence", "max"}};
+        if (negated)
+            passes.prepend({"-colorspace", "Gray", "-negate"});
         for (const QStringList &pass : passes) {
             if (!wanted.isEmpty() && !found.isEmpty()
                 && std::all_of(wanted.cbegin(), wanted.cend(), [&](const QString &text) { return wordOf(found, text); }))

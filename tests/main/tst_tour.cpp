@@ -65,22 +65,24 @@ private:
     QStringList m_placeholders; // stop: text, for each placeholder read
     int m_shown = 0;       // where the floor or room shown stands: location id
     int m_stop = 0;
+    int m_tabsVisited = 0;
 
     QString stopName(const QString &name) { return QStringLiteral("%1_%2.png").arg(++m_stop, 2, 10, QChar('0')).arg(name); }
 
     // The words in a part of the screen, placed on the screen. The part is
     // read with a margin of its corner's colour around it: tesseract misses
     // words that touch the picture's edge.
-    QVector<Word> wordsIn(const QImage &image, const QRect &area, const QStringList &wanted = {})
+    QVector<Word> wordsIn(const QImage &image, const QRect &area, const QStringList &wanted = {}, bool negated = false,
+                          const QPoint &ground = QPoint())
     {
         constexpr int margin = 24;
         const QRect part = area.intersected(image.rect());
         QImage padded(part.size() + QSize(2 * margin, 2 * margin), QImage::Format_RGB32);
-        padded.fill(image.pixelColor(part.topLeft()));
+        padded.fill(image.pixelColor(ground.isNull() ? part.topLeft() : ground));
         QPainter painter(&padded);
         painter.drawImage(margin, margin, image.copy(part));
         painter.end();
-        QVector<Word> found = words(padded, wanted);
+        QVector<Word> found = words(padded, wanted, negated);
         for (Word &word : found)
             word.box.translate(part.topLeft() - QPoint(margin, margin));
         return found;
@@ -134,6 +136,13 @@ private:
     // The floor or room shown: from the building view, through the floor.
     bool show(int location, QString *report)
     {
+        if (location == DemoProject::buildingId) {
+            for (; m_shown != 0; m_shown = DemoProject::roomOf(m_shown) ? DemoProject::roomOf(m_shown)->floor : 0) {
+                key("Escape");
+                settled();
+            }
+            return true;
+        }
         const DemoProject::Room *room = DemoProject::roomOf(location);
         const int floorId = room ? room->floor : location;
         const DemoProject::Floor *floor = DemoProject::floorOf(floorId);
@@ -245,7 +254,7 @@ private:
     {
         for (const QPoint &at : tabs()) {
             click(at);
-            if (tabTitle(wordsIn(settled(5000), tabColumn(at)), at) == title) {
+            if (tabTitle(wordsIn(settled(5000), tabColumn(at), {title}, true, at), at) == title) {
                 *tab = at;
                 return true;
             }
@@ -300,18 +309,27 @@ private slots:
     }
 
     // Every room: each subsystem tab tapped (shown alone), then tapped back.
+    void everyRoomsTabs_data()
+    {
+        QTest::addColumn<int>("location");
+        for (const DemoProject::Room &room : DemoProject::rooms())
+            QTest::newRow(qPrintable(room.name)) << room.location;
+    }
     void everyRoomsTabs()
     {
+        QFETCH(int, location);
         QStringList visited;
         QStringList untitled;
         for (const DemoProject::Room &room : DemoProject::rooms()) {
+            if (room.location != location)
+                continue;
             QString report;
             QVERIFY2(show(room.location, &report), qPrintable(report));
             const QVector<QPoint> shown = tabs();
             for (int i = 0; i < shown.size(); ++i) {
                 click(shown[i]);
                 const QImage image = settled(5000);
-                const QVector<Word> column = wordsIn(image, tabColumn(shown[i]));
+                const QVector<Word> column = wordsIn(image, tabColumn(shown[i]), tabTitles, true, shown[i]);
                 const QString title = tabTitle(column, shown[i]);
                 const QString stop = QString("tab_%1_%2").arg(room.name.section(' ', 0, 0),
                                                               title.isEmpty() ? QString::number(i) : title);
@@ -326,15 +344,22 @@ private slots:
             }
         }
         qInfo().noquote() << "tabs visited:" << visited.join(", ");
-        QVERIFY2(visited.size() >= 10, qPrintable(visited.join(", ")));
+        m_tabsVisited += visited.size();
         QVERIFY2(untitled.isEmpty(), qPrintable("tabs without a readable title: " + untitled.join(", ")));
     }
 
     // One bar of each family, from its equipment.
+    void barOfEachFamily_data()
+    {
+        QTest::addColumn<int>("index");
+        for (size_t i = 0; i < std::size(barStops); ++i)
+            QTest::newRow(barStops[i].family) << int(i);
+    }
     void barOfEachFamily()
     {
+        QFETCH(int, index);
         QStringList unopened;
-        for (const BarStop &stop : barStops) {
+        for (const BarStop &stop : {barStops[index]}) {
             const DemoProject::Device *device = nullptr;
             for (const DemoProject::Device &d : DemoProject::devices())
                 if (d.id == stop.device)
@@ -367,9 +392,10 @@ private slots:
     void alarmPinPad()
     {
         QString report;
-        QVERIFY2(show(504, &report), qPrintable(report));
+        // The security group covers the building: its tab is the building's.
+        QVERIFY2(show(DemoProject::buildingId, &report), qPrintable(report));
         QPoint alarm;
-        QVERIFY2(showAlone("Alarm", &alarm), "no Alarm tab in the lobby");
+        QVERIFY2(showAlone("Alarm", &alarm), "no Alarm tab in the building's view");
         const QVector<Word> side = waitForWords({"Arm"}, 20000);
         const Word *arm = wordOf(side, "Arm");
         QVERIFY2(arm, qPrintable(textOf(side)));
@@ -500,6 +526,7 @@ private slots:
     // warning.
     void textsAndLogClean()
     {
+        QVERIFY2(m_tabsVisited >= 10, qPrintable(QString("%1 tabs visited").arg(m_tabsVisited)));
         QVERIFY2(m_placeholders.isEmpty(), qPrintable("placeholders shown: " + m_placeholders.join("; ")));
         QStringList bad;
         for (const QByteArray &line : output().split('\n'))
