@@ -205,7 +205,7 @@ public:
     // wanted text already.
     // Light texts on a coloured face read best negated: negated puts that
     // reading first.
-    QVector<Word> words(const QImage &image, const QStringList &wanted = {}, bool negated = false)
+    QVector<Word> words(const QImage &image, const QStringList &wanted = {}, bool negated = false, int maxPasses = 3)
     {
         QVector<Word> found;
         const QString source = m_shots.filePath("ocr.png");
@@ -214,7 +214,7 @@ public:
                                   {"-channel", "RGB", "-separate", "-evaluate-sequence", "max"}};
         if (negated)
             passes.prepend({"-colorspace", "Gray", "-negate"});
-        for (const QStringList &pass : passes) {
+        for (const QStringList &pass : passes.mid(0, maxPasses)) {
             if (!wanted.isEmpty() && !found.isEmpty()
                 && std::all_of(wanted.cbegin(), wanted.cend(), [&](const QString &text) { return wordOf(found, text); }))
                 break;

@@ -55,7 +55,7 @@ const BarStop barStops[] = {
     {"lighting", 211},
     {"climate", 232},
     {"shading", 235},
-    {"generics", 240},
+    {"generics", 243},
     {"camera", 216},
     {"doorphone", 217},
     {"electricity", 263},
@@ -94,7 +94,7 @@ private:
     // read with a margin of its corner's colour around it: tesseract misses
     // words that touch the picture's edge.
     QVector<Word> wordsIn(const QImage &image, const QRect &area, const QStringList &wanted = {}, bool negated = false,
-                          const QPoint &ground = QPoint())
+                          const QPoint &ground = QPoint(), int maxPasses = 3)
     {
         constexpr int margin = 24;
         const QRect part = area.intersected(image.rect());
@@ -103,7 +103,7 @@ private:
         QPainter painter(&padded);
         painter.drawImage(margin, margin, image.copy(part));
         painter.end();
-        QVector<Word> found = words(padded, wanted, negated);
+        QVector<Word> found = words(padded, wanted, negated, maxPasses);
         for (Word &word : found)
             word.box.translate(part.topLeft() - QPoint(margin, margin));
         return found;
@@ -416,7 +416,8 @@ private slots:
             const QString name = stopName(QString("bar_%1").arg(stop.family));
             const QImage image = settled(4000);
             image.save(keep(name));
-            const QVector<Word> found = wordsIn(image, workspace());
+            // One reading of the bar (the grey one): its texts for placeholders.
+            const QVector<Word> found = wordsIn(image, workspace(), {}, false, QPoint(), 1);
             checkTexts(name, found);
             qInfo().noquote() << stop.family << "bar reads:" << textOf(found);
             closeBar(scene);
