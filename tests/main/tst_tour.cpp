@@ -273,13 +273,25 @@ private:
         return QString();
     }
 
+    // The subsystem the notice over the status bar names ("Lighting only").
+    QString toastTitle(const QImage &image)
+    {
+        const QRect screen = geometry();
+        const QRect toast(screen.center().x() - 300, screen.bottom() - 160, 600, 130);
+        for (const Word &word : wordsIn(image, toast, tabTitles, true, QPoint(), 2))
+            if (tabTitles.contains(word.text))
+                return word.text;
+        return QString();
+    }
+
     // Taps the shown room's tabs until the one titled so is shown alone; its
     // place in *tab. The others are tapped back.
     bool showAlone(const QString &title, QPoint *tab)
     {
         for (const QPoint &at : tabs()) {
             click(at);
-            if (tabTitle(wordsIn(settled(3000), tabColumn(at), {title}, true, at), at) == title) {
+            const QImage image = settled(3000);
+            if (tabTitle(wordsIn(image, tabColumn(at), {title}, true, at), at) == title || toastTitle(image) == title) {
                 *tab = at;
                 return true;
             }
@@ -359,7 +371,9 @@ private slots:
                 click(shown[i]);
                 const QImage image = settled(3000);
                 const QVector<Word> column = wordsIn(image, tabColumn(shown[i]), tabTitles, true, shown[i]);
-                const QString title = tabTitle(column, shown[i]);
+                QString title = tabTitle(column, shown[i]);
+                if (title.isEmpty())
+                    title = toastTitle(image);
                 const QString stop = QString("tab_%1_%2").arg(room.name.section(' ', 0, 0),
                                                               title.isEmpty() ? QString::number(i) : title);
                 const QString name = stopName(stop);
