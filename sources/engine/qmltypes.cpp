@@ -87,7 +87,7 @@ void registerQmlTypes()
         ModalBar,
         QmlGlobal,
         RootUIControl,
-        FFmpeg::StreamState, FFmpeg::StreamFailure,
+        FFmpeg::StreamState,
         FFmpeg::VideoPlayer,
         Mnemo,
         MnemoControl,

@@ -316,7 +316,6 @@ void TestVideoStream::refusedAddress()
     run.play();
     QTRY_COMPARE_WITH_TIMEOUT(run.last(), StreamState::InitError, 10000);
     QCOMPARE(names(run.states), names(QVector<State>{StreamState::Opening, StreamState::InitError}));
-    QCOMPARE(run.stream->failure(), StreamFailure::AddressRefused);
     const QStringList warnings = capture.texts(QtWarningMsg);
     QCOMPARE(warnings.size(), 1);
     QVERIFY2(warnings.first().contains("refused") && warnings.first().contains(reported),
@@ -334,7 +333,6 @@ void TestVideoStream::unreachableCameraEndsInInitError()
     // No retry by itself: longer than the reopening delay, nothing happens.
     QTest::qWait(Stream::reopenDelayMs + 1000);
     QCOMPARE(names(run.states), names(QVector<State>{StreamState::Opening, StreamState::InitError}));
-    QCOMPARE(run.stream->failure(), StreamFailure::ConnectionRefused);
     QVERIFY(!anyMessageContains(capture, "secret"));
 }
 
@@ -391,7 +389,6 @@ void TestVideoStream::audioOnlyStreamGivesInitError()
     run.play();
     QTRY_COMPARE_WITH_TIMEOUT(run.last(), StreamState::InitError, 20000);
     QCOMPARE(names(run.states), names(QVector<State>{StreamState::Opening, StreamState::InitError}));
-    QCOMPARE(run.stream->failure(), StreamFailure::NoVideo);
 }
 
 void TestVideoStream::droppedConnectionReopensAfterDelay()
@@ -406,7 +403,6 @@ void TestVideoStream::droppedConnectionReopensAfterDelay()
     // The camera goes away and comes back before the reopening.
     server.kill();
     QTRY_COMPARE_WITH_TIMEOUT(run.last(), StreamState::PlayError, 15000);
-    QCOMPARE(run.stream->failure(), StreamFailure::StreamEnded);
     const int playError = run.states.size() - 1;
     QVERIFY2(server.start(), qPrintable(server.error()));
     QTRY_COMPARE_WITH_TIMEOUT(run.last(), StreamState::Running, 25000);

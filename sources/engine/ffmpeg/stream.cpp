@@ -8,7 +8,6 @@
 #include <QTimerEvent>
 
 #include <algorithm>
-#include <cerrno>
 #include <limits>
 
 namespace Quor::Ferlo::Engine::FFmpeg {
@@ -33,21 +32,6 @@ AVPixelFormat plainPixelFormat(AVPixelFormat format, bool *fullRange)
     }
 }
 
-// What an error of avformat_open_input says to a user.
-StreamFailure::Enum openFailure(int error)
-{
-    switch (error) {
-    case AVERROR(ECONNREFUSED): return StreamFailure::ConnectionRefused;
-    case AVERROR(ETIMEDOUT):
-    case AVERROR(EHOSTUNREACH):
-    case AVERROR(ENETUNREACH): return StreamFailure::NoAnswer;
-    case AVERROR_HTTP_NOT_FOUND:
-    case AVERROR_STREAM_NOT_FOUND: return StreamFailure::NotFound;
-    case AVERROR_PROTOCOL_NOT_FOUND: return StreamFailure::AddressRefused;
-    default: return StreamFailure::OpenFailed;
-    }
-}
-
 } // namespace
 
 int pacingIntervalMs(int num, int den)
@@ -67,7 +51,6 @@ Stream::Stream(const QString &url)
     : m_url(url)
 {
     qRegisterMetaType<StreamState::Enum>();
-    qRegisterMetaType<StreamFailure::Enum>();
     m_reopenTimer.setSingleShot(true);
     m_reopenTimer.setTimerType(Qt::PreciseTimer);
     m_reopenTimer.setInterval(reopenDelayMs);
@@ -79,17 +62,8 @@ Stream::~Stream()
     stop(true);
 }
 
-bool Stream::fail(StreamFailure::Enum failure)
-{
-    if (m_failure.exchange(failure) != failure)
-        emit failureChanged(failure);
-    return false;
-}
-
 void Stream::setState(StreamState::Enum state)
 {
-    if (state == StreamState::Running)
-        fail(StreamFailure::None);
     if (m_state == state)
         return;
     m_state = state;
@@ -132,26 +106,39 @@ void Stream::play()
     stop(false);
     if (m_url.isEmpty() || abortRequested())
         return;
-    fail(StreamFailure::None);
     setState(StreamState::Opening);
     QString reason;
     if (!isAllowedStreamAddress(m_url, &reason)) {
         qWarning().noquote() << QStringLiteral("Camera stream %1 refused: %2")
                                     .arg(loggableStreamAddress(m_url), reason);
-        fail(StreamFailure::AddressRefused);
-        setState(StreamState::InitError);
+        fail(StreamState::Refused, reason, StreamState::InitError);
         return;
     }
+    m_failure = StreamState::Unsupported;
+    m_failureDetail.clear();
     if (!open()) {
-        if (failure() == StreamFailure::None)
-            fail(StreamFailure::OpenFailed);
         // Straight from Opening to InitError: the player shows no "Stopped"
         // in between.
         release();
-        setState(StreamState::InitError);
+        fail(m_failure, m_failureDetail, StreamState::InitError);
         return;
     }
     setState(StreamState::Running);
+}
+
+void Stream::fail(StreamState::Cause cause, const QString &detail, StreamState::Enum state)
+{
+    emit failed(int(cause), detail);
+    setState(state);
+}
+
+QString Stream::errorText(int error) const
+{
+    const Api *ff = openedApi();
+    char text[128] = {};
+    if (!ff || ff->av_strerror(error, text, sizeof text) < 0)
+        return QString::number(error);
+    return QString::fromUtf8(text);
 }
 
 bool Stream::open()
@@ -161,7 +148,9 @@ bool Stream::open()
     if (!ff) {
         qWarning().noquote() << QStringLiteral("Camera stream %1 not opened: %2")
                                     .arg(loggableStreamAddress(m_url), unavailable);
-        return fail(StreamFailure::LibraryMissing);
+        m_failure = StreamState::NoLibrary;
+        m_failureDetail = unavailable;
+        return false;
     }
     if (!m_formatContext) {
         m_formatContext = ff->avformat_alloc_context();
@@ -179,8 +168,11 @@ bool Stream::open()
     // On failure FFmpeg frees the context and nulls the pointer.
     const int opened = ff->avformat_open_input(&m_formatContext, url.constData(), nullptr, &options);
     ff->av_dict_free(&options);
-    if (opened < 0)
-        return fail(openFailure(opened));
+    if (opened < 0) {
+        m_failure = StreamState::Unreachable;
+        m_failureDetail = errorText(opened);
+        return false;
+    }
 
     m_formatContext->max_analyze_duration = maxAnalyzeDurationUs;
     if (ff->avformat_find_stream_info(m_formatContext, nullptr) < 0)
@@ -194,19 +186,19 @@ bool Stream::open()
         }
     }
     if (m_videoStreamIndex < 0)
-        return fail(StreamFailure::NoVideo);
+        return false;
     AVStream *video = m_formatContext->streams[m_videoStreamIndex];
 
     const AVCodec *decoder = ff->avcodec_find_decoder(video->codecpar->codec_id);
     if (!decoder)
-        return fail(StreamFailure::UnsupportedCodec);
+        return false;
     m_codecContext = ff->avcodec_alloc_context3(nullptr);
     if (!m_codecContext || ff->avcodec_parameters_to_context(m_codecContext, video->codecpar) < 0
         || ff->avcodec_open2(m_codecContext, decoder, nullptr) < 0) {
-        return fail(StreamFailure::UnsupportedCodec);
+        return false;
     }
     if (m_codecContext->width <= 0 || m_codecContext->height <= 0)
-        return fail(StreamFailure::DecodeFailed);
+        return false;
 
     m_decodedFrame = ff->av_frame_alloc();
     m_rgbaFrame = ff->av_frame_alloc();
@@ -215,7 +207,7 @@ bool Stream::open()
         return false;
     if (!prepareConversion(m_codecContext->width, m_codecContext->height, m_codecContext->pix_fmt,
                            m_codecContext->color_range == AVCOL_RANGE_JPEG)) {
-        return fail(StreamFailure::UnsupportedCodec);
+        return false;
     }
 
     const AVRational rate = ff->av_guess_frame_rate(m_formatContext, video, nullptr);
@@ -319,17 +311,16 @@ void Stream::decodeFrame()
     constexpr int maxPacketsPerTick = 64;
     const Api *ff = openedApi();
     for (int i = 0; i < maxPacketsPerTick && !abortRequested(); ++i) {
-        if (ff->av_read_frame(m_formatContext, m_packet) < 0) {
-            fail(StreamFailure::StreamEnded);
-            setState(StreamState::PlayError);
+        const int read = ff->av_read_frame(m_formatContext, m_packet);
+        if (read < 0) {
+            fail(StreamState::Broken, errorText(read), StreamState::PlayError);
             return;
         }
         const bool video = m_packet->stream_index == m_videoStreamIndex;
         const bool ok = !video || decodePacket();
         ff->av_packet_unref(m_packet);
         if (!ok) {
-            fail(StreamFailure::DecodeFailed);
-            setState(StreamState::PlayError);
+            fail(StreamState::Broken, QString(), StreamState::PlayError);
             return;
         }
         if (video)

@@ -48,9 +48,6 @@ public:
 
     StreamState::Enum state() const { return m_state; }
     void setState(StreamState::Enum state);
-    // Why the last InitError or PlayError came; None while running. Set
-    // before the state that it explains is announced.
-    StreamFailure::Enum failure() const { return StreamFailure::Enum(m_failure.load()); }
 
     QSize frameSize() const;
     void setFrameSize(const QSize &size);
@@ -74,7 +71,10 @@ public:
 
 signals:
     void stateChanged(Quor::Ferlo::Engine::FFmpeg::StreamState::Enum state);
-    void failureChanged(Quor::Ferlo::Engine::FFmpeg::StreamFailure::Enum failure);
+    // Sent before the state turns to InitError or PlayError: a
+    // StreamState::Cause and its detail (never the address, which may
+    // carry credentials).
+    void failed(int cause, QString detail);
     void frameSizeChanged(QSize size);
 
 public slots:
@@ -87,9 +87,10 @@ protected:
 
 private:
     static int interruptCallback(void *opaque);
+    // On failure m_failure and m_failureDetail say why.
     bool open();
-    // Records why the stream shows nothing; false, for open()'s returns.
-    bool fail(StreamFailure::Enum failure);
+    void fail(StreamState::Cause cause, const QString &detail, StreamState::Enum state);
+    QString errorText(int error) const;
     // Closes everything the opening made; the state stays.
     void release();
     void decodeFrame();
@@ -99,6 +100,8 @@ private:
     bool convertPicture();
 
     StreamState::Enum m_state = StreamState::Stopped;
+    StreamState::Cause m_failure = StreamState::Unsupported;
+    QString m_failureDetail;
     QSize m_frameSize{1, 1};
     QString m_url;
     AVFormatContext *m_formatContext = nullptr;
@@ -115,7 +118,6 @@ private:
     mutable QMutex m_frameLock;
     bool m_hasNewFrame = false;
     std::atomic_bool m_abortRequested{false};
-    std::atomic_int m_failure{StreamFailure::None};
     // The source format the conversion was built for.
     int m_swsWidth = 0;
     int m_swsHeight = 0;

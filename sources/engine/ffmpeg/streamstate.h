@@ -22,32 +22,17 @@ public:
         PlayError = 4, // reading or decoding failed; reopens by itself
     };
     Q_ENUM(Enum)
-};
 
-// Why a stream shows no pictures, after an InitError or a PlayError, so that
-// the viewer can name it (QML: StreamFailure.ConnectionRefused).
-class StreamFailure
-{
-    Q_GADGET
-    Q_CLASSINFO("QML.Element", "StreamFailure")
-    Q_CLASSINFO("QML.Creatable", "false")
-    Q_CLASSINFO("QML.UncreatableReason", "It's enum")
-
-public:
-    enum Enum {
-        None = 0,
-        AddressRefused,    // a protocol or address the program does not open
-        LibraryMissing,    // FFmpeg's libraries could not be loaded
-        ConnectionRefused, // nothing listens at the camera's address
-        NoAnswer,          // the camera did not answer in time
-        NotFound,          // the camera has no such stream
-        OpenFailed,        // opening failed for another reason
-        NoVideo,           // the stream carries no video
-        UnsupportedCodec,  // no decoder for the stream's codec
-        DecodeFailed,      // the pictures could not be decoded
-        StreamEnded,       // the camera stopped sending
+    // Why a stream does not play (the player's cause; NoCause while it does).
+    enum Cause {
+        NoCause = 0,
+        Refused = 1,     // the address is not one a camera may have; detail: why
+        NoLibrary = 2,   // FFmpeg cannot be loaded; detail: what is missing
+        Unreachable = 3, // opening the address failed; detail: FFmpeg's error text
+        Unsupported = 4, // opened, but no video this player can decode
+        Broken = 5,      // reading or decoding failed while running; detail: FFmpeg's error text
     };
-    Q_ENUM(Enum)
+    Q_ENUM(Cause)
 };
 
 } // namespace Quor::Ferlo::Engine::FFmpeg

@@ -32,8 +32,11 @@ class VideoPlayer : public QQuickItem
     Q_PROPERTY(Quor::Ferlo::Engine::FFmpeg::StreamState::Enum streamState READ streamState WRITE setStreamState
                    NOTIFY streamStateChanged)
     Q_PROPERTY(QString url READ url WRITE setUrl NOTIFY urlChanged)
-    // Why no pictures show, as the stream reported it (None while they do).
-    Q_PROPERTY(Quor::Ferlo::Engine::FFmpeg::StreamFailure::Enum failure READ failure NOTIFY failureChanged)
+    // Why the stream does not play (a StreamState::Cause) and its detail:
+    // set when an opening or a read fails, kept through the next tries,
+    // NoCause once pictures come and after stop().
+    Q_PROPERTY(int cause READ cause NOTIFY causeChanged)
+    Q_PROPERTY(QString causeDetail READ causeDetail NOTIFY causeChanged)
 
 public:
     explicit VideoPlayer(QQuickItem *parent = nullptr);
@@ -42,17 +45,17 @@ public:
     StreamState::Enum streamState() const { return m_streamState; }
     void setStreamState(Quor::Ferlo::Engine::FFmpeg::StreamState::Enum state);
 
-    StreamFailure::Enum failure() const { return m_failure; }
-    void setFailure(Quor::Ferlo::Engine::FFmpeg::StreamFailure::Enum failure);
-
     QString url() const { return m_url; }
     // A stream that already exists keeps the address it was created with.
     void setUrl(const QString &url);
 
+    int cause() const { return m_cause; }
+    QString causeDetail() const { return m_causeDetail; }
+
 signals:
     void streamStateChanged(Quor::Ferlo::Engine::FFmpeg::StreamState::Enum state);
     void urlChanged(QString url);
-    void failureChanged(Quor::Ferlo::Engine::FFmpeg::StreamFailure::Enum failure);
+    void causeChanged();
 
 public slots:
     void play();
@@ -62,9 +65,12 @@ protected:
     QSGNode *updatePaintNode(QSGNode *oldNode, UpdatePaintNodeData *data) override;
 
 private:
+    void setCause(int cause, const QString &detail);
+
     QString m_url;
+    int m_cause = StreamState::NoCause;
+    QString m_causeDetail;
     StreamState::Enum m_streamState = StreamState::Stopped;
-    StreamFailure::Enum m_failure = StreamFailure::None;
     RenderThead *m_renderThread;
     Stream *m_stream = nullptr;
     QOpenGLBuffer m_pixelBuffer{QOpenGLBuffer::PixelUnpackBuffer};

@@ -15,28 +15,35 @@ Item {
     readonly property bool playing: d.playing
     readonly property int streamState: loader.item && loader.item.streamState !== undefined
                                        ? loader.item.streamState : StreamState.Stopped
-    readonly property int failure: loader.item && loader.item.failure !== undefined
-                                   ? loader.item.failure : StreamFailure.None
-    // The player's causes, by StreamFailure value from 1 on.
-    readonly property var causeKeys: ["barCameraAddressRefused", "barCameraLibraryMissing",
-        "barCameraConnectionRefused", "barCameraNoAnswer", "barCameraNotFound", "barCameraOpenFailed",
-        "barCameraNoVideoStream", "barCameraUnsupportedCodec", "barCameraDecodeFailed", "barCameraStreamEnded"]
-    readonly property string cause: {
+    // Why the player shows nothing (a StreamState cause) and its detail.
+    readonly property int cause: loader.item && loader.item.cause !== undefined ? loader.item.cause : 0
+    readonly property string causeDetail: loader.item && loader.item.causeDetail !== undefined
+                                          ? loader.item.causeDetail : ""
+    // Whether status names the cause after "No video" (the gadget says it
+    // on its own line).
+    property bool causeShown: true
+    // The causes' texts, by cause from 1 on (Refused .. Broken).
+    readonly property var causeKeys: ["videoCauseRefused", "videoCauseNoLibrary", "videoCauseUnreachable",
+        "videoCauseUnsupported", "videoCauseBroken"]
+    readonly property string causeText: {
         if (d.url === "")
             return Shell.text("barCameraNoAddress", "no stream address")
-        var key = failure > 0 && failure <= causeKeys.length ? causeKeys[failure - 1] : ""
-        return key !== "" ? Shell.text(key) : ""
+        if (cause <= 0 || cause > causeKeys.length)
+            return ""
+        var text = Shell.text(causeKeys[cause - 1])
+        return text.indexOf("%1") >= 0 ? text.arg(causeDetail !== "" ? causeDetail : "?") : text
     }
     readonly property string status: {
         var noVideo = Shell.text("barCameraNoVideo", "No video")
+        var named = causeShown && causeText !== "" ? noVideo + ": " + causeText : noVideo
         if (d.url === "")
-            return noVideo + ": " + cause
+            return named
         if (player === "QmlVideo")
             return ""
         switch (streamState) {
         case StreamState.Running: return ""
         case StreamState.InitError:
-        case StreamState.PlayError: return cause !== "" ? noVideo + ": " + cause : noVideo
+        case StreamState.PlayError: return named
         default: return d.playing ? Shell.text("barCameraConnecting", "Connecting") : ""
         }
     }
