@@ -53,9 +53,9 @@ QVector3D touchPoint(const DemoProject::Device &d)
 
 const BarStop barStops[] = {
     {"lighting", 211},
-    {"climate", 232},
+    {"climate", 234},
     {"shading", 235},
-    {"generics", 243},
+    {"generics", 241},
     {"camera", 216},
     {"doorphone", 217},
     {"electricity", 263},
@@ -137,25 +137,28 @@ private:
         const QRect screen = geometry();
         return QRect(screen.width() / 6, screen.height() / 8, screen.width() * 2 / 3, screen.height() * 3 / 4);
     }
-    // The pixels of the bars' workspace grey (the skin's #A0A0A0) in the
-    // middle of the screen, one in 16 counted.
-    int workspacePixels(const QImage &image) const
+    // The longest run of the bars' workspace grey (the skin's #A0A0A0) on
+    // a row of the middle of the screen: a bar's frame or title strip is a
+    // long even run, which the shaded scene does not make.
+    int workspaceRun(const QImage &image) const
     {
         const QColor grey(0xA0, 0xA0, 0xA0);
         const QRect screen = geometry();
-        const QRect middle(screen.left() + screen.width() / 5, screen.top() + screen.height() / 5, screen.width() * 3 / 5,
-                           screen.height() * 3 / 5);
-        int count = 0;
-        for (int y = middle.top(); y < middle.bottom(); y += 4)
-            for (int x = middle.left(); x < middle.right(); x += 4)
-                count += colourDistance(image.pixelColor(x, y), grey) <= 3 ? 1 : 0;
-        return count;
+        int longest = 0;
+        for (int y = screen.top() + screen.height() / 6; y < screen.bottom() - screen.height() / 6; y += 6) {
+            int run = 0;
+            for (int x = screen.left() + screen.width() / 8; x < screen.right() - screen.width() / 8; ++x) {
+                run = colourDistance(image.pixelColor(x, y), grey) <= 2 ? run + 1 : 0;
+                longest = qMax(longest, run);
+            }
+        }
+        return longest;
     }
-    // A bar covers the scene: much more of the workspace grey than before it
-    // (a bar's frame at least), or the grey filling the middle.
+    // A bar covers the scene: a long run of the workspace grey that was not
+    // there before it.
     bool covered(const QImage &before, const QImage &now) const
     {
-        return workspacePixels(now) > workspacePixels(before) + 1500 || barShown(now);
+        return workspaceRun(now) >= 250 && workspaceRun(before) < 250;
     }
 
     // The floor or room shown: from the building view, through the floor.
