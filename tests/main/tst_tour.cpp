@@ -449,7 +449,9 @@ private slots:
         // The security group covers the building: its tab is the building's.
         QVERIFY2(show(DemoProject::buildingId, &report), qPrintable(report));
         QPoint alarm;
-        QVERIFY2(showAlone("Alarm", &alarm), "no Alarm tab in the building's view");
+        const bool found = showAlone("Alarm", &alarm);
+        screen(stopName("alarm_tab"));
+        QVERIFY2(found, "no Alarm tab in the building's view");
         const QVector<Word> side = waitForWords({"Arm"}, 20000);
         const Word *arm = wordOf(side, "Arm");
         QVERIFY2(arm, qPrintable(textOf(side)));
@@ -492,7 +494,8 @@ private slots:
         QVERIFY2(QTest::qWaitFor([&] { return covered(scene, screen()); }, 10000), "no journal");
         QStringList empty;
         for (const char *filter : {"All", "Commands", "Events", "Alarms"}) {
-            const QVector<Word> bar = wordsIn(settled(3000), workspace(), {filter});
+            // The filter buttons: light texts on their faces.
+            const QVector<Word> bar = wordsIn(settled(3000), workspace(), {filter}, true);
             const Word *button = wordOf(bar, filter);
             QVERIFY2(button, qPrintable(QString("no %1 filter: %2").arg(filter, textOf(bar))));
             click(button->centre());
