@@ -164,24 +164,21 @@ private:
     // The floor or room shown: from the building view, through the floor.
     bool show(int location, QString *report)
     {
-        if (location == DemoProject::buildingId) {
-            for (; m_shown != 0; m_shown = DemoProject::roomOf(m_shown) ? DemoProject::roomOf(m_shown)->floor : 0) {
-                key("Escape");
-                settled(4000);
-            }
-            return true;
-        }
+        // Up to the building first, whatever a stop before left open: each
+        // Escape closes the top bar or goes up a location.
         const DemoProject::Room *room = DemoProject::roomOf(location);
         const int floorId = room ? room->floor : location;
         const DemoProject::Floor *floor = DemoProject::floorOf(floorId);
+        for (int i = 0; i < 4; ++i) {
+            key("Escape");
+            QTest::qWait(700);
+        }
+        settled(4000);
+        m_shown = 0;
+        if (location == DemoProject::buildingId)
+            return true;
         if (!floor)
             return false;
-        // Back up to the floor (or the building) first.
-        while (m_shown != 0 && m_shown != floorId) {
-            key("Escape");
-            m_shown = DemoProject::roomOf(m_shown) ? DemoProject::roomOf(m_shown)->floor : 0;
-            settled(4000);
-        }
         if (m_shown == 0) {
             click(screenPoint(DemoProject::buildingId, floor->model,
                               QVector3D(float(floor->outline.center().x()), float(floor->outline.top()), 150)));
