@@ -158,7 +158,7 @@ private:
     // there before it.
     bool covered(const QImage &before, const QImage &now) const
     {
-        return workspaceRun(now) >= 250 && workspaceRun(before) < 250;
+        return barShown(now) || (workspaceRun(now) >= 200 && workspaceRun(before) < 120);
     }
 
     // The floor or room shown: from the building view, through the floor.
