@@ -154,11 +154,12 @@ private:
         }
         return longest;
     }
-    // A bar covers the scene: a long run of the workspace grey that was not
-    // there before it.
+    // A bar covers the scene: a run of the workspace grey much longer than
+    // the scene showed before it (its flat greys make runs too).
     bool covered(const QImage &before, const QImage &now) const
     {
-        return barShown(now) || (workspaceRun(now) >= 200 && workspaceRun(before) < 120);
+        const int run = workspaceRun(now);
+        return barShown(now) || (run >= 300 && run >= workspaceRun(before) + 150);
     }
 
     // The floor or room shown: from the building view, through the floor.
