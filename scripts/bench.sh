@@ -17,7 +17,7 @@ build=${PAVIK_BUILD_DIR:-$root/build}
 runs=${PAVIK_BENCH_RUNS:-5}
 half=$(((runs + 1) / 2))
 for target in bench_zenkot_packet bench_document_load bench_mqtt_throughput bench_livemodel bench_chartwriter bench_journalproxy bench_scene \
-    bench_scene_frame bench_chartview bench_generics bench_synchronizer_routing bench_ews_answer bench_firstframe bench_scaling pavik; do
+    bench_scene_frame bench_chartview bench_generics bench_synchronizer_routing bench_ews_answer bench_firstframe bench_console bench_scaling pavik; do
     PAVIK_BUILD_DIR=$build PAVIK_BUILD_TYPE=Release PAVIK_BUILD_TARGET=$target \
         "$root/scripts/build.sh" -DPAVIK_BENCH=ON >/dev/null
 done
@@ -138,6 +138,21 @@ reported "first frame of the embedded demo / bare QML window" ms "<= 2.00" 1 \
     '/bare QML window:/ { bare = $5 } /embedded demo: +median/ { demo = $4 }
      END { printf "run|%s|%s\n", demo, bare }' \
     "$bench/app/bench_firstframe" --runs "$runs"
+# Idle CPU in a broker project's room view against a bare QML window (a
+# bare window with no timers may show no CPU at all: the row then reads
+# "failed", the figure is in the tool's line), and
+# the heap over 500 navigate-and-tap cycles: one run of the console tool.
+console_out=$(mktemp)
+trap 'rm -f "$rows" "$samples" "$notes" "$frame_runs" "$chart_runs" "$console_out"' EXIT
+"$bench/app/bench_console" --cycles 500 2>/dev/null >"$console_out" || true
+awk '/^idle cpu:/ { match($0, /project [0-9.]+ %/); room = substr($0, RSTART + 8, RLENGTH - 10)
+                    match($0, /window [0-9.]+ %/); bare = substr($0, RSTART + 7, RLENGTH - 9)
+                    printf "run|%s|%s\n", room, bare }' "$console_out" >>"$samples"
+median_row "idle CPU, room view of a broker project / bare QML window" "% core" "<= 2.00"
+{
+    grep -E '^(idle|heap growth|cycles [0-9]+:|steps that)' "$console_out" || echo "console benchmark: run failed"
+    grep '^top: ' "$console_out" | head -20
+} >>"$notes"
 export QT_QPA_PLATFORM=offscreen
 
 # Scaling: each stage's cost per enginery at 100,000 engineries against the
@@ -146,7 +161,7 @@ export QT_QPA_PLATFORM=offscreen
 # archive's unpacked size. The tool runs under a time limit; a size it did
 # not reach leaves its rows "failed".
 scaling_out=$(mktemp)
-trap 'rm -f "$rows" "$samples" "$notes" "$frame_runs" "$chart_runs" "$scaling_out"' EXIT
+trap 'rm -f "$rows" "$samples" "$notes" "$frame_runs" "$chart_runs" "$console_out" "$scaling_out"' EXIT
 timeout "${PAVIK_SCALING_SECONDS:-1800}" "$bench/app/bench_scaling" --runs "$half" --frame-runs "$half" \
     2>/dev/null >"$scaling_out" || true
 for stage in archive livemodel scene frame; do
@@ -164,7 +179,7 @@ awk '$1 == "scaling" && $2 == 100000 && $3 == "memory" { printf "run|%s|%s\n", $
 median_row "scaling, peak resident memory opening 100,000 / unpacked archive" MB "<= 3.00"
 scaling_plot=${PAVIK_SCALING_PLOT:-$root/bench/scaling.png}
 scaling_data=$(mktemp)
-trap 'rm -f "$rows" "$samples" "$notes" "$frame_runs" "$chart_runs" "$scaling_out" "$scaling_data"' EXIT
+trap 'rm -f "$rows" "$samples" "$notes" "$frame_runs" "$chart_runs" "$console_out" "$scaling_out" "$scaling_data"' EXIT
 awk '$1 == "scaling" && $5 == "ms" { cost[$2, $3] = $6; sizes[$2] = 1 }
      END { for (n in sizes) printf "%s %s %s %s %s\n", n, (n SUBSEP "archive") in cost ? cost[n, "archive"] : "NaN",
                (n SUBSEP "livemodel") in cost ? cost[n, "livemodel"] : "NaN", (n SUBSEP "scene") in cost ? cost[n, "scene"] : "NaN",
@@ -218,7 +233,7 @@ echo "Baselines: a plain QJsonDocument parse + compact write of the same packet 
 echo "QJsonDocument parse of the same project sections (also for the live model and scene build);"
 echo "a libmosquitto subscriber (callback loop) on the same MQTT stream; testing every triangle;"
 echo "the scene window showing an empty project; one second per million routed items; a bare"
-echo "QML window started as the program is; a QXmlStreamReader pass that only counts the start"
+echo "QML window started as the program is (first frame; idle CPU over 10 s, one run); a QXmlStreamReader pass that only counts the start"
 echo "elements of the same Exchange answer (one run); for the chart writer, the same samples written"
 echo "and read as raw binary (QDataStream of time and double); for the journal proxy (one run), a"
 echo "QSortFilterProxyModel over the same rows sorting by the time-stamp role with a fixed-string filter."

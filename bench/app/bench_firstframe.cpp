@@ -14,8 +14,7 @@
 //     so the first frame only);
 //   - "demo file": the demo's archive without its users, from a file, to the
 //     frame and on to the active project.
-#include "kpzarchive.h"
-#include "support/kpzentries.h"
+#include "../common/demoarchive.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -147,26 +146,6 @@ struct Home
     QString settingsFile() const { return dir.path() + "/config/pavik.conf"; }
 };
 
-// The demo archive of the program's resources without its users.
-bool writeDemoWithoutUsers(const QString &path, QString *error)
-{
-    QFile resource(QStringLiteral("://Project1"));
-    if (!resource.open(QIODevice::ReadOnly)) {
-        *error = QStringLiteral("the demo project is not in the resources");
-        return false;
-    }
-    QVector<Kpz::Entry> entries;
-    if (!TestSupport::readEntries(resource.readAll(), entries)) {
-        *error = QStringLiteral("the demo project does not read");
-        return false;
-    }
-    for (Kpz::Entry &entry : entries) {
-        if (entry.name == QLatin1String("users.json"))
-            entry.bytes = QJsonDocument(QJsonObject{{"users", QJsonArray()}}).toJson(QJsonDocument::Compact);
-    }
-    return Kpz::writeArchive(path, entries, *error);
-}
-
 } // namespace
 
 int main(int argc, char **argv)
@@ -204,7 +183,7 @@ int main(int argc, char **argv)
     Home fromFile;
     const QString archive = fromFile.dir.filePath("demo.kpz");
     QString error;
-    if (!writeDemoWithoutUsers(archive, &error)) {
+    if (!BenchSupport::writeDemoWithoutUsers(archive, &error)) {
         out << "cannot prepare the demo file: " << error << "\n";
         return 2;
     }

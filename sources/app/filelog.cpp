@@ -22,14 +22,25 @@ namespace {
 // Files are written in the code page the log readers of the installation expect.
 const char logCodecName[] = "Windows-1251";
 
+// One rotating series of files in the run's folder: "<stem>_0.log" to
+// "<stem>_<count - 1>.log", each closed once a line takes it past the limit.
+struct RotatingFile
+{
+    const char *stem;
+    int count;
+    qint64 limit;
+    std::unique_ptr<QFile> file;
+    std::unique_ptr<QTextStream> stream;
+    int rotationCounter = 0;
+};
+
 struct LogState
 {
     LogMutex mutex;
     const QUuid instanceId = QUuid::createUuid();
-    std::unique_ptr<QFile> file;
-    std::unique_ptr<QTextStream> stream;
-    int rotationCounter = 0;
-    qint64 limit = logFileLimit;
+    RotatingFile messages{"message", logFileCount, logFileLimit};
+    // Warnings and worse only: a busy packet log never rotates them away.
+    RotatingFile warnings{"warning", warningFileCount, warningFileLimit};
     QtMessageHandler previousHandler = nullptr;
     bool installed = false;
     LogLineSink *server = nullptr;
@@ -49,6 +60,57 @@ void setStreamCodec(QTextStream &stream)
 {
     if (QTextCodec *codec = QTextCodec::codecForName(logCodecName))
         stream.setCodec(codec);
+}
+
+bool openRotating(RotatingFile &target, const QDir &folder, int number)
+{
+    target.stream.reset();
+    target.file = std::make_unique<QFile>(
+        folder.filePath(QStringLiteral("%1_%2.log").arg(QLatin1String(target.stem)).arg(number)));
+    if (!target.file->open(QIODevice::WriteOnly | QIODevice::Append | QIODevice::Truncate | QIODevice::Text))
+        return false;
+    target.stream = std::make_unique<QTextStream>(target.file.get());
+    setStreamCodec(*target.stream);
+    return true;
+}
+
+void closeRotating(RotatingFile &target)
+{
+    target.stream.reset();
+    if (target.file)
+        target.file->close();
+    target.file.reset();
+}
+
+void writeRotating(RotatingFile &target, const QString &line)
+{
+    if (!target.stream || !target.stream->device())
+        return;
+    *target.stream << line << '\n';
+    target.stream->flush();
+    // The line that crosses the limit stays in the old file.
+    if (target.file->pos() > target.limit) {
+        closeRotating(target);
+        ++target.rotationCounter;
+        // A file that cannot be opened ends that file's log for the run.
+        openRotating(target, sessionFolder(), target.rotationCounter % target.count);
+    }
+}
+
+void writeBanner(QTextStream &out)
+{
+    out << "" << '\n'
+        << aboutText() << '\n'
+        << "Markers:" << '\n'
+        << "(DD) debug," << '\n'
+        << "(WW) warning," << '\n'
+        << "(CC) critical," << '\n'
+        << "(FF) fatal," << '\n'
+        << "(II) info." << '\n'
+        << operatingSystemLine() << '\n'
+        << QStringLiteral("Runned at %1.").arg(QDateTime::currentDateTime().toString(Qt::ISODateWithMs)) << '\n'
+        << '\n';
+    out.flush();
 }
 
 } // namespace
@@ -117,29 +179,24 @@ int purgeLogFolders(const QDir &root, const QDateTime &now)
 
 bool openLogFile(const QDir &folder, int number)
 {
-    LogState &s = state();
-    s.stream.reset();
-    s.file = std::make_unique<QFile>(folder.filePath(QStringLiteral("message_%1.log").arg(number)));
-    if (!s.file->open(QIODevice::WriteOnly | QIODevice::Append | QIODevice::Truncate | QIODevice::Text))
-        return false;
-    s.stream = std::make_unique<QTextStream>(s.file.get());
-    setStreamCodec(*s.stream);
-    return true;
+    return openRotating(state().messages, folder, number);
 }
 
 void closeLogFile()
 {
-    LogState &s = state();
-    s.stream.reset();
-    if (s.file)
-        s.file->close();
-    s.file.reset();
+    closeRotating(state().messages);
 }
 
 void setLogFileLimit(qint64 bytes)
 {
     std::lock_guard<LogMutex> lock(state().mutex);
-    state().limit = bytes;
+    state().messages.limit = bytes;
+}
+
+void setWarningFileLimit(qint64 bytes)
+{
+    std::lock_guard<LogMutex> lock(state().mutex);
+    state().warnings.limit = bytes;
 }
 
 void startFileLog()
@@ -158,21 +215,10 @@ void startFileLog()
         folder.mkpath(QStringLiteral("."));
     }
 
-    s.rotationCounter = 0;
-    if (openLogFile(folder, s.rotationCounter)) {
-        QTextStream &out = *s.stream;
-        out << "" << '\n'
-            << aboutText() << '\n'
-            << "Markers:" << '\n'
-            << "(DD) debug," << '\n'
-            << "(WW) warning," << '\n'
-            << "(CC) critical," << '\n'
-            << "(FF) fatal," << '\n'
-            << "(II) info." << '\n'
-            << operatingSystemLine() << '\n'
-            << QStringLiteral("Runned at %1.").arg(QDateTime::currentDateTime().toString(Qt::ISODateWithMs)) << '\n'
-            << '\n';
-        out.flush();
+    for (RotatingFile *target : {&s.messages, &s.warnings}) {
+        target->rotationCounter = 0;
+        if (openRotating(*target, folder, 0))
+            writeBanner(*target->stream);
     }
 
     if (!s.installed) {
@@ -185,7 +231,8 @@ void stopFileLog()
 {
     LogState &s = state();
     std::lock_guard<LogMutex> lock(s.mutex);
-    closeLogFile();
+    closeRotating(s.messages);
+    closeRotating(s.warnings);
     if (s.installed) {
         qInstallMessageHandler(s.previousHandler);
         s.previousHandler = nullptr;
@@ -233,17 +280,9 @@ void logMessageHandler(QtMsgType type, const QMessageLogContext &context, const 
     std::fwrite(out.constData(), 1, size_t(out.size()), stdout);
     std::fflush(stdout);
 
-    if (s.stream && s.stream->device()) {
-        *s.stream << line << '\n';
-        s.stream->flush();
-        // The line that crosses the limit stays in the old file.
-        if (s.file->pos() > s.limit) {
-            closeLogFile();
-            ++s.rotationCounter;
-            // A file that cannot be opened ends the file log for the run.
-            openLogFile(sessionFolder(), s.rotationCounter % logFileCount);
-        }
-    }
+    writeRotating(s.messages, line);
+    if (type != QtDebugMsg && type != QtInfoMsg)
+        writeRotating(s.warnings, line);
 
     logToWebServer(line);
 }

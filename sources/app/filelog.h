@@ -29,15 +29,19 @@ LogMutex *logMutex();
 inline constexpr qint64 logFileLimit = 1048576;
 // Files per run: "message_0.log" to "message_15.log", reused in turn.
 inline constexpr int logFileCount = 16;
+// Warnings, criticals and fatals also go to "warning_0.log" to
+// "warning_3.log", rotated the same way under a cap of their own.
+inline constexpr qint64 warningFileLimit = 262144;
+inline constexpr int warningFileCount = 4;
 
-// Purges old run folders, prepares this run's folder, opens "message_0.log",
-// writes the banner and installs logMessageHandler. Before it and after
+// Purges old run folders, prepares this run's folder, opens "message_0.log"
+// and "warning_0.log", writes the banner to both and installs logMessageHandler. Before it and after
 // stopFileLog, messages reach only the previously installed handler.
 void startFileLog();
-// Closes the file and puts back the handler that was installed before startFileLog.
+// Closes the files and puts back the handler that was installed before startFileLog.
 void stopFileLog();
-// The installed handler: prefix, standard output, file (with rotation), log
-// container and log web server, all under logMutex().
+// The installed handler: prefix, standard output, files (with rotation; the
+// warnings file only for warnings and worse), log container and log web server, all under logMutex().
 void logMessageHandler(QtMsgType type, const QMessageLogContext &context, const QString &message);
 
 // The per-user data folder of the application; run folders live under it.
@@ -66,8 +70,10 @@ void clearLogWebServer(LogLineSink *server);
 void logToContainer(QtMsgType type, const QMessageLogContext &context, const QString &message);
 void logToWebServer(const QString &line);
 
-// The rotation threshold; logFileLimit unless a test lowers it.
+// The rotation thresholds; logFileLimit and warningFileLimit unless a test
+// lowers them.
 void setLogFileLimit(qint64 bytes);
+void setWarningFileLimit(qint64 bytes);
 
 // Lower-level file handling; the caller holds logMutex().
 // Opens "message_<number>.log" in folder emptied; false when it cannot be opened.

@@ -10,6 +10,8 @@
 
 namespace Quor::Ferlo::Synchronizer {
 
+Q_LOGGING_CATEGORY(lcPacket, "pavik.packet")
+
 namespace {
 
 QAtomicInt maxLogDataLength(8192);
@@ -25,9 +27,9 @@ const QByteArray PacketLog::mask = QByteArrayLiteral("********");
 
 void PacketLog::header(const PacketHeader &header, PacketDirection::Enum direction)
 {
-    qInfo().noquote() << QString() << now()
+    qCInfo(lcPacket).noquote() << QString() << now()
                       << QString::fromLatin1(QMetaEnum::fromType<PacketDirection::Enum>().valueToKey(direction));
-    qInfo().noquote() << " Header:"
+    qCInfo(lcPacket).noquote() << " Header:"
                       << QString::fromUtf8(QJsonDocument(PacketIO::headerToJson(header)).toJson(QJsonDocument::Compact));
 }
 
@@ -35,19 +37,19 @@ void PacketLog::data(const QByteArray &bytes)
 {
     const int bound = maxDataLength();
     if (bound > 1024 && bytes.size() > bound)
-        qInfo().noquote() << " Data: [is to big to display]";
+        qCInfo(lcPacket).noquote() << " Data: [is to big to display]";
     else
-        qInfo().noquote() << " Data:" << bytes;
+        qCInfo(lcPacket).noquote() << " Data:" << bytes;
 }
 
 void PacketLog::topic(const QString &topic)
 {
-    qInfo().noquote() << " Topic:" << topic;
+    qCInfo(lcPacket).noquote() << " Topic:" << topic;
 }
 
 void PacketLog::state(int state)
 {
-    qInfo().noquote() << QString() << now() << "KIRO3 state:" << state;
+    qCInfo(lcPacket).noquote() << QString() << now() << "KIRO3 state:" << state;
 }
 
 bool PacketLog::namesSecret(const QString &text)

@@ -4,9 +4,14 @@
 #include "synchronizer/packetheader.h"
 
 #include <QByteArray>
+#include <QLoggingCategory>
 #include <QString>
 
 namespace Quor::Ferlo::Synchronizer {
+
+// The packet lines' own category, "pavik.packet": a busy site switches them
+// off with QT_LOGGING_RULES="pavik.packet.info=false" and keeps the rest.
+Q_DECLARE_LOGGING_CATEGORY(lcPacket)
 
 // The packet log of the framed protocol: info lines without quoting.
 //

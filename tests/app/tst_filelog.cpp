@@ -1,6 +1,7 @@
 #include "app/filelog.h"
 #include "app/logcontainer.h"
 
+#include "support/quietstdout.h"
 #include "support/tempenvironment.h"
 
 #include <QJsonObject>
@@ -8,36 +9,12 @@
 #include <QTextCodec>
 #include <QtTest>
 
-#include <cstdio>
 #include <memory>
-#include <unistd.h>
 
 using namespace Quor::Ferlo;
+using TestSupport::QuietStdout;
 
 namespace {
-
-// Standard output is sent to /dev/null while alive: bulk logging would flood the test's output.
-class QuietStdout
-{
-public:
-    QuietStdout()
-    {
-        std::fflush(stdout);
-        m_saved = dup(STDOUT_FILENO);
-        std::FILE *null = std::fopen("/dev/null", "w");
-        dup2(fileno(null), STDOUT_FILENO);
-        std::fclose(null);
-    }
-    ~QuietStdout()
-    {
-        std::fflush(stdout);
-        dup2(m_saved, STDOUT_FILENO);
-        close(m_saved);
-    }
-
-private:
-    int m_saved;
-};
 
 QByteArray readFile(const QString &path)
 {
@@ -69,6 +46,7 @@ private slots:
     void init()
     {
         setLogFileLimit(logFileLimit);
+        setWarningFileLimit(warningFileLimit);
         startFileLog();
     }
     void cleanup() { stopFileLog(); }
@@ -291,6 +269,34 @@ private slots:
         QVERIFY(!QFileInfo::exists(logFile(16)));
         qDebug("after the wrap");
         QCOMPARE(readFile(logFile(0)), QByteArray("(DD) after the wrap\n"));
+    }
+
+    // Warnings and worse also go to a series of their own, with the same
+    // banner, rotation and wrap under its own limit and count.
+    void warningsFile()
+    {
+        QuietStdout quiet;
+        const QString warningFile = sessionFolder().filePath(QStringLiteral("warning_%1.log"));
+        QCOMPARE(lastLine(readFile(warningFile.arg(0))), lastLine(readFile(logFile(0))));
+        qDebug("a debug line");
+        qInfo("an info line");
+        qWarning("a warning");
+        qCritical("a critical");
+        const QByteArray warnings = readFile(warningFile.arg(0));
+        QVERIFY(warnings.startsWith("\nQFerlo "));
+        QVERIFY(warnings.endsWith("\n\n(WW) a warning\n(CC) a critical\n"));
+        QVERIFY(readFile(logFile(0)).endsWith("(DD) a debug line\n(II)an info line\n(WW) a warning\n(CC) a critical\n"));
+
+        setWarningFileLimit(256);
+        const QString big(300, QLatin1Char('w'));
+        for (int i = 0; i < warningFileCount; ++i)
+            qWarning("%d %s", i, qPrintable(big));
+        for (int n = 1; n < warningFileCount; ++n)
+            QVERIFY(readFile(warningFile.arg(n)).startsWith(QStringLiteral("(WW) %1 ").arg(n).toLatin1()));
+        QCOMPARE(QFileInfo(warningFile.arg(0)).size(), 0);
+        QVERIFY(!QFileInfo::exists(warningFile.arg(warningFileCount)));
+        // The message files did not move on: their limit is their own.
+        QVERIFY(!QFileInfo::exists(logFile(1)));
     }
 
     void purge_data()

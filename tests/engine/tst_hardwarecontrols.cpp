@@ -228,6 +228,12 @@ private slots:
         QTest::newRow("nval none") << "nval" << QVariant(7) << QVariant(255) << QJsonValue(QJsonValue::Null) << false;
         QTest::newRow("nval none equal") << "nval" << QVariant(255) << QVariant(255) << none << false;
         QTest::newRow("nval value") << "nval" << QVariant(7) << QVariant(9) << QJsonValue(9) << false;
+        QTest::newRow("quint8 max") << "quint8" << QVariant(3) << QVariant(255.0) << QJsonValue(255) << false;
+        QTest::newRow("quint8 beyond") << "quint8" << QVariant(3) << QVariant(300) << none << true;
+        QTest::newRow("quint8 beyond, QML number") << "quint8" << QVariant(3) << QVariant(300.0) << none << true;
+        QTest::newRow("quint8 negative") << "quint8" << QVariant(3) << QVariant(-1) << none << true;
+        QTest::newRow("quint16 beyond") << "quint16" << QVariant(3) << QVariant(65536) << none << true;
+        QTest::newRow("nval beyond") << "nval" << QVariant(7) << QVariant(256) << none << true;
         QTest::newRow("missing property") << "quint8" << QVariant(0) << QVariant() << none << true;
         QTest::newRow("missing enum") << "tuning" << QVariant(1) << QVariant() << none << true;
     }
@@ -244,7 +250,8 @@ private slots:
         if (edited.isValid())
             editor.setProperty("value", edited);
         if (warns)
-            QTest::ignoreMessage(QtWarningMsg, QRegularExpression(QStringLiteral("\"value\" missing or not")));
+            QTest::ignoreMessage(QtWarningMsg,
+                                 QRegularExpression(QStringLiteral("\"value\" (missing or not|holds .*, beyond) ")));
         Bundle bundle;
         Zenkot::Address *address = unitAddress(32100102);
         if (form == QLatin1String("bool"))

@@ -501,7 +501,8 @@ void TestOverlays::unknownKindIgnoresGestures()
     QCOMPARE(clicked.count(), 1);
 }
 
-// The bar of the resources: shown while active, as wide as its state, a
+// The bar of the resources: shown while active, as wide as its state (or
+// its caption), a
 // tap toggles between expanded and alone.
 void TestOverlays::qmlBar()
 {
@@ -519,14 +520,21 @@ void TestOverlays::qmlBar()
     QVERIFY(bar->active());
     QVERIFY(bar->isVisible());
     SubgineryState *state = stateOf(SubgineryType::Climate);
-    QCOMPARE(bar->width(), qreal(m_ui->size(2.0f)));
+    // Expanded and alone it is at least its cells wide, wider where its
+    // caption needs it; collapsed it is one cell.
+    auto *title = bar->findChild<QQuickItem *>("title");
+    QVERIFY(title);
+    const auto fitsCaption = [&](float cells) {
+        return bar->width() >= qreal(m_ui->size(cells)) && bar->width() >= title->implicitWidth();
+    };
+    QVERIFY2(fitsCaption(2.0f), qPrintable(QString::number(bar->width())));
     state->setStateAndVisible(SubgineryState::COLLAPSED, true);
     QCOMPARE(bar->width(), qreal(m_ui->size(1.0f)));
 
     state->setStateAndVisible(SubgineryState::EXPANDED, true);
     QTest::mouseClick(m_window.get(), Qt::LeftButton, {}, QPoint(510, 110));
     QCOMPARE(state->state(), SubgineryState::MONOPOLY);
-    QCOMPARE(bar->width(), qreal(m_ui->size(3.0f)));
+    QVERIFY2(fitsCaption(3.0f), qPrintable(QString::number(bar->width())));
     QTest::mouseClick(m_window.get(), Qt::LeftButton, {}, QPoint(510, 110));
     QCOMPARE(state->state(), SubgineryState::EXPANDED);
 

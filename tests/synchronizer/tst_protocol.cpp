@@ -6,7 +6,11 @@
 #include "synchronizer/variable.h"
 #include "zenkot/packets.h"
 
+#include "app/filelog.h"
+
 #include "support/messagecapture.h"
+#include "support/quietstdout.h"
+#include "support/tempenvironment.h"
 
 #include <QBuffer>
 #include <QCryptographicHash>
@@ -641,6 +645,51 @@ private slots:
         PacketLog::setMaxDataLength(previous);
         QVERIFY(capture.contains(QtInfoMsg, QStringLiteral(" Data: [is to big to display]")));
         QVERIFY(capture.contains(QtInfoMsg, QStringLiteral(" Data: ") + QString(1500, QLatin1Char('y'))));
+    }
+
+    // A busy packet log rotates every message file away; the warnings file
+    // still holds the run's first warning. With the packet category off
+    // (as QT_LOGGING_RULES would set it) packet lines reach no file, and
+    // warnings still do.
+    void packetLinesKeepTheWarnings()
+    {
+        using namespace Quor::Ferlo;
+        TestSupport::TempEnvironment environment;
+        TestSupport::QuietStdout quiet;
+        setLogFileLimit(4096);
+        startFileLog();
+        const auto message = [](int n) { return sessionFolder().filePath(QStringLiteral("message_%1.log").arg(n)); };
+        const auto readAll = [](const QString &path) {
+            QFile file(path);
+            return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+        };
+        qWarning("the first warning");
+        PacketHeader header;
+        header.type = LKiroPacketType::ZENKOT_ITEM;
+        for (int i = 0; i < 2000; ++i) {
+            PacketLog::header(header, PacketDirection::incoming);
+            PacketLog::data(QByteArrayLiteral("{\"value\":") + QByteArray::number(i) + '}');
+        }
+        QByteArray messages;
+        for (int n = 0; n < logFileCount; ++n)
+            messages += readAll(message(n));
+        QVERIFY(messages.contains(" Data: {\"value\":1999}"));
+        QVERIFY(!messages.contains("the first warning"));
+        const QString warnings = sessionFolder().filePath(QStringLiteral("warning_0.log"));
+        QVERIFY(readAll(warnings).endsWith("\n(WW) the first warning\n"));
+
+        QLoggingCategory::setFilterRules(QStringLiteral("pavik.packet.info=false"));
+        PacketLog::data("switched off");
+        qWarning("a later warning");
+        QLoggingCategory::setFilterRules(QString());
+        stopFileLog();
+        setLogFileLimit(logFileLimit);
+        messages.clear();
+        for (int n = 0; n < logFileCount; ++n)
+            messages += readAll(message(n));
+        QVERIFY(!messages.contains("switched off"));
+        QVERIFY(messages.contains("(WW) a later warning\n"));
+        QVERIFY(readAll(warnings).endsWith("\n(WW) the first warning\n(WW) a later warning\n"));
     }
 };
 

@@ -355,11 +355,12 @@ void TestStoredValues::resetDuringHold()
     channel.resetValue(at(3));
     QCOMPARE(channel.stored.state(), StoreType::IsEmpty);
     QCOMPARE(channel.value(), QVariant(0));
-    QCOMPARE(log.take(), (QStringList{"updated", "permanent:true", "changed:true"}));
+    // Emptied is no settled value: changed(false), so no slot reads it as data.
+    QCOMPARE(log.take(), (QStringList{"updated", "permanent:true", "changed:false"}));
     QCOMPARE(channel.pendingCount(), 1);
 
-    // The hold timer still runs out; the value stays empty.
-    QTRY_COMPARE_WITH_TIMEOUT(log.entries, (QStringList{"permanent:true", "changed:true"}), 10000);
+    // The hold timer still runs out; the value stays empty, still no data.
+    QTRY_COMPARE_WITH_TIMEOUT(log.entries, (QStringList{"permanent:true", "changed:false"}), 10000);
     QCOMPARE(channel.stored.value, 0);
     QCOMPARE(channel.stored.state(), StoreType::IsEmpty);
 }
@@ -443,7 +444,7 @@ void TestStoredValues::followersRunBeforeSlots()
     QCOMPARE(seen, (QVector<bool>{true, true}));
     channel.follow({});
     channel.resetValue(at(2));
-    QCOMPARE(log.take(), (QStringList{"updated", "first:true", "second:true", "permanent:true", "changed:true"}));
+    QCOMPARE(log.take(), (QStringList{"updated", "first:true", "second:true", "permanent:true", "changed:false"}));
     QCOMPARE(seen.last(), false);
 }
 

@@ -239,7 +239,8 @@ void TestUnits::resetKeepsRequests()
     QCOMPARE(unit.stored().state(), StoreType::IsEmpty);
     QCOMPARE(unit.value(), QVariant(0));
     QVERIFY(!unit.stored().isRequestPending());
-    QCOMPARE(log.take(), (QStringList{"updated", "permanent:true", "changed:true"}));
+    // Emptied is no data: changed(false).
+    QCOMPARE(log.take(), (QStringList{"updated", "permanent:true", "changed:false"}));
     QVERIFY(unit.isRequestPending(request));
 
     // A command acknowledged after the reset shows as pending again.

@@ -376,9 +376,12 @@ bool Stream::convertPicture()
                          m_swsWidth, m_swsHeight, 1);
     ff->sws_scale(m_swsContext, picture->data, picture->linesize, 0, m_swsHeight, m_rgbaFrame->data,
               m_rgbaFrame->linesize);
-    QMutexLocker locker(&m_frameLock);
-    m_rgbaBuffer.swap(m_conversionBuffer);
-    m_hasNewFrame = true;
+    {
+        QMutexLocker locker(&m_frameLock);
+        m_rgbaBuffer.swap(m_conversionBuffer);
+        m_hasNewFrame = true;
+    }
+    emit frameReady();
     return true;
 }
 

@@ -76,6 +76,8 @@ signals:
     // carry credentials).
     void failed(int cause, QString detail);
     void frameSizeChanged(QSize size);
+    // A new picture waits under frameLock (emitted on the stream's thread).
+    void frameReady();
 
 public slots:
     void play();

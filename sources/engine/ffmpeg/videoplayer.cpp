@@ -78,6 +78,9 @@ void VideoPlayer::play()
         m_stream = new Stream(m_url);
         connect(m_stream, &Stream::stateChanged, this, &VideoPlayer::setStreamState, Qt::QueuedConnection);
         connect(m_stream, &Stream::failed, this, &VideoPlayer::setCause, Qt::QueuedConnection);
+        // A frame is drawn when a picture arrives, never in a loop: a player
+        // waiting for its camera draws nothing.
+        connect(m_stream, &Stream::frameReady, this, &QQuickItem::update, Qt::QueuedConnection);
         connect(m_renderThread, &QThread::started, m_stream, &Stream::play, Qt::QueuedConnection);
         m_stream->moveToThread(m_renderThread);
     }
@@ -97,6 +100,14 @@ void VideoPlayer::stop()
     }
 }
 
+void VideoPlayer::geometryChanged(const QRectF &newGeometry, const QRectF &oldGeometry)
+{
+    QQuickItem::geometryChanged(newGeometry, oldGeometry);
+    // The picture is fitted to the item's size.
+    if (newGeometry.size() != oldGeometry.size())
+        update();
+}
+
 QSGNode *VideoPlayer::updatePaintNode(QSGNode *oldNode, UpdatePaintNodeData *)
 {
     auto *node = static_cast<TextureNode *>(oldNode);
@@ -107,7 +118,6 @@ QSGNode *VideoPlayer::updatePaintNode(QSGNode *oldNode, UpdatePaintNodeData *)
     if (!m_stream) {
         node->setRect(QRectF());
         node->markDirty(QSGNode::DirtyMaterial);
-        update();
         return node;
     }
 
@@ -156,7 +166,6 @@ QSGNode *VideoPlayer::updatePaintNode(QSGNode *oldNode, UpdatePaintNodeData *)
         node->setRect(fitted);
         node->markDirty(QSGNode::DirtyGeometry | QSGNode::DirtyMaterial);
     }
-    update();
     return node;
 }
 

@@ -22,7 +22,8 @@ QRect fitPicture(const QSize &picture, const QSizeF &area);
 // The QML item that shows one camera stream. It owns a RenderThead and, from
 // its first play, a Stream decoding on that thread; each new RGBA picture is
 // copied through a pixel-unpack buffer into a texture and drawn by
-// fitPicture. Destroying the player returns at once: the stream is aborted
+// fitPicture. It asks for a frame only when a picture arrives or its size
+// changes. Destroying the player returns at once: the stream is aborted
 // and deleted on its own thread, and the thread is retired to the
 // VideoThreadsDestroyer.
 class VideoPlayer : public QQuickItem
@@ -62,6 +63,7 @@ public slots:
     void stop();
 
 protected:
+    void geometryChanged(const QRectF &newGeometry, const QRectF &oldGeometry) override;
     QSGNode *updatePaintNode(QSGNode *oldNode, UpdatePaintNodeData *data) override;
 
 private:

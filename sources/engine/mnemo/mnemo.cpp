@@ -23,6 +23,7 @@
 #include <QOpenGLFunctions>
 #include <QQuickWindow>
 #include <QSGSimpleRectNode>
+#include <QThread>
 #include <QTimerEvent>
 
 #include <cmath>
@@ -316,6 +317,7 @@ void Mnemo::modelsInstalled()
     m_modelsDirty = true;
     m_navigationDirty = true;
     update();
+    wakePolling();
 }
 
 void Mnemo::applyArrangement(const Logic::Entities::Arrangement &arrangement)
@@ -336,6 +338,8 @@ void Mnemo::applyArrangement(const Logic::Entities::Arrangement &arrangement)
     emit arrChanged();
     markDirty();
     update();
+    // Controls of models that were hidden may have changed meanwhile.
+    wakePolling();
 }
 
 void Mnemo::setCurrentLocation(int id)
@@ -504,7 +508,17 @@ void Mnemo::componentComplete()
     // An item placed under the window's content item reaches it only this way.
     if (auto *window = qobject_cast<FerloWindow *>(this->window()))
         connect(window, &FerloWindow::saveArrangement, this, &Mnemo::saveArrangement, Qt::UniqueConnection);
-    m_pollTimerId = startTimer(10, Qt::CoarseTimer);
+    wakePolling();
+}
+
+void Mnemo::wakePolling()
+{
+    if (QThread::currentThread() != thread()) {
+        QMetaObject::invokeMethod(this, &Mnemo::wakePolling, Qt::QueuedConnection);
+        return;
+    }
+    if (!m_pollTimerId)
+        m_pollTimerId = startTimer(10, Qt::CoarseTimer);
 }
 
 void Mnemo::itemChange(ItemChange change, const ItemChangeData &value)
@@ -566,6 +580,10 @@ void Mnemo::pollControls()
     if (changed) {
         markDirty();
         update();
+    } else if (m_pollTimerId) {
+        // Nothing moves: the next change wakes the poll again.
+        killTimer(m_pollTimerId);
+        m_pollTimerId = 0;
     }
 }
 

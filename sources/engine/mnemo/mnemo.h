@@ -89,6 +89,11 @@ public:
     QColor backgroundColor() const { return m_backgroundColor; }
     void setBackgroundColor(const QColor &colour);
     Q_INVOKABLE void resetVigettingColor();
+    // A control changed: its colours are brought up to date on the next poll
+    // (within 10 ms). The poll runs only while controls change, so a still
+    // scene wakes nothing. Callable from any thread.
+    void wakePolling();
+    bool polling() const { return m_pollTimerId != 0; }
     void resetBackgroundColor();
     bool animated() const;
     bool useNavigation() const { return m_useNavigation; }

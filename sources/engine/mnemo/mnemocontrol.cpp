@@ -129,6 +129,8 @@ void MnemoControl::setFlagAndNotify(Flag flag, bool on)
 void MnemoControl::setChanged()
 {
     setFlag(ChangedFlag, true);
+    if (Mnemo *owner = scene())
+        owner->wakePolling();
     emit stateChanged();
 }
 

@@ -163,13 +163,23 @@ void Dali2PvdCouple::bindingDeviceChanged(bool)
 
 void Dali2PvdCouple::rebind(Bam::BusBinding::Enum binding, quint8 group, quint8 device)
 {
-    emit bindingChanged(false);
-    if (Bam::DaliBindDesc *bound = writableAttributes()) {
-        bound->binding = binding;
-        bound->group = group;
-        bound->device = device;
-    }
-    emit bindingChanged(true);
+    Bam::DaliBindDesc *bound = writableAttributes();
+    if (!bound)
+        return;
+    Bam::DaliBindDesc next;
+    next.binding = binding;
+    next.group = group;
+    next.device = device;
+    // The same address again (or a byte the binding does not use) keeps the
+    // header: leaving and joining it would count the instance twice.
+    const bool moves = !(Zenkot::busAddress(next) == headerDescriptor());
+    if (moves)
+        emit bindingChanged(false);
+    bound->binding = binding;
+    bound->group = group;
+    bound->device = device;
+    if (moves)
+        emit bindingChanged(true);
 }
 
 const Zenkot::JILbkOstrelDaliInfo &Dali2PvdCouple::info() const

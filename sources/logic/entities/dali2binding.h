@@ -155,9 +155,10 @@ private:
 // A gateway-side DALI-2 instance couple (light sensor, presence sensor,
 // push button): its own instance units, and the device-level values of the
 // header of the device its binding names. A set of BindingGroup or
-// BindingDevice moves it to the header of its new address (bindingChanged
-// false, the new byte into its attributes, bindingChanged true), even when
-// the value stays the same. The hardware family builds the instance kinds
+// BindingDevice that changes its address moves it to the header of the new
+// one (bindingChanged false, the new byte into its attributes,
+// bindingChanged true); one that leaves the address as it is only stores
+// the byte. The hardware family builds the instance kinds
 // on it; their constructors bind the units to their class ids.
 class Dali2PvdCouple : public UnitCplTemplate<ProviderCplTemplate<Bam::DefaultDali2PvdAttributes, void>>,
                        public Zenkot::ILbkProviderCouple,

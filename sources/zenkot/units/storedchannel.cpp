@@ -86,7 +86,8 @@ void IStoredChannel::settle(const QDateTime &time, int index)
     m_storedValue->settleHistory(index);
     updateProps();
     announcePermanent(true, time);
-    emit changed(true);
+    // A hold that outlived a reset falls back to nothing: no data to read.
+    emit changed(!m_storedValue->isEmpty());
 }
 
 void IStoredChannel::releaseRequest(const QUuid &request, const QDateTime &time)
@@ -120,7 +121,9 @@ void IStoredChannel::resetValue(const QDateTime &time)
     m_storedValue->reset();
     updateProps();
     announcePermanent(true, time);
-    emit changed(true);
+    // Not settled data: a slot that reads the value on changed(true) must
+    // not take the emptied one for a report.
+    emit changed(false);
 }
 
 void IStoredChannel::timerEvent(QTimerEvent *event)

@@ -333,7 +333,7 @@ private slots:
         QTest::newRow("outflow filter") << E::OutflowAirFilter << clean << Look{a.outFlow, a.outFlow};
         QTest::newRow("dirty filter") << E::InflowAirFilter << dirty << Look{a.inError, a.inError, pulse, true};
         QTest::newRow("invalid filter") << E::OutflowAirFilter << Setup()
-                                        << Look{lighting.dimmingLightInvisible, lighting.lightInvalid, pulse, true};
+                                        << Look{lighting.dimmingLightInvisible, lighting.lightInvalid};
 
         const auto fan = [](bool run, bool overheat, bool noDrop) {
             return on<DuctFanObject>([=](DuctFanObject *o) {
@@ -606,19 +606,20 @@ private slots:
     void sliderTarget_data()
     {
         QTest::addColumn<QVariant>("curVal");
-        QTest::addColumn<int>("sent");
+        QTest::addColumn<int>("sent"); // -1: nothing, the valve stays where it is
         QTest::newRow("12") << QVariant(12) << 1200;
         QTest::newRow("100") << QVariant(100) << 10000;
         QTest::newRow("300 does not wrap") << QVariant(300) << 10000;
         QTest::newRow("below 0") << QVariant(-5) << 0;
-        QTest::newRow("no number") << QVariant("x") << 0;
-        QTest::newRow("empty") << QVariant() << 0;
+        QTest::newRow("no number") << QVariant("x") << -1;
+        QTest::newRow("empty") << QVariant() << -1;
+        QTest::newRow("not finite") << QVariant(qInf()) << -1;
     }
     void sliderTarget()
     {
         QFETCH(QVariant, curVal);
         QFETCH(int, sent);
-        QCOMPARE(WaterValveControl::sliderTarget(curVal), sent);
+        QCOMPARE(WaterValveControl::sliderTarget(curVal).value_or(-1), sent);
     }
 
     // A tap toggles whatever the configuration or validity: an open valve

@@ -20,6 +20,7 @@
 #include "engine/subginerystate.h"
 #include "logic/entities/coworking/coworkingrooms.h"
 #include "logic/skin.h"
+#include "support/messagecapture.h"
 #include "support/tempenvironment.h"
 #include "support/windowprobes.h"
 #include "system/coreoptions.h"
@@ -183,8 +184,9 @@ private slots:
         QTest::newRow("working elsewhere") << QVector<Booking>{{-30, 30, "WorkingElsewhere"}} << "meetingRoomBusy";
         QTest::newRow("no data") << QVector<Booking>{{-30, 30, "NoData"}} << "meetingRoomNoData";
         QTest::newRow("unknown text") << QVector<Booking>{{-30, 30, "Away"}} << "meetingRoomUnknown";
+        QTest::newRow("another unknown text") << QVector<Booking>{{-30, 30, "Gone"}} << "meetingRoomUnknown";
         QTest::newRow("without room data") << QVector<Booking>{{-30, 30, "Busy", false, false}}
-                                           << "meetingRoomUnknown";
+                                           << "meetingRoomNoData";
     }
     void statusColour()
     {
@@ -204,13 +206,21 @@ private slots:
                                                              booking.withResourceData ? &data : nullptr, nullptr));
             events.push_back(owned.back().get());
         }
-        if (colour == "meetingRoomUnknown")
-            QTest::ignoreMessage(QtCriticalMsg, QRegularExpression("Unknown free/busy status"));
         const auto &palette = skin().coworking;
-        const QColor got = Controls::coworkingStatusColor(events, now, palette);
         const QMetaObject &meta = Logic::CoworkingSubgineryColors::staticMetaObject;
         const QMetaProperty named = meta.property(meta.indexOfProperty(qPrintable(colour)));
-        QCOMPARE(got, named.readOnGadget(&palette).value<QColor>());
+        // Recoloured at every tick: a key no status knows is logged once.
+        TestSupport::MessageCapture messages;
+        const QColor expected = named.readOnGadget(&palette).value<QColor>();
+        for (int tick = 0; tick < 3; ++tick)
+            QCOMPARE(Controls::coworkingStatusColor(events, now, palette), expected);
+        const QStringList critical = messages.texts(QtCriticalMsg);
+        if (colour == "meetingRoomUnknown") {
+            QCOMPARE(critical.size(), 1);
+            QVERIFY2(critical.first().startsWith("Unknown free/busy status"), qPrintable(critical.first()));
+        } else {
+            QCOMPARE(critical, QStringList());
+        }
     }
 
     void paletteColoursDiffer()
@@ -235,14 +245,14 @@ private slots:
         MnemoSurface *mark = control->part('S');
         QVERIFY(mark && !mark->lit);
 
-        // Invalid: the edge fades in over every 1.5 s.
+        // Invalid: the invalid edge, still at any scene time (no repaint
+        // of its own).
         const auto &lighting = skin().lighting;
         for (const qint64 clock : {0, 750, 1200}) {
             sceneClockMs = 3000 + clock;
             control->updateColors();
-            QVERIFY(control->isChanged());
-            QCOMPARE(mark->edge.rgb(), lighting.lightInvalid.rgb());
-            QVERIFY(qAbs(mark->edge.alphaF() - clock / 1500.0) < 0.01);
+            QVERIFY(!control->isChanged());
+            QCOMPARE(mark->edge, lighting.lightInvalid);
             QCOMPARE(mark->fill, lighting.dimmingLightInvisible);
         }
 

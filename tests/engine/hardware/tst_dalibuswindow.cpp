@@ -4,7 +4,8 @@
 // row marked once the bus state is in, and a tap on a marked row opening
 // that provider's page; then the line's configuration panel. The windows
 // are kept beside the test as dali_bus_scan_running.png,
-// dali_bus_scan_done.png and dali_manager_config.png.
+// dali_bus_scan_done.png and dali_manager_config.png. A session that stops
+// or loses its connection says nothing about bus data.
 #include "engine/modalbar.h"
 #include "engine/quorview.h"
 #include "engine/rootuicontrol.h"
@@ -14,10 +15,13 @@
 #include "logic/entities/lbkentities.h"
 #include "logic/entities/project.h"
 #include "logic/lkiruisession.h"
+#include "synchronizer/lkirosession.h"
+#include "synchronizer/variablemanager.h"
 #include "system/coreoptions.h"
 #include "zenkot/units/jifrldiscovery.h"
 
 #include "engine/shelltesting.h"
+#include "support/messagecapture.h"
 #include "support/tempenvironment.h"
 
 #include <QQmlComponent>
@@ -58,6 +62,18 @@ class TestDaliBusWindow : public QObject
 
     TestSupport::TempEnvironment m_environment;
     std::unique_ptr<TestSupport::ShellWindow> m_shell;
+    std::unique_ptr<TestSupport::MessageCapture> m_messages;
+
+    // What the bus control says when it takes an emptied unit for a report.
+    QStringList busDataWarnings() const
+    {
+        QStringList found;
+        for (const QString &text : m_messages->texts(QtWarningMsg)) {
+            if (text.contains(QLatin1String("Bus Found data")) || text.contains(QLatin1String("Bus state data")))
+                found << text;
+        }
+        return found;
+    }
 
     ModalBar *openBar(const char *name) const
     {
@@ -67,7 +83,17 @@ class TestDaliBusWindow : public QObject
 private slots:
     void initTestCase() { Logic::Entities::LbkEntities::install(); }
 
-    void cleanup() { QVERIFY(TestSupport::closeWindow(m_shell)); }
+    void init() { m_messages = std::make_unique<TestSupport::MessageCapture>(false); }
+
+    // Closing stops the session, which empties the bus units: no slot may
+    // read them as bus data.
+    void cleanup()
+    {
+        QVERIFY(TestSupport::closeWindow(m_shell));
+        const QStringList warnings = busDataWarnings();
+        m_messages.reset();
+        QCOMPARE(warnings, QStringList());
+    }
 
     void scanFromLinePage()
     {
@@ -113,6 +139,14 @@ private slots:
             20000);
         QCOMPARE(bar->property("progressText").toString(), QStringLiteral("Bus progress: 100.0%"));
         QVERIFY(m_shell->saveScreenshot(QStringLiteral("dali_bus_scan_done.png")));
+
+        // A lost connection empties the units (as a reconnect does): the
+        // open bar keeps what the bus reported.
+        m_shell->session()->session().variableManager()->resetReaders();
+        QTest::qWait(50);
+        QCOMPARE(bar->property("progressText").toString(), QStringLiteral("Bus progress: 100.0%"));
+        QCOMPARE(devices->property("count").toInt(), 6);
+        QCOMPARE(busDataWarnings(), QStringList());
 
         // A tap on the dimmer's row (address 1) opens its page.
         QQuickItem *dimmerRow = nullptr;

@@ -260,6 +260,51 @@ private slots:
         QCOMPARE(engine.targetValue(), 2000);
     }
 
+    // Open or Close given while the engine already travels that way toward
+    // a set position takes it on to the limit, straight or through a
+    // subginery, without a second start report.
+    void aCommandAlongATargetGoesOnToTheLimit_data()
+    {
+        QTest::addColumn<int>("initial");
+        QTest::addColumn<int>("target");
+        QTest::addColumn<int>("direction");
+        QTest::addColumn<int>("carrier"); // 0 the engine, 1 a one-engine child, 2 a two-engine child
+        using E = LoopbackEngine;
+        QTest::newRow("up toward 5000") << 300 << 5000 << int(E::Up) << 0;
+        QTest::newRow("down toward 3000") << 5000 << 3000 << int(E::Down) << 0;
+        QTest::newRow("group up, one engine") << 300 << 5000 << int(E::Up) << 1;
+        QTest::newRow("group down, two engines") << 5000 << 3000 << int(E::Down) << 2;
+    }
+    void aCommandAlongATargetGoesOnToTheLimit()
+    {
+        QFETCH(int, initial);
+        QFETCH(int, target);
+        QFETCH(int, direction);
+        QFETCH(int, carrier);
+        LoopbackEngine engine(nullptr, params(manualTicks), initial);
+        LoopbackEngine rotation(nullptr, params(manualTicks), 0);
+        EngineLog log(engine);
+        engine.setTarget(QUuid::createUuid(), target);
+        engine.doRoute();
+        const State state = State(direction);
+        if (carrier == 0) {
+            engine.setState(QUuid::createUuid(), state);
+        } else {
+            QVector<QSharedPointer<QObject>> children{
+                carrier == 1 ? QSharedPointer<QObject>(new EngineUser(&engine))
+                             : QSharedPointer<QObject>(new TwoEngineUser(&engine, &rotation))};
+            setEnginesState(children, state);
+        }
+        QCOMPARE(log.states.size(), 1);
+        const int limit = state == LoopbackEngine::Up ? 10000 : 0;
+        QCOMPARE(engine.targetValue(), limit);
+        while (engine.state() != LoopbackEngine::Stop)
+            engine.doRoute();
+        QCOMPARE(engine.value(), limit);
+        QCOMPARE(log.states.size(), 2);
+        QCOMPARE(int(rotation.state()), int(LoopbackEngine::Stop));
+    }
+
     void stopAfterStepsReportsOnlyTheState()
     {
         LoopbackEngine engine(nullptr, params(manualTicks), 0);
@@ -853,6 +898,25 @@ private slots:
         TestSupport::MessageCapture messages;
         journal->startAutofill(1000);
         QCOMPARE(messages.count(QtCriticalMsg, "autofilling disabled"), 1);
+    }
+
+    // A console left on the demo: the journal keeps its latest records up
+    // to its bound, the oldest going first.
+    void journalIsBounded()
+    {
+        HistoryCouple history(78, "History", &m_session);
+        HistoryLbkResource *journal = history.resource();
+        for (int i = 0; i < HistoryLbkResource::maxRecords + 5; ++i)
+            journal->addRecord(10, Zenkot::ClassId::DimmingLight_On, QJsonObject{{"value", i % 2 == 0}});
+        m_session.clear();
+        const JournalRecords records = journal->records();
+        QVERIFY(records.size() <= HistoryLbkResource::maxRecords);
+        QVERIFY(records.size() >= HistoryLbkResource::maxRecords * 9 / 10);
+        const auto idOf = [](const QSharedDataPointer<Bam::JournalRecord> &record) {
+            return record->save().value("data").toObject().value("id").toInt();
+        };
+        QCOMPARE(idOf(records.last()), HistoryLbkResource::maxRecords + 4);
+        QCOMPARE(idOf(records.first()), HistoryLbkResource::maxRecords + 5 - records.size());
     }
 };
 

@@ -247,6 +247,7 @@ Item {
 
     // While the journal is being read.
     Rectangle {
+        id: busyIndicator
         objectName: "busyIndicator"
         anchors.fill: table
         visible: history.progress > 0
@@ -257,7 +258,10 @@ Item {
             color: "transparent"
             border { color: "#3d7bd9"; width: 5 }
             Rectangle { width: 12; height: 12; radius: 6; color: "#e8eaed" }
-            RotationAnimation on rotation { from: 0; to: 360; duration: 1000; loops: Animation.Infinite; running: parent.visible }
+            // By id: an animation has no parent of its own, and "parent" here
+            // would name the page's, which stays visible (a turning, hidden
+            // spinner draws every frame).
+            RotationAnimation on rotation { from: 0; to: 360; duration: 1000; loops: Animation.Infinite; running: busyIndicator.visible }
         }
         MouseArea { anchors.fill: parent }
     }

@@ -163,8 +163,8 @@ void BaseAirControl::showInvalid()
 {
     if (MnemoSurface *body = part('S'))
         paintAirBody(*body, lightingPalette().dimmingLightInvisible, lightingPalette().lightInvalid);
-    setPulseFactor(float(attentionPulse()));
-    setChanged();
+    // Still until a value comes: no repaint of its own.
+    setPulseFactor(1.0f);
 }
 
 void BaseAirControl::showAlarm()

@@ -131,16 +131,19 @@ void VentilationUnitControl::updateColors()
             pipes->fill = pipes->edge = palette.ventilationUnitPipeFill;
         return;
     }
-    if (body && !m_fullScreenMode) {
-        if (failed) {
-            body->fill = body->edge = ventUnitFailureColour();
-        } else {
+    if (!failed) {
+        // Invalid: still until a value comes, no repaint of its own.
+        if (body && !m_fullScreenMode) {
             body->edge = lighting.lightInvalid;
             body->fill = lighting.dimmingLightInvisible;
         }
+        return;
+    }
+    if (body && !m_fullScreenMode) {
+        body->fill = body->edge = ventUnitFailureColour();
         body->fill.setAlphaF(attentionPulse());
     }
-    // The blink goes on.
+    // A failure keeps blinking.
     setChanged();
 }
 

@@ -37,7 +37,8 @@ bool sensorChannelOn(const IStoredChannelProp *channel)
     return channel && channel->value().toBool();
 }
 
-void showSensorInvalid(MnemoControl &control, float pulse)
+// Still: a sensor without a value asks for no frame until one comes.
+void showSensorInvalid(MnemoControl &control)
 {
     const QColor invalid = lightingPalette().lightInvalid;
     if (MnemoSurface *marker = control.part('Z')) {
@@ -45,16 +46,16 @@ void showSensorInvalid(MnemoControl &control, float pulse)
         marker->fill = QColor(Qt::transparent);
     }
     control.setMarkerColor(invalid);
-    control.setPulseFactor(pulse);
-    control.setChanged();
+    control.setPulseFactor(1.0f);
+    control.MnemoControl::updateColors();
 }
 
-// Fire and leakage: hidden at rest, blinking in alarm or while invalid.
+// Fire and leakage: hidden at rest, blinking in alarm, still while invalid.
 void paintAlarmMarker(MnemoControl &control, const IStoredChannelProp *alarm, const QColor &fill, float pulse)
 {
     control.MnemoControl::updateColors();
     if (!sensorChannelValid(alarm)) {
-        showSensorInvalid(control, pulse);
+        showSensorInvalid(control);
         return;
     }
     if (!sensorChannelOn(alarm)) {
@@ -165,7 +166,7 @@ void IntruderSensorControl::updateColors()
     const IStoredChannelProp *triggered = sensor->triggered();
     const IStoredChannelProp *guard = sensor->guard();
     if (!sensorChannelValid(triggered) || !sensorChannelValid(guard)) {
-        showSensorInvalid(*this, alarmPulse());
+        showSensorInvalid(*this);
         return;
     }
     const Logic::AlarmSubgineryColors &alarm = alarmPalette();

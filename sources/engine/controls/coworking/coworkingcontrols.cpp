@@ -11,6 +11,9 @@
 
 #include <QLoggingCategory>
 #include <QMetaEnum>
+#include <QSet>
+
+#include <mutex>
 
 namespace Quor::Ferlo::Engine::Controls {
 
@@ -23,6 +26,19 @@ const Logic::CoworkingSubgineryColors &coworkingPalette()
     static const Logic::CoworkingSubgineryColors defaults;
     const Logic::Skin *skin = currentSkin();
     return skin ? skin->coworking : defaults;
+}
+
+// Whether key is reported for the first time: the colour is asked at every
+// tick, the log takes each unknown key once.
+bool firstUnknownStatus(const QString &key)
+{
+    static std::mutex mutex;
+    static QSet<QString> reported;
+    const std::lock_guard<std::mutex> lock(mutex);
+    if (reported.contains(key))
+        return false;
+    reported.insert(key);
+    return true;
 }
 
 } // namespace
@@ -53,9 +69,12 @@ QColor coworkingStatusColor(const std::vector<Logic::Entities::CoworkingEvent *>
         if (!event || event->start() > now || event->end() < now || event->isCancelled())
             continue;
         const QString text = event->resourceLFBStatus();
+        // An event without the room's record has no free/busy of the room.
+        if (text == QLatin1String(Logic::Entities::CoworkingEvent::unknownStatus))
+            return palette.meetingRoomNoData;
         bool known = false;
         const int status = QMetaEnum::fromType<Status::Enum>().keyToValue(text.toLatin1().constData(), &known);
-        if (!known)
+        if (!known && firstUnknownStatus(text))
             qCCritical(lcCoworkingControl) << "Unknown free/busy status" << text;
         switch (known ? status : -1) {
         case Status::Free:
@@ -142,14 +161,11 @@ void CoworkingResControl::updateColors()
         surface->edge = colour;
         return;
     }
+    // Still until the resource has its state.
     const Logic::LightingSubgineryColors &lighting = lightingPalette();
-    QColor edge = lighting.lightInvalid;
-    edge.setAlphaF(double(sceneClockMs.load() % 1500) / 1500.0);
-    surface->edge = edge;
+    surface->edge = lighting.lightInvalid;
     surface->fill = lighting.dimmingLightInvisible;
     surface->lineWidthFactor = float(lighting.dimmingLightBorderThickness);
-    // The edge fades in again over every period.
-    setChanged();
 }
 
 } // namespace Quor::Ferlo::Engine::Controls

@@ -11,6 +11,13 @@ void reportUnreadable(const QObject *editor, const char *property, const char *t
                                      QString::fromLatin1(property), QString::fromLatin1(typeName));
 }
 
+void reportOutOfRange(const QObject *editor, const char *property, const char *typeName, const QVariant &value)
+{
+    qWarning().noquote() << QStringLiteral("Editor %1: property \"%2\" holds %3, beyond a %4, setting not saved")
+                                .arg(editor ? editor->objectName() : QStringLiteral("(none)"),
+                                     QString::fromLatin1(property), value.toString(), QString::fromLatin1(typeName));
+}
+
 Zenkot::SynItem *makeSetItem(Zenkot::Address *address, Zenkot::SynDataBase *data)
 {
     auto *item = new Zenkot::SynItem(nullptr, qint64(0));

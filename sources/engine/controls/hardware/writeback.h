@@ -13,6 +13,7 @@
 #include <QVector>
 
 #include <cmath>
+#include <limits>
 #include <optional>
 #include <type_traits>
 
@@ -21,12 +22,14 @@ namespace Quor::Ferlo::Logic::HardwareControls {
 // Saving an inspector page by difference: each helper reads the edited value
 // from an editor property, compares it with the device's current value and,
 // only when they differ, appends one set item carrying the edit. A property
-// that is missing or does not convert appends nothing and is reported: the
-// type's default must never reach a device as if the user had chosen it.
+// that is missing, does not convert or does not fit the type appends nothing
+// and is reported: the type's default (or a wrapped number) must never reach
+// a device as if the user had chosen it.
 
 namespace WriteBack {
 
 void reportUnreadable(const QObject *editor, const char *property, const char *typeName);
+void reportOutOfRange(const QObject *editor, const char *property, const char *typeName, const QVariant &value);
 
 // The editor's property as T; empty (and reported) when it cannot be read.
 template<typename T>
@@ -48,6 +51,18 @@ std::optional<T> editedValue(const QObject *editor, const char *property)
         if (value.isValid() && ok)
             return T(number);
     } else {
+        if constexpr (std::is_integral_v<T> && !std::is_same_v<T, bool>) {
+            // QVariant wraps a number the type cannot hold (300 as a byte
+            // is 44): such an edit is refused, not sent.
+            bool ok = false;
+            const double number = value.toDouble(&ok);
+            if (value.isValid() && ok
+                && !(std::isfinite(number) && std::round(number) >= double(std::numeric_limits<T>::min())
+                     && std::round(number) <= double(std::numeric_limits<T>::max()))) {
+                reportOutOfRange(editor, property, typeName, value);
+                return std::nullopt;
+            }
+        }
         if (value.isValid() && value.canConvert(target) && value.convert(target))
             return value.value<T>();
     }

@@ -38,12 +38,11 @@ QColor transparent(QColor colour)
     return colour;
 }
 
-// The invalid look's edge: fades in over every 1.5 s of scene time.
+// The invalid look's edge: still, so that equipment without a value asks
+// for no frame until one comes.
 QColor invalidEdge()
 {
-    QColor edge = lightingPalette().lightInvalid;
-    edge.setAlphaF(LightingColors::invalidEdgeAlpha(sceneClockMs.load()));
-    return edge;
+    return lightingPalette().lightInvalid;
 }
 
 } // namespace
@@ -339,8 +338,6 @@ void BaseLightControl::updateColors()
     marker->edge = invalidEdge();
     marker->fill = lamp.invisible;
     marker->lineWidth = float(lamp.thickness);
-    if (lamp.blinkRepaints)
-        setChanged();
 }
 
 void BaseLightControl::hold(int part, const QPoint &pos)
@@ -459,7 +456,6 @@ void BaseSensorControl::updateColors()
     if (!valid() || !object) {
         marker->fill = lightingPalette().switchingLightInvisible;
         marker->edge = invalidEdge();
-        setChanged();
         return;
     }
     marker->lineWidth = float(isPressed() ? sensor.thicknessPressed : sensor.thickness);

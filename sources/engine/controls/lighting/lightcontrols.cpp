@@ -73,7 +73,7 @@ BaseLightControl::LampStyle SwitchingLightControl::style() const
     const auto &p = lightingPalette();
     return {p.switchingLightInvisible, p.switchingLightBorder, p.switchingLightBorderPressed,
             p.switchingLightBorderThickness, p.switchingLightBorderThicknessPressed,
-            {P::DaliRelay, P::VantoroRelay, P::OstrelDaliRelay}, true};
+            {P::DaliRelay, P::VantoroRelay, P::OstrelDaliRelay}};
 }
 
 void SwitchingLightControl::paintLamp(MnemoSurface &marker, const LampStyle &style)
@@ -107,7 +107,7 @@ BaseLightControl::LampStyle DimmingLightControl::style() const
     const auto &p = lightingPalette();
     return {p.dimmingLightInvisible, p.dimmingLightBorder, p.dimmingLightBorderPressed,
             p.dimmingLightBorderThickness, p.dimmingLightBorderThicknessPressed,
-            {P::DaliDimmer, P::VantoroDimmer, P::OstrelDaliDimmer}, true};
+            {P::DaliDimmer, P::VantoroDimmer, P::OstrelDaliDimmer}};
 }
 
 QColor DimmingLightControl::fillColor() const
@@ -149,7 +149,7 @@ BaseLightControl::LampStyle TunableWhiteLightControl::style() const
 {
     const auto &p = lightingPalette();
     return {p.twLightInvisible, p.twLightBorder, p.twLightBorderPressed, p.twLightBorderThickness,
-            p.twLightBorderThicknessPressed, {P::DaliTunableWhite, P::OstrelDaliTunableWhite}, true};
+            p.twLightBorderThicknessPressed, {P::DaliTunableWhite, P::OstrelDaliTunableWhite}};
 }
 
 void TunableWhiteLightControl::paintLamp(MnemoSurface &marker, const LampStyle &)
@@ -199,7 +199,7 @@ BaseLightControl::LampStyle rgbStyle()
 {
     const auto &p = lightingPalette();
     return {p.rgbLightInvisible, p.rgbLightBorder, p.rgbLightBorderPressed, p.rgbLightBorderThickness,
-            p.rgbLightBorderThicknessPressed, rgbConfigTypes, true};
+            p.rgbLightBorderThicknessPressed, rgbConfigTypes};
 }
 
 } // namespace
@@ -266,7 +266,7 @@ BaseLightControl::LampStyle DynamicLightControl::style() const
     // Plain DALI dimmers behind a dynamic lamp keep their look while configured.
     return {p.dynamicLightInvisible, p.dynamicLightBorder, p.dynamicLightBorderPressed,
             p.dynamicLightBorderThickness, p.dynamicLightBorderThicknessPressed,
-            {P::VantoroDimmer, P::OstrelDaliDimmer}, false};
+            {P::VantoroDimmer, P::OstrelDaliDimmer}};
 }
 
 QColor DynamicLightControl::fillColor() const
@@ -305,7 +305,7 @@ BaseLightControl::LampStyle EmergencyUnitControl::style() const
 {
     const auto &p = lightingPalette();
     return {p.switchingLightInvisible, p.switchingLightBorder, p.switchingLightBorder,
-            p.switchingLightBorderThickness, p.switchingLightBorderThickness, {P::DaliEmergency}, true};
+            p.switchingLightBorderThickness, p.switchingLightBorderThickness, {P::DaliEmergency}};
 }
 
 void EmergencyUnitControl::paintLamp(MnemoSurface &marker, const LampStyle &)

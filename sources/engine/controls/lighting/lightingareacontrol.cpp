@@ -229,13 +229,11 @@ void LightingAreaControl::updateColors()
             marker->lineWidthFactor = float(colours.lightingAreaBorderThickness);
         }
     } else {
-        QColor edge = colours.lightInvalid;
-        edge.setAlphaF(LightingColors::invalidEdgeAlpha(t));
-        marker->edge = edge;
+        // Still until a value comes.
+        marker->edge = colours.lightInvalid;
         marker->fill = colours.switchingLightInvisible;
         if (graphOfArea)
-            graphOfArea->colour = edge;
-        setChanged();
+            graphOfArea->colour = colours.lightInvalid;
     }
 }
 

@@ -143,7 +143,7 @@ void ShadeControl::updateColors()
     if (!equipment())
         return;
     if (!valid()) {
-        blinkInvalid();
+        paintInvalid();
         return;
     }
     if (isMoving()) {
@@ -155,13 +155,11 @@ void ShadeControl::updateColors()
     setPartColors(stillAlpha());
 }
 
-void ShadeControl::blinkInvalid()
+void ShadeControl::paintInvalid()
 {
-    QColor colour = lightingPalette().lightInvalid;
-    colour.setAlphaF(double(sceneClockMs.load() % 1500) / 1500.0);
+    const QColor colour = lightingPalette().lightInvalid;
     for (const char key : {'F', 'R', 'C'})
         fillShadePart(*this, key, colour);
-    setChanged();
 }
 
 void ShadeControl::setPartColors(double rollAlpha)

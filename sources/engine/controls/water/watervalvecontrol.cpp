@@ -5,6 +5,7 @@
 #include "engine/rootuicontrol.h"
 #include "logic/colorsblocks.h"
 
+#include <QDebug>
 #include <QMetaObject>
 
 #include <algorithm>
@@ -48,12 +49,12 @@ int WaterValveControl::tapTarget(const QVariant &position)
     return waterValvePosition(position, &raw) && raw != 0 ? 0 : 10000;
 }
 
-int WaterValveControl::sliderTarget(const QVariant &curVal)
+std::optional<int> WaterValveControl::sliderTarget(const QVariant &curVal)
 {
     bool ok = false;
     const double value = curVal.toDouble(&ok);
     if (!ok || !std::isfinite(value))
-        return 0;
+        return std::nullopt;
     // Clamped before scaling, so no value wraps.
     return int(std::clamp(std::lround(value), 0L, 100L)) * 100;
 }
@@ -97,8 +98,15 @@ void WaterValveControl::release()
 {
     if (!m_slider)
         return;
-    // Every release sends the slider's value, moved or not.
-    equipment()->positionLevel()->setValue(QVariant(sliderTarget(m_slider->property("curVal"))));
+    // Every release sends the slider's value, moved or not; a value that
+    // cannot be read sends nothing rather than closing the valve.
+    const QVariant curVal = m_slider->property("curVal");
+    if (const std::optional<int> target = sliderTarget(curVal))
+        equipment()->positionLevel()->setValue(QVariant(*target));
+    else
+        qWarning().noquote() << QStringLiteral("Water valve %1: slider value %2 is no number, nothing sent")
+                                    .arg(devId())
+                                    .arg(curVal.toString());
     QQuickItem *item = m_slider;
     m_slider = nullptr;
     releaseSceneItem(item);

@@ -7,6 +7,8 @@
 #include <QQuickItem>
 #include <QVariant>
 
+#include <optional>
+
 namespace Quor::Ferlo::Engine::Controls {
 
 // The water valve of an air heater or cooler: solid in its circuit's flow
@@ -31,8 +33,8 @@ public:
     // whose position cannot be read.
     static int tapTarget(const QVariant &position);
     // What a release sends for the slider's value: whole percent clamped
-    // to 0..100, times 100; 0 when the value is no number.
-    static int sliderTarget(const QVariant &curVal);
+    // to 0..100, times 100; nothing when the value is no number.
+    static std::optional<int> sliderTarget(const QVariant &curVal);
 
     void tap(int part) override;
     void hold(int part, const QPoint &pos) override;

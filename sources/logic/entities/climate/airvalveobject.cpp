@@ -32,12 +32,12 @@ AirValveObject::AirValveObject(const Bam::Enginery *record, Providers &providers
     // The unit shows the motion state; what is written is a command.
     m_motion.setSetter([this, motionId](const QVariant &written) {
         Command command = Zenkot::MotionFlapCommand::Open;
-        if (readWritten(written, command))
+        if (readWritten(written, command, motionId))
             sendSet(motionId, Zenkot::makeEnumData(command, Zenkot::enumKeyPrefix<Command>()));
     });
     m_position.setSetter([this, positionId](const QVariant &written) {
         quint16 level = 0;
-        if (readWritten(written, level))
+        if (readWritten(written, level, positionId))
             sendSet(positionId, new Zenkot::AtomData<quint16>(level));
     });
     followChartValue<quint16>(this, m_position, m_charts);

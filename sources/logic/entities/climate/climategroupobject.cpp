@@ -85,7 +85,7 @@ ClimateObject::ClimateObject(const Bam::Subginery *record, Children &members, Sy
     m_targetTemp.setParent(this);
     m_targetTemp.setSetter([this](const QVariant &written) {
         quint16 target = 0;
-        if (!readWritten(written, target))
+        if (!readWritten(written, target, C::Climate_TargetTemperature))
             return;
         if (usesItemProtocol())
             sendSet(C::Climate_TargetTemperature, new Zenkot::AtomData<quint16>(target));
@@ -144,7 +144,7 @@ void ClimateObject::bindGroup(Group &group)
     const int on = group.onCommand;
     group.unit->setSetter([this, classId, on](const QVariant &written) {
         bool flag = false;
-        if (!readWritten(written, flag))
+        if (!readWritten(written, flag, classId))
             return;
         if (usesItemProtocol()) {
             QVector<Zenkot::SynItem *> items{Zenkot::makeSetItem<bool>(flag, address(classId, true))};
@@ -163,7 +163,7 @@ void ClimateObject::bindMode(Zenkot::FRLEnumFUnit<E, 2> &unit, int classId, int 
     unit.setParent(this);
     unit.setSetter([this, classId, commandIndex](const QVariant &written) {
         E flag;
-        if (!readWritten(written, flag))
+        if (!readWritten(written, flag, classId))
             return;
         if (usesItemProtocol())
             sendSet(classId, Zenkot::makeEnumData(flag, QString()));

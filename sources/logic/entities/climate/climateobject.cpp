@@ -26,6 +26,15 @@ bool isWrittenNumber(const QVariant &written)
     }
 }
 
+void warnOutOfRange(int classId, const QVariant &value, qint64 min, quint64 max)
+{
+    qWarning().noquote() << QStringLiteral("Value %1 for unit %2 is outside %3..%4: refused")
+                                .arg(value.toString())
+                                .arg(classId)
+                                .arg(min)
+                                .arg(max);
+}
+
 void warnWrongType(const Synchronizer::Value::TypeError &error)
 {
     qWarning() << "Wrong value type:" << int(error.actual);

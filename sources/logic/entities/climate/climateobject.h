@@ -11,6 +11,7 @@
 #include <QVariant>
 
 #include <functional>
+#include <limits>
 #include <type_traits>
 
 namespace Quor::Ferlo::Logic::Entities {
@@ -19,16 +20,23 @@ namespace Quor::Ferlo::Logic::Entities {
 // type, or an enumeration.
 bool isWrittenNumber(const QVariant &written);
 
-// Reads a value written from QML for a unit of type T. A bool takes
-// whatever QVariant turns into one. A number or an enumeration takes any
-// number, a fraction rounded to the nearest whole (QML hands over
+// Warns that a value for the unit of classId lies outside what the unit's
+// type holds (min..max) and is refused.
+void warnOutOfRange(int classId, const QVariant &value, qint64 min, quint64 max);
+
+// Reads a value written from QML for the unit of classId, of type T. A bool
+// takes whatever QVariant turns into one. A number or an enumeration takes
+// any number, a fraction rounded to the nearest whole (QML hands over
 // 29615.000000000004 for 23 °C), and an enumeration also itself. Anything
 // else, and a number beyond 64 bits or not a number, is refused (false,
-// value unchanged). Nothing is clamped.
+// value unchanged). A whole number outside the range of T (of int for an
+// enumeration) is refused with a warning: a wrapped value would reach the
+// device as another command. Nothing inside the range is clamped.
 template<typename T>
-bool readWritten(const QVariant &written, T &value)
+bool readWritten(const QVariant &written, T &value, int classId)
 {
     if constexpr (std::is_same_v<T, bool>) {
+        Q_UNUSED(classId)
         if (!written.canConvert<bool>())
             return false;
         value = written.toBool();
@@ -40,16 +48,31 @@ bool readWritten(const QVariant &written, T &value)
         }
         if (!isWrittenNumber(written))
             return false;
+        using Limits = std::numeric_limits<std::conditional_t<std::is_enum_v<T>, int, T>>;
         const int type = written.userType();
-        if (type == QMetaType::Double || type == QMetaType::Float) {
-            // Beyond 64 bits (or not a number) nothing can be rounded.
-            const double number = written.toDouble();
-            if (!(qAbs(number) < 9.2e18))
-                return false;
-            value = T(qRound64(number));
-            return true;
+        bool inRange = false;
+        qint64 whole = 0;
+        if (type == QMetaType::ULongLong || type == QMetaType::ULong) {
+            const quint64 number = written.toULongLong();
+            inRange = number <= quint64(Limits::max());
+            whole = qint64(number);
+        } else {
+            if (type == QMetaType::Double || type == QMetaType::Float) {
+                // Beyond 64 bits (or not a number) nothing can be rounded.
+                const double number = written.toDouble();
+                if (!(qAbs(number) < 9.2e18))
+                    return false;
+                whole = qRound64(number);
+            } else {
+                whole = written.toLongLong();
+            }
+            inRange = whole >= qint64(Limits::min()) && (whole < 0 || quint64(whole) <= quint64(Limits::max()));
         }
-        value = T(written.toLongLong());
+        if (!inRange) {
+            warnOutOfRange(classId, written, qint64(Limits::min()), quint64(Limits::max()));
+            return false;
+        }
+        value = T(whole);
         return true;
     }
 }

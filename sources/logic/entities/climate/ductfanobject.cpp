@@ -43,7 +43,7 @@ DuctFanObject::DuctFanObject(const Bam::Enginery *record, Providers &providers, 
     followValidity(m_on, id(1));
     m_on.setSetter([this, onId = id(1)](const QVariant &written) {
         bool on = false;
-        if (readWritten(written, on))
+        if (readWritten(written, on, onId))
             sendSet(onId, new Zenkot::AtomData<bool>(on));
     });
     followChartValue<bool>(this, m_on, m_charts);

@@ -22,12 +22,12 @@ ElectricAirHeaterObject::ElectricAirHeaterObject(const Bam::Enginery *record, Pr
     followValidity(m_on, C::ElectricAirHeater_On);
     m_on.setSetter([this](const QVariant &written) {
         bool on = false;
-        if (readWritten(written, on))
+        if (readWritten(written, on, C::ElectricAirHeater_On))
             sendSet(C::ElectricAirHeater_On, new Zenkot::AtomData<bool>(on));
     });
     m_powerLevel.setSetter([this](const QVariant &written) {
         quint16 level = 0;
-        if (readWritten(written, level))
+        if (readWritten(written, level, C::ElectricAirHeater_PowerLevel))
             sendSet(C::ElectricAirHeater_PowerLevel, new Zenkot::AtomData<quint16>(level));
     });
     acquireFirst();

@@ -24,7 +24,7 @@ OnOffObject::OnOffObject(const Bam::Enginery *record, Providers &providers, Sync
     }
     m_on.setSetter([this, classId](const QVariant &written) {
         bool on = false;
-        if (readWritten(written, on))
+        if (readWritten(written, on, classId))
             sendSwitch(classId, on, m_itemsOnly || usesItemProtocol());
     });
     acquireFirst();

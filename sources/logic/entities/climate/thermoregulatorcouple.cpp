@@ -117,8 +117,14 @@ void ThermoregulatorCouple::ProcessVariable(int index, bool valid, const Synchro
         if (!processSwitch(index)) {
             const ThermoDims::Enum dim = commands.value(index);
             const int number = value.toInt();
-            setDim(dim, dim == ThermoDims::Target ? QVariant(System::fromHundredths(unsigned(number))) : QVariant(number),
-                   QUuid(), true, false);
+            constexpr int top = std::numeric_limits<quint16>::max();
+            // The set-point travels as a quint16 in hundredths of a kelvin.
+            const bool target = dim == ThermoDims::Target;
+            if (target && (number < 0 || number > top))
+                warnOutOfRange(C::Thermoregulator_TargetTemperature, number, 0, top);
+            else
+                setDim(dim, target ? QVariant(System::fromHundredths(unsigned(number))) : QVariant(number), QUuid(),
+                       true, false);
         }
     } catch (const Synchronizer::Value::TypeError &error) {
         warnWrongType(error);

@@ -24,7 +24,7 @@ void ThermoregulatorObject::addModeUnit(Zenkot::FRLEnumFUnit<E, 1> &unit, int cl
     const int commandIndex = stateIndex - 1;
     unit.setSetter([this, classId, commandIndex](const QVariant &written) {
         E flag;
-        if (!readWritten(written, flag))
+        if (!readWritten(written, flag, classId))
             return;
         if (usesItemProtocol())
             sendSet(classId, Zenkot::makeEnumData(flag, QString()));
@@ -52,12 +52,12 @@ ThermoregulatorObject::ThermoregulatorObject(const Bam::Enginery *record, Provid
 
     m_on.setSetter([this](const QVariant &written) {
         bool on = false;
-        if (readWritten(written, on))
+        if (readWritten(written, on, C::Thermoregulator_On))
             sendSwitch(C::Thermoregulator_On, on, usesItemProtocol());
     });
     m_targetTemp.setSetter([this](const QVariant &written) {
         quint16 target = 0;
-        if (!readWritten(written, target))
+        if (!readWritten(written, target, C::Thermoregulator_TargetTemperature))
             return;
         if (usesItemProtocol())
             sendSet(C::Thermoregulator_TargetTemperature, new Zenkot::AtomData<quint16>(target));

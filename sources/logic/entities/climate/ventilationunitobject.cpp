@@ -52,7 +52,7 @@ void VentilationUnitObject::installSetter(U &unit, int classId, bool (*accept)(T
 {
     unit.setSetter([this, classId, accept](const QVariant &written) {
         T value{};
-        if (!readWritten(written, value) || (accept && !accept(value)))
+        if (!readWritten(written, value, classId) || (accept && !accept(value)))
             return;
         if constexpr (std::is_enum_v<T>)
             sendSet(classId, Zenkot::makeEnumData(value, QString()));

@@ -31,7 +31,7 @@ WaterPumpObject::WaterPumpObject(const Bam::Enginery *record, Providers &provide
     followValidity(m_on, id(1));
     m_on.setSetter([this, onId = id(1)](const QVariant &written) {
         bool on = false;
-        if (readWritten(written, on))
+        if (readWritten(written, on, onId))
             sendSet(onId, new Zenkot::AtomData<bool>(on));
     });
     followChartValue<bool>(this, m_on, m_charts);

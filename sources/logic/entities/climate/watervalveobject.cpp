@@ -27,7 +27,7 @@ WaterValveObject::WaterValveObject(const Bam::Enginery *record, Providers &provi
     followValidity(m_position, positionId);
     m_position.setSetter([this, positionId](const QVariant &written) {
         quint16 level = 0;
-        if (readWritten(written, level))
+        if (readWritten(written, level, positionId))
             sendSet(positionId, new Zenkot::AtomData<quint16>(level));
     });
     followChartValue<quint16>(this, m_position, m_charts);

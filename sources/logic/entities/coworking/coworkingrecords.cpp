@@ -8,7 +8,6 @@ namespace Quor::Ferlo::Logic::Entities {
 
 namespace {
 
-const QString coworkingUnknownStatus = QStringLiteral("Unknown");
 const QString coworkingOrganizerResponse = QStringLiteral("Organizer");
 
 } // namespace
@@ -28,12 +27,12 @@ CoworkingEvent::~CoworkingEvent() = default;
 
 QString CoworkingEvent::personalLFBStatus() const
 {
-    return m_personal ? m_personal->legacyFreeBusyStatus : coworkingUnknownStatus;
+    return m_personal ? m_personal->legacyFreeBusyStatus : QString::fromLatin1(unknownStatus);
 }
 
 QString CoworkingEvent::resourceLFBStatus() const
 {
-    return m_resource ? m_resource->legacyFreeBusyStatus : coworkingUnknownStatus;
+    return m_resource ? m_resource->legacyFreeBusyStatus : QString::fromLatin1(unknownStatus);
 }
 
 CoworkingOrganizer *CoworkingEvent::organizer()

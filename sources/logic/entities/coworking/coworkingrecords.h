@@ -128,6 +128,8 @@ public:
     QDateTime start() const { return shown().start; }
     QDateTime end() const { return shown().end; }
     QString subject() const { return shown().subject; }
+    // The calendar's free/busy key, or unknownStatus without that calendar's record.
+    static constexpr const char *unknownStatus = "Unknown";
     QString personalLFBStatus() const;
     QString resourceLFBStatus() const;
     bool isCancelled() const { return shown().isCancelled; }

@@ -11,15 +11,18 @@ int GenericsObject::subscribe()
 {
     const int count = SubgineryObjTemplate::subscribe();
     if (count == 1 && EntityOptions::current().usesTolvexProtoOverMqtt())
-        subscribeTopics({});
+        m_topics = subscribeTopics({});
     return count;
 }
 
 int GenericsObject::unsubscribe()
 {
     const int count = SubgineryObjTemplate::unsubscribe();
-    if (count == 0 && EntityOptions::current().usesTolvexProtoOverMqtt())
-        unsubscribeTopics({});
+    // Exactly what the first user asked for, whatever the settings say now.
+    if (count == 0) {
+        unsubscribeTopicList(m_topics);
+        m_topics.clear();
+    }
     return count;
 }
 

@@ -19,6 +19,10 @@ public:
     int subscribe() override;
     int unsubscribe() override;
     int classId() const override;
+
+private:
+    // The topics the first user subscribed (none without Tolvex over MQTT).
+    QStringList m_topics;
 };
 
 // The group in the demo model; it adds nothing to the initial state.

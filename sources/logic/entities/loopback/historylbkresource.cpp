@@ -59,7 +59,11 @@ void HistoryLbkResource::addRecord(int engineryId, int classId, const QJsonObjec
     record->setData(data);
     {
         std::lock_guard<std::mutex> lock(m_store->mutex);
-        m_store->data.append(record);
+        JournalRecords &records = m_store->data;
+        // A tenth at a time, so that the front is not moved on every record.
+        if (records.size() >= maxRecords)
+            records.remove(0, records.size() - maxRecords + maxRecords / 10);
+        records.append(record);
     }
 
     // The live copy carries the complemented id; the stored record keeps its own.

@@ -8,11 +8,15 @@ namespace Quor::Ferlo::Logic::Entities {
 // journal records, each published live as the history's current entry and
 // answered to journal requests from a pool thread.
 //
-// Invariants: records are in time order and only grow; every append holds
-// the store's mutex, and so does every read off the owner's thread.
+// Invariants: records are in time order; at most maxRecords are kept (the
+// oldest go first, as from a controller's journal), so a console left on
+// the demo for days does not grow with every tap; every append holds the
+// store's mutex, and so does every read off the owner's thread.
 class HistoryLbkResource : public LoopbackResource
 {
 public:
+    static constexpr int maxRecords = 10000;
+
     HistoryLbkResource(QObject *parent, const LoopbackUnitMap &unitMap);
     ~HistoryLbkResource() override;
 

@@ -67,8 +67,15 @@ LoopbackEngine::~LoopbackEngine()
 
 void LoopbackEngine::setState(const QUuid &request, State newState)
 {
-    if (newState == m_state)
+    if (newState == m_state) {
+        // Already on the way, perhaps toward a set position: the command
+        // goes on to the limit without a second start report.
+        if (newState == Up)
+            m_targetValue = m_params.upperLimit;
+        else if (newState == Down)
+            m_targetValue = m_params.lowerLimit;
         return;
+    }
     switch (newState) {
     case Stop: {
         // Halts at once wherever the motion is, also before its first step.

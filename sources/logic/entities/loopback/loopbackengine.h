@@ -54,7 +54,9 @@ public:
     ~LoopbackEngine() override;
 
     // Up or Down travel to the limit; Stop halts at once, also before the
-    // first step of a motion. The current state again does nothing.
+    // first step of a motion. The direction of a running motion again (one
+    // toward a set position too) takes it on to the limit without a report;
+    // Stop while stopped does nothing.
     void setState(const QUuid &request, State newState);
     // Travels toward target, clamped to the limits; restarts the timer and
     // reports the start even when the direction stays.

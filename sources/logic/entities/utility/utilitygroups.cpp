@@ -13,15 +13,18 @@ int TopicGroupObject::subscribe()
 {
     const int count = SubgineryObjTemplate::subscribe();
     if (count == 1 && usesTolvexProtoOverMqtt())
-        subscribeTopics({});
+        m_topics = subscribeTopics({});
     return count;
 }
 
 int TopicGroupObject::unsubscribe()
 {
     const int count = SubgineryObjTemplate::unsubscribe();
-    if (count == 0 && usesTolvexProtoOverMqtt())
-        unsubscribeTopics({});
+    // Exactly what the first user asked for, whatever the settings say now.
+    if (count == 0) {
+        unsubscribeTopicList(m_topics);
+        m_topics.clear();
+    }
     return count;
 }
 

@@ -18,6 +18,10 @@ public:
 
     int subscribe() override;
     int unsubscribe() override;
+
+private:
+    // The topics the first user subscribed (none without Tolvex over MQTT).
+    QStringList m_topics;
 };
 
 // A plain group filed under class id C (the creator tables take the

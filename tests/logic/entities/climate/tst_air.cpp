@@ -213,6 +213,8 @@ private slots:
         QTest::newRow("thermal mode") << true << "device.thermalMode.value = 2" << none;
         QTest::newRow("status") << true << "device.status.value = 2" << none;
         QTest::newRow("no input voltage") << true << "device.noInputVoltage.value = true" << none;
+        QTest::newRow("target beyond the unit") << true << "device.targetTemperature.value = 65536" << none;
+        QTest::newRow("target negative") << true << "device.targetTemperature.value = -0.6" << none;
         QTest::newRow("target not a number") << true << "device.targetTemperature.value = 'warm'" << none;
     }
     void ventilationUnitWrites()

@@ -363,6 +363,14 @@ private slots:
                                  << "set 1091401 false";
         QTest::newRow("valve position") << "WaterValveObject" << E::CoolerWaterValve << "positionLevel"
                                         << QVariant(5000) << "set 1091201 5000";
+        QTest::newRow("valve position beyond") << "WaterValveObject" << E::CoolerWaterValve << "positionLevel"
+                                               << QVariant(70000) << "";
+        QTest::newRow("flap position negative") << "AirValveObject" << E::OutflowAirValve << "positionLevel"
+                                                << QVariant(-1.0) << "";
+        QTest::newRow("heater power beyond") << "ElectricAirHeaterObject" << E::ElectricAirHeater << "powerLevel"
+                                             << QVariant(65536) << "";
+        QTest::newRow("heater power") << "ElectricAirHeaterObject" << E::ElectricAirHeater << "powerLevel"
+                                      << QVariant(65535) << "set 1090203 65535";
         QTest::newRow("valve position, text") << "WaterValveObject" << E::HeaterWaterValve << "positionLevel"
                                               << QVariant("half") << "";
         QTest::newRow("flap position") << "AirValveObject" << E::OutflowAirValve << "positionLevel"

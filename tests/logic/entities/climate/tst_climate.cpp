@@ -206,9 +206,12 @@ private slots:
         QTest::addColumn<bool>("items");
         QTest::addColumn<QString>("assignment");
         QTest::addColumn<QStringList>("expected");
-        const auto row = [](bool items, const char *name, const char *assignment, const QString &line) {
+        QTest::addColumn<QStringList>("warnings");
+        const auto row = [](bool items, const char *name, const char *assignment, const QString &line,
+                            const QString &warning = QString()) {
             QTest::newRow(qPrintable(QStringLiteral("%1 %2").arg(items ? "items" : "variables", name)))
-                << items << QString::fromLatin1(assignment) << (line.isEmpty() ? QStringList() : QStringList{line});
+                << items << QString::fromLatin1(assignment) << (line.isEmpty() ? QStringList() : QStringList{line})
+                << (warning.isEmpty() ? QStringList() : QStringList{warning});
         };
         row(true, "on", "device.on.value = true", "set 1050201 true path[90]");
         row(true, "off", "device.on.value = false", "set 1050201 false path[90]");
@@ -230,12 +233,24 @@ private slots:
         row(false, "fan speed", "device.fsMode.value = 16", "#9 4");
         row(false, "louver", "device.lvMode.value = 64", "#11 6");
         row(false, "no number", "device.mode.value = 'auto'", QString());
+        // Beyond the quint16 the set-point travels as: refused, not wrapped.
+        for (bool items : {true, false}) {
+            row(items, "target at the top", "device.targetTemp.value = 65535",
+                items ? "set 1050202 65535 path[90]" : "#3 65535");
+            row(items, "target beyond the top", "device.targetTemp.value = 70000", QString(),
+                "Value 70000 for unit 1050202 is outside 0..65535: refused");
+            row(items, "target one beyond", "device.targetTemp.value = 65535.6", QString(),
+                "Value 65535.6 for unit 1050202 is outside 0..65535: refused");
+            row(items, "target negative", "device.targetTemp.value = -1", QString(),
+                "Value -1 for unit 1050202 is outside 0..65535: refused");
+        }
     }
     void thermoWrites()
     {
         QFETCH(bool, items);
         QFETCH(QString, assignment);
         QFETCH(QStringList, expected);
+        QFETCH(QStringList, warnings);
         OptionsScope scope(items);
         auto owner = QSharedPointer<TestCouple>::create(engineryRecord(90, "Fan").data(), EngineryShell::Providers(),
                                                         &m_session);
@@ -243,8 +258,10 @@ private slots:
                                                         fullParameters());
         QVERIFY(thermostat);
         thermostat->setOwner(owner);
+        MessageCapture messages;
         writeFromQml(thermostat.get(), assignment);
         QCOMPARE(traffic(m_session), expected);
+        QCOMPARE(messages.texts(QtWarningMsg), warnings);
         // Nothing changes before the controller answers.
         for (IStoredChannelProp *unit : {static_cast<IStoredChannelProp *>(thermostat->on()),
                                          static_cast<IStoredChannelProp *>(thermostat->targetTemp()),
@@ -492,6 +509,18 @@ private slots:
         deliver(m_session, 98, 7, stringValue("Heating"));
         QCOMPARE(messages.texts(QtWarningMsg), QStringList{"Wrong value type: 4"});
         QCOMPARE(changed.count(), 1);
+        QVERIFY(traffic(m_session).isEmpty());
+
+        // A set-point command beyond the quint16 it stands for is refused
+        // (a negative one would read as 42.9 million K).
+        messages.clear();
+        for (int command : {-1, 65536}) {
+            deliver(m_session, 98, 3, intValue(command));
+            QCOMPARE(device->dims().value(ThermoDims::Target).toDouble(), 293.15);
+        }
+        QCOMPARE(messages.texts(QtWarningMsg),
+                 QStringList({"Value -1 for unit 1050202 is outside 0..65535: refused",
+                              "Value 65536 for unit 1050202 is outside 0..65535: refused"}));
         QVERIFY(traffic(m_session).isEmpty());
     }
 

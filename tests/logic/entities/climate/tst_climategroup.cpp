@@ -451,6 +451,8 @@ private slots:
         QTest::newRow("louver, variables") << false << "device.lvMode.value = 4" << QStringList{"43#13 2"};
         QTest::newRow("temperature, variables") << false << "device.temperature.value = 29315" << QStringList();
         QTest::newRow("not a number") << false << "device.targetTemp.value = 'warm'" << QStringList();
+        QTest::newRow("set-point beyond, variables") << false << "device.targetTemp.value = 70000" << QStringList();
+        QTest::newRow("set-point beyond, items") << true << "device.targetTemp.value = 65536" << QStringList();
         QTest::newRow("trsOn off, items") << true << "device.trsOn.value = false"
                                           << QStringList{"set 1050001 false"};
         QTest::newRow("fansOn, items") << true << "device.fansOn.value = true" << QStringList{"set 1050010 true"};

@@ -692,7 +692,7 @@ private slots:
     }
 
     // The group subscribes its topics only over MQTT with the Tolvex
-    // protocol, once, and gives them back with its last user.
+    // protocol, once, and gives exactly them back with its last user.
     void genericsGroup_data()
     {
         QTest::addColumn<int>("source");
@@ -720,6 +720,9 @@ private slots:
         QCOMPARE(object.subscribe(), 2);
         QCOMPARE(recorded->subscribed.isEmpty(), !topics);
         const QStringList asked = recorded->subscribed;
+        // The settings flip before the last user leaves: what was taken is
+        // given back all the same, and nothing else.
+        OptionsScope flipped(topics ? int(EntityOptions::Demo) : int(EntityOptions::MQTT), false, true);
         QCOMPARE(object.unsubscribe(), 1);
         QVERIFY(recorded->unsubscribed.isEmpty());
         QCOMPARE(object.unsubscribe(), 0);

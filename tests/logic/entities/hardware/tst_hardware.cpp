@@ -588,7 +588,7 @@ private slots:
 
     // BindingDevice 9 on one of two instances of device 4: the old header
     // counts one, the instance joins device 9's header with index 0. A
-    // group-bound instance re-binds on every set, even to its own header.
+    // set that leaves an instance's address as it is keeps its header.
     void dali2InstanceRebinds()
     {
         RecordingManager session;
@@ -618,14 +618,21 @@ private slots:
         QCOMPARE(states(session).size(), 1);
         QCOMPARE(moved->operationMode(), quint8(0));
 
-        // The same header again: detached, then attached with the next index.
+        // The same header again (its own group, or a device byte a group
+        // binding does not use): it stays, counted once, at its index.
         JointDali2Header *group = couples[2]->header();
         QCOMPARE(couples[2]->instanceIndex(), quint8(0));
-        deliver(session, GatewayTesting::setItem(43, 32090612, Zenkot::makeAtomData<quint8>(11), QUuid::createUuid()));
-        QCOMPARE(couples[2]->header(), group);
-        QCOMPARE(couples[2]->instanceIndex(), quint8(1));
-        QCOMPARE(group->instanceCount(), quint16(2));
-        QCOMPARE(couples[2]->busAddress(), address(BusBinding::Group, 7));
+        const quint16 count = group->instanceCount();
+        QCOMPARE(count, quint16(2));
+        for (const auto &[classId, value] : {std::pair<int, int>{32090613, 7}, {32090612, 11}}) {
+            deliver(session, GatewayTesting::setItem(43, classId, Zenkot::makeAtomData<quint8>(quint8(value)),
+                                                     QUuid::createUuid()));
+            QCOMPARE(couples[2]->header(), group);
+            QCOMPARE(couples[2]->instanceIndex(), quint8(0));
+            QCOMPARE(group->instanceCount(), count);
+            QCOMPARE(couples[2]->busAddress(), address(BusBinding::Group, 7));
+        }
+        QCOMPARE(couples[2]->bindingDevice(), quint8(11));
     }
 
     // Detaching removes exactly what attaching added; the header's values

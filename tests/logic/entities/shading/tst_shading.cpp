@@ -471,6 +471,25 @@ private slots:
         QCOMPARE(states(gateway).size(), 2);
     }
 
+    // Close while the shutter already closes toward a set position takes it
+    // on to the closed end, without a second "Closing".
+    void closeAlongATargetGoesOnToTheEnd()
+    {
+        RecordingManager gateway;
+        const auto record = engineryRecord(shutterId, E::Shutter);
+        std::unique_ptr<EngineryCouple> couple(makeCouple(*record, &gateway));
+        auto *shutter = dynamic_cast<ShutterCouple_ *>(couple.get());
+        QVERIFY(shutter);
+        deliver(gateway, item(Zenkot::Action::set, shutterId, C::Shutter_PositionLevel, level(5000)));
+        QCOMPARE(shutter->motionEngine()->targetValue(), 5000);
+        deliver(gateway, item(Zenkot::Action::set, shutterId, C::Shutter_Motion,
+                              new Zenkot::EnumData<Zenkot::MotionShadingCommand::Enum>(
+                                  Zenkot::MotionShadingCommand::Close, QString())));
+        QCOMPARE(shutter->motionEngine()->state(), LoopbackEngine::Up);
+        QCOMPARE(shutter->motionEngine()->targetValue(), 10000);
+        QCOMPARE(states(gateway), QStringList{R"(1110101 "Closing")"});
+    }
+
     // Objects made on the loader's thread and moved to the main thread
     // still take reported states, held ones included.
     void objectsMovedFromAWorkerThread()

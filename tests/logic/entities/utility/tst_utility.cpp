@@ -54,7 +54,8 @@ private slots:
     }
 
     // Over a Tolvex broker the first user asks for the topics and the last
-    // gives them back; any other source only counts.
+    // gives them back, whatever the settings say by then; any other source
+    // only counts.
     void stateTopics_data()
     {
         QTest::addColumn<int>("projectSrc");
@@ -89,11 +90,25 @@ private slots:
             QCOMPARE(group->subscribe(), 2);
             QCOMPARE(topics->subscribed.isEmpty(), !follows);
             const QStringList asked = topics->subscribed;
+            // The settings flip before the last user leaves: what was taken
+            // is given back all the same, and nothing else.
+            EntityOptions::setProvider([=] {
+                EntityOptions options;
+                options.projectSrc = follows ? int(EntityOptions::Demo) : int(EntityOptions::MQTT);
+                options.useTolvexProto = true;
+                return options;
+            });
             QCOMPARE(group->unsubscribe(), 1);
             QVERIFY(topics->unsubscribed.isEmpty());
             QCOMPARE(group->unsubscribe(), 0);
             QCOMPARE(topics->unsubscribed, asked);
             QCOMPARE(topics->subscribed, asked);
+            EntityOptions::setProvider([=] {
+                EntityOptions options;
+                options.projectSrc = projectSrc;
+                options.useTolvexProto = tolvex;
+                return options;
+            });
         }
     }
 
