@@ -453,8 +453,9 @@ private slots:
         const bool found = showAlone("Alarm", &alarm);
         screen(stopName("alarm_tab"));
         QVERIFY2(found, "no Alarm tab in the building's view");
+        // Arming or disarming: either asks for the PIN.
         const QVector<Word> side = waitForWords({"Arm"}, 20000);
-        const Word *arm = wordOf(side, "Arm");
+        const Word *arm = wordOf(side, "Arm") ? wordOf(side, "Arm") : wordOf(side, "Disarm");
         QVERIFY2(arm, qPrintable(textOf(side)));
         const QImage scene = settled(3000);
         click(arm->centre());
@@ -494,7 +495,8 @@ private slots:
         click(journal->centre());
         QVERIFY2(QTest::qWaitFor([&] { return covered(scene, screen()); }, 10000), "no journal");
         QStringList empty;
-        for (const char *filter : {"All", "Commands", "Events", "Alarms"}) {
+        // "All records" is found by its second word.
+        for (const char *filter : {"records", "Commands", "Events", "Alarms"}) {
             // The filter buttons: light texts on their faces.
             const QVector<Word> bar = wordsIn(settled(3000), workspace(), {filter}, true);
             const Word *button = wordOf(bar, filter);
@@ -545,7 +547,12 @@ private slots:
         QVERIFY2(!button.isNull(), "no chart button on the lighting tab");
         click(button);
         QVERIFY2(QTest::qWaitFor([&] { return covered(scene, screen()); }, 10000), "no chart");
-        const QVector<Word> chart = look("chart", {"Export"});
+        const QString chartShot = stopName("chart");
+        const QImage chartImage = settled(4000);
+        chartImage.save(keep(chartShot));
+        // The export button: a light text on its dark face.
+        const QVector<Word> chart = wordsIn(chartImage, workspace(), {"Export"}, true);
+        checkTexts(chartShot, chart);
         const Word *exportButton = wordOf(chart, "Export");
         QVERIFY2(exportButton, qPrintable(textOf(chart)));
         const QDir downloads(QStandardPaths::writableLocation(QStandardPaths::DownloadLocation));
