@@ -65,6 +65,8 @@ constexpr int mercuryMeterId = 151;
 constexpr int mercuryLineId = 26;
 constexpr int knxRelayId = 122;
 constexpr int daliDimmerId = 101;
+constexpr int daliGroupGearId = 109;
+constexpr int daliBroadcastGearId = 110;
 constexpr int lightingAreaId = 206;
 constexpr int exchangeManagerId = 25;
 constexpr int blueRoomMailboxId = 141;
@@ -380,6 +382,32 @@ private slots:
         QTRY_VERIFY((description = TestSupport::findItem(page, "serverDescription")) && description->isVisible());
         QVERIFY(description->property("text").toString().contains("DEMO-0001"));
         QVERIFY(m_shell->saveScreenshot("hardware_nesk.png"));
+    }
+
+    // The demo line holds gear of each binding, each page with the row of its own.
+    void daliBindings_data()
+    {
+        QTest::addColumn<int>("id");
+        QTest::addColumn<QString>("caption");
+        QTest::addColumn<QJsonValue>("value");
+        QTest::newRow("device") << daliDimmerId << "DALI Address" << QJsonValue(1);
+        QTest::newRow("group") << daliGroupGearId << "DALI Group" << QJsonValue(1);
+        QTest::newRow("broadcast") << daliBroadcastGearId << "DALI Broadcast" << QJsonValue(QString());
+    }
+    void daliBindings()
+    {
+        QFETCH(int, id);
+        QFETCH(QString, caption);
+        QFETCH(QJsonValue, value);
+        QQuickItem *page = select("provider", id, "daliLighting");
+        QVERIFY(page);
+        QTRY_COMPARE(rowValue(page, caption), value);
+        const QStringList others = QStringList{"DALI Address", "DALI Group", "DALI Broadcast"}.filter(
+            QRegularExpression("^(?!" + QRegularExpression::escape(caption) + "$)"));
+        for (const QString &other : others)
+            QVERIFY2(!captionsOf(page).contains(other), qPrintable(other));
+        if (id == daliGroupGearId)
+            QVERIFY(m_shell->saveScreenshot("hardware_dali_group.png"));
     }
 
     void knxMotor()

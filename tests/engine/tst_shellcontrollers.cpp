@@ -5,6 +5,7 @@
 // player, the version bar, and the embedded demo loaded through the real
 // session and drawn by the scene (read back from the window).
 #include "engine/alertcontroller.h"
+#include "engine/history/alarmsmapgridsfmodel.h"
 #include "engine/history/csvexporter.h"
 #include "engine/history/historygrid.h"
 #include "engine/history/historygridsfmodel.h"
@@ -27,6 +28,7 @@
 #include "engine/rootuicontrol.h"
 #include "logic/skin.h"
 #include "engine/swipehelper.h"
+#include "logic/entities/alarmsmap.h"
 #include "logic/entities/alerts.h"
 #include "logic/entities/frlentities.h"
 #include "logic/entities/lighting/lightingobject.h"
@@ -69,6 +71,16 @@ public:
     void stopAlarm(void *owner, const QString &tag) override { stops << Pair(owner, tag); }
     QList<Pair> plays;
     QList<Pair> stops;
+    // The sounds of one tag only: the demo's indicator raises an alarm of
+    // its own at start, whenever its state arrives.
+    static QStringList only(const QList<Pair> &pairs, const QString &tag)
+    {
+        QStringList found;
+        for (const Pair &pair : pairs)
+            if (pair.second == tag)
+                found << pair.second;
+        return found;
+    }
 };
 
 // k times the colour, as the scene's light gives a face of normal n.
@@ -849,8 +861,7 @@ private slots:
         const QJSValue row = bar->property("rows").value<QJSValue>().property(0);
         QCOMPARE(row.property("key").toString(), QString("barEventsFireSensor"));
         QVERIFY(row.property("isAlarmed").toBool());
-        QCOMPARE(m_audio.plays.size(), 1);
-        QCOMPARE(m_audio.plays.first().second, QString("FireSensor_Triggered"));
+        QCOMPARE(m_audio.only(m_audio.plays, "FireSensor_Triggered").size(), 1);
         QTRY_VERIFY(bar->isVisible());
         QQuickItem *accept = findItem(bar, "acceptButton");
         QVERIFY(accept && accept->isVisible());
@@ -858,8 +869,7 @@ private slots:
         QVERIFY(shot.save(QDir(QStringLiteral(QT_TESTCASE_BUILDDIR)).filePath("events_smoke_alarm.png")));
 
         click(accept);
-        QTRY_COMPARE(m_audio.stops.size(), 1);
-        QCOMPARE(m_audio.stops.first().second, QString("FireSensor_Triggered"));
+        QTRY_COMPARE(m_audio.only(m_audio.stops, "FireSensor_Triggered").size(), 1);
         QVERIFY(events->soundingAlarms().isEmpty());
         QCOMPARE(funits(bar), QStringList{"FireSensor_Triggered"});
 
@@ -868,10 +878,15 @@ private slots:
         QTRY_VERIFY_WITH_TIMEOUT(!m_view->rootUI()->project(), 30000);
     }
 
-    // The journal and the alarms map from the header over the running demo:
-    // a lamp switched on shows in the journal, stays under "Commands" and is
-    // exported; the alarms map opens with its columns and status boxes.
-    // The journal bar is kept beside the test as journal_page.png.
+    // The journal and the alarms map from the header over the running demo.
+    // With the default settings the demo's journal has rows under each kind
+    // (the indicators' metrics and alarms, the commands on them and on the
+    // editor's forms), and the alarms map shows the raised alarm, which the
+    // operator accepts. Then, with every record a row, a lamp switched on
+    // shows in the journal, stays under "Commands" and is exported; the
+    // alarms map opens with its columns and status boxes. The bars are kept
+    // beside the test as journal_default.png, journal_page.png and
+    // alarms_map.png.
     void demoJournalPage()
     {
         QmlGlobal *global = QmlGlobal::instance();
@@ -885,15 +900,24 @@ private slots:
         QTRY_VERIFY_WITH_TIMEOUT(m_view->rootUI()->project(), 120000);
         user.stop();
         QTRY_VERIFY_WITH_TIMEOUT(openBars("loadingModalBar").isEmpty(), 10000);
-        // Every record a row, as with "Logging/IgnoreLoggable".
         Logic::LKiroUISession *session = m_view->session();
-        HistoryRowContext::setProvider([session] {
-            HistoryRowContext context;
-            context.root = session->root();
-            context.index = session->index();
-            context.ignoreLoggable = true;
-            return context;
-        });
+
+        // The alarms map under its default filter: the raised alarm, accepted.
+        click(m_shell->item("alarmsMapButton"));
+        QTRY_VERIFY(!openBars("alarmsMapTopBar").isEmpty());
+        ModalBar *alarms = openBars("alarmsMapTopBar").first();
+        QTRY_COMPARE(alarms->property("visible").toBool(), true);
+        auto *alarmsProxy = qobject_cast<AlarmsMapGridSFModel *>(alarms->property("proxy").value<QObject *>());
+        QVERIFY(alarmsProxy);
+        QTRY_VERIFY_WITH_TIMEOUT(alarmsProxy->rowCount() > 0, 30000);
+        QCOMPARE(alarmsProxy->status(0), int(Logic::Entities::AlarmsMapStatus::Alarmed));
+        QTRY_VERIFY(findItem(alarms, "acceptButton") && findItem(alarms, "acceptButton")->isVisible());
+        QVERIFY(m_shell->saveScreenshot("alarms_map.png"));
+        click(findItem(alarms, "acceptButton"));
+        QTRY_COMPARE_WITH_TIMEOUT(alarmsProxy->status(0), int(Logic::Entities::AlarmsMapStatus::Accepted), 10000);
+        QCOMPARE(alarmsProxy->rowCount(), 1);
+        alarms->close();
+        QTRY_VERIFY(openBars("alarmsMapTopBar").isEmpty());
 
         QQuickItem *journalButton = m_shell->item("journalButton");
         QTRY_VERIFY(journalButton && journalButton->isVisible());
@@ -904,6 +928,25 @@ private slots:
         QVERIFY(!bar->lockAwayProcessor());
         auto *proxy = qobject_cast<HistoryGridSFModel *>(findItem(bar, "historyPage")->property("proxy").value<QObject *>());
         QVERIFY(proxy);
+        const QVector<QPair<QString, int>> kinds{{"journalCommands", HistoryGridSFModel::COMMANDS},
+                                                 {"journalEvents", HistoryGridSFModel::EVENTS},
+                                                 {"journalAlarms", HistoryGridSFModel::ALARMS},
+                                                 {"journalAll", HistoryGridSFModel::ALL}};
+        for (const auto &kind : kinds) {
+            click(findItem(bar, "kind_" + kind.first));
+            QTRY_COMPARE(proxy->filterEventType(), kind.second);
+            QTRY_VERIFY2_WITH_TIMEOUT(proxy->rowCount() > 0, qPrintable(kind.first), 30000);
+        }
+        QVERIFY(m_shell->saveScreenshot("journal_default.png"));
+
+        // Every record a row from here on, as with "Logging/IgnoreLoggable".
+        HistoryRowContext::setProvider([session] {
+            HistoryRowContext context;
+            context.root = session->root();
+            context.index = session->index();
+            context.ignoreLoggable = true;
+            return context;
+        });
 
         constexpr int ceilingLight = 202;
         auto *light = dynamic_cast<Logic::Entities::ILightingObject *>(session->entities()->findEnginery(ceilingLight));

@@ -7,6 +7,7 @@
 #include "uisessiontesting.h"
 
 #include "bam/root.h"
+#include "logic/bamconfigurator.h"
 #include "logic/entities/dali2binding.h"
 #include "logic/entities/entitycreators.h"
 #include "logic/entities/engineryobject.h"
@@ -242,6 +243,25 @@ private slots:
         }
         if (!landed.isEmpty())
             QWARN(qPrintable("classes with creators now, to drop from the pending list: " + landed.join(", ")));
+    }
+
+    // The logins and the configuration pin a new user is told: the guest
+    // without a password, the operator with "demo2016", the pin 2580 that
+    // unlocks the configurator; a wrong password or pin is refused.
+    void demoLoginsAndPin()
+    {
+        SessionFixture f;
+        f.display.tries = {{1, QStringLiteral("demo2015")}, {1, QStringLiteral("demo2016")}};
+        f.start({{"type", "embedded"}, {"path", "://Project1"}});
+        QTRY_COMPARE_WITH_TIMEOUT(f.session->projectStatus(), ProjectStatus::Active, 60000);
+        QCOMPARE(f.display.of("users"), QStringList{"users guest,operator"});
+        QCOMPARE(f.display.lastNeedsPassword, (QList<bool>{false, true}));
+        QCOMPARE(f.display.of("wrong").size(), 1);
+        QCOMPARE(f.session->getUserId(), 702);
+        BamConfigurator *configurator = f.session->bamCfg();
+        QVERIFY(configurator);
+        QVERIFY(!configurator->unlock(QStringLiteral("2581")));
+        QVERIFY(configurator->unlock(QStringLiteral("2580")));
     }
 
     // Both demo Exchange managers (the project's and the completion's) poll

@@ -62,13 +62,14 @@ class GearCouple : public TestShell,
                    public JILbkDaliCombiPresence
 {
 public:
-    GearCouple(Bam::ProviderType::Enum type, quint8 address, const QString &serial = QString())
-        : m_type(type), m_address(address), m_serial(serial)
+    GearCouple(Bam::ProviderType::Enum type, quint8 address, const QString &serial = QString(),
+               Bam::BusBinding::Enum binding = Bam::BusBinding::Device)
+        : m_type(type), m_address(address), m_serial(serial), m_binding(binding)
     {
     }
 
     Bam::ProviderType::Enum providerType() const override { return m_type; }
-    BusAddress busAddress() const override { return BusAddress(Bam::BusBinding::Device, m_address); }
+    BusAddress busAddress() const override { return BusAddress(m_binding, m_address); }
     QByteArray types() const override { return QByteArray("\x06\x08", 2); }
     QString version() const override { return QStringLiteral("2.1"); }
     QString gtin() const override { return QStringLiteral("4000"); }
@@ -104,6 +105,7 @@ private:
     Bam::ProviderType::Enum m_type;
     quint8 m_address;
     QString m_serial;
+    Bam::BusBinding::Enum m_binding;
 };
 
 // A DALI-2 input device couple with one instance.

@@ -108,9 +108,10 @@ bool holds(const QJsonValue &actual, const QJsonValue &expected)
     return actual == expected;
 }
 
-QSharedPointer<TestShell> gear(Bam::ProviderType::Enum type, quint8 address, const QString &serial = QString())
+QSharedPointer<TestShell> gear(Bam::ProviderType::Enum type, quint8 address, const QString &serial = QString(),
+                               Bam::BusBinding::Enum binding = Bam::BusBinding::Device)
 {
-    return QSharedPointer<TestShell>(new GearCouple(type, address, serial));
+    return QSharedPointer<TestShell>(new GearCouple(type, address, serial, binding));
 }
 
 template<typename C>
@@ -196,6 +197,17 @@ void TestDali::scan_data()
         << Shells{gear(P::DaliDimmer, 3, QStringLiteral("first")), gear(P::DaliRelay, 3, QStringLiteral("second"))}
         << QStringList{"found@300 total=1 address=3", "progress@300 0", "progress@700 100"}
         << json(R"([{"serial":"second"}])").array() << json(R"({"devices":[{"serial":"second"}]})").object() << 0;
+    // Gear the project binds to a group or by broadcast has no short address
+    // of its own to be found under: it stays out of the scan (and never
+    // takes the place of the device at its group's number).
+    QTest::newRow("group and broadcast gear are not found")
+        << int(M::Dali) << int(ClassId::Dali_Bus) << 0
+        << Shells{gear(P::DaliDimmer, 1, QStringLiteral("device")),
+                  gear(P::DaliDimmer, 1, QStringLiteral("group"), Bam::BusBinding::Group),
+                  gear(P::DaliRelay, 0, QString(), Bam::BusBinding::Broadcast)}
+        << QStringList{"found@300 total=1 address=1", "progress@300 0", "progress@900 100"}
+        << json(R"([{"address":1,"serial":"device"}])").array()
+        << json(R"({"devices":[{"serial":"device"}]})").object() << 0;
     // A shell that is no couple and a Vantoro device that has no place in a
     // DALI scan are reported, but still count for the pace.
     QTest::newRow("providers that are no devices count for the pace")

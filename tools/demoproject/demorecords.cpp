@@ -151,6 +151,17 @@ QJsonObject daliDevice(int address)
                        {QStringLiteral("device"), address}};
 }
 
+QJsonObject daliGroup(int group)
+{
+    return QJsonObject{{QStringLiteral("binding"), enumValueToKey(BusBinding::Group)},
+                       {QStringLiteral("group"), group}};
+}
+
+QJsonObject daliBroadcast()
+{
+    return QJsonObject{{QStringLiteral("binding"), enumValueToKey(BusBinding::Broadcast)}};
+}
+
 QJsonObject knx(const QString &state, const QString &control = QString(), const QString &stop = QString())
 {
     QJsonObject result{{QStringLiteral("state"), state}};
@@ -176,6 +187,10 @@ QByteArray providers()
         provider(106, P::DaliPushButton, QStringLiteral("Multisensor button"), 21, with(daliDevice(10), "instance", 2)),
         provider(107, P::DaliEmergency, QStringLiteral("DALI emergency"), 21, daliDevice(4)),
         provider(108, P::DaliRgbwaf, QStringLiteral("DALI RGB driver"), 21, daliDevice(5)),
+        // Gear addressed as a group and by broadcast: the corridor's
+        // dimmers answer group 1, every relay of the line the broadcast.
+        provider(109, P::DaliDimmer, QStringLiteral("DALI corridor group"), 21, daliGroup(1)),
+        provider(110, P::DaliRelay, QStringLiteral("DALI broadcast relay"), 21, daliBroadcast()),
     };
     for (int channel = 1; channel <= 7; ++channel)
         list.append(provider(110 + channel, P::VantoroDimmer, QStringLiteral("Vantoro channel %1").arg(channel), 22,

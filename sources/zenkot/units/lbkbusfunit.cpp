@@ -145,6 +145,11 @@ QSharedDataPointer<ScanDataBase> LbkBusFUnit::scanProviders(QVector<QJsonObject>
             critical(QStringLiteral("bus unit: provider type %1 does not belong on this bus").arg(int(type)));
             continue;
         }
+        // Gear the project binds to a group or by broadcast has no short
+        // address the bus would report it under.
+        const auto *bound = dynamic_cast<const JILbkDaliDevice *>(couple.data());
+        if (kind != DaliProviderKind::Vantoro && bound && bound->busAddress().binding != Bam::BusBinding::Device)
+            continue;
         quint8 address = 0;
         switch (kind) {
         case DaliProviderKind::Vantoro: {

@@ -4,6 +4,7 @@
 
 #include "app/monotonicclock.h"
 #include "bam/history/chartdata.h"
+#include "bam/history/cvsstring.h"
 #include "bam/history/timeblocks.h"
 #include "logic/entities/historycouple.h"
 #include "logic/entities/loopback/historylbkresource.h"
@@ -173,11 +174,14 @@ private slots:
         QTest::newRow("count 0") << QJsonObject(chartRequest(1000, 0, false));
         QTest::newRow("a 2 ms window of 3") << QJsonObject(chartRequest(2, 3, false));
         QTest::newRow("end before start") << QJsonObject(chartRequest(-1000, 3, false));
-        QJsonObject raw = request;
-        raw.insert("algorithm", "raw");
-        QTest::newRow("not candles") << raw;
-        raw.remove("algorithm");
-        QTest::newRow("no algorithm") << raw;
+        QJsonObject other = request;
+        other.insert("algorithm", "integral");
+        QTest::newRow("integral") << other;
+        other.remove("algorithm");
+        QTest::newRow("no algorithm") << other;
+        QJsonObject backwards = chartRequest(-1000, 3, false);
+        backwards.insert("algorithm", "raw");
+        QTest::newRow("raw, end before start") << backwards;
         QJsonObject closed = request;
         closed.remove("isOpen");
         QTest::newRow("no isOpen") << closed;
@@ -195,6 +199,70 @@ private slots:
         });
         QCOMPARE(answer, QJsonObject());
         QCOMPARE(reads, 0);
+    }
+
+    // Raw history (the chart's export): the samples of the period as CSV
+    // text, whatever "count" and "isOpen" say, with the request's key.
+    void rawAnswersCarryTheSamplesAsText()
+    {
+        const QUuid key = QUuid::createUuid();
+        const QJsonObject request{{"algorithm", "raw"},
+                                  {"startTime", origin.toString(Qt::ISODateWithMs)},
+                                  {"endTime", origin.addMSecs(1000).toString(Qt::ISODateWithMs)},
+                                  {"key", key.toString()}};
+        const Series series = seriesOf({{-100, 5}, {0, 10}, {400, -1}, {1000, 30}, {1001, 40}});
+        const QJsonObject answer = answerOver(series, request);
+        QCOMPARE(answer.value("algorithm").toString(), QString("raw"));
+        QCOMPARE(answer.value("encoding").toString(), QString("cvs"));
+        QCOMPARE(QUuid(answer.value("key").toString()), key);
+        Bam::CVSString text;
+        text.fill(answer.value("data"));
+        const auto at = [](qint64 ms) { return origin.addMSecs(ms).toString(Qt::ISODateWithMs); };
+        QCOMPARE(text.text, QStringLiteral("time;value\n%1;10\n%2;\n%3;30\n").arg(at(0), at(400), at(1000)));
+        // An empty period still answers, with the header alone.
+        Bam::CVSString empty;
+        empty.fill(answerOver(seriesOf({{5000, 1}}), request).value("data"));
+        QCOMPARE(empty.text, QStringLiteral("time;value\n"));
+    }
+
+    // Records written back at start enter in time order and are not
+    // published; a live one is, with its unit, tag, kind and sender.
+    void journalEntriesKeepTimeOrder()
+    {
+        HistoryCouple history(78, "History", &m_session);
+        const QDateTime now = QDateTime::currentDateTime();
+        DemoJournalEntry live;
+        live.engineryId = 243;
+        live.classId = Zenkot::ClassId::Indicator_Alarms;
+        live.tag = QStringLiteral("overload");
+        live.eventType = 2;
+        live.value = QJsonObject{{"status", "Alarmed"}};
+        live.sender = HistoryLbkResource::historyOperator();
+        history.resource()->addEntry(live);
+        QCOMPARE(m_session.sent.size(), 1);
+        DemoJournalEntry past;
+        past.engineryId = 243;
+        past.classId = Zenkot::ClassId::Indicator_Metrics;
+        past.tag = QStringLiteral("power");
+        past.eventType = 1;
+        past.value = 42;
+        past.time = now.addSecs(-3600);
+        history.resource()->addEntry(past);
+        past.time = now.addSecs(-7200);
+        history.resource()->addEntry(past);
+        QCOMPARE(m_session.sent.size(), 1);
+
+        QStringList rows;
+        for (const auto &record : history.resource()->records()) {
+            const auto *data = static_cast<const Bam::JournalEquipmentRecordData *>(record->data());
+            rows << QStringLiteral("%1 %2 %3 %4").arg(data->type).arg(data->unit).arg(data->engineryID->value).arg(
+                        data->sender ? data->sender->save().value("data").toObject().value("displayName").toString()
+                                     : QStringLiteral("-"));
+        }
+        QCOMPARE(rows, (QStringList{"1 Metrics/power 243 -", "1 Metrics/power 243 -",
+                                    "2 Alarms/overload 243 operator"}));
+        const auto records = history.resource()->records();
+        QVERIFY(records.at(0)->time < records.at(1)->time && records.at(1)->time < records.at(2)->time);
     }
 
     void theWindowIsFoundByBisection()

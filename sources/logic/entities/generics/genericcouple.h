@@ -9,6 +9,8 @@
 
 #include <QMutexLocker>
 
+#include <functional>
+
 namespace Quor::Ferlo::Logic::Entities {
 
 // What the demo plays where the project leaves a portal or a dashboard
@@ -18,6 +20,31 @@ namespace GenericDemo {
 inline const QString portalLink = QStringLiteral("pavik://loadproject?cloudCode=602913580404");
 inline const QString dashboardAddress = QStringLiteral("https://example.org/");
 } // namespace GenericDemo
+
+// A JSON value unit that hands every set item to its owner, after taking
+// its value unless the owner reads the item itself (a command that is no
+// value of the unit).
+class NoticingJsonFUnit : public Zenkot::LbkFUnit<QJsonValue>
+{
+public:
+    using Notice = std::function<void(const Zenkot::SynItem &)>;
+    void setNotice(Notice notice, bool takesValue = true)
+    {
+        m_notice = std::move(notice);
+        m_takesValue = takesValue;
+    }
+    void set(const Zenkot::SynItem &item) override
+    {
+        if (m_takesValue)
+            LbkFUnit<QJsonValue>::set(item);
+        if (m_notice)
+            m_notice(item);
+    }
+
+private:
+    Notice m_notice;
+    bool m_takesValue = true;
+};
 
 // The device side of every generic kind: the title (always empty: the
 // client shows the project's) and the surface, which the protocol may read

@@ -4,9 +4,12 @@
 #include "zenkot/units/jilbklighting.h"
 
 #include <QJsonValue>
+#include <QSharedPointer>
 #include <QUrl>
 
 namespace Quor::Ferlo::Logic::Entities {
+
+class HistoryCouple;
 
 // Keeps the value it is set to and reports it in the snapshot.
 class ButtonCouple : public GGenericCouple<Bam::ButtonAttributes, void>, public Zenkot::JILbkOn
@@ -40,18 +43,25 @@ private:
     Zenkot::LbkFUnit<QString> m_mode;
 };
 
-// One value for every key: the last set wins, whatever its tag.
+// One value for every key: the last set wins, whatever its tag. Given the
+// demo history, every value set enters the journal under its form with its
+// sender, and each loggable form has one value written back at start.
 class EditorCouple : public GGenericCouple<Bam::EditorAttributes, void>, public Zenkot::JILbkGenericEditor
 {
 public:
     static constexpr const char *className = "EditorCouple";
 
-    EditorCouple(const Bam::Enginery *record, const Providers &providers, Synchronizer::IKiroManager *session);
+    EditorCouple(const Bam::Enginery *record, const Providers &providers, Synchronizer::IKiroManager *session,
+                 const QSharedPointer<HistoryCouple> &history = {});
 
     QJsonValue forms() const override { return m_value.value; }
 
 private:
-    Zenkot::LbkFUnit<QJsonValue> m_value;
+    void journal(const Zenkot::SynItem &item);
+    void writeHistory();
+
+    NoticingJsonFUnit m_value;
+    QSharedPointer<HistoryCouple> m_history;
 };
 
 // Echoes every level it is set to, from 0.

@@ -31,9 +31,9 @@ void registerGenericsCouples(CoupleCreators &creators)
     creators.addEnginery<PortalCouple>();
     creators.addEnginery<ButtonCouple>();
     creators.addEnginery<SelectorCouple>();
-    creators.addEnginery<IndicatorCouple>();
+    creators.addJournalingEnginery<IndicatorCouple>();
     creators.addEnginery<RegulatorCouple>();
-    creators.addEnginery<EditorCouple>();
+    creators.addJournalingEnginery<EditorCouple>();
     creators.addSubginery<GenericsCouple>();
 }
 

@@ -1,6 +1,7 @@
 #include "logic/entities/loopback/historyanswers.h"
 
 #include "bam/history/chartdata.h"
+#include "bam/history/cvsstring.h"
 #include "bam/history/timeblocks.h"
 #include "logic/entities/equipmentshell.h"
 #include "logic/entities/loopback/recordings.h"
@@ -146,9 +147,40 @@ Window window(const Series &series, const QDateTime &from, const QDateTime &to, 
     return result;
 }
 
+QString rawText(const Series &samples)
+{
+    QString text = QStringLiteral("time;value\n");
+    for (const Sample &sample : samples) {
+        text += sample.timestamp().toString(Qt::ISODateWithMs);
+        text += QLatin1Char(';');
+        if (sample.isValid() && sample.value != quint32(NO_VALUE))
+            text += QString::number(sample.value);
+        text += QLatin1Char('\n');
+    }
+    return text;
+}
+
+QJsonObject rawAnswer(const QJsonObject &json, const std::function<Window(const QDateTime &, const QDateTime &)> &take)
+{
+    Bam::ChartRequest request;
+    request.fill(json);
+    if (!request.startTime.isValid() || !request.endTime.isValid() || request.endTime < request.startTime)
+        return {};
+    auto *csv = new Bam::CVSString;
+    csv->text = rawText(take(request.startTime, request.endTime).samples);
+    Bam::ChartData answer;
+    answer.algorithm = Bam::Algorithm::raw;
+    answer.encoding = Bam::Encoding::cvs;
+    answer.key = request.key;
+    answer.setData(csv);
+    return answer.save();
+}
+
 QJsonObject chartAnswer(const QJsonObject &json, const QDateTime &now,
                         const std::function<Window(const QDateTime &, const QDateTime &)> &take)
 {
+    if (json.value(QLatin1String("algorithm")).toString() == QLatin1String("raw"))
+        return rawAnswer(json, take);
     if (json.value(QLatin1String("algorithm")).toString() != QLatin1String("candles")
         || !json.contains(QLatin1String("count")) || !json.contains(QLatin1String("isOpen")))
         return {};

@@ -32,12 +32,18 @@ struct Window
 Window window(const HistorySamples::Series &series, const QDateTime &from, const QDateTime &to,
               qint64 *visits = nullptr);
 
-// The "candles" answer to a chart request at now; take gives the window of
-// [from, to] (read under whatever lock guards the series). A request that is
-// not "candles", lacks "count" or "isOpen", has "count" below 1 or a bucket
-// shorter than 1 ms is answered with an empty object.
+// The answer to a chart request at now; take gives the window of [from, to]
+// (read under whatever lock guards the series). "candles": time blocks; a
+// request that lacks "count" or "isOpen", has "count" below 1 or a bucket
+// shorter than 1 ms is answered with an empty object. "raw": the samples of
+// [startTime, endTime] as CSV text ("time;value", then one line per sample:
+// its ISO time and its stored number, empty when invalid); a period that
+// ends before it starts is answered with an empty object. Any other
+// algorithm likewise.
 QJsonObject chartAnswer(const QJsonObject &request, const QDateTime &now,
                         const std::function<Window(const QDateTime &, const QDateTime &)> &take);
+// The CSV text of a raw answer.
+QString rawText(const HistorySamples::Series &samples);
 
 // The records with start <= time <= end (a missing or invalid bound leaves
 // that side open), in time order, found by bisection.

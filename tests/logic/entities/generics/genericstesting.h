@@ -64,11 +64,15 @@ inline EngineryObject *makeObject(const QString &className, const Bam::Enginery 
     return create ? create(&record, none, &session) : nullptr;
 }
 
+// A couple that writes the demo journal is made without a history.
 inline EngineryCouple *makeCouple(const QString &className, const Bam::Enginery &record, RecordingManager &session)
 {
-    const auto create = CoupleCreators::global().engineries.value(className);
+    const CoupleCreators creators = CoupleCreators::global();
     ProviderList none;
-    return create ? create(&record, none, &session) : nullptr;
+    if (const auto create = creators.engineries.value(className))
+        return create(&record, none, &session);
+    const auto journaling = creators.journalingEngineries.value(className);
+    return journaling ? journaling(&record, none, &session, {}) : nullptr;
 }
 
 // Hands item to the session's routing (under its lock) and drops it.

@@ -16,7 +16,10 @@
 #include "logic/entities/generics/indicatorcouple.h"
 #include "logic/entities/generics/indicatorobject.h"
 #include "logic/entities/alarmsmap.h"
+#include "logic/entities/historycouple.h"
+#include "logic/entities/loopback/historylbkresource.h"
 #include "zenkot/alarm.h"
+#include "zenkot/enumdata.h"
 #include "logic/entities/generics/locatorobjects.h"
 #include "logic/entities/kindrules.h"
 #include "synchronizer/kpzdataloader.h"
@@ -34,6 +37,7 @@
 #include <QQmlComponent>
 #include <QQmlContext>
 #include <QQmlEngine>
+#include <QRegularExpression>
 #include <QtTest>
 
 #include <cmath>
@@ -559,6 +563,30 @@ private slots:
         QCOMPARE(bare.as<SelectorCouple>()->mode(), QString());
         QVERIFY(snapshot(bare.shell.data()).isEmpty());
     }
+    // With the demo history: the loggable form written back at start, each
+    // value set journalled under its form with its sender.
+    void editorCoupleJournals()
+    {
+        RecordingManager manager;
+        QSharedPointer<HistoryCouple> history(new HistoryCouple(77, QStringLiteral("History"), &manager));
+        const auto record = genericRecord(genericId, E::Editor, twoForms);
+        ProviderList none;
+        EditorCouple couple(record.data(), none, &manager, history);
+        Zenkot::SynItem *set = valueItem<QJsonValue>(Zenkot::Action::set, genericId, C::Editor_Forms,
+                                                     QJsonValue("Lift B closed"), QStringLiteral("notice"));
+        set->setSender(new Auth::Sender(*HistoryLbkResource::historyOperator()));
+        deliver(manager, set);
+        QStringList rows;
+        for (const auto &r : history->resource()->records()) {
+            const auto *data = static_cast<const Bam::JournalEquipmentRecordData *>(r->data());
+            rows << QStringLiteral("%1 %2 %3 %4")
+                        .arg(data->type)
+                        .arg(data->unit, compact(data->data.value("value")),
+                             data->sender ? data->sender->save().value("data").toObject().value("displayName").toString() : "-");
+        }
+        QCOMPARE(rows, (QStringList{"-1 Forms/notice \"Notice checked\" operator",
+                                    "-1 Forms/notice \"Lift B closed\" operator"}));
+    }
     void editorCouple()
     {
         Couple editor(E::Editor, twoForms);
@@ -903,7 +931,7 @@ private slots:
     }
 
     // The demo couple: each metric once in the initial state, its template
-    // as text or a pick of three values; silent otherwise.
+    // as text or a number (never a type name).
     void indicatorCouple_data()
     {
         QTest::addColumn<QJsonArray>("metrics");
@@ -912,8 +940,8 @@ private slots:
         const QJsonObject power{{"name", "power"}};
         QTest::newRow("no metrics") << QJsonArray() << 0 << QStringList();
         QTest::newRow("42") << QJsonArray{power} << 0 << QStringList{"state 1120503/power 42"};
-        QTest::newRow("3.14") << QJsonArray{power} << 4 << QStringList{"state 1120503/power 3.14"};
-        QTest::newRow("String") << QJsonArray{power} << 32765 << QStringList{"state 1120503/power \"String\""};
+        QTest::newRow("3.14") << QJsonArray{power} << 1 << QStringList{"state 1120503/power 3.14"};
+        QTest::newRow("an odd draw") << QJsonArray{power} << 32765 << QStringList{"state 1120503/power 3.14"};
         QTest::newRow("numeric template")
             << QJsonArray{QJsonObject{{"name", "count"}, {"template", "17"}}} << 0
             << QStringList{"state 1120503/count \"17\""};
@@ -934,33 +962,115 @@ private slots:
         QCOMPARE(snapshot(couple.shell.data()), items);
     }
 
-    // Without a template only the three picks occur; set and reset of the
-    // lists go unanswered and change nothing; the title answers empty.
+    // Without a template only numbers occur (the meters' labels read a
+    // value, never a type name); set and reset of the metrics go unanswered
+    // and change nothing; the title answers empty.
     void indicatorCoupleAnswers()
     {
-        Couple couple(E::Indicator, powerMonitor);
-        auto *indicator = couple.as<IndicatorCouple>();
         QSet<QString> seen;
-        for (int i = 0; i < 60; ++i) {
-            const QStringList power = snapshot(indicator).filter("/power ");
+        for (int i = 0; i < 40; ++i) {
+            Couple couple(E::Indicator, powerMonitor);
+            const QStringList power = snapshot(couple.shell.data()).filter("/power ");
             seen.unite(QSet<QString>(power.begin(), power.end()));
         }
-        QCOMPARE(seen, (QSet<QString>{"state 1120503/power 42", "state 1120503/power 3.14",
-                                       "state 1120503/power \"String\""}));
+        QCOMPARE(seen, (QSet<QString>{"state 1120503/power 42", "state 1120503/power 3.14"}));
 
+        Couple couple(E::Indicator, powerMonitor);
+        auto *indicator = couple.as<IndicatorCouple>();
         MessageCapture messages;
-        for (int classId : {int(C::Indicator_Metrics), int(C::Indicator_Alarms)}) {
-            QCOMPARE(couple.answer(valueItem<QJsonValue>(Zenkot::Action::set, genericId, classId, QJsonValue(1),
-                                                         QStringLiteral("power"))),
-                     QStringList());
-            QCOMPARE(couple.answer(item(Zenkot::Action::reset, genericId, classId)), QStringList());
-        }
-        QVERIFY(indicator->metrics().isNull() && indicator->alarms().isNull());
+        const QJsonValue before = indicator->metrics();
+        QCOMPARE(couple.answer(valueItem<QJsonValue>(Zenkot::Action::set, genericId, C::Indicator_Metrics,
+                                                     QJsonValue(1), QStringLiteral("power"))),
+                 QStringList());
+        QCOMPARE(couple.answer(item(Zenkot::Action::reset, genericId, C::Indicator_Metrics)), QStringList());
+        QCOMPARE(couple.answer(item(Zenkot::Action::reset, genericId, C::Indicator_Alarms)), QStringList());
+        QCOMPARE(indicator->metrics(), before);
         QCOMPARE(couple.answer(item(Zenkot::Action::get, genericId, C::Indicator_Title)),
                  (QStringList{"state 1120501 \"\"", "ack 1120501"}));
         QCOMPARE(couple.answer(item(Zenkot::Action::get, genericId, C::Indicator_Metrics)), QStringList());
-        DrawScope scope([] { return 2; });
-        QCOMPARE(snapshot(indicator).size(), 3);
+        // Three metrics, then the two alarms.
+        QCOMPARE(snapshot(indicator).size(), 5);
+    }
+
+    // The demo indicator plays its controller: the confirmable alarm is
+    // raised from the start and the operator accepts it; the other one comes
+    // and goes with the minutes; the loggable metric, every alarm state and
+    // every command enter the demo journal, hours of them at start.
+    void indicatorCoupleAlarmsAndJournal()
+    {
+        using S = Zenkot::AlertStatus;
+        DrawScope scope([] { return 0; });
+        RecordingManager manager;
+        QSharedPointer<HistoryCouple> history(new HistoryCouple(77, QStringLiteral("History"), &manager));
+        const auto record = genericRecord(genericId, E::Indicator, powerMonitor);
+        ProviderList none;
+        IndicatorCouple couple(record.data(), none, &manager, history);
+        const auto kinds = [&history] {
+            QStringList rows;
+            for (const auto &r : history->resource()->records()) {
+                const auto *data = static_cast<const Bam::JournalEquipmentRecordData *>(r->data());
+                QString value = data->data.value("value").isObject()
+                                    ? data->data.value("value")["status"].toString()
+                                    : compact(data->data.value("value"));
+                if (data->sender)
+                    value += " by " + data->sender->save().value("data").toObject().value("displayName").toString();
+                rows << QStringLiteral("%1 %2 %3").arg(data->type).arg(data->unit, value);
+            }
+            return rows;
+        };
+        QStringList start = kinds();
+        // Four hours of the loggable metric, a quarter apart, stepping 2 % down.
+        QCOMPARE(start.filter("Metrics/power").size(), 16);
+        QCOMPARE(start.filter("Metrics/power").last(), QStringLiteral("1 Metrics/power 41.16"));
+        QVERIFY(start.filter("Metrics/energy").isEmpty());
+        QCOMPARE(start.filter("Alarms/"),
+                 (QStringList{"2 Alarms/phaseLoss Alarmed", "-1 Alarms/phaseLoss \"Accept\" by operator",
+                              "2 Alarms/phaseLoss Accepted by operator", "2 Alarms/phaseLoss Normal",
+                              "2 Alarms/overload Alarmed"}));
+        QCOMPARE(couple.alarmStatus("overload"), S::Alarmed);
+        QCOMPARE(couple.alarmStatus("phaseLoss"), S::Normal);
+        QCOMPARE(couple.alarms()["overload"]["status"].toString(), QStringLiteral("Alarmed"));
+        const QStringList initial = snapshot(&couple);
+        QCOMPARE(initial.size(), 5);
+        QVERIFY(initial.at(3).startsWith("state 1120504/overload {\"alarm\":{\"count\":1,"));
+        QVERIFY(initial.at(3).endsWith("\"status\":\"Alarmed\"}"));
+        QCOMPARE(initial.at(4), QStringLiteral("state 1120504/phaseLoss {\"status\":\"Normal\"}"));
+        QVERIFY(manager.sent.isEmpty());
+
+        // The operator accepts: acknowledged, answered with the new state
+        // under the operator's name, both journalled.
+        Zenkot::SynItem *accept = item(Zenkot::Action::set, genericId, C::Indicator_Alarms,
+                                       new Zenkot::EnumData<Zenkot::AlertCommand::Enum>(
+                                           Zenkot::AlertCommand::Accept, QString()),
+                                       QStringLiteral("overload"));
+        accept->setSender(new Auth::Sender(*HistoryLbkResource::historyOperator()));
+        manager.clear();
+        deliver(manager, accept);
+        QCOMPARE(couple.alarmStatus("overload"), S::Accepted);
+        const QStringList answer = traffic(manager);
+        QCOMPARE(answer.size(), 4); // the journal's two live records, the state, the acknowledgement
+        QVERIFY(answer.filter(QRegularExpression("^state 1120504/overload .*\"status\":\"Accepted\"")).size() == 1);
+        QVERIFY(answer.contains("ack 1120504"));
+        const auto stateItem = std::find_if(manager.sent.cbegin(), manager.sent.cend(), [](const auto &sent) {
+            return sent->address()->classId == C::Indicator_Alarms;
+        });
+        QVERIFY(stateItem != manager.sent.cend() && (*stateItem)->sender());
+        QCOMPARE(kinds().mid(start.size()), (QStringList{"-1 Alarms/overload \"Accept\" by operator",
+                                                         "2 Alarms/overload Accepted by operator"}));
+
+        // The minutes: the metric moves and is journalled, the other alarm
+        // comes and goes, back to Normal.
+        const int before = kinds().size();
+        for (int tick = 1; tick <= IndicatorCouple::passingComes; ++tick)
+            couple.tick();
+        QCOMPARE(couple.alarmStatus("phaseLoss"), S::Alarmed);
+        for (int tick = IndicatorCouple::passingComes + 1; tick <= IndicatorCouple::passingGoes; ++tick)
+            couple.tick();
+        QCOMPARE(couple.alarmStatus("phaseLoss"), S::Normal);
+        const QStringList live = kinds().mid(before);
+        QCOMPARE(live.filter("Metrics/power").size(), IndicatorCouple::passingGoes);
+        QCOMPARE(live.filter("Alarms/"), (QStringList{"2 Alarms/phaseLoss Alarmed", "2 Alarms/phaseLoss Normal"}));
+        QCOMPARE(couple.alarms()["phaseLoss"]["status"].toString(), QStringLiteral("Normal"));
     }
 
     // The demo's generic engineries through the session and the gateway
@@ -1002,7 +1112,11 @@ private slots:
                          [](const Zenkot::NamedValue &e) { return "=" + compact(e.value); }),
                  QStringLiteral("energy=42,power=42,state=\"Normal\""));
         QVERIFY(monitor->isValid());
-        QVERIFY(monitor->alarms()->stored().value.isEmpty());
+        // The controller's alarms: one raised, the others normal.
+        QTRY_COMPARE_WITH_TIMEOUT(monitor->alarms()->stored().value.size(), 3, 20000);
+        QCOMPARE(entries(monitor->alarms()->stored().value,
+                         [](const Zenkot::NamedAlert &e) { return "=" + e.object.value("status").toString(); }),
+                 QStringLiteral("lowVoltage=Normal,overload=Alarmed,phaseLoss=Normal"));
         QCOMPARE(powerChart->chartDS()->current().value, 42.0);
         QStringList rows;
         for (const AlarmsMapRow *row : model.entities->alarmsMap()->rows()) {
