@@ -208,7 +208,8 @@ FerloWindow {
                 spacing: 6
                 visible: state !== ConnectionState.None
                 readonly property color tone: state === ConnectionState.Connected ? "#5cb85c"
-                                            : state === ConnectionState.Lost ? "#f0b429" : "#9aa3ad"
+                                            : state === ConnectionState.Lost ? "#f0b429"
+                                            : state === ConnectionState.Failed ? "#e5534b" : "#9aa3ad"
                 Rectangle {
                     anchors.verticalCenter: parent.verticalCenter
                     width: 10; height: 10; radius: 5
@@ -218,6 +219,7 @@ FerloWindow {
                     objectName: "connectionStateText"
                     text: parent.state === ConnectionState.Connected ? Shell.text("connectionConnected", "Connected")
                         : parent.state === ConnectionState.Lost ? Shell.text("connectionLost", "Connection lost, retrying")
+                        : parent.state === ConnectionState.Failed ? Shell.text("connectionFailed", "Not loaded")
                         : Shell.text("connectionConnecting", "Connecting")
                     color: parent.tone
                     font.pixelSize: 14
@@ -314,14 +316,17 @@ FerloWindow {
 
         // The widgets of the current view, over the part of the page the
         // scene is drawn in and above the status bar, which would cover the
-        // bottom corners.
+        // bottom corners. The status bar lies in the root interface, which
+        // starts above the header: its top is moved into this container.
         WidgetsArea {
             objectName: "widgetsArea"
             x: mnemo.x + mnemo.virtualView.x
             y: mnemo.y + mnemo.virtualView.y
             width: mnemo.virtualView.width
             height: Math.max(0, Math.min(mnemo.virtualView.height,
-                                         (statusBar.visible && statusBar.width > 0 ? statusBar.y : root.height)
+                                         (statusBar.visible && statusBar.width > 0
+                                          ? statusBar.y + mainInterface.y - centreBarsContainer.y
+                                          : centreBarsContainer.height)
                                          - y))
             viewport: mnemo.virtualView
             visible: mnemo.visible

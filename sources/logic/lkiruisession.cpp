@@ -152,6 +152,17 @@ void LKiroUISession::setConnectionState(ConnectionState::Enum state)
     emit connectionStateChanged();
 }
 
+QString LKiroUISession::failureKey() const
+{
+    const char *key = m_connectionState == ConnectionState::Failed ? m_failure.languageKey() : nullptr;
+    return key ? QString::fromLatin1(key) : QString();
+}
+
+QString LKiroUISession::failureSubject() const
+{
+    return m_connectionState == ConnectionState::Failed ? m_failure.subject : QString();
+}
+
 void LKiroUISession::reportFailure(int code)
 {
     QString cause = m_failure.describe();
@@ -417,6 +428,11 @@ int LKiroUISession::dispatch(const QJsonObject &settings, bool remember)
     if (code == 0 && !m_activatedInLoad)
         code = LoadMessage::ProjectFailed;
 
+    // Failed from the moment the outcome shows (its message waits for the
+    // user) to the next load; a cancel or a pause is no failure.
+    const bool failed = code != 0 && code != -1 && code != -2;
+    if (failed)
+        setConnectionState(ConnectionState::Failed);
     const bool success = showOutcome(code);
     // A load that ended without a project leaves no transfer behind while paused.
     if (code == -2)
@@ -424,7 +440,7 @@ int LKiroUISession::dispatch(const QJsonObject &settings, bool remember)
     m_replyCode = 0;
     m_replyDetails.clear();
     if (!success)
-        setConnectionState(ConnectionState::None);
+        setConnectionState(failed ? ConnectionState::Failed : ConnectionState::None);
     setLoading(false);
     if (success && remember && m_qmlGlobal && m_root)
         nameSource(settings, normalised, isAuth);

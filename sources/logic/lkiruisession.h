@@ -79,6 +79,10 @@ class LKiroUISession : public KiroUISession<Synchronizer::LKiroSession>, public 
     Q_PROPERTY(bool loading READ isLoading NOTIFY loadingChanged)
     Q_PROPERTY(Quor::Ferlo::Logic::ConnectionState::Enum connectionState READ connectionState
                    NOTIFY connectionStateChanged)
+    // While the state is Failed: the language key of the cause (empty when
+    // the load gave none) and what it names (a path, a host...).
+    Q_PROPERTY(QString failureKey READ failureKey NOTIFY connectionStateChanged)
+    Q_PROPERTY(QString failureSubject READ failureSubject NOTIFY connectionStateChanged)
 
 public:
     // The controllers are not owned and may be null (no loading display, no
@@ -99,6 +103,8 @@ public:
     AuthData *authData() const { return m_authData; }
     bool isLoading() const { return m_loading; }
     ConnectionState::Enum connectionState() const { return m_connectionState; }
+    QString failureKey() const;
+    QString failureSubject() const;
     QUuid loadId() const { return m_loadId; }
     // Why the last load failed; None after a good one.
     Synchronizer::LoadFailure lastFailure() const { return m_failure; }

@@ -17,14 +17,15 @@ public:
 
 // How the running project's connection to its controller stands, as the
 // header shows it: none (no project source running), connecting (a load
-// waits for the controller), connected, or lost while a project runs (the
-// client is retrying).
+// waits for the controller), connected, lost while a project runs (the
+// client is retrying), or failed (the last load ended without a project; it
+// stays so until the next load starts).
 class ConnectionState
 {
     Q_GADGET
 
 public:
-    enum Enum : int { None = 0, Connecting = 1, Connected = 2, Lost = 3 };
+    enum Enum : int { None = 0, Connecting = 1, Connected = 2, Lost = 3, Failed = 4 };
     Q_ENUM(Enum)
 };
 

@@ -351,8 +351,7 @@ private slots:
         QVERIFY(waitForActive());
         QVERIFY(!m_storage.requests().isEmpty());
         QCOMPARE(m_storage.requests().last().path, QByteArray("/storage/" + trustedCode.toLatin1() + ".kpz"));
-        if (!TestSupport::openBars(container(), "preferencesModalBar").isEmpty())
-            TestSupport::openBars(container(), "preferencesModalBar").first()->close();
+        // The project loaded from the preferences closes them.
         QTRY_VERIFY(TestSupport::openBars(container(), "preferencesModalBar").isEmpty());
         outlineStandsInForTheScene();
         unload();
@@ -374,8 +373,7 @@ private slots:
         click(inBar("preferencesModalBar", "okButton"));
         QVERIFY(waitForActive());
         QCOMPARE(session()->projectInfo().value("type").toString(), QString("broker"));
-        if (!TestSupport::openBars(container(), "preferencesModalBar").isEmpty())
-            TestSupport::openBars(container(), "preferencesModalBar").first()->close();
+        QTRY_VERIFY(TestSupport::openBars(container(), "preferencesModalBar").isEmpty());
 
         QQuickItem *state = item("connectionStateText");
         QTRY_COMPARE(state->property("text").toString(), QString("Connected"));
@@ -387,8 +385,11 @@ private slots:
         QTRY_COMPARE_WITH_TIMEOUT(state->property("text").toString(), QString("Connected"), 60000);
         // The restarted broker kept nothing: the archive is published again.
         QVERIFY(m_broker->publish({"-t", "Project/1/Kpz", "-f", m_dir.filePath("broker.kpz"), "-r"}));
+        // A failed load: the header says so until the next load.
         unload();
-        QVERIFY(!item("connectionState")->isVisible());
+        QVERIFY(item("connectionState")->isVisible());
+        QCOMPARE(state->property("text").toString(), QString("Not loaded"));
+        QCOMPARE(session()->connectionState(), Logic::ConnectionState::Failed);
     }
 
     // Every failed load names its cause: in the message that ends it and in
@@ -459,6 +460,10 @@ private slots:
         QFETCH(QString, shown);
         QFETCH(QString, logged);
         TestSupport::MessageCapture capture;
+        // Loaded while the preferences are open: they stay, with the cause.
+        click(item("preferencesButton"));
+        QTRY_COMPARE(TestSupport::openBars(container(), "preferencesModalBar").size(), 1);
+        QTRY_VERIFY(TestSupport::openBars(container(), "preferencesModalBar").first()->isVisible());
         source(this);
         const QString message = confirmMessage();
         QVERIFY2(message.startsWith("The project could not be loaded") || message.startsWith("The project file cannot"),
@@ -469,6 +474,15 @@ private slots:
         QTRY_VERIFY(!session()->isLoading());
         QTRY_VERIFY(item("emptyProjectState")->isVisible());
         QVERIFY(!view()->rootUI()->project());
+        // The header keeps the failed state (not "Connecting") after the message.
+        QVERIFY(item("connectionState")->isVisible());
+        QCOMPARE(item("connectionStateText")->property("text").toString(), QString("Not loaded"));
+        QVERIFY(!TestSupport::openBars(container(), "preferencesModalBar").isEmpty());
+        const QString cause = inBar("preferencesModalBar", "loadFailure")->property("text").toString();
+        QVERIFY2(cause.startsWith("Not loaded") && cause.contains(shown), qPrintable(cause));
+        for (ModalBar *preferences : TestSupport::openBars(container(), "preferencesModalBar"))
+            preferences->close();
+        QTRY_VERIFY(TestSupport::openBars(container(), "preferencesModalBar").isEmpty());
     }
 
     // A server that refuses the password: the server page opens with its

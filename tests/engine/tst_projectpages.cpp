@@ -199,6 +199,16 @@ private slots:
         next.clear(); // a cancelled dialog adds nothing
         click("addButton");
         QCOMPARE(rows("fileList"), 1);
+        // Add then Load loads the file just added, not the current one.
+        next = "/data/c.kpz";
+        click("addButton");
+        QCOMPARE(rows("fileList"), 2);
+        QCOMPARE(item("fileList")->property("selected").toInt(), 0);
+        click("loadButton");
+        QCOMPARE(global().projectSettings(), json(R"({"type": "file", "path": "/data/c.kpz"})"));
+        click("deleteButton");
+        QCOMPARE(rows("fileList"), 1);
+        click("row0");
         click("deleteButton");
         QCOMPARE(rows("fileList"), 0);
     }

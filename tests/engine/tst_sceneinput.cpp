@@ -40,6 +40,8 @@ namespace {
 
 // What the scene asked of the controls, in order, e.g. "10 tap S".
 QStringList s_calls;
+// Run by a hold after it is noted (a control that takes the pointer).
+std::function<void()> s_onHold;
 
 class RecordingControl : public TestControl
 {
@@ -49,7 +51,12 @@ public:
     using TestControl::TestControl;
 
     void tap(int part) override { note(QStringLiteral("tap %1").arg(QChar(part))); }
-    void hold(int part, const QPoint &) override { note(QStringLiteral("hold %1").arg(QChar(part))); }
+    void hold(int part, const QPoint &) override
+    {
+        note(QStringLiteral("hold %1").arg(QChar(part)));
+        if (s_onHold)
+            s_onHold();
+    }
     void longPress(int part, const QPoint &) override { note(QStringLiteral("longPress %1").arg(QChar(part))); }
     void dragTo(const QPoint &) override { note(QStringLiteral("dragTo")); }
     void release() override { note(QStringLiteral("release")); }
@@ -110,6 +117,7 @@ private slots:
     void middleDragNeverTaps();
     void grabKeepsPointUnderPointer();
     void grabAfterHoldLetsGo();
+    void holdThatTakesThePointerIsQuiet();
     void emptySpaceGrabsFloor();
     void wheel();
     // The 3D page of the alternative interface.
@@ -170,6 +178,7 @@ void TestSceneInput::init()
     m_session->setOperReportMode(false);
     m_session->setSpacePressed(false);
     s_calls.clear();
+    s_onHold = nullptr;
 }
 
 void TestSceneInput::cleanup()
@@ -576,6 +585,23 @@ void TestSceneInput::grabAfterHoldLetsGo()
     QTest::mouseRelease(m_window.get(), Qt::LeftButton, {}, light + QPoint(50, 0));
     QCOMPARE(s_calls, QStringList({"10 hold S", "10 release"}));
     QVERIFY(!m_mnemo->findControl(Light1)->isPressed());
+}
+
+// A hold whose control takes the pointer (a lamp's level slider) ungrabs
+// the area from inside the hold: no timer is killed twice.
+void TestSceneInput::holdThatTakesThePointerIsQuiet()
+{
+    showFixture<MnemoInputArea>();
+    MessageCapture capture;
+    s_onHold = [this] { m_input->ungrabMouse(); };
+    const QPoint light = lightPoint();
+    QTest::mousePress(m_window.get(), Qt::LeftButton, {}, light);
+    // The ungrab lets the control go.
+    QTRY_COMPARE(s_calls, QStringList({"10 hold S", "10 release"}));
+    s_onHold = nullptr;
+    QTest::qWait(100);
+    QTest::mouseRelease(m_window.get(), Qt::LeftButton, {}, light);
+    QVERIFY2(capture.countContaining(QtWarningMsg, "killTimer") == 0, qPrintable(capture.texts(QtWarningMsg).join('\n')));
 }
 
 // Over nothing the grabbed point lies on the plane z = 0.

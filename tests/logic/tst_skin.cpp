@@ -19,6 +19,7 @@
 #include <QSignalSpy>
 #include <QtTest>
 
+#include <cmath>
 #include <map>
 #include <memory>
 
@@ -86,6 +87,20 @@ QStringList allPaths(const QObject *skin)
 QColor colour(const QString &text)
 {
     return QColor(text);
+}
+
+// The relative luminance of a colour, and the contrast ratio of two, as the
+// web's accessibility guidelines define them.
+double luminance(const QColor &c)
+{
+    const auto linear = [](double v) { return v <= 0.03928 ? v / 12.92 : std::pow((v + 0.055) / 1.055, 2.4); };
+    return 0.2126 * linear(c.redF()) + 0.7152 * linear(c.greenF()) + 0.0722 * linear(c.blueF());
+}
+double contrast(const QColor &a, const QColor &b)
+{
+    const double la = luminance(a);
+    const double lb = luminance(b);
+    return (qMax(la, lb) + 0.05) / (qMin(la, lb) + 0.05);
 }
 
 } // namespace
@@ -185,6 +200,29 @@ private slots:
                 QCOMPARE(list.at(i)->property("color").value<QColor>(), colour(stops.at(i)));
             }
         }
+    }
+
+    // Every text role a bar draws on its workspace reads at 4.5:1 or more:
+    // titles, captions, field labels, buttons, selected tabs and errors.
+    void barTextsAreReadable_data()
+    {
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<QString>("role");
+        for (const QString &name : skinNames)
+            for (const char *role : {"window.main", "window.controls", "window.accent", "commonBar.centerModalBarText",
+                                     "commonBar.preferencesBarSelectedTabName", "badState"})
+                QTest::addRow("%s %s", qPrintable(name), role) << name << QString(role);
+    }
+    void barTextsAreReadable()
+    {
+        QFETCH(QString, name);
+        QFETCH(QString, role);
+        const SkinTable &table = m_table.at(name);
+        const QColor text = expected(table, role).value<QColor>();
+        const QColor ground = expected(table, "commonBar.centerModalBarWorkspace").value<QColor>();
+        QVERIFY(text.isValid() && ground.isValid());
+        const double ratio = contrast(text, ground);
+        QVERIFY2(ratio >= 4.5, qPrintable(QString("%1 on %2: %3:1").arg(text.name(), ground.name()).arg(ratio, 0, 'f', 2)));
     }
 
     // Values the palette states outright.

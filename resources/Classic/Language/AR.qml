@@ -20,6 +20,7 @@ EN {
     connectionConnecting: "جارٍ الاتصال"
     connectionConnected: "متصل"
     connectionLost: "انقطع الاتصال، جارٍ إعادة المحاولة"
+    connectionFailed: "لم يُحمَّل"
     findServer: "البحث عن خادم"
     findServerSearching: "جارٍ البحث"
     findServerNothingFound: "لم يُعثر على شيء"

@@ -20,6 +20,7 @@ EN {
     connectionConnecting: "Conectando"
     connectionConnected: "Conectado"
     connectionLost: "Conexión perdida, reintentando"
+    connectionFailed: "No cargado"
     findServer: "Buscar un servidor"
     findServerSearching: "Buscando"
     findServerNothingFound: "No se encontró nada"

@@ -20,6 +20,7 @@ EN {
     connectionConnecting: "در حال اتصال"
     connectionConnected: "متصل"
     connectionLost: "اتصال قطع شد، تلاش دوباره"
+    connectionFailed: "بارگذاری نشد"
     findServer: "یافتن سرور"
     findServerSearching: "در حال جستجو"
     findServerNothingFound: "چیزی یافت نشد"

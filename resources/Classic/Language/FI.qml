@@ -20,6 +20,7 @@ EN {
     connectionConnecting: "Yhdistetään"
     connectionConnected: "Yhdistetty"
     connectionLost: "Yhteys katkesi, yritetään uudelleen"
+    connectionFailed: "Ei ladattu"
     findServer: "Etsi palvelin"
     findServerSearching: "Etsitään"
     findServerNothingFound: "Mitään ei löytynyt"

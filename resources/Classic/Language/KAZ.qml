@@ -20,6 +20,7 @@ EN {
     connectionConnecting: "Қосылуда"
     connectionConnected: "Қосылды"
     connectionLost: "Байланыс үзілді, қайта әрекет жасалуда"
+    connectionFailed: "Жүктелмеді"
     findServer: "Серверді табу"
     findServerSearching: "Іздеу"
     findServerNothingFound: "Ештеңе табылмады"

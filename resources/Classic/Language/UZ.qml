@@ -20,6 +20,7 @@ EN {
     connectionConnecting: "Ulanmoqda"
     connectionConnected: "Ulangan"
     connectionLost: "Aloqa uzildi, qayta urinilmoqda"
+    connectionFailed: "Yuklanmadi"
     findServer: "Serverni topish"
     findServerSearching: "Qidirilmoqda"
     findServerNothingFound: "Hech narsa topilmadi"

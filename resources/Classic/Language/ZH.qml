@@ -20,6 +20,7 @@ EN {
     connectionConnecting: "正在连接"
     connectionConnected: "已连接"
     connectionLost: "连接中断，正在重试"
+    connectionFailed: "未加载"
     findServer: "查找服务器"
     findServerSearching: "正在搜索"
     findServerNothingFound: "未找到任何内容"

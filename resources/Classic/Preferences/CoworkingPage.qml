@@ -152,7 +152,7 @@ CoworkingConfigurator {
             text: page.expirationInfo
             textFormat: Text.PlainText
             wrapMode: Text.Wrap
-            color: "#e8eaed"
+            color: Shell.colour("window.main", "#FFFFFF")
             font.pixelSize: 14
         }
     }

@@ -66,6 +66,8 @@ Item {
             id: pin
             objectName: "daliPin"
             label: Shell.text("daliManagersPin", "Project pin")
+            // The page draws its own dark ground.
+            captionColour: "#9aa3ad"
             echoMode: TextInput.Password
             onAccepted: page.unlock()
         }

@@ -34,6 +34,21 @@ SelfDestroyingModalBar {
         return ""
     }
 
+    // A project loaded from the preferences closes them; a failed load
+    // leaves them open with its cause under the page.
+    readonly property QtObject session: typeof logic !== "undefined" ? logic : null
+    property bool loadSeen: false
+    readonly property bool loadFailed: !!session && session.connectionState === ConnectionState.Failed
+    Connections {
+        target: bar.session
+        function onLoadingChanged() {
+            if (bar.session.loading)
+                bar.loadSeen = true
+            else if (bar.loadSeen && bar.session.projectStatus === ProjectStatus.Active)
+                bar.close()
+        }
+    }
+
     caption: Shell.text("preferencesTitle", "Preferences")
     cellsWide: 22
     cellsHigh: 15
@@ -64,8 +79,30 @@ SelfDestroyingModalBar {
     Loader {
         id: pageLoader
         objectName: "pageLoader"
-        anchors { left: parent.left; right: parent.right; top: divider.bottom; bottom: parent.bottom; topMargin: bar.cell * 0.2 }
+        anchors {
+            left: parent.left; right: parent.right; top: divider.bottom; topMargin: bar.cell * 0.2
+            bottom: failure.visible ? failure.top : parent.bottom
+        }
         source: bar.urlOf(bar.currentPage)
         clip: true
+    }
+    Text {
+        id: failure
+        objectName: "loadFailure"
+        anchors { left: parent.left; right: parent.right; bottom: parent.bottom }
+        visible: bar.loadFailed
+        text: {
+            if (!bar.loadFailed)
+                return ""
+            var cause = bar.session.failureKey.length > 0 ? Shell.text(bar.session.failureKey) : ""
+            if (cause.indexOf("%1") >= 0)
+                cause = cause.arg(bar.session.failureSubject)
+            var heading = Shell.text("connectionFailed", "Not loaded")
+            return cause.length > 0 ? heading + ": " + cause : heading
+        }
+        textFormat: Text.PlainText
+        wrapMode: Text.Wrap
+        color: Shell.colour("badState", "#FF6B6B")
+        font.pixelSize: bar.cell * 0.35
     }
 }

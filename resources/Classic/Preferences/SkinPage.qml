@@ -57,7 +57,7 @@ Item {
                 width: 320
                 height: 40
                 radius: 4
-                color: modelData.file === page.current ? "#FF7300" : "#323940"
+                color: modelData.file === page.current ? "#B34F00" : "#323940"
                 Text {
                     anchors { left: parent.left; leftMargin: 12; verticalCenter: parent.verticalCenter }
                     text: Shell.text(modelData.key, modelData.caption)

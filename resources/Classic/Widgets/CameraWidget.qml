@@ -39,6 +39,7 @@ Item {
         id: video
         objectName: "cameraWidgetVideo"
         anchors.fill: parent
+        causeShown: false
     }
 
     Text {

@@ -260,7 +260,12 @@ void MnemoInputArea::press(const QPoint &point)
 void MnemoInputArea::timerEvent(QTimerEvent *event)
 {
     const int id = event->timerId();
+    // Each timer goes before its handler runs: a handler that takes the
+    // pointer (a hold opening a slider) ungrabs this area, which kills the
+    // timers itself.
     if (id == m_holdTimer) {
+        killTimer(id);
+        m_holdTimer = -1;
         if (m_pressed) {
             if (MnemoControl *control = m_pressedControl) {
                 m_panAllowed = false;
@@ -271,15 +276,13 @@ void MnemoInputArea::timerEvent(QTimerEvent *event)
                 setCurrentLocation(m_pressedMark);
             }
         }
-        killTimer(id);
-        m_holdTimer = -1;
     } else if (id == m_longPressTimer) {
+        killTimer(id);
+        m_longPressTimer = -1;
         if (MnemoControl *control = m_pressedControl; m_pressed && control) {
             m_panAllowed = false;
             control->longPress(m_pressedPart, m_pressPoint);
         }
-        killTimer(id);
-        m_longPressTimer = -1;
     } else {
         QQuickItem::timerEvent(event);
     }

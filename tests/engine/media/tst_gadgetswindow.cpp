@@ -146,6 +146,22 @@ private slots:
         QTRY_VERIFY_WITH_TIMEOUT(gadget->retryDelayMs() >= 2 * CameraWidget::firstRetryMs, 15000);
         QVERIFY(gadget->retryDelayMs() <= CameraWidget::maxRetryMs);
         QVERIFY(m_shell->saveScreenshot("gadget_camera_waiting.png"));
+        // The viewer names the cause after "No video"; the gadget, which
+        // says it on a line of its own, does not repeat it.
+        QQuickItem *gadgetStatus = TestSupport::findItem(item, "videoStatus");
+        QVERIFY(gadgetStatus);
+        QCOMPARE(gadgetStatus->property("text").toString(), QStringLiteral("No video"));
+        m_shell->click(item);
+        QTRY_COMPARE(bars("CameraViewerModalBar").size(), 1);
+        ModalBar *viewer = bars("CameraViewerModalBar").first();
+        QQuickItem *status = nullptr;
+        QTRY_VERIFY_WITH_TIMEOUT((status = TestSupport::findItem(viewer, "videoStatus"))
+                                     && status->property("text").toString().startsWith(
+                                         QStringLiteral("No video: The camera cannot be reached: ")),
+                                 20000);
+        QVERIFY(m_shell->saveScreenshot("viewer_camera_cause.png"));
+        viewer->close();
+        QTRY_VERIFY(bars("CameraViewerModalBar").isEmpty());
 
         RtspServer server(8554);
         if (!server.start())
@@ -243,6 +259,18 @@ private slots:
         const QRect shown = sceneRect(gadget->item());
         const QRect within = sceneRect(area());
         QVERIFY(shown.left() > within.left() && shown.bottom() < within.bottom());
+        // The status bar's buttons stand below the widgets, never over them.
+        QQuickItem *status = m_shell->item("statusBar");
+        QVERIFY(status);
+        QTRY_VERIFY(status->isVisible() && status->width() > 0);
+        const auto sceneRectF = [](const QQuickItem *item) {
+            return item->mapRectToScene(QRectF(0, 0, item->width(), item->height()));
+        };
+        QTRY_VERIFY2(sceneRectF(area()).bottom() <= sceneRectF(status).top(),
+                     qPrintable(QStringLiteral("widgets end at %1, the status bar starts at %2")
+                                    .arg(sceneRectF(area()).bottom())
+                                    .arg(sceneRectF(status).top())));
+        QVERIFY(!sceneRectF(gadget->item()).intersects(sceneRectF(status)));
         QTRY_VERIFY(redPixels(window()->grabWindow(), sceneRect(chart)) > 10);
         QVERIFY(m_shell->saveScreenshot("gadget_temperature.png"));
 

@@ -96,6 +96,7 @@ SelfDestroyingModalBar {
         model: proxy
         sortColumn: 4
         sortOrder: Qt.AscendingOrder
+        emptyText: Shell.text("alarmsMapNothingMatches", "No alarm has the chosen statuses")
         // The last column takes the rest of 21 shares.
         columns: [{ role: "LOCATION", title: Shell.text("alarmsMapColumnLocation"), share: 2 },
             { role: "ENGINERYTYPE", title: Shell.text("alarmsMapColumnEngineryType"), share: 2 },

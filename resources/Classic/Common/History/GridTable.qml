@@ -19,6 +19,8 @@ Item {
     // Shown in the cells of a column marked extra, with its "row" set.
     property Component cellExtra: null
     property real rowHeight: 34
+    // Said in place of the rows while there are none.
+    property string emptyText: ""
     readonly property bool atTop: list.atYBeginning
     readonly property alias view: list
     readonly property real totalShares: {
@@ -122,5 +124,17 @@ Item {
                 }
             }
         }
+    }
+
+    Text {
+        objectName: "gridEmpty"
+        anchors { left: list.left; right: list.right; top: list.top; topMargin: table.rowHeight }
+        horizontalAlignment: Text.AlignHCenter
+        wrapMode: Text.Wrap
+        visible: list.count === 0 && text !== ""
+        text: table.emptyText
+        textFormat: Text.PlainText
+        color: Shell.colour("window.main", "#FFFFFF")
+        font.pixelSize: 16
     }
 }

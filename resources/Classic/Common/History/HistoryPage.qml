@@ -207,6 +207,7 @@ Item {
         objectName: "historyTable"
         anchors { left: parent.left; right: parent.right; top: tools.bottom; bottom: parent.bottom; topMargin: 8 }
         model: proxy
+        emptyText: Shell.text("journalNothingMatches", "No record matches the filter")
         sortColumn: 2
         sortOrder: Qt.DescendingOrder
         columns: {

@@ -92,9 +92,9 @@ SourcePage {
             id: codeRow
             spacing: 6
             SourceField { id: group1; objectName: "group1"; width: 72; maximumLength: 4; validator: page.groupValidator; placeholder: "0000" }
-            Text { text: "-"; color: "#9aa3ad"; font.pixelSize: 18; anchors.verticalCenter: parent.verticalCenter }
+            Text { text: "-"; color: Shell.colour("window.controls", "#A0A0A0"); font.pixelSize: 18; anchors.verticalCenter: parent.verticalCenter }
             SourceField { id: group2; objectName: "group2"; width: 72; maximumLength: 4; validator: page.groupValidator; placeholder: "0000" }
-            Text { text: "-"; color: "#9aa3ad"; font.pixelSize: 18; anchors.verticalCenter: parent.verticalCenter }
+            Text { text: "-"; color: Shell.colour("window.controls", "#A0A0A0"); font.pixelSize: 18; anchors.verticalCenter: parent.verticalCenter }
             SourceField { id: group3; objectName: "group3"; width: 72; maximumLength: 4; validator: page.groupValidator; placeholder: "0000" }
             SourceButton { objectName: "pasteButton"; text: Shell.text("projectSourcePaste", "Paste"); active: page.global !== null && page.global.clipBoardCloudKey.length > 0; onClicked: page.paste() }
             SourceButton { objectName: "copyButton"; text: Shell.text("projectSourceCopy", "Copy"); active: page.typedIsCode; onClicked: page.copy() }

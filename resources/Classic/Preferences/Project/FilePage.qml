@@ -10,11 +10,18 @@ SourcePage {
 
     function entryAt(row) { return row >= 0 && row < files.length ? files[row] : null }
 
+    function rowOf(path) {
+        for (var i = 0; i < files.length; ++i)
+            if (files[i].path === path)
+                return i
+        return -1
+    }
+    // The row just added is the one Load then loads, not the current file.
     function add() {
         var path = global.selectProjectFilePath()
         if (path.length > 0) {
             global.addFileProject(path)
-            list.selected = global.currentFileProject
+            list.selected = rowOf(path)
         }
     }
     function edit(row) {

@@ -9,7 +9,7 @@ Rectangle {
     width: Math.max(88, label.implicitWidth + 24)
     height: 32
     radius: 4
-    color: area.pressed ? "#2f62ad" : "#3d7bd9"
+    color: area.pressed ? "#24508f" : "#2f62ad"
     opacity: active ? 1 : 0.4
 
     Text {

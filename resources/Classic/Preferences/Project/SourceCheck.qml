@@ -1,4 +1,5 @@
 import QtQuick 2.15
+import Ferlo 1.0
 
 Item {
     id: check
@@ -22,7 +23,7 @@ Item {
         Text {
             id: label
             anchors.verticalCenter: parent.verticalCenter
-            color: "#e8eaed"
+            color: Shell.colour("window.main", "#FFFFFF")
             font.pixelSize: 14
             textFormat: Text.PlainText
         }

@@ -1,4 +1,5 @@
 import QtQuick 2.15
+import Ferlo 1.0
 
 // A captioned one-line text field.
 Column {
@@ -10,6 +11,8 @@ Column {
     property alias maximumLength: input.maximumLength
     property alias placeholder: hint.text
     property alias input: input
+    // The caption stands on the bar's workspace: the skin's caption colour.
+    property alias captionColour: caption.color
     signal accepted()
 
     width: 200
@@ -17,7 +20,8 @@ Column {
 
     Text {
         id: caption
-        color: "#9aa3ad"
+        objectName: "caption"
+        color: Shell.colour("window.controls", "#A0A0A0")
         font.pixelSize: 12
         visible: text.length > 0
     }
@@ -42,7 +46,7 @@ Column {
             id: hint
             anchors { fill: input }
             verticalAlignment: Text.AlignVCenter
-            color: "#5d666f"
+            color: "#8a939c"
             font.pixelSize: 14
             visible: input.text.length === 0
         }

@@ -1,4 +1,5 @@
 import QtQuick 2.15
+import Ferlo 1.0
 
 // A recent list: one row per entry with a title and a detail line; the
 // selected row is highlighted. Texts come from the settings or the network:
@@ -51,7 +52,7 @@ ListView {
         anchors.centerIn: parent
         visible: list.count === 0
         text: list.emptyText
-        color: "#5d666f"
+        color: Shell.colour("window.controls", "#A0A0A0")
         font.pixelSize: 14
     }
 }

@@ -109,7 +109,7 @@ SourcePage {
                 objectName: "userName"
                 text: page.auth ? (page.auth.userInfo.displayName ? page.auth.userInfo.displayName : page.auth.login) : ""
                 textFormat: Text.PlainText
-                color: "#e8eaed"
+                color: Shell.colour("window.main", "#FFFFFF")
                 font.pixelSize: 16
             }
             SourceList {
@@ -133,7 +133,7 @@ SourcePage {
             objectName: "message"
             text: page.message
             textFormat: Text.PlainText
-            color: "#f0b429"
+            color: Shell.colour("window.main", "#FFFFFF")
             font.pixelSize: 14
             visible: text.length > 0
         }

@@ -4,7 +4,8 @@ import Ferlo 1.0
 // One camera's stream: the FFmpeg player, or Qt Multimedia's video element
 // when the camera asks for "QmlVideo". play() starts (a new address makes a
 // new player: a player keeps the address it first opened), stop() stops.
-// status is a shown text: empty while pictures arrive.
+// status is a shown text: empty while pictures arrive; "No video" names its
+// cause, as the player reports it.
 Item {
     id: video
     objectName: "cameraVideo"
@@ -14,15 +15,35 @@ Item {
     readonly property bool playing: d.playing
     readonly property int streamState: loader.item && loader.item.streamState !== undefined
                                        ? loader.item.streamState : StreamState.Stopped
-    readonly property string status: {
+    // Why the player shows nothing (a StreamState cause) and its detail.
+    readonly property int cause: loader.item && loader.item.cause !== undefined ? loader.item.cause : 0
+    readonly property string causeDetail: loader.item && loader.item.causeDetail !== undefined
+                                          ? loader.item.causeDetail : ""
+    // Whether status names the cause after "No video" (the gadget says it
+    // on its own line).
+    property bool causeShown: true
+    // The causes' texts, by cause from 1 on (Refused .. Broken).
+    readonly property var causeKeys: ["videoCauseRefused", "videoCauseNoLibrary", "videoCauseUnreachable",
+        "videoCauseUnsupported", "videoCauseBroken"]
+    readonly property string causeText: {
         if (d.url === "")
-            return Shell.text("barCameraNoVideo", "No video")
+            return Shell.text("barCameraNoAddress", "no stream address")
+        if (cause <= 0 || cause > causeKeys.length)
+            return ""
+        var text = Shell.text(causeKeys[cause - 1])
+        return text.indexOf("%1") >= 0 ? text.arg(causeDetail !== "" ? causeDetail : "?") : text
+    }
+    readonly property string status: {
+        var noVideo = Shell.text("barCameraNoVideo", "No video")
+        var named = causeShown && causeText !== "" ? noVideo + ": " + causeText : noVideo
+        if (d.url === "")
+            return named
         if (player === "QmlVideo")
             return ""
         switch (streamState) {
         case StreamState.Running: return ""
         case StreamState.InitError:
-        case StreamState.PlayError: return Shell.text("barCameraNoVideo", "No video")
+        case StreamState.PlayError: return named
         default: return d.playing ? Shell.text("barCameraConnecting", "Connecting") : ""
         }
     }
@@ -73,6 +94,9 @@ Item {
         visible: text !== ""
         text: video.status
         textFormat: Text.PlainText
+        horizontalAlignment: Text.AlignHCenter
+        wrapMode: Text.Wrap
+        width: parent.width * 0.9
         color: "#e8eaed"
         font.pixelSize: Math.max(12, video.height * 0.06)
     }

@@ -1,4 +1,5 @@
 import QtQuick 2.15
+import Ferlo 1.0
 
 // A slider of the lamp bars: shows `value` (from..to) until the finger takes
 // it, then follows the finger; `released(value)` comes only when the finger
@@ -68,7 +69,7 @@ Item {
                   horizontalCenter: slider.vertical ? parent.horizontalCenter : undefined }
         text: slider.label
         textFormat: Text.PlainText
-        color: "white"
+        color: Shell.colour("window.main", "#FFFFFF")
         font.pixelSize: 12
     }
     MouseArea {

@@ -41,19 +41,19 @@ SelfDestroyingModalBar {
             objectName: "onLine"
             text: Shell.text("barEmergencyUnitOn", "On") + ": "
                   + (bar.channelValue("on") === true ? Shell.text("barEmergencyUnitYes", "yes") : Shell.text("barEmergencyUnitNo", "no"))
-            color: "white"
+            color: Shell.colour("window.main", "#FFFFFF")
             font.pixelSize: bar.cell * 0.4
         }
         Text {
             objectName: "chargeLine"
             text: Shell.text("barEmergencyUnitCharge", "charge") + " " + bar.chargeText()
-            color: "white"
+            color: Shell.colour("window.main", "#FFFFFF")
             font.pixelSize: bar.cell * 0.4
         }
         Text {
             objectName: "modeLine"
             text: Shell.text("barEmergencyUnitMode", "mode") + " " + bar.modeText()
-            color: "white"
+            color: Shell.colour("window.main", "#FFFFFF")
             font.pixelSize: bar.cell * 0.4
         }
     }

@@ -248,7 +248,7 @@ SelfDestroyingModalBar {
         Text {
             objectName: "powerField"
             text: (bar.control ? bar.control.power() : 0) + " W"
-            color: "white"
+            color: Shell.colour("window.main", "#FFFFFF")
             font.pixelSize: bar.cell * 0.3
         }
     }

@@ -112,7 +112,9 @@ SelfDestroyingModalBar {
             readonly property bool deviceIsDali2: isDali2
             width: list.width
             height: bar.cell * 0.7
-            color: matched ? Shell.colour("window.accent", "#FF7300") : "transparent"
+            // Outlined, not filled: the row keeps the caption colour it reads in.
+            color: "transparent"
+            border { color: Shell.colour("window.accent", "#FF7300"); width: matched ? 2 : 0 }
             opacity: matched ? 1 : 0.7
             enabled: matched
             Row {

@@ -110,7 +110,9 @@ SelfDestroyingModalBar {
             delegate: Rectangle {
                 width: ListView.view.width
                 height: bar.cell * 0.9
-                color: index === bar.selectedLogin ? Shell.colour("window.accent", "#FF7300") : "transparent"
+                // Outlined, not filled: the login keeps the caption colour it reads in.
+                color: "transparent"
+                border { color: Shell.colour("window.accent", "#FF7300"); width: index === bar.selectedLogin ? 2 : 0 }
                 Text {
                     anchors { verticalCenter: parent.verticalCenter; left: parent.left; leftMargin: bar.cell * 0.2 }
                     text: modelData

@@ -1,0 +1,480 @@
+#pragma once
+
+// The built program on the test's display, as the tests of a user's session
+// drive it: pavik started with a fresh home, worked with the mouse and
+// keyboard through xdotool, looked at through screenshots of the X screen
+// and read with OCR (tesseract) where a text says what is shown. Screenshots
+// are kept beside the test under the prefix given.
+#include "bam/root.h"
+#include "engine/mnemo/mnemo.h"
+#include "engine/mnemo/sgmnemoframe.h"
+#include "logic/entities/arrangement.h"
+#include "synchronizer/kpzdataloader.h"
+
+#include "demoplan.h"
+#include "support/tempenvironment.h"
+
+#include <QGuiApplication>
+#include <QScreen>
+#include <QtTest>
+
+#include <algorithm>
+#include <functional>
+
+class ProgramScreen
+{
+public:
+    // The main page's header above the scene (main.qml).
+    static constexpr int headerHeight = 48;
+
+    struct Word
+    {
+        QString text;
+        QRect box;
+        QPoint centre() const { return box.center(); }
+    };
+
+    explicit ProgramScreen(const QString &prefix)
+        : m_prefix(prefix)
+    {
+    }
+
+    // k times the colour, as the scene's light gives a face of normal n.
+    static QColor lit(const QColor &colour, const QVector3D &normal)
+    {
+        using Quor::Ferlo::Engine::SGMnemoFrame3D;
+        const double k = qMax(double(qAbs(QVector3D::dotProduct(normal, SGMnemoFrame3D::lightFrom()))), 0.2);
+        return QColor::fromRgbF(k * colour.redF(), k * colour.greenF(), k * colour.blueF(), colour.alphaF());
+    }
+    static int colourDistance(const QColor &a, const QColor &b)
+    {
+        return qMax(qAbs(a.red() - b.red()), qMax(qAbs(a.green() - b.green()), qAbs(a.blue() - b.blue())));
+    }
+    static QString describe(const QColor &colour)
+    {
+        return QStringLiteral("(%1, %2, %3)").arg(colour.red()).arg(colour.green()).arg(colour.blue());
+    }
+
+    // Runs a helper program; its standard output, empty when it failed.
+    static QByteArray run(const QString &program, const QStringList &arguments, int timeoutMs = 30000)
+    {
+        QProcess process;
+        // tesseract's OpenMP threads spin against each other on a loaded
+        // machine (a page took 50 s instead of 1 s); one thread reads it in time.
+        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+        environment.insert("OMP_THREAD_LIMIT", "1");
+        process.setProcessEnvironment(environment);
+        process.start(program, arguments);
+        if (!process.waitForFinished(timeoutMs) || process.exitStatus() != QProcess::NormalExit
+            || process.exitCode() != 0) {
+            qWarning().noquote() << program << arguments.join(' ') << "failed:" << process.readAllStandardError();
+            return QByteArray();
+        }
+        return process.readAllStandardOutput();
+    }
+
+    static QString program() { return qEnvironmentVariable("PAVIK_BINARY_DIR") + "/sources/main/pavik"; }
+    // Where a screenshot of that stop is kept: beside the test, prefixed.
+    QString keep(const QString &name) const
+    {
+        return QDir(QCoreApplication::applicationDirPath()).filePath(m_prefix + name);
+    }
+
+    // Starts the program with its log on its output; true once its window
+    // fills the screen. The demo archive it embeds is read for the cameras
+    // of its locations.
+    bool start(QString *failure)
+    {
+        for (const char *tool : {"xdotool", "convert", "tesseract"}) {
+            if (QStandardPaths::findExecutable(tool).isEmpty()) {
+                *failure = QString("no %1").arg(tool);
+                return false;
+            }
+        }
+        // tesseract's OpenMP threads crawl on a busy machine (other builds and
+        // tests): one thread reads a screenshot in well under its time-out.
+        qputenv("OMP_THREAD_LIMIT", "1");
+        QFile archive(QStringLiteral(":/Project1"));
+        if (!m_shots.isValid() || !archive.open(QIODevice::ReadOnly)) {
+            *failure = "no demo archive";
+            return false;
+        }
+        const QByteArray bytes = archive.readAll();
+        Quor::Ferlo::Synchronizer::KpzDataLoader loader(nullptr, &bytes, Quor::Ferlo::Synchronizer::FirmwarePartFlags(7),
+                                                        false);
+        if (!loader.readArchive()) {
+            *failure = loader.errorText();
+            return false;
+        }
+        m_demo = loader.root();
+
+        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+        environment.insert("PAVIK_LOG_PORT", "0");
+        m_pavik.setProcessEnvironment(environment);
+        m_pavik.setProcessChannelMode(QProcess::MergedChannels);
+        m_pavik.start(program(), QStringList());
+        if (!m_pavik.waitForStarted(10000)) {
+            *failure = "the program did not start";
+            return false;
+        }
+        if (!QTest::qWaitFor(
+                [this] {
+                    m_window = QString::fromLatin1(run("xdotool", {"search", "--onlyvisible", "--name", "PAVIK connect"}))
+                                   .split('\n', Qt::SkipEmptyParts)
+                                   .value(0);
+                    return !m_window.isEmpty();
+                },
+                30000)) {
+            *failure = "no window";
+            return false;
+        }
+        // The first start fills the screen. The window is shown before it is
+        // resized to the screen, so the size is read until it settles there.
+        const QImage whole = screen();
+        (void)QTest::qWaitFor(
+            [&] {
+                readGeometry();
+                return m_geometry.size() == whole.size();
+            },
+            10000);
+        if (m_geometry.size() != whole.size()) {
+            *failure = QString("the window is %1 x %2").arg(m_geometry.width()).arg(m_geometry.height());
+            return false;
+        }
+        return true;
+    }
+    void stop()
+    {
+        m_pavik.terminate();
+        if (!m_pavik.waitForFinished(10000))
+            m_pavik.kill();
+        m_pavik.waitForFinished(5000);
+    }
+
+    // The program's output so far (its log lines).
+    QByteArray output()
+    {
+        m_output += m_pavik.readAll();
+        return m_output;
+    }
+    bool waitForOutput(const QByteArray &text, int timeoutMs)
+    {
+        return QTest::qWaitFor([&] { return output().contains(text); }, timeoutMs);
+    }
+
+    // The whole screen now; saved under name beside the test when given.
+    // Read from the X server's root window over the test's own connection:
+    // a start of ImageMagick's import per look took most of a second on a
+    // loaded machine, longer than the slider's window for being seen.
+    QImage screen(const QString &name = QString())
+    {
+        QScreen *display = QGuiApplication::primaryScreen();
+        const QImage image = display ? display->grabWindow(0).toImage() : QImage();
+        if (!name.isEmpty())
+            image.save(keep(name));
+        return image.convertToFormat(QImage::Format_RGB32);
+    }
+    // The screen once three looks 400 ms apart differ in at most 0.2 % of
+    // the scene's pixels (the camera and the fades have settled; a program
+    // kept from drawing for a moment on a loaded machine is not yet settled).
+    QImage settled(int timeoutMs = 15000)
+    {
+        QImage previous = screen();
+        QElapsedTimer timer;
+        timer.start();
+        int still = 0;
+        while (timer.elapsed() < timeoutMs) {
+            QTest::qWait(400);
+            QImage next = screen();
+            int changed = 0;
+            for (int y = m_geometry.top() + headerHeight; y < m_geometry.bottom(); y += 2)
+                for (int x = m_geometry.left(); x < m_geometry.right(); x += 2)
+                    changed += next.pixel(x, y) != previous.pixel(x, y) ? 1 : 0;
+            still = changed * 4 * 500 < m_geometry.width() * (m_geometry.height() - headerHeight) ? still + 1 : 0;
+            if (still == 2)
+                return next;
+            previous = next;
+        }
+        qWarning() << "the screen did not settle";
+        return previous;
+    }
+
+    // The words on the screen, read twice (grey, and the brightest channel)
+    // so that coloured texts on coloured ground are read too; the second
+    // reading, as long as the first, is left out when the first has every
+    // wanted text already.
+    // Light texts on a coloured face read best negated: negated puts that
+    // reading first.
+    QVector<Word> words(const QImage &image, const QStringList &wanted = {}, bool negated = false, int maxPasses = 3)
+    {
+        QVector<Word> found;
+        const QString source = m_shots.filePath("ocr.png");
+        image.save(source);
+        QList<QStringList> passes{{"-colorspace", "Gray"},
+                                  {"-channel", "RGB", "-separate", "-evaluate-sequence", "max"}};
+        if (negated)
+            passes.prepend({"-colorspace", "Gray", "-negate"});
+        for (const QStringList &pass : passes.mid(0, maxPasses)) {
+            if (!wanted.isEmpty() && !found.isEmpty()
+                && std::all_of(wanted.cbegin(), wanted.cend(), [&](const QString &text) { return wordOf(found, text); }))
+                break;
+            const QString prepared = m_shots.filePath("ocr-prepared.png");
+            run("convert", QStringList{source} + pass + QStringList{"-resize", "200%", prepared});
+            const QList<QByteArray> lines = run("tesseract", {prepared, "-", "--psm", "11", "tsv"}).split('\n');
+            for (const QByteArray &line : lines) {
+                const QList<QByteArray> fields = line.split('\t');
+                if (fields.size() < 12 || fields.at(10).toDouble() < 50 || fields.at(11).trimmed().isEmpty())
+                    continue;
+                found.append({QString::fromUtf8(fields.at(11).trimmed()),
+                              QRect(fields.at(6).toInt() / 2, fields.at(7).toInt() / 2, fields.at(8).toInt() / 2,
+                                    fields.at(9).toInt() / 2)});
+            }
+        }
+        return found;
+    }
+    static const Word *wordOf(const QVector<Word> &found, const QString &text)
+    {
+        for (const Word &word : found)
+            if (word.text == text)
+                return &word;
+        return nullptr;
+    }
+    static QString textOf(const QVector<Word> &found)
+    {
+        QStringList texts;
+        for (const Word &word : found)
+            texts << word.text;
+        return texts.join(' ');
+    }
+    // Looks until every text is on the screen; the words of the last look.
+    QVector<Word> waitForWords(const QStringList &texts, int timeoutMs)
+    {
+        QVector<Word> found;
+        QImage read;
+        QElapsedTimer timer;
+        timer.start();
+        do {
+            // A screen as it was at the last look reads the same: it is not
+            // read again (a reading takes seconds of both cores).
+            const QImage image = screen("last_read.png");
+            if (image.isNull() || image != read) {
+                found = words(image, texts);
+                read = image;
+            }
+            if (std::all_of(texts.cbegin(), texts.cend(), [&](const QString &text) { return wordOf(found, text); }))
+                return found;
+            QTest::qWait(500);
+        } while (timer.elapsed() < timeoutMs);
+        qWarning().noquote() << "not shown:" << texts.join(", ") << "; the screen reads:" << textOf(found);
+        return found;
+    }
+
+    void click(const QPoint &at)
+    {
+        run("xdotool", {"mousemove", QString::number(at.x()), QString::number(at.y()), "click", "1"});
+    }
+    void key(const QString &name) { run("xdotool", {"key", name}); }
+    // Holds the button at the point until the screen shows what is looked
+    // for (or the time is up), then lets go; false when it never showed.
+    // Looking rather than counting: a loaded machine may be slow to show it.
+    bool holdUntil(const QPoint &at, const std::function<bool(const QImage &)> &shown, int timeoutMs)
+    {
+        run("xdotool", {"mousemove", QString::number(at.x()), QString::number(at.y()), "mousedown", "1"});
+        QElapsedTimer timer;
+        timer.start();
+        bool seen = false;
+        while (!seen && timer.elapsed() < timeoutMs)
+            seen = shown(screen());
+        run("xdotool", {"mouseup", "1"});
+        return seen;
+    }
+    // A centred bar's workspace (the skin's grey) fills the middle of the screen.
+    bool barShown(const QImage &image) const
+    {
+        const QColor workspace(0xA0, 0xA0, 0xA0);
+        int matching = 0;
+        const QPoint centre = m_geometry.center();
+        for (int dy = -40; dy <= 40; dy += 8)
+            for (int dx = -200; dx <= 200; dx += 8)
+                matching += colourDistance(image.pixelColor(centre + QPoint(dx, dy)), workspace) <= 4 ? 1 : 0;
+        return matching > 100;
+    }
+
+    // The centre of a lamp bar's inspector button (a disc in the skin's
+    // lighting colour) inside area; null when it does not show.
+    static QPoint inspectorButton(const QImage &image, const QRect &area)
+    {
+        const QColor button(0xA8, 0x21, 0xB6);
+        const QRect inside = area.intersected(image.rect());
+        QPoint sum;
+        int count = 0;
+        for (int y = inside.top(); y <= inside.bottom(); ++y) {
+            for (int x = inside.left(); x <= inside.right(); ++x) {
+                if (colourDistance(image.pixelColor(x, y), button) <= 10) {
+                    sum += QPoint(x, y);
+                    ++count;
+                }
+            }
+        }
+        return count > 200 ? sum / count : QPoint();
+    }
+
+    // From an open lamp bar titled with titleWord: its inspector button, the
+    // configuration pin, and the inspector on the lamp (its name's word and
+    // its page's tabs), kept as shot; false with what was read when not.
+    bool openInspector(const QString &titleWord, const QString &nameWord, const QString &shot, QString *report)
+    {
+        const QImage image = settled(5000);
+        const QVector<Word> titleWords = words(image, {titleWord});
+        const Word *title = wordOf(titleWords, titleWord);
+        if (!title) {
+            *report = "no bar titled " + titleWord + ": " + textOf(titleWords);
+            return false;
+        }
+        const QRect below(title->box.left() - 20, title->box.bottom(), 320, 400);
+        QPoint button = inspectorButton(image, below);
+        if (button.isNull()) {
+            *report = "no inspector button under the bar's title";
+            return false;
+        }
+        // Clicked again while the bar still shows the button: on a loaded
+        // machine a look taken while the bar slid in misplaces the click, and
+        // the prompt's fade-in was seen to stall for many seconds. A click
+        // that lands on a prompt already there falls on its backdrop.
+        QVector<Word> pin;
+        for (int attempt = 0; attempt < 3 && !wordOf(pin, "Configuration"); ++attempt) {
+            if (!button.isNull())
+                click(button);
+            pin = waitForWords({"Configuration"}, 20000);
+            if (!wordOf(pin, "Configuration"))
+                button = inspectorButton(settled(5000), below);
+        }
+        if (!wordOf(pin, "Configuration")) {
+            *report = "no pin prompt: " + textOf(pin);
+            return false;
+        }
+        // The pin, typed until the bar takes it (a loaded machine may lose
+        // keys the bar gets before it shows).
+        QVector<Word> found;
+        for (int attempt = 0; attempt < 3 && !wordOf(found, "Info"); ++attempt) {
+            settled(5000);
+            run("xdotool", {"key", "ctrl+a", "BackSpace"});
+            run("xdotool", {"type", "--delay", "50", QString::fromLatin1(DemoProject::demoPin)});
+            run("xdotool", {"key", "Return"});
+            found = waitForWords({nameWord, "Info"}, 20000);
+        }
+        screen(shot);
+        if (!wordOf(found, "Info") || !wordOf(found, nameWord)) {
+            *report = "no inspector: " + textOf(found) + "\nthe program's last lines: " + QString::fromUtf8(output().right(4000));
+            return false;
+        }
+        return true;
+    }
+
+    // The first camera view of a location, as the archive gives it.
+    Quor::Ferlo::Logic::Entities::Arrangement arrangementOf(int location) const
+    {
+        for (const auto &record : m_demo->locations) {
+            if (record && record->id == location && !record->arrangements.isEmpty())
+                return Quor::Ferlo::Logic::Entities::Arrangement(record->arrangements.first().constData());
+        }
+        return Quor::Ferlo::Logic::Entities::Arrangement();
+    }
+    // Where a point of a floor model shows on the screen while the location
+    // is shown (the camera settled on its first view); null when it is off
+    // the scene.
+    QPoint screenPoint(int location, int model, const QVector3D &point) const
+    {
+        using Quor::Ferlo::Engine::Mnemo;
+        const Quor::Ferlo::Logic::Entities::Arrangement view = arrangementOf(location);
+        const auto placed = view.models.find(model);
+        if (placed == view.models.end())
+            return {};
+        const QVector3D world = point + QVector3D(placed->second.x, placed->second.y, placed->second.z);
+        const QSizeF size(m_geometry.width(), m_geometry.height() - headerHeight);
+        const QMatrix4x4 camera = Mnemo::projectionFor(size, QVector4D(0, 0, float(size.width()), 0))
+                                  * Mnemo::cameraFor(view.viewBox);
+        const QVector4D clip = camera * QVector4D(world, 1);
+        const QPointF ndc(clip.x() / clip.w(), clip.y() / clip.w());
+        if (clip.w() <= 0 || qAbs(ndc.x()) > 0.95 || qAbs(ndc.y()) > 0.95)
+            return {};
+        return QPoint(m_geometry.left() + int(size.width() * (ndc.x() + 1) / 2),
+                      m_geometry.top() + headerHeight + int(size.height() * (1 - ndc.y()) / 2));
+    }
+    // The screen shows the colour at the point: the pixel and at least seven
+    // of its eight neighbours within a small tolerance.
+    static bool shows(const QImage &image, const QPoint &at, const QColor &expected, QString *report)
+    {
+        int matching = 0;
+        for (int dy = -1; dy <= 1; ++dy)
+            for (int dx = -1; dx <= 1; ++dx)
+                matching += colourDistance(image.pixelColor(at.x() + dx, at.y() + dy), expected) <= 6 ? 1 : 0;
+        *report = QStringLiteral("pixel (%1, %2) is %3, expected %4")
+                      .arg(at.x())
+                      .arg(at.y())
+                      .arg(describe(image.pixelColor(at)), describe(expected));
+        return matching >= 8;
+    }
+    static QColor average(const QImage &image, const QPoint &at, int radius)
+    {
+        double r = 0, g = 0, b = 0;
+        int n = 0;
+        for (int dy = -radius; dy <= radius; ++dy) {
+            for (int dx = -radius; dx <= radius; ++dx) {
+                const QColor c = image.pixelColor(at.x() + dx, at.y() + dy);
+                r += c.red();
+                g += c.green();
+                b += c.blue();
+                ++n;
+            }
+        }
+        return QColor(int(r / n), int(g / n), int(b / n));
+    }
+    // The number of pixels that differ between two looks around a point.
+    static int changedAround(const QImage &a, const QImage &b, const QPoint &at, int radius)
+    {
+        int changed = 0;
+        for (int dy = -radius; dy <= radius; ++dy)
+            for (int dx = -radius; dx <= radius; ++dx)
+                changed += colourDistance(a.pixelColor(at.x() + dx, at.y() + dy), b.pixelColor(at.x() + dx, at.y() + dy)) > 40;
+        return changed;
+    }
+
+    // The top of a lamp's marker, as the plan places the lamp.
+    static QVector3D lampTop(int device)
+    {
+        for (const DemoProject::Device &d : DemoProject::devices())
+            if (d.id == device)
+                return QVector3D(float(d.x), float(d.y), float(DemoProject::lampMarkerTop));
+        return {};
+    }
+    static QVector3D roomFloor(int room)
+    {
+        const DemoProject::Room *r = DemoProject::roomOf(room);
+        return r ? QVector3D(r->rect.center()) : QVector3D();
+    }
+
+    const QRect &geometry() const { return m_geometry; }
+
+protected:
+    void readGeometry()
+    {
+        const QByteArray shell = run("xdotool", {"getwindowgeometry", "--shell", m_window});
+        QMap<QString, int> values;
+        for (const QByteArray &line : shell.split('\n')) {
+            const QList<QByteArray> pair = line.split('=');
+            if (pair.size() == 2)
+                values.insert(QString::fromLatin1(pair.at(0)), pair.at(1).toInt());
+        }
+        m_geometry = QRect(values.value("X"), values.value("Y"), values.value("WIDTH"), values.value("HEIGHT"));
+    }
+
+    QString m_prefix;
+    TestSupport::TempEnvironment m_environment;
+    QProcess m_pavik;
+    QByteArray m_output;
+    QString m_window;
+    QRect m_geometry;
+    QSharedDataPointer<Quor::Ferlo::Bam::Root> m_demo;
+    QTemporaryDir m_shots;
+};

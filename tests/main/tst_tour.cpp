@@ -1,0 +1,606 @@
+// A tour of the demo on the built program, as a new user takes it with
+// default settings: the guest logs in; every room with a subsystem tab has
+// each tab tapped; one bar of each family opens from its equipment (the
+// alarm group's with its PIN pad); the lamp bar's inspector opens with the
+// demo's pin; the journal shows rows under each of its four filters, the
+// alarms map under its default filter; a chart exports its history to a
+// file. Every stop is kept as a screenshot beside the test (tour_*.png).
+//
+// A stop fails when its bar does not open, when a shown text reads as a
+// placeholder ("String", "undefined", "NaN", "null", "[object", a language
+// key the pack did not translate) or when the journal or the alarms map is
+// empty; the tour fails when the program logged a critical line or a
+// warning on the way.
+#include "programscreen.h"
+
+#include <QPainter>
+#include <QRegularExpression>
+
+using namespace Quor::Ferlo;
+
+namespace {
+
+// The bar each family opens from: the equipment touched.
+struct BarStop
+{
+    const char *family;
+    int device;
+};
+
+// The middle of a device's marker, where a touch finds it (the demo's
+// models place the marker parts so).
+QVector3D touchPoint(const DemoProject::Device &d)
+{
+    using DemoProject::Marker;
+    switch (d.marker) {
+    case Marker::Lamp: return QVector3D(float(d.x), float(d.y), float(DemoProject::lampMarkerTop));
+    case Marker::Sensor: return QVector3D(float(d.x), float(d.y), 293);
+    case Marker::Area: return QVector3D(float(d.x), float(d.y), 4);
+    case Marker::Inline:
+    case Marker::Riser: return QVector3D(float(d.x), float(d.y), 230);
+    case Marker::Ceiling: return QVector3D(float(d.x), float(d.y), 280);
+    case Marker::FloorMat: return QVector3D(float(d.x), float(d.y), 3);
+    case Marker::Zone: return QVector3D(float(d.x), float(d.y), 3);
+    case Marker::Window: return QVector3D(float(d.x), float(d.y + DemoProject::wallThickness / 2 + 3), 150);
+    case Marker::Camera: return QVector3D(float(d.x), float(d.y), 270);
+    case Marker::Unit: return QVector3D(float(d.x), float(d.y), 80);
+    case Marker::Meter: return QVector3D(float(d.x), float(d.y), 95);
+    case Marker::Table: return QVector3D(float(d.x), float(d.y), 60);
+    case Marker::Wallbox:
+    default: return QVector3D(float(d.x), float(d.y), 148);
+    }
+}
+
+const BarStop barStops[] = {
+    {"lighting", 211},
+    {"climate", 234},
+    {"shading", 235},
+    {"generics", 241},
+    {"camera", 216},
+    {"doorphone", 217},
+    {"electricity", 263},
+    {"gas", 264},
+    {"coworking", 251},
+    {"air", 291},
+};
+
+// The tab titles of the subsystems, as the English pack names them.
+const QStringList tabTitles = {"Lighting", "Access",   "Multiroom",  "Water",       "Climate", "Handling",
+                               "Alarm",    "Mechanics", "Coworking", "Air",         "Shading", "Generics",
+                               "Heating",  "Cooling",   "Electricity", "Gas"};
+
+} // namespace
+
+class TestTour : public QObject, private ProgramScreen
+{
+    Q_OBJECT
+
+public:
+    TestTour()
+        : ProgramScreen(QStringLiteral("tour_"))
+    {
+    }
+
+private:
+    QSet<QString> m_keys;  // the language keys of the packs
+    QStringList m_placeholders; // stop: text, for each placeholder read
+    int m_shown = 0;       // where the floor or room shown stands: location id
+    int m_stop = 0;
+    int m_tabsVisited = 0;
+
+    QString stopName(const QString &name) { return QStringLiteral("%1_%2.png").arg(++m_stop, 2, 10, QChar('0')).arg(name); }
+
+    // The words in a part of the screen, placed on the screen. The part is
+    // read with a margin of its corner's colour around it: tesseract misses
+    // words that touch the picture's edge.
+    QVector<Word> wordsIn(const QImage &image, const QRect &area, const QStringList &wanted = {}, bool negated = false,
+                          const QPoint &ground = QPoint(), int maxPasses = 3)
+    {
+        constexpr int margin = 24;
+        const QRect part = area.intersected(image.rect());
+        QImage padded(part.size() + QSize(2 * margin, 2 * margin), QImage::Format_RGB32);
+        padded.fill(image.pixelColor(ground.isNull() ? part.topLeft() : ground));
+        QPainter painter(&padded);
+        painter.drawImage(margin, margin, image.copy(part));
+        painter.end();
+        QVector<Word> found = words(padded, wanted, negated, maxPasses);
+        for (Word &word : found)
+            word.box.translate(part.topLeft() - QPoint(margin, margin));
+        return found;
+    }
+    bool placeholder(const QString &text) const
+    {
+        static const QRegularExpression marker(QStringLiteral("^String$|undefined|NaN|null|\\[object"));
+        return marker.match(text).hasMatch() || m_keys.contains(text);
+    }
+    // The texts read at a stop, each placeholder among them noted.
+    void checkTexts(const QString &stop, const QVector<Word> &found)
+    {
+        for (const Word &word : found)
+            if (placeholder(word.text))
+                m_placeholders << stop + ": " + word.text;
+    }
+    // The shot kept, the whole screen read: the words.
+    QVector<Word> look(const QString &stop, const QStringList &wanted = {})
+    {
+        const QString name = stopName(stop);
+        const QImage image = settled(4000);
+        image.save(keep(name));
+        const QVector<Word> found = words(image, wanted);
+        checkTexts(name, found);
+        return found;
+    }
+
+    // The centre bar's workspace, where a bar's texts stand.
+    QRect workspace() const
+    {
+        const QRect screen = geometry();
+        return QRect(screen.width() / 6, screen.height() / 8, screen.width() * 2 / 3, screen.height() * 3 / 4);
+    }
+    // The longest run of the bars' workspace grey (the skin's #A0A0A0) on
+    // a row of the middle of the screen: a bar's frame or title strip is a
+    // long even run, which the shaded scene does not make.
+    int workspaceRun(const QImage &image) const
+    {
+        const QColor grey(0xA0, 0xA0, 0xA0);
+        const QRect screen = geometry();
+        int longest = 0;
+        for (int y = screen.top() + screen.height() / 6; y < screen.bottom() - screen.height() / 6; y += 6) {
+            int run = 0;
+            for (int x = screen.left() + screen.width() / 8; x < screen.right() - screen.width() / 8; ++x) {
+                run = colourDistance(image.pixelColor(x, y), grey) <= 2 ? run + 1 : 0;
+                longest = qMax(longest, run);
+            }
+        }
+        return longest;
+    }
+    // A bar covers the scene: a run of the workspace grey much longer than
+    // the scene showed before it (its flat greys make runs too).
+    bool covered(const QImage &before, const QImage &now) const
+    {
+        const int run = workspaceRun(now);
+        return barShown(now) || (run >= 300 && run >= workspaceRun(before) + 150);
+    }
+
+    // The floor or room shown: from the building view, through the floor.
+    bool show(int location, QString *report)
+    {
+        // Up to the building first, whatever a stop before left open: each
+        // Escape closes the top bar or goes up a location.
+        const DemoProject::Room *room = DemoProject::roomOf(location);
+        const int floorId = room ? room->floor : location;
+        const DemoProject::Floor *floor = DemoProject::floorOf(floorId);
+        for (int i = 0; i < 4; ++i) {
+            key("Escape");
+            QTest::qWait(700);
+        }
+        settled(4000);
+        m_shown = 0;
+        if (location == DemoProject::buildingId)
+            return true;
+        if (!floor)
+            return false;
+        if (m_shown == 0) {
+            click(screenPoint(DemoProject::buildingId, floor->model,
+                              QVector3D(float(floor->outline.center().x()), float(floor->outline.top()), 150)));
+            settled(4000);
+            m_shown = floorId;
+        }
+        if (!room)
+            return true;
+        const QPoint at = screenPoint(floorId, floor->model, freeSpot(*room));
+        if (at.isNull()) {
+            *report = room->name + " is off the floor's view";
+            return false;
+        }
+        // The header names the room once it is shown (a loaded machine may
+        // drop the first tap while the floor still moves).
+        const QString name = room->name.section(' ', 0, 0);
+        QVector<Word> header;
+        for (int attempt = 0; attempt < 3; ++attempt) {
+            click(at);
+            const QImage image = settled(4000);
+            header = wordsIn(image, QRect(0, 0, geometry().width() / 2, headerHeight), {name});
+            if (wordOf(header, name)) {
+                m_shown = location;
+                return true;
+            }
+        }
+        *report = "the header does not name " + room->name + ": " + textOf(header);
+        return false;
+    }
+    // A point of a room's floor away from its equipment, where a tap opens
+    // the room and touches nothing.
+    static QVector3D freeSpot(const DemoProject::Room &room)
+    {
+        QPointF best = room.rect.center();
+        double bestDistance = -1;
+        for (int i = 1; i < 6; ++i) {
+            for (int j = 1; j < 6; ++j) {
+                const QPointF p(room.rect.left() + room.rect.width() * i / 6, room.rect.top() + room.rect.height() * j / 6);
+                double nearest = 1e9;
+                for (const DemoProject::Device &d : DemoProject::devices())
+                    if (d.room == room.location)
+                        nearest = qMin(nearest, QLineF(p, QPointF(d.x, d.y)).length());
+                if (nearest > bestDistance) {
+                    bestDistance = nearest;
+                    best = p;
+                }
+            }
+        }
+        return QVector3D(float(best.x()), float(best.y()), 5);
+    }
+
+    // A pixel of a tab's face: its dark grey, or its blue while shown alone.
+    static bool onFace(const QColor &c)
+    {
+        return qMax(c.red(), qMax(c.green(), c.blue())) < 110 || (c.blue() > 180 && c.red() < 110);
+    }
+    // The subsystem tabs at the window's edges (their faces, however narrow),
+    // top to bottom, left then right.
+    QVector<QPoint> tabs()
+    {
+        const QImage image = settled(3000);
+        const QRect screen = geometry();
+        QVector<QPoint> found;
+        for (const int x : {screen.left() + 4, screen.right() - 4}) {
+            int runStart = -1;
+            for (int y = screen.top() + headerHeight + 2; y < screen.bottom() - 150; ++y) {
+                const bool face = onFace(image.pixelColor(x, y));
+                if (face && runStart < 0)
+                    runStart = y;
+                if (!face && runStart >= 0) {
+                    if (y - runStart >= 20)
+                        found << QPoint(x, (runStart + y) / 2);
+                    runStart = -1;
+                }
+            }
+        }
+        return found;
+    }
+    // The row of a tab, as wide as a tab shown alone.
+    QRect tabColumn(const QPoint &tab) const
+    {
+        const QRect screen = geometry();
+        return QRect(tab.x() < screen.center().x() ? screen.left() : screen.right() - 420, tab.y() - 40, 420, 80);
+    }
+    // The title of a tab shown alone: the subsystem's name read on its row
+    // among the words of its column.
+    static QString tabTitle(const QVector<Word> &column, const QPoint &tab)
+    {
+        for (const Word &word : column)
+            if (tabTitles.contains(word.text) && qAbs(word.centre().y() - tab.y()) < 30)
+                return word.text;
+        return QString();
+    }
+
+    // The subsystem the notice over the status bar names ("Lighting only").
+    QString toastTitle(const QImage &image)
+    {
+        const QRect screen = geometry();
+        const QRect toast(screen.center().x() - 300, screen.bottom() - 160, 600, 130);
+        for (const Word &word : wordsIn(image, toast, tabTitles, true, QPoint(), 2))
+            if (tabTitles.contains(word.text))
+                return word.text;
+        return QString();
+    }
+
+    // Taps the shown room's tabs until the one titled so is shown alone; its
+    // place in *tab. The others are tapped back.
+    bool showAlone(const QString &title, QPoint *tab)
+    {
+        for (const QPoint &at : tabs()) {
+            click(at);
+            const QImage image = settled(3000);
+            if (tabTitle(wordsIn(image, tabColumn(at), {title}, true, at), at) == title || toastTitle(image) == title) {
+                *tab = at;
+                return true;
+            }
+            click(at);
+            settled(3000);
+        }
+        return false;
+    }
+
+    // Taps the equipment, or else holds it, until a bar covers the scene
+    // (kinds open theirs one way or the other); false when none came.
+    bool holdOpens(const QPoint &at)
+    {
+        const QImage before = settled(3000);
+        click(at);
+        if (QTest::qWaitFor([&] { return covered(before, screen()); }, 3000))
+            return true;
+        return holdUntil(at, [&](const QImage &image) { return covered(before, image); }, 6000);
+    }
+    // Closes the top bar and waits until the scene shows again.
+    void closeBar(const QImage &scene)
+    {
+        key("Escape");
+        (void)QTest::qWaitFor([&] { return !covered(scene, screen()); }, 10000);
+        settled(3000);
+    }
+
+private slots:
+    void initTestCase()
+    {
+        QFile base(qEnvironmentVariable("PAVIK_SOURCE_DIR") + "/resources/Classic/Language/Base.qml");
+        QVERIFY(base.open(QIODevice::ReadOnly));
+        const QRegularExpression declared(QStringLiteral("property string (\\w+):"));
+        for (auto it = declared.globalMatch(QString::fromUtf8(base.readAll())); it.hasNext();)
+            m_keys.insert(it.next().captured(1));
+        QVERIFY(m_keys.size() > 100);
+        // Where the chart's export proposes to save.
+        QVERIFY(QDir().mkpath(QStandardPaths::writableLocation(QStandardPaths::DownloadLocation)));
+        QString failure;
+        QVERIFY2(start(&failure), qPrintable(failure));
+    }
+
+    void cleanupTestCase() { stop(); }
+
+    // Default settings: the demo's user list; the guest logs in.
+    void guestLogsIn()
+    {
+        const QVector<Word> found = waitForWords({"guest", "OK"}, 90000);
+        const Word *guest = wordOf(found, "guest");
+        const Word *ok = wordOf(found, "OK");
+        QVERIFY2(guest && ok, qPrintable(textOf(found)));
+        click(guest->centre());
+        click(ok->centre());
+        QVERIFY2(waitForOutput("project active: Demo building", 60000), output().right(2000).constData());
+        look("building");
+    }
+
+    // Every room: each subsystem tab tapped (shown alone), then tapped back.
+    void everyRoomsTabs_data()
+    {
+        QTest::addColumn<int>("location");
+        for (const DemoProject::Room &room : DemoProject::rooms())
+            QTest::newRow(qPrintable(room.name)) << room.location;
+    }
+    void everyRoomsTabs()
+    {
+        QFETCH(int, location);
+        QStringList visited;
+        QStringList untitled;
+        for (const DemoProject::Room &room : DemoProject::rooms()) {
+            if (room.location != location)
+                continue;
+            QString report;
+            QVERIFY2(show(room.location, &report), qPrintable(report));
+            const QVector<QPoint> shown = tabs();
+            for (int i = 0; i < shown.size(); ++i) {
+                click(shown[i]);
+                const QImage image = settled(3000);
+                const QVector<Word> column = wordsIn(image, tabColumn(shown[i]), tabTitles, true, shown[i]);
+                QString title = tabTitle(column, shown[i]);
+                if (title.isEmpty())
+                    title = toastTitle(image);
+                const QString stop = QString("tab_%1_%2").arg(room.name.section(' ', 0, 0),
+                                                              title.isEmpty() ? QString::number(i) : title);
+                const QString name = stopName(stop);
+                image.save(keep(name));
+                checkTexts(name, column);
+                if (title.isEmpty())
+                    untitled << stop;
+                click(shown[i]);
+                settled(3000);
+                visited << stop;
+            }
+        }
+        qInfo().noquote() << "tabs visited:" << visited.join(", ");
+        m_tabsVisited += visited.size();
+        // A title OCR cannot read is no fault of the program: the tab was
+        // shown alone and its shot kept under its number.
+        if (!untitled.isEmpty())
+            qInfo().noquote() << "tabs whose title was not read:" << untitled.join(", ");
+    }
+
+    // One bar of each family, from its equipment.
+    void barOfEachFamily_data()
+    {
+        QTest::addColumn<int>("index");
+        for (size_t i = 0; i < std::size(barStops); ++i)
+            QTest::newRow(barStops[i].family) << int(i);
+    }
+    void barOfEachFamily()
+    {
+        QFETCH(int, index);
+        QStringList unopened;
+        for (const BarStop &stop : {barStops[index]}) {
+            const DemoProject::Device *device = nullptr;
+            for (const DemoProject::Device &d : DemoProject::devices())
+                if (d.id == stop.device)
+                    device = &d;
+            QVERIFY(device);
+            QString report;
+            QVERIFY2(show(device->room, &report), qPrintable(report));
+            const DemoProject::Room *room = DemoProject::roomOf(device->room);
+            const QPoint at = screenPoint(device->room, DemoProject::floorOf(room->floor)->model,
+                                          touchPoint(*device));
+            const QImage scene = settled(3000);
+            // A loaded machine may miss the first try: the room is shown again.
+            bool opened = !at.isNull() && holdOpens(at);
+            if (!opened && !at.isNull()) {
+                key("Escape");
+                m_shown = room->floor;
+                QVERIFY2(show(device->room, &report), qPrintable(report));
+                opened = holdOpens(at);
+            }
+            if (!opened) {
+                screen(stopName(QString("bar_%1_not_opened").arg(stop.family)));
+                unopened << stop.family;
+                continue;
+            }
+            const QString name = stopName(QString("bar_%1").arg(stop.family));
+            const QImage image = settled(4000);
+            image.save(keep(name));
+            // One reading of the bar (the grey one): its texts for placeholders.
+            const QVector<Word> found = wordsIn(image, workspace(), {}, false, QPoint(), 1);
+            checkTexts(name, found);
+            qInfo().noquote() << stop.family << "bar reads:" << textOf(found);
+            closeBar(scene);
+        }
+        QVERIFY2(unopened.isEmpty(), qPrintable("bars not opened: " + unopened.join(", ")));
+    }
+
+    // The alarm group shown alone offers arming, which asks for the PIN.
+    void alarmPinPad()
+    {
+        QString report;
+        // The security group covers the building: its tab is the building's.
+        QVERIFY2(show(DemoProject::buildingId, &report), qPrintable(report));
+        QPoint alarm;
+        const bool found = showAlone("Alarm", &alarm);
+        screen(stopName("alarm_tab"));
+        QVERIFY2(found, "no Alarm tab in the building's view");
+        // Arming or disarming: either asks for the PIN.
+        const QVector<Word> side = waitForWords({"Arm"}, 20000);
+        const Word *arm = wordOf(side, "Arm") ? wordOf(side, "Arm") : wordOf(side, "Disarm");
+        QVERIFY2(arm, qPrintable(textOf(side)));
+        const QImage scene = settled(3000);
+        click(arm->centre());
+        QVERIFY2(QTest::qWaitFor([&] { return covered(scene, screen()); }, 10000), "no PIN pad");
+        const QVector<Word> pad = look("alarm_pinpad", {"1", "2", "3"});
+        QVERIFY2(wordOf(pad, "1") && wordOf(pad, "5") && wordOf(pad, "9"), qPrintable(textOf(pad)));
+        closeBar(scene);
+        click(alarm);
+        settled(3000);
+    }
+
+    // The lobby's RGB strip: its bar, its inspector after the demo's pin.
+    void inspectorWithThePin()
+    {
+        QString report;
+        QVERIFY2(show(504, &report), qPrintable(report));
+        const QPoint strip = screenPoint(504, DemoProject::floors().at(0).model, lampTop(211));
+        const QImage scene = settled(3000);
+        QVERIFY2(holdOpens(strip), "no bar for the RGB strip");
+        QVERIFY2(openInspector("RGB", "strip", stopName("inspector"), &report), qPrintable(report));
+        checkTexts("inspector", words(screen()));
+        // The inspector, then the bar.
+        closeBar(scene);
+        if (covered(scene, screen()))
+            closeBar(scene);
+    }
+
+    // The journal's four filters each show rows; the alarms map shows rows
+    // under its default filter.
+    void journalAndAlarmsMap()
+    {
+        const QImage scene = settled(3000);
+        const QVector<Word> header = wordsIn(scene, QRect(geometry().width() / 2, 0, geometry().width() / 2, headerHeight),
+                                             {"Journal"});
+        const Word *journal = wordOf(header, "Journal");
+        QVERIFY2(journal, qPrintable(textOf(header)));
+        click(journal->centre());
+        QVERIFY2(QTest::qWaitFor([&] { return covered(scene, screen()); }, 10000), "no journal");
+        QStringList empty;
+        // "All records" is found by its second word.
+        for (const char *filter : {"records", "Commands", "Events", "Alarms"}) {
+            // The filter buttons: light texts on their faces.
+            const QVector<Word> bar = wordsIn(settled(3000), workspace(), {filter}, true);
+            const Word *button = wordOf(bar, filter);
+            QVERIFY2(button, qPrintable(QString("no %1 filter: %2").arg(filter, textOf(bar))));
+            click(button->centre());
+            const QString name = stopName(QString("journal_%1").arg(filter));
+            const QImage image = settled(3000);
+            image.save(keep(name));
+            const QVector<Word> rows = wordsIn(image, workspace());
+            checkTexts(name, rows);
+            // The empty grid says that nothing matches.
+            if (wordOf(rows, "matches"))
+                empty << filter;
+        }
+        closeBar(scene);
+        QVERIFY2(empty.isEmpty(), qPrintable("the journal is empty under: " + empty.join(", ")));
+
+        const QVector<Word> again = wordsIn(settled(3000), QRect(geometry().width() / 2, 0, geometry().width() / 2, headerHeight),
+                                            {"Alarms"});
+        const Word *alarms = wordOf(again, "Alarms");
+        QVERIFY2(alarms, qPrintable(textOf(again)));
+        click(alarms->centre());
+        QVERIFY2(QTest::qWaitFor([&] { return covered(scene, screen()); }, 10000), "no alarms map");
+        const QString name = stopName("alarms_map");
+        const QImage image = settled(3000);
+        image.save(keep(name));
+        const QVector<Word> rows = wordsIn(image, workspace());
+        checkTexts(name, rows);
+        closeBar(scene);
+        QVERIFY2(!wordOf(rows, "chosen"), "the alarms map is empty under its default filter");
+    }
+
+    // The lobby's lighting chart, exported to a file.
+    void chartExport()
+    {
+        QString report;
+        QVERIFY2(show(504, &report), qPrintable(report));
+        QPoint lighting;
+        QVERIFY2(showAlone("Lighting", &lighting), "no Lighting tab in the lobby");
+        // Back beside the others, the tab has its chart button: a blue square
+        // on its dark face.
+        click(lighting);
+        const QImage scene = settled(3000);
+        QPoint button;
+        for (int x = lighting.x() + 4; x < lighting.x() + 400 && button.isNull(); ++x)
+            if (colourDistance(scene.pixelColor(x, lighting.y()), QColor(0x3d, 0x7b, 0xd9)) <= 12)
+                button = QPoint(x + 8, lighting.y());
+        QVERIFY2(!button.isNull(), "no chart button on the lighting tab");
+        click(button);
+        QVERIFY2(QTest::qWaitFor([&] { return covered(scene, screen()); }, 10000), "no chart");
+        const QString chartShot = stopName("chart");
+        const QImage chartImage = settled(4000);
+        chartImage.save(keep(chartShot));
+        // The export button: a light text on its dark face.
+        const QVector<Word> chart = wordsIn(chartImage, workspace(), {"Export"}, true);
+        checkTexts(chartShot, chart);
+        const Word *exportButton = wordOf(chart, "Export");
+        QVERIFY2(exportButton, qPrintable(textOf(chart)));
+        const QDir downloads(QStandardPaths::writableLocation(QStandardPaths::DownloadLocation));
+        click(exportButton->centre());
+        // The save dialog proposes a file in the downloads: accepted as it is.
+        QString dialog;
+        const bool asked = QTest::qWaitFor(
+            [&] {
+                dialog = QString::fromLatin1(run("xdotool", {"search", "--onlyvisible", "--name", "\\.txt|[Ss]ave"}))
+                             .split('\n', Qt::SkipEmptyParts)
+                             .value(0);
+                return !dialog.isEmpty();
+            },
+            40000);
+        screen(stopName("chart_export"));
+        QVERIFY2(asked, "no save dialog (the export had no data)");
+        QTest::qWait(1000);
+        key("Return");
+        QStringList files;
+        QVERIFY2(QTest::qWaitFor(
+                     [&] {
+                         files = downloads.entryList({"ChartHistory*.txt"}, QDir::Files);
+                         return !files.isEmpty();
+                     },
+                     15000),
+                 "no exported file");
+        QFile file(downloads.filePath(files.first()));
+        QVERIFY(file.open(QIODevice::ReadOnly));
+        const QList<QByteArray> lines = file.readAll().split('\n');
+        qInfo().noquote() << "exported" << files.first() << "begins:" << lines.mid(0, 3);
+        QVERIFY2(lines.size() > 1 && !lines.first().trimmed().isEmpty(), "the exported file is empty");
+        closeBar(scene);
+    }
+
+    // Nothing read as a placeholder; the log holds no critical line and no
+    // warning.
+    void textsAndLogClean()
+    {
+        QVERIFY2(m_tabsVisited >= 10, qPrintable(QString("%1 tabs visited").arg(m_tabsVisited)));
+        QVERIFY2(m_placeholders.isEmpty(), qPrintable("placeholders shown: " + m_placeholders.join("; ")));
+        QStringList bad;
+        for (const QByteArray &line : output().split('\n'))
+            if (line.startsWith("(CC)") || line.startsWith("(WW)") || line.startsWith("(FF)"))
+                bad << QString::fromUtf8(line);
+        QVERIFY2(bad.isEmpty(), qPrintable("the log of the tour:\n" + bad.join('\n')));
+    }
+};
+
+#include "support/testmain.h"
+PAVIK_TEST_MAIN(TestTour)
+#include "tst_tour.moc"
