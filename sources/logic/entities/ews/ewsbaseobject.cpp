@@ -1,5 +1,6 @@
 #include "logic/entities/ews/ewsbaseobject.h"
 
+#include "ews/ewsenvelope.h"
 #include "system/coreoptions.h"
 
 #include <QMetaEnum>
@@ -37,12 +38,17 @@ EwsBaseObject::EwsBaseObject(const Bam::Manager *manager, QVector<QSharedPointer
             this->providers.insert(provider->uuid(), provider);
     }
     m_service.endpoint = buildServiceUrl(attrs().url);
+    m_zone = EWS::timeZone(timeZoneIndex());
+    if (!m_zone.isValid())
+        m_zone = QTimeZone::systemTimeZone();
     const QString key = this->settings ? this->settings->ewsCurrentAccount() : QString();
     if (selectAccount(key))
         m_impersonatedMailbox = projectMailbox();
     if (this->settings) {
         connect(this->settings, &System::CoreOptions::ewsCurrentAccountChanged, this,
                 &EwsBaseObject::currentAccountChanged, Qt::QueuedConnection);
+        connect(this->settings, &System::CoreOptions::ewsCurrentPasswordChanged, this,
+                &EwsBaseObject::currentPasswordChanged, Qt::QueuedConnection);
     }
 }
 
