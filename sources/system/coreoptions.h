@@ -377,6 +377,8 @@ signals:
     void clientNameChanged();
     void ewsAccountsChanged();
     void ewsCurrentAccountChanged(const QString &account);
+    // The password of the current account was edited.
+    void ewsCurrentPasswordChanged(const QString &password);
     void muteChanged();
     void baloonScaleChanged();
     void labelsOnAllLevelsChanged();
