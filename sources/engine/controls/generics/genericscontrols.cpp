@@ -99,7 +99,7 @@ void ButtonControl::showInvalidState(MnemoSurface &symbol)
 void ButtonControl::updateColors()
 {
     MnemoControl::updateColors();
-    applySurfaces(liveSurfaces());
+    refreshSurfaces();
     MnemoSurface *symbol = part('S');
     Logic::Entities::ButtonObject *button = equipment();
     if (!symbol || !button)
@@ -171,7 +171,7 @@ void DashboardControl::openDashboard()
 
 void DashboardControl::updateColors()
 {
-    applySurfaces(liveSurfaces());
+    refreshSurfaces();
     MnemoControl::updateColors();
 }
 
@@ -192,7 +192,7 @@ void EditorControl::tap(int part)
 
 void EditorControl::updateColors()
 {
-    applySurfaces(liveSurfaces());
+    refreshSurfaces();
     MnemoControl::updateColors();
 }
 
@@ -206,7 +206,7 @@ void IndicatorControl::tap(int part)
 
 void IndicatorControl::updateColors()
 {
-    applySurfaces(liveSurfaces());
+    refreshSurfaces();
     MnemoControl::updateColors();
 }
 
@@ -266,7 +266,7 @@ void PortalControl::tap(int part)
 
 void PortalControl::updateColors()
 {
-    applySurfaces(liveSurfaces());
+    refreshSurfaces();
     MnemoControl::updateColors();
 }
 
@@ -307,7 +307,7 @@ void RegulatorControl::release()
 
 void RegulatorControl::updateColors()
 {
-    applySurfaces(liveSurfaces());
+    refreshSurfaces();
     MnemoSurface *symbol = part('S');
     Logic::Entities::RegulatorObject *regulator = equipment();
     if (symbol && regulator && regulator->level()->stored().isValid()) {
@@ -355,7 +355,7 @@ void SelectorControl::release()
 
 void SelectorControl::updateColors()
 {
-    applySurfaces(liveSurfaces());
+    refreshSurfaces();
     MnemoSurface *symbol = part('S');
     Logic::Entities::SelectorObject *selector = equipment();
     if (symbol && selector) {
