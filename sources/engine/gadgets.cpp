@@ -2,6 +2,8 @@
 
 #include "bam/location.h"
 #include "engine/charts/chartview.h"
+#include "engine/ffmpeg/videoplayer.h"
+#include "engine/langpack.h"
 #include "engine/modalbar.h"
 #include "engine/rootuicontrol.h"
 #include "logic/entities/climate/tmpsensor.h"
@@ -50,10 +52,52 @@ Engine::Charts::Chart *gadgetChartIn(QObject *object)
 
 } // namespace
 
+namespace {
+
+// The FFmpeg player inside a camera item, when it plays with that one.
+Engine::FFmpeg::VideoPlayer *gadgetPlayerIn(QObject *object)
+{
+    if (!object)
+        return nullptr;
+    QList<QObject *> below = object->children();
+    if (auto *item = qobject_cast<QQuickItem *>(object)) {
+        for (QQuickItem *child : item->childItems()) {
+            if (!below.contains(child))
+                below.append(child);
+        }
+    }
+    for (QObject *child : qAsConst(below)) {
+        if (auto *player = qobject_cast<Engine::FFmpeg::VideoPlayer *>(child))
+            return player;
+        if (Engine::FFmpeg::VideoPlayer *player = gadgetPlayerIn(child))
+            return player;
+    }
+    return nullptr;
+}
+
+} // namespace
+
+QString videoCauseText(int cause, const QString &detail)
+{
+    using Engine::FFmpeg::StreamState;
+    QString text;
+    switch (cause) {
+    case StreamState::NoCause: return QString();
+    case StreamState::Refused: text = Engine::Langpack::textOf("videoCauseRefused"); break;
+    case StreamState::NoLibrary: text = Engine::Langpack::textOf("videoCauseNoLibrary"); break;
+    case StreamState::Unreachable: text = Engine::Langpack::textOf("videoCauseUnreachable"); break;
+    case StreamState::Broken: text = Engine::Langpack::textOf("videoCauseBroken"); break;
+    default: return Engine::Langpack::textOf("videoCauseUnsupported");
+    }
+    return text.arg(detail.isEmpty() ? QStringLiteral("?") : detail);
+}
+
 CameraWidget::CameraWidget(const Bam::Widget &record, QObject *parent) : Widget(record, parent)
 {
     setGroup(gadgetHandlingGroup);
     setUrl(QUrl(QStringLiteral("qrc:/Classic/Widgets/CameraWidget.qml")));
+    m_retry.setSingleShot(true);
+    connect(&m_retry, &QTimer::timeout, this, &CameraWidget::retry);
 }
 
 CameraWidget::~CameraWidget() = default;
@@ -73,14 +117,82 @@ QQuickItem *CameraWidget::createItem(QQuickItem *parent)
     item->setProperty("camName", title());
     // The camera may ask for the other player; the item picks it before playing.
     item->setProperty("player", camera->player());
-    QMetaObject::invokeMethod(item, "play", Q_ARG(QVariant, camera->path()), Q_ARG(QVariant, camera->codec()));
+    m_retryMs = firstRetryMs;
+    connect(item, &QQuickItem::visibleChanged, this, &CameraWidget::shownChanged);
+    play();
     return item;
+}
+
+void CameraWidget::play()
+{
+    auto *camera = qobject_cast<const Entities::CameraObject *>(object());
+    QQuickItem *shown = item();
+    if (!camera || !shown)
+        return;
+    QMetaObject::invokeMethod(shown, "play", Q_ARG(QVariant, camera->path()), Q_ARG(QVariant, camera->codec()));
+    // The player exists from the first play on (Qt Multimedia's has no
+    // states to follow: it is left to itself).
+    Engine::FFmpeg::VideoPlayer *player = gadgetPlayerIn(shown);
+    if (player == m_player)
+        return;
+    if (m_player)
+        disconnect(m_player, nullptr, this, nullptr);
+    m_player = player;
+    if (player) {
+        connect(player, &Engine::FFmpeg::VideoPlayer::streamStateChanged, this, &CameraWidget::followPlayer);
+        connect(player, &Engine::FFmpeg::VideoPlayer::causeChanged, this, &CameraWidget::followPlayer);
+        followPlayer();
+    }
+}
+
+void CameraWidget::followPlayer()
+{
+    QQuickItem *shown = item();
+    const Engine::FFmpeg::VideoPlayer *player = m_player;
+    if (!shown || !player)
+        return;
+    const Engine::FFmpeg::StreamState::Enum state = player->streamState();
+    shown->setProperty("cause", state == Engine::FFmpeg::StreamState::Running
+                                    ? QString()
+                                    : videoCauseText(player->cause(), player->causeDetail()));
+    if (state == Engine::FFmpeg::StreamState::Running) {
+        m_retry.stop();
+        m_retryMs = firstRetryMs;
+    } else if (state == Engine::FFmpeg::StreamState::InitError && !m_retry.isActive()) {
+        // The player waits for the next play after a failed opening.
+        m_retry.start(m_retryMs);
+    }
+}
+
+void CameraWidget::shownChanged()
+{
+    QQuickItem *shown = item();
+    const Engine::FFmpeg::VideoPlayer *player = m_player;
+    // Back in sight after a try came due while hidden: try at once.
+    if (shown && shown->isVisible() && player && player->streamState() == Engine::FFmpeg::StreamState::InitError
+        && !m_retry.isActive())
+        retry();
+}
+
+void CameraWidget::retry()
+{
+    QQuickItem *shown = item();
+    if (!shown || !shown->isVisible())
+        return;
+    m_retryMs = std::min(m_retryMs * 2, int(maxRetryMs));
+    play();
 }
 
 void CameraWidget::release()
 {
-    if (QQuickItem *shown = item())
+    m_retry.stop();
+    if (m_player)
+        disconnect(m_player, nullptr, this, nullptr);
+    m_player = nullptr;
+    if (QQuickItem *shown = item()) {
+        disconnect(shown, nullptr, this, nullptr);
         QMetaObject::invokeMethod(shown, "stop");
+    }
     Widget::release();
 }
 

@@ -117,8 +117,9 @@ public:
     using Configure = std::function<void(Quor::Ferlo::System::CoreOptions &)>;
 
     // Who answers the loads: the demo's guest (first login, empty password;
-    // with Confirmed also every message of a load), or nobody.
-    enum class User { Guest, Nobody };
+    // with Confirmed also every message of a load), its operator (second
+    // login, whose area is the first floor), or nobody.
+    enum class User { Guest, Operator, Nobody };
 
     // configure runs on the settings before the window exists. The window
     // starts loading the configured source once it exists (the embedded
@@ -140,8 +141,12 @@ public:
             configure(options);
         shell = std::make_unique<Quor::Ferlo::FerloShell>(&options, &viewOptions, &sessionSettings, nullptr,
                                                           Quor::Ferlo::LogContainer::instance());
-        if (user == User::Guest) {
-            QObject::connect(&m_user, &QTimer::timeout, [this, messages] { answerDemoLoad(container(), messages); });
+        if (user != User::Nobody) {
+            const int login = user == User::Operator ? 1 : 0;
+            const QString password = user == User::Operator ? QStringLiteral("demo2016") : QString();
+            QObject::connect(&m_user, &QTimer::timeout, [this, messages, login, password] {
+                answerDemoLoad(container(), messages, login, password);
+            });
             m_user.start(50);
         }
     }

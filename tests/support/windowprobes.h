@@ -54,10 +54,12 @@ inline QList<Quor::Ferlo::Engine::ModalBar *> openBars(QQuickItem *container, co
 enum class LoadMessages { Left, Confirmed };
 
 // One look at the bars container as the demo's user: the loading bar's
-// login is answered as the guest (first login, empty password) and, when
+// login is answered as the guest (first login, empty password), or with
+// the given login and password, and, when
 // asked, the load's messages are confirmed. Call it from a timer while the
 // session loads.
-inline void answerDemoLoad(QQuickItem *container, LoadMessages messages)
+inline void answerDemoLoad(QQuickItem *container, LoadMessages messages, int login = 0,
+                           const QString &password = QString())
 {
     if (!container)
         return;
@@ -66,7 +68,7 @@ inline void answerDemoLoad(QQuickItem *container, LoadMessages messages)
             continue;
         if (item->objectName() == QLatin1String("loadingModalBar") && item->property("authShown").toBool()) {
             QMetaObject::invokeMethod(item, "hideAuth");
-            QMetaObject::invokeMethod(item, "passwordSelected", Q_ARG(int, 0), Q_ARG(QString, QString()));
+            QMetaObject::invokeMethod(item, "passwordSelected", Q_ARG(int, login), Q_ARG(QString, password));
         } else if (messages == LoadMessages::Confirmed && item->objectName() == QLatin1String("confirmModalBar")
                    && !item->property("closing").toBool()) {
             QMetaObject::invokeMethod(item, "done", Q_ARG(QVariant, true));

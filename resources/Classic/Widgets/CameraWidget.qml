@@ -3,7 +3,8 @@ import Ferlo 1.0
 import Classic.Subginery.Handling 1.0
 
 // A camera's picture over the scene, captioned camName; a tap asks for the
-// camera viewer. Fades with the visibility of the handling layer.
+// camera viewer. Fades with the visibility of the handling layer. While the
+// picture does not come, cause says why.
 Item {
     id: gadget
     objectName: "cameraWidget"
@@ -15,6 +16,8 @@ Item {
     property int group: 0
 
     property string camName: Shell.text("barCameraTitle", "Camera")
+    // Why the picture does not come, set by the gadget while it retries.
+    property string cause: ""
     property alias player: video.player
     readonly property alias video: video
     readonly property real cell: typeof ui !== "undefined" && ui ? ui.c : 48
@@ -38,7 +41,22 @@ Item {
         anchors.fill: parent
     }
 
+    Text {
+        objectName: "cameraWidgetCause"
+        anchors { left: parent.left; right: parent.right; bottom: captionBar.top; margins: gadget.cell * 0.1 }
+        visible: text !== ""
+        text: gadget.cause
+        textFormat: Text.PlainText
+        horizontalAlignment: Text.AlignHCenter
+        wrapMode: Text.Wrap
+        maximumLineCount: 2
+        elide: Text.ElideRight
+        color: "#e8eaed"
+        font.pixelSize: gadget.cell * 0.22
+    }
+
     Rectangle {
+        id: captionBar
         anchors { left: parent.left; right: parent.right; bottom: parent.bottom }
         height: caption.implicitHeight + gadget.cell * 0.1
         color: "#80000000"

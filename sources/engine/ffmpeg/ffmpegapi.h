@@ -28,6 +28,7 @@ namespace Quor::Ferlo::Engine::FFmpeg {
     X(avutil, av_image_get_buffer_size)                                                                                \
     X(avutil, av_log_format_line2)                                                                                     \
     X(avutil, av_log_set_callback)                                                                                     \
+    X(avutil, av_strerror)                                                                                             \
     X(avcodec, av_packet_alloc)                                                                                        \
     X(avcodec, av_packet_free)                                                                                         \
     X(avcodec, av_packet_unref)                                                                                        \

@@ -111,17 +111,34 @@ void Stream::play()
     if (!isAllowedStreamAddress(m_url, &reason)) {
         qWarning().noquote() << QStringLiteral("Camera stream %1 refused: %2")
                                     .arg(loggableStreamAddress(m_url), reason);
-        setState(StreamState::InitError);
+        fail(StreamState::Refused, reason, StreamState::InitError);
         return;
     }
+    m_failure = StreamState::Unsupported;
+    m_failureDetail.clear();
     if (!open()) {
         // Straight from Opening to InitError: the player shows no "Stopped"
         // in between.
         release();
-        setState(StreamState::InitError);
+        fail(m_failure, m_failureDetail, StreamState::InitError);
         return;
     }
     setState(StreamState::Running);
+}
+
+void Stream::fail(StreamState::Cause cause, const QString &detail, StreamState::Enum state)
+{
+    emit failed(int(cause), detail);
+    setState(state);
+}
+
+QString Stream::errorText(int error) const
+{
+    const Api *ff = openedApi();
+    char text[128] = {};
+    if (!ff || ff->av_strerror(error, text, sizeof text) < 0)
+        return QString::number(error);
+    return QString::fromUtf8(text);
 }
 
 bool Stream::open()
@@ -131,6 +148,8 @@ bool Stream::open()
     if (!ff) {
         qWarning().noquote() << QStringLiteral("Camera stream %1 not opened: %2")
                                     .arg(loggableStreamAddress(m_url), unavailable);
+        m_failure = StreamState::NoLibrary;
+        m_failureDetail = unavailable;
         return false;
     }
     if (!m_formatContext) {
@@ -149,8 +168,11 @@ bool Stream::open()
     // On failure FFmpeg frees the context and nulls the pointer.
     const int opened = ff->avformat_open_input(&m_formatContext, url.constData(), nullptr, &options);
     ff->av_dict_free(&options);
-    if (opened < 0)
+    if (opened < 0) {
+        m_failure = StreamState::Unreachable;
+        m_failureDetail = errorText(opened);
         return false;
+    }
 
     m_formatContext->max_analyze_duration = maxAnalyzeDurationUs;
     if (ff->avformat_find_stream_info(m_formatContext, nullptr) < 0)
@@ -289,15 +311,16 @@ void Stream::decodeFrame()
     constexpr int maxPacketsPerTick = 64;
     const Api *ff = openedApi();
     for (int i = 0; i < maxPacketsPerTick && !abortRequested(); ++i) {
-        if (ff->av_read_frame(m_formatContext, m_packet) < 0) {
-            setState(StreamState::PlayError);
+        const int read = ff->av_read_frame(m_formatContext, m_packet);
+        if (read < 0) {
+            fail(StreamState::Broken, errorText(read), StreamState::PlayError);
             return;
         }
         const bool video = m_packet->stream_index == m_videoStreamIndex;
         const bool ok = !video || decodePacket();
         ff->av_packet_unref(m_packet);
         if (!ok) {
-            setState(StreamState::PlayError);
+            fail(StreamState::Broken, QString(), StreamState::PlayError);
             return;
         }
         if (video)

@@ -71,6 +71,10 @@ public:
 
 signals:
     void stateChanged(Quor::Ferlo::Engine::FFmpeg::StreamState::Enum state);
+    // Sent before the state turns to InitError or PlayError: a
+    // StreamState::Cause and its detail (never the address, which may
+    // carry credentials).
+    void failed(int cause, QString detail);
     void frameSizeChanged(QSize size);
 
 public slots:
@@ -83,7 +87,10 @@ protected:
 
 private:
     static int interruptCallback(void *opaque);
+    // On failure m_failure and m_failureDetail say why.
     bool open();
+    void fail(StreamState::Cause cause, const QString &detail, StreamState::Enum state);
+    QString errorText(int error) const;
     // Closes everything the opening made; the state stays.
     void release();
     void decodeFrame();
@@ -93,6 +100,8 @@ private:
     bool convertPicture();
 
     StreamState::Enum m_state = StreamState::Stopped;
+    StreamState::Cause m_failure = StreamState::Unsupported;
+    QString m_failureDetail;
     QSize m_frameSize{1, 1};
     QString m_url;
     AVFormatContext *m_formatContext = nullptr;

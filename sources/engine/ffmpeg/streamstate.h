@@ -22,6 +22,17 @@ public:
         PlayError = 4, // reading or decoding failed; reopens by itself
     };
     Q_ENUM(Enum)
+
+    // Why a stream does not play (the player's cause; NoCause while it does).
+    enum Cause {
+        NoCause = 0,
+        Refused = 1,     // the address is not one a camera may have; detail: why
+        NoLibrary = 2,   // FFmpeg cannot be loaded; detail: what is missing
+        Unreachable = 3, // opening the address failed; detail: FFmpeg's error text
+        Unsupported = 4, // opened, but no video this player can decode
+        Broken = 5,      // reading or decoding failed while running; detail: FFmpeg's error text
+    };
+    Q_ENUM(Cause)
 };
 
 } // namespace Quor::Ferlo::Engine::FFmpeg

@@ -50,7 +50,18 @@ void VideoPlayer::setStreamState(StreamState::Enum state)
     if (m_streamState == state)
         return;
     m_streamState = state;
+    if (state == StreamState::Running)
+        setCause(StreamState::NoCause, QString());
     emit streamStateChanged(state);
+}
+
+void VideoPlayer::setCause(int cause, const QString &detail)
+{
+    if (m_cause == cause && m_causeDetail == detail)
+        return;
+    m_cause = cause;
+    m_causeDetail = detail;
+    emit causeChanged();
 }
 
 void VideoPlayer::setUrl(const QString &url)
@@ -66,6 +77,7 @@ void VideoPlayer::play()
     if (!m_stream) {
         m_stream = new Stream(m_url);
         connect(m_stream, &Stream::stateChanged, this, &VideoPlayer::setStreamState, Qt::QueuedConnection);
+        connect(m_stream, &Stream::failed, this, &VideoPlayer::setCause, Qt::QueuedConnection);
         connect(m_renderThread, &QThread::started, m_stream, &Stream::play, Qt::QueuedConnection);
         m_stream->moveToThread(m_renderThread);
     }
@@ -78,6 +90,7 @@ void VideoPlayer::play()
 
 void VideoPlayer::stop()
 {
+    setCause(StreamState::NoCause, QString());
     if (m_stream) {
         Stream *stream = m_stream;
         QMetaObject::invokeMethod(stream, [stream] { stream->stop(); }, Qt::QueuedConnection);

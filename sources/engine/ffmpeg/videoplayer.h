@@ -32,6 +32,11 @@ class VideoPlayer : public QQuickItem
     Q_PROPERTY(Quor::Ferlo::Engine::FFmpeg::StreamState::Enum streamState READ streamState WRITE setStreamState
                    NOTIFY streamStateChanged)
     Q_PROPERTY(QString url READ url WRITE setUrl NOTIFY urlChanged)
+    // Why the stream does not play (a StreamState::Cause) and its detail:
+    // set when an opening or a read fails, kept through the next tries,
+    // NoCause once pictures come and after stop().
+    Q_PROPERTY(int cause READ cause NOTIFY causeChanged)
+    Q_PROPERTY(QString causeDetail READ causeDetail NOTIFY causeChanged)
 
 public:
     explicit VideoPlayer(QQuickItem *parent = nullptr);
@@ -44,9 +49,13 @@ public:
     // A stream that already exists keeps the address it was created with.
     void setUrl(const QString &url);
 
+    int cause() const { return m_cause; }
+    QString causeDetail() const { return m_causeDetail; }
+
 signals:
     void streamStateChanged(Quor::Ferlo::Engine::FFmpeg::StreamState::Enum state);
     void urlChanged(QString url);
+    void causeChanged();
 
 public slots:
     void play();
@@ -56,7 +65,11 @@ protected:
     QSGNode *updatePaintNode(QSGNode *oldNode, UpdatePaintNodeData *data) override;
 
 private:
+    void setCause(int cause, const QString &detail);
+
     QString m_url;
+    int m_cause = StreamState::NoCause;
+    QString m_causeDetail;
     StreamState::Enum m_streamState = StreamState::Stopped;
     RenderThead *m_renderThread;
     Stream *m_stream = nullptr;

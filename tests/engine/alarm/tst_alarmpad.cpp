@@ -1,10 +1,12 @@
 // The alarm and handling controls on the real main window, over the
 // embedded demo loaded through the real session: the intruder marker's PIN
-// pad (four digits submit, a wrong entry marks the right quarter until the
-// next digit, Delete clears, the demo PIN toggles the guard), the alarm
-// side bar arming the group after the same pad, the camera's flight and
-// viewer playing the local RTSP test stream, and a door phone's call
-// opened from the events bar.
+// pad (four digits submit, a wrong entry marks the right quarter and is
+// named until the next digit, the throttle's wait is shown, Delete clears,
+// the demo PIN toggles the guard), the alarm side bar arming the group
+// after the same pad, the camera's flight and viewer playing the local RTSP
+// test stream with its pages turned by a mouse drag, a door phone's call
+// opened from the events bar, and the side tabs' captions whole in every
+// language pack.
 #include "engine/controls/alarm/alarmsensorcontrols.h"
 #include "engine/controls/alarm/handlingcontrols.h"
 #include "engine/ferloui.h"
@@ -26,6 +28,7 @@
 #include "engine/shelltesting.h"
 #include "engine/scenepicking.h"
 
+#include <QDir>
 #include <QQuickWindow>
 #include <QtTest>
 
@@ -160,6 +163,45 @@ private slots:
         QTRY_VERIFY_WITH_TIMEOUT(guard->state() == StoreType::IsValid && guard->value().toBool() == !armed, 15000);
     }
 
+    // A wrong PIN is named on the pad; once the throttle holds entries
+    // back the pad says so and for how long, and names the wrong PIN again
+    // when the wait is over.
+    void wrongPinSaysWhy()
+    {
+        IntruderSensorControl::pinThrottle() = Logic::AttemptThrottle();
+        IntruderSensorControl *control = guardControl();
+        QVERIFY(control);
+        control->tap(0);
+        QTRY_VERIFY(pad());
+        ModalBar *bar = pad();
+        QTRY_VERIFY(TestSupport::findItem(bar, "pinpadKey1"));
+        QQuickItem *message = TestSupport::findItem(bar, "pinpadMessage");
+        QVERIFY(message);
+        QCOMPARE(message->property("text").toString(), QString());
+
+        type(bar, "1111");
+        QCOMPARE(message->property("text").toString(), QString("Wrong PIN"));
+        QVERIFY(message->isVisible());
+        QVERIFY(m_shell->saveScreenshot("alarm-pin-wrong.png"));
+        // The next digit starts a new entry and clears the text.
+        type(bar, "2");
+        QCOMPARE(message->property("text").toString(), QString());
+        type(bar, "222");
+        type(bar, "3333");
+        QCOMPARE(IntruderSensorControl::pinThrottle().failures(), Logic::AttemptThrottle::freeAttempts);
+        const QString waiting = QStringLiteral("Too many wrong PINs: try again in 1 s");
+        QCOMPARE(message->property("text").toString(), waiting);
+        QVERIFY(m_shell->saveScreenshot("alarm-pin-wait.png"));
+        // Held back, even the right PIN is not checked; the pad still says why.
+        type(bar, QString::fromLatin1(demoPin));
+        QVERIFY(pad());
+        QCOMPARE(message->property("text").toString(), waiting);
+        QTRY_COMPARE_WITH_TIMEOUT(message->property("text").toString(), QString("Wrong PIN"), 5000);
+        pad()->close();
+        QTRY_VERIFY(!pad());
+        IntruderSensorControl::pinThrottle() = Logic::AttemptThrottle();
+    }
+
     // A touch on the intruder marker opens the pad only while the alarm
     // group is shown alone.
     void intruderTouchByLayer()
@@ -264,6 +306,75 @@ private slots:
         QTRY_VERIFY(showsLocationView());
     }
 
+    // The viewer's pages turn under a horizontal mouse drag: the dots
+    // follow, the caption names the new camera, and only the current page
+    // plays. A drag back returns to the first camera.
+    void cameraViewerPagesTurn()
+    {
+        showLobby();
+        auto *control = qobject_cast<Controls::CameraControl *>(mnemo()->findControl(entranceCamera));
+        QVERIFY(control);
+        RtspServer server(8554);
+        const bool streaming = server.start();
+        if (!streaming)
+            qWarning("no stream to play: %s", qPrintable(server.error()));
+        m_shell->sessionSettings.setOperReportMode(true);
+        control->tap('F');
+        m_shell->sessionSettings.setOperReportMode(false);
+        QTRY_COMPARE(bars("CameraViewerModalBar").size(), 1);
+        ModalBar *viewer = bars("CameraViewerModalBar").first();
+        QTRY_VERIFY(!viewer->property("closing").toBool() && viewer->opacity() > 0);
+        const std::vector<Logic::Entities::CameraObject *> cameras =
+            Controls::CameraControl::locationCameras(currentLocationObject()->subgineries());
+        QCOMPARE(int(cameras.size()), 2);
+        QQuickItem *pages = TestSupport::findItem(viewer, "cameraPages");
+        QQuickItem *dots = TestSupport::findItem(viewer, "cameraPageIndicator");
+        QQuickItem *caption = TestSupport::findItem(viewer, "caption");
+        QVERIFY(pages && dots && caption);
+        QTRY_COMPARE(TestSupport::findItem(viewer, "frame")->opacity(), 1.0);
+        const auto video = [viewer](int page) {
+            return TestSupport::findItem(TestSupport::findItem(viewer, "cameraPage" + QString::number(page)),
+                                         "cameraVideo");
+        };
+
+        const int first = viewer->property("current").toInt();
+        const int second = 1 - first;
+        QTRY_VERIFY(video(first)->property("playing").toBool());
+        // A drag across most of the page, towards the other camera.
+        const QRectF area = pages->mapRectToScene(QRectF(0, 0, pages->width(), pages->height()));
+        const auto drag = [this, area](bool toNext) {
+            const int y = int(area.center().y());
+            const int from = int(toNext ? area.right() - area.width() * 0.1 : area.left() + area.width() * 0.1);
+            const int to = int(toNext ? area.left() + area.width() * 0.2 : area.right() - area.width() * 0.2);
+            QTest::mousePress(m_view->window, Qt::LeftButton, Qt::NoModifier, QPoint(from, y));
+            for (int step = 1; step <= 12; ++step)
+                QTest::mouseMove(m_view->window, QPoint(from + (to - from) * step / 12, y), 16);
+            QTest::mouseRelease(m_view->window, Qt::LeftButton, Qt::NoModifier, QPoint(to, y), 16);
+        };
+        drag(second > first);
+        QTRY_COMPARE(viewer->property("current").toInt(), second);
+        QCOMPARE(pages->property("currentIndex").toInt(), second);
+        QCOMPARE(dots->property("currentIndex").toInt(), second);
+        QCOMPARE(caption->property("text").toString(), cameras[size_t(second)]->name());
+        QTRY_VERIFY(video(second)->property("playing").toBool());
+        QCOMPARE(video(second)->property("url").toString(), cameras[size_t(second)]->path());
+        QVERIFY(!video(first)->property("playing").toBool());
+        if (streaming) {
+            QTRY_COMPARE_WITH_TIMEOUT(video(second)->property("streamState").toInt(), 2, 20000); // running
+            QVERIFY(m_shell->saveScreenshot("alarm-camera-viewer-second.png"));
+        }
+
+        drag(first > second);
+        QTRY_COMPARE(viewer->property("current").toInt(), first);
+        QCOMPARE(dots->property("currentIndex").toInt(), first);
+        QTRY_VERIFY(video(first)->property("playing").toBool());
+        QVERIFY(!video(second)->property("playing").toBool());
+
+        viewer->close();
+        QTRY_VERIFY(bars("CameraViewerModalBar").isEmpty());
+        QTRY_VERIFY(showsLocationView());
+    }
+
     // Moves that jump (operator-report mode) end no flight: the viewer
     // opens at once. A location change during a flight drops the viewer.
     void cameraWithoutFlight()
@@ -330,6 +441,72 @@ private slots:
         QTRY_VERIFY(bars("doorPhoneBar").isEmpty());
         QVERIFY(!control->bar());
         phone->setState(Logic::Entities::DoorPhoneObject::Idle);
+    }
+
+    // Every side tab shows its whole caption while expanded, and the alarm
+    // tab also while alone with its buttons, in every language pack that
+    // ships.
+    void sideTabCaptionsFit_data()
+    {
+        QTest::addColumn<QString>("language");
+        const QStringList packs = QDir(QStringLiteral(":/Classic/Language")).entryList({QStringLiteral("*.qml")});
+        QVERIFY(packs.size() > 2);
+        for (const QString &pack : packs) {
+            if (pack != QLatin1String("Base.qml"))
+                QTest::newRow(qPrintable(pack)) << pack.chopped(4).toLower();
+        }
+    }
+    void sideTabCaptionsFit()
+    {
+        QFETCH(QString, language);
+        System::CoreOptions *options = System::CoreOptions::instance();
+        options->setLanguage(language);
+        const auto tabs = [this] {
+            QList<QQuickItem *> shown;
+            for (const char *column : {"leftBars", "rightBars"}) {
+                for (QQuickItem *tab : m_shell->item(QLatin1String(column))->childItems()) {
+                    if (tab->property("subginery").isValid() && tab->isVisible())
+                        shown << tab;
+                }
+            }
+            return shown;
+        };
+        const auto cut = [](QQuickItem *tab) {
+            QQuickItem *title = TestSupport::findItem(tab, "title");
+            return !title || title->property("text").toString().isEmpty() || title->property("truncated").toBool()
+                       ? title ? title->property("text").toString() + QStringLiteral(" (cut)") : QStringLiteral("no title")
+                       : QString();
+        };
+        int checked = 0;
+        for (const int location : {building, lobby, 505, 507, 510, 511}) {
+            root()->setCurrentLocId(location);
+            for (SubgineryState *state : root()->subgStates())
+                state->setStateAndVisible(SubgineryState::EXPANDED, true);
+            // The tabs of the new location show and lay out.
+            QTest::qWait(200);
+            for (QQuickItem *tab : tabs()) {
+                QVERIFY2(cut(tab).isEmpty(), qPrintable(QStringLiteral("%1 at %2: %3").arg(language).arg(location).arg(cut(tab))));
+                ++checked;
+            }
+        }
+        QVERIFY(checked >= 6);
+        root()->setCurrentLocId(building);
+        QTRY_VERIFY(showsLocationView());
+        if (language == QLatin1String("en"))
+            QVERIFY(m_shell->saveScreenshot("alarm-side-tabs.png"));
+        SubgineryState *alarm = root()->subgStates()[Bam::SubgineryType::Alarm];
+        alarm->setStateAndVisible(SubgineryState::MONOPOLY, true);
+        QTRY_VERIFY(m_shell->item("alarmGuardButtons") && m_shell->item("alarmGuardButtons")->isVisible());
+        QQuickItem *alarmTab = nullptr;
+        for (QQuickItem *tab : tabs()) {
+            if (tab->property("subginery").toInt() == int(Bam::SubgineryType::Alarm))
+                alarmTab = tab;
+        }
+        QVERIFY(alarmTab);
+        QTest::qWait(50);
+        QVERIFY2(cut(alarmTab).isEmpty(), qPrintable(cut(alarmTab)));
+        alarm->setStateAndVisible(SubgineryState::EXPANDED, true);
+        options->setLanguage(QStringLiteral("en"));
     }
 };
 

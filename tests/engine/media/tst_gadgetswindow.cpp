@@ -1,6 +1,7 @@
 // The gadgets over the scene in the real main window over the running
 // embedded demo: the lobby's camera gadget playing the local RTSP test
-// stream and opening the camera viewer, and the office's temperature
+// stream (also one that starts after the gadget, which the gadget retries
+// until it plays) and opening the camera viewer, and the office's temperature
 // gadget handing its sensor's history to the temperature chart bar. The windows are kept
 // beside the test as gadget_*.png.
 #include "bam/location.h"
@@ -120,6 +121,43 @@ private slots:
         m_shell->view()->session()->releaseProject();
         QTRY_VERIFY_WITH_TIMEOUT(!root()->project(), 30000);
         m_shell.reset();
+    }
+
+    // A gadget shown before its stream exists says why it has no picture
+    // and tries again, waiting longer each time up to a cap, until the
+    // stream comes; then it plays.
+    void cameraGadgetLateStream()
+    {
+        root()->setCurrentLocId(office);
+        root()->setCurrentLocId(lobby);
+        CameraWidget *gadget = nullptr;
+        QTRY_VERIFY((gadget = this->gadget<CameraWidget>()) != nullptr);
+        QQuickItem *item = gadget->item();
+        QQuickItem *video = TestSupport::findItem(item, "cameraWidgetVideo");
+        QQuickItem *cause = TestSupport::findItem(item, "cameraWidgetCause");
+        QVERIFY(video && cause);
+        QTRY_COMPARE_WITH_TIMEOUT(video->property("streamState").toInt(), 3, 20000); // could not open
+        QTRY_VERIFY(cause->isVisible());
+        QVERIFY2(cause->property("text").toString().startsWith(QStringLiteral("The camera cannot be reached: ")),
+                 qPrintable(cause->property("text").toString()));
+        QVERIFY(!cause->property("text").toString().contains(QStringLiteral("rtsp:")));
+        QVERIFY(gadget->retryPending());
+        // Each failed try doubles the wait, never past the cap.
+        QTRY_VERIFY_WITH_TIMEOUT(gadget->retryDelayMs() >= 2 * CameraWidget::firstRetryMs, 15000);
+        QVERIFY(gadget->retryDelayMs() <= CameraWidget::maxRetryMs);
+        QVERIFY(m_shell->saveScreenshot("gadget_camera_waiting.png"));
+
+        RtspServer server(8554);
+        if (!server.start())
+            QSKIP(qPrintable(QStringLiteral("no stream to play: %1").arg(server.error())));
+        QTRY_COMPARE_WITH_TIMEOUT(video->property("streamState").toInt(), 2, CameraWidget::maxRetryMs + 20000);
+        QVERIFY(!cause->isVisible());
+        QVERIFY(!gadget->retryPending());
+        QRect drawn = FFmpeg::fitPicture(QSize(320, 240), QSizeF(video->width(), video->height()));
+        drawn.translate(sceneRect(video).topLeft());
+        QTRY_VERIFY(showsColourBars(window()->grabWindow(), drawn));
+        QVERIFY(m_shell->saveScreenshot("gadget_camera_late.png"));
+        area()->updateContent();
     }
 
     // The lobby's camera gadget plays the camera's stream in its corner; a

@@ -46,8 +46,18 @@ EngineryGroup {
     }
 
     visible: active
-    width: cellsWide(kindState + 1)
+    // Wider than its cells where the caption needs it: the caption is
+    // measured in the language shown, buttons on the face included.
+    width: kindState === SubgineryState.COLLAPSED
+           ? cellsWide(1)
+           : Math.max(cellsWide(kindState + 1), Math.ceil(titleMetrics.advanceWidth + cell * 0.3 + buttonsWidth))
     height: cell
+
+    TextMetrics {
+        id: titleMetrics
+        font: titleText.font
+        text: bar.title()
+    }
 
     Rectangle {
         objectName: "face"
@@ -59,7 +69,10 @@ EngineryGroup {
     // Room the buttons on the face take from the title.
     readonly property real buttonsWidth: (chartButton.visible ? chartButton.width + bar.cell * 0.15 : 0)
                                          + (alarmGuard.item && alarmGuard.item.visible ? alarmGuard.width + bar.cell * 0.15 : 0)
+                                         + (mechanicsButton.item && mechanicsButton.item.visible ? mechanicsButton.width + bar.cell * 0.15 : 0)
     Text {
+        id: titleText
+        objectName: "title"
         anchors {
             fill: parent
             margins: bar.cell * 0.1
@@ -112,6 +125,7 @@ EngineryGroup {
     }
     // The mechanics group's button: held, the lever over the group; a click stops it.
     Loader {
+        id: mechanicsButton
         objectName: "mechanicsButton"
         z: 1
         active: bar.subginery === SubgineryType.Mechanics && bar.kindState !== SubgineryState.COLLAPSED && bar.subgShell !== null

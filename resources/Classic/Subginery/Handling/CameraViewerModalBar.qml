@@ -21,7 +21,7 @@ SelfDestroyingModalBar {
     SwipeView {
         id: pages
         objectName: "cameraPages"
-        anchors.fill: parent
+        anchors { left: parent.left; right: parent.right; top: parent.top; bottom: dots.top }
         clip: true
         currentIndex: bar.current
         onCurrentIndexChanged: bar.current = currentIndex
@@ -56,11 +56,22 @@ SelfDestroyingModalBar {
         }
     }
 
+    // Under the pictures, in the caption's colour: dark dots over a
+    // camera's black bands were not to be seen.
     PageIndicator {
+        id: dots
         objectName: "cameraPageIndicator"
         anchors { horizontalCenter: parent.horizontalCenter; bottom: parent.bottom }
+        height: bar.count > 1 ? implicitHeight : 0
         visible: bar.count > 1
         count: bar.count
         currentIndex: pages.currentIndex
+        delegate: Rectangle {
+            implicitWidth: bar.cell * 0.2
+            implicitHeight: implicitWidth
+            radius: width / 2
+            color: Shell.colour("commonBar.centerModalBarText", "#FF7000")
+            opacity: index === dots.currentIndex ? 1 : 0.35
+        }
     }
 }

@@ -4,6 +4,7 @@
 #include "engine/controls/alarm/alarmsensorcontrols.h"
 #include "engine/controls/common/controlconventions.h"
 #include "engine/quorview.h"
+#include "logic/attemptthrottle.h"
 #include "logic/entities/alarm/alarmobject.h"
 #include "logic/lkiruisession.h"
 
@@ -49,6 +50,11 @@ bool AlarmGroupGuard::checkPin(const QString &pin)
     const Logic::LKiroUISession *session = view ? view->session() : nullptr;
     const QSharedDataPointer<Bam::Root> root = session ? session->root() : QSharedDataPointer<Bam::Root>();
     return checkPinOf(root.constData(), pin);
+}
+
+int AlarmGroupGuard::pinWaitMs() const
+{
+    return int(IntruderSensorControl::pinThrottle().remainingMs());
 }
 
 bool AlarmGroupGuard::checkPinOf(const Bam::Root *root, const QString &pin)

@@ -37,6 +37,8 @@ public:
     Q_INVOKABLE bool openPad(bool arm);
     // The pad's submit, against the session's project.
     Q_INVOKABLE bool checkPin(const QString &pin);
+    // How long the pad must still wait before an entry is checked (ms).
+    Q_INVOKABLE int pinWaitMs() const;
     // The same against the given project.
     bool checkPinOf(const Bam::Root *root, const QString &pin);
 

@@ -219,6 +219,11 @@ bool IntruderSensorControl::pinMatches(const Bam::Root *root, const QString &pin
     return false;
 }
 
+int IntruderSensorControl::pinWaitMs() const
+{
+    return int(pinThrottle().remainingMs());
+}
+
 bool IntruderSensorControl::checkPin(const QString &pin)
 {
     const QuorView *view = QuorView::instance();

@@ -77,6 +77,8 @@ public slots:
     // The PIN pad's submit: on a match, toggles the guard (a guard not yet
     // known counts as disarmed, so the first match arms) and answers true.
     bool checkPin(const QString &pin);
+    // How long the pad must still wait before an entry is checked (ms).
+    int pinWaitMs() const;
 
 protected:
     void setupParts() override;

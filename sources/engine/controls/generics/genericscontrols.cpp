@@ -1,5 +1,6 @@
 #include "engine/controls/generics/genericscontrols.h"
 
+#include "bam/root.h"
 #include "engine/controls/common/controlconventions.h"
 #include "engine/controls/generics/downloadstaging.h"
 #include "engine/langpack.h"
@@ -16,7 +17,9 @@
 #include <QDesktopServices>
 #include <QJsonObject>
 #include <QJsonValue>
+#include <QPair>
 #include <QPointer>
+#include <QSet>
 #include <QVariantMap>
 
 #include <algorithm>
@@ -30,6 +33,46 @@ QColor genericsGroupColour(const MnemoControl &control)
 {
     const Logic::Skin *skin = currentSkin();
     return skin ? skin->getColorBySubginery(int(control.group())) : QColor(Qt::white);
+}
+
+// A portal whose location the user's project lacks: the user is told why
+// (a location of the project outside the user's area, or none at all) and
+// the log says it once for each portal and location.
+void refusePortalLocation(int devId, int target)
+{
+    const QuorView *view = QuorView::instance();
+    const Logic::LKiroUISession *session = view ? view->session() : nullptr;
+    const QSharedDataPointer<Bam::Root> records = session ? session->root() : QSharedDataPointer<Bam::Root>();
+    QString name;
+    if (records) {
+        for (const auto &location : records->locations) {
+            if (location && location->id == target) {
+                name = location->name.endsWith(QLatin1Char('*')) ? location->name.chopped(1) : location->name;
+                if (name.isEmpty())
+                    name = QString::number(target);
+                break;
+            }
+        }
+    }
+    const bool outside = !name.isEmpty();
+    const QString text = outside ? Langpack::textOf("genericsPortalOutsideArea").arg(name)
+                                 : Langpack::textOf("genericsPortalNoLocation").arg(target);
+    if (RootUIControl *root = RootUIControl::instance())
+        emit root->showMessage(text, QColor(Qt::white));
+
+    static QSet<QPair<int, int>> logged;
+    if (logged.contains({devId, target}))
+        return;
+    logged.insert({devId, target});
+    if (outside)
+        qWarning().noquote() << QStringLiteral("Portal %1 does not lead to location %2 (%3): it is outside the user's area")
+                                    .arg(devId)
+                                    .arg(target)
+                                    .arg(name);
+    else
+        qWarning().noquote() << QStringLiteral("Portal %1 leads to location %2, which the project does not have")
+                                    .arg(devId)
+                                    .arg(target);
 }
 
 } // namespace
@@ -240,6 +283,8 @@ void PortalControl::tap(int part)
         Logic::Entities::Project *project = root ? root->project() : nullptr;
         if (project && project->location(target))
             root->setCurrentLocId(target);
+        else if (project)
+            refusePortalLocation(devId(), target);
         return;
     }
     const int current = root ? root->currentLocId() : -1;

@@ -3,8 +3,9 @@ import Ferlo 1.0
 
 // Four digits of the project PIN, checked by the control that opened the
 // pad (the check and its throttle live there); without a control the entry
-// goes out as checkPwd. A wrong entry stays shown, marked, until the next
-// digit starts a new one.
+// goes out as checkPwd. A wrong entry stays shown, marked and named, until
+// the next digit starts a new one; while the control's throttle holds
+// entries back the pad says so and for how long.
 SelfDestroyingModalBar {
     id: bar
     objectName: "pinpadModalBar"
@@ -14,6 +15,13 @@ SelfDestroyingModalBar {
     property bool pwdCorrect: true
 
     signal checkPwd(string pwd)
+
+    // Milliseconds the control still holds entries back, as last asked.
+    property int waitMs: 0
+    readonly property string message: waitMs > 0
+                                      ? Shell.text("barPinpadWait", "Too many wrong PINs: try again in %1 s")
+                                            .arg(Math.ceil(waitMs / 1000))
+                                      : (pwdCorrect ? "" : Shell.text("barPinpadWrong", "Wrong PIN"))
 
     readonly property int pinLength: 4
     readonly property color keyColour: Shell.colour("alarm.main", "#FF7300")
@@ -29,6 +37,9 @@ SelfDestroyingModalBar {
         pwd = ""
         pwdCorrect = true
     }
+    function askWait() {
+        waitMs = control && typeof control.pinWaitMs === "function" ? control.pinWaitMs() : 0
+    }
 
     onPwdChanged: {
         pwdCorrect = true
@@ -38,10 +49,19 @@ SelfDestroyingModalBar {
             checkPwd(pwd)
             return
         }
-        if (control.checkPin(pwd))
+        if (control.checkPin(pwd)) {
             close()
-        else
-            pwdCorrect = false
+            return
+        }
+        pwdCorrect = false
+        askWait()
+    }
+    // Counts the wait down on screen.
+    Timer {
+        interval: 200
+        repeat: true
+        running: bar.visible && bar.waitMs > 0
+        onTriggered: bar.askWait()
     }
 
     caption: Shell.text("barPinpadTitle", "PIN")
@@ -83,6 +103,21 @@ SelfDestroyingModalBar {
                 height: parent.height
                 color: Shell.colour("commonBar.pinpadProgressWrong", "#FF0000")
             }
+        }
+
+        Text {
+            objectName: "pinpadMessage"
+            width: parent.width
+            height: bar.cell * 0.45
+            horizontalAlignment: Text.AlignHCenter
+            verticalAlignment: Text.AlignVCenter
+            text: bar.message
+            textFormat: Text.PlainText
+            fontSizeMode: Text.HorizontalFit
+            minimumPixelSize: Math.max(8, bar.cell * 0.2)
+            wrapMode: Text.NoWrap
+            color: Shell.colour("commonBar.pinpadProgressWrong", "#FF0000")
+            font.pixelSize: bar.cell * 0.3
         }
 
         Component {
