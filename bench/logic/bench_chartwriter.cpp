@@ -2,8 +2,9 @@
 // (1,000 answers of 1,000 blocks, in time order, as JSON objects) merged
 // into one writer, then 100,000 live values, then one full read of the
 // blocks; measured next to writing and reading the same samples as raw
-// binary (QDataStream of time and double) in the same run. Target: at most
-// twice the raw binary path. Reported, not asserted.
+// binary in the same run (QDataStream: a candle's time, length, sample
+// count and value, as the writer keeps them; a live value's time and
+// value). Target: at most twice the raw binary path. Reported, not asserted.
 //
 //   bench_chartwriter [answers]
 #include "app/processsetup.h"
@@ -111,12 +112,20 @@ Q_NEVER_INLINE double baseline(const QDateTime &origin, double *sum)
         QDataStream out(&bytes, QIODevice::WriteOnly);
         const qint64 start = origin.toMSecsSinceEpoch();
         for (int i = 0; i < answers * perAnswer; ++i)
-            out << qint64(start + i * 1000) << double(i % 500);
+            out << qint64(start + i * 1000) << qint32(1) << qint32(1) << double(i % 500);
         for (int i = 0; i < liveValues; ++i)
             out << qint64(start + qint64(answers) * perAnswer * 1000 + i * 100) << double(i % 300);
     }
     QDataStream in(bytes);
     double total = 0;
+    for (int i = 0; i < answers * perAnswer; ++i) {
+        qint64 time = 0;
+        qint32 len = 0;
+        qint32 num = 0;
+        double value = 0;
+        in >> time >> len >> num >> value;
+        total += value;
+    }
     while (!in.atEnd()) {
         qint64 time = 0;
         double value = 0;

@@ -394,6 +394,8 @@ signals:
     void ewsCurrentAccountChanged(const QString &account);
     void ewsConfirmedHostsChanged();
     void ewsWithheldChanged();
+    // The password of the current account was edited.
+    void ewsCurrentPasswordChanged(const QString &password);
     void muteChanged();
     void baloonScaleChanged();
     void labelsOnAllLevelsChanged();

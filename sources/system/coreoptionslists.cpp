@@ -664,12 +664,25 @@ void CoreOptions::changeEWSAccount(const QString &oldLogin, const QString &oldDo
     const int index = firstIndex(m_ewsAccounts, byAccount(oldLogin, oldDomain));
     if (index < 0)
         return;
+    const QString oldName = accountName(oldLogin, oldDomain);
+    const QString oldPassword = ewsPassword(oldLogin, oldDomain);
+    const bool oldImpersonate = m_ewsAccounts.at(index).toObject().value(QLatin1String("impersonate")).toBool(false);
     const Entry entry{{"login", login}, {"impersonate", impersonate}, {"host", host}, {"domain", domain}};
     m_ewsAccounts.replace(index, entry);
     setSecret(ListSpec::ews().secretKey(entry), password);
     settleSecrets(ListSpec::ews(), m_ewsAccounts);
     emit ewsAccountsChanged();
     saveEwsAccounts();
+    // The managers hold the current account's credentials: they hear of an edit of it.
+    if (oldName != m_ewsCurrentAccount)
+        return;
+    const QString name = accountName(login, domain);
+    if (name != oldName)
+        setEwsCurrentAccount(name);
+    else if (impersonate != oldImpersonate)
+        emit ewsCurrentAccountChanged(name);
+    else if (password != oldPassword)
+        emit ewsCurrentPasswordChanged(password);
 }
 
 void CoreOptions::deleteEWSAccount(const QString &login, const QString &domain)

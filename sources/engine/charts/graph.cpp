@@ -256,6 +256,11 @@ void Graph::computeMinMax(const QDateTime &fvd, const QDateTime &lvd)
     };
     if (m_view->graphType() != 0) {
         m_min = m_max = m_points[m_first].value;
+        // A step draws its jump to the last point's value at that point's
+        // time: inside the window, that value is on screen too.
+        const GraphPoint &last = m_points[m_last];
+        if (last.valid && !(lvd < last.dt))
+            widen(last.value);
     } else {
         m_min = m_max = interpolate(m_points[m_first], m_points[m_first + 1], fvd);
         widen(interpolate(m_points[m_last - 1], m_points[m_last], lvd));

@@ -203,6 +203,63 @@ private slots:
         delete thinned;
     }
 
+    // Steps over half a day ending in a point that is invalid or below
+    // every earlier value: no curve pixel falls under the lowest drawn
+    // value to the view's bottom edge (the lowest value sits 5 % above it),
+    // and the newest valid value is drawn inside the view.
+    void newestStepStaysInView_data()
+    {
+        QTest::addColumn<double>("newest");
+        QTest::newRow("invalid") << qQNaN();
+        QTest::newRow("lowest") << 14.0;
+    }
+    void newestStepStaysInView()
+    {
+        QFETCH(double, newest);
+        QVector<double> values;
+        for (int i = 0; i < 12; ++i)
+            values << 20 + 3 * std::sin(i / 2.0);
+        values << newest;
+        QQuickWindow steps;
+        steps.setColor(Qt::white);
+        steps.resize(420, 420);
+        QObject owners;
+        ChartView *view = addView(steps.contentItem(), &owners, QRectF(10, 10, 400, 400), ChartDSrcReader::DOUBLE, 1,
+                                  QColor(0, 0, 255), values);
+        steps.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&steps));
+        const auto isLine = [](const QImage &image, int x, int y) { return image.pixel(x, y) == qRgb(0, 0, 255); };
+        QImage image;
+        const auto drawn = [&isLine](const QImage &image) {
+            for (int y = 10; y < 410; ++y) {
+                if (isLine(image, 110, y))
+                    return true;
+            }
+            return false;
+        };
+        QTRY_VERIFY_WITH_TIMEOUT(drawn(image = steps.grabWindow()), 10000);
+        int lowest = -1;
+        int newestColumn = -1;
+        for (int x = 10; x < 410; ++x) {
+            for (int y = 10; y < 410; ++y) {
+                if (!isLine(image, x, y))
+                    continue;
+                lowest = std::max(lowest, y);
+                newestColumn = std::max(newestColumn, x);
+            }
+        }
+        if (lowest >= 400)
+            image.save(QDir(QCoreApplication::applicationDirPath()).filePath("chart_newest_step.png"));
+        QVERIFY2(lowest < 400, qPrintable(QStringLiteral("curve down to row %1").arg(lowest)));
+        // The newest valid value holds to, or starts at, 12:00: the middle column.
+        QVERIFY2(std::abs(newestColumn - 210) <= 3, qPrintable(QString::number(newestColumn)));
+        if (!std::isnan(newest)) {
+            const int newestRow = 10 + int(view->yForValue(newest, Graph::Type::DOUBLE));
+            QVERIFY2(std::abs(lowest - newestRow) <= 2, qPrintable(QStringLiteral("%1/%2").arg(lowest).arg(newestRow)));
+        }
+        delete view;
+    }
+
 private:
     QObject owner;
     QQuickWindow window;

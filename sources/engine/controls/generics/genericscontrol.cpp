@@ -9,6 +9,7 @@
 
 #include <QMetaObject>
 
+#include <algorithm>
 #include <new>
 #include <type_traits>
 
@@ -56,6 +57,7 @@ void GenericsControl::setupParts()
     clearParts();
     m_skinParts.clear();
     m_attributeParts.clear();
+    m_appliedBase = QColor();
     for (const MnemoSurface &mesh : meshes()) {
         if (mesh.key == 'C')
             continue;
@@ -94,24 +96,68 @@ void GenericsControl::applyLayer(MnemoSurface &mesh, const Zenkot::GenericSurfac
         mesh.depthWrite = *surface.writeToDepth;
 }
 
+void GenericsControl::applySkin(MnemoSurface &mesh, const QColor &base, float width)
+{
+    genericsSetColour(mesh.fill, base);
+    genericsSetColour(mesh.edge, base);
+    mesh.lineWidthFactor = width;
+    // The scene's defaults, so that an option no longer given is undone.
+    mesh.lit = true;
+    mesh.depthWrite = false;
+}
+
+namespace {
+
+QColor genericsSkinColour(const Logic::Skin *skin, const MnemoControl &control)
+{
+    return skin ? skin->getColorBySubginery(int(control.group())) : QColor(Qt::white);
+}
+
+float genericsSkinWidth(const Logic::Skin *skin)
+{
+    return skin ? float(skin->lighting.switchingLightBorderThickness) : 1.0f;
+}
+
+} // namespace
+
 void GenericsControl::applySurfaces(const QList<Zenkot::GenericSurface> &live)
 {
     const Logic::Skin *skin = currentSkin();
-    const QColor base = skin ? skin->getColorBySubginery(int(group())) : QColor(Qt::white);
-    const float width = skin ? float(skin->lighting.switchingLightBorderThickness) : 1.0f;
-    for (MnemoSurface *mesh : m_skinParts) {
-        genericsSetColour(mesh->fill, base);
-        genericsSetColour(mesh->edge, base);
-        mesh->lineWidthFactor = width;
-        // The scene's defaults, so that an option no longer given is undone.
-        mesh->lit = true;
-        mesh->depthWrite = false;
-    }
+    const QColor base = genericsSkinColour(skin, *this);
+    const float width = genericsSkinWidth(skin);
+    for (MnemoSurface *mesh : m_skinParts)
+        applySkin(*mesh, base, width);
     for (const auto &entry : m_attributeParts)
         applyLayer(*entry.first, *entry.second);
     for (const Zenkot::GenericSurface &surface : live) {
         if (MnemoSurface *mesh = part(surface.signature))
             applyLayer(*mesh, surface);
+    }
+    genericsSetColour(m_appliedBase, base);
+    m_appliedWidth = width;
+}
+
+void GenericsControl::refreshSurfaces()
+{
+    const QList<Zenkot::GenericSurface> &live = liveSurfaces();
+    const Logic::Skin *skin = currentSkin();
+    const QColor base = genericsSkinColour(skin, *this);
+    const float width = genericsSkinWidth(skin);
+    MnemoSurface *symbol = part('S');
+    if (!symbol || !m_appliedBase.isValid() || base != m_appliedBase || width != m_appliedWidth) {
+        applySurfaces(live);
+        return;
+    }
+    // The symbol's three layers, as applySurfaces gives them.
+    if (std::find(m_skinParts.begin(), m_skinParts.end(), symbol) != m_skinParts.end())
+        applySkin(*symbol, base, width);
+    for (const auto &entry : m_attributeParts) {
+        if (entry.first == symbol)
+            applyLayer(*symbol, *entry.second);
+    }
+    for (const Zenkot::GenericSurface &surface : live) {
+        if (surface.signature == 'S')
+            applyLayer(*symbol, surface);
     }
 }
 

@@ -73,11 +73,17 @@ protected:
     // bind (parts are set up on a model-building thread).
     void setupParts() override;
     void registerSurfaceList(const QList<Zenkot::GenericSurface> &live);
+    // The colour update's share of the layers: the symbol "S" again (the
+    // kinds paint their state over it), and every part only when the skin's
+    // colour or border changed since the layers were last applied; the
+    // surfaces themselves change through registerSurfaces, which applies all.
+    void refreshSurfaces();
     // The channel of the kind whose change recolours the marker; none by default.
     virtual IStoredChannelProp *watchedChannel() const { return nullptr; }
 
 private:
     static void applyLayer(MnemoSurface &mesh, const Zenkot::GenericSurface &surface);
+    static void applySkin(MnemoSurface &mesh, const QColor &base, float width);
 
     Logic::Entities::IGenericObject *m_generic = nullptr;
     std::vector<Zenkot::GenericSurface> m_attributeSurfaces;
@@ -87,6 +93,10 @@ private:
     std::vector<MnemoSurface *> m_skinParts;
     std::vector<std::pair<MnemoSurface *, const Zenkot::GenericSurface *>> m_attributeParts;
     bool m_fullScreenMode = false;
+    // What applySurfaces last coloured the parts with; invalid until then
+    // and after the parts were set up again.
+    QColor m_appliedBase;
+    float m_appliedWidth = 0;
     QMetaObject::Connection m_surfacesConnection;
     QMetaObject::Connection m_watchedConnection;
 };

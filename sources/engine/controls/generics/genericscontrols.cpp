@@ -142,7 +142,7 @@ void ButtonControl::showInvalidState(MnemoSurface &symbol)
 void ButtonControl::updateColors()
 {
     MnemoControl::updateColors();
-    applySurfaces(liveSurfaces());
+    refreshSurfaces();
     MnemoSurface *symbol = part('S');
     Logic::Entities::ButtonObject *button = equipment();
     if (!symbol || !button)
@@ -214,7 +214,7 @@ void DashboardControl::openDashboard()
 
 void DashboardControl::updateColors()
 {
-    applySurfaces(liveSurfaces());
+    refreshSurfaces();
     MnemoControl::updateColors();
 }
 
@@ -235,7 +235,7 @@ void EditorControl::tap(int part)
 
 void EditorControl::updateColors()
 {
-    applySurfaces(liveSurfaces());
+    refreshSurfaces();
     MnemoControl::updateColors();
 }
 
@@ -249,7 +249,7 @@ void IndicatorControl::tap(int part)
 
 void IndicatorControl::updateColors()
 {
-    applySurfaces(liveSurfaces());
+    refreshSurfaces();
     MnemoControl::updateColors();
 }
 
@@ -311,7 +311,7 @@ void PortalControl::tap(int part)
 
 void PortalControl::updateColors()
 {
-    applySurfaces(liveSurfaces());
+    refreshSurfaces();
     MnemoControl::updateColors();
 }
 
@@ -352,7 +352,7 @@ void RegulatorControl::release()
 
 void RegulatorControl::updateColors()
 {
-    applySurfaces(liveSurfaces());
+    refreshSurfaces();
     MnemoSurface *symbol = part('S');
     Logic::Entities::RegulatorObject *regulator = equipment();
     if (symbol && regulator && regulator->level()->stored().isValid()) {
@@ -400,7 +400,7 @@ void SelectorControl::release()
 
 void SelectorControl::updateColors()
 {
-    applySurfaces(liveSurfaces());
+    refreshSurfaces();
     MnemoSurface *symbol = part('S');
     Logic::Entities::SelectorObject *selector = equipment();
     if (symbol && selector) {

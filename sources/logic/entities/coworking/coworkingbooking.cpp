@@ -34,6 +34,14 @@ QJsonArray coworkingItemIds(const CoworkingEventRecord &record)
     return QJsonArray{QJsonObject{{QStringLiteral("Id"), record.id}, {QStringLiteral("ChangeKey"), record.changeKey}}};
 }
 
+// A time of the bar (the program's own zone) on the scheduler's clock:
+// requests carry wall times that Exchange reads in the scheduler's zone.
+// An invalid time (a bound left as it is) stays invalid.
+QDateTime coworkingOnClock(const QDateTime &time, const QTimeZone &zone)
+{
+    return time.isValid() && zone.isValid() ? time.toTimeZone(zone) : time;
+}
+
 QList<CoworkingMember> coworkingAttendeeList(const QJsonArray &array)
 {
     QList<CoworkingMember> members;
@@ -110,8 +118,11 @@ void CoworkingResObject::_addMeeting(const QString &subject, const QDateTime &st
         setBusy(true);
     QPointer<CoworkingResObject> self(this);
     int error = -1;
-    const QJsonObject answer = m_scheduler->createMeeting(mailbox, !m_usePrivateProcessing, start, end, subject,
-                                                          QString(), required, optional, appendResource, &error);
+    const QTimeZone zone = schedulerZone();
+    const QJsonObject answer =
+        m_scheduler->createMeeting(mailbox, !m_usePrivateProcessing, coworkingOnClock(start, zone),
+                                   coworkingOnClock(end, zone), subject, QString(), required, optional,
+                                   appendResource, &error);
     if (!self)
         return;
     if (error != 0)
@@ -268,8 +279,9 @@ void CoworkingResObject::_changeMeeting(const QString &uid, const QDateTime &sta
     if (!meetingItems(uid, local, "changeMeeting", &items))
         return;
     int error = -1;
-    const QJsonObject answer =
-        m_scheduler->updateItemPeriods(items, {EWS::Period(start, end)}, held.impersonation, &error);
+    const QTimeZone zone = schedulerZone();
+    const EWS::Period period(coworkingOnClock(start, zone), coworkingOnClock(end, zone));
+    const QJsonObject answer = m_scheduler->updateItemPeriods(items, {period}, held.impersonation, &error);
     if (!self)
         return;
     if (error != 0)

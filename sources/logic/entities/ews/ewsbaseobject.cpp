@@ -1,5 +1,6 @@
 #include "logic/entities/ews/ewsbaseobject.h"
 
+#include "ews/ewsenvelope.h"
 #include "system/coreoptions.h"
 
 #include <QDebug>
@@ -38,6 +39,9 @@ EwsBaseObject::EwsBaseObject(const Bam::Manager *manager, QVector<QSharedPointer
             this->providers.insert(provider->uuid(), provider);
     }
     m_service.endpoint = buildServiceUrl(attrs().url);
+    m_zone = EWS::timeZone(timeZoneIndex());
+    if (!m_zone.isValid())
+        m_zone = QTimeZone::systemTimeZone();
     const QString key = this->settings ? this->settings->ewsCurrentAccount() : QString();
     if (selectAccount(key))
         m_impersonatedMailbox = projectMailbox();
@@ -48,6 +52,8 @@ EwsBaseObject::EwsBaseObject(const Bam::Manager *manager, QVector<QSharedPointer
         // A server the user has just trusted takes the credentials from now on.
         connect(this->settings, &System::CoreOptions::ewsConfirmedHostsChanged, this,
                 [this] { currentAccountChanged(this->settings->ewsCurrentAccount()); }, Qt::QueuedConnection);
+        connect(this->settings, &System::CoreOptions::ewsCurrentPasswordChanged, this,
+                &EwsBaseObject::currentPasswordChanged, Qt::QueuedConnection);
     }
 }
 

@@ -53,7 +53,9 @@ public:
     QString login() const override;
     QString domain() const override;
     quint8 daysToPasswordExpirationWarning() const override;
-    QTimeZone timeZone() const override { return QTimeZone::systemTimeZone(); }
+    // The zone Exchange reads the times of requests in: that of the
+    // manager's time-zone index, or the system's when Qt knows no zone for it.
+    QTimeZone timeZone() const override { return m_zone; }
     QByteArray timeZoneWindowsId() const override;
 
     const EWS::Service &service() const { return m_service; }
@@ -108,6 +110,7 @@ private:
 
     EWS::Service m_service;
     QJsonObject m_withheld;
+    QTimeZone m_zone;
     QString m_impersonatedMailbox;
     EwsEventsDumper m_poller;
     QTimer m_accountTimer;

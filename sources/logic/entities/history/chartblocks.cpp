@@ -22,14 +22,16 @@ enum ChartBlockMember { ChartBlockData, ChartBlockTime, ChartBlockMembers };
 const QLatin1String chartBlockKeys[ChartBlockMembers] = {QLatin1String("data"), QLatin1String("time")};
 
 enum ChartDataMember { DataAvg, DataFrst, DataLast, DataLen, DataMax, DataMin, DataNum, ChartDataMembers };
+static_assert(ChartBlockMembers == 2 && ChartDataMembers == 7, "the reader keeps room for each member");
 const QLatin1String chartDataKeys[ChartDataMembers] = {QLatin1String("avg"), QLatin1String("frst"),
                                                        QLatin1String("last"), QLatin1String("len"),
                                                        QLatin1String("max"), QLatin1String("min"),
                                                        QLatin1String("num")};
 
-void readMembers(const QJsonObject &object, const QLatin1String *keys, int count, QJsonValue *members)
+void readMembers(const QJsonObject &object, const QLatin1String *keys, int count, QJsonValue *members,
+                 JsonMemberShape *shape)
 {
-    if (!jsonOnePassReading() || !jsonMembersInOrder(object, keys, count, members)) {
+    if (!jsonOnePassReading() || !jsonMembersInOrder(object, keys, count, members, shape)) {
         for (int i = 0; i < count; ++i)
             members[i] = jsonMember(object, keys[i]);
     }
@@ -87,10 +89,12 @@ void ChartBlocks::append(const Block &block)
     m_flags.push_back(block.flags);
     for (int f = 0; f < FieldCount; ++f) {
         std::vector<double> &values = m_values[f];
-        if (block.flags & bit(Field(f)))
+        const bool has = block.flags & bit(Field(f));
+        // A column as long as the rows before this one takes the value at its end.
+        if (values.size() + 1 == m_times.size() && (has || !values.empty()))
+            values.push_back(has ? block.values[f] : 0.0);
+        else if (has)
             column(Field(f)).back() = block.values[f];
-        else if (!values.empty())
-            values.push_back(0.0);
     }
 }
 
@@ -272,14 +276,22 @@ void ChartAnswerReader::readAll(const QJsonObject &answer, ChartBlocks &blocks)
     const QJsonValue list = jsonMember(answer, "timeBlocks");
     if (list.isArray()) {
         const QJsonArray array = list.toArray();
-        blocks.reserve(blocks.size() + array.size());
+        const int count = array.size();
+        blocks.reserve(blocks.size() + count);
         ChartBlocks::Block block;
-        for (const QJsonValue &item : array) {
-            if (readBlock(item, block))
+        for (int i = 0; i < count; ++i) {
+            if (jsonArrayItem(array, i, m_item) == JsonItemKind::Object && readBlock(m_item, block))
                 blocks.append(block);
             else
-                readRecord(item, blocks);
+                readRecord(array.at(i), blocks);
         }
+        // The last block's storage is not held past its answer.
+        m_item = QJsonObject();
+        m_data = QJsonObject();
+        for (QJsonValue &value : m_members)
+            value = QJsonValue();
+        for (QJsonValue &value : m_fields)
+            value = QJsonValue();
     } else if (!list.isUndefined() && !list.isNull()) {
         fromJsonValue<QJsonArray>(list); // reports the wrong kind
     }
@@ -297,12 +309,10 @@ void ChartAnswerReader::readAll(const QJsonObject &answer, ChartBlocks &blocks)
     }
 }
 
-bool ChartAnswerReader::readBlock(const QJsonValue &item, ChartBlocks::Block &block)
+bool ChartAnswerReader::readBlock(const QJsonObject &item, ChartBlocks::Block &block)
 {
-    if (!item.isObject())
-        return false;
-    QJsonValue members[ChartBlockMembers];
-    readMembers(item.toObject(), chartBlockKeys, ChartBlockMembers, members);
+    QJsonValue *members = m_members;
+    readMembers(item, chartBlockKeys, ChartBlockMembers, members, &m_blockShape);
     const QJsonValue &data = members[ChartBlockData];
     if (!data.isUndefined() && !data.isObject())
         return false;
@@ -313,8 +323,9 @@ bool ChartAnswerReader::readBlock(const QJsonValue &item, ChartBlocks::Block &bl
     block.time = time;
     if (data.isUndefined())
         return true;
-    QJsonValue fields[ChartDataMembers];
-    readMembers(data.toObject(), chartDataKeys, ChartDataMembers, fields);
+    QJsonValue *fields = m_fields;
+    m_data = data.toObject();
+    readMembers(m_data, chartDataKeys, ChartDataMembers, fields, &m_dataShape);
     readJsonMember(fields[DataLen], block.len, true);
     readJsonMember(fields[DataNum], block.num, true);
     block.flags = ChartBlocks::HasData;

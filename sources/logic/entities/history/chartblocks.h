@@ -2,6 +2,7 @@
 
 #include "bam/history/timeblocks.h"
 #include "json/isodatetime.h"
+#include "json/jsonmembers.h"
 
 #include <QDateTime>
 #include <QJsonObject>
@@ -165,10 +166,18 @@ public:
 
 private:
     void readAll(const QJsonObject &answer, ChartBlocks &blocks);
-    bool readBlock(const QJsonValue &item, ChartBlocks::Block &block);
+    bool readBlock(const QJsonObject &item, ChartBlocks::Block &block);
     void readRecord(const QJsonValue &item, ChartBlocks &blocks);
 
     LocalTimeConverter m_zone;
+    // Kept from block to block: the blocks of an answer have the same
+    // members, and the values are reset in place rather than made anew.
+    JsonMemberShape m_blockShape;
+    JsonMemberShape m_dataShape;
+    QJsonObject m_item;
+    QJsonObject m_data;
+    QJsonValue m_members[2];
+    QJsonValue m_fields[7];
 };
 
 // The sum of seconds × value of a step series over [from, to] (milliseconds

@@ -168,15 +168,22 @@ void ChartDSrcReader::updateCurrent(const QPair<qreal, bool> &value, const QDate
 {
     m_current.setStamp(time, value.second, false);
     m_current.value = convert(value.first);
-    for (const QPointer<ChartDSrcWriter> &writer : guardedWriters()) {
-        if (!writer)
-            continue;
+    const auto tell = [this, reset](ChartDSrcWriter *writer) {
         if (reset) {
             writer->clearPending();
             writer->intervalChanged(false);
         } else {
             writer->updateCurrent(m_current);
         }
+    };
+    // One view, the usual case, needs no guarded list: no writer follows it.
+    if (m_writers.size() == 1) {
+        tell(m_writers.first());
+        return;
+    }
+    for (const QPointer<ChartDSrcWriter> &writer : guardedWriters()) {
+        if (writer)
+            tell(writer);
     }
 }
 

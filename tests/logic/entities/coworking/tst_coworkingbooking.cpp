@@ -17,6 +17,8 @@
 #include <QTemporaryDir>
 #include <QTest>
 
+#include <time.h>
+
 using namespace CoworkingTesting;
 using Quor::Ferlo::System::CoreOptions;
 using Quor::Ferlo::System::MemoryCredentialStore;
@@ -56,8 +58,8 @@ QString bookingText(const QByteArray &body, const QString &element)
 }
 
 // Exchange as far as booking needs it: one room mailbox ("Ann Lee") with
-// its calendar kept in memory. Times in requests are in the meeting's
-// zone, answers carry UTC.
+// its calendar kept in memory. Times in requests are read in the zone the
+// request names (its time-zone context), answers carry UTC.
 class RoomCalendar
 {
 public:
@@ -71,6 +73,7 @@ public:
         QDateTime end;
     };
 
+    // The zone of a request that names none.
     QTimeZone zone;
     QUuid directoryId = QUuid::createUuid();
     QList<Meeting> meetings;
@@ -79,6 +82,8 @@ public:
     QStringList served;
     // The mailbox each request spoke for ("" when none).
     QStringList impersonated;
+    // The last body of each request element.
+    QHash<QString, QByteArray> bodies;
 
     HttpStub::Response handle(const HttpStub::Request &request)
     {
@@ -94,6 +99,10 @@ public:
         if (key == "CreateItem" && body.contains("<t:CancelCalendarItem>"))
             key = "CancelCalendarItem";
         served << QString::fromLatin1(key);
+        bodies.insert(QString::fromLatin1(key), body);
+        const QRegularExpression context(QStringLiteral("<t:TimeZoneDefinition Id=\"([^\"]+)\""));
+        const QString windowsId = context.match(QString::fromUtf8(body)).captured(1);
+        requestZone = windowsId.isEmpty() ? zone : QTimeZone(QTimeZone::windowsIdToDefaultIanaId(windowsId.toLatin1()));
         impersonated << bookingText(body, "PrimarySmtpAddress");
         if (refused.contains(key))
             return xml(bookingEnvelope(responseOf(key), bookingError(messageOf(key))));
@@ -132,6 +141,8 @@ public:
     }
 
 private:
+    QTimeZone requestZone;
+
     static HttpStub::Response xml(const QByteArray &body, int status = 200)
     {
         return HttpStub::Response{status, body, "text/xml; charset=utf-8"};
@@ -152,7 +163,7 @@ private:
     {
         QDateTime time = QDateTime::fromString(text, Qt::ISODateWithMs);
         if (time.timeSpec() == Qt::LocalTime)
-            time = QDateTime(time.date(), time.time(), zone);
+            time = QDateTime(time.date(), time.time(), requestZone);
         return time;
     }
     QStringList ids(const QByteArray &body, const QString &element) const
@@ -348,6 +359,7 @@ private slots:
         m_mailbox.reset();
         m_settings.reset();
         m_env.reset();
+        tzset(); // a test may have set the program's zone
     }
 
     // Booked in the room's calendar, read back 5 s (scaled) later; moved
@@ -384,6 +396,49 @@ private slots:
         QCOMPARE(events.count(), 1);
         QVERIFY(m_calendar.meetings.isEmpty());
         QVERIFY(m_room->isValid());
+    }
+
+    // The program runs in another zone than the manager's (Moscow): a
+    // booking and its move carry the manager's wall times of the instants
+    // chosen, and the room shows the meeting at those instants.
+    void bookedOnTheManagersClock_data()
+    {
+        QTest::addColumn<QByteArray>("programZone");
+        QTest::newRow("UTC") << QByteArray("UTC");
+        QTest::newRow("New York") << QByteArray("America/New_York");
+    }
+    void bookedOnTheManagersClock()
+    {
+        QFETCH(QByteArray, programZone);
+        m_env->set("TZ", programZone);
+        tzset();
+        const QTimeZone moscow("Europe/Moscow");
+        const auto wall = [&moscow](const QDateTime &t) {
+            return t.toTimeZone(moscow).toString(QStringLiteral("yyyy-MM-ddTHH:mm:ss.zzz"));
+        };
+        // A whole minute two hours on, of the program's clock, as the bar's dates arrive.
+        const QDateTime soon = QDateTime::currentDateTime().addSecs(7200);
+        const QDateTime start(soon.date(), QTime(soon.time().hour(), soon.time().minute()));
+        QCOMPARE(start.timeSpec(), Qt::LocalTime);
+        QVERIFY(start.offsetFromUtc() != moscow.offsetFromUtc(start));
+        const QDateTime end = start.addSecs(1800);
+        emit m_room->addMeeting("Planning", start, end, false, {}, {});
+        QTRY_VERIFY(m_room->busy());
+        QTRY_VERIFY(!m_room->busy());
+        QCOMPARE(bookingText(m_calendar.bodies.value("CreateItem"), "Start"), wall(start));
+        QCOMPARE(bookingText(m_calendar.bodies.value("CreateItem"), "End"), wall(end));
+        QCOMPARE(subjects(), QStringList{"Planning"});
+        CoworkingEvent *event = m_room->events().front();
+        QCOMPARE(event->start().toMSecsSinceEpoch(), start.toMSecsSinceEpoch());
+        QCOMPARE(event->end().toMSecsSinceEpoch(), end.toMSecsSinceEpoch());
+
+        const QDateTime later = end.addSecs(900);
+        emit m_room->changeMeeting(event->uid(), QDateTime(), later, false);
+        QTRY_VERIFY(m_room->busy());
+        QTRY_VERIFY(!m_room->busy());
+        QCOMPARE(bookingText(m_calendar.bodies.value("UpdateItem"), "End"), wall(later));
+        QCOMPARE(event->start().toMSecsSinceEpoch(), start.toMSecsSinceEpoch());
+        QCOMPARE(event->end().toMSecsSinceEpoch(), later.toMSecsSinceEpoch());
     }
 
     // Through the account's calendar: created there, read back 5 s (scaled)

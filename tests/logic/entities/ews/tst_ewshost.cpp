@@ -387,6 +387,42 @@ private slots:
         manager->stop();
     }
 
+    // The current account's password edited on the preferences page: the
+    // next poll authenticates with the new one.
+    void passwordEditTakenByNextPoll()
+    {
+        m_settings->setEwsCurrentAccount("OTHER\\agent@other.test");
+        answer("ResolveNames", {resolvedRoom(QUuid::createUuid())});
+        answer("GetFolder", {EwsTesting::answerFixture("getfolder")});
+        answer("FindItem", {EwsTesting::answerFixture("finditem")});
+        answer("GetItem", {EwsTesting::answerFixture("getitem"), EwsTesting::answerFixture("getitem-attendees")});
+        auto room = mailbox(1090, "Ann", &m_session);
+        auto manager = host({room});
+        RecordingHandler handler;
+        manager->registerHandler(room->uuid(), &handler);
+        QSignalSpy polled(&manager->poller(), &EwsEventsDumper::polled);
+        // The authorization of the last calendar search.
+        const auto searched = [this]() {
+            for (int i = m_served.size(); i-- > 0;) {
+                if (m_served.at(i).contains("<m:FindItem"))
+                    return m_authorizations.value(i);
+            }
+            return QByteArray();
+        };
+        manager->start();
+        QVERIFY(polled.wait(10000));
+        QCOMPARE(searched(), "Basic " + QByteArray("OTHER\\agent:agent-secret").toBase64());
+
+        m_served.clear();
+        m_authorizations.clear();
+        m_settings->changeEWSAccount("OTHER\\agent", "other.test", "OTHER\\agent", "agent-renewed", true,
+                                     "mail.example.test", "other.test");
+        QVERIFY(polled.wait(10000));
+        QCOMPARE(searched(), "Basic " + QByteArray("OTHER\\agent:agent-renewed").toBase64());
+        QCOMPARE(manager->service().password, QString("agent-renewed"));
+        manager->stop();
+    }
+
     // The manager is stopped, or its project closed, while the server
     // holds a request: the poll ends there and nothing polls again.
     void endsDuringStalledRequest_data()
