@@ -1235,10 +1235,12 @@ private slots:
             << "ews" << Ops([](CoreOptions &o) { o.addEWSAccount("a", "", false, "h", "d"); o.setEwsCurrentAccount("a@d");
                                                  o.deleteEWSAccount("a", "d"); })
             << QStringList{} << QVariant("");
-        QTest::newRow("ews change in place, current not followed")
+        // A renamed current account stays current under its new name: the
+        // old name would name no account.
+        QTest::newRow("ews change in place, current follows")
             << "ews" << Ops([](CoreOptions &o) { o.addEWSAccount("a", "", false, "h", "d"); o.addEWSAccount("b", "", false, "h", "d");
                                                  o.setEwsCurrentAccount("a@d"); o.changeEWSAccount("a", "d", "z", "", true, "h2", "e"); })
-            << QStringList{"b@d", "z@e"} << QVariant("a@d");
+            << QStringList{"b@d", "z@e"} << QVariant("z@e");
     }
     void listOperations()
     {

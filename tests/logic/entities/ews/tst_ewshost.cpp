@@ -392,6 +392,7 @@ private slots:
     void passwordEditTakenByNextPoll()
     {
         m_settings->setEwsCurrentAccount("OTHER\\agent@other.test");
+        m_settings->confirmEwsHost("OTHER\\agent@other.test", "127.0.0.1");
         answer("ResolveNames", {resolvedRoom(QUuid::createUuid())});
         answer("GetFolder", {EwsTesting::answerFixture("getfolder")});
         answer("FindItem", {EwsTesting::answerFixture("finditem")});
