@@ -25,10 +25,11 @@ namespace {
 constexpr int gadgetHandlingGroup = 7;
 constexpr int gadgetClimateGroup = 4;
 
-// Depth first over the item tree and the QObject children both: QML
-// declares some children without a QObject parent and others without a
-// parent item.
-Engine::Charts::Chart *gadgetChartIn(QObject *object)
+// The first T below object, nearest first, over the item tree and the
+// QObject children both: QML declares some children without a QObject
+// parent and others without a parent item.
+template<typename T>
+T *gadgetPartIn(QObject *object)
 {
     if (!object)
         return nullptr;
@@ -40,15 +41,17 @@ Engine::Charts::Chart *gadgetChartIn(QObject *object)
         }
     }
     for (QObject *child : qAsConst(below)) {
-        if (auto *chart = qobject_cast<Engine::Charts::Chart *>(child))
-            return chart;
+        if (auto *part = qobject_cast<T *>(child))
+            return part;
     }
     for (QObject *child : qAsConst(below)) {
-        if (Engine::Charts::Chart *chart = gadgetChartIn(child))
-            return chart;
+        if (T *part = gadgetPartIn<T>(child))
+            return part;
     }
     return nullptr;
 }
+
+Engine::Charts::Chart *gadgetChartIn(QObject *object) { return gadgetPartIn<Engine::Charts::Chart>(object); }
 
 } // namespace
 
@@ -57,22 +60,7 @@ namespace {
 // The FFmpeg player inside a camera item, when it plays with that one.
 Engine::FFmpeg::VideoPlayer *gadgetPlayerIn(QObject *object)
 {
-    if (!object)
-        return nullptr;
-    QList<QObject *> below = object->children();
-    if (auto *item = qobject_cast<QQuickItem *>(object)) {
-        for (QQuickItem *child : item->childItems()) {
-            if (!below.contains(child))
-                below.append(child);
-        }
-    }
-    for (QObject *child : qAsConst(below)) {
-        if (auto *player = qobject_cast<Engine::FFmpeg::VideoPlayer *>(child))
-            return player;
-        if (Engine::FFmpeg::VideoPlayer *player = gadgetPlayerIn(child))
-            return player;
-    }
-    return nullptr;
+    return gadgetPartIn<Engine::FFmpeg::VideoPlayer>(object);
 }
 
 } // namespace
