@@ -2,9 +2,13 @@
 //
 // Idle: the program (pavik, as ./run.sh starts it) on a broker project (a
 // private mosquitto holding the demo archive without its users) opens in the
-// room of the demo's ceiling light and is left alone; its CPU over the idle
-// seconds against a bare QML window started the same way. Target: at most
-// twice the bare window's. The program's threads as top shows them follow.
+// room of the demo's ceiling light and is left alone next to a bare QML
+// window started the same way; once both have settled, the CPU ticks of each
+// process over the same window of S seconds (30: the period of the broker's
+// keep-alive and the demo's Exchange poll, so the window holds one of each).
+// A figure below one tick counts as one tick. Target: at most twice the
+// bare window's. The program's threads as top -H shows them over the window
+// follow.
 //
 // Cycles: in this process, the window built by the program's own start-up
 // (FerloApp) over the demo archive from a file, driven through the cycle of
@@ -16,6 +20,7 @@
 //
 // --log also runs the file log (and so the log container) as the program
 // does. Without a display it runs itself again under xvfb-run.
+#include "../common/barewindow.h"
 #include "../common/demoarchive.h"
 #include "demoplan.h"
 
@@ -44,107 +49,76 @@
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTextStream>
+#include <QThread>
 
 #include <cstdio>
+#include <vector>
 #include <malloc.h>
+#include <memory>
 #include <unistd.h>
 
 using namespace Quor::Ferlo;
 
 namespace {
 
-constexpr char firstFrameLine[] = "first frame swapped";
 constexpr char activeLine[] = "project active:";
 constexpr int ceilingLight = 202;
+// After its ready line a process settles this long before the window opens.
+constexpr int settleMs = 8000;
 
-// The bare window: a QML window of the main window's size and colour.
-int runBare(int argc, char **argv)
+// The CPU time of a process (every thread, living or gone) in clock ticks:
+// utime + stime of /proc/<pid>/stat; -1 when it cannot be read.
+qint64 cpuTicks(qint64 pid)
 {
-    QGuiApplication app(argc, argv);
-    QQmlApplicationEngine engine;
-    engine.loadData("import QtQuick 2.15\nimport QtQuick.Window 2.15\n"
-                    "Window { visible: true; width: 1280; height: 800; color: \"#1d2126\" }");
-    auto *window = engine.rootObjects().isEmpty() ? nullptr : qobject_cast<QQuickWindow *>(engine.rootObjects().first());
-    if (!window)
-        return 1;
-    QObject::connect(
-        window, &QQuickWindow::frameSwapped, window,
-        [] {
-            static bool seen = false;
-            if (!seen) {
-                seen = true;
-                std::printf("%s\n", firstFrameLine);
-                std::fflush(stdout);
-            }
-        },
-        Qt::DirectConnection);
-    return app.exec();
+    QFile stat(QStringLiteral("/proc/%1/stat").arg(pid));
+    if (!stat.open(QIODevice::ReadOnly))
+        return -1;
+    const QByteArray text = stat.readAll();
+    // The name in parentheses may hold spaces; the fields after it start at
+    // the state (field 3), so utime (14) and stime (15) are 11 and 12.
+    const QList<QByteArray> fields = text.mid(text.lastIndexOf(')') + 2).split(' ');
+    if (fields.size() < 13)
+        return -1;
+    return fields.at(11).toLongLong() + fields.at(12).toLongLong();
 }
 
-// The CPU time of every thread of a process so far, in nanoseconds.
-qint64 cpuNs(qint64 pid)
+// A started process and its output so far.
+struct Watched
 {
-    qint64 total = 0;
-    const QDir tasks(QStringLiteral("/proc/%1/task").arg(pid));
-    for (const QString &task : tasks.entryList(QDir::Dirs | QDir::NoDotAndDotDot)) {
-        QFile stat(tasks.filePath(task + QStringLiteral("/schedstat")));
-        if (stat.open(QIODevice::ReadOnly))
-            total += stat.readAll().split(' ').value(0).toLongLong();
+    std::unique_ptr<QProcess> process = std::make_unique<QProcess>();
+    QByteArray output;
+    const char *readyLine = nullptr;
+    bool ready() const { return output.contains(readyLine); }
+    void drain()
+    {
+        output += process->readAll();
+        // Only the ready line matters: keep the tail that may hold half of it.
+        if (ready())
+            output = readyLine;
+        else if (output.size() > 4096)
+            output = output.right(64);
     }
-    return total;
-}
-
-struct Idle
-{
-    double cores = -1;
-    QString top;
 };
 
-// Starts program, waits for line in its output, lets it settle, then
-// measures its CPU over seconds; stops it.
-Idle idleOf(const QString &program, const QStringList &arguments, const QProcessEnvironment &environment,
-            const char *line, int seconds, bool withTop)
+// Reads the processes' output for ms (their pipes must not fill up).
+void drainFor(std::vector<Watched *> watched, int ms)
 {
-    QProcess process;
-    process.setProcessEnvironment(environment);
-    process.setProcessChannelMode(QProcess::MergedChannels);
-    process.start(program, arguments);
     QElapsedTimer clock;
     clock.start();
-    QByteArray output;
-    while (!output.contains(line) && clock.elapsed() < 120000 && process.state() != QProcess::NotRunning) {
-        process.waitForReadyRead(100);
-        output += process.readAll();
+    while (clock.elapsed() < ms) {
+        QThread::msleep(50);
+        for (Watched *w : watched)
+            w->drain();
     }
-    Idle result;
-    if (output.contains(line)) {
-        const auto pause = [&process](int ms) {
-            QElapsedTimer waited;
-            waited.start();
-            while (waited.elapsed() < ms) {
-                process.waitForReadyRead(100);
-                process.readAll();
-            }
-        };
-        pause(8000);
-        const qint64 before = cpuNs(process.processId());
-        QElapsedTimer measured;
-        measured.start();
-        pause(seconds * 1000);
-        result.cores = double(cpuNs(process.processId()) - before) / (double(measured.nsecsElapsed()));
-        if (withTop) {
-            QProcess top;
-            top.start(QStringLiteral("top"), {"-H", "-b", "-n1", "-p", QString::number(process.processId())});
-            top.waitForFinished(10000);
-            result.top = QString::fromLocal8Bit(top.readAllStandardOutput());
-        }
-    }
+}
+
+void stop(QProcess &process)
+{
     process.terminate();
     if (!process.waitForFinished(5000)) {
         process.kill();
         process.waitForFinished(5000);
     }
-    return result;
 }
 
 QProcessEnvironment homeEnvironment(const QString &home)
@@ -195,16 +169,68 @@ int runIdle(const QString &program, int seconds)
         settings.setValue("location", lamp ? lamp->room : DemoProject::buildingId);
         settings.endArray();
     }
-    // Interleaved halves, so that a busy moment of the machine touches both.
-    const Idle room = idleOf(program, {}, homeEnvironment(home.path()), activeLine, seconds, true);
-    const Idle bare = idleOf(QCoreApplication::applicationFilePath(), {"--bare"},
-                             QProcessEnvironment::systemEnvironment(), firstFrameLine, seconds, false);
-    out << QStringLiteral("idle cpu: room view of a broker project %1 %, bare QML window %2 % of a core\n")
-               .arg(room.cores * 100, 0, 'f', 6)
-               .arg(bare.cores * 100, 0, 'f', 6);
-    if (room.cores >= 0 && bare.cores > 0)
-        out << QStringLiteral("idle ratio: %1 x the bare window (target <= 2)\n").arg(room.cores / bare.cores, 0, 'f', 2);
-    for (const QString &line : room.top.split('\n'))
+    // Both at once, settled, then measured over the same window: a busy
+    // moment of the machine touches both alike.
+    Watched room;
+    room.readyLine = activeLine;
+    room.process->setProcessEnvironment(homeEnvironment(home.path()));
+    room.process->setProcessChannelMode(QProcess::MergedChannels);
+    room.process->start(program, QStringList());
+    Watched bare;
+    bare.readyLine = BenchSupport::firstFrameLine;
+    bare.process->setProcessChannelMode(QProcess::MergedChannels);
+    bare.process->start(QCoreApplication::applicationFilePath(), {"--bare"});
+    QElapsedTimer clock;
+    clock.start();
+    while (!(room.ready() && bare.ready()) && clock.elapsed() < 120000
+           && room.process->state() != QProcess::NotRunning && bare.process->state() != QProcess::NotRunning)
+        drainFor({&room, &bare}, 100);
+    if (!room.ready() || !bare.ready()) {
+        out << "idle: " << (room.ready() ? "the bare window" : "the program") << " did not get ready\n";
+        stop(*room.process);
+        stop(*bare.process);
+        return 2;
+    }
+    drainFor({&room, &bare}, settleMs);
+    const qint64 roomPid = room.process->processId();
+    const qint64 barePid = bare.process->processId();
+    // top's second frame covers the window: the threads' share in it.
+    QProcess top;
+    top.start(QStringLiteral("top"), {"-H", "-b", "-n", "2", "-d", QString::number(seconds), "-p", QString::number(roomPid)});
+    top.waitForStarted(5000);
+    const qint64 roomBefore = cpuTicks(roomPid);
+    const qint64 bareBefore = cpuTicks(barePid);
+    QElapsedTimer window;
+    window.start();
+    drainFor({&room, &bare}, seconds * 1000);
+    const qint64 roomTicks = cpuTicks(roomPid) - roomBefore;
+    const qint64 bareTicks = cpuTicks(barePid) - bareBefore;
+    const double elapsed = double(window.nsecsElapsed()) / 1e9;
+    top.waitForFinished(20000);
+    const QString topText = QString::fromLocal8Bit(top.readAllStandardOutput());
+    stop(*room.process);
+    stop(*bare.process);
+    if (roomBefore < 0 || bareBefore < 0) {
+        out << "idle: cannot read /proc\n";
+        return 2;
+    }
+    // The measurement's resolution is one tick over the window: a figure
+    // below it (the bare window's is usually none at all) counts as one.
+    const double tick = 1.0 / double(sysconf(_SC_CLK_TCK));
+    const auto share = [&](qint64 ticks) { return double(qMax<qint64>(1, ticks)) * tick / elapsed; };
+    out << QStringLiteral("idle cpu: room view of a broker project %1 %, bare QML window %2 % of a core "
+                          "(%3 s; %4 and %5 ticks of %6 ms; under one tick counts as one, %7 %)\n")
+               .arg(share(roomTicks) * 100, 0, 'f', 4)
+               .arg(share(bareTicks) * 100, 0, 'f', 4)
+               .arg(elapsed, 0, 'f', 1)
+               .arg(roomTicks)
+               .arg(bareTicks)
+               .arg(tick * 1000, 0, 'f', 0)
+               .arg(tick / elapsed * 100, 0, 'f', 4);
+    out << QStringLiteral("idle ratio: %1 x the bare window (target <= 2)\n").arg(share(roomTicks) / share(bareTicks), 0, 'f', 2);
+    // The last frame of top: the window's.
+    const int frame = topText.lastIndexOf(QStringLiteral("top - "));
+    for (const QString &line : topText.mid(qMax(0, frame)).split('\n'))
         if (!line.trimmed().isEmpty())
             out << "top: " << line << "\n";
     return 0;
@@ -317,14 +343,14 @@ int runCycles(int argc, char **argv, int cycles, bool withLog)
 int main(int argc, char **argv)
 {
     int cycles = 500;
-    int idleSeconds = 10;
+    int idleSeconds = 30;
     bool withLog = false;
     bool cyclesOnly = false;
     QString program;
     for (int i = 1; i < argc; ++i) {
         const QByteArray argument(argv[i]);
         if (argument == "--bare")
-            return runBare(argc, argv);
+            return BenchSupport::runBareWindow(argc, argv);
         if (argument == "--log")
             withLog = true;
         if (argument == "--cycles-run")

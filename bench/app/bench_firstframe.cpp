@@ -14,19 +14,17 @@
 //     so the first frame only);
 //   - "demo file": the demo's archive without its users, from a file, to the
 //     frame and on to the active project.
+#include "../common/barewindow.h"
 #include "../common/demoarchive.h"
 
 #include <QCoreApplication>
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
-#include <QGuiApplication>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QProcess>
-#include <QQmlApplicationEngine>
-#include <QQuickWindow>
 #include <QSettings>
 #include <QTemporaryDir>
 #include <QTextStream>
@@ -39,33 +37,8 @@
 namespace {
 
 constexpr int timeoutMs = 60000;
-constexpr char firstFrameLine[] = "first frame swapped";
+using BenchSupport::firstFrameLine;
 constexpr char activeLine[] = "project active:";
-
-// The bare window: a QML window of the main window's size and colour,
-// loaded the way the program loads its main window.
-int runBare(int argc, char **argv)
-{
-    QGuiApplication app(argc, argv);
-    QQmlApplicationEngine engine;
-    engine.loadData("import QtQuick 2.15\nimport QtQuick.Window 2.15\n"
-                    "Window { visible: true; width: 1280; height: 800; color: \"#1d2126\" }");
-    auto *window = engine.rootObjects().isEmpty() ? nullptr : qobject_cast<QQuickWindow *>(engine.rootObjects().first());
-    if (!window)
-        return 1;
-    bool seen = false;
-    QObject::connect(
-        window, &QQuickWindow::frameSwapped, window,
-        [&seen] {
-            if (seen)
-                return;
-            seen = true;
-            std::printf("%s\n", firstFrameLine);
-            std::fflush(stdout);
-        },
-        Qt::DirectConnection);
-    return app.exec();
-}
 
 struct Times
 {
@@ -152,7 +125,7 @@ int main(int argc, char **argv)
 {
     for (int i = 1; i < argc; ++i) {
         if (qstrcmp(argv[i], "--bare") == 0)
-            return runBare(argc, argv);
+            return BenchSupport::runBareWindow(argc, argv);
     }
     if (qEnvironmentVariableIsEmpty("DISPLAY") && qEnvironmentVariableIsEmpty("WAYLAND_DISPLAY")) {
         // No desktop: as ./run.sh does, on a virtual one.

@@ -107,8 +107,12 @@ QuorView::QuorView()
     new QmlGlobal(this);
     connect(this, &QQmlApplicationEngine::objectCreated, this, &QuorView::created);
     networkAccessibleChanged();
-    connect(&m_networkPollTimer, &QTimer::timeout, this, &QuorView::networkAccessibleChanged);
-    m_networkPollTimer.start(1000);
+    // The network manager's own watch (the bearer's poll) says when this
+    // changes: no timer of ours wakes the idle program for it.
+    QT_WARNING_PUSH
+    QT_WARNING_DISABLE_DEPRECATED
+    connect(m_network, &QNetworkAccessManager::networkAccessibleChanged, this, &QuorView::networkAccessibleChanged);
+    QT_WARNING_POP
     installOptionsUi();
     auto *options = System::CoreOptions::instance();
     if (options) {
@@ -147,8 +151,6 @@ QuorView::~QuorView()
     m_audio = nullptr;
     delete awayProcessor;
     awayProcessor = nullptr;
-    m_networkPollTimer.stop();
-    disconnect(&m_networkPollTimer, nullptr, this, nullptr);
     // The video library stops with the application, after the players the
     // engine's objects own. The skin is a child of the view; it goes with it.
 }
@@ -341,6 +343,9 @@ void QuorView::networkAccessibleChanged()
     QT_WARNING_DISABLE_DEPRECATED
     const bool accessible = m_network->networkAccessible() == QNetworkAccessManager::Accessible;
     QT_WARNING_POP
+    if (m_netConnected == int(accessible))
+        return;
+    m_netConnected = int(accessible);
     rootContext()->setContextProperty(QStringLiteral("netConnected"), accessible);
 }
 

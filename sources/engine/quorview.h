@@ -42,7 +42,7 @@ class RootUIControl;
 // window exists it binds the well-known items ("Mnemo", "EventsBar",
 // "AlarmsBar", "CenterBarContainer", "eventsFilterSelector") and publishes
 // them; it follows the session's connection ("kiroConnected"), the network
-// ("netConnected", polled every second) and the shown project
+// ("netConnected", as the network manager reports it) and the shown project
 // ("currentProject", "historyObject", "alarmsMapObject", the window title).
 // Its QML reads only local files. Tells the application when the main
 // object exists (startListen) and when its window is closing (stopListen).
@@ -133,7 +133,9 @@ private:
     Logic::LKiroUISession *m_session = nullptr;
     QuorAudio *m_audio = nullptr;
     QNetworkAccessManager *m_network = nullptr;
-    QTimer m_networkPollTimer;
+    // What "netConnected" holds: only a change is published, since every
+    // publication re-evaluates the bindings that read it.
+    int m_netConnected = -1;
     FerloImageProvider *m_imageProvider = nullptr;
     QPointer<QObject> m_mainObject;
     QPointer<RootUIControl> m_rootUI;

@@ -4,6 +4,7 @@
 
 #include <QDebug>
 #include <QMutexLocker>
+#include <QThread>
 
 namespace Quor::Ferlo::Synchronizer {
 
@@ -11,8 +12,9 @@ MQTTManagerObject::MQTTManagerObject(QObject *parent)
     : QObject(parent)
     , m_root(new TopicNode)
 {
+    m_timer.setSingleShot(true);
+    m_timer.setInterval(500);
     connect(&m_timer, &QTimer::timeout, this, &MQTTManagerObject::processExtraData);
-    m_timer.start(500);
 }
 
 MQTTManagerObject::~MQTTManagerObject()
@@ -37,6 +39,8 @@ void MQTTManagerObject::subscribe(const QString &topic, ITopicReader *reader)
         }
     }
     node->reader = reader;
+    if (!m_pendingData.isEmpty())
+        armRetry();
 }
 
 void MQTTManagerObject::unsubscribe(const QString &topic)
@@ -72,7 +76,8 @@ MQTTManagerObject::Route MQTTManagerObject::route(const QString &topic, const QB
 void MQTTManagerObject::dispatch(const QString &topic, const QByteArray &payload)
 {
     if (route(topic, payload) == Route::Missing)
-        m_pendingData.park(topic, payload, m_maxParkedPerKey, m_maxParkedTotal);
+        if (m_pendingData.park(topic, payload, m_maxParkedPerKey, m_maxParkedTotal))
+            armRetry(); // to report the drop
 }
 
 void MQTTManagerObject::setProjectId(int id)
@@ -85,6 +90,16 @@ void MQTTManagerObject::setParkingLimits(int perKey, int total)
 {
     m_maxParkedPerKey = qMax(1, perKey);
     m_maxParkedTotal = qMax(1, total);
+}
+
+void MQTTManagerObject::armRetry()
+{
+    if (m_timer.isActive())
+        return;
+    if (QThread::currentThread() == m_timer.thread())
+        m_timer.start();
+    else
+        QMetaObject::invokeMethod(&m_timer, [this] { m_timer.start(); }, Qt::QueuedConnection);
 }
 
 void MQTTManagerObject::processExtraData()

@@ -34,8 +34,9 @@ struct TopicNode
 // - A message goes to the first reader met on the way down from the root (the
 //   root's own reader is never consulted), so a reader on a prefix receives
 //   everything below it.
-// - A message whose path does not exist yet is parked and retried every
-//   500 ms; one whose path exists without a reader is dropped. Parked
+// - A message whose path does not exist yet is parked and retried 500 ms
+//   after the next subscription (only then can its path appear, so a quiet
+//   manager does not wake); one whose path exists without a reader is dropped. Parked
 //   messages are bounded (maxParkedPerKey() per topic, maxParkedTotal() in
 //   all); beyond that the oldest is dropped and the drops are reported as one
 //   warning per retry.
@@ -77,12 +78,17 @@ public:
     int parkedCount() const { return m_pendingData.size(); }
 
 public slots:
-    // The 500 ms retry of parked messages.
+    // The retry of parked messages, 500 ms after it was armed.
     void processExtraData();
+
+public:
+    bool retryArmed() const { return m_timer.isActive(); }
 
 private:
     enum class Route { Delivered, Missing, NoReader };
     Route route(const QString &topic, const QByteArray &payload);
+    // Starts the retry unless it is pending (from any thread).
+    void armRetry();
 
     QRecursiveMutex m_mutex;
     QTimer m_timer;

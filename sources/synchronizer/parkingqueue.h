@@ -27,8 +27,10 @@ public:
     // The entries dropped since the last call.
     int takeDropped() { return std::exchange(m_dropped, 0); }
 
-    void park(const Key &key, const Entry &entry, int perKey, int total)
+    // True when parking it dropped an older entry.
+    bool park(const Key &key, const Entry &entry, int perKey, int total)
     {
+        const int droppedBefore = m_dropped;
         int &count = m_counts[key];
         if (count >= perKey) {
             for (auto it = m_entries.begin(); it != m_entries.end(); ++it) {
@@ -48,6 +50,7 @@ public:
                 m_counts.remove(oldKey);
             ++m_dropped;
         }
+        return m_dropped != droppedBefore;
     }
 
     // Offers every entry to deliver(key, entry), which says whether it took

@@ -6,14 +6,16 @@
 
 #include <QDebug>
 #include <QMutexLocker>
+#include <QThread>
 
 namespace Quor::Ferlo::Synchronizer {
 
 VariableManager::VariableManager(QObject *parent)
     : QObject(parent)
 {
+    m_timer.setSingleShot(true);
+    m_timer.setInterval(500);
     connect(&m_timer, &QTimer::timeout, this, &VariableManager::processExtraMaps);
-    m_timer.start(500);
 }
 
 VariableManager::~VariableManager()
@@ -29,6 +31,8 @@ bool VariableManager::insertReader(const ItemKey &key, Zenkot::JIItemReader *rea
     if (place != m_readers.end() && place.key() == key)
         return place.value() == reader;
     m_readers.insert(place, key, reader);
+    if (!m_itemAges.empty())
+        armFlush();
     return true;
 }
 
@@ -43,6 +47,8 @@ void VariableManager::insertProcessor(quint32 key, IVariableProcessor *processor
         return;
     m_initialKeys.insert(key);
     m_processors.insert(key, processor);
+    if (!m_pendingVariables.isEmpty())
+        armFlush();
 }
 
 void VariableManager::removeProcessor(quint32 key)
@@ -123,6 +129,7 @@ VariableManager::Parked &VariableManager::parkSlot(const ItemKey &key, const QSt
             m_itemAges.erase(oldest->age);
             tags.erase(oldest);
             ++m_droppedItems;
+            armFlush();
         }
         slot = tags.insert(tag, Parked());
     }
@@ -141,6 +148,7 @@ VariableManager::Parked &VariableManager::parkSlot(const ItemKey &key, const QSt
                 m_pendingItems.erase(oldEntry);
         }
         ++m_droppedItems;
+        armFlush();
     }
     // The slot itself is the newest, so it survived the trimming; look it up
     // again since the trimming may have rebuilt the key's map.
@@ -195,7 +203,8 @@ void VariableManager::receiveVariable(const Variable &variable)
         deliverVariable(processor, variable);
         return;
     }
-    m_pendingVariables.park(variable.key(), variable, m_maxParkedPerKey, m_maxParkedTotal);
+    if (m_pendingVariables.park(variable.key(), variable, m_maxParkedPerKey, m_maxParkedTotal))
+        armFlush();
 }
 
 void VariableManager::reportDrops()
@@ -213,6 +222,16 @@ void VariableManager::reportDrops()
                                     .arg(m_maxParkedPerKey)
                                     .arg(m_maxParkedTotal);
     }
+}
+
+void VariableManager::armFlush()
+{
+    if (m_timer.isActive())
+        return;
+    if (QThread::currentThread() == m_timer.thread())
+        m_timer.start();
+    else
+        QMetaObject::invokeMethod(&m_timer, [this] { m_timer.start(); }, Qt::QueuedConnection);
 }
 
 void VariableManager::processExtraMaps()

@@ -28,7 +28,8 @@ class IVariableProcessor;
 // Routes received items and acknowledgements to the function unit registered
 // under (entity id, class id) and received variables to the processor
 // registered under their variable key. Data for a key nobody registered yet
-// is parked and delivered by a flush every 500 ms once a registration exists.
+// is parked and delivered by a flush 500 ms after a registration (the flush
+// runs only then, or to report drops: a quiet manager does not wake).
 //
 // Invariants:
 // - At most one reader per item key and one processor per variable key; the
@@ -99,8 +100,11 @@ public:
     static int keyIndex(quint32 key) { return int(key & 0xFF); }
 
 public slots:
-    // The 500 ms flush of parked data.
+    // The flush of parked data, 500 ms after it was armed.
     void processExtraMaps();
+
+public:
+    bool flushArmed() const { return m_timer.isActive(); }
 
 private:
     struct Parked
@@ -122,6 +126,8 @@ private:
     TagMap takeParked(const ItemKey &key);
     void deliverVariable(IVariableProcessor *processor, const Variable &variable);
     void reportDrops();
+    // Starts the flush unless it is pending (from any thread).
+    void armFlush();
 
     QRecursiveMutex m_mutex;
     QTimer m_timer;

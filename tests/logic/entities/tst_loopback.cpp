@@ -851,6 +851,39 @@ private slots:
         QVERIFY(climate.resource->current().isValid());
     }
 
+    void liveHistoryKeepsItsBound()
+    {
+        auto sensor = QSharedPointer<LoopbackTesting::TestTmpSensorCouple>(new LoopbackTesting::TestTmpSensorCouple(
+            record<Bam::Enginery>(entityJson(72, "TemperatureSensor")).data(), {}, &m_session));
+        TestClimateSubginery climate(record<Bam::Subginery>(subgineryJson(45, "Climate", 3)).data(), {sensor},
+                                     &m_session);
+        const Series recorded = sensor->resource->series();
+        const Series recordedAggregate = climate.resource->series();
+        QVERIFY(!recorded.isEmpty());
+        // Three days of a value a minute, past the clock's start.
+        const QDateTime start = loopbackStartTime();
+        const int minutes = 72 * 60;
+        for (int k = 1; k <= minutes; ++k) {
+            sensor->resource->pushValue(makeSample(start.addSecs(60 * k), 29000 + quint32(k % 2)));
+            if (k % 600 == 0)
+                m_session.clear();
+        }
+        const qint64 keepMs = qint64(ChartResource::liveHistoryHours) * 3600 * 1000;
+        for (const auto &pair :
+             {qMakePair(sensor->resource->series(), recorded), qMakePair(climate.resource->series(), recordedAggregate)}) {
+            const Series &series = pair.first;
+            const Series &history = pair.second;
+            // The recorded history stays whole; the live part spans the bound
+            // (and at most a twenty-fourth more) up to the last value.
+            QCOMPARE(rowsOf(series.mid(0, history.size())), rowsOf(history));
+            const Series live = series.mid(history.size());
+            QCOMPARE(live.last().timestamp(), start.addSecs(60 * minutes));
+            const qint64 span = live.first().timestamp().msecsTo(live.last().timestamp());
+            QVERIFY2(span >= keepMs && span <= keepMs + keepMs / 24, qPrintable(QString::number(span)));
+            QVERIFY(live.size() <= 25 * 60 + 1);
+        }
+    }
+
     void journalRecordsNameTheirUnit_data()
     {
         QTest::addColumn<int>("classId");

@@ -230,6 +230,20 @@ void trimBack(Series &series, const QDateTime &t)
     series.erase(series.begin() + firstAfter(series, t), series.end());
 }
 
+void trimLive(Series &series, const QDateTime &from, qint64 keepMs)
+{
+    if (series.isEmpty())
+        return;
+    const int live = firstAfter(series, from);
+    if (live >= series.size())
+        return;
+    const QDateTime last = series.last().timestamp();
+    if (series.at(live).timestamp().msecsTo(last) <= keepMs + keepMs / 24)
+        return;
+    const int kept = firstNotBefore(series, last.addMSecs(-keepMs));
+    series.erase(series.begin() + live, series.begin() + qMax(live, kept));
+}
+
 double quarter(double x)
 {
     const double f = std::floor(x);

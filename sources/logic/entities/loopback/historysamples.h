@@ -52,6 +52,10 @@ Series merge(const QVector<const Series *> &inputs, bool averaged, const QVector
 // Removes leading samples earlier than t / trailing samples later than t.
 void trimFront(Series &series, const QDateTime &t);
 void trimBack(Series &series, const QDateTime &t);
+// Bounds the live part of a series (its samples stamped after from) to the
+// keepMs before its last sample. It trims once that part spans a
+// twenty-fourth more than keepMs, so a value rarely moves the series.
+void trimLive(Series &series, const QDateTime &from, qint64 keepMs);
 
 // x to a multiple of 0.25: fractions below 0.25, 0.5 and 0.75 give f, f +
 // 0.25 and f + 0.5; from 0.75 up the next whole number.

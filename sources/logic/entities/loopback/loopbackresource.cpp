@@ -209,6 +209,7 @@ void ChartResource::pushValue(const Sample &v)
         std::lock_guard<std::mutex> lock(m_store->mutex);
         stored = afterAnswers(*m_store, v);
         m_store->data.append(stored);
+        trimLive(m_store->data, loopbackStartTime(), qint64(liveHistoryHours) * 3600 * 1000);
     }
     publishValue(stored);
 }
@@ -346,6 +347,7 @@ void SubgLbkResource::refresh(const QDateTime &t)
             own.last() = aggregate;
         else
             own.append(aggregate);
+        trimLive(own, loopbackStartTime(), qint64(liveHistoryHours) * 3600 * 1000);
     }
     publishValue(aggregate);
 }

@@ -79,11 +79,16 @@ protected:
 // A resource with a value series: the current value, the history it
 // answers charts from, and an optional autofill timer.
 //
-// Invariants: the series is in time order and only grows; every write
-// holds the store's mutex, and so does every read off the owner's thread.
+// Invariants: the series is in time order; its recorded history (up to the
+// clock's start) stays, what the resource produces while running is kept for
+// liveHistoryHours (a sensor filling every second holds about 90,000 values,
+// some 1.4 MB); every write holds the store's mutex, and so does every read
+// off the owner's thread.
 class ChartResource : public LoopbackResource
 {
 public:
+    static constexpr int liveHistoryHours = 24;
+
     ChartResource(QObject *parent, const LoopbackUnitMap &unitMap, bool useJsonPackets,
                   const HistorySamples::Converter &converter);
     ~ChartResource() override;

@@ -1,0 +1,40 @@
+#pragma once
+
+// The baseline of the program's window: a bare QML window of the main
+// window's size and colour, loaded the way the program loads its main window.
+// It prints firstFrameLine once its first frame is swapped and then runs
+// until it is stopped.
+#include <QGuiApplication>
+#include <QQmlApplicationEngine>
+#include <QQuickWindow>
+
+#include <cstdio>
+
+namespace BenchSupport {
+
+constexpr char firstFrameLine[] = "first frame swapped";
+
+inline int runBareWindow(int argc, char **argv)
+{
+    QGuiApplication app(argc, argv);
+    QQmlApplicationEngine engine;
+    engine.loadData("import QtQuick 2.15\nimport QtQuick.Window 2.15\n"
+                    "Window { visible: true; width: 1280; height: 800; color: \"#1d2126\" }");
+    auto *window = engine.rootObjects().isEmpty() ? nullptr : qobject_cast<QQuickWindow *>(engine.rootObjects().first());
+    if (!window)
+        return 1;
+    bool seen = false;
+    QObject::connect(
+        window, &QQuickWindow::frameSwapped, window,
+        [&seen] {
+            if (seen)
+                return;
+            seen = true;
+            std::printf("%s\n", firstFrameLine);
+            std::fflush(stdout);
+        },
+        Qt::DirectConnection);
+    return app.exec();
+}
+
+} // namespace BenchSupport
