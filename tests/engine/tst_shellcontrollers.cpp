@@ -47,6 +47,7 @@
 #include <QEventLoop>
 #include <QJSEngine>
 #include <QJSValue>
+#include <QQmlComponent>
 #include <QQmlEngine>
 #include <QQmlContext>
 #include <QQuickWindow>
@@ -295,6 +296,28 @@ private slots:
         QCOMPARE(m_view->alarmsAlerts()->bar(), property("alarmsBar").value<QObject *>());
         QCOMPARE(property("kiroConnected"), QVariant(false));
         QCOMPARE(property("netConnected").userType(), int(QMetaType::Bool));
+        {
+            // The network's state is published when it changes, not again and
+            // again: each publication re-evaluates every binding that reads it.
+            QQmlComponent component(m_view);
+            component.setData("import QtQml 2.15\nQtObject { property var count: ({n: 0})\n"
+                              "property bool net: { count.n += 1; return netConnected }\n"
+                              "function evaluations() { return count.n } }",
+                              QUrl());
+            std::unique_ptr<QObject> reader(component.create());
+            QVERIFY2(reader, qPrintable(component.errorString()));
+            const auto evaluations = [&reader] {
+                QVariant n;
+                QMetaObject::invokeMethod(reader.get(), "evaluations", Q_RETURN_ARG(QVariant, n));
+                return n.toInt();
+            };
+            const int before = evaluations();
+            QCOMPARE(before, 1);
+            for (int i = 0; i < 3; ++i)
+                m_view->networkAccessibleChanged();
+            QTest::qWait(1500);
+            QCOMPARE(evaluations(), before);
+        }
         QCOMPARE(static_cast<QQmlImageProviderBase *>(m_view->ferloImageProvider()), m_view->imageProvider("ferlo"));
         QCOMPARE(QuorView::qmlEngine(), static_cast<QQmlEngine *>(m_view));
         // The icons take the loaded skin's colours.

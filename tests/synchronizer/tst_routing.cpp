@@ -400,6 +400,39 @@ private slots:
         QCOMPARE(other.parkedCount(), 1);
     }
 
+    // A quiet manager does not wake: its retry runs after a registration
+    // that may take what is parked, or to report a drop.
+    void retriesArmedOnlyWhenUseful()
+    {
+        MessageCapture capture;
+        VariableManager manager;
+        QVERIFY(!manager.flushArmed());
+        manager.receiveSynItem(syn(5, 1010101, "T", 1));
+        QVERIFY(!manager.flushArmed());
+        Reader reader;
+        manager.insertReader(unitKey, &reader);
+        QVERIFY(manager.flushArmed());
+        QTRY_COMPARE_WITH_TIMEOUT(reader.log, QStringList({"syn 1"}), 5000);
+        QVERIFY(!manager.flushArmed());
+        manager.setParkingLimits(1, 1);
+        manager.receiveSynItem(syn(6, 1010101, "T", 2));
+        QVERIFY(!manager.flushArmed());
+        manager.receiveSynItem(syn(7, 1010101, "T", 3));
+        QVERIFY(manager.flushArmed());
+        QTRY_VERIFY_WITH_TIMEOUT(capture.contains(QtWarningMsg, QStringLiteral("parked items dropped: 1 (at most 1 per key, 1 in all)")), 5000);
+        QVERIFY(!manager.flushArmed());
+
+        TopicManager topics;
+        QVERIFY(!topics.retryArmed());
+        topics.dispatch("X/Y", "1");
+        QVERIFY(!topics.retryArmed());
+        TopicReader topicReader;
+        topics.subscribe("X/Y", &topicReader);
+        QVERIFY(topics.retryArmed());
+        QTRY_COMPARE_WITH_TIMEOUT(topicReader.log, QStringList({"X/Y=1"}), 5000);
+        QVERIFY(!topics.retryArmed());
+    }
+
     void parkedTopics()
     {
         TopicManager manager;
