@@ -138,10 +138,10 @@ reported "first frame of the embedded demo / bare QML window" ms "<= 2.00" 1 \
     '/bare QML window:/ { bare = $5 } /embedded demo: +median/ { demo = $4 }
      END { printf "run|%s|%s\n", demo, bare }' \
     "$bench/app/bench_firstframe" --runs "$runs"
-# Idle CPU in a broker project's room view against a bare QML window (a
-# bare window with no timers may show no CPU at all: the row then reads
-# "failed", the figure is in the tool's line), and
-# the heap over 500 navigate-and-tap cycles: one run of the console tool.
+# Idle CPU in a broker project's room view against a bare QML window (the
+# CPU ticks of both over the same 30 s once settled; under one tick counts
+# as one tick), and the heap over 500 navigate-and-tap cycles: one run of
+# the console tool.
 console_out=$(mktemp)
 trap 'rm -f "$rows" "$samples" "$notes" "$frame_runs" "$chart_runs" "$console_out"' EXIT
 "$bench/app/bench_console" --cycles 500 2>/dev/null >"$console_out" || true
@@ -151,7 +151,7 @@ awk '/^idle cpu:/ { match($0, /project [0-9.]+ %/); room = substr($0, RSTART + 8
 median_row "idle CPU, room view of a broker project / bare QML window" "% core" "<= 2.00"
 {
     grep -E '^(idle|heap growth|cycles [0-9]+:|steps that)' "$console_out" || echo "console benchmark: run failed"
-    grep '^top: ' "$console_out" | head -20
+    grep '^top: ' "$console_out" | head -40
 } >>"$notes"
 export QT_QPA_PLATFORM=offscreen
 
@@ -233,7 +233,8 @@ echo "Baselines: a plain QJsonDocument parse + compact write of the same packet 
 echo "QJsonDocument parse of the same project sections (also for the live model and scene build);"
 echo "a libmosquitto subscriber (callback loop) on the same MQTT stream; testing every triangle;"
 echo "the scene window showing an empty project; one second per million routed items; a bare"
-echo "QML window started as the program is (first frame; idle CPU over 10 s, one run); a QXmlStreamReader pass that only counts the start"
+echo "QML window started as the program is (first frame; idle CPU: both at once, their CPU ticks over the same 30 s"
+echo "once settled, one run, a figure under one tick counted as one); a QXmlStreamReader pass that only counts the start"
 echo "elements of the same Exchange answer (one run); for the chart writer, the same samples written"
 echo "and read as raw binary (QDataStream of time and double); for the journal proxy (one run), a"
 echo "QSortFilterProxyModel over the same rows sorting by the time-stamp role with a fixed-string filter."

@@ -32,6 +32,8 @@
 #include "engine/quorview.h"
 #include "engine/rootuicontrol.h"
 #include "engine/subginerystate.h"
+#include "logic/entities/loopback/historylbkresource.h"
+#include "logic/entities/loopback/loopbackresource.h"
 #include "logic/entities/project.h"
 #include "main/ferloapp.h"
 #include "main/ferloshell.h"
@@ -106,9 +108,11 @@ void drainFor(std::vector<Watched *> watched, int ms)
     QElapsedTimer clock;
     clock.start();
     while (clock.elapsed() < ms) {
-        QThread::msleep(50);
-        for (Watched *w : watched)
+        for (Watched *w : watched) {
+            // No event loop here: the wait is what reads the pipe.
+            w->process->waitForReadyRead(25);
             w->drain();
+        }
     }
 }
 
@@ -332,6 +336,12 @@ int runCycles(int argc, char **argv, int cycles, bool withLog)
         std::fprintf(out, "heap growth per 100 cycles after warm-up: %.1f KiB (cycles 100 to %d%s)\n",
                      double(heap.last() - heap.first()) / 1024 / (heap.size() - 1), cycles,
                      withLog ? ", with the file log" : "");
+    // What the cycle fills by design, each up to its bound: the demo journal
+    // records every tap, the demo's sensors add a chart value a second.
+    std::fprintf(out,
+                 "heap growth bounded by: the demo journal (%d records, about 1 KiB a tap), "
+                 "the demo's live chart values (%d hours per channel)\n",
+                 Logic::Entities::HistoryLbkResource::maxRecords, Logic::Entities::ChartResource::liveHistoryHours);
     std::fprintf(out, "steps that did not arrive: %d\n", failed);
     std::fflush(out);
     // The report is what counts: no orderly teardown of the window.
