@@ -51,7 +51,6 @@
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTextStream>
-#include <QThread>
 
 #include <cstdio>
 #include <vector>
