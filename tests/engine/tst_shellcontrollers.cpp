@@ -985,7 +985,10 @@ private slots:
         QJSValue cellText = table->property("cellText").value<QJSValue>();
         const QDateTime stamp(QDate(2025, 3, 3), QTime(14, 5, 9, 7));
         QCOMPARE(cellText.call({0, 2, engine->toScriptValue(stamp)}).toString(), QStringLiteral("03.03.2025:14:05:09.007"));
-        QCOMPARE(cellText.call({0, 1, -2}).toString(), QStringLiteral("Команда"));
+        // The record type in the interface's language; the export keeps the fixed text.
+        for (const auto &type : QVector<QPair<int, QString>>{
+                 {-2, "Command"}, {-1, "Command"}, {1, "Event"}, {2, "Alarm"}, {0, "Unknown"}})
+            QCOMPARE(cellText.call({0, 1, type.first}).toString(), type.second);
         QVERIFY(m_shell->saveScreenshot("journal_page.png"));
 
         QTemporaryDir folder;
