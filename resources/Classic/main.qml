@@ -350,6 +350,7 @@ FerloWindow {
             }
         }
         Column {
+            id: rightBars
             objectName: "rightBars"
             anchors { right: parent.right; top: parent.top; rightMargin: root.rightMargin; topMargin: typeof ui !== "undefined" && ui ? ui.i : 4 }
             spacing: typeof ui !== "undefined" && ui ? ui.i : 4
@@ -546,11 +547,18 @@ FerloWindow {
         LayoutMirroring.childrenInherit: true
         anchors.fill: parent
 
-        // Alarms and events of the live equipment, at the right edge; the
-        // alert controllers fill them.
+        // Alarms and events of the live equipment, at the right edge beside
+        // the right side bars (never over them); the alert controllers fill them.
         Column {
             objectName: "alertBars"
-            anchors { right: parent.right; top: parent.top; margins: 8; topMargin: 56 }
+            anchors {
+                right: parent.right
+                top: parent.top
+                margins: 8
+                topMargin: 56
+                rightMargin: 8 + (rightBars.visible && rightBars.width > 0
+                                  ? root.rightMargin + rightBars.width + rightBars.spacing : 0)
+            }
             spacing: 8
 
             AlarmsBar { id: alarmsBar }
