@@ -12,6 +12,7 @@
 #include "engine/ferloui.h"
 #include "engine/mnemo/mnemo.h"
 #include "engine/mnemo/mnemoanimator.h"
+#include "engine/mnemo/mnemoinputarea.h"
 #include "logic/entities/alarm/alarmobject.h"
 #include "logic/entities/ilocation.h"
 #include "logic/entities/media/doorphoneobject.h"
@@ -308,9 +309,18 @@ private slots:
     }
 
     // A tap on a camera marker right after the Handling tab was tapped to
-    // show the kind alone opens the viewer, as one a while later does.
+    // show the kind alone opens the viewer; so does a press the scene takes
+    // for a hold (held past the tap's time, or released late by a busy
+    // scene while the kind fades in alone).
+    void cameraTapRightAfterHandlingAlone_data()
+    {
+        QTest::addColumn<int>("heldMs");
+        QTest::newRow("tap") << 0;
+        QTest::newRow("held past the tap's time") << MnemoInputArea::holdMs + 200;
+    }
     void cameraTapRightAfterHandlingAlone()
     {
+        QFETCH(int, heldMs);
         showLobby();
         SubgineryState *handling = root()->subgStates()[Bam::SubgineryType::Handling];
         handling->setStateAndVisible(SubgineryState::EXPANDED, true);
@@ -329,7 +339,10 @@ private slots:
         const QPoint marker = TestSupport::pickPoint(*mnemo(), control, 'F');
         click(tab);
         QCOMPARE(handling->state(), SubgineryState::MONOPOLY);
-        QTest::mouseClick(m_view->window, Qt::LeftButton, Qt::NoModifier, marker);
+        QTest::mousePress(m_view->window, Qt::LeftButton, Qt::NoModifier, marker);
+        if (heldMs > 0)
+            QTest::qWait(heldMs);
+        QTest::mouseRelease(m_view->window, Qt::LeftButton, Qt::NoModifier, marker);
         QTRY_COMPARE_WITH_TIMEOUT(bars("CameraViewerModalBar").size(), 1, 10000);
         bars("CameraViewerModalBar").first()->close();
         QTRY_VERIFY(bars("CameraViewerModalBar").isEmpty());
