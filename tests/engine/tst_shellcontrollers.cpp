@@ -927,6 +927,8 @@ private slots:
             QVERIFY2(inCell.left() >= 0 && inCell.right() <= cell->width(),
                      qPrintable(QStringLiteral("%1..%2 in a cell %3 wide").arg(inCell.left()).arg(inCell.right()).arg(cell->width())));
             QVERIFY(!accept->childItems().value(0)->property("truncated").toBool());
+            // The button stands for the cell's text, which it would cover.
+            QVERIFY(!cell->childItems().value(0)->isVisible());
         }
         QVERIFY(m_shell->saveScreenshot("alarms_map.png"));
         click(findItem(alarms, "acceptButton"));

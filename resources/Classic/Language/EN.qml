@@ -667,7 +667,7 @@ Base {
     journalExportDone: "The journal was written to %1"
     journalExportFailed: "The journal could not be written to %1: %2"
     journalColumnId: "No."
-    journalColumnEventType: "Record type"
+    journalColumnEventType: "Type"
     journalColumnTimestamp: "Date"
     journalColumnUnit: "Event"
     journalColumnValue: "Parameter value"
