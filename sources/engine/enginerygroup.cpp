@@ -116,21 +116,18 @@ void EngineryGroup::updateSubgineryObject()
     refreshActive();
 }
 
-bool EngineryGroup::kindShownIn(const ILocation *location, Bam::SubgineryType::Enum kind)
-{
-    const SubgineryShell *shell = firstOfKind(location, kind);
-    if (kind == Bam::SubgineryType::Generics)
-        return shell && anyEngineryOfKind(shell, Bam::SubgineryType::Generics);
-    if (shell)
-        return true;
-    // Generic equipment shown under another kind brings that kind's bar.
-    const SubgineryShell *generics = firstOfKind(location, Bam::SubgineryType::Generics);
-    return generics && anyEngineryOfKind(generics, kind);
-}
-
 void EngineryGroup::refreshActive()
 {
-    setActive(kindShownIn(currentLocation(), m_subginery));
+    bool active = false;
+    if (m_subginery == Bam::SubgineryType::Generics) {
+        active = m_subgShell && anyEngineryOfKind(m_subgShell, Bam::SubgineryType::Generics);
+    } else if (m_subgShell) {
+        active = true;
+    } else if (const SubgineryShell *generics = firstOfKind(currentLocation(), Bam::SubgineryType::Generics)) {
+        // Generic equipment shown under another kind brings that kind's bar.
+        active = anyEngineryOfKind(generics, m_subginery);
+    }
+    setActive(active);
 }
 
 EngineryGroupMA::EngineryGroupMA(QQuickItem *parent)

@@ -6,7 +6,6 @@
 #include <QQuickItem>
 
 namespace Quor::Ferlo::Logic::Entities {
-class ILocation;
 class SubgineryShell;
 }
 
@@ -45,10 +44,6 @@ public:
     bool active() const { return m_active; }
     void setActive(bool active);
     Logic::Entities::SubgineryShell *subgShell() const { return m_subgShell; }
-
-    // Whether a location shows a tab of the kind: a group of it, or generic
-    // equipment of that kind (for Generics, a generics group holding some).
-    static bool kindShownIn(const Logic::Entities::ILocation *location, Bam::SubgineryType::Enum kind);
 
 signals:
     void subgineryChanged();

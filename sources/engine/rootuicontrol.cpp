@@ -1,5 +1,4 @@
 #include "engine/rootuicontrol.h"
-#include "engine/enginerygroup.h"
 
 #include "app/filelog.h"
 #include "engine/ferloui.h"
@@ -146,20 +145,10 @@ void RootUIControl::setProject(Logic::Entities::Project *project, int startLocat
 
 void RootUIControl::setCurrentLocId(int id)
 {
-    const Logic::Entities::ILocation *location = m_project ? m_project->location(id) : nullptr;
-    if (id == m_currentLocId || !location)
+    if (id == m_currentLocId || !m_project || !m_project->location(id))
         return;
     m_currentLocId = id;
     m_currentArr = 0;
-    // A kind shown alone that the new location lacks would leave it showing
-    // nothing, with no tab to bring the rest back: every kind shows again.
-    for (SubgineryState *state : m_subgStates) {
-        if (state->state() != SubgineryState::MONOPOLY || EngineryGroup::kindShownIn(location, state->subginery()))
-            continue;
-        for (SubgineryState *other : m_subgStates)
-            other->setStateAndVisible(other == state ? SubgineryState::EXPANDED : other->state(), true);
-        break;
-    }
     emit currentLocIdChanged();
     emit currentArrChanged();
 }

@@ -553,39 +553,6 @@ private slots:
         options->setLanguage(QStringLiteral("en"));
     }
 
-    // A kind shown alone stays alone in a room that has it; a room without
-    // it shows every kind again instead of nothing.
-    void aloneKindInTheNextRoom()
-    {
-        const auto visibleKinds = [this] {
-            int n = 0;
-            for (SubgineryState *state : root()->subgStates())
-                n += state->visible() ? 1 : 0;
-            return n;
-        };
-        SubgineryState *lighting = root()->subgStates()[Bam::SubgineryType::Lighting];
-        showLobby();
-        lighting->changeState(SubgineryState::MONOPOLY);
-        QCOMPARE(visibleKinds(), 1);
-        root()->setCurrentLocId(507); // the open space, lit as well
-        QCOMPARE(lighting->state(), SubgineryState::MONOPOLY);
-        QCOMPARE(visibleKinds(), 1);
-        lighting->changeState(SubgineryState::EXPANDED);
-
-        constexpr int office201 = 508;
-        SubgineryState *electricity = root()->subgStates()[Bam::SubgineryType::Electricity];
-        root()->setCurrentLocId(office201);
-        QTRY_VERIFY(showsLocationView());
-        electricity->changeState(SubgineryState::MONOPOLY);
-        QCOMPARE(visibleKinds(), 1);
-        showLobby();
-        QCOMPARE(electricity->state(), SubgineryState::EXPANDED);
-        QCOMPARE(visibleKinds(), int(root()->subgStates().size()));
-        auto *camera = mnemo()->findControl(entranceCamera);
-        QVERIFY(camera);
-        QTRY_VERIFY(camera->alphaFactor() > 0.0f);
-    }
-
     // The alarms bar at the top right stands beside the side tabs, never
     // over them: in the building (Coworking's tab on top of the right
     // column), the coworking and the lobby, with the tabs collapsed,
