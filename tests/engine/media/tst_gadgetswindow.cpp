@@ -150,7 +150,8 @@ private slots:
         // says it on a line of its own, does not repeat it.
         QQuickItem *gadgetStatus = TestSupport::findItem(item, "videoStatus");
         QVERIFY(gadgetStatus);
-        QCOMPARE(gadgetStatus->property("text").toString(), QStringLiteral("No video"));
+        // A retry may be under way ("Connecting"); it fails again at once.
+        QTRY_COMPARE_WITH_TIMEOUT(gadgetStatus->property("text").toString(), QStringLiteral("No video"), 20000);
         m_shell->click(item);
         QTRY_COMPARE(bars("CameraViewerModalBar").size(), 1);
         ModalBar *viewer = bars("CameraViewerModalBar").first();
