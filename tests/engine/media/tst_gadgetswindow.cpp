@@ -238,6 +238,30 @@ private slots:
         area()->updateContent();
     }
 
+    // The alarms bar keeps below the lobby's camera gadget in the top right
+    // corner, never over it.
+    void alertsBelowTheCornerGadget()
+    {
+        root()->setCurrentLocId(lobby);
+        CameraWidget *gadget = nullptr;
+        QTRY_VERIFY((gadget = this->gadget<CameraWidget>()) != nullptr);
+        QCOMPARE(gadget->item()->property("corner").toInt(), 2); // top right
+        QQuickItem *alarms = m_shell->item("AlarmsBar");
+        QVERIFY(alarms);
+        const QDateTime now = QDateTime::currentDateTime();
+        QVERIFY(QMetaObject::invokeMethod(alarms, "addRawMessage", Q_ARG(QVariant, QVariant::fromValue<QObject *>(root())),
+                                          Q_ARG(QVariant, 0), Q_ARG(QVariant, true), Q_ARG(QVariant, "Intrusion"),
+                                          Q_ARG(QVariant, now), Q_ARG(QVariant, now)));
+        QTRY_VERIFY(alarms->isVisible());
+        QTRY_VERIFY2(!sceneRect(alarms).intersects(sceneRect(gadget->item())),
+                     qPrintable(QStringLiteral("alarms at %1,%2, the gadget down to %3")
+                                    .arg(sceneRect(alarms).x()).arg(sceneRect(alarms).y())
+                                    .arg(sceneRect(gadget->item()).bottom())));
+        QVERIFY(m_shell->saveScreenshot("gadget_camera_alarms.png"));
+        QVERIFY(QMetaObject::invokeMethod(alarms, "clear"));
+        QTRY_VERIFY(!alarms->isVisible());
+    }
+
     // The office's temperature gadget in its corner, titled by its record,
     // charting the sensor's two channels in red; an entity that is no
     // temperature sensor, even one with a chart of its own, leaves the
