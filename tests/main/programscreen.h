@@ -12,6 +12,7 @@
 #include "synchronizer/kpzdataloader.h"
 
 #include "demoplan.h"
+#include "support/privatepulse.h"
 #include "support/tempenvironment.h"
 
 #include <QGuiApplication>
@@ -107,6 +108,13 @@ public:
             return false;
         }
         m_demo = loader.root();
+        // The alarm siren and the door-phone ring play into a null sink: with
+        // no sound server each loop of the siren has GStreamer warn again.
+        const QString pulse = m_pulse.start();
+        if (!pulse.isEmpty()) {
+            *failure = pulse;
+            return false;
+        }
 
         QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
         environment.insert("PAVIK_LOG_PORT", "0");
@@ -229,6 +237,65 @@ public:
                               QRect(fields.at(6).toInt() / 2, fields.at(7).toInt() / 2, fields.at(8).toInt() / 2,
                                     fields.at(9).toInt() / 2)});
             }
+        }
+        return found;
+    }
+    // How a text stands out from its ground, for a reading of black ink on
+    // white: light texts on dark faces, near-black texts on dark faces,
+    // coloured texts on the bars' grey (with the frames of their keys).
+    enum class Ink { Light, Dark, Coloured };
+    static QImage inked(const QImage &image, Ink ink)
+    {
+        QImage out(image.size(), QImage::Format_Grayscale8);
+        for (int y = 0; y < image.height(); ++y) {
+            uchar *line = out.scanLine(y);
+            for (int x = 0; x < image.width(); ++x) {
+                const QRgb p = image.pixel(x, y);
+                const int grey = qGray(p);
+                bool text = false;
+                switch (ink) {
+                case Ink::Light: text = grey > 128; break;
+                case Ink::Dark: text = grey < 30; break;
+                case Ink::Coloured: text = qMin(qRed(p), qMin(qGreen(p), qBlue(p))) < 115; break;
+                }
+                line[x] = text ? 0 : 255;
+            }
+        }
+        if (ink == Ink::Coloured) {
+            // Key frames are long straight runs, which no digit's stroke is:
+            // tesseract reads the digits once the frames are gone.
+            const QImage marks = out;
+            const auto dark = [&](int x, int y) { return marks.rect().contains(x, y) && marks.constScanLine(y)[x] == 0; };
+            for (int y = 0; y < out.height(); ++y) {
+                for (int x = 0; x < out.width(); ++x) {
+                    if (!dark(x, y))
+                        continue;
+                    int across = 1, down = 1;
+                    for (int d = 1; d < 40 && dark(x - d, y); ++d) ++across;
+                    for (int d = 1; d < 40 && dark(x + d, y); ++d) ++across;
+                    for (int d = 1; d < 40 && dark(x, y - d); ++d) ++down;
+                    for (int d = 1; d < 40 && dark(x, y + d); ++d) ++down;
+                    if (across >= 40 || down >= 40)
+                        out.scanLine(y)[x] = 255;
+                }
+            }
+        }
+        return out;
+    }
+    // One reading of a prepared (black on white) picture, twice its size.
+    QVector<Word> inkedWords(const QImage &image, Ink ink)
+    {
+        QVector<Word> found;
+        const QString prepared = m_shots.filePath("ocr-inked.png");
+        inked(image, ink).scaled(image.size() * 2).save(prepared);
+        const QList<QByteArray> lines = run("tesseract", {prepared, "-", "--psm", "11", "tsv"}).split('\n');
+        for (const QByteArray &line : lines) {
+            const QList<QByteArray> fields = line.split('\t');
+            if (fields.size() < 12 || fields.at(10).toDouble() < 50 || fields.at(11).trimmed().isEmpty())
+                continue;
+            found.append({QString::fromUtf8(fields.at(11).trimmed()),
+                          QRect(fields.at(6).toInt() / 2, fields.at(7).toInt() / 2, fields.at(8).toInt() / 2,
+                                fields.at(9).toInt() / 2)});
         }
         return found;
     }
@@ -477,4 +544,5 @@ protected:
     QRect m_geometry;
     QSharedDataPointer<Quor::Ferlo::Bam::Root> m_demo;
     QTemporaryDir m_shots;
+    TestSupport::PrivatePulse m_pulse;
 };

@@ -20,11 +20,13 @@ using namespace Quor::Ferlo;
 
 namespace {
 
-// The bar each family opens from: the equipment touched.
+// The bar each family opens from: the equipment touched, or a word of the
+// room's view to tap (a widget of the room's arrangement) when given.
 struct BarStop
 {
     const char *family;
     int device;
+    const char *widget;
 };
 
 // The middle of a device's marker, where a touch finds it (the demo's
@@ -51,17 +53,20 @@ QVector3D touchPoint(const DemoProject::Device &d)
     }
 }
 
+// The office's temperature widget opens its climate chart; a heated floor
+// or a regulator opens no bar (a tap switches, a hold opens a slider), a
+// dashboard does.
 const BarStop barStops[] = {
-    {"lighting", 211},
-    {"climate", 234},
-    {"shading", 235},
-    {"generics", 241},
-    {"camera", 216},
-    {"doorphone", 217},
-    {"electricity", 263},
-    {"gas", 264},
-    {"coworking", 251},
-    {"air", 291},
+    {"lighting", 211, nullptr},
+    {"climate", 231, "Temperature"},
+    {"shading", 235, nullptr},
+    {"generics", 244, nullptr},
+    {"camera", 216, nullptr},
+    {"doorphone", 217, nullptr},
+    {"electricity", 263, nullptr},
+    {"gas", 264, nullptr},
+    {"coworking", 251, nullptr},
+    {"air", 291, nullptr},
 };
 
 // The tab titles of the subsystems, as the English pack names them.
@@ -107,6 +112,30 @@ private:
         for (Word &word : found)
             word.box.translate(part.topLeft() - QPoint(margin, margin));
         return found;
+    }
+    // The words of a part of the screen written in one ink, read from a
+    // black-on-white picture of it.
+    QVector<Word> inkedIn(const QImage &image, const QRect &area, Ink ink)
+    {
+        constexpr int margin = 24;
+        const QRect part = area.intersected(image.rect());
+        QImage padded(part.size() + QSize(2 * margin, 2 * margin), QImage::Format_RGB32);
+        // A ground no ink reads as text.
+        padded.fill(ink == Ink::Light ? Qt::black : Qt::white);
+        QPainter painter(&padded);
+        painter.drawImage(margin, margin, image.copy(part));
+        painter.end();
+        QVector<Word> found = inkedWords(padded, ink);
+        for (Word &word : found)
+            word.box.translate(part.topLeft() - QPoint(margin, margin));
+        return found;
+    }
+    // The band of a bar's title and buttons (the journal's filters, a chart's
+    // export), right across the screen.
+    QRect buttonBand() const
+    {
+        const QRect screen = geometry();
+        return QRect(screen.left(), screen.top() + headerHeight, screen.width(), screen.height() / 3);
     }
     bool placeholder(const QString &text) const
     {
@@ -154,12 +183,26 @@ private:
         }
         return longest;
     }
-    // A bar covers the scene: a run of the workspace grey much longer than
-    // the scene showed before it (its flat greys make runs too).
+    // The pixels of the bars' workspace grey, every fourth of each fourth row.
+    int workspacePixels(const QImage &image) const
+    {
+        const QColor grey(0xA0, 0xA0, 0xA0);
+        const QRect screen = geometry();
+        int count = 0;
+        for (int y = screen.top() + headerHeight; y < screen.bottom(); y += 4)
+            for (int x = screen.left(); x < screen.right(); x += 4)
+                count += colourDistance(image.pixelColor(x, y), grey) <= 2 ? 1 : 0;
+        return count;
+    }
+    // A bar covers the scene: centred, or at a side (the air-handling
+    // unit's), it adds a large even field of the workspace grey, which the
+    // shaded scene does not make: a twentieth of the scene or more.
     bool covered(const QImage &before, const QImage &now) const
     {
-        const int run = workspaceRun(now);
-        return barShown(now) || (run >= 300 && run >= workspaceRun(before) + 150);
+        const QRect screen = geometry();
+        const int sampled = (screen.width() / 4) * ((screen.height() - headerHeight) / 4);
+        return barShown(now) || workspacePixels(now) - workspacePixels(before) > sampled / 20
+               || workspaceRun(now) >= workspaceRun(before) + 300;
     }
 
     // The floor or room shown: from the building view, through the floor.
@@ -415,9 +458,15 @@ private slots:
             QString report;
             QVERIFY2(show(device->room, &report), qPrintable(report));
             const DemoProject::Room *room = DemoProject::roomOf(device->room);
-            const QPoint at = screenPoint(device->room, DemoProject::floorOf(room->floor)->model,
-                                          touchPoint(*device));
+            QPoint at = screenPoint(device->room, DemoProject::floorOf(room->floor)->model, touchPoint(*device));
             const QImage scene = settled(3000);
+            if (stop.widget) {
+                // The room's widgets stand in the corners of the view.
+                const QVector<Word> corner = wordsIn(scene, geometry(), {stop.widget});
+                const Word *widget = wordOf(corner, stop.widget);
+                QVERIFY2(widget, qPrintable(QString("no %1 widget: %2").arg(stop.widget, textOf(corner))));
+                at = widget->centre();
+            }
             // A loaded machine may miss the first try: the room is shown again.
             bool opened = !at.isNull() && holdOpens(at);
             if (!opened && !at.isNull()) {
@@ -453,18 +502,39 @@ private slots:
         const bool found = showAlone("Alarm", &alarm);
         screen(stopName("alarm_tab"));
         QVERIFY2(found, "no Alarm tab in the building's view");
-        // Arming or disarming: either asks for the PIN.
-        const QVector<Word> side = waitForWords({"Arm"}, 20000);
-        const Word *arm = wordOf(side, "Arm") ? wordOf(side, "Arm") : wordOf(side, "Disarm");
-        QVERIFY2(arm, qPrintable(textOf(side)));
+        // The tab goes back beside the others whatever happens below.
+        struct TabBack
+        {
+            TestTour *tour;
+            QPoint tab;
+            ~TabBack()
+            {
+                tour->click(tab);
+                tour->settled(3000);
+            }
+        } back{this, alarm};
+        // Arming or disarming (whichever the group's state offers) asks for
+        // the PIN: the tab's buttons, dark texts on coloured faces.
         const QImage scene = settled(3000);
+        const QRect row = tabColumn(alarm);
+        QVector<Word> side = wordsIn(scene, row, {"Disarm"});
+        const Word *arm = wordOf(side, "Disarm") ? wordOf(side, "Disarm") : wordOf(side, "Arm");
+        QVERIFY2(arm, qPrintable(textOf(side)));
         click(arm->centre());
         QVERIFY2(QTest::qWaitFor([&] { return covered(scene, screen()); }, 10000), "no PIN pad");
-        const QVector<Word> pad = look("alarm_pinpad", {"1", "2", "3"});
-        QVERIFY2(wordOf(pad, "1") && wordOf(pad, "5") && wordOf(pad, "9"), qPrintable(textOf(pad)));
+        const QString name = stopName("alarm_pinpad");
+        const QImage image = settled(4000);
+        image.save(keep(name));
+        // The keys: coloured digits in frames, on the bar's grey.
+        const QVector<Word> pad = inkedIn(image, workspace(), Ink::Coloured);
+        checkTexts(name, pad);
+        QStringList digits;
+        for (const Word &word : pad)
+            if (word.text.size() == 1 && word.text.at(0).isDigit() && !digits.contains(word.text))
+                digits << word.text;
+        std::sort(digits.begin(), digits.end());
+        QVERIFY2(digits.size() >= 8, qPrintable("the PIN pad reads: " + textOf(pad)));
         closeBar(scene);
-        click(alarm);
-        settled(3000);
     }
 
     // The lobby's RGB strip: its bar, its inspector after the demo's pin.
@@ -498,7 +568,7 @@ private slots:
         // "All records" is found by its second word.
         for (const char *filter : {"records", "Commands", "Events", "Alarms"}) {
             // The filter buttons: light texts on their faces.
-            const QVector<Word> bar = wordsIn(settled(3000), workspace(), {filter}, true);
+            const QVector<Word> bar = inkedIn(settled(3000), buttonBand(), Ink::Light);
             const Word *button = wordOf(bar, filter);
             QVERIFY2(button, qPrintable(QString("no %1 filter: %2").arg(filter, textOf(bar))));
             click(button->centre());
@@ -550,9 +620,10 @@ private slots:
         const QString chartShot = stopName("chart");
         const QImage chartImage = settled(4000);
         chartImage.save(keep(chartShot));
-        // The export button: a light text on its dark face.
-        const QVector<Word> chart = wordsIn(chartImage, workspace(), {"Export"}, true);
+        // The export button: a near-black text on its dark face.
+        const QVector<Word> chart = inkedIn(chartImage, buttonBand(), Ink::Dark);
         checkTexts(chartShot, chart);
+        checkTexts(chartShot, wordsIn(chartImage, workspace(), {}, false, QPoint(), 1));
         const Word *exportButton = wordOf(chart, "Export");
         QVERIFY2(exportButton, qPrintable(textOf(chart)));
         const QDir downloads(QStandardPaths::writableLocation(QStandardPaths::DownloadLocation));
