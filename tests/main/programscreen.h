@@ -250,22 +250,24 @@ public:
         for (int y = 0; y < image.height(); ++y) {
             uchar *line = out.scanLine(y);
             for (int x = 0; x < image.width(); ++x) {
+                // Stretched rather than cut, so that the letters keep their
+                // smoothed edges: the ground (the bars' grey, a face) white.
                 const QRgb p = image.pixel(x, y);
                 const int grey = qGray(p);
-                bool text = false;
+                int value = 255;
                 switch (ink) {
-                case Ink::Light: text = grey > 128; break;
-                case Ink::Dark: text = grey < 30; break;
-                case Ink::Coloured: text = qMin(qRed(p), qMin(qGreen(p), qBlue(p))) < 115; break;
+                case Ink::Light: value = 255 - (grey - 158) * 255 / 97; break;
+                case Ink::Dark: value = grey * 255 / 40; break;
+                case Ink::Coloured: value = (qMin(qRed(p), qMin(qGreen(p), qBlue(p))) - 80) * 255 / 70; break;
                 }
-                line[x] = text ? 0 : 255;
+                line[x] = uchar(qBound(0, value, 255));
             }
         }
         if (ink == Ink::Coloured) {
             // Key frames are long straight runs, which no digit's stroke is:
             // tesseract reads the digits once the frames are gone.
             const QImage marks = out;
-            const auto dark = [&](int x, int y) { return marks.rect().contains(x, y) && marks.constScanLine(y)[x] == 0; };
+            const auto dark = [&](int x, int y) { return marks.rect().contains(x, y) && marks.constScanLine(y)[x] < 128; };
             for (int y = 0; y < out.height(); ++y) {
                 for (int x = 0; x < out.width(); ++x) {
                     if (!dark(x, y))
@@ -287,7 +289,7 @@ public:
     {
         QVector<Word> found;
         const QString prepared = m_shots.filePath("ocr-inked.png");
-        inked(image, ink).scaled(image.size() * 2).save(prepared);
+        inked(image, ink).scaled(image.size() * 2, Qt::IgnoreAspectRatio, Qt::SmoothTransformation).save(prepared);
         const QList<QByteArray> lines = run("tesseract", {prepared, "-", "--psm", "11", "tsv"}).split('\n');
         for (const QByteArray &line : lines) {
             const QList<QByteArray> fields = line.split('\t');

@@ -372,8 +372,12 @@ private slots:
         for (auto it = declared.globalMatch(QString::fromUtf8(base.readAll())); it.hasNext();)
             m_keys.insert(it.next().captured(1));
         QVERIFY(m_keys.size() > 100);
-        // Where the chart's export proposes to save.
-        QVERIFY(QDir().mkpath(QStandardPaths::writableLocation(QStandardPaths::DownloadLocation)));
+        // Where the chart's export proposes to save: the save dialog opens
+        // there only when the folder holds something.
+        const QDir downloads(QStandardPaths::writableLocation(QStandardPaths::DownloadLocation));
+        QVERIFY(downloads.mkpath("."));
+        QFile earlier(downloads.filePath("earlier download.txt"));
+        QVERIFY(earlier.open(QIODevice::WriteOnly));
         QString failure;
         QVERIFY2(start(&failure), qPrintable(failure));
     }
@@ -565,10 +569,22 @@ private slots:
         click(journal->centre());
         QVERIFY2(QTest::qWaitFor([&] { return covered(scene, screen()); }, 10000), "no journal");
         QStringList empty;
+        // The filter buttons: light texts on their faces, on a row of their
+        // own (read with the grid below, the row is lost): rows of the bar's
+        // top read in turn until the first filter shows, then that one.
+        const QRect band = buttonBand();
+        QRect filterRow;
+        QVector<Word> bar;
+        for (int y = band.top(); y < band.bottom() && filterRow.isNull(); y += 40) {
+            const QRect row(band.left(), y, band.width(), 64);
+            bar = inkedIn(settled(3000), row, Ink::Light);
+            if (wordOf(bar, "records"))
+                filterRow = row;
+        }
+        QVERIFY2(!filterRow.isNull(), qPrintable("no filters on the journal: " + textOf(bar)));
         // "All records" is found by its second word.
         for (const char *filter : {"records", "Commands", "Events", "Alarms"}) {
-            // The filter buttons: light texts on their faces.
-            const QVector<Word> bar = inkedIn(settled(3000), buttonBand(), Ink::Light);
+            bar = inkedIn(settled(3000), filterRow, Ink::Light);
             const Word *button = wordOf(bar, filter);
             QVERIFY2(button, qPrintable(QString("no %1 filter: %2").arg(filter, textOf(bar))));
             click(button->centre());
@@ -662,13 +678,19 @@ private slots:
     // warning.
     void textsAndLogClean()
     {
-        QVERIFY2(m_tabsVisited >= 10, qPrintable(QString("%1 tabs visited").arg(m_tabsVisited)));
-        QVERIFY2(m_placeholders.isEmpty(), qPrintable("placeholders shown: " + m_placeholders.join("; ")));
+        // Every finding at once: one does not hide another.
+        QStringList findings;
+        if (m_tabsVisited < 10)
+            findings << QString("%1 tabs visited").arg(m_tabsVisited);
+        if (!m_placeholders.isEmpty())
+            findings << "placeholders shown: " + m_placeholders.join("; ");
         QStringList bad;
         for (const QByteArray &line : output().split('\n'))
             if (line.startsWith("(CC)") || line.startsWith("(WW)") || line.startsWith("(FF)"))
                 bad << QString::fromUtf8(line);
-        QVERIFY2(bad.isEmpty(), qPrintable("the log of the tour:\n" + bad.join('\n')));
+        if (!bad.isEmpty())
+            findings << "the log of the tour:\n" + bad.join('\n');
+        QVERIFY2(findings.isEmpty(), qPrintable(findings.join('\n')));
     }
 };
 
