@@ -21,6 +21,7 @@
 
 #include <algorithm>
 #include <functional>
+#include <vector>
 
 class ProgramScreen
 {
@@ -242,10 +243,35 @@ public:
     }
     // How a text stands out from its ground, for a reading of black ink on
     // white: light texts on dark faces, near-black texts on dark faces,
-    // coloured texts on the bars' grey (with the frames of their keys).
-    enum class Ink { Light, Dark, Coloured };
+    // coloured texts on greys (with the frames of their keys).
+    // Bright: white texts on a dark notice over the light scene, whose own
+    // light greys must not read.
+    enum class Ink { Light, Bright, Dark, Coloured };
     static QImage inked(const QImage &image, Ink ink)
     {
+        // A light text stands on a dark face: light pixels away from any
+        // dark one (the scene's light greys) are ground.
+        const int w = image.width(), h = image.height(), reach = 8;
+        std::vector<char> dark(size_t(w) * size_t(h)), across(dark.size()), nearDark(dark.size());
+        if (ink == Ink::Light || ink == Ink::Bright) {
+            for (int y = 0; y < h; ++y)
+                for (int x = 0; x < w; ++x)
+                    dark[size_t(y) * w + x] = qGray(image.pixel(x, y)) < 140;
+            for (int y = 0; y < h; ++y)
+                for (int x = 0; x < w; ++x) {
+                    bool any = false;
+                    for (int d = qMax(0, x - reach); d <= qMin(w - 1, x + reach) && !any; ++d)
+                        any = dark[size_t(y) * w + d];
+                    across[size_t(y) * w + x] = any;
+                }
+            for (int y = 0; y < h; ++y)
+                for (int x = 0; x < w; ++x) {
+                    bool any = false;
+                    for (int d = qMax(0, y - reach); d <= qMin(h - 1, y + reach) && !any; ++d)
+                        any = across[size_t(d) * w + x];
+                    nearDark[size_t(y) * w + x] = any;
+                }
+        }
         QImage out(image.size(), QImage::Format_Grayscale8);
         for (int y = 0; y < image.height(); ++y) {
             uchar *line = out.scanLine(y);
@@ -256,9 +282,20 @@ public:
                 const int grey = qGray(p);
                 int value = 255;
                 switch (ink) {
-                case Ink::Light: value = 255 - (grey - 158) * 255 / 97; break;
+                case Ink::Light:
+                    value = nearDark[size_t(y) * w + x] ? 255 - (grey - 158) * 255 / 97 : 255;
+                    break;
+                case Ink::Bright:
+                    value = nearDark[size_t(y) * w + x] ? 255 - (grey - 200) * 255 / 55 : 255;
+                    break;
                 case Ink::Dark: value = grey * 255 / 40; break;
-                case Ink::Coloured: value = (qMin(qRed(p), qMin(qGreen(p), qBlue(p))) - 80) * 255 / 70; break;
+                case Ink::Coloured: {
+                    // How far from grey: the bar's grey and the darkened
+                    // scene around it stay white, whatever their brightness.
+                    const int chroma = qMax(qRed(p), qMax(qGreen(p), qBlue(p))) - qMin(qRed(p), qMin(qGreen(p), qBlue(p)));
+                    value = 255 - chroma * 255 / 100;
+                    break;
+                }
                 }
                 line[x] = uchar(qBound(0, value, 255));
             }

@@ -20,13 +20,18 @@ using namespace Quor::Ferlo;
 
 namespace {
 
-// The bar each family opens from: the equipment touched, or a word of the
-// room's view to tap (a widget of the room's arrangement) when given.
+// The bar each family opens from: the equipment touched; or a word of the
+// room's view to tap (a widget of the room's arrangement); or, with labels
+// shown, the word of the equipment's label. Some markers show only while
+// their subsystem is shown alone: its tab, in the location given.
 struct BarStop
 {
     const char *family;
     int device;
-    const char *widget;
+    const char *widget = nullptr;
+    const char *alone = nullptr;
+    int aloneAt = 0;
+    const char *label = nullptr;
 };
 
 // The middle of a device's marker, where a touch finds it (the demo's
@@ -56,17 +61,19 @@ QVector3D touchPoint(const DemoProject::Device &d)
 // The office's temperature widget opens its climate chart; a heated floor
 // or a regulator opens no bar (a tap switches, a hold opens a slider), a
 // dashboard does.
+// A meter opens its charts from its label; a meeting room shows only
+// while the building's coworking is shown alone.
 const BarStop barStops[] = {
-    {"lighting", 211, nullptr},
+    {"lighting", 211},
     {"climate", 231, "Temperature"},
-    {"shading", 235, nullptr},
-    {"generics", 244, nullptr},
-    {"camera", 216, nullptr},
-    {"doorphone", 217, nullptr},
-    {"electricity", 263, nullptr},
-    {"gas", 264, nullptr},
-    {"coworking", 251, nullptr},
-    {"air", 291, nullptr},
+    {"shading", 235},
+    {"generics", 244},
+    {"camera", 216},
+    {"doorphone", 217},
+    {"electricity", 263, nullptr, "Electricity", 508, "meter"},
+    {"gas", 264, nullptr, "Gas", 508, "meter"},
+    {"coworking", 251, nullptr, "Coworking", DemoProject::buildingId},
+    {"air", 291},
 };
 
 // The tab titles of the subsystems, as the English pack names them.
@@ -120,8 +127,8 @@ private:
         constexpr int margin = 24;
         const QRect part = area.intersected(image.rect());
         QImage padded(part.size() + QSize(2 * margin, 2 * margin), QImage::Format_RGB32);
-        // A ground no ink reads as text.
-        padded.fill(ink == Ink::Light ? Qt::black : Qt::white);
+        // A ground no ink reads as text (nor as a light text's dark face).
+        padded.fill(ink == Ink::Light || ink == Ink::Bright ? QColor(150, 150, 150) : QColor(Qt::white));
         QPainter painter(&padded);
         painter.drawImage(margin, margin, image.copy(part));
         painter.end();
@@ -312,20 +319,47 @@ private:
     static QString tabTitle(const QVector<Word> &column, const QPoint &tab)
     {
         for (const Word &word : column)
-            if (tabTitles.contains(word.text) && qAbs(word.centre().y() - tab.y()) < 30)
-                return word.text;
+            if (tabTitles.contains(bare(word.text)) && qAbs(word.centre().y() - tab.y()) < 30)
+                return bare(word.text);
         return QString();
+    }
+    // A word without the marks OCR reads at its ends (the pill's edge as a quote).
+    static QString bare(const QString &text)
+    {
+        static const QRegularExpression ends(QStringLiteral("^\\W+|\\W+$"));
+        return QString(text).remove(ends);
     }
 
     // The subsystem the notice over the status bar names ("Lighting only").
+    // A light text on its dark pill.
     QString toastTitle(const QImage &image)
     {
         const QRect screen = geometry();
         const QRect toast(screen.center().x() - 300, screen.bottom() - 160, 600, 130);
-        for (const Word &word : wordsIn(image, toast, tabTitles, true, QPoint(), 2))
-            if (tabTitles.contains(word.text))
-                return word.text;
+        for (const Word &word : inkedIn(image, toast, Ink::Bright))
+            if (tabTitles.contains(bare(word.text)))
+                return bare(word.text);
         return QString();
+    }
+
+    // Taps a tab to show its subsystem alone: the title the notice names
+    // (looked for while it shows: it fades out within seconds) or else the
+    // tab shown alone, its white title on its blue face (a tab that the
+    // alarms panel covers is named by the notice only). The screen settled
+    // after it in *shown, the tab's words in *column.
+    QString tapTab(const QPoint &at, QImage *shown, QVector<Word> *column)
+    {
+        click(at);
+        QString title;
+        QElapsedTimer timer;
+        timer.start();
+        while (title.isEmpty() && timer.elapsed() < 3000)
+            title = toastTitle(screen());
+        *shown = settled(3000);
+        *column = inkedIn(*shown, tabColumn(at), Ink::Light);
+        if (title.isEmpty())
+            title = tabTitle(*column, at);
+        return title;
     }
 
     // Taps the shown room's tabs until the one titled so is shown alone; its
@@ -333,9 +367,9 @@ private:
     bool showAlone(const QString &title, QPoint *tab)
     {
         for (const QPoint &at : tabs()) {
-            click(at);
-            const QImage image = settled(3000);
-            if (tabTitle(wordsIn(image, tabColumn(at), {title}, true, at), at) == title || toastTitle(image) == title) {
+            QImage image;
+            QVector<Word> column;
+            if (tapTab(at, &image, &column) == title) {
                 *tab = at;
                 return true;
             }
@@ -343,6 +377,21 @@ private:
             settled(3000);
         }
         return false;
+    }
+
+    // The header's switch of the labels, whichever way it stands now.
+    bool switchLabels(QString *report)
+    {
+        const QRect header(geometry().left(), geometry().top(), geometry().width(), headerHeight);
+        const QVector<Word> found = wordsIn(settled(3000), header, {"labels"});
+        const Word *labels = wordOf(found, "labels");
+        if (!labels) {
+            *report = "no labels switch in the header: " + textOf(found);
+            return false;
+        }
+        click(labels->centre());
+        settled(3000);
+        return true;
     }
 
     // Taps the equipment, or else holds it, until a bar covers the scene
@@ -416,12 +465,9 @@ private slots:
             QVERIFY2(show(room.location, &report), qPrintable(report));
             const QVector<QPoint> shown = tabs();
             for (int i = 0; i < shown.size(); ++i) {
-                click(shown[i]);
-                const QImage image = settled(3000);
-                const QVector<Word> column = wordsIn(image, tabColumn(shown[i]), tabTitles, true, shown[i]);
-                QString title = tabTitle(column, shown[i]);
-                if (title.isEmpty())
-                    title = toastTitle(image);
+                QImage image;
+                QVector<Word> column;
+                const QString title = tapTab(shown[i], &image, &column);
                 const QString stop = QString("tab_%1_%2").arg(room.name.section(' ', 0, 0),
                                                               title.isEmpty() ? QString::number(i) : title);
                 const QString name = stopName(stop);
@@ -460,9 +506,41 @@ private slots:
                     device = &d;
             QVERIFY(device);
             QString report;
-            QVERIFY2(show(device->room, &report), qPrintable(report));
+            // The subsystem shown alone, and labels shown, until the stop ends.
+            std::vector<std::function<void()>> undo;
+            struct Undo
+            {
+                std::vector<std::function<void()>> &steps;
+                ~Undo()
+                {
+                    for (auto step = steps.rbegin(); step != steps.rend(); ++step)
+                        (*step)();
+                }
+            } undoAtEnd{undo};
+            if (stop.alone) {
+                QVERIFY2(show(stop.aloneAt, &report), qPrintable(report));
+                QPoint tab;
+                QVERIFY2(showAlone(stop.alone, &tab), qPrintable(QString("no %1 tab").arg(stop.alone)));
+                undo.push_back([this, stop, tab] {
+                    QString ignored;
+                    if (m_shown != stop.aloneAt && !show(stop.aloneAt, &ignored))
+                        return;
+                    click(tab);
+                    settled(3000);
+                });
+            }
+            if (!stop.alone || stop.aloneAt != device->room)
+                QVERIFY2(show(device->room, &report), qPrintable(report));
             const DemoProject::Room *room = DemoProject::roomOf(device->room);
             QPoint at = screenPoint(device->room, DemoProject::floorOf(room->floor)->model, touchPoint(*device));
+            if (stop.label) {
+                QVERIFY2(!at.isNull(), qPrintable(device->name + " is off the room's view"));
+                QVERIFY2(switchLabels(&report), qPrintable(report));
+                undo.push_back([this] {
+                    QString ignored;
+                    switchLabels(&ignored);
+                });
+            }
             const QImage scene = settled(3000);
             if (stop.widget) {
                 // The room's widgets stand in the corners of the view.
@@ -471,11 +549,22 @@ private slots:
                 QVERIFY2(widget, qPrintable(QString("no %1 widget: %2").arg(stop.widget, textOf(corner))));
                 at = widget->centre();
             }
+            if (stop.label) {
+                // The label's word nearest the marker (a label stands above
+                // and right of its equipment).
+                // Its caption: the equipment's colour on the label's dark face.
+                const QVector<Word> found = inkedIn(scene, QRect(at.x() - 60, at.y() - 220, 560, 260), Ink::Coloured);
+                const Word *nearest = nullptr;
+                for (const Word &word : found)
+                    if (word.text == stop.label
+                        && (!nearest || (word.centre() - at).manhattanLength() < (nearest->centre() - at).manhattanLength()))
+                        nearest = &word;
+                QVERIFY2(nearest, qPrintable(QString("no label of %1: %2").arg(device->name, textOf(found))));
+                at = nearest->centre();
+            }
             // A loaded machine may miss the first try: the room is shown again.
             bool opened = !at.isNull() && holdOpens(at);
-            if (!opened && !at.isNull()) {
-                key("Escape");
-                m_shown = room->floor;
+            if (!opened && !at.isNull() && !stop.label) {
                 QVERIFY2(show(device->room, &report), qPrintable(report));
                 opened = holdOpens(at);
             }
@@ -548,7 +637,10 @@ private slots:
         QVERIFY2(show(504, &report), qPrintable(report));
         const QPoint strip = screenPoint(504, DemoProject::floors().at(0).model, lampTop(211));
         const QImage scene = settled(3000);
-        QVERIFY2(holdOpens(strip), "no bar for the RGB strip");
+        const bool opened = holdOpens(strip);
+        if (!opened)
+            screen(stopName("inspector_no_bar"));
+        QVERIFY2(opened, "no bar for the RGB strip");
         QVERIFY2(openInspector("RGB", "strip", stopName("inspector"), &report), qPrintable(report));
         checkTexts("inspector", words(screen()));
         // The inspector, then the bar.
