@@ -63,13 +63,14 @@ QVector3D touchPoint(const DemoProject::Device &d)
 // dashboard does.
 // A meter opens its charts from its label; a meeting room shows only
 // while the building's coworking is shown alone.
+// In the order of their rooms, so that a room is shown once.
 const BarStop barStops[] = {
     {"lighting", 211},
+    {"camera", 216},
+    {"doorphone", 217},
     {"climate", 231, "Temperature"},
     {"shading", 235},
     {"generics", 244},
-    {"camera", 216},
-    {"doorphone", 217},
     {"electricity", 263, nullptr, "Electricity", 508, "meter"},
     {"gas", 264, nullptr, "Gas", 508, "meter"},
     {"coworking", 251, nullptr, "Coworking", DemoProject::buildingId},
@@ -215,22 +216,34 @@ private:
     // The floor or room shown: from the building view, through the floor.
     bool show(int location, QString *report)
     {
-        // Up to the building first, whatever a stop before left open: each
-        // Escape closes the top bar or goes up a location.
+        // Each stop closes what it opened: a location shown already stays.
+        if (location == m_shown)
+            return true;
         const DemoProject::Room *room = DemoProject::roomOf(location);
         const int floorId = room ? room->floor : location;
         const DemoProject::Floor *floor = DemoProject::floorOf(floorId);
-        for (int i = 0; i < 4; ++i) {
+        // Up as far as needed (each Escape closes the top bar or goes up a
+        // location): from a room to its floor when the target is on it, to
+        // the building otherwise; four times from where a failed stop left.
+        const DemoProject::Room *shownRoom = DemoProject::roomOf(m_shown);
+        int ups = 4;
+        if (shownRoom)
+            ups = shownRoom->floor == floorId && location != floorId ? 1 : 2;
+        else if (DemoProject::floorOf(m_shown))
+            ups = 1;
+        else if (m_shown == DemoProject::buildingId)
+            ups = 0;
+        for (int i = 0; i < ups; ++i) {
             key("Escape");
             QTest::qWait(700);
         }
+        m_shown = shownRoom && ups == 1 ? shownRoom->floor : DemoProject::buildingId;
         settled(4000);
-        m_shown = 0;
         if (location == DemoProject::buildingId)
             return true;
         if (!floor)
             return false;
-        if (m_shown == 0) {
+        if (m_shown != floorId) {
             click(screenPoint(DemoProject::buildingId, floor->model,
                               QVector3D(float(floor->outline.center().x()), float(floor->outline.top()), 150)));
             settled(4000);
@@ -257,6 +270,7 @@ private:
             }
         }
         *report = "the header does not name " + room->name + ": " + textOf(header);
+        m_shown = 0;
         return false;
     }
     // A point of a room's floor away from its equipment, where a tap opens
@@ -432,6 +446,13 @@ private slots:
     }
 
     void cleanupTestCase() { stop(); }
+    // After a failed stop the screen is where it stopped: the next goes up
+    // from wherever that is.
+    void cleanup()
+    {
+        if (QTest::currentTestFailed())
+            m_shown = 0;
+    }
 
     // Default settings: the demo's user list; the guest logs in.
     void guestLogsIn()
@@ -565,6 +586,7 @@ private slots:
             // A loaded machine may miss the first try: the room is shown again.
             bool opened = !at.isNull() && holdOpens(at);
             if (!opened && !at.isNull() && !stop.label) {
+                m_shown = 0;
                 QVERIFY2(show(device->room, &report), qPrintable(report));
                 opened = holdOpens(at);
             }
