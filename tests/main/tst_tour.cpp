@@ -100,6 +100,7 @@ private:
     int m_shown = 0;       // where the floor or room shown stands: location id
     int m_stop = 0;
     int m_tabsVisited = 0;
+    QString m_lastNotice; // the subsystem the last notice named
 
     QString stopName(const QString &name) { return QStringLiteral("%1_%2.png").arg(++m_stop, 2, 10, QChar('0')).arg(name); }
 
@@ -367,8 +368,12 @@ private:
         QString title;
         QElapsedTimer timer;
         timer.start();
-        while (title.isEmpty() && timer.elapsed() < 3000)
+        // The notice of the tab before may still be fading out.
+        while ((title.isEmpty() || title == m_lastNotice) && timer.elapsed() < 3000)
             title = toastTitle(screen());
+        if (title == m_lastNotice)
+            title.clear();
+        m_lastNotice = title;
         *shown = settled(3000);
         *column = inkedIn(*shown, tabColumn(at), Ink::Light);
         if (title.isEmpty())
@@ -468,11 +473,15 @@ private slots:
     }
 
     // Every room: each subsystem tab tapped (shown alone), then tapped back.
+    // The rooms that hold a subsystem group (the building's groups have
+    // their stops below).
     void everyRoomsTabs_data()
     {
         QTest::addColumn<int>("location");
         for (const DemoProject::Room &room : DemoProject::rooms())
-            QTest::newRow(qPrintable(room.name)) << room.location;
+            if (std::any_of(DemoProject::groups().cbegin(), DemoProject::groups().cend(),
+                            [&](const DemoProject::Group &group) { return group.location == room.location; }))
+                QTest::newRow(qPrintable(room.name)) << room.location;
     }
     void everyRoomsTabs()
     {
@@ -485,6 +494,10 @@ private slots:
             QString report;
             QVERIFY2(show(room.location, &report), qPrintable(report));
             const QVector<QPoint> shown = tabs();
+            const auto groups = std::count_if(DemoProject::groups().cbegin(), DemoProject::groups().cend(),
+                                              [&](const DemoProject::Group &group) { return group.location == location; });
+            QVERIFY2(shown.size() == groups,
+                     qPrintable(QString("%1 tabs for %2 groups of %3").arg(shown.size()).arg(groups).arg(room.name)));
             for (int i = 0; i < shown.size(); ++i) {
                 QImage image;
                 QVector<Word> column;
