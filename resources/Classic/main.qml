@@ -319,7 +319,19 @@ FerloWindow {
         // bottom corners. The status bar lies in the root interface, which
         // starts above the header: its top is moved into this container.
         WidgetsArea {
+            id: widgetsArea
             objectName: "widgetsArea"
+            // The lowest edge of the shown gadgets in the top right corner,
+            // which the alert bars keep clear of (0 without one).
+            readonly property real rightTopBottom: {
+                var bottom = 0
+                for (var i = 0; i < children.length; ++i) {
+                    var gadget = children[i]
+                    if (gadget.visible && gadget.corner === 2) // RightTop
+                        bottom = Math.max(bottom, gadget.y + gadget.height)
+                }
+                return visible ? bottom : 0
+            }
             x: mnemo.x + mnemo.virtualView.x
             y: mnemo.y + mnemo.virtualView.y
             width: mnemo.virtualView.width
@@ -350,6 +362,7 @@ FerloWindow {
             }
         }
         Column {
+            id: rightBars
             objectName: "rightBars"
             anchors { right: parent.right; top: parent.top; rightMargin: root.rightMargin; topMargin: typeof ui !== "undefined" && ui ? ui.i : 4 }
             spacing: typeof ui !== "undefined" && ui ? ui.i : 4
@@ -546,11 +559,20 @@ FerloWindow {
         LayoutMirroring.childrenInherit: true
         anchors.fill: parent
 
-        // Alarms and events of the live equipment, at the right edge; the
-        // alert controllers fill them.
+        // Alarms and events of the live equipment, at the right edge beside
+        // the right side bars and below the top right gadgets (never over
+        // either); the alert controllers fill them.
         Column {
             objectName: "alertBars"
-            anchors { right: parent.right; top: parent.top; margins: 8; topMargin: 56 }
+            anchors {
+                right: parent.right
+                top: parent.top
+                margins: 8
+                topMargin: widgetsArea.rightTopBottom > 0
+                           ? Math.max(56, centreBarsContainer.y + widgetsArea.y + widgetsArea.rightTopBottom + 8) : 56
+                rightMargin: 8 + (rightBars.visible && rightBars.width > 0
+                                  ? root.rightMargin + rightBars.width + rightBars.spacing : 0)
+            }
             spacing: 8
 
             AlarmsBar { id: alarmsBar }

@@ -97,7 +97,7 @@ void writeRotating(RotatingFile &target, const QString &line)
     }
 }
 
-void writeBanner(QTextStream &out)
+void writeBanner(QTextStream &out, const QDateTime &started)
 {
     out << "" << '\n'
         << aboutText() << '\n'
@@ -108,7 +108,7 @@ void writeBanner(QTextStream &out)
         << "(FF) fatal," << '\n'
         << "(II) info." << '\n'
         << operatingSystemLine() << '\n'
-        << QStringLiteral("Runned at %1.").arg(QDateTime::currentDateTime().toString(Qt::ISODateWithMs)) << '\n'
+        << QStringLiteral("Runned at %1.").arg(started.toString(Qt::ISODateWithMs)) << '\n'
         << '\n';
     out.flush();
 }
@@ -215,10 +215,12 @@ void startFileLog()
         folder.mkpath(QStringLiteral("."));
     }
 
+    // Both files name the same start, so their banners match line for line.
+    const QDateTime started = QDateTime::currentDateTime();
     for (RotatingFile *target : {&s.messages, &s.warnings}) {
         target->rotationCounter = 0;
         if (openRotating(*target, folder, 0))
-            writeBanner(*target->stream);
+            writeBanner(*target->stream, started);
     }
 
     if (!s.installed) {

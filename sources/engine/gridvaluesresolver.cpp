@@ -67,19 +67,45 @@ bool GridValuesResolver::subgineryColumnHidden(System::SubgineryColumnView::Enum
     return !index || index->subgineryTypes().size() < 2;
 }
 
+namespace {
+
+// The journal's record types: the fixed text the export and the API carry,
+// and the language key the grid shows.
+struct EventTypeName
+{
+    int type;
+    const char *fixedText;
+    const char *languageKey;
+};
+
+constexpr EventTypeName eventTypeNames[] = {
+    {1, "Событие", "journalEventTypeEvent"},
+    {2, "Авария", "journalEventTypeAlarm"},
+    {-1, "Команда", "journalEventTypeCommand"},
+    {-2, "Команда", "journalEventTypeCommand"},
+};
+
+const EventTypeName *eventTypeName(int type)
+{
+    for (const EventTypeName &name : eventTypeNames) {
+        if (name.type == type)
+            return &name;
+    }
+    return nullptr;
+}
+
+} // namespace
+
 QString GridValuesResolver::eventTypeToString(int type)
 {
-    switch (type) {
-    case 1:
-        return QStringLiteral("Событие");
-    case 2:
-        return QStringLiteral("Авария");
-    case -1:
-    case -2:
-        return QStringLiteral("Команда");
-    default:
-        return QStringLiteral("Unknown");
-    }
+    const EventTypeName *name = eventTypeName(type);
+    return name ? QString::fromUtf8(name->fixedText) : QStringLiteral("Unknown");
+}
+
+QString GridValuesResolver::eventTypeKey(int type)
+{
+    const EventTypeName *name = eventTypeName(type);
+    return QString::fromLatin1(name ? name->languageKey : "journalEventTypeUnknown");
 }
 
 QString GridValuesResolver::customTypeToString(int id)

@@ -32,6 +32,9 @@ public:
     bool isSubgineryColumnHidden() const;
     // The journal's event type as its fixed text; "Unknown" for any other.
     Q_INVOKABLE static QString eventTypeToString(int type);
+    // The language key the journal grid shows for an event type
+    // ("journalEventTypeUnknown" for any other).
+    Q_INVOKABLE static QString eventTypeKey(int type);
     // The alias of the loaded project's custom type of this id; empty when
     // the project has none of that id (the page then names the built-in kind).
     Q_INVOKABLE static QString customTypeToString(int id);

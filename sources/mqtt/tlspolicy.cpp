@@ -150,8 +150,10 @@ void TlsPolicy::watch(QNetworkReply *reply) const
             reply->ignoreSslErrors();
     });
     QObject::connect(reply, &QNetworkReply::encrypted, reply, [reply, policy, host]() {
-        if (!policy.acceptPeer(host, reply->sslConfiguration().peerCertificate()))
+        if (!policy.acceptPeer(host, reply->sslConfiguration().peerCertificate())) {
+            reply->setProperty(pinRefusedProperty, true);
             reply->abort();
+        }
     });
 }
 

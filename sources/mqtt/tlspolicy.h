@@ -36,6 +36,10 @@ public:
 
     TlsPolicy() = default;
 
+    // Set (true) on a reply that watch() aborted because the peer's
+    // certificate failed its host's pin: the reply's error says only "canceled".
+    static constexpr const char *pinRefusedProperty = "pavikPinRefused";
+
     // Extra CA file (PEM) trusted for every host, on top of the system's.
     QString caFile() const { return m_caFile; }
     void setCaFile(const QString &path) { m_caFile = path; }

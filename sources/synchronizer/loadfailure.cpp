@@ -2,6 +2,7 @@
 
 #include "mqtt/qmqttreply.h"
 #include "mqtt/tlspolicy.h"
+#include "bam/requests/blockingrequests.h"
 
 #include <QMetaEnum>
 #include <QNetworkReply>
@@ -91,10 +92,9 @@ LoadFailure LoadFailure::ofHttpError(int code, const QString &host, const TlsPol
         return LoadFailure();
     case QNetworkReply::SslHandshakeFailedError:
         return handshakeFailure(host, policy);
-    case QNetworkReply::OperationCanceledError:
-        // The policy aborts an established session whose certificate fails the pin.
-        return policy.hostRule(host).sha256Fingerprint.isEmpty() ? LoadFailure(NoAnswer, host)
-                                                                 : LoadFailure(PinMismatch, host);
+    case Bam::DownloadPinRefused:
+        // The policy aborted an established session whose certificate failed the pin.
+        return LoadFailure(PinMismatch, host);
     case QNetworkReply::AuthenticationRequiredError:
         return LoadFailure(WrongPassword, host);
     default:

@@ -24,6 +24,8 @@ QString ViewOptions::chooseFile(QDir *startDir, const QString &nameFilter, const
         && !startDir->entryList(QDir::AllEntries | QDir::System | QDir::Hidden | QDir::Drives | QDir::NoDotAndDotDot)
                 .isEmpty())
         dialog.setDirectory(startDir->absolutePath());
+    else
+        dialog.setDirectory(QDir::homePath()); // not the process's working folder
     dialog.setNameFilter(nameFilter);
     if (!saveName.isEmpty()) {
         dialog.setAcceptMode(QFileDialog::AcceptSave);

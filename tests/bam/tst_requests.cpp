@@ -337,6 +337,26 @@ private slots:
             QVERIFY2(line.endsWith(" Connection refused , err number: 1"), qPrintable(line));
     }
 
+    // A download names a refused pin as such; a pinned host that never
+    // answers is only canceled by the time-out, not a pin mismatch.
+    void downloadPinRefusal()
+    {
+        TlsPolicy policy;
+        policy.setCaFile(m_folder.filePath("ca.crt"));
+        TlsPolicy::HostRule rule;
+        rule.sha256Fingerprint = TlsPolicy::fingerprint(QSslCertificate::fromPath(m_folder.filePath("ca.crt")).value(0));
+        policy.setHostRule("127.0.0.1", rule);
+        int error = -100;
+        QVERIFY(downloadOverHttp(url("/bytes"), QByteArray(), QByteArray(), QString(), nullptr, 1, nullptr, &error, &policy));
+        QCOMPARE(error, int(DownloadPinRefused));
+
+        SilentServer silent;
+        QVERIFY(silent.isListening());
+        const QUrl target(QStringLiteral("https://127.0.0.1:%1/kpz").arg(silent.serverPort()));
+        QVERIFY(downloadOverHttp(target, QByteArray(), QByteArray(), QString(), nullptr, 1, nullptr, &error, &policy));
+        QCOMPARE(error, int(QNetworkReply::OperationCanceledError));
+    }
+
     // User information of the URL reaches neither the log nor the caller.
     void credentialsNeverLogged()
     {

@@ -303,6 +303,8 @@ QSet<QString> runtimeKeys()
         keys.insert(text);
     }
     Langpack::setInstance(pack);
+    for (int type = -3; type <= 3; ++type)
+        keys.insert(GridValuesResolver::eventTypeKey(type));
     // The configuration mode's messages.
     RecordingOptionsUi recorder;
     System::IOptionsUi *previous = System::CoreOptions::ui();
@@ -468,7 +470,7 @@ private slots:
                                 "enumEngineryLightingAreaTuningTypeIdle", "engineryLightIsOn", "loadFailureNoAnswer",
                                 "applicationErrorCloudCode", "applicationModeConfigOn", "barGasEventExclusive",
                                 "enumAlertStatusAccepted", "enumProviderDaliLightingFadeTime905",
-                                "barInspectorDaliGtinOem"})
+                                "barInspectorDaliGtinOem", "journalEventTypeCommand"})
             QVERIFY2(used.contains(key), key);
         QString base = readText(":/Classic/Language/Base.qml");
         QMap<QString, QString> packs{{"EN", readText(":/Classic/Language/EN.qml")},

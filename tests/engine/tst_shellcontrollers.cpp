@@ -902,6 +902,12 @@ private slots:
         QTRY_VERIFY_WITH_TIMEOUT(openBars("loadingModalBar").isEmpty(), 10000);
         Logic::LKiroUISession *session = m_view->session();
 
+        // As a new user sees them: a full HD window, where the grids' cells
+        // show their texts whole.
+        const QSize windowSize = m_view->window->size();
+        m_view->window->resize(1920, 1080);
+        QTRY_COMPARE(m_view->window->contentItem()->width(), 1920.0);
+
         // The alarms map under its default filter: the raised alarm, accepted.
         click(m_shell->item("alarmsMapButton"));
         QTRY_VERIFY(!openBars("alarmsMapTopBar").isEmpty());
@@ -912,6 +918,18 @@ private slots:
         QTRY_VERIFY_WITH_TIMEOUT(alarmsProxy->rowCount() > 0, 30000);
         QCOMPARE(alarmsProxy->status(0), int(Logic::Entities::AlarmsMapStatus::Alarmed));
         QTRY_VERIFY(findItem(alarms, "acceptButton") && findItem(alarms, "acceptButton")->isVisible());
+        {
+            // The button stays within its cell (the loader's parent).
+            QQuickItem *accept = findItem(alarms, "acceptButton");
+            QQuickItem *cell = accept->parentItem() ? accept->parentItem()->parentItem() : nullptr;
+            QVERIFY(cell);
+            const QRectF inCell = accept->mapRectToItem(cell, QRectF(0, 0, accept->width(), accept->height()));
+            QVERIFY2(inCell.left() >= 0 && inCell.right() <= cell->width(),
+                     qPrintable(QStringLiteral("%1..%2 in a cell %3 wide").arg(inCell.left()).arg(inCell.right()).arg(cell->width())));
+            QVERIFY(!accept->childItems().value(0)->property("truncated").toBool());
+            // The button stands for the cell's text, which it would cover.
+            QVERIFY(!cell->childItems().value(0)->isVisible());
+        }
         QVERIFY(m_shell->saveScreenshot("alarms_map.png"));
         click(findItem(alarms, "acceptButton"));
         QTRY_COMPARE_WITH_TIMEOUT(alarmsProxy->status(0), int(Logic::Entities::AlarmsMapStatus::Accepted), 10000);
@@ -938,6 +956,23 @@ private slots:
             QTRY_VERIFY2_WITH_TIMEOUT(proxy->rowCount() > 0, qPrintable(kind.first), 30000);
         }
         QVERIFY(m_shell->saveScreenshot("journal_default.png"));
+        {
+            // The record type and the date of the shown rows read whole.
+            QStringList cut;
+            QQuickItem *rows = findItem(bar, "gridRows");
+            QVERIFY(rows);
+            for (QQuickItem *row : rows->property("contentItem").value<QQuickItem *>()->childItems()) {
+                if (!row->isVisible() || !row->property("rowIndex").isValid())
+                    continue;
+                const QList<QQuickItem *> cells = row->childItems().value(0)->childItems();
+                for (int column : {1, 2}) {
+                    QQuickItem *text = column < cells.size() ? cells.at(column)->childItems().value(0) : nullptr;
+                    if (text && text->property("truncated").toBool())
+                        cut << text->property("text").toString();
+                }
+            }
+            QVERIFY2(cut.isEmpty(), qPrintable(cut.join(", ")));
+        }
 
         // Every record a row from here on, as with "Logging/IgnoreLoggable".
         HistoryRowContext::setProvider([session] {
@@ -985,7 +1020,10 @@ private slots:
         QJSValue cellText = table->property("cellText").value<QJSValue>();
         const QDateTime stamp(QDate(2025, 3, 3), QTime(14, 5, 9, 7));
         QCOMPARE(cellText.call({0, 2, engine->toScriptValue(stamp)}).toString(), QStringLiteral("03.03.2025:14:05:09.007"));
-        QCOMPARE(cellText.call({0, 1, -2}).toString(), QStringLiteral("Команда"));
+        // The record type in the interface's language; the export keeps the fixed text.
+        for (const auto &type : QVector<QPair<int, QString>>{
+                 {-2, "Command"}, {-1, "Command"}, {1, "Event"}, {2, "Alarm"}, {0, "Unknown"}})
+            QCOMPARE(cellText.call({0, 1, type.first}).toString(), type.second);
         QVERIFY(m_shell->saveScreenshot("journal_page.png"));
 
         QTemporaryDir folder;
@@ -1020,6 +1058,7 @@ private slots:
         QTRY_VERIFY(openBars("alarmsMapTopBar").isEmpty());
 
         HistoryRowContext::setProvider(nullptr);
+        m_view->window->resize(windowSize);
         m_view->session()->releaseProject();
         QTRY_VERIFY_WITH_TIMEOUT(!m_view->rootUI()->project(), 30000);
     }

@@ -202,27 +202,38 @@ private slots:
         }
     }
 
-    // Every text role a bar draws on its workspace reads at 4.5:1 or more:
-    // titles, captions, field labels, buttons, selected tabs and errors.
+    // Every text role a bar draws reads at 4.5:1 or more on its ground:
+    // titles, captions, field labels, buttons, selected tabs and errors on
+    // the workspace; the inspector tree's rows on the workspace, its
+    // current row on the tree's mark.
     void barTextsAreReadable_data()
     {
         QTest::addColumn<QString>("name");
         QTest::addColumn<QString>("role");
+        QTest::addColumn<QString>("ground");
+        const QString workspace = QStringLiteral("commonBar.centerModalBarWorkspace");
+        const QVector<QPair<const char *, QString>> pairs{{"window.main", workspace},
+                                                          {"window.controls", workspace},
+                                                          {"window.accent", workspace},
+                                                          {"commonBar.centerModalBarText", workspace},
+                                                          {"commonBar.preferencesBarSelectedTabName", workspace},
+                                                          {"badState", workspace},
+                                                          {"application.system1", "inspectorBarSelected"}};
         for (const QString &name : skinNames)
-            for (const char *role : {"window.main", "window.controls", "window.accent", "commonBar.centerModalBarText",
-                                     "commonBar.preferencesBarSelectedTabName", "badState"})
-                QTest::addRow("%s %s", qPrintable(name), role) << name << QString(role);
+            for (const auto &[role, ground] : pairs)
+                QTest::addRow("%s %s on %s", qPrintable(name), role, qPrintable(ground)) << name << QString(role) << ground;
     }
     void barTextsAreReadable()
     {
         QFETCH(QString, name);
         QFETCH(QString, role);
+        QFETCH(QString, ground);
         const SkinTable &table = m_table.at(name);
         const QColor text = expected(table, role).value<QColor>();
-        const QColor ground = expected(table, "commonBar.centerModalBarWorkspace").value<QColor>();
-        QVERIFY(text.isValid() && ground.isValid());
-        const double ratio = contrast(text, ground);
-        QVERIFY2(ratio >= 4.5, qPrintable(QString("%1 on %2: %3:1").arg(text.name(), ground.name()).arg(ratio, 0, 'f', 2)));
+        const QColor under = expected(table, ground).value<QColor>();
+        QVERIFY(text.isValid() && under.isValid());
+        const double ratio = contrast(text, under);
+        QVERIFY2(ratio >= 4.5, qPrintable(QString("%1 on %2: %3:1").arg(text.name(), under.name()).arg(ratio, 0, 'f', 2)));
     }
 
     // Values the palette states outright.

@@ -150,6 +150,7 @@ private slots:
         answerDialog(QString(), &seen);
         QCOMPARE(ViewOptions::chooseFile(&empty, "Projects (*.kpz)"), QString());
         QVERIFY(seen != empty.absolutePath()); // an empty folder is not opened
+        QCOMPARE(seen, QDir::homePath());       // the user's, not the working folder
         QCOMPARE(empty.absolutePath(), QDir(env.root() + "/data").absolutePath());
     }
 

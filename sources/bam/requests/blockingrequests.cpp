@@ -93,7 +93,10 @@ struct HttpTransport
     void disconnectFrom(QEventLoop &loop) { QObject::disconnect(&manager, nullptr, &loop, nullptr); }
     Reply *send() { return sendHttp(manager, request, body, contentType, policy); }
     static bool failed(const Reply *reply) { return reply->error() != QNetworkReply::NoError; }
-    static int code(const Reply *reply) { return int(reply->error()); }
+    static int code(const Reply *reply)
+    {
+        return reply->property(TlsPolicy::pinRefusedProperty).toBool() ? int(DownloadPinRefused) : int(reply->error());
+    }
     static void cancel(Reply *reply) { reply->abort(); }
 
     QNetworkAccessManager manager;

@@ -38,6 +38,7 @@ constexpr int downloadRetryPauseMs = 71;
 enum DownloadError : int {
     DownloadAborted = -1,       // the published loop was exited from outside ("loop aborted by exit")
     DownloadFileNotWritten = -2, // the data arrived but the file could not be written
+    DownloadPinRefused = -3,    // the server's certificate did not match its host's pinned fingerprint
 };
 
 // The TLS policy of the settings file "pavik.conf" (group "Tls", see

@@ -12,6 +12,7 @@
 #include "engine/ferloui.h"
 #include "engine/mnemo/mnemo.h"
 #include "engine/mnemo/mnemoanimator.h"
+#include "engine/mnemo/mnemoinputarea.h"
 #include "logic/entities/alarm/alarmobject.h"
 #include "logic/entities/ilocation.h"
 #include "logic/entities/media/doorphoneobject.h"
@@ -307,6 +308,48 @@ private slots:
         QTRY_VERIFY(showsLocationView());
     }
 
+    // A tap on a camera marker right after the Handling tab was tapped to
+    // show the kind alone opens the viewer; so does a press the scene takes
+    // for a hold (held past the tap's time, or released late by a busy
+    // scene while the kind fades in alone).
+    void cameraTapRightAfterHandlingAlone_data()
+    {
+        QTest::addColumn<int>("heldMs");
+        QTest::newRow("tap") << 0;
+        QTest::newRow("held past the tap's time") << MnemoInputArea::holdMs + 200;
+    }
+    void cameraTapRightAfterHandlingAlone()
+    {
+        QFETCH(int, heldMs);
+        showLobby();
+        SubgineryState *handling = root()->subgStates()[Bam::SubgineryType::Handling];
+        handling->setStateAndVisible(SubgineryState::EXPANDED, true);
+        for (SubgineryState *state : root()->subgStates())
+            state->setVisible(true);
+        QQuickItem *tab = nullptr;
+        QTRY_VERIFY([&] {
+            for (QQuickItem *item : m_shell->item(QStringLiteral("leftBars"))->childItems()) {
+                if (item->property("subginery").toInt() == int(Bam::SubgineryType::Handling) && item->isVisible())
+                    tab = item;
+            }
+            return tab != nullptr;
+        }());
+        auto *control = qobject_cast<Controls::CameraControl *>(mnemo()->findControl(entranceCamera));
+        QVERIFY(control);
+        const QPoint marker = TestSupport::pickPoint(*mnemo(), control, 'F');
+        click(tab);
+        QCOMPARE(handling->state(), SubgineryState::MONOPOLY);
+        QTest::mousePress(m_view->window, Qt::LeftButton, Qt::NoModifier, marker);
+        if (heldMs > 0)
+            QTest::qWait(heldMs);
+        QTest::mouseRelease(m_view->window, Qt::LeftButton, Qt::NoModifier, marker);
+        QTRY_COMPARE_WITH_TIMEOUT(bars("CameraViewerModalBar").size(), 1, 10000);
+        bars("CameraViewerModalBar").first()->close();
+        QTRY_VERIFY(bars("CameraViewerModalBar").isEmpty());
+        QTRY_VERIFY(showsLocationView());
+        handling->changeState(SubgineryState::EXPANDED);
+    }
+
     // The viewer's pages turn under a horizontal mouse drag: the dots
     // follow, the caption names the new camera, and only the current page
     // plays. A drag back returns to the first camera.
@@ -508,6 +551,66 @@ private slots:
         QVERIFY2(cut(alarmTab).isEmpty(), qPrintable(cut(alarmTab)));
         alarm->setStateAndVisible(SubgineryState::EXPANDED, true);
         options->setLanguage(QStringLiteral("en"));
+    }
+
+    // The alarms bar at the top right stands beside the side tabs, never
+    // over them: in the building (Coworking's tab on top of the right
+    // column), the coworking and the lobby, with the tabs collapsed,
+    // expanded and one of them alone.
+    void alertsBesideSideTabs()
+    {
+        QQuickItem *alarms = m_shell->item("AlarmsBar");
+        QVERIFY(alarms);
+        QVERIFY(QMetaObject::invokeMethod(alarms, "addRawMessage", Q_ARG(QVariant, QVariant::fromValue<QObject *>(root())),
+                                          Q_ARG(QVariant, 0), Q_ARG(QVariant, true), Q_ARG(QVariant, "Intrusion"),
+                                          Q_ARG(QVariant, QDateTime::currentDateTime()),
+                                          Q_ARG(QVariant, QDateTime::currentDateTime())));
+        QTRY_VERIFY(alarms->isVisible());
+        const auto sceneRect = [](const QQuickItem *item) {
+            return item->mapRectToScene(QRectF(0, 0, item->width(), item->height()));
+        };
+        // The shown tabs the alarms bar covers, named.
+        const auto covered = [&] {
+            QStringList found;
+            const QRectF bar = sceneRect(alarms);
+            for (const char *column : {"leftBars", "rightBars"}) {
+                for (QQuickItem *tab : m_shell->item(QLatin1String(column))->childItems()) {
+                    if (tab->property("subginery").isValid() && tab->isVisible() && sceneRect(tab).intersects(bar))
+                        found << TestSupport::findItem(tab, "title")->property("text").toString();
+                }
+            }
+            return found.join(QStringLiteral(", "));
+        };
+        const auto setAll = [this](SubgineryState::Enum state) {
+            for (SubgineryState *kind : root()->subgStates())
+                kind->setStateAndVisible(state, true);
+        };
+        int rightTabs = 0;
+        for (const int location : {building, 510, lobby}) {
+            root()->setCurrentLocId(location);
+            QTRY_VERIFY(showsLocationView());
+            for (const auto state : {SubgineryState::COLLAPSED, SubgineryState::EXPANDED, SubgineryState::MONOPOLY}) {
+                setAll(SubgineryState::EXPANDED);
+                if (state == SubgineryState::MONOPOLY)
+                    root()->subgStates()[Bam::SubgineryType::Coworking]->setStateAndVisible(state, true);
+                else
+                    setAll(state);
+                QTest::qWait(100);
+                QTRY_VERIFY2(covered().isEmpty(), qPrintable(QStringLiteral("at %1 in state %2: %3")
+                                                                 .arg(location)
+                                                                 .arg(int(state))
+                                                                 .arg(covered())));
+            }
+            for (QQuickItem *tab : m_shell->item(QStringLiteral("rightBars"))->childItems())
+                rightTabs += tab->property("subginery").isValid() && tab->isVisible() ? 1 : 0;
+        }
+        QVERIFY(rightTabs > 0);
+        root()->setCurrentLocId(building);
+        QTRY_VERIFY(showsLocationView());
+        QVERIFY(m_shell->saveScreenshot("alarm-alerts-beside-tabs.png"));
+        setAll(SubgineryState::EXPANDED);
+        QVERIFY(QMetaObject::invokeMethod(alarms, "clear"));
+        QTRY_VERIFY(!alarms->isVisible());
     }
 };
 

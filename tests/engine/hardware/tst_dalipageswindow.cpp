@@ -31,6 +31,8 @@
 #include <QRegularExpression>
 #include <QtTest>
 
+#include <cmath>
+
 #include <memory>
 
 using namespace Quor::Ferlo;
@@ -63,6 +65,51 @@ QVariantMap actionOf(QQuickItem *page, const QString &cmd)
 void runAction(QQuickItem *page, const QString &cmd)
 {
     QMetaObject::invokeMethod(page, "doAction", Q_ARG(QVariant, QVariant(cmd)));
+}
+
+// The contrast ratio of two colours, as the web's accessibility guidelines define it.
+double contrastOf(const QColor &a, const QColor &b)
+{
+    const auto luminance = [](const QColor &c) {
+        const auto linear = [](double v) { return v <= 0.03928 ? v / 12.92 : std::pow((v + 0.055) / 1.055, 2.4); };
+        return 0.2126 * linear(c.redF()) + 0.7152 * linear(c.greenF()) + 0.0722 * linear(c.blueF());
+    };
+    const double la = luminance(a), lb = luminance(b);
+    return (qMax(la, lb) + 0.05) / (qMin(la, lb) + 0.05);
+}
+
+// A tree row's own part named name (not one of its children's).
+QQuickItem *rowPart(TreeItem *item, const char *name)
+{
+    for (QQuickItem *child : item->childItems()) {
+        if (child->objectName() == QLatin1String(name))
+            return child;
+    }
+    return nullptr;
+}
+
+// The shown rows of a tree whose texts read under 4.5:1 on their ground: the
+// current row's mark, else the bar's workspace.
+QStringList unreadableRows(const QList<TreeItem *> &items, const QColor &workspace)
+{
+    QStringList found;
+    for (TreeItem *item : items) {
+        if (!item->isVisible())
+            continue;
+        const QColor ground = item->selected() ? rowPart(item, "row")->property("color").value<QColor>()
+                                               : workspace;
+        for (const char *name : {"caption", "marker"}) {
+            QQuickItem *text = rowPart(item, name);
+            if (!text || !text->isVisible())
+                continue;
+            const QColor colour = text->property("color").value<QColor>();
+            if (contrastOf(colour, ground) < 4.5)
+                found << QStringLiteral("%1 %2: %3 on %4").arg(item->caption(), name, colour.name(), ground.name());
+        }
+        if (!item->collapsed())
+            found += unreadableRows(item->subItems(), workspace);
+    }
+    return found;
 }
 
 } // namespace
@@ -151,6 +198,11 @@ private slots:
         QVERIFY(tree && tree->current());
         QCOMPARE(tree->current()->data().value("type").toString(), QStringLiteral("provider"));
         QCOMPARE(tree->current()->data().value("id").toInt(), daliDimmerId);
+        // Every row of the tree reads, the current one and the others.
+        const QColor workspace =
+            TestSupport::findItem(m_shell->inspectorBar(), "workspace")->property("color").value<QColor>();
+        const QStringList unreadable = unreadableRows(tree->topItems(), workspace);
+        QVERIFY2(unreadable.isEmpty(), qPrintable(unreadable.join('\n')));
         QVERIFY(m_shell->saveScreenshot(QStringLiteral("equipment_provider_page.png")));
     }
 

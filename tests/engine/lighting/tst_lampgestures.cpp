@@ -478,7 +478,49 @@ void TestLampGestures::plainBarsHighlightNothing()
         };
         walk(bar);
     }
+    // Every scene's texts on the disc read at 4.5:1 on its colour there,
+    // dark scenes as well as light ones.
+    QStringList unreadable;
+    {
+        auto *bar = shownBar("dimmerScenesModalBar");
+        auto *disc = bar->findChild<QQuickItem *>(QStringLiteral("centreDisc"));
+        const auto luminance = [](const QColor &c) {
+            const auto linear = [](double v) { return v <= 0.03928 ? v / 12.92 : std::pow((v + 0.055) / 1.055, 2.4); };
+            return 0.2126 * linear(c.redF()) + 0.7152 * linear(c.greenF()) + 0.0722 * linear(c.blueF());
+        };
+        for (int i = 0; i < buttons; ++i) {
+            QQuickItem *button = nullptr;
+            std::function<void(QQuickItem *)> find = [&](QQuickItem *item) {
+                for (auto *child : item->childItems()) {
+                    if (child->objectName() == QStringLiteral("sceneButton%1").arg(i))
+                        button = child;
+                    find(child);
+                }
+            };
+            find(bar);
+            QVERIFY(button);
+            QTest::mouseClick(window(), Qt::LeftButton, {},
+                              button->mapToScene(QPointF(button->width() / 2, button->height() / 2)).toPoint());
+            // Under the texts: the scene's colour halfway to the gradient's dark end.
+            const QColor colour = button->property("color").value<QColor>();
+            const auto half = [](double v) { return (v + 0x10 / 255.0) / 2; };
+            const QColor middle = QColor::fromRgbF(half(colour.redF()), half(colour.greenF()), half(colour.blueF()));
+            // The current scene's button wears the thick ring.
+            QObject *ring = button->property("border").value<QObject *>();
+            QVERIFY(ring);
+            QTRY_COMPARE(ring->property("width").toReal(), 3.0);
+            const QColor ground = middle;
+            for (QQuickItem *text : disc->childItems().value(0)->childItems()) {
+                const QColor ink = text->property("color").value<QColor>();
+                const double ratio = (qMax(luminance(ink), luminance(ground)) + 0.05)
+                                     / (qMin(luminance(ink), luminance(ground)) + 0.05);
+                if (text->property("text").isValid() && ratio < 4.5)
+                    unreadable << QStringLiteral("%1 on %2").arg(text->property("text").toString(), ground.name());
+            }
+        }
+    }
     closeBar(shownBar("dimmerScenesModalBar"));
+    QVERIFY2(unreadable.isEmpty(), qPrintable(unreadable.join(", ")));
     QVERIFY2(misplaced.isEmpty(), qPrintable(misplaced));
     QVERIFY(buttons >= 3);
     exit->tap('S');

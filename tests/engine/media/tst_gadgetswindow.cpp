@@ -150,7 +150,8 @@ private slots:
         // says it on a line of its own, does not repeat it.
         QQuickItem *gadgetStatus = TestSupport::findItem(item, "videoStatus");
         QVERIFY(gadgetStatus);
-        QCOMPARE(gadgetStatus->property("text").toString(), QStringLiteral("No video"));
+        // A retry may be under way ("Connecting"); it fails again at once.
+        QTRY_COMPARE_WITH_TIMEOUT(gadgetStatus->property("text").toString(), QStringLiteral("No video"), 20000);
         m_shell->click(item);
         QTRY_COMPARE(bars("CameraViewerModalBar").size(), 1);
         ModalBar *viewer = bars("CameraViewerModalBar").first();
@@ -235,6 +236,30 @@ private slots:
         QVERIFY(bars("CameraViewerModalBar").isEmpty());
         // A fresh set for the next case.
         area()->updateContent();
+    }
+
+    // The alarms bar keeps below the lobby's camera gadget in the top right
+    // corner, never over it.
+    void alertsBelowTheCornerGadget()
+    {
+        root()->setCurrentLocId(lobby);
+        CameraWidget *gadget = nullptr;
+        QTRY_VERIFY((gadget = this->gadget<CameraWidget>()) != nullptr);
+        QCOMPARE(gadget->item()->property("corner").toInt(), 2); // top right
+        QQuickItem *alarms = m_shell->item("AlarmsBar");
+        QVERIFY(alarms);
+        const QDateTime now = QDateTime::currentDateTime();
+        QVERIFY(QMetaObject::invokeMethod(alarms, "addRawMessage", Q_ARG(QVariant, QVariant::fromValue<QObject *>(root())),
+                                          Q_ARG(QVariant, 0), Q_ARG(QVariant, true), Q_ARG(QVariant, "Intrusion"),
+                                          Q_ARG(QVariant, now), Q_ARG(QVariant, now)));
+        QTRY_VERIFY(alarms->isVisible());
+        QTRY_VERIFY2(!sceneRect(alarms).intersects(sceneRect(gadget->item())),
+                     qPrintable(QStringLiteral("alarms at %1,%2, the gadget down to %3")
+                                    .arg(sceneRect(alarms).x()).arg(sceneRect(alarms).y())
+                                    .arg(sceneRect(gadget->item()).bottom())));
+        QVERIFY(m_shell->saveScreenshot("gadget_camera_alarms.png"));
+        QVERIFY(QMetaObject::invokeMethod(alarms, "clear"));
+        QTRY_VERIFY(!alarms->isVisible());
     }
 
     // The office's temperature gadget in its corner, titled by its record,

@@ -30,7 +30,9 @@ SelfDestroyingModalBar {
         { status: AlarmsMapStatus.Empty, key: "enumAlarmsMapStatusEmpty" }]
 
     caption: Shell.text("alarmsMapTitle")
-    cellsWide: 22
+    // The grid's columns share the width: all the window's grid leaves
+    // beside a cell of margin on each side, never under 22 cells.
+    cellsWide: typeof ui !== "undefined" && ui ? Math.max(22, ui.xCells - 2) : 22
     cellsHigh: 14
 
     QuorAlarmsMap {
@@ -129,6 +131,8 @@ SelfDestroyingModalBar {
                 readonly property int status: { proxy.filterStatuses; return row >= 0 ? proxy.status(row) : -1 }
                 objectName: "acceptButton"
                 implicitHeight: 28
+                // Within its cell (the loader's parent), its text cut short there.
+                width: parent && parent.parent ? Math.min(implicitWidth, parent.parent.width - 8) : implicitWidth
                 visible: status === AlarmsMapStatus.Alarmed || status === AlarmsMapStatus.Unaccepted
                 text: Shell.text("alarmsMapAccept")
                 onClicked: proxy.accept(row)

@@ -18,6 +18,9 @@ Rectangle {
     Text {
         id: label
         anchors.centerIn: parent
+        // A button narrower than its text cuts the text short.
+        width: Math.max(0, Math.min(implicitWidth, button.width - 16))
+        elide: Text.ElideRight
         color: "#e8eaed"
         font.pixelSize: 16
         textFormat: Text.PlainText

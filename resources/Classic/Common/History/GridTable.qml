@@ -105,6 +105,8 @@ Item {
                         height: rowItem.height
                         Text {
                             anchors { fill: parent; leftMargin: 6; rightMargin: 6 }
+                            // A shown extra (a row's button) stands for the cell's text.
+                            visible: !(extra.item && extra.item.visible)
                             verticalAlignment: Text.AlignVCenter
                             text: table.cellText(rowItem.rowIndex, index, rowItem.rowData[modelData.role])
                             textFormat: Text.PlainText
@@ -115,6 +117,7 @@ Item {
                             font.pixelSize: 13
                         }
                         Loader {
+                            id: extra
                             anchors { right: parent.right; verticalCenter: parent.verticalCenter; rightMargin: 4 }
                             active: !!modelData.extra && table.cellExtra !== null
                             sourceComponent: table.cellExtra

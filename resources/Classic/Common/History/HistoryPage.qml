@@ -228,7 +228,7 @@ Item {
                 return ""
             var role = columns[column].role
             if (role === "EVENTTYPE")
-                return GridValuesResolver.eventTypeToString(value)
+                return Shell.text(GridValuesResolver.eventTypeKey(value))
             if (role === "TIMESTAMP")
                 return value.toLocaleString(Qt.locale("ru_RU"), "dd.MM.yyyy:hh:mm:ss.zzz")
             if (role === "SUBGINERYTYPE")

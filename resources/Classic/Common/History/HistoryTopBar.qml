@@ -12,7 +12,9 @@ SelfDestroyingModalBar {
     readonly property alias page: page
 
     caption: Shell.text("journalTitle")
-    cellsWide: 22
+    // The grid's columns share the width: all the window's grid leaves
+    // beside a cell of margin on each side, never under 22 cells.
+    cellsWide: typeof ui !== "undefined" && ui ? Math.max(22, ui.xCells - 2) : 22
     cellsHigh: 14
 
     HistoryPage {

@@ -10,7 +10,11 @@ TreeItem {
 
     readonly property real cell: typeof ui !== "undefined" && ui ? ui.c : 24
     // The skin's mark of the inspector bars' current row.
-    readonly property color selectedColour: Shell.colour("inspectorBarSelected", "#3d7bd9")
+    readonly property color selectedColour: Shell.colour("inspectorBarSelected", "#fd38ff")
+    // The rows lie on the bar's workspace; the current one on its mark, which
+    // is light in every skin, so its text is dark.
+    readonly property color textColour: selected ? Shell.colour("application.system1", "#111213")
+                                                 : Shell.colour("window.main", "#FFFFFF")
 
     height: cell
 
@@ -37,7 +41,7 @@ TreeItem {
         verticalAlignment: Text.AlignVCenter
         // Collapsed: the arrow points at the hidden children's side.
         text: "\u25B6"
-        color: item.selected ? "white" : "#3a4048"
+        color: item.textColour
         font.pixelSize: item.cell * 0.35
     }
     Text {
@@ -50,7 +54,7 @@ TreeItem {
         textFormat: Text.PlainText
         wrapMode: Text.NoWrap
         text: item.caption
-        color: item.selected ? "white" : "#1f2328"
+        color: item.textColour
         font.pixelSize: item.cell * 0.45
     }
     Rectangle {
@@ -60,6 +64,6 @@ TreeItem {
         y: item.height
         width: 1
         height: item.items.height
-        color: "#4a525c"
+        color: Shell.colour("divider", "#424242")
     }
 }

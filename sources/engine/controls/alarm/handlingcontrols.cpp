@@ -235,6 +235,12 @@ void CameraControl::tap(int part)
         openViewer();
 }
 
+void CameraControl::hold(int part, const QPoint &pos)
+{
+    Q_UNUSED(pos)
+    tap(part);
+}
+
 void CameraControl::dropPendingViewer()
 {
     disconnect(m_pendingViewer);

@@ -86,6 +86,10 @@ public:
     explicit CameraControl(Logic::Entities::EngineryShell *equipment);
 
     void tap(int part) override;
+    // A camera has nothing else to do on a hold: a press held past the tap's
+    // time (a slow finger, or a busy scene handling the release late, as
+    // while a kind fades in alone) opens the viewer as a tap does.
+    void hold(int part, const QPoint &pos) override;
 
     // The cameras of the last handling group among a location's groups
     // (empty without one) and the index of camera in them (0 when it is

@@ -26,6 +26,12 @@ SelfDestroyingModalBar {
         const n = scenes.length
         return n > 1 ? -Math.PI * (1 + i / (n - 1)) : -Math.PI * 1.5
     }
+    // Black or white, whichever reads better on colour c (relative
+    // luminance above 0.179 favours black).
+    function inkOn(c) {
+        function linear(v) { return v <= 0.03928 ? v / 12.92 : Math.pow((v + 0.055) / 1.055, 2.4) }
+        return 0.2126 * linear(c.r) + 0.7152 * linear(c.g) + 0.0722 * linear(c.b) > 0.179 ? "black" : "white"
+    }
     function channelText(c) {
         return [c.r, c.g, c.b].map(function(v) { return Math.round(v * 255) }).join("|")
     }
@@ -72,6 +78,7 @@ SelfDestroyingModalBar {
             Behavior on rotation { NumberAnimation { duration: 500 } }
         }
         Rectangle {
+            id: disc
             objectName: "centreDisc"
             width: bar.cell * 2.4; height: width; radius: width / 2
             x: dial.centre.x - width / 2
@@ -80,6 +87,11 @@ SelfDestroyingModalBar {
                 GradientStop { position: 0; color: bar.current ? bar.current.color : "#303030" }
                 GradientStop { position: 1; color: "#101010" }
             }
+            // The gradient's colour at the middle, under the texts.
+            readonly property color middle: bar.current
+                ? Qt.rgba((bar.current.color.r + 0x10 / 255) / 2, (bar.current.color.g + 0x10 / 255) / 2,
+                          (bar.current.color.b + 0x10 / 255) / 2, 1)
+                : "#202020"
             Column {
                 anchors.centerIn: parent
                 Repeater {
@@ -88,7 +100,7 @@ SelfDestroyingModalBar {
                         anchors.horizontalCenter: parent.horizontalCenter
                         text: modelData
                         textFormat: Text.PlainText
-                        color: bar.on ? "black" : "white"
+                        color: bar.inkOn(disc.middle)
                         font.pixelSize: bar.cell * 0.25
                     }
                 }
