@@ -12,6 +12,7 @@
 #include "synchronizer/kpzdataloader.h"
 
 #include "demoplan.h"
+#include "support/privatepulse.h"
 #include "support/tempenvironment.h"
 
 #include <QGuiApplication>
@@ -20,6 +21,7 @@
 
 #include <algorithm>
 #include <functional>
+#include <vector>
 
 class ProgramScreen
 {
@@ -107,6 +109,13 @@ public:
             return false;
         }
         m_demo = loader.root();
+        // The alarm siren and the door-phone ring play into a null sink: with
+        // no sound server each loop of the siren has GStreamer warn again.
+        const QString pulse = m_pulse.start();
+        if (!pulse.isEmpty()) {
+            *failure = pulse;
+            return false;
+        }
 
         QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
         environment.insert("PAVIK_LOG_PORT", "0");
@@ -229,6 +238,103 @@ public:
                               QRect(fields.at(6).toInt() / 2, fields.at(7).toInt() / 2, fields.at(8).toInt() / 2,
                                     fields.at(9).toInt() / 2)});
             }
+        }
+        return found;
+    }
+    // How a text stands out from its ground, for a reading of black ink on
+    // white: light texts on dark faces, near-black texts on dark faces,
+    // coloured texts on greys (with the frames of their keys).
+    // Bright: white texts on a dark notice over the light scene, whose own
+    // light greys must not read.
+    enum class Ink { Light, Bright, Dark, Coloured };
+    static QImage inked(const QImage &image, Ink ink)
+    {
+        // A light text stands on a dark face: light pixels away from any
+        // dark one (the scene's light greys) are ground.
+        const int w = image.width(), h = image.height(), reach = 8;
+        std::vector<char> dark(size_t(w) * size_t(h)), across(dark.size()), nearDark(dark.size());
+        if (ink == Ink::Light || ink == Ink::Bright) {
+            for (int y = 0; y < h; ++y)
+                for (int x = 0; x < w; ++x)
+                    dark[size_t(y) * w + x] = qGray(image.pixel(x, y)) < 140;
+            for (int y = 0; y < h; ++y)
+                for (int x = 0; x < w; ++x) {
+                    bool any = false;
+                    for (int d = qMax(0, x - reach); d <= qMin(w - 1, x + reach) && !any; ++d)
+                        any = dark[size_t(y) * w + d];
+                    across[size_t(y) * w + x] = any;
+                }
+            for (int y = 0; y < h; ++y)
+                for (int x = 0; x < w; ++x) {
+                    bool any = false;
+                    for (int d = qMax(0, y - reach); d <= qMin(h - 1, y + reach) && !any; ++d)
+                        any = across[size_t(d) * w + x];
+                    nearDark[size_t(y) * w + x] = any;
+                }
+        }
+        QImage out(image.size(), QImage::Format_Grayscale8);
+        for (int y = 0; y < image.height(); ++y) {
+            uchar *line = out.scanLine(y);
+            for (int x = 0; x < image.width(); ++x) {
+                // Stretched rather than cut, so that the letters keep their
+                // smoothed edges: the ground (the bars' grey, a face) white.
+                const QRgb p = image.pixel(x, y);
+                const int grey = qGray(p);
+                int value = 255;
+                switch (ink) {
+                case Ink::Light:
+                    value = nearDark[size_t(y) * w + x] ? 255 - (grey - 158) * 255 / 97 : 255;
+                    break;
+                case Ink::Bright:
+                    value = nearDark[size_t(y) * w + x] ? 255 - (grey - 200) * 255 / 55 : 255;
+                    break;
+                case Ink::Dark: value = grey * 255 / 40; break;
+                case Ink::Coloured: {
+                    // How far from grey: the bar's grey and the darkened
+                    // scene around it stay white, whatever their brightness.
+                    const int chroma = qMax(qRed(p), qMax(qGreen(p), qBlue(p))) - qMin(qRed(p), qMin(qGreen(p), qBlue(p)));
+                    value = 255 - chroma * 255 / 100;
+                    break;
+                }
+                }
+                line[x] = uchar(qBound(0, value, 255));
+            }
+        }
+        if (ink == Ink::Coloured) {
+            // Key frames are long straight runs, which no digit's stroke is:
+            // tesseract reads the digits once the frames are gone.
+            const QImage marks = out;
+            const auto dark = [&](int x, int y) { return marks.rect().contains(x, y) && marks.constScanLine(y)[x] < 128; };
+            for (int y = 0; y < out.height(); ++y) {
+                for (int x = 0; x < out.width(); ++x) {
+                    if (!dark(x, y))
+                        continue;
+                    int across = 1, down = 1;
+                    for (int d = 1; d < 40 && dark(x - d, y); ++d) ++across;
+                    for (int d = 1; d < 40 && dark(x + d, y); ++d) ++across;
+                    for (int d = 1; d < 40 && dark(x, y - d); ++d) ++down;
+                    for (int d = 1; d < 40 && dark(x, y + d); ++d) ++down;
+                    if (across >= 40 || down >= 40)
+                        out.scanLine(y)[x] = 255;
+                }
+            }
+        }
+        return out;
+    }
+    // One reading of a prepared (black on white) picture, twice its size.
+    QVector<Word> inkedWords(const QImage &image, Ink ink)
+    {
+        QVector<Word> found;
+        const QString prepared = m_shots.filePath("ocr-inked.png");
+        inked(image, ink).scaled(image.size() * 2, Qt::IgnoreAspectRatio, Qt::SmoothTransformation).save(prepared);
+        const QList<QByteArray> lines = run("tesseract", {prepared, "-", "--psm", "11", "tsv"}).split('\n');
+        for (const QByteArray &line : lines) {
+            const QList<QByteArray> fields = line.split('\t');
+            if (fields.size() < 12 || fields.at(10).toDouble() < 50 || fields.at(11).trimmed().isEmpty())
+                continue;
+            found.append({QString::fromUtf8(fields.at(11).trimmed()),
+                          QRect(fields.at(6).toInt() / 2, fields.at(7).toInt() / 2, fields.at(8).toInt() / 2,
+                                fields.at(9).toInt() / 2)});
         }
         return found;
     }
@@ -477,4 +583,5 @@ protected:
     QRect m_geometry;
     QSharedDataPointer<Quor::Ferlo::Bam::Root> m_demo;
     QTemporaryDir m_shots;
+    TestSupport::PrivatePulse m_pulse;
 };

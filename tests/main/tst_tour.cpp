@@ -20,11 +20,18 @@ using namespace Quor::Ferlo;
 
 namespace {
 
-// The bar each family opens from: the equipment touched.
+// The bar each family opens from: the equipment touched; or a word of the
+// room's view to tap (a widget of the room's arrangement); or, with labels
+// shown, the word of the equipment's label. Some markers show only while
+// their subsystem is shown alone: its tab, in the location given.
 struct BarStop
 {
     const char *family;
     int device;
+    const char *widget = nullptr;
+    const char *alone = nullptr;
+    int aloneAt = 0;
+    const char *label = nullptr;
 };
 
 // The middle of a device's marker, where a touch finds it (the demo's
@@ -51,16 +58,22 @@ QVector3D touchPoint(const DemoProject::Device &d)
     }
 }
 
+// The office's temperature widget opens its climate chart; a heated floor
+// or a regulator opens no bar (a tap switches, a hold opens a slider), a
+// dashboard does.
+// A meter opens its charts from its label; a meeting room shows only
+// while the building's coworking is shown alone.
+// In the order of their rooms, so that a room is shown once.
 const BarStop barStops[] = {
     {"lighting", 211},
-    {"climate", 234},
-    {"shading", 235},
-    {"generics", 241},
     {"camera", 216},
     {"doorphone", 217},
-    {"electricity", 263},
-    {"gas", 264},
-    {"coworking", 251},
+    {"climate", 231, "Temperature"},
+    {"shading", 235},
+    {"generics", 244},
+    {"electricity", 263, nullptr, "Electricity", 508, "meter"},
+    {"gas", 264, nullptr, "Gas", 508, "meter"},
+    {"coworking", 251, nullptr, "Coworking", DemoProject::buildingId},
     {"air", 291},
 };
 
@@ -87,6 +100,7 @@ private:
     int m_shown = 0;       // where the floor or room shown stands: location id
     int m_stop = 0;
     int m_tabsVisited = 0;
+    QString m_lastNotice; // the subsystem the last notice named
 
     QString stopName(const QString &name) { return QStringLiteral("%1_%2.png").arg(++m_stop, 2, 10, QChar('0')).arg(name); }
 
@@ -107,6 +121,30 @@ private:
         for (Word &word : found)
             word.box.translate(part.topLeft() - QPoint(margin, margin));
         return found;
+    }
+    // The words of a part of the screen written in one ink, read from a
+    // black-on-white picture of it.
+    QVector<Word> inkedIn(const QImage &image, const QRect &area, Ink ink)
+    {
+        constexpr int margin = 24;
+        const QRect part = area.intersected(image.rect());
+        QImage padded(part.size() + QSize(2 * margin, 2 * margin), QImage::Format_RGB32);
+        // A ground no ink reads as text (nor as a light text's dark face).
+        padded.fill(ink == Ink::Light || ink == Ink::Bright ? QColor(150, 150, 150) : QColor(Qt::white));
+        QPainter painter(&padded);
+        painter.drawImage(margin, margin, image.copy(part));
+        painter.end();
+        QVector<Word> found = inkedWords(padded, ink);
+        for (Word &word : found)
+            word.box.translate(part.topLeft() - QPoint(margin, margin));
+        return found;
+    }
+    // The band of a bar's title and buttons (the journal's filters, a chart's
+    // export), right across the screen.
+    QRect buttonBand() const
+    {
+        const QRect screen = geometry();
+        return QRect(screen.left(), screen.top() + headerHeight, screen.width(), screen.height() / 3);
     }
     bool placeholder(const QString &text) const
     {
@@ -154,33 +192,59 @@ private:
         }
         return longest;
     }
-    // A bar covers the scene: a run of the workspace grey much longer than
-    // the scene showed before it (its flat greys make runs too).
+    // The pixels of the bars' workspace grey, every fourth of each fourth row.
+    int workspacePixels(const QImage &image) const
+    {
+        const QColor grey(0xA0, 0xA0, 0xA0);
+        const QRect screen = geometry();
+        int count = 0;
+        for (int y = screen.top() + headerHeight; y < screen.bottom(); y += 4)
+            for (int x = screen.left(); x < screen.right(); x += 4)
+                count += colourDistance(image.pixelColor(x, y), grey) <= 2 ? 1 : 0;
+        return count;
+    }
+    // A bar covers the scene: centred, or at a side (the air-handling
+    // unit's), it adds a large even field of the workspace grey, which the
+    // shaded scene does not make: a twentieth of the scene or more.
     bool covered(const QImage &before, const QImage &now) const
     {
-        const int run = workspaceRun(now);
-        return barShown(now) || (run >= 300 && run >= workspaceRun(before) + 150);
+        const QRect screen = geometry();
+        const int sampled = (screen.width() / 4) * ((screen.height() - headerHeight) / 4);
+        return barShown(now) || workspacePixels(now) - workspacePixels(before) > sampled / 20
+               || workspaceRun(now) >= workspaceRun(before) + 300;
     }
 
     // The floor or room shown: from the building view, through the floor.
     bool show(int location, QString *report)
     {
-        // Up to the building first, whatever a stop before left open: each
-        // Escape closes the top bar or goes up a location.
+        // Each stop closes what it opened: a location shown already stays.
+        if (location == m_shown)
+            return true;
         const DemoProject::Room *room = DemoProject::roomOf(location);
         const int floorId = room ? room->floor : location;
         const DemoProject::Floor *floor = DemoProject::floorOf(floorId);
-        for (int i = 0; i < 4; ++i) {
+        // Up as far as needed (each Escape closes the top bar or goes up a
+        // location): from a room to its floor when the target is on it, to
+        // the building otherwise; four times from where a failed stop left.
+        const DemoProject::Room *shownRoom = DemoProject::roomOf(m_shown);
+        int ups = 4;
+        if (shownRoom)
+            ups = shownRoom->floor == floorId && location != floorId ? 1 : 2;
+        else if (DemoProject::floorOf(m_shown))
+            ups = 1;
+        else if (m_shown == DemoProject::buildingId)
+            ups = 0;
+        for (int i = 0; i < ups; ++i) {
             key("Escape");
             QTest::qWait(700);
         }
+        m_shown = shownRoom && ups == 1 ? shownRoom->floor : DemoProject::buildingId;
         settled(4000);
-        m_shown = 0;
         if (location == DemoProject::buildingId)
             return true;
         if (!floor)
             return false;
-        if (m_shown == 0) {
+        if (m_shown != floorId) {
             click(screenPoint(DemoProject::buildingId, floor->model,
                               QVector3D(float(floor->outline.center().x()), float(floor->outline.top()), 150)));
             settled(4000);
@@ -207,6 +271,7 @@ private:
             }
         }
         *report = "the header does not name " + room->name + ": " + textOf(header);
+        m_shown = 0;
         return false;
     }
     // A point of a room's floor away from its equipment, where a tap opens
@@ -269,20 +334,51 @@ private:
     static QString tabTitle(const QVector<Word> &column, const QPoint &tab)
     {
         for (const Word &word : column)
-            if (tabTitles.contains(word.text) && qAbs(word.centre().y() - tab.y()) < 30)
-                return word.text;
+            if (tabTitles.contains(bare(word.text)) && qAbs(word.centre().y() - tab.y()) < 30)
+                return bare(word.text);
         return QString();
+    }
+    // A word without the marks OCR reads at its ends (the pill's edge as a quote).
+    static QString bare(const QString &text)
+    {
+        static const QRegularExpression ends(QStringLiteral("^\\W+|\\W+$"));
+        return QString(text).remove(ends);
     }
 
     // The subsystem the notice over the status bar names ("Lighting only").
+    // A light text on its dark pill.
     QString toastTitle(const QImage &image)
     {
         const QRect screen = geometry();
         const QRect toast(screen.center().x() - 300, screen.bottom() - 160, 600, 130);
-        for (const Word &word : wordsIn(image, toast, tabTitles, true, QPoint(), 2))
-            if (tabTitles.contains(word.text))
-                return word.text;
+        for (const Word &word : inkedIn(image, toast, Ink::Bright))
+            if (tabTitles.contains(bare(word.text)))
+                return bare(word.text);
         return QString();
+    }
+
+    // Taps a tab to show its subsystem alone: the title the notice names
+    // (looked for while it shows: it fades out within seconds) or else the
+    // tab shown alone, its white title on its blue face (a tab that the
+    // alarms panel covers is named by the notice only). The screen settled
+    // after it in *shown, the tab's words in *column.
+    QString tapTab(const QPoint &at, QImage *shown, QVector<Word> *column)
+    {
+        click(at);
+        QString title;
+        QElapsedTimer timer;
+        timer.start();
+        // The notice of the tab before may still be fading out.
+        while ((title.isEmpty() || title == m_lastNotice) && timer.elapsed() < 3000)
+            title = toastTitle(screen());
+        if (title == m_lastNotice)
+            title.clear();
+        m_lastNotice = title;
+        *shown = settled(3000);
+        *column = inkedIn(*shown, tabColumn(at), Ink::Light);
+        if (title.isEmpty())
+            title = tabTitle(*column, at);
+        return title;
     }
 
     // Taps the shown room's tabs until the one titled so is shown alone; its
@@ -290,9 +386,9 @@ private:
     bool showAlone(const QString &title, QPoint *tab)
     {
         for (const QPoint &at : tabs()) {
-            click(at);
-            const QImage image = settled(3000);
-            if (tabTitle(wordsIn(image, tabColumn(at), {title}, true, at), at) == title || toastTitle(image) == title) {
+            QImage image;
+            QVector<Word> column;
+            if (tapTab(at, &image, &column) == title) {
                 *tab = at;
                 return true;
             }
@@ -300,6 +396,21 @@ private:
             settled(3000);
         }
         return false;
+    }
+
+    // The header's switch of the labels, whichever way it stands now.
+    bool switchLabels(QString *report)
+    {
+        const QRect header(geometry().left(), geometry().top(), geometry().width(), headerHeight);
+        const QVector<Word> found = wordsIn(settled(3000), header, {"labels"});
+        const Word *labels = wordOf(found, "labels");
+        if (!labels) {
+            *report = "no labels switch in the header: " + textOf(found);
+            return false;
+        }
+        click(labels->centre());
+        settled(3000);
+        return true;
     }
 
     // Taps the equipment, or else holds it, until a bar covers the scene
@@ -329,13 +440,24 @@ private slots:
         for (auto it = declared.globalMatch(QString::fromUtf8(base.readAll())); it.hasNext();)
             m_keys.insert(it.next().captured(1));
         QVERIFY(m_keys.size() > 100);
-        // Where the chart's export proposes to save.
-        QVERIFY(QDir().mkpath(QStandardPaths::writableLocation(QStandardPaths::DownloadLocation)));
+        // Where the chart's export proposes to save: the save dialog opens
+        // there only when the folder holds something.
+        const QDir downloads(QStandardPaths::writableLocation(QStandardPaths::DownloadLocation));
+        QVERIFY(downloads.mkpath("."));
+        QFile earlier(downloads.filePath("earlier download.txt"));
+        QVERIFY(earlier.open(QIODevice::WriteOnly));
         QString failure;
         QVERIFY2(start(&failure), qPrintable(failure));
     }
 
     void cleanupTestCase() { stop(); }
+    // After a failed stop the screen is where it stopped: the next goes up
+    // from wherever that is.
+    void cleanup()
+    {
+        if (QTest::currentTestFailed())
+            m_shown = 0;
+    }
 
     // Default settings: the demo's user list; the guest logs in.
     void guestLogsIn()
@@ -351,11 +473,15 @@ private slots:
     }
 
     // Every room: each subsystem tab tapped (shown alone), then tapped back.
+    // The rooms that hold a subsystem group (the building's groups have
+    // their stops below).
     void everyRoomsTabs_data()
     {
         QTest::addColumn<int>("location");
         for (const DemoProject::Room &room : DemoProject::rooms())
-            QTest::newRow(qPrintable(room.name)) << room.location;
+            if (std::any_of(DemoProject::groups().cbegin(), DemoProject::groups().cend(),
+                            [&](const DemoProject::Group &group) { return group.location == room.location; }))
+                QTest::newRow(qPrintable(room.name)) << room.location;
     }
     void everyRoomsTabs()
     {
@@ -368,13 +494,14 @@ private slots:
             QString report;
             QVERIFY2(show(room.location, &report), qPrintable(report));
             const QVector<QPoint> shown = tabs();
+            const auto groups = std::count_if(DemoProject::groups().cbegin(), DemoProject::groups().cend(),
+                                              [&](const DemoProject::Group &group) { return group.location == location; });
+            QVERIFY2(shown.size() == groups,
+                     qPrintable(QString("%1 tabs for %2 groups of %3").arg(shown.size()).arg(groups).arg(room.name)));
             for (int i = 0; i < shown.size(); ++i) {
-                click(shown[i]);
-                const QImage image = settled(3000);
-                const QVector<Word> column = wordsIn(image, tabColumn(shown[i]), tabTitles, true, shown[i]);
-                QString title = tabTitle(column, shown[i]);
-                if (title.isEmpty())
-                    title = toastTitle(image);
+                QImage image;
+                QVector<Word> column;
+                const QString title = tapTab(shown[i], &image, &column);
                 const QString stop = QString("tab_%1_%2").arg(room.name.section(' ', 0, 0),
                                                               title.isEmpty() ? QString::number(i) : title);
                 const QString name = stopName(stop);
@@ -413,16 +540,66 @@ private slots:
                     device = &d;
             QVERIFY(device);
             QString report;
-            QVERIFY2(show(device->room, &report), qPrintable(report));
+            // The subsystem shown alone, and labels shown, until the stop ends.
+            std::vector<std::function<void()>> undo;
+            struct Undo
+            {
+                std::vector<std::function<void()>> &steps;
+                ~Undo()
+                {
+                    for (auto step = steps.rbegin(); step != steps.rend(); ++step)
+                        (*step)();
+                }
+            } undoAtEnd{undo};
+            if (stop.alone) {
+                QVERIFY2(show(stop.aloneAt, &report), qPrintable(report));
+                QPoint tab;
+                QVERIFY2(showAlone(stop.alone, &tab), qPrintable(QString("no %1 tab").arg(stop.alone)));
+                undo.push_back([this, stop, tab] {
+                    QString ignored;
+                    if (m_shown != stop.aloneAt && !show(stop.aloneAt, &ignored))
+                        return;
+                    click(tab);
+                    settled(3000);
+                });
+            }
+            if (!stop.alone || stop.aloneAt != device->room)
+                QVERIFY2(show(device->room, &report), qPrintable(report));
             const DemoProject::Room *room = DemoProject::roomOf(device->room);
-            const QPoint at = screenPoint(device->room, DemoProject::floorOf(room->floor)->model,
-                                          touchPoint(*device));
+            QPoint at = screenPoint(device->room, DemoProject::floorOf(room->floor)->model, touchPoint(*device));
+            if (stop.label) {
+                QVERIFY2(!at.isNull(), qPrintable(device->name + " is off the room's view"));
+                QVERIFY2(switchLabels(&report), qPrintable(report));
+                undo.push_back([this] {
+                    QString ignored;
+                    switchLabels(&ignored);
+                });
+            }
             const QImage scene = settled(3000);
+            if (stop.widget) {
+                // The room's widgets stand in the corners of the view.
+                const QVector<Word> corner = wordsIn(scene, geometry(), {stop.widget});
+                const Word *widget = wordOf(corner, stop.widget);
+                QVERIFY2(widget, qPrintable(QString("no %1 widget: %2").arg(stop.widget, textOf(corner))));
+                at = widget->centre();
+            }
+            if (stop.label) {
+                // The label's word nearest the marker (a label stands above
+                // and right of its equipment).
+                // Its caption: the equipment's colour on the label's dark face.
+                const QVector<Word> found = inkedIn(scene, QRect(at.x() - 60, at.y() - 220, 560, 260), Ink::Coloured);
+                const Word *nearest = nullptr;
+                for (const Word &word : found)
+                    if (word.text == stop.label
+                        && (!nearest || (word.centre() - at).manhattanLength() < (nearest->centre() - at).manhattanLength()))
+                        nearest = &word;
+                QVERIFY2(nearest, qPrintable(QString("no label of %1: %2").arg(device->name, textOf(found))));
+                at = nearest->centre();
+            }
             // A loaded machine may miss the first try: the room is shown again.
             bool opened = !at.isNull() && holdOpens(at);
-            if (!opened && !at.isNull()) {
-                key("Escape");
-                m_shown = room->floor;
+            if (!opened && !at.isNull() && !stop.label) {
+                m_shown = 0;
                 QVERIFY2(show(device->room, &report), qPrintable(report));
                 opened = holdOpens(at);
             }
@@ -453,18 +630,39 @@ private slots:
         const bool found = showAlone("Alarm", &alarm);
         screen(stopName("alarm_tab"));
         QVERIFY2(found, "no Alarm tab in the building's view");
-        // Arming or disarming: either asks for the PIN.
-        const QVector<Word> side = waitForWords({"Arm"}, 20000);
-        const Word *arm = wordOf(side, "Arm") ? wordOf(side, "Arm") : wordOf(side, "Disarm");
-        QVERIFY2(arm, qPrintable(textOf(side)));
+        // The tab goes back beside the others whatever happens below.
+        struct TabBack
+        {
+            TestTour *tour;
+            QPoint tab;
+            ~TabBack()
+            {
+                tour->click(tab);
+                tour->settled(3000);
+            }
+        } back{this, alarm};
+        // Arming or disarming (whichever the group's state offers) asks for
+        // the PIN: the tab's buttons, dark texts on coloured faces.
         const QImage scene = settled(3000);
+        const QRect row = tabColumn(alarm);
+        QVector<Word> side = wordsIn(scene, row, {"Disarm"});
+        const Word *arm = wordOf(side, "Disarm") ? wordOf(side, "Disarm") : wordOf(side, "Arm");
+        QVERIFY2(arm, qPrintable(textOf(side)));
         click(arm->centre());
         QVERIFY2(QTest::qWaitFor([&] { return covered(scene, screen()); }, 10000), "no PIN pad");
-        const QVector<Word> pad = look("alarm_pinpad", {"1", "2", "3"});
-        QVERIFY2(wordOf(pad, "1") && wordOf(pad, "5") && wordOf(pad, "9"), qPrintable(textOf(pad)));
+        const QString name = stopName("alarm_pinpad");
+        const QImage image = settled(4000);
+        image.save(keep(name));
+        // The keys: coloured digits in frames, on the bar's grey.
+        const QVector<Word> pad = inkedIn(image, workspace(), Ink::Coloured);
+        checkTexts(name, pad);
+        QStringList digits;
+        for (const Word &word : pad)
+            if (word.text.size() == 1 && word.text.at(0).isDigit() && !digits.contains(word.text))
+                digits << word.text;
+        std::sort(digits.begin(), digits.end());
+        QVERIFY2(digits.size() >= 8, qPrintable("the PIN pad reads: " + textOf(pad)));
         closeBar(scene);
-        click(alarm);
-        settled(3000);
     }
 
     // The lobby's RGB strip: its bar, its inspector after the demo's pin.
@@ -474,7 +672,10 @@ private slots:
         QVERIFY2(show(504, &report), qPrintable(report));
         const QPoint strip = screenPoint(504, DemoProject::floors().at(0).model, lampTop(211));
         const QImage scene = settled(3000);
-        QVERIFY2(holdOpens(strip), "no bar for the RGB strip");
+        const bool opened = holdOpens(strip);
+        if (!opened)
+            screen(stopName("inspector_no_bar"));
+        QVERIFY2(opened, "no bar for the RGB strip");
         QVERIFY2(openInspector("RGB", "strip", stopName("inspector"), &report), qPrintable(report));
         checkTexts("inspector", words(screen()));
         // The inspector, then the bar.
@@ -495,10 +696,22 @@ private slots:
         click(journal->centre());
         QVERIFY2(QTest::qWaitFor([&] { return covered(scene, screen()); }, 10000), "no journal");
         QStringList empty;
+        // The filter buttons: light texts on their faces, on a row of their
+        // own (read with the grid below, the row is lost): rows of the bar's
+        // top read in turn until the first filter shows, then that one.
+        const QRect band = buttonBand();
+        QRect filterRow;
+        QVector<Word> bar;
+        for (int y = band.top(); y < band.bottom() && filterRow.isNull(); y += 40) {
+            const QRect row(band.left(), y, band.width(), 64);
+            bar = inkedIn(settled(3000), row, Ink::Light);
+            if (wordOf(bar, "records"))
+                filterRow = row;
+        }
+        QVERIFY2(!filterRow.isNull(), qPrintable("no filters on the journal: " + textOf(bar)));
         // "All records" is found by its second word.
         for (const char *filter : {"records", "Commands", "Events", "Alarms"}) {
-            // The filter buttons: light texts on their faces.
-            const QVector<Word> bar = wordsIn(settled(3000), workspace(), {filter}, true);
+            bar = inkedIn(settled(3000), filterRow, Ink::Light);
             const Word *button = wordOf(bar, filter);
             QVERIFY2(button, qPrintable(QString("no %1 filter: %2").arg(filter, textOf(bar))));
             click(button->centre());
@@ -550,9 +763,10 @@ private slots:
         const QString chartShot = stopName("chart");
         const QImage chartImage = settled(4000);
         chartImage.save(keep(chartShot));
-        // The export button: a light text on its dark face.
-        const QVector<Word> chart = wordsIn(chartImage, workspace(), {"Export"}, true);
+        // The export button: a near-black text on its dark face.
+        const QVector<Word> chart = inkedIn(chartImage, buttonBand(), Ink::Dark);
         checkTexts(chartShot, chart);
+        checkTexts(chartShot, wordsIn(chartImage, workspace(), {}, false, QPoint(), 1));
         const Word *exportButton = wordOf(chart, "Export");
         QVERIFY2(exportButton, qPrintable(textOf(chart)));
         const QDir downloads(QStandardPaths::writableLocation(QStandardPaths::DownloadLocation));
@@ -591,13 +805,19 @@ private slots:
     // warning.
     void textsAndLogClean()
     {
-        QVERIFY2(m_tabsVisited >= 10, qPrintable(QString("%1 tabs visited").arg(m_tabsVisited)));
-        QVERIFY2(m_placeholders.isEmpty(), qPrintable("placeholders shown: " + m_placeholders.join("; ")));
+        // Every finding at once: one does not hide another.
+        QStringList findings;
+        if (m_tabsVisited < 10)
+            findings << QString("%1 tabs visited").arg(m_tabsVisited);
+        if (!m_placeholders.isEmpty())
+            findings << "placeholders shown: " + m_placeholders.join("; ");
         QStringList bad;
         for (const QByteArray &line : output().split('\n'))
             if (line.startsWith("(CC)") || line.startsWith("(WW)") || line.startsWith("(FF)"))
                 bad << QString::fromUtf8(line);
-        QVERIFY2(bad.isEmpty(), qPrintable("the log of the tour:\n" + bad.join('\n')));
+        if (!bad.isEmpty())
+            findings << "the log of the tour:\n" + bad.join('\n');
+        QVERIFY2(findings.isEmpty(), qPrintable(findings.join('\n')));
     }
 };
 
