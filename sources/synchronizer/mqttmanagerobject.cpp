@@ -94,12 +94,7 @@ void MQTTManagerObject::setParkingLimits(int perKey, int total)
 
 void MQTTManagerObject::armRetry()
 {
-    if (m_timer.isActive())
-        return;
-    if (QThread::currentThread() == m_timer.thread())
-        m_timer.start();
-    else
-        QMetaObject::invokeMethod(&m_timer, [this] { m_timer.start(); }, Qt::QueuedConnection);
+    armFromAnyThread(m_timer);
 }
 
 void MQTTManagerObject::processExtraData()

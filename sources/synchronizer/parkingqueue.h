@@ -6,7 +6,13 @@
 
 #include <utility>
 
+class QTimer;
+
 namespace Quor::Ferlo::Synchronizer {
+
+// Starts the retry timer of a parking queue's owner from any thread (queued
+// to the timer's own thread); a running timer is left as it is.
+void armFromAnyThread(QTimer &timer);
 
 // Entries that wait for a receiver, in arrival order, each under a key.
 // Bounded: a key holds at most perKey entries and the queue at most total;

@@ -226,12 +226,7 @@ void VariableManager::reportDrops()
 
 void VariableManager::armFlush()
 {
-    if (m_timer.isActive())
-        return;
-    if (QThread::currentThread() == m_timer.thread())
-        m_timer.start();
-    else
-        QMetaObject::invokeMethod(&m_timer, [this] { m_timer.start(); }, Qt::QueuedConnection);
+    armFromAnyThread(m_timer);
 }
 
 void VariableManager::processExtraMaps()

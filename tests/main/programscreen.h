@@ -229,15 +229,23 @@ public:
                 break;
             const QString prepared = m_shots.filePath("ocr-prepared.png");
             run("convert", QStringList{source} + pass + QStringList{"-resize", "200%", prepared});
-            const QList<QByteArray> lines = run("tesseract", {prepared, "-", "--psm", "11", "tsv"}).split('\n');
-            for (const QByteArray &line : lines) {
-                const QList<QByteArray> fields = line.split('\t');
-                if (fields.size() < 12 || fields.at(10).toDouble() < 50 || fields.at(11).trimmed().isEmpty())
-                    continue;
-                found.append({QString::fromUtf8(fields.at(11).trimmed()),
-                              QRect(fields.at(6).toInt() / 2, fields.at(7).toInt() / 2, fields.at(8).toInt() / 2,
-                                    fields.at(9).toInt() / 2)});
-            }
+            found += doubledWords(prepared);
+        }
+        return found;
+    }
+    // The words tesseract is sure of in a picture drawn at twice the
+    // screen's size, placed back on the screen.
+    QVector<Word> doubledWords(const QString &prepared)
+    {
+        QVector<Word> found;
+        const QList<QByteArray> lines = run("tesseract", {prepared, "-", "--psm", "11", "tsv"}).split('\n');
+        for (const QByteArray &line : lines) {
+            const QList<QByteArray> fields = line.split('\t');
+            if (fields.size() < 12 || fields.at(10).toDouble() < 50 || fields.at(11).trimmed().isEmpty())
+                continue;
+            found.append({QString::fromUtf8(fields.at(11).trimmed()),
+                          QRect(fields.at(6).toInt() / 2, fields.at(7).toInt() / 2, fields.at(8).toInt() / 2,
+                                fields.at(9).toInt() / 2)});
         }
         return found;
     }
@@ -324,19 +332,9 @@ public:
     // One reading of a prepared (black on white) picture, twice its size.
     QVector<Word> inkedWords(const QImage &image, Ink ink)
     {
-        QVector<Word> found;
         const QString prepared = m_shots.filePath("ocr-inked.png");
         inked(image, ink).scaled(image.size() * 2, Qt::IgnoreAspectRatio, Qt::SmoothTransformation).save(prepared);
-        const QList<QByteArray> lines = run("tesseract", {prepared, "-", "--psm", "11", "tsv"}).split('\n');
-        for (const QByteArray &line : lines) {
-            const QList<QByteArray> fields = line.split('\t');
-            if (fields.size() < 12 || fields.at(10).toDouble() < 50 || fields.at(11).trimmed().isEmpty())
-                continue;
-            found.append({QString::fromUtf8(fields.at(11).trimmed()),
-                          QRect(fields.at(6).toInt() / 2, fields.at(7).toInt() / 2, fields.at(8).toInt() / 2,
-                                fields.at(9).toInt() / 2)});
-        }
-        return found;
+        return doubledWords(prepared);
     }
     static const Word *wordOf(const QVector<Word> &found, const QString &text)
     {
