@@ -112,6 +112,15 @@ private:
         m_answers.insert(element, responses);
     }
 
+    // The answers of one whole poll of a room whose mailbox has this guid.
+    void answerOnePoll(const QUuid &guid)
+    {
+        answer("ResolveNames", {resolvedRoom(guid)});
+        answer("GetFolder", {EwsTesting::answerFixture("getfolder")});
+        answer("FindItem", {EwsTesting::answerFixture("finditem")});
+        answer("GetItem", {EwsTesting::answerFixture("getitem"), EwsTesting::answerFixture("getitem-attendees")});
+    }
+
     int served(const QByteArray &element) const
     {
         int n = 0;
@@ -306,10 +315,7 @@ private slots:
         const QString account = "OTHER\\agent@other.test";
         m_settings->setEwsCurrentAccount(account);
         m_stub.clearRequests();
-        answer("ResolveNames", {resolvedRoom(QUuid::createUuid())});
-        answer("GetFolder", {EwsTesting::answerFixture("getfolder")});
-        answer("FindItem", {EwsTesting::answerFixture("finditem")});
-        answer("GetItem", {EwsTesting::answerFixture("getitem"), EwsTesting::answerFixture("getitem-attendees")});
+        answerOnePoll(QUuid::createUuid());
         auto room = mailbox(1090, "Ann", &m_session);
         auto manager = host({room});
         QSignalSpy polled(&manager->poller(), &EwsEventsDumper::polled);
@@ -370,10 +376,7 @@ private slots:
     void pollAgainstServer()
     {
         const QUuid guid = QUuid::createUuid();
-        answer("ResolveNames", {resolvedRoom(guid)});
-        answer("GetFolder", {EwsTesting::answerFixture("getfolder")});
-        answer("FindItem", {EwsTesting::answerFixture("finditem")});
-        answer("GetItem", {EwsTesting::answerFixture("getitem"), EwsTesting::answerFixture("getitem-attendees")});
+        answerOnePoll(guid);
         auto room = mailbox(1090, "Ann", &m_session);
         auto manager = host({room});
         RecordingHandler handler;
@@ -393,10 +396,7 @@ private slots:
     {
         m_settings->setEwsCurrentAccount("OTHER\\agent@other.test");
         m_settings->confirmEwsHost("OTHER\\agent@other.test", "127.0.0.1");
-        answer("ResolveNames", {resolvedRoom(QUuid::createUuid())});
-        answer("GetFolder", {EwsTesting::answerFixture("getfolder")});
-        answer("FindItem", {EwsTesting::answerFixture("finditem")});
-        answer("GetItem", {EwsTesting::answerFixture("getitem"), EwsTesting::answerFixture("getitem-attendees")});
+        answerOnePoll(QUuid::createUuid());
         auto room = mailbox(1090, "Ann", &m_session);
         auto manager = host({room});
         RecordingHandler handler;
