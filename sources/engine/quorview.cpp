@@ -1,5 +1,6 @@
 #include "engine/quorview.h"
 
+#include "app/networkreach.h"
 #include "bam/root.h"
 #include "engine/awayprocessor.h"
 #include "engine/ferloimageprovider.h"
@@ -30,7 +31,6 @@
 #include <QGuiApplication>
 #include <QQmlComponent>
 #include <QQmlContext>
-#include <QNetworkAccessManager>
 #include <QQuickWindow>
 #include <QScreen>
 #include <QSettings>
@@ -102,17 +102,14 @@ QuorView::QuorView()
         else
             audio->stopDoorphone(owner);
     });
-    m_network = new QNetworkAccessManager(this);
+    m_network = new NetworkReach(this);
     // Published through QmlGlobal::instance(); owned as a child.
     new QmlGlobal(this);
     connect(this, &QQmlApplicationEngine::objectCreated, this, &QuorView::created);
     networkAccessibleChanged();
-    // The network manager's own watch (the bearer's poll) says when this
-    // changes: no timer of ours wakes the idle program for it.
-    QT_WARNING_PUSH
-    QT_WARNING_DISABLE_DEPRECATED
-    connect(m_network, &QNetworkAccessManager::networkAccessibleChanged, this, &QuorView::networkAccessibleChanged);
-    QT_WARNING_POP
+    // The kernel says when links change: nothing polls while at rest (a live
+    // network manager would keep Qt's bearer poll running every 10 s).
+    connect(m_network, &NetworkReach::reachableChanged, this, &QuorView::networkAccessibleChanged);
     installOptionsUi();
     auto *options = System::CoreOptions::instance();
     if (options) {
@@ -339,10 +336,7 @@ void QuorView::serverConnectedChanged()
 
 void QuorView::networkAccessibleChanged()
 {
-    QT_WARNING_PUSH
-    QT_WARNING_DISABLE_DEPRECATED
-    const bool accessible = m_network->networkAccessible() == QNetworkAccessManager::Accessible;
-    QT_WARNING_POP
+    const bool accessible = m_network->isReachable();
     if (m_netConnected == int(accessible))
         return;
     m_netConnected = int(accessible);

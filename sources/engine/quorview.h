@@ -10,11 +10,14 @@
 
 #include <memory>
 
-class QNetworkAccessManager;
 class QQuickItem;
 class QSettings;
 class QQuickWindow;
 class QuorAudio;
+
+namespace Quor::Ferlo {
+class NetworkReach;
+} // namespace Quor::Ferlo
 
 namespace Quor::Ferlo::Logic {
 class LKiroUISession;
@@ -42,7 +45,7 @@ class RootUIControl;
 // window exists it binds the well-known items ("Mnemo", "EventsBar",
 // "AlarmsBar", "CenterBarContainer", "eventsFilterSelector") and publishes
 // them; it follows the session's connection ("kiroConnected"), the network
-// ("netConnected", as the network manager reports it) and the shown project
+// ("netConnected": some interface other than loopback is up) and the shown project
 // ("currentProject", "historyObject", "alarmsMapObject", the window title).
 // Its QML reads only local files. Tells the application when the main
 // object exists (startListen) and when its window is closing (stopListen).
@@ -132,7 +135,7 @@ private:
     AlertController m_alarmsAlerts;
     Logic::LKiroUISession *m_session = nullptr;
     QuorAudio *m_audio = nullptr;
-    QNetworkAccessManager *m_network = nullptr;
+    NetworkReach *m_network = nullptr;
     // What "netConnected" holds: only a change is published, since every
     // publication re-evaluates the bindings that read it.
     int m_netConnected = -1;

@@ -3,13 +3,70 @@
 #include "bam/requests/blockingrequests.h"
 #include "ews/ewsanswer.h"
 
+#include <QDeadlineTimer>
 #include <QDebug>
+#include <QHash>
+#include <QMutex>
 #include <QNetworkReply>
 #include <QSet>
 
 namespace Quor::Ferlo::EWS {
 
 const QString servicePath = QStringLiteral("/EWS/Exchange.asmx");
+
+namespace UnresolvedHosts {
+
+namespace {
+struct Memo
+{
+    QMutex mutex;
+    QHash<QString, QDeadlineTimer> until;
+    int holdMs = defaultHoldMs;
+};
+
+Memo &memo()
+{
+    static Memo instance;
+    return instance;
+}
+} // namespace
+
+bool held(const QString &host)
+{
+    Memo &m = memo();
+    const QMutexLocker lock(&m.mutex);
+    const auto it = m.until.find(host.toLower());
+    if (it == m.until.end())
+        return false;
+    if (!it->hasExpired())
+        return true;
+    m.until.erase(it);
+    return false;
+}
+
+void remember(const QString &host)
+{
+    Memo &m = memo();
+    const QMutexLocker lock(&m.mutex);
+    if (m.holdMs > 0 && !host.isEmpty())
+        m.until.insert(host.toLower(), QDeadlineTimer(m.holdMs));
+}
+
+void setHoldMs(int ms)
+{
+    Memo &m = memo();
+    const QMutexLocker lock(&m.mutex);
+    m.holdMs = ms;
+}
+
+void clear()
+{
+    Memo &m = memo();
+    const QMutexLocker lock(&m.mutex);
+    m.until.clear();
+}
+
+} // namespace UnresolvedHosts
 
 namespace {
 
@@ -47,6 +104,10 @@ bool transfer(const char *operation, const Service &service, const SoapEnvelope 
         setError(error, QNetworkReply::ContentAccessDenied);
         return false;
     }
+    if (UnresolvedHosts::held(url.host())) {
+        setError(error, QNetworkReply::HostNotFoundError);
+        return false;
+    }
     const int timeoutMs = service.callTimeoutMs > 0 ? service.callTimeoutMs : defaultCallTimeoutMs;
     int code = -1;
     Bam::HttpReplyInfo info;
@@ -66,6 +127,8 @@ bool transfer(const char *operation, const Service &service, const SoapEnvelope 
                                                                  : info.redirect.toString(QUrl::RemoveQuery));
         code = QNetworkReply::ProtocolFailure;
     }
+    if (code == QNetworkReply::HostNotFoundError)
+        UnresolvedHosts::remember(url.host());
     setError(error, code);
     if (code != 0)
         return false;

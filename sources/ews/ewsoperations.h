@@ -55,6 +55,19 @@ struct Service
     bool credentialsWithheld = false; // the endpoint may not have them
 };
 
+// A host name that just failed to resolve fails again at once, without
+// asking the resolver, for holdMs (HostNotFoundError, nothing sent): the
+// managers of a site poll together, and each poll of a server whose name
+// does not resolve would otherwise look it up once per call. The hold is
+// shorter than the shortest poll period, so the next poll asks afresh.
+namespace UnresolvedHosts {
+constexpr int defaultHoldMs = 5000;
+bool held(const QString &host);
+void remember(const QString &host);
+void setHoldMs(int ms);
+void clear();
+} // namespace UnresolvedHosts
+
 // "https://host/EWS/Exchange.asmx" for an account's host, which may carry a
 // port ("name:port", "[::1]:port"); user information in it is dropped.
 QUrl serviceUrl(const QString &host);

@@ -479,6 +479,30 @@ private slots:
         }
     }
 
+    // A name that just failed to resolve is not looked up again during the
+    // hold: the call fails at once and sends nothing; afterwards it goes out.
+    void unresolvedHostHeldBriefly()
+    {
+        const QString host = m_service.endpoint.host();
+        UnresolvedHosts::setHoldMs(60000);
+        UnresolvedHosts::remember(host.toUpper());
+        int error = -1;
+        QCOMPARE(resolveNames(m_service, "Ann <ann>", &error), (QJsonObject{{"Items", QJsonArray()}}));
+        QCOMPARE(error, int(QNetworkReply::HostNotFoundError));
+        QVERIFY(m_stub.requests().isEmpty());
+
+        UnresolvedHosts::setHoldMs(50);
+        UnresolvedHosts::remember(host);
+        QTRY_VERIFY(!UnresolvedHosts::held(host));
+        serve({"resolvenames"});
+        error = -1;
+        resolveNames(m_service, "Ann <ann>", &error);
+        QCOMPARE(error, 0);
+        QCOMPARE(m_served.size(), 1);
+        UnresolvedHosts::setHoldMs(UnresolvedHosts::defaultHoldMs);
+        UnresolvedHosts::clear();
+    }
+
     // A pin of the server's certificate or a CA file for its host is enough.
     void trustedBy_data()
     {

@@ -21,7 +21,6 @@ NetSaveControl::NetSaveControl(QObject *parent)
 {
     setLogo(QStringLiteral("image://ferlo/Classic/Images/Bam/ScanLoad.svg"));
     setLabel(QString());
-    connect(&m_manager, SIGNAL(finished(QNetworkReply *)), this, SLOT(downloadFinished(QNetworkReply *)));
 }
 
 NetSaveControl::~NetSaveControl()
@@ -47,7 +46,11 @@ void NetSaveControl::clicked()
     QNetworkRequest request(url);
     const Synchronizer::TlsPolicy policy = Bam::requestTlsPolicy();
     policy.set(&request);
-    m_reply = m_manager.get(request);
+    if (!m_manager) {
+        m_manager = new QNetworkAccessManager(this);
+        connect(m_manager, &QNetworkAccessManager::finished, this, &NetSaveControl::downloadFinished);
+    }
+    m_reply = m_manager->get(request);
     policy.watch(m_reply);
     connect(m_reply.data(), &QNetworkReply::downloadProgress, this, &NetSaveControl::progressChanged);
 }

@@ -51,7 +51,9 @@ public slots:
     void progressChanged(qint64 received, qint64 total);
 
 private:
-    QNetworkAccessManager m_manager;
+    // Made at the first download: a live manager keeps Qt's bearer poll
+    // waking the program every 10 s.
+    QNetworkAccessManager *m_manager = nullptr;
     QString m_url;
     QPointer<QNetworkReply> m_reply;
     FileDialog m_dialog;
