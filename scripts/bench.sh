@@ -145,9 +145,12 @@ reported "first frame of the embedded demo / bare QML window" ms "<= 2.00" 1 \
 console_out=$(mktemp)
 trap 'rm -f "$rows" "$samples" "$notes" "$frame_runs" "$chart_runs" "$console_out"' EXIT
 "$bench/app/bench_console" --cycles 500 2>/dev/null >"$console_out" || true
+# The ratio is the tool's own, of the two tick counts: the rounded shares
+# would make 2 ticks against 1 read as 2.003.
 awk '/^idle cpu:/ { match($0, /project [0-9.]+ %/); room = substr($0, RSTART + 8, RLENGTH - 10)
-                    match($0, /window [0-9.]+ %/); bare = substr($0, RSTART + 7, RLENGTH - 9)
-                    printf "run|%s|%s\n", room, bare }' "$console_out" >>"$samples"
+                    match($0, /window [0-9.]+ %/); bare = substr($0, RSTART + 7, RLENGTH - 9) }
+     /^idle ratio:/ { ratio = $3 }
+     END { if (room != "") printf "run|%s|%s|%s\n", room, bare, ratio }' "$console_out" >>"$samples"
 median_row "idle CPU, room view of a broker project / bare QML window" "% core" "<= 2.00"
 {
     grep -E '^(idle|heap growth|cycles [0-9]+:|steps that)' "$console_out" || echo "console benchmark: run failed"

@@ -1,4 +1,5 @@
 #include "app/networkreach.h"
+#include "support/network.h"
 
 #include <QProcess>
 #include <QSignalSpy>
@@ -21,13 +22,7 @@ class TestNetworkReach : public QObject
 private slots:
     void inNamespace()
     {
-        QStringList unshare;
-        for (const QStringList &candidate : {QStringList{"--net"}, QStringList{"--net", "--map-root-user"}}) {
-            if (QProcess::execute("unshare", candidate + QStringList{"true"}) == 0) {
-                unshare = candidate;
-                break;
-            }
-        }
+        const QStringList unshare = TestSupport::unshareNetArguments();
         if (unshare.isEmpty())
             QSKIP("no network namespaces here");
         QProcess child;

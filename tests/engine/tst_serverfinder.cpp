@@ -6,6 +6,7 @@
 #include "engine/qmltypes.h"
 #include "engine/serverfinder.h"
 #include "support/messagecapture.h"
+#include "support/network.h"
 #include "support/tempenvironment.h"
 #include "system/coreoptions.h"
 
@@ -414,13 +415,7 @@ private slots:
     {
         QFETCH(QString, mode);
         QFETCH(QString, setup);
-        QStringList unshare;
-        for (const QStringList &candidate : {QStringList{"--net"}, QStringList{"--net", "--map-root-user"}}) {
-            if (QProcess::execute("unshare", candidate + QStringList{"true"}) == 0) {
-                unshare = candidate;
-                break;
-            }
-        }
+        const QStringList unshare = TestSupport::unshareNetArguments();
         if (unshare.isEmpty())
             QSKIP("no network namespaces here");
 

@@ -1,6 +1,7 @@
 #include "support/network.h"
 
 #include <QElapsedTimer>
+#include <QProcess>
 #include <QTcpServer>
 #include <QTcpSocket>
 #include <QThread>
@@ -29,6 +30,15 @@ bool waitForPort(quint16 port, int timeoutMs, const QHostAddress &address)
         QThread::msleep(50);
     }
     return false;
+}
+
+QStringList unshareNetArguments()
+{
+    for (const QStringList &candidate : {QStringList{"--net"}, QStringList{"--net", "--map-root-user"}}) {
+        if (QProcess::execute(QStringLiteral("unshare"), candidate + QStringList{QStringLiteral("true")}) == 0)
+            return candidate;
+    }
+    return {};
 }
 
 } // namespace TestSupport
