@@ -36,10 +36,10 @@ NetworkReach::NetworkReach(QObject *parent) : QObject(parent), m_reachable(inter
         return;
     }
 #endif
-    m_fallback = new QTimer(this);
-    m_fallback->setTimerType(Qt::VeryCoarseTimer);
-    connect(m_fallback, &QTimer::timeout, this, &NetworkReach::refresh);
-    m_fallback->start(reachFallbackMs);
+    auto *fallback = new QTimer(this);
+    fallback->setTimerType(Qt::VeryCoarseTimer);
+    connect(fallback, &QTimer::timeout, this, &NetworkReach::refresh);
+    fallback->start(reachFallbackMs);
 }
 
 NetworkReach::~NetworkReach()

@@ -3,7 +3,6 @@
 #include <QObject>
 
 class QSocketNotifier;
-class QTimer;
 
 namespace Quor::Ferlo {
 
@@ -31,7 +30,6 @@ private:
 
     int m_socket = -1;
     QSocketNotifier *m_notifier = nullptr;
-    QTimer *m_fallback = nullptr;
     bool m_reachable = false;
 };
 
