@@ -410,8 +410,10 @@ void QZlxService::handshake(int flags)
         m_writer.writeInt(qint32(m_archiveCrc));
         m_writer.writeBytes(m_archive);
     }
+    // The burst belongs to the run that answered this INIT: a stop or a
+    // restart before the timer fires must not receive it.
     if (m_type != ZlxSrcType::BROKER)
-        QTimer::singleShot(1, Qt::PreciseTimer, this, [this] { emit requestInitial(m_session); });
+        QTimer::singleShot(1, Qt::PreciseTimer, this, [this, session = m_session] { emit requestInitial(session); });
 }
 
 // The local emulation's delay queues: kept in time-stamp order, stable for
@@ -481,7 +483,7 @@ void QZlxService::processZnkDelayConveyor()
 
 void QZlxService::prepareInitial(QUuid session)
 {
-    if (session != m_session || !m_entities || !m_project)
+    if (session.isNull() || session != m_session || state() != RunningState || !m_entities || !m_project)
         return;
     // A model without the emulation's interface has no initial state to
     // give; the presets still follow the INIT answer.

@@ -426,6 +426,52 @@ private slots:
         QVERIFY(!client.device()->abortLoading());
     }
 
+    // The presets follow the INIT answer of their own run only: a stop just
+    // after the answer writes nothing into the closed tapes, and a restart
+    // that has sent no INIT gets nothing of the previous one.
+    void initialBurstKeepsToItsRun_data()
+    {
+        QTest::addColumn<bool>("restart");
+        QTest::newRow("stop") << false;
+        QTest::newRow("stop and restart") << true;
+    }
+    void initialBurstKeepsToItsRun()
+    {
+        QFETCH(bool, restart);
+        MessageCapture capture;
+        ZlxClient client(nullptr, 60000);
+        client.connectTo(ZlxSrcType::FILE, m_archivePath, QString(), 1, false);
+        QZlxService *service = client.device();
+        QCOMPARE(service->state(), QAbstractService::RunningState);
+        QSignalSpy initial(service, &QZlxService::requestInitial);
+        PacketIO session;
+        session.setDevice(service);
+        // The answer's bytes are announced before the burst's timer is due:
+        // the run ends there.
+        bool stopped = false;
+        const auto connection = connect(service, &QIODevice::readyRead, this, [&] {
+            if (stopped)
+                return;
+            stopped = true;
+            service->stop();
+            if (restart)
+                service->start(QString(), QIODevice::ReadWrite | QIODevice::Unbuffered);
+        });
+        session.writeHeader(session.packetHeader(LKiroPacketType::INIT_REQ, 0));
+        session.writeInt(1);
+        QTRY_VERIFY_WITH_TIMEOUT(stopped, 10000);
+        disconnect(connection);
+        QCOMPARE(service->state(), restart ? QAbstractService::RunningState : QAbstractService::StoppedState);
+        QTest::qWait(200); // the burst would have been written by now
+        // The restarted run has fresh tapes and asked for nothing.
+        if (restart)
+            QCOMPARE(service->bytesAvailable(), qint64(0));
+        QCOMPARE(capture.countContaining(QtWarningMsg, "device not open"), 0);
+        for (const QList<QVariant> &arguments : initial)
+            QVERIFY(!arguments.first().toUuid().isNull());
+        session.takeDevice();
+    }
+
     void brokerSourceFromRetainedArchive()
     {
         TestSupport::PrivateBroker broker;
