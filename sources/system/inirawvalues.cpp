@@ -25,6 +25,19 @@ bool isUtf8(const QByteArray &bytes)
     return state.invalidChars == 0 && state.remainingChars == 0;
 }
 
+// Text a settings file can hold: UTF-8 without control characters but tabs.
+bool isText(const QByteArray &line)
+{
+    for (const char c : line) {
+        if ((uchar(c) < 0x20 && c != '\t') || c == 0x7f)
+            return false;
+    }
+    return isUtf8(line);
+}
+
+// How much of an unreadable line the log is given.
+constexpr int unreadableShown = 64;
+
 } // namespace
 
 IniRawValues::IniRawValues(const QString &fileName)
@@ -33,11 +46,21 @@ IniRawValues::IniRawValues(const QString &fileName)
     if (!file.open(QIODevice::ReadOnly))
         return;
     QString section;
+    int number = 0;
     for (const QByteArray &rawLine : file.readAll().split('\n')) {
+        ++number;
         const QByteArray line = trimmedBlanks(rawLine);
         if (line.isEmpty() || line.startsWith(';') || line.startsWith('#'))
             continue;
-        if (line.startsWith('[') && line.endsWith(']')) {
+        const bool sectionLine = line.startsWith('[') && line.endsWith(']');
+        if (!isText(line) || (!sectionLine && line.indexOf('=') <= 0)) {
+            if (m_unreadable.count++ == 0) {
+                m_unreadable.firstLine = number;
+                m_unreadable.first = line.left(unreadableShown);
+                m_unreadable.firstLength = line.size();
+            }
+        }
+        if (sectionLine) {
             section = QString::fromLatin1(line.mid(1, line.size() - 2));
             if (section.compare(QLatin1String("General"), Qt::CaseInsensitive) == 0)
                 section.clear();

@@ -22,6 +22,18 @@ public:
     QByteArray value(const QString &key) const;
     bool contains(const QString &key) const { return m_values.contains(key); }
 
+    // Lines that are neither blank, a comment, a section nor "key=value" in
+    // UTF-8 text (binary bytes, a line with no "="): QSettings passes over
+    // them without a word, so they are counted here for the log.
+    struct Unreadable
+    {
+        int count = 0;
+        int firstLine = 0;       // from 1
+        QByteArray first;        // its first bytes
+        qint64 firstLength = 0;  // its whole length in bytes
+    };
+    const Unreadable &unreadable() const { return m_unreadable; }
+
     // The text a value stands for. A value exactly in the form the settings
     // store writes its reading (storeValue) is that text; any other value is
     // taken as it stands: as UTF-8 when it is, otherwise one character per
@@ -32,6 +44,7 @@ public:
 
 private:
     QHash<QString, QByteArray> m_values;
+    Unreadable m_unreadable;
 };
 
 } // namespace Quor::Ferlo::System

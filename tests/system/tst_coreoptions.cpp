@@ -12,6 +12,7 @@
 #include <QApplication>
 #include <QQmlContext>
 #include <QQmlEngine>
+#include <QRandomGenerator>
 #include <QtTest>
 
 #include <cmath>
@@ -361,6 +362,47 @@ private slots:
         }
         options.reset();
         QCOMPARE(fileText(confName()), file + '\n');
+    }
+
+    // Lines that are no settings at all are passed over, as QSettings does,
+    // and the file is named once in the log with its first such line cut
+    // short; the readable settings around them still count.
+    void unreadableLinesAreLoggedOnce_data()
+    {
+        QTest::addColumn<QByteArray>("bad");
+        QTest::addColumn<QString>("first");
+        QByteArray binary(4096, '\0');
+        QRandomGenerator random(7);
+        for (char &byte : binary)
+            byte = char(random.bounded(256));
+        // One line, which QSettings too reads as one.
+        binary.replace('\n', '\x01').replace('\r', '\x01');
+        binary[0] = '\x02';
+        binary[binary.size() - 1] = '\x03';
+        QTest::newRow("binary bytes") << binary << "line 2 (4096 bytes): \"\\x02";
+        QTest::newRow("a long line") << QByteArray(20 * 1024 * 1024, 'x')
+                                     << "line 2 (20971520 bytes): \"" + QString(64, 'x') + "...\"";
+        QTest::newRow("a command") << QByteArray("$(rm -rf ~); `id`") << "line 2 (17 bytes): \"$(rm -rf ~); `id`\"";
+    }
+    void unreadableLinesAreLoggedOnce()
+    {
+        QFETCH(QByteArray, bad);
+        QFETCH(QString, first);
+        const QByteArray file = "[General]\n" + bad + "\nmute=true\n" + bad + "\n";
+        writeFile(confName(), file);
+        MessageCapture capture;
+        auto options = open();
+        QVERIFY(options->mute());
+        QCOMPARE(options->skin(), QStringLiteral("Pavik"));
+        const QStringList warnings = capture.texts(QtWarningMsg);
+        QCOMPARE(warnings.size(), 1);
+        QVERIFY2(warnings.first().startsWith(QStringLiteral("settings: 2 line(s) of \"%1\" cannot be read").arg(confName())),
+                 qPrintable(warnings.first()));
+        QVERIFY2(warnings.first().contains("the first, " + first), qPrintable(warnings.first()));
+        QVERIFY(warnings.first().size() < 400);
+        QVERIFY(!warnings.first().contains('\n'));
+        options.reset();
+        QCOMPARE(fileText(confName()).size(), file.size());
     }
 
     // A size entry is a claim, and every list has its cap: a file that claims
