@@ -252,6 +252,8 @@ QUrl LKiroUISession::cloudUrl(const QString &code, bool *failed)
         reportFailure(-3);
         waitForMessage(LoadMessage::ProjectFailed);
     } else if (refused) {
+        // Links reach here from outside: the log gets the code cut short.
+        qWarning().noquote() << "cloud code refused:" << ProjectSourceRules::shownCloudCode(code);
         waitForMessage(LoadMessage::CloudCode);
     }
     if (failed)

@@ -133,6 +133,21 @@ bool isCloudCode(const QString &code)
     return match.hasMatch() && match.capturedLength(0) == code.size();
 }
 
+QString shownCloudCode(const QString &code)
+{
+    constexpr int shownLength = 24;
+    QString shown;
+    for (const QChar c : code.left(shownLength)) {
+        if (c.unicode() >= 0x20 && c.unicode() < 0x7f && c != QLatin1Char('\\'))
+            shown += c;
+        else
+            shown += QStringLiteral("\\u%1").arg(uint(c.unicode()), 4, 16, QLatin1Char('0'));
+    }
+    if (code.size() > shownLength)
+        shown += QStringLiteral("... (%1 characters)").arg(code.size());
+    return QLatin1Char('"') + shown + QLatin1Char('"');
+}
+
 QUrl cloudUrl(const QString &code, const CloudStorageBases &bases, bool *failed, QString *refusedSetting)
 {
     if (failed)

@@ -47,6 +47,9 @@ QJsonObject normalizeSettings(const QJsonObject &settings, bool *isAuth, const A
 
 // Whether code is a cloud code: exactly twelve ASCII digits.
 bool isCloudCode(const QString &code);
+// A refused code as the log shows it: its first characters, those outside
+// printable ASCII as escapes, and its length when it was cut.
+QString shownCloudCode(const QString &code);
 
 // The storage URL of a cloud code: base + code + ".kpz", the base chosen by
 // the digit sum modulo 10 (0 production, 1 beta, 2 alpha). A code that is not

@@ -111,6 +111,52 @@ private slots:
         QCOMPARE(m.readAll(), mimeBefore);
     }
 
+    // A link whose code is no cloud code loads nothing and leaves one log
+    // line with the code cut short; nothing of it is run.
+    void refusedCodeIsLoggedOnce_data()
+    {
+        QTest::addColumn<QString>("code");
+        QTest::addColumn<QString>("shown");
+        QString longCode;
+        for (int i = 0; i < 50000; ++i)
+            longCode += QStringLiteral("1a");
+        QTest::newRow("100 KB") << longCode << "\"1a1a1a1a1a1a1a1a1a1a1a1a... (100000 characters)\"";
+        QTest::newRow("shell metacharacters")
+            << "1$(touch pwned);`id`|&>x\n" << "\"1$(touch pwned);`id`|&>x... (25 characters)\"";
+        QTest::newRow("short") << "12345" << "\"12345\"";
+    }
+    void refusedCodeIsLoggedOnce()
+    {
+        QFETCH(QString, code);
+        QFETCH(QString, shown);
+        TestSupport::TempEnvironment environment;
+        environment.set("PAVIK_LOG_PORT", "0");
+        environment.set("XDG_CONFIG_DIRS", environment.root().toLocal8Bit() + "/etc");
+        const QString link = "pavik://loadproject?cloudCode=" + QString::fromLatin1(QUrl::toPercentEncoding(code));
+        QProcess process;
+        process.setWorkingDirectory(environment.root());
+        process.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+        process.start(program(), {link});
+        QVERIFY(process.waitForStarted(10000));
+        QString log;
+        const bool seen = QTest::qWaitFor(
+            [&] {
+                const QStringList files = logFiles(environment.dataHome());
+                log = files.isEmpty() ? QString() : readLog(files.first());
+                return log.contains("cloud code refused");
+            },
+            30000);
+        process.terminate();
+        if (!process.waitForFinished(5000))
+            process.kill();
+        process.waitForFinished(5000);
+        QVERIFY2(seen, qPrintable(log.right(2000)));
+        const QStringList lines = log.split('\n').filter("cloud code refused");
+        QCOMPARE(lines.size(), 1);
+        QVERIFY2(lines.first().trimmed().endsWith("(WW) cloud code refused: " + shown), qPrintable(lines.first()));
+        QVERIFY(!QFile::exists(environment.root() + "/pwned"));
+    }
+
     // An argument that is not a project link is ignored with one line: the
     // desktop is never asked to open it, so no browser or editor starts.
     void foreignArgumentsStartNothing_data()
