@@ -22,6 +22,7 @@
 #include "system/coreoptions.h"
 
 #include "engine/shelltesting.h"
+#include "support/network.h"
 #include "support/tempenvironment.h"
 #include "support/windowprobes.h"
 
@@ -43,6 +44,8 @@ constexpr int lobby = 504;
 constexpr int office = 505;
 constexpr int entranceCamera = 216;
 constexpr int lobbyLighting = 402;
+// The demo's cameras stream from this port.
+constexpr quint16 demoCameraPort = 8554;
 
 // Whether the window shows the test pattern's colour bars across drawn.
 bool showsColourBars(const QImage &image, const QRect &drawn)
@@ -128,6 +131,10 @@ private slots:
     // stream comes; then it plays.
     void cameraGadgetLateStream()
     {
+        // The demo's camera must first be unreachable: another program
+        // serving its port would make it play from the start.
+        if (TestSupport::waitForPort(demoCameraPort, 500))
+            QSKIP("another program serves the demo cameras' port 8554: the late stream cannot be shown");
         root()->setCurrentLocId(office);
         root()->setCurrentLocId(lobby);
         CameraWidget *gadget = nullptr;
@@ -164,7 +171,7 @@ private slots:
         viewer->close();
         QTRY_VERIFY(bars("CameraViewerModalBar").isEmpty());
 
-        RtspServer server(8554);
+        RtspServer server(demoCameraPort);
         if (!server.start())
             QSKIP(qPrintable(QStringLiteral("no stream to play: %1").arg(server.error())));
         QTRY_COMPARE_WITH_TIMEOUT(video->property("streamState").toInt(), 2, CameraWidget::maxRetryMs + 20000);
@@ -181,8 +188,7 @@ private slots:
     // tap opens the viewer on that camera; released, it stops first.
     void cameraGadget()
     {
-        // The demo's cameras stream from this port.
-        RtspServer server(8554);
+        RtspServer server(demoCameraPort);
         const bool streaming = server.start();
         if (!streaming)
             qWarning("no stream to play: %s", qPrintable(server.error()));
