@@ -1,7 +1,7 @@
 // The QML module "Ferlo" 1.0 as QML files see it: each name of the module's
 // table with its kind (creatable, singleton, enumeration scope, not creatable
-// with its own reason or Qt's, anonymous). Names that later parts of the
-// program register are listed, not failed. Then the texts: the Shell lookup
+// with its own reason or Qt's, anonymous); a name the module does not
+// register fails. Then the texts: the Shell lookup
 // following pack and skin loads, every language key the QML files and the
 // code use declared in Base.qml and given a text in EN and RU, and the
 // language packs with their locales.
@@ -393,16 +393,18 @@ private slots:
 
     void namesAndKinds()
     {
+        // The module registers its types on its first import: import it here,
+        // so that the check does not hang on the cases run before it.
+        linkQmlModule();
+        const auto importing = compile("QtObject {}");
+        QVERIFY2(importing->isReady(), qPrintable(importing->errorString()));
         QStringList missing;
-        QStringList anonymous;
         const QVector<Entry> table = moduleTable();
         for (const Entry &entry : table) {
             const QByteArray name = entry.name.toLatin1();
-            if (entry.kind == Kind::Anonymous) {
-                // Listed by class: QML has no name to look it up by.
-                anonymous << entry.name;
+            // Listed by class: QML has no name to look it up by.
+            if (entry.kind == Kind::Anonymous)
                 continue;
-            }
             if (qmlTypeId("Ferlo", 1, 0, name) < 0) {
                 missing << entry.name;
                 continue;
@@ -434,8 +436,7 @@ private slots:
                 break;
             }
         }
-        qInfo().noquote() << table.size() - missing.size() - anonymous.size() << "named types checked;"
-                          << missing.size() << "named types not registered yet:" << missing.join(' ');
+        QVERIFY2(missing.isEmpty(), qPrintable("not registered: " + missing.join(' ')));
     }
 
     // Every key the QML files and the code name is declared in Base.qml (as
