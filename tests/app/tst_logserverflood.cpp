@@ -293,6 +293,68 @@ private slots:
         QVERIFY2(answer.startsWith("HTTP/1.1 200 Ok"), answer.left(100).constData());
     }
 
+    // A descriptor limit of 48 with 32 to spare at rest: the viewer answers
+    // at rest and again after each flood, and each flood's pause is logged
+    // once however many retries it lasts.
+    void lowLimitServesAfterEachFlood()
+    {
+        TestSupport::TempEnvironment environment;
+        Helper helper;
+        QVERIFY(helper.start({"--nofile", "48", "--spare", "32"}));
+        const QMap<QString, QByteArray> before = logFiles(environment.dataHome());
+        QCOMPARE(before.size(), 1);
+        const QByteArray pauseLine = "(DD) log viewer: no descriptor left for a connection; accepting pauses";
+        const auto added = [&] {
+            const QByteArray text = logFiles(environment.dataHome()).first();
+            return text.startsWith(before.first()) ? text.mid(before.first().size()).trimmed() : text;
+        };
+        const QByteArray request = "GET /fmtLog HTTP/1.1\r\nHost: 127.0.0.1:" + QByteArray::number(helper.port) + "\r\n\r\n";
+        const auto served = [&] {
+            QElapsedTimer timer;
+            timer.start();
+            do {
+                // Short timeouts: a request left waiting is asked again.
+                const int fd = connectTo(helper.port, 0, 2);
+                if (fd < 0)
+                    continue;
+                char status[16] = {};
+                const bool ok = sendAll(fd, request) && ::recv(fd, status, 15, MSG_WAITALL) == 15
+                    && QByteArray(status) == "HTTP/1.1 200 Ok";
+                ::close(fd);
+                if (ok)
+                    return true;
+            } while (timer.elapsed() < 30000);
+            return false;
+        };
+        QVERIFY(served());
+
+        for (int flood = 1; flood <= 2; ++flood) {
+            std::vector<int> attackers;
+            const auto closeAttackers = [&attackers] {
+                for (int fd : attackers)
+                    ::close(fd);
+                attackers.clear();
+            };
+            auto closeOnFailure = qScopeGuard(closeAttackers);
+            for (int i = 0; i < 150; ++i) {
+                const int fd = ::socket(AF_INET, SOCK_STREAM | SOCK_NONBLOCK | SOCK_CLOEXEC, 0);
+                QVERIFY(fd >= 0);
+                const sockaddr_in address = loopback(helper.port);
+                const int result = ::connect(fd, reinterpret_cast<const sockaddr *>(&address), sizeof(address));
+                QVERIFY2(result == 0 || errno == EINPROGRESS, std::strerror(errno));
+                attackers.push_back(fd);
+            }
+            QTRY_COMPARE_WITH_TIMEOUT(added().count(pauseLine), flood, 10000);
+            // Several retries of the same pause (one every 500 ms) add nothing.
+            QTest::qWait(2500);
+            QCOMPARE(added().count(pauseLine), flood);
+            closeAttackers();
+            QVERIFY2(served(), qPrintable(QStringLiteral("after flood %1").arg(flood)));
+        }
+        QVERIFY(helper.isRunning());
+        QCOMPARE(added(), pauseLine + '\n' + pauseLine);
+    }
+
     // Stalled viewers, more viewers than allowed and 10,000 requests with
     // unknown methods while long lines stream: the memory stays bounded and
     // the log files stay as they were but for one debug line a second.
