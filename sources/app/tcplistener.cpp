@@ -37,10 +37,15 @@ TcpListener::TcpListener(QObject *parent)
     m_retry->setInterval(retryIntervalMs);
     connect(m_retry, &QTimer::timeout, this, [this] {
         m_starved = false;
-        // Nothing left waiting and room again: the pause is over, as when
-        // accepting catches up with the queue.
-        if (m_paused && !connectionWaiting() && freeDescriptors() > descriptorReserve())
-            m_paused = false;
+        // With nothing left waiting, room again ends the pause as catching up
+        // with the queue does; still short, it looks again later rather than
+        // letting the next shortage pass for this one.
+        if (m_paused && !connectionWaiting()) {
+            if (freeDescriptors() > descriptorReserve())
+                m_paused = false;
+            else
+                m_retry->start();
+        }
         updateNotifier();
     });
 }

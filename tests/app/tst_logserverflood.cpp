@@ -69,6 +69,11 @@ public:
     }
     qint64 pid() const { return m_process.processId(); }
 
+    int openDescriptors() const
+    {
+        return QDir(QStringLiteral("/proc/%1/fd").arg(pid())).entryList(QDir::AllEntries | QDir::System | QDir::NoDotAndDotDot).size();
+    }
+
     // User and system time in clock ticks.
     qint64 cpuTicks() const
     {
@@ -135,6 +140,24 @@ bool sendAll(int fd, const QByteArray &bytes)
         sent += n;
     }
     return true;
+}
+
+// Connections waiting to be accepted on a loopback IPv4 port; -1 when it
+// does not listen.
+int acceptQueue(quint16 port)
+{
+    QFile table(QStringLiteral("/proc/net/tcp"));
+    if (!table.open(QIODevice::ReadOnly))
+        return -1;
+    const QByteArray local = ":" + QByteArray::number(port, 16).toUpper().rightJustified(4, '0');
+    for (const QByteArray &line : table.readAll().split('\n')) {
+        // sl local_address rem_address st tx_queue:rx_queue ...; a listener's
+        // rx_queue is its accept queue.
+        const QList<QByteArray> fields = line.simplified().split(' ');
+        if (fields.size() > 4 && fields.at(1).endsWith(local) && fields.at(3) == "0A")
+            return int(fields.at(4).split(':').value(1).toUInt(nullptr, 16));
+    }
+    return -1;
 }
 
 // Sends one request and reads the answer until the server closes.
@@ -301,6 +324,7 @@ private slots:
         TestSupport::TempEnvironment environment;
         Helper helper;
         QVERIFY(helper.start({"--nofile", "48", "--spare", "32"}));
+        const int atRest = helper.openDescriptors();
         const QMap<QString, QByteArray> before = logFiles(environment.dataHome());
         QCOMPARE(before.size(), 1);
         const QByteArray pauseLine = "(DD) log viewer: no descriptor left for a connection; accepting pauses";
@@ -349,6 +373,10 @@ private slots:
             QTest::qWait(2500);
             QCOMPARE(added().count(pauseLine), flood);
             closeAttackers();
+            // Once the flood's dead connections are taken and closed, the
+            // viewer's turn catches up with the queue, which ends the pause:
+            // the next flood is a pause of its own.
+            QTRY_VERIFY_WITH_TIMEOUT(acceptQueue(helper.port) == 0 && helper.openDescriptors() == atRest, 30000);
             QVERIFY2(served(), qPrintable(QStringLiteral("after flood %1").arg(flood)));
         }
         QVERIFY(helper.isRunning());
