@@ -37,9 +37,9 @@ TcpListener::TcpListener(QObject *parent)
     m_retry->setInterval(retryIntervalMs);
     connect(m_retry, &QTimer::timeout, this, [this] {
         m_starved = false;
-        // With nothing left waiting, room again ends the pause as catching up
-        // with the queue does; still short, it looks again later rather than
-        // letting the next shortage pass for this one.
+        // Nothing waiting: the pause ends with the shortage, as it does when
+        // accepting catches up with the queue. Checked again while short, or
+        // the next shortage would pass for this one and go unlogged.
         if (m_paused && !connectionWaiting()) {
             if (freeDescriptors() > descriptorReserve())
                 m_paused = false;
