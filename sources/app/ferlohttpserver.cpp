@@ -190,7 +190,12 @@ void FerloHttpServer::listen()
             return nullptr;
         }
         connect(listener, &TcpListener::accepted, this, &FerloHttpServer::newConnection);
-        connect(listener, &TcpListener::starved, this, [this] {
+        connect(listener, &TcpListener::starved, this, [this, listener] {
+            // One line for a pause, whichever listener it reaches first, and
+            // one a second at most for pauses that follow one another closely.
+            for (const TcpListener *other : qAsConst(m_listeners))
+                if (other != listener && other->isPaused())
+                    return;
             if (m_lastStarvedReport.isValid() && m_lastStarvedReport.elapsed() < 1000)
                 return;
             m_lastStarvedReport.start();

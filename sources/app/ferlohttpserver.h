@@ -47,7 +47,7 @@ inline constexpr char webSocketGuid[] = "258EAFA5-E914-47DA-95CA-C5AB0DC85B11";
 // - At most maxConnections connections; further ones wait in the system's
 //   queue. A connection without a whole request after requestTimeout() ms is
 //   closed. Out of descriptors, accepting pauses and retries later (one
-//   debug line a second at most).
+//   debug line a pause, and a second at most).
 // - Requests never log warnings or errors: an unknown method gets 501 and at
 //   most one debug line a second, its text cut to 64 characters.
 //

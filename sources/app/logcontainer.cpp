@@ -59,6 +59,8 @@ void LogContainer::append(QtMsgType type, const QMessageLogContext &context, con
         {QStringLiteral("context"), where},
         {QStringLiteral("dt"), QDateTime::currentDateTime().toString(Qt::TextDate)},
     };
+    const bool onOwnThread = QThread::currentThread() == thread();
+    bool post = false;
     {
         std::lock_guard<std::mutex> lock(m_mutex);
         if (m_records.size() >= size_t(maxRecords)) {
@@ -67,15 +69,30 @@ void LogContainer::append(QtMsgType type, const QMessageLogContext &context, con
         }
         m_records.push_back(record);
         m_changed = true;
+        if (!onOwnThread) {
+            // One call waits for every record kept meanwhile: a flood from
+            // another thread must not queue an event per line.
+            post = !m_announceQueued;
+            m_announceQueued = true;
+        }
     }
 
-    if (QThread::currentThread() == thread())
-        announceAppended();
-    else
+    if (onOwnThread)
+        emitChanged();
+    else if (post)
         QMetaObject::invokeMethod(this, "announceAppended", Qt::QueuedConnection);
 }
 
 void LogContainer::announceAppended()
+{
+    {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        m_announceQueued = false;
+    }
+    emitChanged();
+}
+
+void LogContainer::emitChanged()
 {
     emit chChanged();
     emit emptyChanged();

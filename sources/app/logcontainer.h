@@ -18,7 +18,8 @@ namespace Quor::Ferlo {
 //
 // append() may be called on any thread; the records are behind a lock of the
 // container's own. The signals are always emitted on the container's thread:
-// a record kept on another thread announces itself by a queued call.
+// records kept on another thread are announced by a queued call, at most one
+// waiting at a time.
 class LogContainer : public QObject
 {
     Q_OBJECT
@@ -69,10 +70,12 @@ private slots:
 private:
     mutable std::mutex m_mutex;
     QJsonArray recordsLocked() const;
+    void emitChanged();
 
     std::deque<QJsonObject> m_records;
     quint64 m_dropped = 0;
     bool m_changed = false;
+    bool m_announceQueued = false;
 };
 
 } // namespace Quor::Ferlo

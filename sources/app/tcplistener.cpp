@@ -9,6 +9,7 @@
 #include <fcntl.h>
 #include <limits>
 #include <netinet/in.h>
+#include <poll.h>
 #include <sys/resource.h>
 #include <sys/socket.h>
 #include <sys/syscall.h>
@@ -36,6 +37,15 @@ TcpListener::TcpListener(QObject *parent)
     m_retry->setInterval(retryIntervalMs);
     connect(m_retry, &QTimer::timeout, this, [this] {
         m_starved = false;
+        // Nothing waiting: the pause ends with the shortage, as it does when
+        // accepting catches up with the queue. Checked again while short, or
+        // the next shortage would pass for this one and go unlogged.
+        if (m_paused && !connectionWaiting()) {
+            if (freeDescriptors() > descriptorReserve())
+                m_paused = false;
+            else
+                m_retry->start();
+        }
         updateNotifier();
     });
 }
@@ -114,6 +124,7 @@ void TcpListener::close()
 {
     m_retry->stop();
     m_starved = false;
+    m_paused = false;
     delete m_notifier;
     m_notifier = nullptr;
     if (m_fd >= 0)
@@ -166,21 +177,40 @@ long TcpListener::freeDescriptors()
     return qMax(0L, long(limit.rlim_cur) - open);
 }
 
+bool TcpListener::connectionWaiting() const
+{
+    if (m_fd < 0)
+        return false;
+    pollfd entry{m_fd, POLLIN, 0};
+    return ::poll(&entry, 1, 0) > 0 && (entry.revents & POLLIN);
+}
+
+long TcpListener::descriptorReserve()
+{
+    rlimit limit = {};
+    if (::getrlimit(RLIMIT_NOFILE, &limit) != 0 || limit.rlim_cur == RLIM_INFINITY)
+        return maxDescriptorReserve;
+    return qMin(long(maxDescriptorReserve), long(limit.rlim_cur / 4));
+}
+
 void TcpListener::starve(bool resources)
 {
     m_starved = true;
     updateNotifier();
     m_retry->start();
-    if (resources)
+    if (resources && !m_paused) {
+        m_paused = true;
         emit starved();
+    }
 }
 
 void TcpListener::acceptPending()
 {
     // Counted once a wake-up; each accept takes one more.
     long spare = freeDescriptors();
+    const long reserve = descriptorReserve();
     while (m_fd >= 0 && !m_held && !m_starved) {
-        if (spare <= descriptorReserve) {
+        if (spare <= reserve) {
             starve(true);
             return;
         }
@@ -193,8 +223,13 @@ void TcpListener::acceptPending()
         const int error = errno;
         if (error == EINTR || error == ECONNABORTED)
             continue;
-        if (error == EAGAIN || error == EWOULDBLOCK)
+        if (error == EAGAIN || error == EWOULDBLOCK) {
+            // Caught up with the queue: a later shortage is a new pause. The
+            // dead connections of a flood that has ended may take several
+            // rounds of accepting and pausing to clear; that is still one pause.
+            m_paused = false;
             return;
+        }
         // Out of descriptors or memory, or an error that would only repeat:
         // stop asking for a while rather than being woken again at once.
         starve(isResourceError(error));

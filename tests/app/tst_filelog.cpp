@@ -10,6 +10,7 @@
 #include <QtTest>
 
 #include <memory>
+#include <thread>
 
 using namespace Quor::Ferlo;
 using TestSupport::QuietStdout;
@@ -200,6 +201,37 @@ private slots:
         worker.join();
         QVERIFY(container.hasChanged());
         QTRY_COMPARE(signalledOn, QThread::currentThread());
+    }
+
+    // Criticals from another thread before the loop runs wait as one queued
+    // announcement, not one event each; what the container shows stays exact.
+    void containerFloodFromAnotherThreadQueuesOneCall()
+    {
+        LogContainer container;
+        QSignalSpy changedSpy(&container, &LogContainer::chChanged);
+        const int total = 5 * LogContainer::maxRecords + 7;
+        std::thread flood([&] {
+            for (int i = 0; i < total; ++i)
+                container.append(QtCriticalMsg, QMessageLogContext(), QStringLiteral("far %1").arg(i));
+        });
+        flood.join();
+        QCOMPARE(changedSpy.count(), 0);
+        QCoreApplication::sendPostedEvents(&container, QEvent::MetaCall);
+        QCOMPARE(changedSpy.count(), 1);
+        QCOMPARE(container.dropped(), quint64(total - LogContainer::maxRecords));
+        const QJsonArray records = container.errors();
+        QCOMPARE(records.size(), LogContainer::maxRecords + 1);
+        QCOMPARE(records.first().toObject().value("message").toString(),
+                 QStringLiteral("%1 earlier messages dropped").arg(total - LogContainer::maxRecords));
+        QCOMPARE(records.at(1).toObject().value("message").toString(),
+                 QStringLiteral("far %1").arg(total - LogContainer::maxRecords));
+        QCOMPARE(records.last().toObject().value("message").toString(), QStringLiteral("far %1").arg(total - 1));
+
+        // Once drained, the next record is announced again.
+        std::thread later([&] { container.append(QtCriticalMsg, QMessageLogContext(), QStringLiteral("later")); });
+        later.join();
+        QVERIFY(container.hasChanged());
+        QTRY_COMPARE(changedSpy.count(), 3); // errors() above emitted one
     }
 
     void handlerFeedsProcessContainer()

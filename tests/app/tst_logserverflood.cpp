@@ -69,6 +69,11 @@ public:
     }
     qint64 pid() const { return m_process.processId(); }
 
+    int openDescriptors() const
+    {
+        return QDir(QStringLiteral("/proc/%1/fd").arg(pid())).entryList(QDir::AllEntries | QDir::System | QDir::NoDotAndDotDot).size();
+    }
+
     // User and system time in clock ticks.
     qint64 cpuTicks() const
     {
@@ -135,6 +140,24 @@ bool sendAll(int fd, const QByteArray &bytes)
         sent += n;
     }
     return true;
+}
+
+// Connections waiting to be accepted on a loopback IPv4 port; -1 when it
+// does not listen.
+int acceptQueue(quint16 port)
+{
+    QFile table(QStringLiteral("/proc/net/tcp"));
+    if (!table.open(QIODevice::ReadOnly))
+        return -1;
+    const QByteArray local = ":" + QByteArray::number(port, 16).toUpper().rightJustified(4, '0');
+    for (const QByteArray &line : table.readAll().split('\n')) {
+        // sl local_address rem_address st tx_queue:rx_queue ...; a listener's
+        // rx_queue is its accept queue.
+        const QList<QByteArray> fields = line.simplified().split(' ');
+        if (fields.size() > 4 && fields.at(1).endsWith(local) && fields.at(3) == "0A")
+            return int(fields.at(4).split(':').value(1).toUInt(nullptr, 16));
+    }
+    return -1;
 }
 
 // Sends one request and reads the answer until the server closes.
@@ -291,6 +314,73 @@ private slots:
                 QTest::qWait(200);
         }
         QVERIFY2(answer.startsWith("HTTP/1.1 200 Ok"), answer.left(100).constData());
+    }
+
+    // A descriptor limit of 48 with 32 to spare at rest: the viewer answers
+    // at rest and again after each flood, and each flood's pause is logged
+    // once however many retries it lasts.
+    void lowLimitServesAfterEachFlood()
+    {
+        TestSupport::TempEnvironment environment;
+        Helper helper;
+        QVERIFY(helper.start({"--nofile", "48", "--spare", "32"}));
+        const int atRest = helper.openDescriptors();
+        const QMap<QString, QByteArray> before = logFiles(environment.dataHome());
+        QCOMPARE(before.size(), 1);
+        const QByteArray pauseLine = "(DD) log viewer: no descriptor left for a connection; accepting pauses";
+        const auto added = [&] {
+            const QByteArray text = logFiles(environment.dataHome()).first();
+            return text.startsWith(before.first()) ? text.mid(before.first().size()).trimmed() : text;
+        };
+        const QByteArray request = "GET /fmtLog HTTP/1.1\r\nHost: 127.0.0.1:" + QByteArray::number(helper.port) + "\r\n\r\n";
+        const auto served = [&] {
+            QElapsedTimer timer;
+            timer.start();
+            do {
+                // Short timeouts: a request left waiting is asked again.
+                const int fd = connectTo(helper.port, 0, 2);
+                if (fd < 0)
+                    continue;
+                char status[16] = {};
+                const bool ok = sendAll(fd, request) && ::recv(fd, status, 15, MSG_WAITALL) == 15
+                    && QByteArray(status) == "HTTP/1.1 200 Ok";
+                ::close(fd);
+                if (ok)
+                    return true;
+            } while (timer.elapsed() < 30000);
+            return false;
+        };
+        QVERIFY(served());
+
+        for (int flood = 1; flood <= 2; ++flood) {
+            std::vector<int> attackers;
+            const auto closeAttackers = [&attackers] {
+                for (int fd : attackers)
+                    ::close(fd);
+                attackers.clear();
+            };
+            auto closeOnFailure = qScopeGuard(closeAttackers);
+            for (int i = 0; i < 150; ++i) {
+                const int fd = ::socket(AF_INET, SOCK_STREAM | SOCK_NONBLOCK | SOCK_CLOEXEC, 0);
+                QVERIFY(fd >= 0);
+                const sockaddr_in address = loopback(helper.port);
+                const int result = ::connect(fd, reinterpret_cast<const sockaddr *>(&address), sizeof(address));
+                QVERIFY2(result == 0 || errno == EINPROGRESS, std::strerror(errno));
+                attackers.push_back(fd);
+            }
+            QTRY_COMPARE_WITH_TIMEOUT(added().count(pauseLine), flood, 10000);
+            // Several retries of the same pause (one every 500 ms) add nothing.
+            QTest::qWait(2500);
+            QCOMPARE(added().count(pauseLine), flood);
+            closeAttackers();
+            // Once the flood's dead connections are taken and closed, the
+            // viewer's turn catches up with the queue, which ends the pause:
+            // the next flood is a pause of its own.
+            QTRY_VERIFY_WITH_TIMEOUT(acceptQueue(helper.port) == 0 && helper.openDescriptors() == atRest, 30000);
+            QVERIFY2(served(), qPrintable(QStringLiteral("after flood %1").arg(flood)));
+        }
+        QVERIFY(helper.isRunning());
+        QCOMPARE(added(), pauseLine + '\n' + pauseLine);
     }
 
     // Stalled viewers, more viewers than allowed and 10,000 requests with
