@@ -176,24 +176,31 @@ LoadController::LoadController(QuorView *view)
 
 LoadController::~LoadController() = default;
 
-void LoadController::showLoadState(const QUuid &loadId, int stage, int kind, QEventLoop *wait)
+LoadingContext *LoadController::contextOf(const QUuid &loadId)
 {
     LoadingContext *context = m_contexts.value(loadId);
     if (!context) {
         context = new LoadingContext(m_view);
         m_contexts.insert(loadId, context);
     }
+    return context;
+}
+
+void LoadController::showLoadState(const QUuid &loadId, int stage, int kind, QEventLoop *wait)
+{
+    LoadingContext *context = contextOf(loadId);
     const char *key = Logic::LoadMessage::key(kind);
     QString message = key ? Langpack::textOf(key) : QString();
-    // A failure names its cause under the message.
+    // A failure names its cause under the message, then what was passed over.
     if (!message.isEmpty() && stage != 0) {
-        if (const char *causeKey = context->failure.languageKey()) {
-            QString cause = Langpack::textOf(causeKey);
-            if (cause.contains(QLatin1String("%1")))
-                cause = cause.arg(context->failure.subject);
-            message += QLatin1Char('\n') + cause;
+        QVector<Synchronizer::LoadFailure> named = context->notices;
+        named.prepend(context->failure);
+        for (const Synchronizer::LoadFailure &cause : qAsConst(named)) {
+            if (const char *causeKey = cause.languageKey())
+                message += QLatin1Char('\n') + cause.filled(Langpack::textOf(causeKey));
         }
         context->failure = Synchronizer::LoadFailure();
+        context->notices.clear();
     }
     context->show(stage, message, wait);
 }
@@ -216,12 +223,12 @@ void LoadController::showUserSelection(const QUuid &loadId, const QStringList &l
 
 void LoadController::describeFailure(const QUuid &loadId, const Synchronizer::LoadFailure &failure)
 {
-    LoadingContext *context = m_contexts.value(loadId);
-    if (!context) {
-        context = new LoadingContext(m_view);
-        m_contexts.insert(loadId, context);
-    }
-    context->failure = failure;
+    contextOf(loadId)->failure = failure;
+}
+
+void LoadController::describeNotices(const QUuid &loadId, const QVector<Synchronizer::LoadFailure> &notices)
+{
+    contextOf(loadId)->notices = notices;
 }
 
 void LoadController::hideUserSelection(const QUuid &loadId)

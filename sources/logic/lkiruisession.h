@@ -108,6 +108,9 @@ public:
     QUuid loadId() const { return m_loadId; }
     // Why the last load failed; None after a good one.
     Synchronizer::LoadFailure lastFailure() const { return m_failure; }
+    // The sections the last archive read held as text that is not JSON: the
+    // project opened without them (SectionUnreadable, in archive order).
+    QVector<Synchronizer::LoadFailure> unreadSections() const { return m_unreadSections; }
 
     // The live project and its parts; null while no project is loaded.
     QSharedPointer<Entities::Project> project() const { return m_project; }
@@ -214,6 +217,10 @@ private:
     void setConnectionState(ConnectionState::Enum state);
     // Logs a failed load at warning level and hands its cause to the display.
     void reportFailure(int code);
+    // The message a load that succeeded ends with: none, or, when sections
+    // were read as empty, Loaded naming them (logged at warning level and
+    // handed to the display).
+    int loadedMessage();
     void setProjectInfo(const QJsonObject &info);
     void disconnectProject();
     // The parts of the controller session that may refuse (SessionError): reported, not thrown.
@@ -236,6 +243,7 @@ private:
     ConnectionState::Enum m_connectionState = ConnectionState::None;
     bool m_stopping = false;
     Synchronizer::LoadFailure m_failure;
+    QVector<Synchronizer::LoadFailure> m_unreadSections;
     bool m_resumePending = false;
     bool m_activatedInLoad = false;
     bool m_releasePending = false;

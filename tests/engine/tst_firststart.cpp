@@ -24,8 +24,10 @@
 #include "support/ziptesting.h"
 
 #include <QFileDialog>
+#include <QJsonDocument>
 #include <QQmlContext>
 #include <QLineEdit>
+#include <QScopeGuard>
 #include <QScreen>
 #include <QSettings>
 #include <QtTest>
@@ -483,6 +485,74 @@ private slots:
         for (ModalBar *preferences : TestSupport::openBars(container(), "preferencesModalBar"))
             preferences->close();
         QTRY_VERIFY(TestSupport::openBars(container(), "preferencesModalBar").isEmpty());
+    }
+
+    // Sections whose text is not JSON are read as empty: the project opens,
+    // and the message that ends the load names each of them with the
+    // parser's reason, as the log does; from a file (the gateway in this
+    // process reads equipment and hardware first) and from a broker.
+    void unreadSectionsAreNamed_data()
+    {
+        QTest::addColumn<Source>("source");
+        QTest::addColumn<ZipTesting::Entries>("damaged");
+        const ZipTesting::Entries locations{{"locations.json", "locations: none"}};
+        const ZipTesting::Entries two{{"engineries.json", QByteArray(2000, '[')},
+                                      {"locations.json", "{\"locations\":[{\"id\":"}};
+        const auto file = [this](const QString &name, const ZipTesting::Entries &damaged) {
+            const QString path = m_dir.filePath(name);
+            QByteArray zip = m_demo;
+            for (const auto &member : damaged)
+                zip = ZipTesting::withMember(zip, member.first, member.second);
+            writeFile(path, zip);
+            return Source([path](TestFirstStart *) { QmlGlobal::instance()->setProjectFile(path); });
+        };
+        QTest::newRow("locations from a file") << file("locations.kpz", locations) << locations;
+        QTest::newRow("engineries and locations from a file") << file("two.kpz", two) << two;
+        QTest::newRow("locations retained on a broker")
+            << Source([locations](TestFirstStart *test) {
+                   QByteArray zip = ZipTesting::withMember(test->m_demo, locations.first().first, locations.first().second);
+                   const QString path = test->m_dir.filePath("retained.kpz");
+                   writeFile(path, zip);
+                   QVERIFY(test->m_broker->publish({"-t", "Project/1/Kpz", "-f", path, "-r"}));
+                   QmlGlobal *global = QmlGlobal::instance();
+                   global->addIotProject(test->m_broker->host(), test->m_broker->port(), 80, "site", "site-secret", false);
+                   const int row = global->currentIotProject();
+                   global->changeIotProject(row, test->m_broker->host(), test->m_broker->port(), 80, "site",
+                                            "site-secret", false);
+                   global->setProjectBroker(row);
+               })
+            << locations;
+    }
+    void unreadSectionsAreNamed()
+    {
+        QFETCH(Source, source);
+        QFETCH(ZipTesting::Entries, damaged);
+        // The broker hands out the sound demo again, whatever the case did.
+        const auto restore = qScopeGuard(
+            [this] { QVERIFY(m_broker->publish({"-t", "Project/1/Kpz", "-f", m_dir.filePath("broker.kpz"), "-r"})); });
+        QStringList lines;
+        for (const auto &member : damaged) {
+            QJsonParseError error;
+            QJsonDocument::fromJson(member.second, &error);
+            QVERIFY(error.error != QJsonParseError::NoError);
+            lines << QStringLiteral("Section %1 could not be read and is left empty: %2")
+                         .arg(QString::fromLatin1(member.first), error.errorString());
+        }
+        TestSupport::MessageCapture capture;
+        source(this);
+        const QString message = confirmMessage();
+        QVERIFY2(message.startsWith("The project is loaded\n"), qPrintable(message));
+        for (const QString &line : qAsConst(lines))
+            QVERIFY2(message.contains(line), qPrintable(message));
+        QCOMPARE(message.count('\n'), lines.size());
+        for (const auto &member : damaged)
+            QCOMPARE(capture.countContaining(QtWarningMsg, "project loaded, but section " + member.first
+                                                               + " could not be read: "),
+                     1);
+        QVERIFY(waitForActive());
+        QVERIFY(session()->root()->locations.isEmpty());
+        QVERIFY(session()->connectionState() != Logic::ConnectionState::Failed);
+        unload();
     }
 
     // A server that refuses the password: the server page opens with its

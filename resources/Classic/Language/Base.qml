@@ -563,6 +563,7 @@ QtObject {
     property string loadFailurePinMismatch: "loadFailurePinMismatch"
     property string loadFailureCloudBaseInvalid: "loadFailureCloudBaseInvalid"
     property string loadFailureNoProject: "loadFailureNoProject"
+    property string loadFailureSectionUnreadable: "loadFailureSectionUnreadable"
 
     // Navigation on the main page.
     property string navigationBack: "navigationBack"

@@ -552,6 +552,7 @@ Base {
     loadFailurePinMismatch: "The TLS certificate of %1 does not match its pinned fingerprint"
     loadFailureCloudBaseInvalid: "The setting %1 is not an https address ending in /storage/"
     loadFailureNoProject: "The server %1 has no such project"
+    loadFailureSectionUnreadable: "Section %1 could not be read and is left empty: %2"
 
     // Navigation on the main page.
     navigationBack: "Back"

@@ -57,6 +57,7 @@ EN {
     loadFailurePinMismatch: "Kohteen %1 TLS-varmenne ei vastaa kiinnitettyä sormenjälkeä"
     loadFailureCloudBaseInvalid: "Asetus %1 ei ole /storage/-päätteinen https-osoite"
     loadFailureNoProject: "Palvelimella %1 ei ole tällaista projektia"
+    loadFailureSectionUnreadable: "Osaa %1 ei voitu lukea, ja se jätetään tyhjäksi: %2"
     barLightStateOff: "Pois"
     barLightStateOn: "Päällä"
     barLightRGBColor: "RGB-väri"

@@ -57,6 +57,7 @@ EN {
     loadFailurePinMismatch: "%1 TLS сертификаты бекітілген саусақ ізіне сәйкес келмейді"
     loadFailureCloudBaseInvalid: "%1 баптауы /storage/ деп аяқталатын https мекенжайы емес"
     loadFailureNoProject: "%1 серверінде мұндай жоба жоқ"
+    loadFailureSectionUnreadable: "%1 бөлімі оқылмады және бос қалдырылды: %2"
     barLightStateOff: "Сөндірулі"
     barLightStateOn: "Қосулы"
     barLightRGBColor: "RGB түсі"

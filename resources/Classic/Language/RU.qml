@@ -552,6 +552,7 @@ Base {
     loadFailurePinMismatch: "Сертификат TLS узла %1 не совпадает с закреплённым отпечатком"
     loadFailureCloudBaseInvalid: "Параметр %1 не является адресом https, оканчивающимся на /storage/"
     loadFailureNoProject: "На сервере %1 нет такого проекта"
+    loadFailureSectionUnreadable: "Раздел %1 не прочитан и оставлен пустым: %2"
 
     // Navigation on the main page.
     navigationBack: "Назад"
