@@ -8,6 +8,7 @@
 #include "logic/lkiruisession.h"
 
 #include <QEventLoop>
+#include <QLocale>
 #include <QQmlContext>
 #include <QQuickItem>
 
@@ -191,13 +192,21 @@ void LoadController::showLoadState(const QUuid &loadId, int stage, int kind, QEv
     LoadingContext *context = contextOf(loadId);
     const char *key = Logic::LoadMessage::key(kind);
     QString message = key ? Langpack::textOf(key) : QString();
-    // A failure names its cause under the message, then what was passed over.
+    // A failure names its cause under the message, then the sections passed
+    // over: the first with its reason, any others by name, so that the
+    // message stays within its bar (the log has every reason).
     if (!message.isEmpty() && stage != 0) {
-        QVector<Synchronizer::LoadFailure> named = context->notices;
-        named.prepend(context->failure);
-        for (const Synchronizer::LoadFailure &cause : qAsConst(named)) {
+        const QVector<Synchronizer::LoadFailure> &notices = context->notices;
+        for (const Synchronizer::LoadFailure &cause : {context->failure, notices.value(0)}) {
             if (const char *causeKey = cause.languageKey())
                 message += QLatin1Char('\n') + cause.filled(Langpack::textOf(causeKey));
+        }
+        if (notices.size() > 1) {
+            QStringList others;
+            for (int i = 1; i < notices.size(); ++i)
+                others << notices.at(i).subject;
+            message += QLatin1Char('\n')
+                + Langpack::textOf("loadFailureSectionsAlsoUnreadable").arg(QLocale().createSeparatedList(others));
         }
         context->failure = Synchronizer::LoadFailure();
         context->notices.clear();

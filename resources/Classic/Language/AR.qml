@@ -58,6 +58,7 @@ EN {
     loadFailureCloudBaseInvalid: "الإعداد %1 ليس عنوان https ينتهي بـ /storage/"
     loadFailureNoProject: "لا يملك الخادم %1 هذا المشروع"
     loadFailureSectionUnreadable: "تعذرت قراءة القسم %1 وتُرك فارغًا: %2"
+    loadFailureSectionsAlsoUnreadable: "تعذرت قراءة هذه أيضًا وتُركت فارغة: %1"
     barLightStateOff: "مطفأ"
     barLightStateOn: "مضاء"
     barLightRGBColor: "لون RGB"

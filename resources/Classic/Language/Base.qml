@@ -564,6 +564,7 @@ QtObject {
     property string loadFailureCloudBaseInvalid: "loadFailureCloudBaseInvalid"
     property string loadFailureNoProject: "loadFailureNoProject"
     property string loadFailureSectionUnreadable: "loadFailureSectionUnreadable"
+    property string loadFailureSectionsAlsoUnreadable: "loadFailureSectionsAlsoUnreadable"
 
     // Navigation on the main page.
     property string navigationBack: "navigationBack"

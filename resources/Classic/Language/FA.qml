@@ -58,6 +58,7 @@ EN {
     loadFailureCloudBaseInvalid: "تنظیم %1 نشانی https پایان‌یافته با /storage/ نیست"
     loadFailureNoProject: "سرور %1 چنین پروژه‌ای ندارد"
     loadFailureSectionUnreadable: "بخش %1 خوانده نشد و خالی ماند: %2"
+    loadFailureSectionsAlsoUnreadable: "این بخش‌ها نیز خوانده نشدند و خالی ماندند: %1"
     barLightStateOff: "خاموش"
     barLightStateOn: "روشن"
     barLightRGBColor: "رنگ RGB"
