@@ -108,9 +108,6 @@ public:
     QUuid loadId() const { return m_loadId; }
     // Why the last load failed; None after a good one.
     Synchronizer::LoadFailure lastFailure() const { return m_failure; }
-    // The sections the last archive read held as text that is not JSON: the
-    // project opened without them (SectionUnreadable, in archive order).
-    QVector<Synchronizer::LoadFailure> unreadSections() const { return m_unreadSections; }
 
     // The live project and its parts; null while no project is loaded.
     QSharedPointer<Entities::Project> project() const { return m_project; }
@@ -243,6 +240,7 @@ private:
     ConnectionState::Enum m_connectionState = ConnectionState::None;
     bool m_stopping = false;
     Synchronizer::LoadFailure m_failure;
+    // The sections the last archive read left empty, its text not JSON.
     QVector<Synchronizer::LoadFailure> m_unreadSections;
     bool m_resumePending = false;
     bool m_activatedInLoad = false;
