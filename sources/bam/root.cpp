@@ -107,21 +107,24 @@ void Root::readHeader(const QJsonDocument &document)
     header = QSharedDataPointer<Header>(Header::create(top.value(QLatin1String("header")).toObject()));
 }
 
-void Root::loadSection(const QByteArray &bytes, unsigned int bit)
+bool Root::loadSection(const QByteArray &bytes, unsigned int bit, QString *reason)
 {
     // The models carry the geometry text, nearly all of a project's bytes in
     // a few large records: each is read while its parse is still in the
     // cache, rather than after the whole document has pushed it out.
     if (bit == EntityType::Model && readSectionItems(bytes, bit))
-        return;
+        return true;
     QJsonParseError error;
     const QJsonDocument document = QJsonDocument::fromJson(bytes, &error);
     if (document.isNull()) {
         qCritical() << "error loading entry type:" << enumValueToKey(EntityType::Enum(bit)) << "parse error:"
                     << error.errorString() << "input len:" << bytes.size();
-        return;
+        if (reason)
+            *reason = error.errorString();
+        return false;
     }
     readSection(document, bit);
+    return true;
 }
 
 template<typename Read>

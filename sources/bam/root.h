@@ -60,10 +60,11 @@ public:
     void loadHeader(const QByteArray &bytes);
     void readHeader(const QJsonDocument &document);
     // Reads one section file into the list of bit (an EntityType value).
-    // Text that is not JSON is reported and changes nothing; a bit that names
-    // no record section is ignored. Throws JsonError("not exists") when the
+    // Text that is not JSON is reported, changes nothing and answers false,
+    // with the parser's reason in reason when given; a bit that names no
+    // record section is ignored. Throws JsonError("not exists") when the
     // document lacks the section's key.
-    void loadSection(const QByteArray &bytes, unsigned int bit);
+    bool loadSection(const QByteArray &bytes, unsigned int bit, QString *reason = nullptr);
     // The reading step of loadSection, for a document already parsed.
     void readSection(const QJsonDocument &document, unsigned int bit);
     // The same for one record, the position-th item of the section's array,

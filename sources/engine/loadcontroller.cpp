@@ -8,6 +8,7 @@
 #include "logic/lkiruisession.h"
 
 #include <QEventLoop>
+#include <QLocale>
 #include <QQmlContext>
 #include <QQuickItem>
 
@@ -176,24 +177,39 @@ LoadController::LoadController(QuorView *view)
 
 LoadController::~LoadController() = default;
 
-void LoadController::showLoadState(const QUuid &loadId, int stage, int kind, QEventLoop *wait)
+LoadingContext *LoadController::contextOf(const QUuid &loadId)
 {
     LoadingContext *context = m_contexts.value(loadId);
     if (!context) {
         context = new LoadingContext(m_view);
         m_contexts.insert(loadId, context);
     }
+    return context;
+}
+
+void LoadController::showLoadState(const QUuid &loadId, int stage, int kind, QEventLoop *wait)
+{
+    LoadingContext *context = contextOf(loadId);
     const char *key = Logic::LoadMessage::key(kind);
     QString message = key ? Langpack::textOf(key) : QString();
-    // A failure names its cause under the message.
+    // A failure names its cause under the message, then the sections passed
+    // over: the first with its reason, any others by name, so that the
+    // message stays within its bar (the log has every reason).
     if (!message.isEmpty() && stage != 0) {
-        if (const char *causeKey = context->failure.languageKey()) {
-            QString cause = Langpack::textOf(causeKey);
-            if (cause.contains(QLatin1String("%1")))
-                cause = cause.arg(context->failure.subject);
-            message += QLatin1Char('\n') + cause;
+        const QVector<Synchronizer::LoadFailure> &notices = context->notices;
+        for (const Synchronizer::LoadFailure &cause : {context->failure, notices.value(0)}) {
+            if (const char *causeKey = cause.languageKey())
+                message += QLatin1Char('\n') + cause.filled(Langpack::textOf(causeKey));
+        }
+        if (notices.size() > 1) {
+            QStringList others;
+            for (int i = 1; i < notices.size(); ++i)
+                others << notices.at(i).subject;
+            message += QLatin1Char('\n')
+                + Langpack::textOf("loadFailureSectionsAlsoUnreadable").arg(QLocale().createSeparatedList(others));
         }
         context->failure = Synchronizer::LoadFailure();
+        context->notices.clear();
     }
     context->show(stage, message, wait);
 }
@@ -216,12 +232,12 @@ void LoadController::showUserSelection(const QUuid &loadId, const QStringList &l
 
 void LoadController::describeFailure(const QUuid &loadId, const Synchronizer::LoadFailure &failure)
 {
-    LoadingContext *context = m_contexts.value(loadId);
-    if (!context) {
-        context = new LoadingContext(m_view);
-        m_contexts.insert(loadId, context);
-    }
-    context->failure = failure;
+    contextOf(loadId)->failure = failure;
+}
+
+void LoadController::describeNotices(const QUuid &loadId, const QVector<Synchronizer::LoadFailure> &notices)
+{
+    contextOf(loadId)->notices = notices;
 }
 
 void LoadController::hideUserSelection(const QUuid &loadId)

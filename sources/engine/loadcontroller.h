@@ -6,6 +6,7 @@
 #include <QObject>
 #include <QPointer>
 #include <QUuid>
+#include <QVector>
 
 class QEventLoop;
 
@@ -37,8 +38,9 @@ public:
     QPointer<QEventLoop> waitLoop;
     QPointer<ModalBar> messageBar;
     QPointer<ModalBar> loadingBar;
-    // The cause the load's next message names.
+    // The cause the load's next message names, and what it names after it.
     Synchronizer::LoadFailure failure;
+    QVector<Synchronizer::LoadFailure> notices;
 
 public slots:
     void messageClosed();
@@ -89,9 +91,11 @@ public:
     void purgeContexts() override;
     void showServerPasswordError() override;
     void describeFailure(const QUuid &loadId, const Synchronizer::LoadFailure &failure) override;
+    void describeNotices(const QUuid &loadId, const QVector<Synchronizer::LoadFailure> &notices) override;
 
 private:
     ModalBar *loadingBar(const QUuid &loadId) const;
+    LoadingContext *contextOf(const QUuid &loadId);
 
     QuorView *m_view;
     QMap<QUuid, LoadingContext *> m_contexts;

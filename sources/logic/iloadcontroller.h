@@ -5,6 +5,7 @@
 #include <QList>
 #include <QStringList>
 #include <QUuid>
+#include <QVector>
 
 class QEventLoop;
 
@@ -59,6 +60,9 @@ public:
     virtual void showServerPasswordError() = 0;
     // Why the load failed, for the message that ends it (None: no cause known).
     virtual void describeFailure(const QUuid &loadId, const Synchronizer::LoadFailure &failure) = 0;
+    // What a load that went on without it could not read (one failure per
+    // section), for the message that ends it, under any cause.
+    virtual void describeNotices(const QUuid &loadId, const QVector<Synchronizer::LoadFailure> &notices) = 0;
 };
 
 } // namespace Quor::Ferlo::Logic

@@ -176,6 +176,17 @@ void LKiroUISession::reportFailure(int code)
         m_loadController->describeFailure(m_loadId, m_failure);
 }
 
+int LKiroUISession::loadedMessage()
+{
+    if (m_unreadSections.isEmpty())
+        return LoadMessage::None;
+    for (const Synchronizer::LoadFailure &section : qAsConst(m_unreadSections))
+        qWarning().noquote() << "project loaded, but" << section.describe();
+    if (m_loadController)
+        m_loadController->describeNotices(m_loadId, m_unreadSections);
+    return LoadMessage::Loaded;
+}
+
 void LKiroUISession::setProjectInfo(const QJsonObject &info)
 {
     m_projectInfo = info;
@@ -489,9 +500,12 @@ bool LKiroUISession::showOutcome(int code)
     case -1:
         waitForMessage(LoadMessage::Cancelled);
         return false;
-    case 0:
-        end(1);
+    case 0: {
+        const int kind = loadedMessage();
+        if (m_loadController)
+            m_loadController->showLoadState(m_loadId, 1, kind, nullptr);
         return true;
+    }
     case 1:
         reportFailure(code);
         waitForMessage(LoadMessage::FileVersion);
@@ -615,8 +629,9 @@ void LKiroUISession::kpzLoaded(const QByteArray &data, bool isArchive)
     setLoading(false);
     if (code != 0 && code != -1 && code != -2 && code != 2)
         reportFailure(code);
+    const int loaded = code == 0 ? loadedMessage() : LoadMessage::None;
     if (m_loadController)
-        m_loadController->showLoadState(m_loadId, code == -2 ? 2 : 1, code == 0 ? LoadMessage::None
+        m_loadController->showLoadState(m_loadId, code == -2 ? 2 : 1, code == 0 ? loaded
                                                                   : code == 2      ? LoadMessage::AccessDenied
                                                                   : code == 1      ? LoadMessage::FileVersion
                                                                   : code == -1     ? LoadMessage::Cancelled
@@ -635,6 +650,7 @@ int LKiroUISession::loadArchive(const QByteArray &data)
         m_loadController->setCanInterrupt(m_loadId, false);
 
     m_phase = Phase::Reading;
+    m_unreadSections.clear();
     {
         Synchronizer::KpzDataLoader loader(&m_stepLoop, &data, Synchronizer::FirmwarePartFlags(7), true);
         // The scene builds its meshes from the models' subsurfaces; nothing
@@ -647,6 +663,7 @@ int LKiroUISession::loadArchive(const QByteArray &data)
             return interrupted && m_abortCode < 0 ? m_abortCode : 1;
         }
         m_root = loader.root();
+        m_unreadSections = loader.unreadSections();
     }
     // The full index; a demo project gets its Exchange mailboxes here.
     const System::CoreOptions *options = System::CoreOptions::instance();

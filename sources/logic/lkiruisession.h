@@ -214,6 +214,10 @@ private:
     void setConnectionState(ConnectionState::Enum state);
     // Logs a failed load at warning level and hands its cause to the display.
     void reportFailure(int code);
+    // The message a load that succeeded ends with: none, or, when sections
+    // were read as empty, Loaded naming them (logged at warning level and
+    // handed to the display).
+    int loadedMessage();
     void setProjectInfo(const QJsonObject &info);
     void disconnectProject();
     // The parts of the controller session that may refuse (SessionError): reported, not thrown.
@@ -236,6 +240,8 @@ private:
     ConnectionState::Enum m_connectionState = ConnectionState::None;
     bool m_stopping = false;
     Synchronizer::LoadFailure m_failure;
+    // The sections the last archive read left empty, its text not JSON.
+    QVector<Synchronizer::LoadFailure> m_unreadSections;
     bool m_resumePending = false;
     bool m_activatedInLoad = false;
     bool m_releasePending = false;

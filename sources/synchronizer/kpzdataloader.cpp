@@ -144,8 +144,10 @@ private:
 // Reads the records of a section one item at a time, so that its parsed
 // document (larger than the text) never exists whole, and shares each
 // model's subsurfaces as soon as it is read. False, with nothing read, for a
-// text the item scan leaves to the whole-document reader.
-bool readSectionItems(Bam::Root &root, const QByteArray &bytes, unsigned int bit, SubsurfacePool &pool)
+// text the item scan leaves to the whole-document reader; the parser's reason
+// in unread when the text turns out not to be JSON after all.
+bool readSectionItems(Bam::Root &root, const QByteArray &bytes, unsigned int bit, SubsurfacePool &pool,
+                      QString &unread)
 {
     const JsonSectionScan scan = scanJsonSection(bytes, QLatin1String(Bam::sectionKey(bit)));
     if (!scan.found)
@@ -157,7 +159,7 @@ bool readSectionItems(Bam::Root &root, const QByteArray &bytes, unsigned int bit
             // The scan admits only what Qt parses; should Qt still refuse an
             // item, the whole-document reader reports the text (the records
             // before it stay).
-            root.loadSection(bytes, bit);
+            root.loadSection(bytes, bit, &unread);
             return true;
         }
         const int models = root.models.size();
@@ -227,6 +229,14 @@ void KpzDataLoader::setAfterLoadHook(std::function<void()> hook)
     afterLoadHook() = std::move(hook);
 }
 
+SectionFlags KpzDataLoader::readSections() const
+{
+    SectionFlags read = m_sections;
+    for (const LoadFailure &section : m_unread)
+        read &= ~SectionFlags(int(sectionFileMap().value(section.subject)));
+    return read;
+}
+
 bool KpzDataLoader::fail(const QString &text, const LoadFailure &failure)
 {
     m_error = text;
@@ -257,6 +267,7 @@ bool KpzDataLoader::readArchive()
 {
     m_error.clear();
     m_failure = LoadFailure();
+    m_unread.clear();
     const QString notAnArchive = QStringLiteral("Failed to read as archive");
     KpzMembers archive(m_archiveLimit);
     if (!m_data || !archive.openBuffer(*m_data))
@@ -349,14 +360,15 @@ bool KpzDataLoader::readArchive()
         } else if (bit == EntityType::Vertex || bit == EntityType::Index) {
             m_root->setBinarySection(bytes, bit);
         } else {
+            QString unread;
             try {
-                if (!readSectionItems(*m_root, bytes, bit, subsurfaces)) {
+                if (!readSectionItems(*m_root, bytes, bit, subsurfaces, unread)) {
                     // The text goes once parsed: it is as large as the
                     // document again while the records are filled. Text
                     // that is not JSON goes to loadSection, which reports it.
                     const QJsonDocument document = QJsonDocument::fromJson(bytes);
                     if (document.isNull()) {
-                        m_root->loadSection(bytes, bit);
+                        m_root->loadSection(bytes, bit, &unread);
                     } else {
                         bytes = QByteArray();
                         const int models = m_root->models.size();
@@ -370,6 +382,9 @@ bool KpzDataLoader::readArchive()
                 return fail(QStringLiteral("Failed to read section %1: %2").arg(member.name, sectionError.message()),
                             LoadFailure(LoadFailure::SectionDamaged, member.name));
             }
+            // Read as empty: the load goes on, and its end names the section.
+            if (!unread.isNull())
+                m_unread.append(LoadFailure(LoadFailure::SectionUnreadable, member.name, unread));
         }
     }
     if (taken)

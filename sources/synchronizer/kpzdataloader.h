@@ -10,6 +10,7 @@
 #include <QMap>
 #include <QSharedDataPointer>
 #include <QString>
+#include <QVector>
 
 #include <functional>
 
@@ -43,8 +44,9 @@ using SectionFlags = QFlags<Bam::EntityType::Enum>;
 // members turn out to hold more than they claim is refused while it is read
 // (KpzMembers); media files go to disk in chunks; a section's records are
 // parsed and filled one at a time where a scan finds them (JsonSectionScan),
-// so its whole parsed document never exists; a section that cannot be read
-// ends the load as failed.
+// so its whole parsed document never exists; a section document without its
+// list ends the load as failed, while a section whose text is not JSON is
+// read as empty and the load goes on (unreadSections names it).
 class KpzDataLoader : public QLoader
 {
     Q_OBJECT
@@ -82,6 +84,12 @@ public:
     QString errorText() const { return m_error; }
     // The same as the user is told; None after a successful read.
     LoadFailure failure() const { return m_failure; }
+    // The sections whose text was not JSON, read as empty, in archive order
+    // (SectionUnreadable: the member and the parser's reason).
+    const QVector<LoadFailure> &unreadSections() const { return m_unread; }
+    // The sections asked for, less those read as empty for text that was
+    // not JSON.
+    SectionFlags readSections() const;
 
     // The load itself (also callable without a thread): false when the
     // bytes are not an archive, the archive is refused or a section fails.
@@ -102,6 +110,7 @@ private:
     qint64 m_archiveLimit;
     QString m_error;
     LoadFailure m_failure;
+    QVector<LoadFailure> m_unread;
 };
 
 } // namespace Quor::Ferlo::Synchronizer

@@ -33,6 +33,7 @@ const CauseText causeTexts[] = {
     {LoadFailure::CloudBaseInvalid, "the setting %1 is not an https address ending in /storage/",
      "loadFailureCloudBaseInvalid"},
     {LoadFailure::NoProject, "the server %1 has no such project", "loadFailureNoProject"},
+    {LoadFailure::SectionUnreadable, "section %1 could not be read: %2", "loadFailureSectionUnreadable"},
 };
 
 const CauseText *textOf(LoadFailure::Cause cause)
@@ -57,7 +58,14 @@ QString LoadFailure::describe() const
     const CauseText *row = textOf(cause);
     if (!row)
         return QString();
-    const QString text = QString::fromLatin1(row->log);
+    return filled(QString::fromLatin1(row->log));
+}
+
+QString LoadFailure::filled(const QString &text) const
+{
+    // Both at once: a subject that holds "%2" stays as it is.
+    if (text.contains(QLatin1String("%2")))
+        return text.arg(subject, detail);
     return text.contains(QLatin1String("%1")) ? text.arg(subject) : text;
 }
 

@@ -13,7 +13,9 @@ class TlsPolicy;
 // subject names what failed: a file path, an archive member, a server's
 // address, a host or a setting. Travels from where the load failed (the
 // archive reader, the gateway service, a client) to the UI session, inside
-// the session's error reply as "cause" and "subject".
+// the session's error reply as "cause" and "subject". SectionUnreadable
+// fails nothing: the load goes on without that section and names it when
+// it ends.
 class LoadFailure
 {
     Q_GADGET
@@ -32,25 +34,34 @@ public:
         PinMismatch,        // subject: the host
         CloudBaseInvalid,   // subject: the setting, e.g. "Cloud/ProductionBase"
         NoProject,          // the server answered without the project; subject: the server
+        SectionUnreadable,  // subject: the member, detail: the parser's reason; read as empty
     };
     Q_ENUM(Cause)
 
     LoadFailure() = default;
-    LoadFailure(Cause cause, const QString &subject = QString())
+    LoadFailure(Cause cause, const QString &subject = QString(), const QString &detail = QString())
         : cause(cause)
         , subject(subject)
+        , detail(detail)
     {
     }
 
     bool isNone() const { return cause == None; }
-    bool operator==(const LoadFailure &other) const { return cause == other.cause && subject == other.subject; }
+    bool operator==(const LoadFailure &other) const
+    {
+        return cause == other.cause && subject == other.subject && detail == other.detail;
+    }
 
     // The line for the log, in English: "file not found: /data/x.kpz".
     QString describe() const;
-    // The language-pack key of the user's text ("%1" is the subject); null for None.
+    // The language-pack key of the user's text ("%1" is the subject, "%2"
+    // the detail); null for None.
     const char *languageKey() const;
+    // text (the log's line or the user's) with the subject and detail in place.
+    QString filled(const QString &text) const;
 
-    // Into and out of an error reply; a reply without a known "cause" reads as None.
+    // Into and out of an error reply; a reply without a known "cause" reads
+    // as None. The detail stays behind: no failure a reply carries has one.
     void writeTo(QJsonObject &reply) const;
     static LoadFailure readFrom(const QJsonObject &reply);
 
@@ -62,6 +73,7 @@ public:
 
     Cause cause = None;
     QString subject;
+    QString detail;
 };
 
 } // namespace Quor::Ferlo::Synchronizer

@@ -269,6 +269,7 @@ bool QZlxService::loadProject()
     const FirmwarePartFlags parts = broker ? FirmwarePartFlags(FirmwareParts::Equipment)
                                            : FirmwarePartFlags(FirmwareParts::Equipment | FirmwareParts::Hardware);
     QSharedDataPointer<Bam::Root> loaded;
+    SectionFlags read;
     {
         QEventLoop loop;
         KpzDataLoader loader(&loop, &m_archive, parts, false);
@@ -277,13 +278,15 @@ bool QZlxService::loadProject()
             return false;
         }
         loaded = loader.root();
+        read = loader.readSections();
     }
     m_entities.reset();
     m_project = loaded;
     m_projectIndex.reset();
     // The session in this process reads the same archive next: it takes
-    // these records rather than holding a second copy.
-    LoadedProjects::publish(this, m_archive, m_project, KpzDataLoader::sectionsOf(parts));
+    // these records rather than holding a second copy. A section read as
+    // empty is left to it, so that its own load names the section.
+    LoadedProjects::publish(this, m_archive, m_project, read);
     if (broker) {
         m_projectIndex.reset(new Bam::ProjectIndex(*m_project));
         return true;

@@ -24,8 +24,10 @@
 #include "support/ziptesting.h"
 
 #include <QFileDialog>
+#include <QJsonDocument>
 #include <QQmlContext>
 #include <QLineEdit>
+#include <QScopeGuard>
 #include <QScreen>
 #include <QSettings>
 #include <QtTest>
@@ -74,6 +76,8 @@ private:
     QTimer m_user;
     bool m_loginShown = false;
     QStringList m_messages;
+    // Per message: whether its text stayed within the space above the buttons.
+    QList<bool> m_messagesFit;
 
     QuorView *view() const { return m_shell->view(); }
     Logic::LKiroUISession *session() const { return m_shell->session(); }
@@ -249,6 +253,8 @@ private slots:
                     m_loginShown = true;
                     TestSupport::answerDemoLoad(container(), TestSupport::LoadMessages::Left);
                 } else if (bar->objectName() == "confirmModalBar" && !bar->property("closing").toBool()) {
+                    const auto *text = qobject_cast<QQuickItem *>(TestSupport::findItem(bar, "message"));
+                    m_messagesFit << (text && text->property("contentHeight").toReal() <= text->height());
                     m_messages << bar->property("message").toString();
                     QMetaObject::invokeMethod(bar, "done", Q_ARG(QVariant, true));
                 }
@@ -483,6 +489,86 @@ private slots:
         for (ModalBar *preferences : TestSupport::openBars(container(), "preferencesModalBar"))
             preferences->close();
         QTRY_VERIFY(TestSupport::openBars(container(), "preferencesModalBar").isEmpty());
+    }
+
+    // Sections whose text is not JSON are read as empty: the project opens,
+    // and the message that ends the load names the first with the parser's
+    // reason and any others by name, while the log gives each its reason;
+    // from a file (the gateway in this process reads equipment and hardware
+    // first) and from a broker.
+    void unreadSectionsAreNamed_data()
+    {
+        QTest::addColumn<Source>("source");
+        QTest::addColumn<ZipTesting::Entries>("damaged");
+        const ZipTesting::Entries locations{{"locations.json", "locations: none"}};
+        // In archive order.
+        const ZipTesting::Entries three{{"engineries.json", QByteArray(2000, '[')},
+                                        {"locations.json", "{\"locations\":[{\"id\":"},
+                                        {"customValues.json", ""}};
+        const auto file = [this](const QString &name, const ZipTesting::Entries &damaged) {
+            const QString path = m_dir.filePath(name);
+            QByteArray zip = m_demo;
+            for (const auto &member : damaged)
+                zip = ZipTesting::withMember(zip, member.first, member.second);
+            writeFile(path, zip);
+            return Source([path](TestFirstStart *) { QmlGlobal::instance()->setProjectFile(path); });
+        };
+        QTest::newRow("locations from a file") << file("locations.kpz", locations) << locations;
+        QTest::newRow("three sections from a file") << file("three.kpz", three) << three;
+        ZipTesting::Entries all;
+        for (const char *name : {"servers.json", "managers.json", "providers.json", "engineries.json", "subgineries.json",
+                                 "models.json", "locations.json", "customTypes.json", "customValues.json"})
+            all.append(qMakePair(QByteArray(name), QByteArray("{\"x\":")));
+        QTest::newRow("every section but the users from a file") << file("all.kpz", all) << all;
+        QTest::newRow("locations retained on a broker")
+            << Source([locations](TestFirstStart *test) {
+                   QByteArray zip = ZipTesting::withMember(test->m_demo, locations.first().first, locations.first().second);
+                   const QString path = test->m_dir.filePath("retained.kpz");
+                   writeFile(path, zip);
+                   QVERIFY(test->m_broker->publish({"-t", "Project/1/Kpz", "-f", path, "-r"}));
+                   QmlGlobal *global = QmlGlobal::instance();
+                   global->addIotProject(test->m_broker->host(), test->m_broker->port(), 80, "site", "site-secret", false);
+                   const int row = global->currentIotProject();
+                   global->changeIotProject(row, test->m_broker->host(), test->m_broker->port(), 80, "site",
+                                            "site-secret", false);
+                   global->setProjectBroker(row);
+               })
+            << locations;
+    }
+    void unreadSectionsAreNamed()
+    {
+        QFETCH(Source, source);
+        QFETCH(ZipTesting::Entries, damaged);
+        // The broker hands out the sound demo again, whatever the case did.
+        const auto restore = qScopeGuard(
+            [this] { QVERIFY(m_broker->publish({"-t", "Project/1/Kpz", "-f", m_dir.filePath("broker.kpz"), "-r"})); });
+        QStringList reasons, logged;
+        for (const auto &member : damaged) {
+            QJsonParseError error;
+            QJsonDocument::fromJson(member.second, &error);
+            QVERIFY(error.error != QJsonParseError::NoError);
+            reasons << error.errorString();
+            logged << QStringLiteral("project loaded, but section %1 could not be read: %2")
+                          .arg(QString::fromLatin1(member.first), reasons.last());
+        }
+        QString expected = "The project is loaded\nSection " + damaged.first().first
+            + " could not be read and is left empty: " + reasons.first();
+        if (damaged.size() > 1) {
+            QStringList others;
+            for (int i = 1; i < damaged.size(); ++i)
+                others << damaged.at(i).first;
+            expected += "\nAlso left empty, as they could not be read: " + QLocale().createSeparatedList(others);
+        }
+        TestSupport::MessageCapture capture;
+        source(this);
+        QCOMPARE(confirmMessage(), expected);
+        QVERIFY(m_messagesFit.last());
+        for (const QString &line : qAsConst(logged))
+            QVERIFY2(capture.texts(QtWarningMsg).contains(line), qPrintable(capture.texts(QtWarningMsg).join('\n')));
+        QVERIFY(waitForActive());
+        QVERIFY(session()->root()->locations.isEmpty());
+        QVERIFY(session()->connectionState() != Logic::ConnectionState::Failed);
+        unload();
     }
 
     // A server that refuses the password: the server page opens with its

@@ -161,6 +161,13 @@ public:
         calls << QStringLiteral("failure %1 %2").arg(int(failure.cause)).arg(failure.subject);
         lastFailure = failure;
     }
+    void describeNotices(const QUuid &, const QVector<Synchronizer::LoadFailure> &notices) override
+    {
+        QStringList named;
+        for (const Synchronizer::LoadFailure &notice : notices)
+            named << notice.describe();
+        calls << "notices " + named.join(';');
+    }
 
 private:
     // The next try, as the user would type it after looking at the list.

@@ -42,6 +42,33 @@ inline QByteArray makeZip(const Entries &entries)
     return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
 }
 
+// zip with the member name holding bytes in place of what it held (added
+// when it had none); empty on failure.
+inline QByteArray withMember(const QByteArray &zip, const QByteArray &name, const QByteArray &bytes)
+{
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("archive.zip"));
+    QFile file(path);
+    if (!file.open(QIODevice::WriteOnly) || file.write(zip) != zip.size())
+        return QByteArray();
+    file.close();
+    int code = 0;
+    zip_t *archive = zip_open(QFile::encodeName(path).constData(), 0, &code);
+    if (!archive)
+        return QByteArray();
+    zip_source_t *source = zip_source_buffer(archive, bytes.constData(), zip_uint64_t(bytes.size()), 0);
+    if (zip_file_add(archive, name.constData(), source, ZIP_FL_ENC_UTF_8 | ZIP_FL_OVERWRITE) < 0) {
+        zip_source_free(source);
+        zip_discard(archive);
+        return QByteArray();
+    }
+    if (zip_close(archive) != 0) {
+        zip_discard(archive);
+        return QByteArray();
+    }
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
 // Makes the member name of zip claim size bytes unpacked, in its local
 // header and in the central directory, whatever it holds: a member that lies.
 inline void claimSize(QByteArray &zip, const QByteArray &name, quint32 size)

@@ -17,6 +17,7 @@
 #include <QDirIterator>
 #include <QEventLoop>
 #include <QFile>
+#include <QJsonDocument>
 #include <QSettings>
 #include <QThread>
 #include <QtTest>
@@ -495,6 +496,51 @@ private slots:
         QVERIFY(run.root->servers.isEmpty());
         QCOMPARE(run.root->engineries.size(), 1);
         QCOMPARE(capture.countContaining(QtCriticalMsg, "error loading entry type: \"Server\" parse error:"), 1);
+    }
+
+    // Each section whose text is not JSON is named with the parser's reason,
+    // in archive order, and left out of what was read; the rest loads.
+    void unreadSectionsAreNamed_data()
+    {
+        QTest::addColumn<Entries>("damaged");
+        QTest::newRow("cut short") << Entries{{"servers.json", "{\"servers\":["}};
+        QTest::newRow("too deeply nested")
+            << Entries{{"locations.json", QByteArray(2000, '[')}};
+        QTest::newRow("models, read item by item") << Entries{{"models.json", "{\"models\":[{"}};
+        QTest::newRow("empty member") << Entries{{"customValues.json", ""}};
+        QTest::newRow("two sections") << Entries{{"users.json", "not json"},
+                                                                                {"managers.json", "{\"managers\":[}"}};
+    }
+    void unreadSectionsAreNamed()
+    {
+        QFETCH(Entries, damaged);
+        Entries members{{"header.json", header()},
+                                                     {"engineries.json", section("engineries", enginery)}};
+        QVector<LoadFailure> expected;
+        SectionFlags unread;
+        for (const auto &member : damaged) {
+            members << member;
+            QJsonParseError error;
+            QJsonDocument::fromJson(member.second, &error);
+            QVERIFY(error.error != QJsonParseError::NoError);
+            expected << LoadFailure(LoadFailure::SectionUnreadable, member.first, error.errorString());
+            unread |= SectionFlags(int(KpzDataLoader::sectionFileMap().value(member.first)));
+        }
+        MessageCapture capture;
+        const QByteArray bytes = makeZip(members);
+        QEventLoop loop;
+        KpzDataLoader loader(&loop, &bytes, FirmwarePartFlags(7), false);
+        QVERIFY(!loader.runInThread(0));
+        QVERIFY(!loader.failed());
+        QCOMPARE(loader.failure(), LoadFailure());
+        QCOMPARE(loader.unreadSections(), expected);
+        QCOMPARE(loader.readSections(), loader.sections() & ~unread);
+        QCOMPARE(loader.root()->engineries.size(), 1);
+        QCOMPARE(capture.countContaining(QtCriticalMsg, "error loading entry type:"), damaged.size());
+        // The English line the log gives it.
+        QCOMPARE(expected.first().describe(), QStringLiteral("section %1 could not be read: %2")
+                                                  .arg(QString::fromLatin1(damaged.first().first), expected.first().detail));
+
     }
 
     void afterLoadHookRunsOnTheLoaderThread()

@@ -325,6 +325,44 @@ private slots:
         QCOMPARE(alone->engineries.at(0)->name, name);
     }
 
+    // A section the gateway read as empty is not handed on: the session's
+    // own read of the same bytes finds it damaged and names it.
+    void unreadSectionIsLeftToTheSession()
+    {
+        QTemporaryDir folder;
+        for (const QString &name : QDir(QStringLiteral(FIXTURE_DIR "/project")).entryList(QDir::Files))
+            QVERIFY(QFile::copy(QStringLiteral(FIXTURE_DIR "/project/") + name, folder.filePath(name)));
+        QFile engineries(folder.filePath("engineries.json"));
+        QVERIFY(engineries.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        engineries.write("{\"engineries\":[{\"id\":");
+        engineries.close();
+        const QString path = m_dir.filePath("unread.kpz");
+        QVERIFY(runTool(QStringLiteral(KPZ_TOOL), {"pack", folder.path(), path}));
+        QFile file(path);
+        QVERIFY(file.open(QIODevice::ReadOnly));
+        const QByteArray archive = file.readAll();
+
+        ZlxClient client(nullptr, 0);
+        client.connectTo(ZlxSrcType::FILE, path, QString(), 1, false);
+        QZlxService *service = client.device();
+        QCOMPARE(service->state(), QAbstractService::RunningState);
+        QVERIFY(service->project() && service->project()->engineries.isEmpty());
+        const LoadedProjects::Loaded published = LoadedProjects::find(archive);
+        QVERIFY(published.root);
+        QVERIFY(!published.sections.testFlag(Bam::EntityType::Enginery));
+        QVERIFY(published.sections.testFlag(Bam::EntityType::Provider));
+
+        QEventLoop loop;
+        KpzDataLoader loader(&loop, &archive, FirmwarePartFlags(7), false);
+        QVERIFY(!loader.runInThread(0) && !loader.failed());
+        QCOMPARE(loader.unreadSections().size(), 1);
+        QCOMPARE(loader.unreadSections().first().subject, QStringLiteral("engineries.json"));
+        QVERIFY(!loader.unreadSections().first().detail.isEmpty());
+        // The sound sections are still the gateway's.
+        QCOMPARE(loader.root()->providers.at(0).constData(), service->project()->providers.at(0).constData());
+        client.closeDevice(false);
+    }
+
     void failedStarts_data()
     {
         QTest::addColumn<QString>("content"); // null: no file at all

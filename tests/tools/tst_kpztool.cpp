@@ -309,6 +309,28 @@ private slots:
         QVERIFY(partial.err.contains(QStringLiteral("servers.json: not exists")));
         QVERIFY(partial.out.contains(QStringLiteral("users: 1\n")));
     }
+
+    // A section whose text is not JSON is counted as empty, as the client
+    // reads it, and named with the parser's reason; the run fails.
+    void damagedSectionFailsTheSummary_data()
+    {
+        QTest::addColumn<QByteArray>("text");
+        QTest::addColumn<QString>("reason");
+        QTest::newRow("too deeply nested") << QByteArray(2000, '[') << "too deeply nested document";
+        QTest::newRow("cut short") << QByteArray(R"({"locations":[{"id":1,)") << "unterminated object";
+    }
+    void damagedSectionFailsTheSummary()
+    {
+        QFETCH(QByteArray, text);
+        QFETCH(QString, reason);
+        QTemporaryDir dir;
+        const QString archive = dir.filePath("damaged.kpz");
+        writeZip(archive, {{"locations.json", text}, {"users.json", R"({"users":[null]})"}});
+        const Run run = kpz({"summary", archive});
+        QCOMPARE(run.code, 1);
+        QVERIFY2(run.err.contains(QStringLiteral("kpz: locations.json: %1\n").arg(reason)), qPrintable(run.err));
+        QVERIFY2(run.out.contains(QStringLiteral("locations: 0\nusers: 1\n")), qPrintable(run.out));
+    }
 };
 
 #include "support/testmain.h"

@@ -128,7 +128,10 @@ QSharedDataPointer<Root> readRoot(const QVector<Entry> &entries, QStringList &er
             root->setBinarySection(bytes, bit);
         } else if (bit != 0) {
             try {
-                root->loadSection(entry.bytes, bit);
+                // Read as empty, as the client does, but the run fails.
+                QString reason;
+                if (!root->loadSection(entry.bytes, bit, &reason))
+                    errors << QStringLiteral("%1: %2").arg(entry.name, reason);
             } catch (const JsonError &error) {
                 errors << QStringLiteral("%1: %2").arg(entry.name, error.message());
             }

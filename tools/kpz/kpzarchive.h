@@ -28,7 +28,8 @@ bool writeArchive(const QString &path, const QVector<Entry> &entries, QString &e
 QVector<Entry> projectFiles(const QString &folder);
 
 // A root read from the entries: the header, each section and the buffers.
-// A section whose document lacks its key is reported to errors and skipped.
+// A section whose document lacks its key, or whose text is not JSON, is
+// reported to errors (member and reason) and read as empty.
 QSharedDataPointer<Quor::Ferlo::Bam::Root> readRoot(const QVector<Entry> &entries, QStringList &errors);
 
 // Title, count per section and the location tree, one item a line.

@@ -57,6 +57,8 @@ EN {
     loadFailurePinMismatch: "شهادة TLS الخاصة بـ %1 لا تطابق بصمتها المثبّتة"
     loadFailureCloudBaseInvalid: "الإعداد %1 ليس عنوان https ينتهي بـ /storage/"
     loadFailureNoProject: "لا يملك الخادم %1 هذا المشروع"
+    loadFailureSectionUnreadable: "تعذرت قراءة القسم %1 وتُرك فارغًا: %2"
+    loadFailureSectionsAlsoUnreadable: "تعذرت قراءة هذه أيضًا وتُركت فارغة: %1"
     barLightStateOff: "مطفأ"
     barLightStateOn: "مضاء"
     barLightRGBColor: "لون RGB"

@@ -563,6 +563,8 @@ QtObject {
     property string loadFailurePinMismatch: "loadFailurePinMismatch"
     property string loadFailureCloudBaseInvalid: "loadFailureCloudBaseInvalid"
     property string loadFailureNoProject: "loadFailureNoProject"
+    property string loadFailureSectionUnreadable: "loadFailureSectionUnreadable"
+    property string loadFailureSectionsAlsoUnreadable: "loadFailureSectionsAlsoUnreadable"
 
     // Navigation on the main page.
     property string navigationBack: "navigationBack"

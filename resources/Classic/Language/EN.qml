@@ -552,6 +552,8 @@ Base {
     loadFailurePinMismatch: "The TLS certificate of %1 does not match its pinned fingerprint"
     loadFailureCloudBaseInvalid: "The setting %1 is not an https address ending in /storage/"
     loadFailureNoProject: "The server %1 has no such project"
+    loadFailureSectionUnreadable: "Section %1 could not be read and is left empty: %2"
+    loadFailureSectionsAlsoUnreadable: "Also left empty, as they could not be read: %1"
 
     // Navigation on the main page.
     navigationBack: "Back"

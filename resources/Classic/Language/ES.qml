@@ -57,6 +57,8 @@ EN {
     loadFailurePinMismatch: "El certificado TLS de %1 no coincide con su huella fijada"
     loadFailureCloudBaseInvalid: "El ajuste %1 no es una dirección https que termine en /storage/"
     loadFailureNoProject: "El servidor %1 no tiene ese proyecto"
+    loadFailureSectionUnreadable: "No se pudo leer la sección %1 y queda vacía: %2"
+    loadFailureSectionsAlsoUnreadable: "Tampoco se pudieron leer y quedan vacías: %1"
     barLightStateOff: "Apagada"
     barLightStateOn: "Encendida"
     barLightRGBColor: "Color RGB"

@@ -57,6 +57,8 @@ EN {
     loadFailurePinMismatch: "گواهی TLS مربوط به %1 با اثر انگشت ثبت‌شده‌اش مطابقت ندارد"
     loadFailureCloudBaseInvalid: "تنظیم %1 نشانی https پایان‌یافته با /storage/ نیست"
     loadFailureNoProject: "سرور %1 چنین پروژه‌ای ندارد"
+    loadFailureSectionUnreadable: "بخش %1 خوانده نشد و خالی ماند: %2"
+    loadFailureSectionsAlsoUnreadable: "این بخش‌ها نیز خوانده نشدند و خالی ماندند: %1"
     barLightStateOff: "خاموش"
     barLightStateOn: "روشن"
     barLightRGBColor: "رنگ RGB"

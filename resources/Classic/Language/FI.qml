@@ -57,6 +57,8 @@ EN {
     loadFailurePinMismatch: "Kohteen %1 TLS-varmenne ei vastaa kiinnitettyä sormenjälkeä"
     loadFailureCloudBaseInvalid: "Asetus %1 ei ole /storage/-päätteinen https-osoite"
     loadFailureNoProject: "Palvelimella %1 ei ole tällaista projektia"
+    loadFailureSectionUnreadable: "Osaa %1 ei voitu lukea, ja se jätetään tyhjäksi: %2"
+    loadFailureSectionsAlsoUnreadable: "Myös nämä jätetään tyhjiksi, koska niitä ei voitu lukea: %1"
     barLightStateOff: "Pois"
     barLightStateOn: "Päällä"
     barLightRGBColor: "RGB-väri"

@@ -57,6 +57,8 @@ EN {
     loadFailurePinMismatch: "%1 TLS сертификаты бекітілген саусақ ізіне сәйкес келмейді"
     loadFailureCloudBaseInvalid: "%1 баптауы /storage/ деп аяқталатын https мекенжайы емес"
     loadFailureNoProject: "%1 серверінде мұндай жоба жоқ"
+    loadFailureSectionUnreadable: "%1 бөлімі оқылмады және бос қалдырылды: %2"
+    loadFailureSectionsAlsoUnreadable: "Сондай-ақ оқылмады және бос қалдырылды: %1"
     barLightStateOff: "Сөндірулі"
     barLightStateOn: "Қосулы"
     barLightRGBColor: "RGB түсі"

@@ -552,6 +552,8 @@ Base {
     loadFailurePinMismatch: "Сертификат TLS узла %1 не совпадает с закреплённым отпечатком"
     loadFailureCloudBaseInvalid: "Параметр %1 не является адресом https, оканчивающимся на /storage/"
     loadFailureNoProject: "На сервере %1 нет такого проекта"
+    loadFailureSectionUnreadable: "Раздел %1 не прочитан и оставлен пустым: %2"
+    loadFailureSectionsAlsoUnreadable: "Также не прочитаны и оставлены пустыми: %1"
 
     // Navigation on the main page.
     navigationBack: "Назад"

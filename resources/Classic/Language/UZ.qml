@@ -57,6 +57,8 @@ EN {
     loadFailurePinMismatch: "%1 ning TLS sertifikati qayd etilgan izga mos emas"
     loadFailureCloudBaseInvalid: "%1 sozlamasi /storage/ bilan tugaydigan https manzil emas"
     loadFailureNoProject: "%1 serverida bunday loyiha yo‘q"
+    loadFailureSectionUnreadable: "%1 bo‘limi o‘qilmadi va bo‘sh qoldirildi: %2"
+    loadFailureSectionsAlsoUnreadable: "Shuningdek o‘qilmadi va bo‘sh qoldirildi: %1"
     barLightStateOff: "O‘chiq"
     barLightStateOn: "Yoqiq"
     barLightRGBColor: "RGB rangi"

@@ -57,6 +57,8 @@ EN {
     loadFailurePinMismatch: "%1 的 TLS 证书与固定的指纹不符"
     loadFailureCloudBaseInvalid: "设置 %1 不是以 /storage/ 结尾的 https 地址"
     loadFailureNoProject: "服务器 %1 上没有该项目"
+    loadFailureSectionUnreadable: "无法读取 %1 部分，已按空内容处理：%2"
+    loadFailureSectionsAlsoUnreadable: "以下部分同样无法读取，已按空内容处理：%1"
     barLightStateOff: "关"
     barLightStateOn: "开"
     barLightRGBColor: "RGB 颜色"

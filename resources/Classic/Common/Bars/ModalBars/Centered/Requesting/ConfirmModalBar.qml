@@ -39,6 +39,10 @@ SelfDestroyingModalBar {
         horizontalAlignment: Text.AlignHCenter
         color: Shell.colour("window.main", "#FFFFFF")
         font.pixelSize: bar.cell * 0.4
+        // A long message (a load naming many sections) shrinks to stay
+        // within the bar rather than run under its buttons.
+        fontSizeMode: Text.Fit
+        minimumPixelSize: bar.cell * 0.25
     }
 
     Row {
