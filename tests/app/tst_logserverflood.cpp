@@ -111,6 +111,48 @@ sockaddr_in loopback(quint16 port)
     return address;
 }
 
+// Connections to a port begun all at once without waiting for them (a
+// flood); closed by close() or with the object.
+class Flood
+{
+public:
+    Flood() = default;
+    Flood(const Flood &) = delete;
+    Flood &operator=(const Flood &) = delete;
+    ~Flood() { close(); }
+
+    // False, with errorText() set, when a connection could not be begun.
+    bool open(quint16 port, int count)
+    {
+        for (int i = 0; i < count; ++i) {
+            const int fd = ::socket(AF_INET, SOCK_STREAM | SOCK_NONBLOCK | SOCK_CLOEXEC, 0);
+            if (fd < 0) {
+                m_error = std::strerror(errno);
+                return false;
+            }
+            m_fds.push_back(fd);
+            const sockaddr_in address = loopback(port);
+            if (::connect(fd, reinterpret_cast<const sockaddr *>(&address), sizeof(address)) != 0
+                && errno != EINPROGRESS) {
+                m_error = std::strerror(errno);
+                return false;
+            }
+        }
+        return true;
+    }
+    void close()
+    {
+        for (int fd : m_fds)
+            ::close(fd);
+        m_fds.clear();
+    }
+    const char *errorText() const { return m_error.constData(); }
+
+private:
+    std::vector<int> m_fds;
+    QByteArray m_error;
+};
+
 // A blocking socket connected to the port, or -1.
 int connectTo(quint16 port, int receiveBuffer = 0, int timeoutSeconds = 20)
 {
@@ -219,20 +261,8 @@ private slots:
         const QMap<QString, QByteArray> before = logFiles(environment.dataHome());
         QCOMPARE(before.size(), 1);
 
-        std::vector<int> attackers;
-        for (int i = 0; i < attempts; ++i) {
-            const int fd = ::socket(AF_INET, SOCK_STREAM | SOCK_NONBLOCK | SOCK_CLOEXEC, 0);
-            QVERIFY(fd >= 0);
-            const sockaddr_in address = loopback(helper.port);
-            const int result = ::connect(fd, reinterpret_cast<const sockaddr *>(&address), sizeof(address));
-            QVERIFY2(result == 0 || errno == EINPROGRESS, std::strerror(errno));
-            attackers.push_back(fd);
-        }
-        auto closeAttackers = qScopeGuard([&attackers] {
-            for (int fd : attackers)
-                ::close(fd);
-            attackers.clear();
-        });
+        Flood attackers;
+        QVERIFY2(attackers.open(helper.port, attempts), attackers.errorText());
         QTest::qWait(1000);
 
         // Held by the attack: the server waits rather than retrying at once.
@@ -243,10 +273,7 @@ private slots:
         QVERIFY(helper.isRunning());
         QVERIFY2(used * 4 < 3 * ticksPerSecond, qPrintable(QStringLiteral("%1 ticks in 3 s").arg(used)));
 
-        closeAttackers.dismiss();
-        for (int fd : attackers)
-            ::close(fd);
-        attackers.clear();
+        attackers.close();
 
         const QByteArray request = "GET /fmtLog HTTP/1.1\r\nHost: 127.0.0.1:" + QByteArray::number(helper.port) + "\r\n\r\n";
         QByteArray answer;
@@ -281,29 +308,14 @@ private slots:
         TestSupport::TempEnvironment environment;
         Helper helper;
         QVERIFY(helper.start({"--nofile", "64", "--thread-after", "1500", "--timeout", "2000"}));
-        std::vector<int> attackers;
-        auto closeAttackers = qScopeGuard([&attackers] {
-            for (int fd : attackers)
-                ::close(fd);
-            attackers.clear();
-        });
-        for (int i = 0; i < 150; ++i) {
-            const int fd = ::socket(AF_INET, SOCK_STREAM | SOCK_NONBLOCK | SOCK_CLOEXEC, 0);
-            QVERIFY(fd >= 0);
-            const sockaddr_in address = loopback(helper.port);
-            const int result = ::connect(fd, reinterpret_cast<const sockaddr *>(&address), sizeof(address));
-            QVERIFY2(result == 0 || errno == EINPROGRESS, std::strerror(errno));
-            attackers.push_back(fd);
-        }
+        Flood attackers;
+        QVERIFY2(attackers.open(helper.port, 150), attackers.errorText());
         QVERIFY(helper.waitForLine("pipe ok", 10000));
         QVERIFY(helper.waitForLine("thread", 10000));
         QTest::qWait(500);
         QVERIFY(helper.isRunning());
 
-        closeAttackers.dismiss();
-        for (int fd : attackers)
-            ::close(fd);
-        attackers.clear();
+        attackers.close();
         const QByteArray request = "GET /fmtLog HTTP/1.1\r\nHost: 127.0.0.1:" + QByteArray::number(helper.port) + "\r\n\r\n";
         QByteArray answer;
         QElapsedTimer timer;
@@ -353,26 +365,13 @@ private slots:
         QVERIFY(served());
 
         for (int flood = 1; flood <= 2; ++flood) {
-            std::vector<int> attackers;
-            const auto closeAttackers = [&attackers] {
-                for (int fd : attackers)
-                    ::close(fd);
-                attackers.clear();
-            };
-            auto closeOnFailure = qScopeGuard(closeAttackers);
-            for (int i = 0; i < 150; ++i) {
-                const int fd = ::socket(AF_INET, SOCK_STREAM | SOCK_NONBLOCK | SOCK_CLOEXEC, 0);
-                QVERIFY(fd >= 0);
-                const sockaddr_in address = loopback(helper.port);
-                const int result = ::connect(fd, reinterpret_cast<const sockaddr *>(&address), sizeof(address));
-                QVERIFY2(result == 0 || errno == EINPROGRESS, std::strerror(errno));
-                attackers.push_back(fd);
-            }
+            Flood attackers;
+            QVERIFY2(attackers.open(helper.port, 150), attackers.errorText());
             QTRY_COMPARE_WITH_TIMEOUT(added().count(pauseLine), flood, 10000);
             // Several retries of the same pause (one every 500 ms) add nothing.
             QTest::qWait(2500);
             QCOMPARE(added().count(pauseLine), flood);
-            closeAttackers();
+            attackers.close();
             // Once the flood's dead connections are taken and closed, the
             // viewer's turn catches up with the queue, which ends the pause:
             // the next flood is a pause of its own.
