@@ -195,7 +195,8 @@ Item {
             visible: text !== ""
             text: page.exportMessage
             textFormat: Text.PlainText
-            color: "#f0b429"
+            // On the bar's workspace, or the window's ground of the same role.
+            color: Shell.colour("window.accent", "#FF7300")
             font.pixelSize: 13
             width: parent.width
             wrapMode: Text.Wrap
