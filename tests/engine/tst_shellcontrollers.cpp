@@ -841,7 +841,7 @@ private slots:
         for (MnemoLabelControl *label : lampLabels())
             QCOMPARE(label->item()->property("value").toString(), label->control()->equipment()->name());
         // The header on narrower windows: its three groups stay apart and
-        // inside it; the version goes first, then the title is cut short.
+        // inside it; the title is cut short before the version goes.
         QQuickItem *header = findItem(m_view->window->contentItem(), "header");
         QVERIFY(header);
         const auto sceneRect = [header](const char *name) {
@@ -872,6 +872,35 @@ private slots:
         lighting->changeState(SubgineryState::EXPANDED);
         QVERIFY(lampLabels().isEmpty());
         m_options->setShowLabels(false);
+
+        // In the room at 1366x768 the version stays, right of the right row
+        // and inside the header. Its text is pinned: the build's branch is
+        // part of it.
+        {
+            QQmlContext *context = m_view->rootContext();
+            const QVariant version = context->contextProperty("ferloVersion");
+            context->setContextProperty("ferloVersion", QStringLiteral("pavik-4.21.0.5656-main-linux"));
+            auto restore = qScopeGuard([&] {
+                context->setContextProperty("ferloVersion", version);
+                m_view->window->resize(size);
+            });
+            m_view->window->resize(1366, 768);
+            QTRY_COMPARE(header->width(), 1366.0);
+            QVERIFY(findItem(header, "backButton")->isVisible());
+            const auto versionShown = [&] {
+                QQuickItem *text = findItem(header, "versionText");
+                return text && text->isVisible() && !text->property("text").toString().isEmpty();
+            };
+            QTRY_VERIFY(versionShown());
+            const QRectF left = sceneRect("headerLeft"), middle = sceneRect("labelsControls"),
+                         right = sceneRect("headerRight"), shown = sceneRect("versionText");
+            QVERIFY2(left.right() < middle.left() && middle.right() < right.left() && right.right() < shown.left()
+                         && shown.right() <= 1366,
+                     qPrintable(QStringLiteral("%1-%2 %3-%4 %5-%6 %7-%8")
+                                    .arg(left.left()).arg(left.right()).arg(middle.left()).arg(middle.right())
+                                    .arg(right.left()).arg(right.right()).arg(shown.left()).arg(shown.right())));
+            QVERIFY(!findItem(header, "locationName")->property("truncated").toBool());
+        }
 
         m_view->session()->releaseProject();
         QTRY_VERIFY_WITH_TIMEOUT(!m_view->rootUI()->project(), 30000);
