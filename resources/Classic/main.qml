@@ -101,15 +101,18 @@ FerloWindow {
         height: 48
         color: "#2b3138"
 
-        // A narrow header gives way in turn: the version goes, then the
-        // title and the location's name are cut short.
+        // A narrow header gives way in turn: the title and the location's
+        // name are cut short to a floor, then the version goes, then the two
+        // are cut further.
         readonly property real middleWidth: labelsControls.visible ? labelsControls.width + 2 * 24 : 24
         readonly property real leftFixed: (backButton.visible ? 16 + backButton.width : 0)
                                           + (locationName.visible ? 16 : 0)
         readonly property real namesRoom: width - 2 * 16 - leftFixed - middleWidth - rightRow.width
-        readonly property bool versionShown: namesRoom - titleText.implicitWidth
-                                             - (locationName.visible ? locationName.implicitWidth : 0)
-                                             - versionText.implicitWidth - 24 >= 0
+        readonly property real titleFloor: Math.min(titleText.implicitWidth, 180)
+        readonly property real locationFloor: locationName.visible ? Math.min(locationName.implicitWidth, 120) : 0
+        readonly property bool versionShown: namesRoom - titleFloor - locationFloor - versionText.implicitWidth - 24 >= 0
+        // What the title and the location's name share.
+        readonly property real namesWidth: namesRoom - (versionShown ? versionText.implicitWidth + 24 : 0)
         // The free span between the side rows, wherever mirroring puts them.
         readonly property real gapStart: (Shell.rightToLeft ? rightRow.x + rightRow.width : leftRow.x + leftRow.width) + 24
         readonly property real gapEnd: (Shell.rightToLeft ? leftRow.x : rightRow.x) - 24
@@ -124,8 +127,7 @@ FerloWindow {
                 objectName: "titleText"
                 anchors.verticalCenter: parent.verticalCenter
                 // What the location's name leaves, but never cut to nothing.
-                width: Math.min(implicitWidth, Math.max(60, header.namesRoom
-                                - (locationName.visible ? Math.min(locationName.implicitWidth, 120) : 0)))
+                width: Math.min(implicitWidth, Math.max(60, header.namesWidth - header.locationFloor))
                 elide: Text.ElideRight
                 text: root.title
                 color: "#e8eaed"
@@ -145,7 +147,7 @@ FerloWindow {
                 id: locationName
                 objectName: "locationName"
                 anchors.verticalCenter: parent.verticalCenter
-                width: Math.min(implicitWidth, Math.max(40, header.namesRoom - titleText.width))
+                width: Math.min(implicitWidth, Math.max(40, header.namesWidth - titleText.width))
                 elide: Text.ElideRight
                 visible: root.hasProject
                 text: mainInterface.currentLocName
@@ -265,6 +267,7 @@ FerloWindow {
         }
         Text {
             id: versionText
+            objectName: "versionText"
             anchors { right: parent.right; rightMargin: 16; verticalCenter: parent.verticalCenter }
             visible: header.versionShown
             text: typeof ferloVersion !== "undefined" ? ferloVersion : ""

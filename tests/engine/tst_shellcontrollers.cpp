@@ -37,6 +37,7 @@
 #include "system/coreoptions.h"
 #include "system/sessionsettings.h"
 
+#include "support/contrast.h"
 #include "support/messagecapture.h"
 #include "support/tempenvironment.h"
 #include "support/windowprobes.h"
@@ -176,6 +177,33 @@ private:
     }
 
     Mnemo *mnemo() const { return property("mnemo").value<Mnemo *>(); }
+
+    // What a journal bar cuts short: column titles, and the record type and
+    // the date of its shown rows; rows counts the rows looked at.
+    static QStringList journalCut(QQuickItem *bar, int *rows)
+    {
+        QStringList cut;
+        const auto add = [&cut](const QQuickItem *text) {
+            if (text && text->property("truncated").toBool())
+                cut << text->property("text").toString();
+        };
+        *rows = 0;
+        QQuickItem *titles = findItem(bar, "gridHeader");
+        QQuickItem *list = findItem(bar, "gridRows");
+        if (!titles || !list)
+            return {QStringLiteral("no table")};
+        for (QQuickItem *title : titles->childItems())
+            add(title->childItems().value(0));
+        for (QQuickItem *row : list->property("contentItem").value<QQuickItem *>()->childItems()) {
+            if (!row->isVisible() || !row->property("rowIndex").isValid())
+                continue;
+            ++*rows;
+            const QList<QQuickItem *> cells = row->childItems().value(0)->childItems();
+            for (int column : {1, 2})
+                add(column < cells.size() ? cells.at(column)->childItems().value(0) : nullptr);
+        }
+        return cut;
+    }
 
     const MnemoModel *sceneModel(int id) const
     {
@@ -813,7 +841,7 @@ private slots:
         for (MnemoLabelControl *label : lampLabels())
             QCOMPARE(label->item()->property("value").toString(), label->control()->equipment()->name());
         // The header on narrower windows: its three groups stay apart and
-        // inside it; the version goes first, then the title is cut short.
+        // inside it; the title is cut short before the version goes.
         QQuickItem *header = findItem(m_view->window->contentItem(), "header");
         QVERIFY(header);
         const auto sceneRect = [header](const char *name) {
@@ -844,6 +872,35 @@ private slots:
         lighting->changeState(SubgineryState::EXPANDED);
         QVERIFY(lampLabels().isEmpty());
         m_options->setShowLabels(false);
+
+        // In the room at 1366x768 the version stays, right of the right row
+        // and inside the header. Its text is pinned: the build's branch is
+        // part of it.
+        {
+            QQmlContext *context = m_view->rootContext();
+            const QVariant version = context->contextProperty("ferloVersion");
+            context->setContextProperty("ferloVersion", QStringLiteral("pavik-4.21.0.5656-main-linux"));
+            auto restore = qScopeGuard([&] {
+                context->setContextProperty("ferloVersion", version);
+                m_view->window->resize(size);
+            });
+            m_view->window->resize(1366, 768);
+            QTRY_COMPARE(header->width(), 1366.0);
+            QVERIFY(findItem(header, "backButton")->isVisible());
+            const auto versionShown = [&] {
+                QQuickItem *text = findItem(header, "versionText");
+                return text && text->isVisible() && !text->property("text").toString().isEmpty();
+            };
+            QTRY_VERIFY(versionShown());
+            const QRectF left = sceneRect("headerLeft"), middle = sceneRect("labelsControls"),
+                         right = sceneRect("headerRight"), shown = sceneRect("versionText");
+            QVERIFY2(left.right() < middle.left() && middle.right() < right.left() && right.right() < shown.left()
+                         && shown.right() <= 1366,
+                     qPrintable(QStringLiteral("%1-%2 %3-%4 %5-%6 %7-%8")
+                                    .arg(left.left()).arg(left.right()).arg(middle.left()).arg(middle.right())
+                                    .arg(right.left()).arg(right.right()).arg(shown.left()).arg(shown.right())));
+            QVERIFY(!findItem(header, "locationName")->property("truncated").toBool());
+        }
 
         m_view->session()->releaseProject();
         QTRY_VERIFY_WITH_TIMEOUT(!m_view->rootUI()->project(), 30000);
@@ -980,20 +1037,9 @@ private slots:
         }
         QVERIFY(m_shell->saveScreenshot("journal_default.png"));
         {
-            // The record type and the date of the shown rows read whole.
-            QStringList cut;
-            QQuickItem *rows = findItem(bar, "gridRows");
-            QVERIFY(rows);
-            for (QQuickItem *row : rows->property("contentItem").value<QQuickItem *>()->childItems()) {
-                if (!row->isVisible() || !row->property("rowIndex").isValid())
-                    continue;
-                const QList<QQuickItem *> cells = row->childItems().value(0)->childItems();
-                for (int column : {1, 2}) {
-                    QQuickItem *text = column < cells.size() ? cells.at(column)->childItems().value(0) : nullptr;
-                    if (text && text->property("truncated").toBool())
-                        cut << text->property("text").toString();
-                }
-            }
+            int rows = 0;
+            const QStringList cut = journalCut(bar, &rows);
+            QVERIFY(rows > 0);
             QVERIFY2(cut.isEmpty(), qPrintable(cut.join(", ")));
         }
 
@@ -1061,6 +1107,25 @@ private slots:
         QVERIFY2(text.contains(QStringLiteral("\"%1\"").arg(name)), qPrintable(text.left(400)));
         QVERIFY(text.section('\n', 1, 1).contains(QStringLiteral("Команда")));
         QTRY_VERIFY(!findItem(bar, "exportMessage")->property("text").toString().isEmpty());
+        {
+            // The note reads on its ground as the window shows it, here and
+            // in the program's own skin, whose workspace is light.
+            QQuickItem *note = findItem(bar, "exportMessage");
+            QQuickItem *workspace = findItem(bar, "workspace");
+            auto restore = qScopeGuard([this] { m_options->setSkin("Default"); });
+            for (const char *skin : {"Default", "Pavik"}) {
+                m_options->setSkin(skin);
+                QTRY_COMPARE(workspace->property("color").value<QColor>(),
+                             currentSkin()->commonBar.centerModalBarWorkspace);
+                // The grab lays the page out first: the note's place is read after it.
+                const QImage shot = m_view->window->grabWindow();
+                const QRect area = note->mapRectToScene(QRectF(0, 0, note->width(), note->height())).toAlignedRect();
+                const TestSupport::Ink ink = TestSupport::inkOn(shot, area);
+                QVERIFY2(ink.ratio >= 4.5, qPrintable(QStringLiteral("%1: %2 on %3: %4:1")
+                                                          .arg(skin, ink.ink.name(), ink.ground.name())
+                                                          .arg(ink.ratio, 0, 'f', 2)));
+            }
+        }
         bar->close();
         QTRY_VERIFY(openBars("historyTopBar").isEmpty());
 
@@ -1081,6 +1146,30 @@ private slots:
         QTRY_VERIFY(openBars("alarmsMapTopBar").isEmpty());
 
         HistoryRowContext::setProvider(nullptr);
+        // Opened on the common smaller screens, the journal shows them whole
+        // too; kept beside the test as journal_1366x768.png.
+        for (const QSize &screen : {QSize(1366, 768), QSize(1280, 1024)}) {
+            m_view->window->resize(screen);
+            QTRY_COMPARE(m_view->window->contentItem()->width(), qreal(screen.width()));
+            click(m_shell->item("journalButton"));
+            QTRY_VERIFY(!openBars("historyTopBar").isEmpty());
+            ModalBar *journal = openBars("historyTopBar").first();
+            QVERIFY(TestSupport::waitOpened(journal));
+            const auto rowsShown = [journal] {
+                int rows = 0;
+                journalCut(journal, &rows);
+                return rows;
+            };
+            QTRY_VERIFY(rowsShown() > 0);
+            int rows = 0;
+            const QStringList cut = journalCut(journal, &rows);
+            QVERIFY2(cut.isEmpty(), qPrintable(QStringLiteral("%1x%2: %3").arg(screen.width()).arg(screen.height())
+                                                   .arg(cut.join(", "))));
+            if (screen.width() == 1366)
+                QVERIFY(m_shell->saveScreenshot("journal_1366x768.png"));
+            journal->close();
+            QTRY_VERIFY(openBars("historyTopBar").isEmpty());
+        }
         m_view->window->resize(windowSize);
         m_view->session()->releaseProject();
         QTRY_VERIFY_WITH_TIMEOUT(!m_view->rootUI()->project(), 30000);

@@ -7,6 +7,7 @@
 #include "engine/shellresources.h"
 #include "logic/skin.h"
 
+#include "support/contrast.h"
 #include "support/messagecapture.h"
 #include "support/tempenvironment.h"
 
@@ -19,7 +20,6 @@
 #include <QSignalSpy>
 #include <QtTest>
 
-#include <cmath>
 #include <map>
 #include <memory>
 
@@ -87,20 +87,6 @@ QStringList allPaths(const QObject *skin)
 QColor colour(const QString &text)
 {
     return QColor(text);
-}
-
-// The relative luminance of a colour, and the contrast ratio of two, as the
-// web's accessibility guidelines define them.
-double luminance(const QColor &c)
-{
-    const auto linear = [](double v) { return v <= 0.03928 ? v / 12.92 : std::pow((v + 0.055) / 1.055, 2.4); };
-    return 0.2126 * linear(c.redF()) + 0.7152 * linear(c.greenF()) + 0.0722 * linear(c.blueF());
-}
-double contrast(const QColor &a, const QColor &b)
-{
-    const double la = luminance(a);
-    const double lb = luminance(b);
-    return (qMax(la, lb) + 0.05) / (qMin(la, lb) + 0.05);
 }
 
 } // namespace
@@ -205,7 +191,10 @@ private slots:
     // Every text role a bar draws reads at 4.5:1 or more on its ground:
     // titles, captions, field labels, buttons, selected tabs and errors on
     // the workspace; the inspector tree's rows on the workspace, its
-    // current row on the tree's mark.
+    // current row on the tree's mark. Named places: the journal's export
+    // note on the workspace (the journal's own window has the same ground),
+    // an unlit alarm guard button's caption on the face of the alarm tab
+    // shown alone.
     void barTextsAreReadable_data()
     {
         QTest::addColumn<QString>("name");
@@ -219,9 +208,21 @@ private slots:
                                                           {"commonBar.preferencesBarSelectedTabName", workspace},
                                                           {"badState", workspace},
                                                           {"application.system1", "inspectorBarSelected"}};
-        for (const QString &name : skinNames)
+        struct Place
+        {
+            const char *place;
+            const char *role;
+            const char *ground;
+        };
+        const QVector<Place> places{{"journal export note", "window.accent", "commonBar.centerModalBarWorkspace"},
+                                    {"unlit alarm guard caption", "sideTabAloneText", "sideTabAlone"}};
+        for (const QString &name : skinNames) {
             for (const auto &[role, ground] : pairs)
                 QTest::addRow("%s %s on %s", qPrintable(name), role, qPrintable(ground)) << name << QString(role) << ground;
+            for (const Place &p : places)
+                QTest::addRow("%s %s: %s on %s", qPrintable(name), p.place, p.role, p.ground)
+                    << name << QString(p.role) << QString(p.ground);
+        }
     }
     void barTextsAreReadable()
     {
@@ -231,8 +232,10 @@ private slots:
         const SkinTable &table = m_table.at(name);
         const QColor text = expected(table, role).value<QColor>();
         const QColor under = expected(table, ground).value<QColor>();
-        QVERIFY(text.isValid() && under.isValid());
-        const double ratio = contrast(text, under);
+        QVERIFY2(text.isValid() && under.isValid(), qPrintable(QString("%1 or %2 not in the skin").arg(role, ground)));
+        // What shows through a translucent ground is not known here.
+        QCOMPARE(under.alpha(), 255);
+        const double ratio = TestSupport::contrastRatio(text, under);
         QVERIFY2(ratio >= 4.5, qPrintable(QString("%1 on %2: %3:1").arg(text.name(), under.name()).arg(ratio, 0, 'f', 2)));
     }
 

@@ -24,6 +24,7 @@
 #include "engine/subginerystate.h"
 #include "logic/attemptthrottle.h"
 #include "system/coreoptions.h"
+#include "support/contrast.h"
 #include "support/tempenvironment.h"
 #include "support/windowprobes.h"
 #include "engine/shelltesting.h"
@@ -259,6 +260,20 @@ private slots:
             QTRY_VERIFY(!pad());
             QTRY_VERIFY_WITH_TIMEOUT(channelIs(guard, arm), 15000);
             QTRY_VERIFY(m_shell->item(arm ? "alarmArmAll" : "alarmDisarmAll")->property("lit").toBool());
+        }
+        // Both captions read as the window shows them, over the dark scene
+        // of this skin: the lit one on the alarm colour, the unlit one on
+        // the tab's face.
+        QVERIFY(!m_shell->item("alarmArmAll")->property("lit").toBool());
+        const QImage shot = m_view->window->grabWindow();
+        for (const char *name : {"alarmArmAll", "alarmDisarmAll"}) {
+            const QQuickItem *label = m_shell->item(name)->childItems().value(0);
+            QVERIFY(label);
+            const TestSupport::Ink ink = TestSupport::inkOn(
+                shot, label->mapRectToScene(QRectF(0, 0, label->width(), label->height())).toAlignedRect());
+            QVERIFY2(ink.ratio >= 4.5, qPrintable(QStringLiteral("%1: %2 on %3: %4:1")
+                                                      .arg(name, ink.ink.name(), ink.ground.name())
+                                                      .arg(ink.ratio, 0, 'f', 2)));
         }
     }
 

@@ -195,7 +195,8 @@ Item {
             visible: text !== ""
             text: page.exportMessage
             textFormat: Text.PlainText
-            color: "#f0b429"
+            // On the bar's workspace, or the window's ground of the same role.
+            color: Shell.colour("window.accent", "#FF7300")
             font.pixelSize: 13
             width: parent.width
             wrapMode: Text.Wrap
@@ -210,10 +211,18 @@ Item {
         emptyText: Shell.text("journalNothingMatches", "No record matches the filter")
         sortColumn: 2
         sortOrder: Qt.DescendingOrder
+        readonly property string stampFormat: "dd.MM.yyyy:hh:mm:ss.zzz"
+        // The titles, the record types and the times read whole; the other
+        // columns give way.
+        titlesWhole: true
         columns: {
+            var types = []
+            for (var t = -2; t <= 2; ++t)
+                types.push(Shell.text(GridValuesResolver.eventTypeKey(t)))
+            var stamp = new Date(2000, 11, 28, 20, 48, 48, 888).toLocaleString(Qt.locale("ru_RU"), stampFormat)
             var all = [{ role: "ID", title: Shell.text("journalColumnId"), share: 1 },
-                { role: "EVENTTYPE", title: Shell.text("journalColumnEventType"), share: 1 },
-                { role: "TIMESTAMP", title: Shell.text("journalColumnTimestamp"), share: 2.5 },
+                { role: "EVENTTYPE", title: Shell.text("journalColumnEventType"), share: 1, samples: types },
+                { role: "TIMESTAMP", title: Shell.text("journalColumnTimestamp"), share: 2.5, samples: [stamp] },
                 { role: "UNIT", title: Shell.text("journalColumnUnit"), share: 2.5 },
                 { role: "VALUE", title: Shell.text("journalColumnValue"), share: 2 },
                 { role: "LOCATION", title: Shell.text("journalColumnLocation"), share: 2 },
@@ -230,7 +239,7 @@ Item {
             if (role === "EVENTTYPE")
                 return Shell.text(GridValuesResolver.eventTypeKey(value))
             if (role === "TIMESTAMP")
-                return value.toLocaleString(Qt.locale("ru_RU"), "dd.MM.yyyy:hh:mm:ss.zzz")
+                return value.toLocaleString(Qt.locale("ru_RU"), stampFormat)
             if (role === "SUBGINERYTYPE")
                 return page.subgineryTypeText(value)
             return String(value)

@@ -35,7 +35,8 @@ SelfDestroyingModalBar {
             id: window
             objectName: "historyWindow"
             title: Shell.text("journalTitle")
-            color: "#232323"
+            // The bar's ground: the page's texts are chosen to read on it.
+            color: Shell.colour("commonBar.centerModalBarWorkspace", "#232323")
             width: 1280
             height: 800
             readonly property QtObject project: typeof currentProject !== "undefined" ? currentProject : null

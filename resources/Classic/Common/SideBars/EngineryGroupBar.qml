@@ -63,8 +63,10 @@ EngineryGroup {
         objectName: "face"
         anchors.fill: parent
         radius: bar.cell * 0.15
-        color: bar.kindState === SubgineryState.MONOPOLY ? "#3d7bd9" : "#2b3138"
-        opacity: bar.kindState === SubgineryState.COLLAPSED ? 0.6 : 0.9
+        color: bar.kindState === SubgineryState.MONOPOLY ? Shell.colour("sideTabAlone", "#3d7bd9") : "#2b3138"
+        // Alone it carries buttons whose captions must read on it: no scene
+        // shows through.
+        opacity: bar.kindState === SubgineryState.COLLAPSED ? 0.6 : bar.kindState === SubgineryState.MONOPOLY ? 1 : 0.9
     }
     // Room the buttons on the face take from the title.
     readonly property real buttonsWidth: (chartButton.visible ? chartButton.width + bar.cell * 0.15 : 0)

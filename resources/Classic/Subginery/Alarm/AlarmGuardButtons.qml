@@ -43,7 +43,9 @@ Row {
                 anchors.centerIn: parent
                 text: Shell.text(modelData.key, modelData.fallback)
                 textFormat: Text.PlainText
-                color: parent.lit ? "black" : buttons.accent
+                // Unlit, the caption stands on the tab's face, which the
+                // alarm colour does not read on.
+                color: parent.lit ? "black" : Shell.colour("sideTabAloneText", "black")
                 font.pixelSize: buttons.cell * 0.25
             }
             MouseArea {
