@@ -1,8 +1,10 @@
 #include "engine/quoraudio.h"
 
 #include "engine/shellresources.h"
+#include "engine/soundoutput.h"
 #include "system/coreoptions.h"
 
+#include <QDebug>
 #include <QMediaPlayer>
 #include <QMediaPlaylist>
 #include <QUrl>
@@ -55,14 +57,26 @@ std::unique_ptr<QMediaPlayer> makeCuePlayer()
 
 } // namespace
 
-QuorAudio::Player::Player(const QString &url, bool repeats)
-    : player(makeCuePlayer())
+QuorAudio::Player::Player(const QString &name, const QString &url, bool repeats)
+    : name(name)
+    , player(makeCuePlayer())
     , playlist(std::make_unique<QMediaPlaylist>())
 {
     playlist->addMedia(QUrl(url));
     playlist->setPlaybackMode(repeats ? QMediaPlaylist::Loop : QMediaPlaylist::CurrentItemOnce);
-    player->setPlaylist(playlist.get());
     player->setVolume(100);
+    QMediaPlayer *media = player.get();
+    // An item that fails makes the player move to the next, which in a loop
+    // is the same sound again: stopped first, it is only loaded.
+    QObject::connect(media, &QMediaPlayer::mediaStatusChanged, media, [media](QMediaPlayer::MediaStatus status) {
+        if (status == QMediaPlayer::InvalidMedia)
+            media->stop();
+    });
+    QObject::connect(media, QOverload<QMediaPlayer::Error>::of(&QMediaPlayer::error), media,
+                     [this, media](QMediaPlayer::Error error) {
+                         const QString cause = media->errorString();
+                         fail(cause.isEmpty() ? QStringLiteral("media player error %1").arg(int(error)) : cause);
+                     });
 }
 
 QuorAudio::Player::~Player()
@@ -78,13 +92,38 @@ bool QuorAudio::Player::repeats() const
 
 void QuorAudio::Player::start(const void *owner, const QString &tag)
 {
-    if (!repeats() || holders.empty()) {
-        player->stop();
-        player->play();
-    }
+    if (!repeats() || holders.empty() || silent)
+        play();
     if (!owner || tag.isNull())
         return;
     holders.emplace(owner, tag);
+}
+
+void QuorAudio::Player::play()
+{
+    const QString problem = Quor::Ferlo::Engine::soundOutputProblem();
+    if (!problem.isEmpty()) {
+        fail(problem);
+        return;
+    }
+    if (!loaded) {
+        player->setPlaylist(playlist.get());
+        loaded = true;
+    } else if (silent) {
+        // Loaded again, so that the pipeline looks for its sink afresh.
+        playlist->setCurrentIndex(0);
+    }
+    silent = false;
+    player->stop();
+    player->play();
+}
+
+void QuorAudio::Player::fail(const QString &cause)
+{
+    silent = true;
+    player->stop();
+    if (reported.insert(cause).second)
+        qWarning().noquote() << QStringLiteral("The %1 sound cannot play: %2").arg(name, cause);
 }
 
 void QuorAudio::Player::release(const void *owner, const QString &tag)
@@ -105,15 +144,16 @@ namespace {
 
 struct SoundFile
 {
+    const char *name; // as the log names the sound
     const char *url;
     bool repeats;
 };
 
 const SoundFile soundFiles[] = {
-    {"qrc:/Sound/ed_alarm_light_hard.wav", true}, // Alarm
-    {"qrc:/Sound/ed_domofon.wav", true},          // DoorPhone
-    {"qrc:/Sound/touch3.wav", false},             // Touch
-    {"qrc:/Sound/confirm.wav", false},            // Confirm
+    {"alarm", "qrc:/Sound/ed_alarm_light_hard.wav", true},
+    {"door-phone ring", "qrc:/Sound/ed_domofon.wav", true},
+    {"touch", "qrc:/Sound/touch3.wav", false},
+    {"confirmation", "qrc:/Sound/confirm.wav", false},
 };
 
 } // namespace
@@ -137,7 +177,7 @@ QuorAudio::Player &QuorAudio::use(Sound sound)
     std::unique_ptr<Player> &player = m_players[sound];
     if (!player) {
         const SoundFile &file = soundFiles[sound];
-        player = std::make_unique<Player>(QLatin1String(file.url), file.repeats);
+        player = std::make_unique<Player>(QLatin1String(file.name), QLatin1String(file.url), file.repeats);
         applyMute(sound, *player);
     }
     return *player;

@@ -20,6 +20,11 @@ class QMediaPlaylist;
 // siren. Owners are identities only, never dereferenced. The mute settings
 // silence players without stopping them. A sound's player is made when it
 // is first needed, so that start-up does not load the media framework.
+//
+// Each start first checks that the sound output opens (a machine without a
+// sound server has none): a sound that cannot play stays silent, says why
+// once per cause, and is tried again only when it is next started, never on
+// every pass of its loop. Its holders are kept as if it sounded.
 class QuorAudio : public QObject
 {
     Q_OBJECT
@@ -49,20 +54,33 @@ public slots:
 private:
     struct Player
     {
-        Player(const QString &url, bool repeats);
+        Player(const QString &name, const QString &url, bool repeats);
         ~Player();
 
         bool repeats() const;
-        // Restarts a one-shot or unheld sound; holds it for owner and tag
-        // when both are given.
+        // Restarts a one-shot or unheld sound, or one that could not play;
+        // holds it for owner and tag when both are given.
         void start(const void *owner, const QString &tag);
         // Lets go of owner and tag; stops unless a repeating sound is still held.
         void release(const void *owner, const QString &tag);
         void forgetAll();
 
+        // Plays from the start once the output opens.
+        void play();
+        // Stops a sound that cannot play and says why, once per cause.
+        void fail(const QString &cause);
+
+        QString name;
         std::set<std::pair<const void *, QString>> holders;
         std::unique_ptr<QMediaPlayer> player;
         std::unique_ptr<QMediaPlaylist> playlist;
+        // The playlist is given to the player on the first play: loading it
+        // builds the audio pipeline, which looks for a sink (and warns when
+        // none opens).
+        bool loaded = false;
+        // The last try could not play: the next start tries again.
+        bool silent = false;
+        std::set<QString> reported;
     };
 
     // The player of a sound, made on first use with the current mute state.

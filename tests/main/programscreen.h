@@ -15,6 +15,7 @@
 #include "support/privatepulse.h"
 #include "support/tempenvironment.h"
 
+#include <QDirIterator>
 #include <QGuiApplication>
 #include <QScreen>
 #include <QtTest>
@@ -36,8 +37,12 @@ public:
         QPoint centre() const { return box.center(); }
     };
 
-    explicit ProgramScreen(const QString &prefix)
+    // With soundServer false the program runs as on a new user's machine
+    // without one (a console PC whose audio is off, a remote session): no
+    // pulse server answers and ALSA has no device.
+    explicit ProgramScreen(const QString &prefix, bool soundServer = true)
         : m_prefix(prefix)
+        , m_soundServer(soundServer)
     {
     }
 
@@ -109,15 +114,24 @@ public:
             return false;
         }
         m_demo = loader.root();
-        // The alarm siren and the door-phone ring play into a null sink: with
-        // no sound server each loop of the siren has GStreamer warn again.
-        const QString pulse = m_pulse.start();
+        // The sounds play into a null sink, or find no output at all.
+        const QString pulse = m_soundServer ? m_pulse.start() : QString();
         if (!pulse.isEmpty()) {
             *failure = pulse;
             return false;
         }
 
         QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+        if (!m_soundServer) {
+            // A named server is never started on demand.
+            environment.insert("PULSE_SERVER", "unix:" + m_shots.filePath("no-sound-server"));
+            QFile noDevices(m_shots.filePath("asound.conf"));
+            if (!noDevices.open(QIODevice::WriteOnly)) {
+                *failure = "no ALSA configuration";
+                return false;
+            }
+            environment.insert("ALSA_CONFIG_PATH", noDevices.fileName());
+        }
         environment.insert("PAVIK_LOG_PORT", "0");
         m_pavik.setProcessEnvironment(environment);
         m_pavik.setProcessChannelMode(QProcess::MergedChannels);
@@ -158,6 +172,25 @@ public:
         if (!m_pavik.waitForFinished(10000))
             m_pavik.kill();
         m_pavik.waitForFinished(5000);
+    }
+
+    // The lines of the program's warnings log, as it has written them so far.
+    QList<QByteArray> warningLines() const
+    {
+        QStringList files;
+        QDirIterator found(m_environment.dataHome(), {"warning_*.log"}, QDir::Files, QDirIterator::Subdirectories);
+        while (found.hasNext())
+            files << found.next();
+        files.sort();
+        QList<QByteArray> lines;
+        for (const QString &name : qAsConst(files)) {
+            QFile file(name);
+            if (file.open(QIODevice::ReadOnly))
+                for (const QByteArray &line : file.readAll().split('\n'))
+                    if (line.startsWith("(WW)") || line.startsWith("(CC)") || line.startsWith("(FF)"))
+                        lines << line.trimmed();
+        }
+        return lines;
     }
 
     // The program's output so far (its log lines).
@@ -574,6 +607,7 @@ protected:
     }
 
     QString m_prefix;
+    bool m_soundServer;
     TestSupport::TempEnvironment m_environment;
     QProcess m_pavik;
     QByteArray m_output;

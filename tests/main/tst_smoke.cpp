@@ -8,6 +8,10 @@
 // set item; 300 ms on the strip open its level slider, 2 s its bar; the
 // bar's inspector button, after the demo's pin, opens the inspector on the
 // lamp. Screenshots are kept beside the test (smoke_*.png).
+//
+// The machine is a new user's without a sound server (nor a sound card): the
+// demo's unaccepted alarm stays on screen a minute without adding a line to
+// the warnings log, which says once that the alarm sound cannot play.
 #include "programscreen.h"
 
 #include <memory>
@@ -20,7 +24,7 @@ class TestSmoke : public QObject, private ProgramScreen
 
 public:
     TestSmoke()
-        : ProgramScreen(QStringLiteral("smoke_"))
+        : ProgramScreen(QStringLiteral("smoke_"), false)
     {
     }
 
@@ -134,6 +138,27 @@ private slots:
     {
         QString report;
         QVERIFY2(openInspector("RGB", "strip", "5_inspector.png", &report), qPrintable(report));
+    }
+
+    // A minute of the demo's first alarm, unaccepted, with no sound output.
+    void silentAlarmLogsOnce()
+    {
+        // The inspector and the bar closed, the alarm bar shows whole.
+        for (int i = 0; i < 2; ++i) {
+            key("Escape");
+            settled(3000);
+        }
+        QVERIFY2(wordOf(waitForWords({"Overload"}, 30000), "Overload"), "the alarm is not shown");
+        const QList<QByteArray> before = warningLines();
+        QTest::qWait(60000);
+        screen("6_alarm.png");
+        QVERIFY2(wordOf(waitForWords({"Overload"}, 30000), "Overload"), "the alarm is not shown a minute on");
+        const QList<QByteArray> after = warningLines();
+        QVERIFY2(after.size() == before.size(),
+                 qPrintable(QString("%1 warning lines in a minute, the first: %2")
+                                .arg(after.size() - before.size())
+                                .arg(QString::fromUtf8(after.value(before.size())))));
+        QCOMPARE(after.count("(WW) The alarm sound cannot play: Failed to connect: Connection refused"), 1);
     }
 };
 

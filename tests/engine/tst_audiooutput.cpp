@@ -1,0 +1,177 @@
+// The audio cues where no sound output opens: no sound server answers and
+// ALSA has no device, as on a console PC with its audio off, or the server
+// goes away while the siren sounds. A process of its own: GStreamer's pulse
+// sink shares one connection per process, which a player of an earlier case
+// would keep open.
+#include "engine/quoraudio.h"
+#include "system/coreoptions.h"
+
+#include "support/messagecapture.h"
+#include "support/privatepulse.h"
+#include "support/tempenvironment.h"
+
+#include <QMediaPlayer>
+#include <QSignalSpy>
+#include <QtTest>
+
+#include <memory>
+#include <optional>
+
+using namespace Quor::Ferlo;
+
+namespace {
+
+int outputOwner1;
+int outputOwner2;
+
+bool everPlayed(const QSignalSpy &states)
+{
+    for (const QList<QVariant> &arguments : states) {
+        if (arguments.at(0).value<QMediaPlayer::State>() == QMediaPlayer::PlayingState)
+            return true;
+    }
+    return false;
+}
+
+// Sets an environment variable until the end of the scope.
+class OutputVariable
+{
+public:
+    OutputVariable(const char *name, const QByteArray &value)
+        : m_name(name)
+        , m_wasSet(qEnvironmentVariableIsSet(name))
+        , m_old(qgetenv(name))
+    {
+        qputenv(name, value);
+    }
+    ~OutputVariable()
+    {
+        if (m_wasSet)
+            qputenv(m_name, m_old);
+        else
+            qunsetenv(m_name);
+    }
+    OutputVariable(const OutputVariable &) = delete;
+    OutputVariable &operator=(const OutputVariable &) = delete;
+
+private:
+    const char *m_name;
+    bool m_wasSet;
+    QByteArray m_old;
+};
+
+} // namespace
+
+class TestAudioOutput : public QObject
+{
+    Q_OBJECT
+
+private:
+    TestSupport::TempEnvironment m_environment;
+    std::unique_ptr<System::CoreOptions> m_options;
+    QTemporaryDir m_nowhere;
+    // An ALSA without devices, and the pulse server's address put back after
+    // each case.
+    std::optional<OutputVariable> m_alsa;
+    std::optional<OutputVariable> m_server;
+
+private slots:
+    void initTestCase()
+    {
+        QVERIFY(m_nowhere.isValid());
+        QFile empty(m_nowhere.filePath("asound.conf"));
+        QVERIFY(empty.open(QIODevice::WriteOnly));
+        empty.close();
+        m_alsa.emplace("ALSA_CONFIG_PATH", empty.fileName().toLocal8Bit());
+        m_options = std::make_unique<System::CoreOptions>(QSharedPointer<System::MemoryCredentialStore>::create());
+    }
+
+    void init()
+    {
+        // A socket nobody listens on: no server, and none started on demand.
+        m_server.emplace("PULSE_SERVER", "unix:" + m_nowhere.filePath("native").toLocal8Bit());
+    }
+
+    void cleanup() { m_server.reset(); }
+
+    void cleanupTestCase() { m_options.reset(); }
+
+    // A sound says once which it is and why it cannot play, and stays
+    // silent: the siren does not try again on every pass of its loop; a
+    // later alarm tries once more, and sounds once a server answers.
+    void noSoundServer()
+    {
+        TestSupport::MessageCapture messages;
+        QuorAudio audio;
+        QMediaPlayer *siren = audio.player(QuorAudio::Alarm);
+        QSignalSpy states(siren, &QMediaPlayer::stateChanged);
+
+        audio.playAlarm(&outputOwner1, "fire");
+        QCOMPARE(messages.texts(QtWarningMsg),
+                 QStringList{"The alarm sound cannot play: Failed to connect: Connection refused"});
+        // Two passes of the one-second siren: nothing more happens.
+        QTest::qWait(2500);
+        QVERIFY2(!everPlayed(states), "the siren played into nothing");
+        QCOMPARE(siren->state(), QMediaPlayer::StoppedState);
+        // A later alarm tries once more, and fails the same way unsaid.
+        audio.playAlarm(&outputOwner2, "leak");
+        QTest::qWait(500);
+        QVERIFY(!everPlayed(states));
+        QCOMPARE(messages.count(QtWarningMsg), 1);
+        // The silent siren still follows the mute settings.
+        m_options->setMute(true);
+        QVERIFY(siren->isMuted());
+        m_options->setMute(false);
+        QVERIFY(!siren->isMuted());
+        // A one-shot says so once too, however often it is asked for.
+        audio.playTouch();
+        audio.playTouch();
+        QCOMPARE(messages.countContaining(QtWarningMsg, "The touch sound cannot play: Failed to connect"), 1);
+        QCOMPARE(messages.count(QtWarningMsg), 2);
+
+        // A server answers: the next alarm sounds, held as before.
+        TestSupport::PrivatePulse pulse;
+        const QString problem = pulse.start();
+        if (!problem.isEmpty())
+            QSKIP(qPrintable(problem));
+        audio.playAlarm(&outputOwner1, "smoke");
+        QTRY_COMPARE_WITH_TIMEOUT(siren->state(), QMediaPlayer::PlayingState, 10000);
+        audio.stopAlarm(&outputOwner1, "fire");
+        audio.stopAlarm(&outputOwner2, "leak");
+        QCOMPARE(siren->state(), QMediaPlayer::PlayingState);
+        audio.stopAlarm(&outputOwner1, "smoke");
+        QTRY_COMPARE(siren->state(), QMediaPlayer::StoppedState);
+        QCOMPARE(messages.count(QtWarningMsg), 2);
+    }
+
+    // The server goes away while the siren sounds: the siren stops, says
+    // why once, and does not start again by itself.
+    void soundServerGoesAway()
+    {
+        auto pulse = std::make_unique<TestSupport::PrivatePulse>();
+        const QString problem = pulse->start();
+        if (!problem.isEmpty())
+            QSKIP(qPrintable(problem));
+        TestSupport::MessageCapture messages;
+        QuorAudio audio;
+        QMediaPlayer *siren = audio.player(QuorAudio::Alarm);
+        audio.playAlarm(&outputOwner1, "fire");
+        QTRY_COMPARE_WITH_TIMEOUT(siren->state(), QMediaPlayer::PlayingState, 10000);
+
+        pulse.reset();
+        QTRY_COMPARE_WITH_TIMEOUT(siren->state(), QMediaPlayer::StoppedState, 10000);
+        QSignalSpy states(siren, &QMediaPlayer::stateChanged);
+        const int warnings = messages.count(QtWarningMsg);
+        QTest::qWait(2500);
+        QVERIFY2(!everPlayed(states), "the siren started again");
+        QCOMPARE(siren->state(), QMediaPlayer::StoppedState);
+        // Ours names the sound; the media framework's own lines come once.
+        QCOMPARE(messages.countContaining(QtWarningMsg, "The alarm sound cannot play: "), 1);
+        QCOMPARE(messages.count(QtWarningMsg), warnings);
+        QVERIFY2(warnings <= 3, qPrintable(messages.texts(QtWarningMsg).join('\n')));
+    }
+};
+
+#include "support/testmain.h"
+PAVIK_TEST_MAIN(TestAudioOutput)
+#include "tst_audiooutput.moc"
