@@ -161,14 +161,16 @@ private slots:
         pulse.reset();
         QTRY_COMPARE_WITH_TIMEOUT(siren->state(), QMediaPlayer::StoppedState, 10000);
         QSignalSpy states(siren, &QMediaPlayer::stateChanged);
-        const int warnings = messages.count(QtWarningMsg);
         QTest::qWait(2500);
         QVERIFY2(!everPlayed(states), "the siren started again");
         QCOMPARE(siren->state(), QMediaPlayer::StoppedState);
-        // Ours names the sound; the media framework's own lines come once.
+        // Ours names the sound; the media framework's own lines come once
+        // each, the last of them sometimes just after the stop.
+        const QStringList warnings = messages.texts(QtWarningMsg);
         QCOMPARE(messages.countContaining(QtWarningMsg, "The alarm sound cannot play: "), 1);
-        QCOMPARE(messages.count(QtWarningMsg), warnings);
-        QVERIFY2(warnings <= 3, qPrintable(messages.texts(QtWarningMsg).join('\n')));
+        QVERIFY2(warnings.count() == QSet<QString>(warnings.begin(), warnings.end()).count(),
+                 qPrintable(warnings.join('\n')));
+        QVERIFY2(warnings.count() <= 3, qPrintable(warnings.join('\n')));
     }
 };
 
