@@ -1108,22 +1108,32 @@ private slots:
         QVERIFY(text.section('\n', 1, 1).contains(QStringLiteral("Команда")));
         QTRY_VERIFY(!findItem(bar, "exportMessage")->property("text").toString().isEmpty());
         {
-            // The note reads on its ground as the window shows it, here and
-            // in the program's own skin, whose workspace is light.
-            QQuickItem *note = findItem(bar, "exportMessage");
+            // The note and the filter row's label read on their ground as
+            // the window shows them, here and in the program's own skin,
+            // whose workspace is light.
+            QQuickItem *page = findItem(bar, "historyPage");
+            page->setProperty("selSubgineryTypes", QVariantList{int(Bam::SubgineryType::Lighting)});
             QQuickItem *workspace = findItem(bar, "workspace");
-            auto restore = qScopeGuard([this] { m_options->setSkin("Default"); });
+            auto restore = qScopeGuard([this, page] {
+                page->setProperty("selSubgineryTypes", QVariantList{});
+                m_options->setSkin("Default");
+            });
+            QQuickItem *label = findItem(bar, "filterRowLabel");
+            QVERIFY(label);
+            QTRY_VERIFY(label->isVisible());
             for (const char *skin : {"Default", "Pavik"}) {
                 m_options->setSkin(skin);
                 QTRY_COMPARE(workspace->property("color").value<QColor>(),
                              currentSkin()->commonBar.centerModalBarWorkspace);
-                // The grab lays the page out first: the note's place is read after it.
+                // The grab lays the page out first: the places are read after it.
                 const QImage shot = m_view->window->grabWindow();
-                const QRect area = note->mapRectToScene(QRectF(0, 0, note->width(), note->height())).toAlignedRect();
-                const TestSupport::Ink ink = TestSupport::inkOn(shot, area);
-                QVERIFY2(ink.ratio >= 4.5, qPrintable(QStringLiteral("%1: %2 on %3: %4:1")
-                                                          .arg(skin, ink.ink.name(), ink.ground.name())
-                                                          .arg(ink.ratio, 0, 'f', 2)));
+                for (QQuickItem *text : {findItem(bar, "exportMessage"), label}) {
+                    const QRect area = text->mapRectToScene(QRectF(0, 0, text->width(), text->height())).toAlignedRect();
+                    const TestSupport::Ink ink = TestSupport::inkOn(shot, area);
+                    QVERIFY2(ink.ratio >= 4.5, qPrintable(QStringLiteral("%1, %2: %3 on %4: %5:1")
+                                                              .arg(skin, text->objectName(), ink.ink.name(), ink.ground.name())
+                                                              .arg(ink.ratio, 0, 'f', 2)));
+                }
             }
         }
         bar->close();

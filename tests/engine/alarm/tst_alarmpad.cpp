@@ -263,11 +263,16 @@ private slots:
         }
         // Both captions read as the window shows them, over the dark scene
         // of this skin: the lit one on the alarm colour, the unlit one on
-        // the tab's face.
+        // the tab's face; so does the tab's title beside them.
         QVERIFY(!m_shell->item("alarmArmAll")->property("lit").toBool());
+        QQuickItem *tab = m_shell->item("alarmGuardButtons")->parentItem();
+        while (tab && !TestSupport::findItem(tab, "title"))
+            tab = tab->parentItem();
+        QVERIFY(tab);
         const QImage shot = m_view->window->grabWindow();
-        for (const char *name : {"alarmArmAll", "alarmDisarmAll"}) {
-            const QQuickItem *label = m_shell->item(name)->childItems().value(0);
+        for (const char *name : {"alarmArmAll", "alarmDisarmAll", "title"}) {
+            const QQuickItem *label = qstrcmp(name, "title") == 0 ? TestSupport::findItem(tab, name)
+                                                                  : m_shell->item(name)->childItems().value(0);
             QVERIFY(label);
             const TestSupport::Ink ink = TestSupport::inkOn(
                 shot, label->mapRectToScene(QRectF(0, 0, label->width(), label->height())).toAlignedRect());

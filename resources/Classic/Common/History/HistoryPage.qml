@@ -140,8 +140,10 @@ Item {
             spacing: 6
             visible: page.filtered
             Text {
+                objectName: "filterRowLabel"
                 text: Shell.text("journalFilterRow")
-                color: "#9aa3ad"
+                // On the bar's workspace, whose lightness the skin sets.
+                color: Shell.colour("window.main", "#FFFFFF")
                 font.pixelSize: 14
                 height: 32
                 verticalAlignment: Text.AlignVCenter

@@ -86,7 +86,8 @@ EngineryGroup {
         elide: Text.ElideRight
         textFormat: Text.PlainText
         text: bar.kindState === SubgineryState.COLLAPSED ? bar.title().charAt(0) : bar.title()
-        color: "#e8eaed"
+        // The face alone is the skin's light blue: the skin's dark text reads on it.
+        color: bar.kindState === SubgineryState.MONOPOLY ? Shell.colour("sideTabAloneText", "black") : "#e8eaed"
         font.pixelSize: bar.cell * 0.3
     }
     Rectangle {
