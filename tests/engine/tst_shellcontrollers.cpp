@@ -1113,9 +1113,11 @@ private slots:
             // whose workspace is light.
             QQuickItem *page = findItem(bar, "historyPage");
             page->setProperty("selSubgineryTypes", QVariantList{int(Bam::SubgineryType::Lighting)});
+            QMetaObject::invokeMethod(page, "applyLists");
             QQuickItem *workspace = findItem(bar, "workspace");
             auto restore = qScopeGuard([this, page] {
                 page->setProperty("selSubgineryTypes", QVariantList{});
+                QMetaObject::invokeMethod(page, "applyLists");
                 m_options->setSkin("Default");
             });
             QQuickItem *label = findItem(bar, "filterRowLabel");
@@ -1135,6 +1137,49 @@ private slots:
                                                               .arg(ink.ratio, 0, 'f', 2)));
                 }
             }
+        }
+        {
+            // The filter bar offers the project's locations by name; one
+            // chosen and applied filters the journal by it, until its
+            // button in the filter row drops it. A choice not applied is
+            // dropped with the bar, and the row does not show it.
+            click(findItem(bar, "filterButton"));
+            QQuickItem *locations = findItem(bar, "locationsList");
+            QVERIFY(locations);
+            QTRY_VERIFY(locations->isVisible());
+            QQuickItem *choices = findItem(locations, "choices");
+            QVERIFY(choices);
+            const Logic::Entities::Project *project = m_view->rootUI()->project();
+            const int count = project->locations().size();
+            QVERIFY(count > 1);
+            QTRY_COMPARE(choices->property("count").toInt(), count);
+            QQuickItem *first = nullptr;
+            QTRY_VERIFY((first = findItem(choices, "choice0")));
+            const int id = project->locations().firstKey();
+            QCOMPARE(first->property("text").toString(), project->locationName(id));
+            click(first);
+            click(findItem(bar, "applyButton"));
+            QTRY_COMPARE(proxy->filterLocations(), QSet<qint32>{id});
+            QQuickItem *drop = nullptr;
+            QTRY_VERIFY((drop = findItem(bar, "dropLocation0")));
+            QTRY_VERIFY(drop->x() > findItem(bar, "resetAllButton")->x());
+            click(drop);
+            QTRY_VERIFY(proxy->filterLocations().isEmpty());
+            QTRY_VERIFY(!findItem(bar, "filterRow")->isVisible());
+
+            click(findItem(bar, "filterButton"));
+            QTRY_VERIFY(locations->isVisible());
+            click(findItem(choices, "choice0"));
+            QTRY_VERIFY(findItem(choices, "choice0")->property("chosen").toBool());
+            click(findItem(bar, "filterButton"));
+            QTRY_VERIFY(!locations->isVisible());
+            QTest::qWait(100);
+            QVERIFY(!findItem(bar, "filterRow")->isVisible());
+            QVERIFY(proxy->filterLocations().isEmpty());
+            click(findItem(bar, "filterButton"));
+            QTRY_VERIFY(locations->isVisible());
+            QVERIFY(!findItem(choices, "choice0")->property("chosen").toBool());
+            click(findItem(bar, "filterButton"));
         }
         bar->close();
         QTRY_VERIFY(openBars("historyTopBar").isEmpty());

@@ -378,6 +378,9 @@ private:
         *column = inkedIn(*shown, tabColumn(at), Ink::Light);
         if (title.isEmpty())
             title = tabTitle(*column, at);
+        // Alone, the tab's title is dark on its light blue face.
+        if (title.isEmpty())
+            title = tabTitle(inkedIn(*shown, tabColumn(at), Ink::Dark), at);
         return title;
     }
 

@@ -23,10 +23,13 @@ Column {
         height: filterList.height - 24
         color: "#1d2126"
         ListView {
+            objectName: "choices"
             anchors { fill: parent; margins: 4 }
             clip: true
             model: filterList.values
             delegate: Rectangle {
+                objectName: "choice" + index
+                readonly property string text: filterList.textOf(modelData)
                 readonly property bool chosen: filterList.selected.indexOf(modelData) >= 0
                 width: ListView.view.width
                 height: 30
@@ -35,7 +38,7 @@ Column {
                 Text {
                     anchors { fill: parent; leftMargin: 6 }
                     verticalAlignment: Text.AlignVCenter
-                    text: filterList.textOf(modelData)
+                    text: parent.text
                     textFormat: Text.PlainText
                     elide: Text.ElideRight
                     color: "#e8eaed"

@@ -28,8 +28,8 @@ Item {
     property var selEngineryTypes: []
     property var selSubgineryTypes: []
     readonly property bool filtered: (!!limiter && limiter.isActive)
-                                     || selLocations.length + selNames.length + selEngineryTypes.length
-                                        + selSubgineryTypes.length > 0
+                                     || applied.locations.length + applied.names.length
+                                        + applied.engineryTypes.length + applied.subgineryTypes.length > 0
 
     function toggled(list, value) {
         var copy = list.slice()
@@ -57,13 +57,33 @@ Item {
     function locationText(id) {
         return project ? project.locationName(id) : String(id)
     }
-    function apply() {
+    // The choices in force, which the filter row shows; the lists' edits
+    // are dropped when the bar is closed without applying them.
+    property var applied: ({ locations: [], names: [], engineryTypes: [], subgineryTypes: [] })
+    function applyLists() {
+        applied = { locations: selLocations, names: selNames, engineryTypes: selEngineryTypes,
+                    subgineryTypes: selSubgineryTypes }
         proxy.setFilterLocationList(selLocations)
         proxy.setFilterEntityNameList(selNames)
         proxy.setFilterEngineryTypeList(selEngineryTypes)
         proxy.setFilterSubgineryTypeList(selSubgineryTypes)
+    }
+    function apply() {
+        applyLists()
         if (limiter)
             limiter.apply()
+    }
+    function revert() {
+        selLocations = applied.locations
+        selNames = applied.names
+        selEngineryTypes = applied.engineryTypes
+        selSubgineryTypes = applied.subgineryTypes
+    }
+    // A value dropped from the filter row, in force at once.
+    function drop(list, value) {
+        revert()
+        page[list] = toggled(page[list], value)
+        applyLists()
     }
     function resetAll() {
         selLocations = []
@@ -119,7 +139,11 @@ Item {
                 objectName: "filterButton"
                 text: Shell.text("journalFilter")
                 accent: page.filterOpen
-                onClicked: page.filterOpen = !page.filterOpen
+                onClicked: {
+                    if (page.filterOpen)
+                        page.revert()
+                    page.filterOpen = !page.filterOpen
+                }
             }
             TextButton {
                 objectName: "exportButton"
@@ -149,6 +173,7 @@ Item {
                 verticalAlignment: Text.AlignVCenter
             }
             TextButton {
+                objectName: "resetAllButton"
                 implicitHeight: 32
                 text: Shell.text("journalResetAll")
                 onClicked: page.resetAll()
@@ -160,35 +185,36 @@ Item {
                 onClicked: { page.limiter.isActive = false; page.limiter.apply() }
             }
             Repeater {
-                model: page.selLocations
+                model: page.applied.locations
                 TextButton {
+                    objectName: "dropLocation" + index
                     implicitHeight: 32
                     text: page.locationText(modelData)
-                    onClicked: { page.selLocations = page.toggled(page.selLocations, modelData); proxy.removeFilterLocation(modelData) }
+                    onClicked: page.drop("selLocations", modelData)
                 }
             }
             Repeater {
-                model: page.selNames
+                model: page.applied.names
                 TextButton {
                     implicitHeight: 32
                     text: modelData
-                    onClicked: { page.selNames = page.toggled(page.selNames, modelData); proxy.removeFilterEntityNames(modelData) }
+                    onClicked: page.drop("selNames", modelData)
                 }
             }
             Repeater {
-                model: page.selEngineryTypes
+                model: page.applied.engineryTypes
                 TextButton {
                     implicitHeight: 32
                     text: page.engineryTypeText(modelData)
-                    onClicked: { page.selEngineryTypes = page.toggled(page.selEngineryTypes, modelData); proxy.removeFilterEngineryTypes(modelData) }
+                    onClicked: page.drop("selEngineryTypes", modelData)
                 }
             }
             Repeater {
-                model: page.selSubgineryTypes
+                model: page.applied.subgineryTypes
                 TextButton {
                     implicitHeight: 32
                     text: page.subgineryTypeText(modelData)
-                    onClicked: { page.selSubgineryTypes = page.toggled(page.selSubgineryTypes, modelData); proxy.removeFilterSubgineryTypes(modelData) }
+                    onClicked: page.drop("selSubgineryTypes", modelData)
                 }
             }
         }
@@ -299,7 +325,8 @@ Item {
                 width: lists.columnWidth
                 height: lists.height
                 title: Shell.text("journalLocations")
-                values: page.project ? page.project.locationIds() : []
+                // A plain array: a list view takes no C++ sequence as its model.
+                values: page.project ? Array.prototype.slice.call(page.project.locationIds()) : []
                 selected: page.selLocations
                 textOf: page.locationText
                 onToggled: page.selLocations = page.toggled(page.selLocations, value)
