@@ -279,6 +279,42 @@ QQuickItem *RootUIControl::createItem(const QString &name, const QVariantMap &op
 
 QQuickItem *RootUIControl::createFromUrl(const QString &url, const QVariantMap &options)
 {
+    QObject *object = createObjectFromUrl(url, options);
+    auto *item = qobject_cast<QQuickItem *>(object);
+    if (object && !item) {
+        qDebug().noquote() << url << "is not an item";
+        delete object;
+    }
+    return item;
+}
+
+QQuickWindow *RootUIControl::createWindow(const QString &name)
+{
+    const QString url = QStringLiteral("qrc:/%1.qml").arg(name);
+    QObject *object = createObjectFromUrl(url, QVariantMap());
+    auto *window = qobject_cast<QQuickWindow *>(object);
+    if (object && !window) {
+        qDebug().noquote() << url << "is not a window";
+        delete object;
+        return nullptr;
+    }
+    if (!window)
+        return nullptr;
+    // Made in this item's context, which lives as long as the page: the
+    // bar that asked for it may go at once.
+    static_cast<QObject *>(window)->setParent(this);
+    if (QuorView::instance() && QuorView::instance()->window)
+        window->setTransientParent(QuorView::instance()->window);
+    connect(window, &QWindow::visibleChanged, window, [window](bool visible) {
+        if (!visible)
+            window->deleteLater();
+    });
+    connect(this, &RootUIControl::projectChanged, window, &QObject::deleteLater);
+    return window;
+}
+
+QObject *RootUIControl::createObjectFromUrl(const QString &url, const QVariantMap &options)
+{
     QuorView *view = QuorView::instance();
     if (!view)
         return nullptr;
@@ -340,12 +376,7 @@ QQuickItem *RootUIControl::createFromUrl(const QString &url, const QVariantMap &
     // The caller (or the bar itself) decides when it goes, never the
     // script engine's collector.
     QQmlEngine::setObjectOwnership(object, QQmlEngine::CppOwnership);
-    auto *item = qobject_cast<QQuickItem *>(object);
-    if (!item) {
-        qDebug().noquote() << url << "is not an item";
-        delete object;
-    }
-    return item;
+    return object;
 }
 
 void RootUIControl::releaseItem(QQuickItem **ppItem)

@@ -6,6 +6,7 @@
 #include <QColor>
 #include <QDateTime>
 #include <QQuickItem>
+#include <QQuickWindow>
 #include <QString>
 #include <QUrl>
 #include <QVariantMap>
@@ -90,6 +91,9 @@ public:
     // The caller owns the item: give it back with releaseItem.
     Q_INVOKABLE QQuickItem *createItem(const QString &name, const QVariantMap &options = QVariantMap());
     Q_INVOKABLE void releaseItem(QQuickItem **ppItem);
+    // A top-level window of the resource path name, shown by the caller. It
+    // goes when it is closed or hidden, and when the project changes.
+    Q_INVOKABLE QQuickWindow *createWindow(const QString &name);
     Q_INVOKABLE Quor::Ferlo::Engine::ModalBar *createPreferencesBar(const QString &pageName = QString());
     Q_INVOKABLE QString sessionDir();
     // A file of the project archive under "resources" of the session folder
@@ -100,6 +104,7 @@ public:
 
 private:
     QQuickItem *createFromUrl(const QString &url, const QVariantMap &options);
+    QObject *createObjectFromUrl(const QString &url, const QVariantMap &options);
     static ModalBar *asBar(QQuickItem *item);
 
     Logic::Entities::Project *m_project = nullptr;

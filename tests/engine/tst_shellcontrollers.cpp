@@ -1181,8 +1181,31 @@ private slots:
             QVERIFY(!findItem(choices, "choice0")->property("chosen").toBool());
             click(findItem(bar, "filterButton"));
         }
-        bar->close();
-        QTRY_VERIFY(openBars("historyTopBar").isEmpty());
+        {
+            // "Open in a window": the bar gives way to a window of its own
+            // that stays, with the journal's rows, until it is closed.
+            click(findItem(bar, "maximiseButton"));
+            QTRY_VERIFY(openBars("historyTopBar").isEmpty());
+            const auto journalWindow = [] {
+                for (QWindow *window : QGuiApplication::topLevelWindows())
+                    if (window->objectName() == QLatin1String("historyWindow"))
+                        return qobject_cast<QQuickWindow *>(window);
+                return static_cast<QQuickWindow *>(nullptr);
+            };
+            QTRY_VERIFY(journalWindow());
+            QPointer<QQuickWindow> window = journalWindow();
+            QTRY_VERIFY(window->isVisible());
+            QTest::qWait(500);
+            QVERIFY2(window && window->isVisible(), "the journal's window closed by itself");
+            QQuickItem *page = findItem(window->contentItem(), "historyPage");
+            QVERIFY(page);
+            auto *shown = qobject_cast<HistoryGridSFModel *>(page->property("proxy").value<QObject *>());
+            QVERIFY(shown);
+            QTRY_VERIFY_WITH_TIMEOUT(shown->rowCount() > 0, 30000);
+            QVERIFY2(!window->title().isEmpty() && window->title() != "journalTitle", qPrintable(window->title()));
+            window->close();
+            QTRY_VERIFY(!window);
+        }
 
         click(m_shell->item("alarmsMapButton"));
         QTRY_VERIFY(!openBars("alarmsMapTopBar").isEmpty());

@@ -1,5 +1,4 @@
 import QtQuick 2.15
-import QtQuick.Window 2.15
 import Ferlo 1.0
 import Classic.Common.Bars.ModalBars.Centered 1.0
 
@@ -21,31 +20,11 @@ SelfDestroyingModalBar {
         id: page
         anchors.fill: parent
         onMaximiseRequested: {
-            var window = windowComponent.createObject(null)
+            // Made by the root control: the window outlives this bar.
+            var window = rootUI.createWindow("Classic/Common/History/HistoryWindow")
             if (window)
                 window.showMaximized()
             bar.close()
-        }
-    }
-
-    // Destroyed when closed or when the shown project changes.
-    Component {
-        id: windowComponent
-        Window {
-            id: window
-            objectName: "historyWindow"
-            title: Shell.text("journalTitle")
-            // The bar's ground: the page's texts are chosen to read on it.
-            color: Shell.colour("commonBar.centerModalBarWorkspace", "#232323")
-            width: 1280
-            height: 800
-            readonly property QtObject project: typeof currentProject !== "undefined" ? currentProject : null
-            onProjectChanged: window.destroy()
-            onClosing: window.destroy()
-            HistoryPage {
-                anchors { fill: parent; margins: 12 }
-                showMaximise: false
-            }
         }
     }
 }
