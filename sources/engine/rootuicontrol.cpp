@@ -303,8 +303,6 @@ QQuickWindow *RootUIControl::createWindow(const QString &name)
     // Made in this item's context, which lives as long as the page: the
     // bar that asked for it may go at once.
     static_cast<QObject *>(window)->setParent(this);
-    if (QuorView::instance() && QuorView::instance()->window)
-        window->setTransientParent(QuorView::instance()->window);
     connect(window, &QWindow::visibleChanged, window, [window](bool visible) {
         if (!visible)
             window->deleteLater();
