@@ -91,11 +91,12 @@ public:
     // The caller owns the item: give it back with releaseItem.
     Q_INVOKABLE QQuickItem *createItem(const QString &name, const QVariantMap &options = QVariantMap());
     Q_INVOKABLE void releaseItem(QQuickItem **ppItem);
-    // A top-level window of the resource path name, shown by the caller. It
-    // goes when it is closed or hidden, and when the project changes.
-    Q_INVOKABLE QQuickWindow *createWindow(const QString &name);
     Q_INVOKABLE Quor::Ferlo::Engine::ModalBar *createPreferencesBar(const QString &pageName = QString());
     Q_INVOKABLE QString sessionDir();
+    // A top-level window of the resource path name, shown by the caller. It
+    // goes when it is closed or hidden, and when the project changes. Last,
+    // so that the methods before it keep their indices.
+    Q_INVOKABLE QQuickWindow *createWindow(const QString &name);
     // A file of the project archive under "resources" of the session folder
     // (".qml" added to a name without suffix) as a local-file URL; empty
     // for a name that is not a plain relative path, a missing file or one

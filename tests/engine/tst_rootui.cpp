@@ -901,7 +901,9 @@ private slots:
                            "releaseItem(QQuickItem**)",
                            "createPreferencesBar(QString)",
                            "createPreferencesBar()",
-                           "sessionDir()"};
+                           "sessionDir()",
+                           // Ours, after the others: a window that outlives the bar asking for it.
+                           "createWindow(QString)"};
         QTest::newRow("ModalBar") << "ModalBar"
                                   << QStringList{"beforeClose()", "opened()", "closed()", "destroyed()", "open()",
                                                  "close()", "destroyBar()", "setLockAwayProcessor(bool)"};
