@@ -5,9 +5,12 @@
 #include "system/coreoptions.h"
 
 #include <QDebug>
+#include <QFutureWatcher>
 #include <QMediaPlayer>
 #include <QMediaPlaylist>
+#include <QThreadPool>
 #include <QUrl>
+#include <QtConcurrent>
 
 namespace {
 
@@ -57,10 +60,11 @@ std::unique_ptr<QMediaPlayer> makeCuePlayer()
 
 } // namespace
 
-QuorAudio::Player::Player(const QString &name, const QString &url, bool repeats)
+QuorAudio::Player::Player(const QString &name, const QString &url, bool repeats, QThreadPool *checks)
     : name(name)
     , player(makeCuePlayer())
     , playlist(std::make_unique<QMediaPlaylist>())
+    , checks(checks)
 {
     playlist->addMedia(QUrl(url));
     playlist->setPlaybackMode(repeats ? QMediaPlaylist::Loop : QMediaPlaylist::CurrentItemOnce);
@@ -81,6 +85,8 @@ QuorAudio::Player::Player(const QString &name, const QString &url, bool repeats)
 
 QuorAudio::Player::~Player()
 {
+    // A check still running answers nobody.
+    check.reset();
     // The player refers to its playlist: it goes first.
     player.reset();
 }
@@ -101,7 +107,21 @@ void QuorAudio::Player::start(const void *owner, const QString &tag)
 
 void QuorAudio::Player::play()
 {
-    const QString problem = Quor::Ferlo::Engine::soundOutputProblem();
+    wanted = true;
+    if (check && check->isRunning())
+        return;
+    check = std::make_unique<QFutureWatcher<QString>>();
+    QFutureWatcher<QString> *watcher = check.get();
+    QObject::connect(watcher, &QFutureWatcherBase::finished, watcher,
+                     [this, watcher] { checked(watcher->result()); });
+    watcher->setFuture(QtConcurrent::run(checks, &Quor::Ferlo::Engine::soundOutputProblem));
+}
+
+void QuorAudio::Player::checked(const QString &problem)
+{
+    if (!wanted)
+        return;
+    wanted = false;
     if (!problem.isEmpty()) {
         fail(problem);
         return;
@@ -131,12 +151,14 @@ void QuorAudio::Player::release(const void *owner, const QString &tag)
     holders.erase({owner, tag});
     if (repeats() && !holders.empty())
         return;
+    wanted = false;
     player->stop();
 }
 
 void QuorAudio::Player::forgetAll()
 {
     holders.clear();
+    wanted = false;
     player->stop();
 }
 
@@ -160,7 +182,9 @@ const SoundFile soundFiles[] = {
 
 QuorAudio::QuorAudio(QObject *parent)
     : QObject(parent)
+    , m_checks(std::make_unique<QThreadPool>())
 {
+    m_checks->setMaxThreadCount(1);
     Quor::Ferlo::Engine::initShellResources();
     if (auto *options = Quor::Ferlo::System::CoreOptions::instance()) {
         using Quor::Ferlo::System::CoreOptions;
@@ -177,7 +201,8 @@ QuorAudio::Player &QuorAudio::use(Sound sound)
     std::unique_ptr<Player> &player = m_players[sound];
     if (!player) {
         const SoundFile &file = soundFiles[sound];
-        player = std::make_unique<Player>(QLatin1String(file.name), QLatin1String(file.url), file.repeats);
+        player = std::make_unique<Player>(QLatin1String(file.name), QLatin1String(file.url), file.repeats,
+                                          m_checks.get());
         applyMute(sound, *player);
     }
     return *player;

@@ -10,6 +10,9 @@
 
 class QMediaPlayer;
 class QMediaPlaylist;
+class QThreadPool;
+template <typename T>
+class QFutureWatcher;
 
 // The four sounds of the interface: the alarm siren (0), the door-phone
 // ring (1), the touch click (2) and the confirmation chime (3), loaded from
@@ -24,7 +27,9 @@ class QMediaPlaylist;
 // Each start first checks that the sound output opens (a machine without a
 // sound server has none): a sound that cannot play stays silent, says why
 // once per cause, and is tried again only when it is next started, never on
-// every pass of its loop. Its holders are kept as if it sounded.
+// every pass of its loop. Its holders are kept as if it sounded. The check
+// runs on a thread of its own: opening a device may wait on a sound server
+// that does not answer, which must never hold the interface.
 class QuorAudio : public QObject
 {
     Q_OBJECT
@@ -54,7 +59,7 @@ public slots:
 private:
     struct Player
     {
-        Player(const QString &name, const QString &url, bool repeats);
+        Player(const QString &name, const QString &url, bool repeats, QThreadPool *checks);
         ~Player();
 
         bool repeats() const;
@@ -65,8 +70,10 @@ private:
         void release(const void *owner, const QString &tag);
         void forgetAll();
 
-        // Plays from the start once the output opens.
+        // Checks the output, then plays from the start if it opens.
         void play();
+        // The check's answer: an empty problem plays, if still wanted.
+        void checked(const QString &problem);
         // Stops a sound that cannot play and says why, once per cause.
         void fail(const QString &cause);
 
@@ -81,6 +88,12 @@ private:
         // The last try could not play: the next start tries again.
         bool silent = false;
         std::set<QString> reported;
+        QThreadPool *checks;
+        // The output check under way, if any; one answers for every start
+        // made while it runs.
+        std::unique_ptr<QFutureWatcher<QString>> check;
+        // A start waits for the check; a stop cancels it.
+        bool wanted = false;
     };
 
     // The player of a sound, made on first use with the current mute state.
@@ -89,5 +102,8 @@ private:
     Player *existing(Sound sound) const;
     void applyMute(Sound sound, Player &player) const;
 
+    // One check at a time, one after another; destroyed after the players,
+    // it waits for a check still running.
+    std::unique_ptr<QThreadPool> m_checks;
     std::map<int, std::unique_ptr<Player>> m_players;
 };

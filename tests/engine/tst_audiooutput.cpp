@@ -12,6 +12,8 @@
 
 #include <QMediaPlayer>
 #include <QSignalSpy>
+#include <QTcpServer>
+#include <QTcpSocket>
 #include <QtTest>
 
 #include <memory>
@@ -107,8 +109,8 @@ private slots:
         QSignalSpy states(siren, &QMediaPlayer::stateChanged);
 
         audio.playAlarm(&outputOwner1, "fire");
-        QCOMPARE(messages.texts(QtWarningMsg),
-                 QStringList{"The alarm sound cannot play: Failed to connect: Connection refused"});
+        QTRY_COMPARE(messages.texts(QtWarningMsg),
+                     QStringList{"The alarm sound cannot play: Failed to connect: Connection refused"});
         // Two passes of the one-second siren: nothing more happens.
         QTest::qWait(2500);
         QVERIFY2(!everPlayed(states), "the siren played into nothing");
@@ -126,7 +128,8 @@ private slots:
         // A one-shot says so once too, however often it is asked for.
         audio.playTouch();
         audio.playTouch();
-        QCOMPARE(messages.countContaining(QtWarningMsg, "The touch sound cannot play: Failed to connect"), 1);
+        QTRY_COMPARE(messages.countContaining(QtWarningMsg, "The touch sound cannot play: Failed to connect"), 1);
+        QTest::qWait(500);
         QCOMPARE(messages.count(QtWarningMsg), 2);
 
         // A server answers: the next alarm sounds, held as before.
@@ -142,6 +145,35 @@ private slots:
         audio.stopAlarm(&outputOwner1, "smoke");
         QTRY_COMPARE(siren->state(), QMediaPlayer::StoppedState);
         QCOMPARE(messages.count(QtWarningMsg), 2);
+    }
+
+    // A server that takes the connection and never answers: the check of
+    // the output waits on it away from the interface, which goes on
+    // meanwhile, and the sound says why it cannot play once the wait ends.
+    void checkWaitsAside()
+    {
+        QTcpServer server;
+        QVERIFY(server.listen(QHostAddress::LocalHost));
+        m_server.emplace("PULSE_SERVER", "tcp:127.0.0.1:" + QByteArray::number(server.serverPort()));
+        TestSupport::MessageCapture messages;
+        QuorAudio audio;
+        QMediaPlayer *click = audio.player(QuorAudio::Touch);
+        QSignalSpy states(click, &QMediaPlayer::stateChanged);
+
+        audio.playTouch();
+        // Only an event loop that runs takes the connection.
+        QTRY_VERIFY_WITH_TIMEOUT(server.hasPendingConnections(), 10000);
+        QCOMPARE(messages.count(QtWarningMsg), 0);
+        audio.playTouch();
+        QTcpSocket *peer = server.nextPendingConnection();
+        QTRY_VERIFY(peer->bytesAvailable() > 0);
+        QCOMPARE(messages.count(QtWarningMsg), 0);
+
+        peer->abort();
+        QTRY_COMPARE_WITH_TIMEOUT(messages.countContaining(QtWarningMsg, "The touch sound cannot play: "), 1, 10000);
+        QTest::qWait(200);
+        QCOMPARE(messages.count(QtWarningMsg), 1);
+        QVERIFY(!everPlayed(states));
     }
 
     // The server goes away while the siren sounds: the siren stops, says
