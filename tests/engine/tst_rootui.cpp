@@ -584,10 +584,14 @@ private slots:
 
     // The round button: a press stops any fade (and with showLP starts a
     // rising one), the child still gets it; a release fades the highlight out.
+    // The fade runs on the test's clock, so that a busy machine, slow to
+    // deliver the first step, does not find it already faded.
     void fadingPress()
     {
         auto *button = qobject_cast<FadingControl *>(m_root->createItem("Classic/Common/Controls/RoundFadingButton"));
         QVERIFY(button);
+        qint64 now = 1000;
+        button->setClock([&now] { return now; });
         button->setParentItem(m_view->window->contentItem());
         button->setPosition(QPointF(50, 50));
         auto *area = button->findChild<QQuickItem *>("mouseArea");
@@ -595,14 +599,17 @@ private slots:
         QSignalSpy clicked(button, SIGNAL(clicked()));
 
         button->startFading(true);
-        QTRY_VERIFY(button->decay() > 0);
+        now += 250;
+        QTRY_COMPARE(button->decay(), 0.25f);
         QTest::mousePress(m_view->window.data(), Qt::LeftButton, {}, centre);
         QCOMPARE(button->decay(), 0.0f);
         QVERIFY(!button->isFading());
         QVERIFY(area->property("pressed").toBool());
         QTest::mouseRelease(m_view->window.data(), Qt::LeftButton, {}, centre);
         QVERIFY(button->isFading());
-        QTRY_VERIFY(button->decay() > 0.3f);
+        QTRY_COMPARE(button->decay(), 0.5f);
+        now += 250;
+        QTRY_COMPARE(button->decay(), 0.25f);
         QCOMPARE(clicked.count(), 1);
 
         QSignalSpy showLP(button, &FadingControl::showLPChanged);
@@ -611,8 +618,10 @@ private slots:
         QCOMPARE(showLP.count(), 1);
         QTest::mousePress(m_view->window.data(), Qt::LeftButton, {}, centre);
         QVERIFY(button->isFading());
-        QTRY_VERIFY(button->decay() > 0.2f);
+        now += 400;
+        QTRY_COMPARE(button->decay(), 0.4f);
         QTest::mouseRelease(m_view->window.data(), Qt::LeftButton, {}, centre);
+        button->setClock({});
         QQuickItem *item = button;
         m_root->releaseItem(&item);
     }
