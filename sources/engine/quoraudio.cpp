@@ -58,13 +58,24 @@ std::unique_ptr<QMediaPlayer> makeCuePlayer()
     return std::make_unique<QMediaPlayer>();
 }
 
+// The output checks, one at a time in the order asked. Never destroyed: a
+// check waiting on a server that does not answer must not hold the exit.
+QThreadPool *outputChecks()
+{
+    static QThreadPool *const pool = [] {
+        auto *made = new QThreadPool;
+        made->setMaxThreadCount(1);
+        return made;
+    }();
+    return pool;
+}
+
 } // namespace
 
-QuorAudio::Player::Player(const QString &name, const QString &url, bool repeats, QThreadPool *checks)
+QuorAudio::Player::Player(const QString &name, const QString &url, bool repeats)
     : name(name)
     , player(makeCuePlayer())
     , playlist(std::make_unique<QMediaPlaylist>())
-    , checks(checks)
 {
     playlist->addMedia(QUrl(url));
     playlist->setPlaybackMode(repeats ? QMediaPlaylist::Loop : QMediaPlaylist::CurrentItemOnce);
@@ -114,7 +125,7 @@ void QuorAudio::Player::play()
     QFutureWatcher<QString> *watcher = check.get();
     QObject::connect(watcher, &QFutureWatcherBase::finished, watcher,
                      [this, watcher] { checked(watcher->result()); });
-    watcher->setFuture(QtConcurrent::run(checks, &Quor::Ferlo::Engine::soundOutputProblem));
+    watcher->setFuture(QtConcurrent::run(outputChecks(), &Quor::Ferlo::Engine::soundOutputProblem));
 }
 
 void QuorAudio::Player::checked(const QString &problem)
@@ -182,9 +193,7 @@ const SoundFile soundFiles[] = {
 
 QuorAudio::QuorAudio(QObject *parent)
     : QObject(parent)
-    , m_checks(std::make_unique<QThreadPool>())
 {
-    m_checks->setMaxThreadCount(1);
     Quor::Ferlo::Engine::initShellResources();
     if (auto *options = Quor::Ferlo::System::CoreOptions::instance()) {
         using Quor::Ferlo::System::CoreOptions;
@@ -201,8 +210,7 @@ QuorAudio::Player &QuorAudio::use(Sound sound)
     std::unique_ptr<Player> &player = m_players[sound];
     if (!player) {
         const SoundFile &file = soundFiles[sound];
-        player = std::make_unique<Player>(QLatin1String(file.name), QLatin1String(file.url), file.repeats,
-                                          m_checks.get());
+        player = std::make_unique<Player>(QLatin1String(file.name), QLatin1String(file.url), file.repeats);
         applyMute(sound, *player);
     }
     return *player;

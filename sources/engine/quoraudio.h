@@ -10,7 +10,6 @@
 
 class QMediaPlayer;
 class QMediaPlaylist;
-class QThreadPool;
 template <typename T>
 class QFutureWatcher;
 
@@ -59,7 +58,7 @@ public slots:
 private:
     struct Player
     {
-        Player(const QString &name, const QString &url, bool repeats, QThreadPool *checks);
+        Player(const QString &name, const QString &url, bool repeats);
         ~Player();
 
         bool repeats() const;
@@ -88,7 +87,6 @@ private:
         // The last try could not play: the next start tries again.
         bool silent = false;
         std::set<QString> reported;
-        QThreadPool *checks;
         // The output check under way, if any; one answers for every start
         // made while it runs.
         std::unique_ptr<QFutureWatcher<QString>> check;
@@ -102,8 +100,5 @@ private:
     Player *existing(Sound sound) const;
     void applyMute(Sound sound, Player &player) const;
 
-    // One check at a time, one after another; destroyed after the players,
-    // it waits for a check still running.
-    std::unique_ptr<QThreadPool> m_checks;
     std::map<int, std::unique_ptr<Player>> m_players;
 };

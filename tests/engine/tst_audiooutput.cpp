@@ -150,30 +150,51 @@ private slots:
     // A server that takes the connection and never answers: the check of
     // the output waits on it away from the interface, which goes on
     // meanwhile, and the sound says why it cannot play once the wait ends.
+    // Nor does a check still waiting hold the end of the program.
     void checkWaitsAside()
     {
         QTcpServer server;
         QVERIFY(server.listen(QHostAddress::LocalHost));
         m_server.emplace("PULSE_SERVER", "tcp:127.0.0.1:" + QByteArray::number(server.serverPort()));
         TestSupport::MessageCapture messages;
-        QuorAudio audio;
-        QMediaPlayer *click = audio.player(QuorAudio::Touch);
+        auto audio = std::make_unique<QuorAudio>();
+        QMediaPlayer *click = audio->player(QuorAudio::Touch);
         QSignalSpy states(click, &QMediaPlayer::stateChanged);
 
-        audio.playTouch();
+        audio->playTouch();
         // Only an event loop that runs takes the connection.
         QTRY_VERIFY_WITH_TIMEOUT(server.hasPendingConnections(), 10000);
         QCOMPARE(messages.count(QtWarningMsg), 0);
-        audio.playTouch();
+        audio->playTouch();
         QTcpSocket *peer = server.nextPendingConnection();
         QTRY_VERIFY(peer->bytesAvailable() > 0);
         QCOMPARE(messages.count(QtWarningMsg), 0);
 
+        // The server hangs up and goes (the other sinks tried after it reach
+        // for the same server, and must be refused too).
+        const quint16 port = server.serverPort();
         peer->abort();
+        server.close();
         QTRY_COMPARE_WITH_TIMEOUT(messages.countContaining(QtWarningMsg, "The touch sound cannot play: "), 1, 10000);
         QTest::qWait(200);
         QCOMPARE(messages.count(QtWarningMsg), 1);
         QVERIFY(!everPlayed(states));
+
+        // Back and silent again: tried on the next touch, and left waiting.
+        QVERIFY(server.listen(QHostAddress::LocalHost, port));
+        audio->playTouch();
+        QTRY_VERIFY_WITH_TIMEOUT(server.hasPendingConnections(), 10000);
+        QTcpSocket *second = server.nextPendingConnection();
+        QTRY_VERIFY(second->bytesAvailable() > 0);
+        audio.reset();
+        // Had the end waited for the check, the sound server's client would
+        // have given up by now and hung up.
+        QTest::qWait(200);
+        QCOMPARE(second->state(), QAbstractSocket::ConnectedState);
+        second->abort();
+        server.close();
+        QTest::qWait(200);
+        QCOMPARE(messages.count(QtWarningMsg), 1);
     }
 
     // The server goes away while the siren sounds: the siren stops, says
