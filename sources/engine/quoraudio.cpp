@@ -12,44 +12,55 @@
 #include <QUrl>
 #include <QtConcurrent>
 
+#include <iterator>
+
 namespace {
 
 // Qt's GStreamer player looks for a window and a widget video sink for every
 // player unless one is named, trying each installed sink; where none works
 // (no Xv, no DRM device) each try blocks for seconds. The cue players never
 // show video, so for them alone a sink that needs no trying is named: the
-// variables are read while the player is made and restored right after, so
-// that no later video or media item renders differently. A sink the user
-// chose is left as it is.
+// variables are read while the player is made and emptied right after (Qt
+// reads empty as unset), so that no later video or media item renders
+// differently. A sink the user chose is left as it is.
+const char *const cueVideoSinkNames[] = {"QT_GSTREAMER_WINDOW_VIDEOSINK", "QT_GSTREAMER_WIDGET_VIDEOSINK"};
+
+// The variables are made present, empty, before main and so before any
+// thread runs: a cue player then only swaps their values. Adding or removing
+// a variable moves the process's environment under the threads that read it
+// at any time (Mesa's, GStreamer's), and a read of the old one crashes them.
+[[maybe_unused]] const bool cueVideoSinksPresent = [] {
+    for (const char *name : cueVideoSinkNames) {
+        if (!qEnvironmentVariableIsSet(name))
+            qputenv(name, QByteArray());
+    }
+    return true;
+}();
+
 class CueVideoSinks
 {
 public:
     CueVideoSinks()
     {
-        for (Variable &variable : m_variables) {
-            if (qEnvironmentVariableIsSet(variable.name))
+        for (std::size_t i = 0; i < std::size(cueVideoSinkNames); ++i) {
+            if (!qEnvironmentVariableIsEmpty(cueVideoSinkNames[i]))
                 continue;
-            variable.set = true;
-            qputenv(variable.name, "fakesink");
+            m_named[i] = true;
+            qputenv(cueVideoSinkNames[i], "fakesink");
         }
     }
     ~CueVideoSinks()
     {
-        for (const Variable &variable : m_variables) {
-            if (variable.set)
-                qunsetenv(variable.name);
+        for (std::size_t i = 0; i < std::size(cueVideoSinkNames); ++i) {
+            if (m_named[i])
+                qputenv(cueVideoSinkNames[i], QByteArray());
         }
     }
     CueVideoSinks(const CueVideoSinks &) = delete;
     CueVideoSinks &operator=(const CueVideoSinks &) = delete;
 
 private:
-    struct Variable
-    {
-        const char *name;
-        bool set;
-    };
-    Variable m_variables[2] = {{"QT_GSTREAMER_WINDOW_VIDEOSINK", false}, {"QT_GSTREAMER_WIDGET_VIDEOSINK", false}};
+    bool m_named[std::size(cueVideoSinkNames)] = {};
 };
 
 std::unique_ptr<QMediaPlayer> makeCuePlayer()

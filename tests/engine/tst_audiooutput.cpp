@@ -19,9 +19,19 @@
 #include <memory>
 #include <optional>
 
+extern char **environ;
+
 using namespace Quor::Ferlo;
 
 namespace {
+
+int environmentSize()
+{
+    int size = 0;
+    while (environ[size])
+        ++size;
+    return size;
+}
 
 int outputOwner1;
 int outputOwner2;
@@ -97,6 +107,25 @@ private slots:
     void cleanup() { m_server.reset(); }
 
     void cleanupTestCase() { m_options.reset(); }
+
+    // Making the players never adds a variable to the process's environment
+    // nor removes one: either moves the array that other threads (Mesa's,
+    // GStreamer's) read at any time, and a read of the old one crashes them.
+    // The video-sink variables are there, empty, before any thread runs.
+    void cuePlayersKeepTheEnvironment()
+    {
+        for (const char *name : {"QT_GSTREAMER_WINDOW_VIDEOSINK", "QT_GSTREAMER_WIDGET_VIDEOSINK"})
+            QVERIFY2(qEnvironmentVariableIsSet(name), name);
+        char **const array = environ;
+        const int size = environmentSize();
+        for (int round = 0; round < 8; ++round) {
+            QuorAudio audio;
+            for (int sound = QuorAudio::Alarm; sound <= QuorAudio::Confirm; ++sound)
+                QVERIFY(audio.player(sound));
+        }
+        QVERIFY(environ == array);
+        QCOMPARE(environmentSize(), size);
+    }
 
     // A sound says once which it is and why it cannot play, and stays
     // silent: the siren does not try again on every pass of its loop; a
