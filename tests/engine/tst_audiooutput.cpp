@@ -224,6 +224,12 @@ private slots:
         server.close();
         QTest::qWait(200);
         QCOMPARE(messages.count(QtWarningMsg), 1);
+        // Checks run one after another: a new one answers once the check
+        // left behind has ended, before the next case changes the
+        // environment it reads.
+        QuorAudio after;
+        after.playTouch();
+        QTRY_COMPARE_WITH_TIMEOUT(messages.count(QtWarningMsg), 2, 10000);
     }
 
     // The server goes away while the siren sounds: the siren stops, says
