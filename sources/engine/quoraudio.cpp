@@ -107,8 +107,6 @@ QuorAudio::Player::Player(const QString &name, const QString &url, bool repeats)
 
 QuorAudio::Player::~Player()
 {
-    // A check still running answers nobody.
-    check.reset();
     // The player refers to its playlist: it goes first.
     player.reset();
 }
