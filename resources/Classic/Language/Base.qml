@@ -508,6 +508,17 @@ QtObject {
     property string barErrorVersionText: "barErrorVersionText"
     property string barErrorVersionServer: "barErrorVersionServer"
     property string barErrorVersionClient: "barErrorVersionClient"
+    property string statusBarLog: "statusBarLog"
+    property string statusBarWebInterface: "statusBarWebInterface"
+    property string barLogTitle: "barLogTitle"
+    property string barLogColumnTime: "barLogColumnTime"
+    property string barLogColumnType: "barLogColumnType"
+    property string barLogColumnMessage: "barLogColumnMessage"
+    property string barLogTypeCritical: "barLogTypeCritical"
+    property string barLogTypeFatal: "barLogTypeFatal"
+    property string barLogTypeNote: "barLogTypeNote"
+    property string barLogEmpty: "barLogEmpty"
+    property string barLogSave: "barLogSave"
 
     // The main page: loading, ways to open a project, the connection, the find-server bar.
     property string projectLoading: "projectLoading"

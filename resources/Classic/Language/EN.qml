@@ -498,6 +498,17 @@ Base {
     barErrorVersionText: "The server and this client have different versions."
     barErrorVersionServer: "Server"
     barErrorVersionClient: "Client"
+    statusBarLog: "Errors"
+    statusBarWebInterface: "Web interface"
+    barLogTitle: "Error messages"
+    barLogColumnTime: "Time"
+    barLogColumnType: "Type"
+    barLogColumnMessage: "Message"
+    barLogTypeCritical: "Critical"
+    barLogTypeFatal: "Fatal"
+    barLogTypeNote: "Note"
+    barLogEmpty: "No messages"
+    barLogSave: "Save to a file"
 
     // The main page: loading, ways to open a project, the connection, the find-server bar.
     projectLoading: "Opening the project"

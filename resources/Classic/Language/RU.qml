@@ -498,6 +498,17 @@ Base {
     barErrorVersionText: "Версии сервера и клиента различаются."
     barErrorVersionServer: "Сервер"
     barErrorVersionClient: "Клиент"
+    statusBarLog: "Ошибки"
+    statusBarWebInterface: "Веб-интерфейс"
+    barLogTitle: "Сообщения об ошибках"
+    barLogColumnTime: "Время"
+    barLogColumnType: "Тип"
+    barLogColumnMessage: "Сообщение"
+    barLogTypeCritical: "Критическое"
+    barLogTypeFatal: "Фатальное"
+    barLogTypeNote: "Заметка"
+    barLogEmpty: "Сообщений нет"
+    barLogSave: "Сохранить в файл"
 
     // The main page: loading, ways to open a project, the connection, the find-server bar.
     projectLoading: "Открывается проект"
