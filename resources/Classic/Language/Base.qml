@@ -457,6 +457,11 @@ QtObject {
     property string preferencesSkin: "preferencesSkin"
     property string preferencesCoworking: "preferencesCoworking"
     property string preferencesDali: "preferencesDali"
+    property string preferencesGraphics: "preferencesGraphics"
+    property string graphicsSmoothing: "graphicsSmoothing"
+    property string graphicsSamples: "graphicsSamples"
+    property string graphicsSamplesUnknown: "graphicsSamplesUnknown"
+    property string graphicsSamplesLimited: "graphicsSamplesLimited"
     property string coworkingActive: "coworkingActive"
     property string coworkingActivate: "coworkingActivate"
     property string coworkingCheck: "coworkingCheck"
@@ -561,6 +566,9 @@ QtObject {
     property string barAlarmDisarmAll: "barAlarmDisarmAll"
     property string barConfigLoginPin: "barConfigLoginPin"
     property string barConfigLoginWrongPin: "barConfigLoginWrongPin"
+    property string barPasswordTitle: "barPasswordTitle"
+    property string barPasswordPrompt: "barPasswordPrompt"
+    property string barPasswordWrong: "barPasswordWrong"
 
     // Why a project could not be loaded; %1 names what failed.
     property string loadFailureFileNotFound: "loadFailureFileNotFound"

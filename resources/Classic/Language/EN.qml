@@ -448,6 +448,11 @@ Base {
     preferencesSkin: "Appearance"
     preferencesCoworking: "Coworking"
     preferencesDali: "DALI lines"
+    preferencesGraphics: "Graphics"
+    graphicsSmoothing: "Smooth the edges of the building"
+    graphicsSamples: "Samples per pixel"
+    graphicsSamplesUnknown: "The counts the graphics driver allows show once the building has been drawn."
+    graphicsSamplesLimited: "The graphics driver allows at most %1 samples; the building is drawn with that many."
     coworkingActive: "active"
     coworkingActivate: "Use"
     coworkingCheck: "Check"
@@ -550,6 +555,9 @@ Base {
     barAlarmDisarmAll: "Disarm"
     barConfigLoginPin: "Configuration pin"
     barConfigLoginWrongPin: "Wrong pin"
+    barPasswordTitle: "Session ended"
+    barPasswordPrompt: "The user service ended the session. Enter the password of %1 again."
+    barPasswordWrong: "Wrong password"
 
     // Why a project could not be loaded; %1 names what failed.
     loadFailureFileNotFound: "File not found: %1"

@@ -448,6 +448,11 @@ Base {
     preferencesSkin: "Оформление"
     preferencesCoworking: "Коворкинг"
     preferencesDali: "Линии DALI"
+    preferencesGraphics: "Графика"
+    graphicsSmoothing: "Сглаживать края здания"
+    graphicsSamples: "Выборок на пиксель"
+    graphicsSamplesUnknown: "Допустимые драйвером значения появятся, когда здание будет показано."
+    graphicsSamplesLimited: "Драйвер допускает не более %1 выборок; здание рисуется с этим числом."
     coworkingActive: "активна"
     coworkingActivate: "Использовать"
     coworkingCheck: "Проверить"
@@ -550,6 +555,9 @@ Base {
     barAlarmDisarmAll: "Снять с охраны"
     barConfigLoginPin: "ПИН-код конфигурирования"
     barConfigLoginWrongPin: "Неверный ПИН-код"
+    barPasswordTitle: "Сеанс завершён"
+    barPasswordPrompt: "Служба пользователей завершила сеанс. Введите пароль %1 ещё раз."
+    barPasswordWrong: "Неверный пароль"
 
     // Why a project could not be loaded; %1 names what failed.
     loadFailureFileNotFound: "Файл не найден: %1"
