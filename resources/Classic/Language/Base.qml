@@ -514,6 +514,7 @@ QtObject {
     property string barErrorVersionServer: "barErrorVersionServer"
     property string barErrorVersionClient: "barErrorVersionClient"
     property string statusBarLog: "statusBarLog"
+    property string statusBarWeb: "statusBarWeb"
     property string statusBarWebInterface: "statusBarWebInterface"
     property string barLogTitle: "barLogTitle"
     property string barLogColumnTime: "barLogColumnTime"

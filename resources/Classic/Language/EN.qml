@@ -504,6 +504,7 @@ Base {
     barErrorVersionServer: "Server"
     barErrorVersionClient: "Client"
     statusBarLog: "Errors"
+    statusBarWeb: "Web"
     statusBarWebInterface: "Web interface"
     barLogTitle: "Error messages"
     barLogColumnTime: "Time"

@@ -504,6 +504,7 @@ Base {
     barErrorVersionServer: "Сервер"
     barErrorVersionClient: "Клиент"
     statusBarLog: "Ошибки"
+    statusBarWeb: "Веб"
     statusBarWebInterface: "Веб-интерфейс"
     barLogTitle: "Сообщения об ошибках"
     barLogColumnTime: "Время"

@@ -58,7 +58,7 @@ StatusAction {
 
     visible: available
     icon: "WebInterface.svg"
-    text: Shell.text("statusBarWebInterface", "Web interface")
+    text: Shell.text("statusBarWeb", "Web")
     lit: bar !== null
     onClicked: openPage()
 }

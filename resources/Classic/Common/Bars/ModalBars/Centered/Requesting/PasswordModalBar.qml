@@ -48,7 +48,7 @@ SelfDestroyingModalBar {
 
     caption: Shell.text("barPasswordTitle", "Session ended")
     cellsWide: 9
-    cellsHigh: 6
+    cellsHigh: 5
     onOpened: password.forceActiveFocus()
     onClosed: if (!done) cancelled()
     Keys.forwardTo: [password]
@@ -71,7 +71,7 @@ SelfDestroyingModalBar {
             height: bar.cell
             radius: bar.cell * 0.1
             color: "#20FFFFFF"
-            border { color: bar.error.length > 0 ? "#FF4040" : Shell.colour("window.accent", "#FF7300"); width: 2 }
+            border { color: bar.error.length > 0 ? Shell.colour("badState", "#FF6B6B") : Shell.colour("window.accent", "#FF7300"); width: 2 }
             TextInput {
                 id: password
                 objectName: "password"
@@ -89,7 +89,7 @@ SelfDestroyingModalBar {
             visible: bar.error.length > 0
             text: bar.error
             textFormat: Text.PlainText
-            color: "#FF4040"
+            color: Shell.colour("badState", "#FF6B6B")
             font.pixelSize: bar.cell * 0.35
         }
         Row {
