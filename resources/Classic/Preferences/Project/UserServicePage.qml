@@ -33,19 +33,19 @@ SourcePage {
         if (login.text.length > 0)
             logOn()
     }
-    // A request the service refused because the session ended (unauthorised,
-    // 204): the operator gives the password again (the password bar) and the
-    // request runs once more; then goes on with then(). Any other result is
-    // reported.
+    // Runs request and, when it succeeds, then(). A request the service
+    // refused because it ended the session (unauthorised, 204) asks for the
+    // password again (the password bar) and, once logged on anew, runs once
+    // more. Any other result is reported.
     function withSession(request, then) {
+        var finish = function(result) {
+            if (report(result) && then)
+                then()
+        }
         var result = request()
-        if (result === 204 && auth && auth.token.length > 0 && auth.login.length > 0 && askPassword(function() {
-                if (report(request()) && then)
-                    then()
-            }))
-            return
-        if (report(result) && then)
-            then()
+        var sessionEnded = result === 204 && auth && auth.token.length > 0 && auth.login.length > 0
+        if (!sessionEnded || !askPassword(function() { finish(request()) }))
+            finish(result)
     }
     function askPassword(retry) {
         var bar = typeof rootUI !== "undefined" && rootUI
