@@ -596,8 +596,9 @@ FerloWindow {
         }
 
         // The status bar, below the modal bars: the shown location's buttons
-        // (scenarios, portals, dashboards) and, in a demo, the demo button.
-        // Hidden while the hardware configuration is logged in.
+        // (scenarios, portals, dashboards), in a demo the demo button, the
+        // web interface and the kept error messages. Hidden while the
+        // hardware configuration is logged in.
         Row {
             id: statusBar
             objectName: "statusBar"
@@ -626,6 +627,26 @@ FerloWindow {
             DemoModeControl {
                 id: demoMode
                 objectName: "demoModeControl"
+            }
+            // The installation's web interface, for a broker's project.
+            WebInterfaceButton {
+                objectName: "webInterfaceButton"
+            }
+            // The critical messages the program kept: shown once there is
+            // one, outlined while some are unseen; a tap lists them.
+            StatusAction {
+                objectName: "logButton"
+                readonly property QtObject container: typeof logContainer !== "undefined" ? logContainer : null
+                visible: !!container && !container.empty
+                icon: "Warning.svg"
+                iconColours: "fill=badState;stroke=" + tone
+                text: Shell.text("statusBarLog", "Errors")
+                outlined: !!container && container.changed
+                onClicked: {
+                    var bar = mainInterface.createBar("Classic/Common/Bars/LogModalBar")
+                    if (bar)
+                        bar.open()
+                }
             }
         }
         // Modal bars created by name appear here ("dynBarsContainer").

@@ -99,6 +99,13 @@ QQuickItem *Widget::createItem(QQuickItem *parent)
     item->setProperty("group", m_group);
     if (item->metaObject()->indexOfSignal("clicked()") >= 0)
         connect(item, SIGNAL(clicked()), this, SLOT(clicked()));
+    // The area shrinks and grows with what lies beside it (the status bar's
+    // buttons come and go): the item keeps to its corner.
+    if (parent) {
+        m_parent = parent;
+        connect(parent, &QQuickItem::widthChanged, this, &Widget::place);
+        connect(parent, &QQuickItem::heightChanged, this, &Widget::place);
+    }
     place();
     return item;
 }
@@ -107,7 +114,10 @@ void Widget::release()
 {
     if (m_item)
         disconnect(m_item, nullptr, this, nullptr);
+    if (m_parent)
+        disconnect(m_parent, nullptr, this, nullptr);
     m_item = nullptr;
+    m_parent = nullptr;
 }
 
 void Widget::setObject(QObject *object)

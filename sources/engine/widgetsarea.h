@@ -60,7 +60,8 @@ public:
     void setGroup(int group) { m_group = group; }
     void setUrl(const QUrl &url) { m_url = url; }
     // Sizes the item (a size of 0 cells keeps its own) and puts it in its
-    // corner of the parent item, shifted by whole cells.
+    // corner of the parent item, shifted by whole cells; again whenever the
+    // parent's size changes.
     void place();
 
 public slots:
@@ -69,6 +70,7 @@ public slots:
 
 private:
     QPointer<QQuickItem> m_item;
+    QPointer<QQuickItem> m_parent;
     QPointer<QObject> m_object;
     int m_group = 0;
     int m_corner = 0;

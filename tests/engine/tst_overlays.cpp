@@ -601,7 +601,8 @@ void TestOverlays::newArrangementReplacesItems()
 }
 
 // Placement by the layout grid: size(n) = n × c + (n − 1) × i; a size of
-// 0 cells keeps the item's own (40 × 30).
+// 0 cells keeps the item's own (40 × 30); the corner is kept when the area's
+// size changes.
 void TestOverlays::placement_data()
 {
     QTest::addColumn<QString>("anchor");
@@ -647,6 +648,11 @@ void TestOverlays::placement()
     QCOMPARE(item->height(), h);
     QCOMPARE(item->x(), right ? 800 - dx - w : dx);
     QCOMPARE(item->y(), bottom ? 600 - dy - h : dy);
+    // The area shrinks (buttons beside it came): the item keeps its corner.
+    area->setSize(QSizeF(700, 450));
+    QCOMPARE(item->x(), right ? 700 - dx - w : dx);
+    QCOMPARE(item->y(), bottom ? 450 - dy - h : dy);
+    QCOMPARE(item->width(), w);
     widget.release();
     QCOMPARE(widget.item(), nullptr);
     delete item;

@@ -3,7 +3,7 @@ import Ferlo 1.0
 import "../Common/Bars/ModalBars/Centered"
 
 // The preferences: one tab per page ("projectSettings", "skinSettings",
-// "coworkingSettings");
+// "graphicsSettings", "coworkingSettings", "daliSettings");
 // selectPage shows a page by name. Gone once closed.
 SelfDestroyingModalBar {
     id: bar
@@ -12,10 +12,22 @@ SelfDestroyingModalBar {
     readonly property var pages: [
         { name: "projectSettings", key: "preferencesProject", fallback: "Project", url: "Project/ProjectSettingsPage.qml" },
         { name: "skinSettings", key: "preferencesSkin", fallback: "Appearance", url: "SkinPage.qml" },
+        { name: "graphicsSettings", key: "preferencesGraphics", fallback: "Graphics", url: "GraphicsPage.qml" },
         { name: "coworkingSettings", key: "preferencesCoworking", fallback: "Coworking", url: "CoworkingPage.qml" },
         { name: "daliSettings", key: "preferencesDali", fallback: "DALI", url: "DaliManagersPage.qml" }
     ]
-    property string currentPage: pages[0].name
+    // The bar opens on the tab it showed when last closed in this run (a
+    // page asked for by name wins); the session settings keep its index.
+    readonly property QtObject sessionValues: typeof sessionSettings !== "undefined" ? sessionSettings : null
+    property string currentPage: {
+        var last = sessionValues ? sessionValues.preferencesBarPage : 0
+        return pages[last >= 0 && last < pages.length ? last : 0].name
+    }
+    onBeforeClose: {
+        for (var i = 0; i < pages.length && sessionValues; ++i)
+            if (pages[i].name === currentPage)
+                sessionValues.preferencesBarPage = i
+    }
     readonly property Item page: pageLoader.item
 
     function selectPage(name) {

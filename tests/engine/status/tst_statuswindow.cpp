@@ -4,7 +4,10 @@
 // clears it (status_demo_alarm.png); the lighting show toggling a lamp
 // through its couple once the away timer fires; the building's scenario,
 // portal and dashboard buttons, the dashboard's button opening the page its
-// marker opens; and the operation report walking the demo into a temporary folder.
+// marker opens; the critical messages' button and log bar; and the operation
+// report walking the demo into a temporary folder.
+#include "app/filelog.h"
+#include "app/logcontainer.h"
 #include "engine/controls/status/demomodecontrol.h"
 #include "engine/controls/status/operreportcontrol.h"
 #include "engine/awayprocessor.h"
@@ -14,16 +17,19 @@
 #include "logic/entities/lbkentities.h"
 #include "logic/entities/lighting/lightingobject.h"
 #include "logic/entities/project.h"
+#include "logic/skin.h"
 #include "system/coreoptions.h"
 #include "system/sessionsettings.h"
 
 #include "engine/shelltesting.h"
+#include "support/contrast.h"
 #include "support/tempenvironment.h"
 #include "support/windowprobes.h"
 
 #include <QDesktopServices>
 #include <QImage>
 #include <QQuickWindow>
+#include <QScopeGuard>
 #include <QTemporaryDir>
 #include <QtTest>
 
@@ -183,6 +189,78 @@ private slots:
         QTRY_COMPARE(browser.urls, QList<QUrl>{QUrl(QStringLiteral("http://127.0.0.1:58080/fmtLog"))});
         QDesktopServices::unsetUrlHandler(QStringLiteral("http"));
         System::CoreOptions::instance()->setUseExternalBrowser(false);
+    }
+
+    // Critical messages reach the screen through the program's own message
+    // handler: a warning shows nothing; a critical one shows the status
+    // bar's error button, outlined while unseen. A tap opens the log bar,
+    // whose table lists it with its time, type and place and marks it seen;
+    // one kept while the bar is shown joins the table
+    // (status_log_bar.png). The demo offers no web interface.
+    void criticalMessagesReachTheLogBar()
+    {
+        QQuickItem *button = m_shell->item(QStringLiteral("logButton"));
+        QVERIFY(button);
+        QVERIFY(!m_shell->item(QStringLiteral("webInterfaceButton"))->isVisible());
+        startFileLog();
+        auto stopLog = qScopeGuard([] { stopFileLog(); });
+        QVERIFY(LogContainer::instance()->isEmpty());
+        qWarning("A heating circuit answers late");
+        QTest::qWait(200);
+        QVERIFY(!button->isVisible());
+
+        qCritical("Heating circuit 3 does not answer");
+        QTRY_VERIFY(button->isVisible());
+        QVERIFY(button->property("outlined").toBool());
+        m_shell->click(button);
+        Engine::ModalBar *bar = nullptr;
+        QTRY_VERIFY((bar = TestSupport::openBars(m_shell->container(), QStringLiteral("logModalBar")).value(0)));
+        QVERIFY(TestSupport::waitOpened(bar));
+        QVERIFY(!button->property("outlined").toBool());
+        // A cell of a shown row ("message", "type", "context"); empty while
+        // the row has no delegate yet.
+        const auto cell = [bar](int row, const char *name) {
+            QQuickItem *text = TestSupport::findItem(TestSupport::findItem(bar, QStringLiteral("record_%1").arg(row)),
+                                                     QLatin1String(name));
+            return text ? text->property("text").toString() : QString();
+        };
+        const auto rows = [bar] { return TestSupport::findItem(bar, QStringLiteral("recordList"))->property("count").toInt(); };
+        QCOMPARE(rows(), 1);
+        QTRY_COMPARE(cell(0, "message"), QStringLiteral("Heating circuit 3 does not answer"));
+        QCOMPARE(cell(0, "type"), QStringLiteral("Critical"));
+        QVERIFY(cell(0, "context").startsWith("in file "));
+
+        qCritical("Heating circuit 4 does not answer");
+        QTRY_COMPARE(rows(), 2);
+        QVERIFY(!LogContainer::instance()->hasChanged());
+        QVERIFY(!button->property("outlined").toBool());
+        QTRY_COMPARE(cell(0, "message"), QStringLiteral("Heating circuit 4 does not answer"));
+        QTRY_COMPARE(cell(1, "message"), QStringLiteral("Heating circuit 3 does not answer"));
+        QVERIFY(m_shell->saveScreenshot("status_log_bar.png"));
+
+        // The rows read on a dark and on a light skin.
+        const auto restoreSkin = qScopeGuard([this] { m_shell->options.setSkin("Default"); });
+        QQuickItem *workspace = TestSupport::findItem(bar, QStringLiteral("workspace"));
+        for (const char *skin : {"Default", "Pavik"}) {
+            m_shell->options.setSkin(skin);
+            QTRY_COMPARE(workspace->property("color").value<QColor>(),
+                         Engine::currentSkin()->commonBar.centerModalBarWorkspace);
+            const QImage shot = m_shell->window()->grabWindow();
+            for (int row = 0; row < 2; ++row) {
+                QQuickItem *record = TestSupport::findItem(bar, QStringLiteral("record_%1").arg(row));
+                QVERIFY(record);
+                for (const char *name : {"message", "type"}) {
+                    QQuickItem *text = TestSupport::findItem(record, QLatin1String(name));
+                    QVERIFY(text);
+                    const QRect area = text->mapRectToScene(QRectF(0, 0, text->width(), text->height())).toAlignedRect();
+                    const TestSupport::Ink ink = TestSupport::inkOn(shot, area);
+                    QVERIFY2(ink.ratio >= 4.5, qPrintable(QStringLiteral("%1, row %2 %3: %4 on %5: %6:1")
+                                                              .arg(skin).arg(row).arg(name, ink.ink.name(), ink.ground.name())
+                                                              .arg(ink.ratio, 0, 'f', 2)));
+                }
+            }
+        }
+        QVERIFY(TestSupport::closeShownBars(m_shell->container()));
     }
 
     void operationReportWalksTheDemo()

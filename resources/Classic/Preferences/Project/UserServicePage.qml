@@ -2,7 +2,8 @@ import QtQuick 2.15
 import Ferlo 1.0
 
 // The user service: log on with a service address, list the projects of the
-// user and load one; log out. The password goes only into the log-on.
+// user and load one; log out. The password goes only into the log-on, and
+// into the log-on anew when the service has ended the session.
 SourcePage {
     id: page
     objectName: "UserServicePage"
@@ -32,6 +33,32 @@ SourcePage {
         if (login.text.length > 0)
             logOn()
     }
+    // Runs request and, when it succeeds, then(). A request the service
+    // refused because it ended the session (unauthorised, 204) asks for the
+    // password again (the password bar) and, once logged on anew, runs once
+    // more. Any other result is reported.
+    function withSession(request, then) {
+        var finish = function(result) {
+            if (report(result) && then)
+                then()
+        }
+        var result = request()
+        var sessionEnded = result === 204 && auth && auth.token.length > 0 && auth.login.length > 0
+        if (!sessionEnded || !askPassword(function() { finish(request()) }))
+            finish(result)
+    }
+    function askPassword(retry) {
+        var bar = typeof rootUI !== "undefined" && rootUI
+            ? rootUI.createBar("Classic/Common/Bars/ModalBars/Centered/Requesting/PasswordModalBar", { "auth": auth })
+            : null
+        if (!bar)
+            return false
+        bar.prolonged.connect(retry)
+        bar.cancelled.connect(function() { page.report(204) })
+        bar.open()
+        return true
+    }
+
     function logOn() {
         var service = serviceAt(serviceList.selected)
         if (!service || !auth)
@@ -48,8 +75,9 @@ SourcePage {
         var entry = row >= 0 && row < projects.length ? projects[row] : null
         if (!entry || !auth)
             return
-        if (report(auth.tryFillConstraints(entry.project_id !== undefined ? entry.project_id : -1)))
-            global.loadAuthProject(auth.authUrl, entry)
+        var id = entry.project_id !== undefined ? entry.project_id : -1
+        withSession(function() { return auth.tryFillConstraints(id) },
+                    function() { global.loadAuthProject(auth.authUrl, entry) })
     }
     function logOut() {
         global.unsetProject()

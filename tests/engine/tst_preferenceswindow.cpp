@@ -1,0 +1,289 @@
+// The preferences on the real main window over the running embedded demo,
+// opened from the header with the mouse: the bar opens on the tab it showed
+// when last closed; the graphics page offers the sample counts up to the
+// scene's driver limit and writes the settings the scene draws with
+// (preferences_graphics.png); and the user service that ends the operator's
+// session asks for the password again, repeats the refused request with the
+// new token and loads the project (preferences_password_again.png), against
+// a scripted service and a storage of the test's own on loopback.
+#include "engine/qmlglobal.h"
+#include "system/coreoptions.h"
+#include "system/sessionsettings.h"
+
+#include "engine/shelltesting.h"
+#include "support/httpstub.h"
+#include "support/messagecapture.h"
+#include "support/tempenvironment.h"
+#include "support/testcertificates.h"
+#include "support/windowprobes.h"
+
+#include <QFile>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QQuickWindow>
+#include <QSettings>
+#include <QTemporaryDir>
+#include <QtTest>
+
+#include <memory>
+
+using namespace Quor::Ferlo;
+using TestSupport::HttpStub;
+
+namespace {
+
+// The code of the storage's copy of the demo (digit sum 0: the production base).
+const QByteArray cloudCode = "000000000000";
+
+// The scripted user service: it takes the tokens in valid, and a log-on of
+// "operator" with a password ending in "secret" adds the next one it issues.
+HttpStub::Response userService(const HttpStub::Request &request, QStringList &valid, int &issued)
+{
+    const QJsonObject body = QJsonDocument::fromJson(request.body).object();
+    if (request.path == "/auth/api/login/") {
+        if (body.value("username").toString() != "operator" || !body.value("password").toString().endsWith("secret"))
+            return {401, R"({"detail": "Invalid credentials."})"};
+        valid << QStringLiteral("tok-%1").arg(++issued);
+        return {200, QJsonDocument(QJsonObject{{"token", valid.last()}}).toJson()};
+    }
+    const QByteArray token = request.headers.value("authorization").mid(6);
+    if (!valid.contains(QString::fromLatin1(token))) {
+        HttpStub::Response refused{401, R"({"detail": "Invalid token."})"};
+        refused.headers = {{"WWW-Authenticate", "Token"}};
+        return refused;
+    }
+    if (request.path == "/auth/api/user/") {
+        const QJsonObject entry{{"project_id", 7}, {"name", "Demo copy"}, {"type", "cloud"},
+                                {"connection_params", QJsonObject{{"code", QString::fromLatin1(cloudCode)}}}};
+        return {200, QJsonDocument(QJsonObject{{"displayName", "Operator"}, {"id", 5}, {"projects", QJsonArray{entry}}})
+                         .toJson()};
+    }
+    if (request.path == "/auth/api/info/")
+        return {200, R"({"name": "Site service"})"};
+    if (request.path == "/auth/get_perms/")
+        return {200, R"({"constraints": []})"};
+    return {404, "{}"};
+}
+
+} // namespace
+
+class TestPreferencesWindow : public QObject
+{
+    Q_OBJECT
+
+    TestSupport::TempEnvironment m_environment;
+    QTemporaryDir m_dir;
+    TestSupport::TestCertificates m_certificates;
+    HttpStub m_storage;
+    HttpStub m_service;
+    // The tokens the service takes now; a log-on adds the one it issues.
+    QStringList m_validTokens;
+    int m_issued = 0;
+    std::unique_ptr<TestSupport::ShellWindow> m_shell;
+
+    QQuickItem *container() const { return m_shell->container(); }
+    Engine::ModalBar *bar(const QString &name) const
+    {
+        return TestSupport::openBars(container(), name, TestSupport::ClosingBars::LeftOut).value(0);
+    }
+    QQuickItem *inBar(const QString &barName, const QString &name) const
+    {
+        return TestSupport::findItem(bar(barName), name);
+    }
+    // A click in the middle of a shown item, once the bar around it is laid out.
+    void click(QQuickItem *item)
+    {
+        QVERIFY(item);
+        QTRY_VERIFY(item->isVisible());
+        m_shell->click(item);
+    }
+    // Types into a field (a SourceField, or a text input) as the user does.
+    void type(QQuickItem *field, const QString &text)
+    {
+        QVERIFY(field);
+        QQuickItem *input = field->property("input").value<QQuickItem *>();
+        if (!input)
+            input = field;
+        click(input);
+        QTRY_VERIFY(input->hasActiveFocus());
+        for (const QChar c : text)
+            QTest::keyClick(m_shell->window(), c.toLatin1());
+    }
+    // The preferences from the header's button, opened.
+    Engine::ModalBar *openPreferences()
+    {
+        m_shell->click(m_shell->item(QStringLiteral("preferencesButton")));
+        Engine::ModalBar *opened = nullptr;
+        if (!QTest::qWaitFor([&] { return (opened = bar(QStringLiteral("preferencesModalBar"))) != nullptr; }, 30000))
+            return nullptr;
+        return TestSupport::waitOpened(opened) ? opened : nullptr;
+    }
+
+private slots:
+    void initTestCase()
+    {
+        QVERIFY(m_dir.isValid());
+        QVERIFY(TestSupport::makeTestCertificates(m_dir.path(), &m_certificates));
+        QFile demo(QStringLiteral(":/Project1"));
+        QVERIFY(demo.open(QIODevice::ReadOnly));
+        const QByteArray archive = demo.readAll();
+        QVERIFY(m_storage.useTls(m_certificates.certFile, m_certificates.keyFile));
+        m_storage.setHandler([archive](const HttpStub::Request &request) {
+            if (request.path == "/storage/" + cloudCode + ".kpz")
+                return HttpStub::Response{200, archive, "application/octet-stream"};
+            return HttpStub::Response{404, "{}"};
+        });
+        QVERIFY(m_storage.start());
+        m_service.setHandler([this](const HttpStub::Request &request) { return userService(request, m_validTokens, m_issued); });
+        QVERIFY(m_service.start());
+
+        const quint16 port = QUrl(m_storage.origin()).port();
+        QVERIFY(TestSupport::startWindow(m_shell, [&](System::CoreOptions &) {
+            QSettings settings(settingsFilePath(), QSettings::IniFormat);
+            settings.setValue("Cloud/ProductionBase", QStringLiteral("https://127.0.0.1:%1/storage/").arg(port));
+            settings.setValue("Tls/Hosts/127.0.0.1/caFile", m_certificates.caFile);
+        }));
+    }
+
+    void cleanupTestCase() { QVERIFY(TestSupport::closeWindow(m_shell)); }
+
+    void cleanup() { QVERIFY(TestSupport::closeShownBars(container())); }
+
+    // Closed on a tab, the bar opens on it again in this run.
+    void reopensOnTheLastTab()
+    {
+        Engine::ModalBar *preferences = openPreferences();
+        QVERIFY(preferences);
+        QCOMPARE(preferences->property("currentPage").toString(), QStringLiteral("projectSettings"));
+        click(inBar("preferencesModalBar", "tab_skinSettings"));
+        QTRY_COMPARE(preferences->property("page").value<QQuickItem *>()->objectName(), QStringLiteral("SkinPage"));
+        click(inBar("preferencesModalBar", "closeButton"));
+        QTRY_VERIFY(!bar("preferencesModalBar"));
+        QCOMPARE(m_shell->sessionSettings.preferencesBarPage(), 1);
+
+        preferences = openPreferences();
+        QVERIFY(preferences);
+        QCOMPARE(preferences->property("currentPage").toString(), QStringLiteral("skinSettings"));
+        QCOMPARE(preferences->property("page").value<QQuickItem *>()->objectName(), QStringLiteral("SkinPage"));
+    }
+
+    // The scene told the session the driver's limit on its first frame; the
+    // page offers 2, 4, ... up to it, and what the user picks is what the
+    // scene draws with.
+    void graphicsPageOffersTheDriversCounts()
+    {
+        const int most = int(m_shell->sessionSettings.antialiasingMaxSamples());
+        QVERIFY2(most >= 4, qPrintable(QString::number(most)));
+        Engine::ModalBar *preferences = openPreferences();
+        QVERIFY(preferences);
+        click(inBar("preferencesModalBar", "tab_graphicsSettings"));
+        QQuickItem *page = nullptr;
+        QTRY_VERIFY((page = preferences->property("page").value<QQuickItem *>())
+                    && page->objectName() == QStringLiteral("GraphicsPage"));
+        QStringList offered;
+        for (QQuickItem *child : TestSupport::findItem(page, "sampleCounts")->childItems())
+            if (child->objectName().startsWith("samples_"))
+                offered << child->objectName().mid(8);
+        QStringList expected;
+        for (int n = 2; n <= most; n *= 2)
+            expected << QString::number(n);
+        QCOMPARE(offered, expected);
+        QVERIFY(!TestSupport::findItem(page, "samplesNote")->isVisible());
+
+        System::CoreOptions &options = m_shell->options;
+        QVERIFY(!options.useAntialiasing());
+        click(TestSupport::findItem(page, "smoothingCheck"));
+        QTRY_VERIFY(options.useAntialiasing());
+        click(TestSupport::findItem(page, "samples_2"));
+        QTRY_COMPARE(options.antialiasingSamples(), 2u);
+        QVERIFY(m_shell->saveScreenshot("preferences_graphics.png"));
+        click(TestSupport::findItem(page, "smoothingCheck"));
+        QTRY_VERIFY(!options.useAntialiasing());
+        options.setAntialiasingSamples(4);
+    }
+
+    // The service ends the session while the operator picks a project: the
+    // password is asked again. Cancelled, the page names the refusal; a
+    // wrong password keeps the question open; the right one logs on anew
+    // with the same login and the refused request goes again with the new
+    // token, and the project loads. No password reaches the log.
+    void endedSessionAsksForThePassword()
+    {
+        TestSupport::MessageCapture messages(false);
+        Engine::QmlGlobal::instance()->addAuthUrl(m_service.hostAndPort());
+        Engine::ModalBar *preferences = openPreferences();
+        QVERIFY(preferences);
+        click(inBar("preferencesModalBar", "tab_projectSettings"));
+        QTRY_VERIFY(inBar("preferencesModalBar", "tab_auth"));
+        click(inBar("preferencesModalBar", "tab_auth"));
+        QTRY_VERIFY(inBar("preferencesModalBar", "UserServicePage"));
+        type(inBar("preferencesModalBar", "loginField"), "operator");
+        type(inBar("preferencesModalBar", "passwordField"), "first-secret");
+        click(inBar("preferencesModalBar", "logOnButton"));
+        QTRY_VERIFY(inBar("preferencesModalBar", "projectList")->isVisible());
+
+        // The service forgets the session.
+        m_validTokens.clear();
+        click(TestSupport::findItem(inBar("preferencesModalBar", "projectList"), "row0"));
+        const auto logOns = [this] {
+            int n = 0;
+            for (const HttpStub::Request &request : m_service.requests())
+                n += request.path == "/auth/api/login/" ? 1 : 0;
+            return n;
+        };
+        QCOMPARE(logOns(), 1);
+        click(inBar("preferencesModalBar", "loadButton"));
+        Engine::ModalBar *asked = nullptr;
+        QTRY_VERIFY((asked = bar("passwordModalBar")) != nullptr);
+        QVERIFY(TestSupport::waitOpened(asked));
+        QCOMPARE(TestSupport::findItem(asked, "prompt")->property("text").toString(),
+                 QStringLiteral("The user service ended the session. Enter the password of operator again."));
+        click(TestSupport::findItem(asked, "cancelButton"));
+        QTRY_VERIFY(!bar("passwordModalBar"));
+        QCOMPARE(inBar("preferencesModalBar", "message")->property("text").toString(), QStringLiteral("Error, status 204"));
+        QCOMPARE(logOns(), 1);
+
+        click(inBar("preferencesModalBar", "loadButton"));
+        QTRY_VERIFY((asked = bar("passwordModalBar")) != nullptr);
+        QVERIFY(TestSupport::waitOpened(asked));
+        type(TestSupport::findItem(asked, "password"), "wrong-guess");
+        click(TestSupport::findItem(asked, "okButton"));
+        QTRY_VERIFY(TestSupport::findItem(asked, "error")->isVisible());
+        QCOMPARE(TestSupport::findItem(asked, "error")->property("text").toString(), QStringLiteral("Wrong password"));
+        QCOMPARE(TestSupport::findItem(asked, "password")->property("text").toString(), QString());
+        QVERIFY(bar("passwordModalBar"));
+        QVERIFY(m_shell->saveScreenshot("preferences_password_again.png"));
+
+        type(TestSupport::findItem(asked, "password"), "second-secret");
+        QTest::keyClick(m_shell->window(), Qt::Key_Return);
+        QTRY_VERIFY(!m_storage.requests().isEmpty());
+        QCOMPARE(m_storage.requests().constLast().path, "/storage/" + cloudCode + ".kpz");
+        QTRY_COMPARE(Engine::QmlGlobal::instance()->projectType(), QStringLiteral("auth"));
+        const auto copyRuns = [this] {
+            return m_shell->session()->projectStatus() == Logic::ProjectStatus::Active
+                && m_shell->session()->projectInfo().value("path").toString() == QString::fromLatin1(cloudCode);
+        };
+        QVERIFY(QTest::qWaitFor(copyRuns, 120000));
+        QVERIFY(m_shell->waitForProject());
+
+        QStringList passwords, tokens;
+        for (const HttpStub::Request &request : m_service.requests()) {
+            if (request.path == "/auth/api/login/") {
+                const QJsonObject body = QJsonDocument::fromJson(request.body).object();
+                QCOMPARE(body.value("username").toString(), QStringLiteral("operator"));
+                passwords << body.value("password").toString();
+            } else if (request.path == "/auth/get_perms/") {
+                tokens << QString::fromLatin1(request.headers.value("authorization"));
+            }
+        }
+        QCOMPARE(passwords, (QStringList{"first-secret", "wrong-guess", "second-secret"}));
+        QCOMPARE(tokens, (QStringList{"Token tok-1", "Token tok-1", "Token tok-2"}));
+        for (const TestSupport::CapturedMessage &message : messages.messages())
+            QVERIFY2(!message.text.contains("-secret") && !message.text.contains("wrong-guess"), qPrintable(message.text));
+    }
+};
+
+#include "support/testmain.h"
+PAVIK_TEST_MAIN(TestPreferencesWindow)
+#include "tst_preferenceswindow.moc"
