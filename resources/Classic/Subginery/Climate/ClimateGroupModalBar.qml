@@ -18,6 +18,11 @@ SelfDestroyingModalBar {
     readonly property color captionColour: Shell.colour("window.controls", "#A0A0A0")
     readonly property color valueColour: Shell.colour("window.main", "#FFFFFF")
     readonly property color accent: Shell.colour("window.accent", "#FF7300")
+    // Black or white, whichever reads on a lit button of the skin's accent.
+    readonly property color litInk: {
+        var c = Qt.tint("black", accent)
+        return 0.299 * c.r + 0.587 * c.g + 0.114 * c.b > 0.5 ? "black" : "white"
+    }
 
     // The choices of each setting, in the order of their flags.
     readonly property var presetChoices: [
@@ -94,7 +99,7 @@ SelfDestroyingModalBar {
         width: bar.cell * 2.2
         height: bar.cell * 0.7
         radius: height / 2
-        color: on ? bar.accent : "#303030"
+        color: on ? bar.accent : "transparent"
         border { color: bar.accent; width: 1 }
         Text {
             anchors.centerIn: parent
@@ -102,7 +107,7 @@ SelfDestroyingModalBar {
                 : parent.mixed ? Shell.text("barClimateMixed", "Mixed")
                 : parent.on ? Shell.text("barInspectorSwitchedOn", "On") : Shell.text("barInspectorSwitchedOff", "Off")
             textFormat: Text.PlainText
-            color: parent.on ? "black" : bar.valueColour
+            color: parent.on ? bar.litInk : bar.valueColour
             font.pixelSize: bar.cell * 0.3
         }
         MouseArea {
@@ -218,14 +223,14 @@ SelfDestroyingModalBar {
                         width: choiceLabel.implicitWidth + bar.cell * 0.4
                         height: bar.cell * 0.7
                         radius: height * 0.2
-                        color: lit ? bar.accent : "#303030"
+                        color: lit ? bar.accent : "transparent"
                         border { color: bar.accent; width: 1 }
                         Text {
                             id: choiceLabel
                             anchors.centerIn: parent
                             text: Shell.text(modelData.key)
                             textFormat: Text.PlainText
-                            color: parent.lit ? "black" : bar.valueColour
+                            color: parent.lit ? bar.litInk : bar.valueColour
                             font.pixelSize: bar.cell * 0.3
                         }
                         MouseArea {

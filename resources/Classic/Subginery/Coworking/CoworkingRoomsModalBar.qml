@@ -65,7 +65,8 @@ SelfDestroyingModalBar {
             width: ListView.view.width
             height: bar.cell * 0.9
             radius: bar.cell * 0.1
-            color: area.pressed ? "#3a424b" : "#2b3138"
+            color: area.pressed ? Shell.colour("inspectorBarSelected", "#fd38ff") : "transparent"
+            border { color: Shell.colour("commonBar.preferencesBarSectionDivider", "#666666"); width: 1 }
             Text {
                 anchors { left: parent.left; leftMargin: bar.cell * 0.2; right: kind.left; verticalCenter: parent.verticalCenter }
                 text: modelData.name
