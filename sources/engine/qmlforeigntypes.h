@@ -2,6 +2,7 @@
 
 #include "app/rgbtypes.h"
 #include "app/testinfo.h"
+#include "bam/auth/authenums.h"
 #include "bam/climateflags.h"
 #include "bam/entitykinds.h"
 #include "logic/authdata.h"
@@ -72,6 +73,7 @@ FERLO_QML_UNCREATABLE(QTestInfo, ::QTestInfo, "")
 FERLO_QML_UNCREATABLE(RGBBase, ::QRGBBase, "")
 FERLO_QML_UNCREATABLE(RGBWhite, ::QRGBWhite, "")
 
+FERLO_QML_ENUM(AccessRights, Quor::Ferlo::Auth::AccessRights)
 FERLO_QML_ENUM(AlertCommand, Quor::Ferlo::Zenkot::AlertCommand)
 FERLO_QML_ENUM(AlertStatus, Quor::Ferlo::Zenkot::AlertStatus)
 FERLO_QML_ENUM(CHKPassState, Quor::Ferlo::Logic::Bars::CHKPassState)

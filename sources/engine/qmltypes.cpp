@@ -110,7 +110,7 @@ void registerQmlTypes()
         StoreType,
         F::CoreOptions, F::LightAreaFilter, F::LightFilter, F::LightSensFilter, F::Oem, F::ProjectSrc,
         F::SessionSettings, F::SubgineryColumnView, F::UnexpectedRowView,
-        F::AlertCommand, F::AlertStatus, F::BtnEventFilter, F::ELEmergencyStatus, F::ELFailureStatus,
+        F::AccessRights, F::AlertCommand, F::AlertStatus, F::BtnEventFilter, F::ELEmergencyStatus, F::ELFailureStatus,
         F::ELHardwiredSettings, F::EmergencyMode, F::FanSpeed, F::LSEventFilter, F::MeetingRoomEquipment,
         F::MotionFlapCommand, F::MotionFlapState, F::MotionShadingCommand, F::MotionShadingState,
         F::OccupancyAction, F::OperationMode, F::PSEventFilter, F::Profiles, F::RotationShadingCommand,

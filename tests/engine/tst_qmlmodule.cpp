@@ -72,9 +72,9 @@ QVector<Entry> moduleTable()
                      "WidgetsArea XAxisBottom XAxisTop YAxisLeft YPercentAxis YTemperatureAxis");
     table += entries(Kind::Singleton, "GridValuesResolver Shell SubgineryComposer");
     table += entries(Kind::Enumeration,
-                     "AlarmsMapStatus AlertCommand AlertStatus CHKPassState Channel CoworkingEditMode EmergencyMode "
-                     "EngineryType EntityType ExpanderState FanSpeed FanSpeedMode LightAreaFilter LightFilter "
-                     "LightSensFilter LouverMode ManagerType MeetingRoomEquipment Mode MotionFlapCommand "
+                     "AccessRights AlarmsMapStatus AlertCommand AlertStatus CHKPassState Channel CoworkingEditMode "
+                     "EmergencyMode EngineryType EntityType ExpanderState FanSpeed FanSpeedMode LightAreaFilter "
+                     "LightFilter LightSensFilter LouverMode ManagerType MeetingRoomEquipment Mode MotionFlapCommand "
                      "MotionFlapState MotionShadingCommand MotionShadingState OccupancyAction Oem OnOffState "
                      "OperationMode Preset Profiles ProjectSrc ProjectStatus ProviderType QTestResult QuorCharts "
                      "RotationShadingCommand RotationShadingState RunStatus ServerType StreamState "

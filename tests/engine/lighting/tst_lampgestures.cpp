@@ -502,13 +502,11 @@ void TestLampGestures::plainBarsHighlightNothing()
             QTest::mouseClick(window(), Qt::LeftButton, {},
                               button->mapToScene(QPointF(button->width() / 2, button->height() / 2)).toPoint());
             // Under the texts: the scene's colour halfway to the gradient's dark end.
-            const QColor colour = button->property("color").value<QColor>();
+            const QColor colour = button->property("fill").value<QColor>();
             const auto half = [](double v) { return (v + 0x10 / 255.0) / 2; };
             const QColor middle = QColor::fromRgbF(half(colour.redF()), half(colour.greenF()), half(colour.blueF()));
             // The current scene's button wears the thick ring.
-            QObject *ring = button->property("border").value<QObject *>();
-            QVERIFY(ring);
-            QTRY_COMPARE(ring->property("width").toReal(), 3.0);
+            QTRY_COMPARE(button->property("ringWidth").toReal(), 3.0);
             const QColor ground = middle;
             for (QQuickItem *text : disc->childItems().value(0)->childItems()) {
                 const QColor ink = text->property("color").value<QColor>();

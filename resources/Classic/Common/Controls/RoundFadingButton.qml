@@ -2,13 +2,16 @@ import QtQuick 2.15
 import Ferlo 1.0
 
 // A round button whose highlight fades out after a release; with showLP a
-// held finger makes the highlight grow (the long-press hint).
+// held finger makes the highlight grow (the long-press hint). The face is
+// filled with `fill` (none by default) inside a ring of `colour`.
 FadingControl {
     id: button
     objectName: "roundFadingButton"
 
     property string glyph: ""
     property color colour: Shell.colour("window.main", "white")
+    property color fill: "transparent"
+    property real ringWidth: 1
 
     signal clicked()
     signal pressAndHold()
@@ -19,8 +22,8 @@ FadingControl {
     Rectangle {
         anchors.fill: parent
         radius: width / 2
-        color: "transparent"
-        border { color: button.colour; width: 1 }
+        color: button.fill
+        border { color: button.colour; width: button.ringWidth }
     }
     Rectangle {
         objectName: "highlight"

@@ -75,6 +75,8 @@ Item {
         x: lever.thumbCentre(lever.action).x - width / 2
         y: lever.thumbCentre(lever.action).y - height / 2
         color: Shell.colour("shading.shutterCtrlBorder", "#A0A0A0")
+        // The skin's shading of the thumb; its colour where a skin has none.
+        gradient: Shell.colour("shutterCtrlThumbBackgroundGradient", null)
         Behavior on x { NumberAnimation { duration: 150 } }
         Behavior on y { NumberAnimation { duration: 150 } }
     }

@@ -56,6 +56,8 @@ StoredChannelView {
         anchors.verticalCenter: parent.verticalCenter
         x: view.position * (view.width - width)
         color: "#e8eaed"
+        // The skin's shading of slider thumbs; the plain colour without one.
+        gradient: Shell.colour("sliderCtrlThumbGradient", null)
     }
     MouseArea {
         anchors.fill: parent

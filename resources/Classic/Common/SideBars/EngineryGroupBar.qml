@@ -27,10 +27,19 @@ EngineryGroup {
         return subginery >= 0 && subginery < titleKeys.length ? Shell.text(titleKeys[subginery]) : ""
     }
 
+    // The user's right over the shown location's subginery (Editor while no
+    // user service has handed rights): the session refuses its group
+    // commands below Editor and its history below Reviewer, so the buttons
+    // that send them are greyed or gone.
+    readonly property int groupRight: subgShell !== null && typeof subgShell.accessRight === "function"
+                                      && typeof rootUI !== "undefined" && rootUI
+                                      ? subgShell.accessRight(rootUI.currentLocId) : AccessRights.Editor
+    readonly property bool mayCommand: groupRight >= AccessRights.Editor
+
     // Kinds whose subginery keeps a chart (lighting: its power) get a chart
     // button once the bar is wider than one cell.
     readonly property bool hasChart: subgShell !== null && typeof subgShell.assistant === "function"
-                                     && kindState !== SubgineryState.COLLAPSED
+                                     && kindState !== SubgineryState.COLLAPSED && groupRight >= AccessRights.Reviewer
 
     // The shared chart bar over the subginery's own assistant.
     function openChart() {
@@ -43,6 +52,22 @@ EngineryGroup {
         chartBar.chartDSOwners = [subgShell.assistant(chartBar)]
         chartBar.open()
         return chartBar
+    }
+
+    // Kinds whose group has a bar of its own: the climate group as one
+    // device (the bar's object), what the project's coworking books.
+    readonly property string groupBarName: subgShell === null || kindState === SubgineryState.COLLAPSED ? ""
+        : subginery === SubgineryType.Climate && subgShell instanceof ClimateObject
+          ? "Classic/Subginery/Climate/ClimateGroupModalBar"
+        : subginery === SubgineryType.Coworking ? "Classic/Subginery/Coworking/CoworkingRoomsModalBar" : ""
+    function openGroupBar() {
+        if (groupBarName === "" || typeof rootUI === "undefined" || !rootUI)
+            return null
+        var groupBar = rootUI.createBar(groupBarName,
+                                        subginery === SubgineryType.Coworking ? {} : {"object": subgShell})
+        if (groupBar)
+            groupBar.open()
+        return groupBar
     }
 
     visible: active
@@ -70,6 +95,7 @@ EngineryGroup {
     }
     // Room the buttons on the face take from the title.
     readonly property real buttonsWidth: (chartButton.visible ? chartButton.width + bar.cell * 0.15 : 0)
+                                         + (groupButton.visible ? groupButton.width + bar.cell * 0.15 : 0)
                                          + (alarmGuard.item && alarmGuard.item.visible ? alarmGuard.width + bar.cell * 0.15 : 0)
                                          + (mechanicsButton.item && mechanicsButton.item.visible ? mechanicsButton.width + bar.cell * 0.15 : 0)
     Text {
@@ -112,6 +138,30 @@ EngineryGroup {
             onClicked: bar.openChart()
         }
     }
+    Rectangle {
+        id: groupButton
+        objectName: "groupButton"
+        visible: bar.groupBarName !== ""
+        z: 1
+        width: bar.cell * 0.7
+        height: width
+        radius: width * 0.2
+        anchors.verticalCenter: parent.verticalCenter
+        readonly property real besideChart: chartButton.visible ? chartButton.width + bar.cell * 0.15 : 0
+        x: bar.side === EngineryGroup.Left ? bar.width - width - bar.cell * 0.15 - besideChart
+                                            : bar.cell * 0.15 + besideChart
+        color: "#3d7bd9"
+        Text {
+            anchors.centerIn: parent
+            text: "\u2261"
+            color: "#e8eaed"
+            font.pixelSize: parent.height * 0.6
+        }
+        MouseArea {
+            anchors.fill: parent
+            onClicked: bar.openGroupBar()
+        }
+    }
     // The alarm group's arm and disarm buttons while it is shown alone.
     Loader {
         id: alarmGuard
@@ -121,6 +171,8 @@ EngineryGroup {
         anchors.verticalCenter: parent.verticalCenter
         x: bar.side === EngineryGroup.Left ? bar.width - width - bar.cell * 0.15 : bar.cell * 0.15
         source: "qrc:/Classic/Subginery/Alarm/AlarmGuardButtons.qml"
+        enabled: bar.mayCommand
+        opacity: enabled ? 1 : 0.4
         onLoaded: {
             item.cell = Qt.binding(function() { return bar.cell })
             item.group = Qt.binding(function() { return bar.subgShell })
@@ -135,6 +187,8 @@ EngineryGroup {
         anchors.verticalCenter: parent.verticalCenter
         x: bar.side === EngineryGroup.Left ? bar.width - width - bar.cell * 0.15 : bar.cell * 0.15
         source: "qrc:/Classic/Subginery/Shading/MechanicsSideBar.qml"
+        enabled: bar.mayCommand
+        opacity: enabled ? 1 : 0.4
         onLoaded: item.object = Qt.binding(function() { return bar.subgShell })
     }
     MouseArea {

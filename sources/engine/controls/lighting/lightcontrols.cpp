@@ -289,7 +289,12 @@ void DynamicLightControl::hold(int part, const QPoint &pos)
         openInspector(devId());
         return;
     }
-    openPlainBar(barRoot + QStringLiteral("DimmerScenesModalBar"), barOptions());
+    openPlainBar(barName(), barOptions());
+}
+
+QString DynamicLightControl::barName() const
+{
+    return barRoot + QStringLiteral("DimmerScenesModalBar");
 }
 
 QVariantMap DynamicLightControl::barOptions()
@@ -336,7 +341,12 @@ QColor EmergencyUnitControl::fillColor() const
 void EmergencyUnitControl::tap(int part)
 {
     Q_UNUSED(part)
-    openPlainBar(barRoot + QStringLiteral("EmergencyUnitBar"), barOptions());
+    openPlainBar(barName(), barOptions());
+}
+
+QString EmergencyUnitControl::barName() const
+{
+    return barRoot + QStringLiteral("EmergencyUnitBar");
 }
 
 QVariantMap EmergencyUnitControl::barOptions()

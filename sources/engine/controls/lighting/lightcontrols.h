@@ -164,6 +164,8 @@ public slots:
 protected:
     LampStyle style() const override;
     QColor fillColor() const override;
+    // Also what the outline's chip opens.
+    QString barName() const override;
     QVariantMap barOptions() override;
 };
 
@@ -190,6 +192,8 @@ protected:
     // The charge colour with a wider edge; pressing changes nothing.
     void paintLamp(MnemoSurface &marker, const LampStyle &style) override;
     QColor fillColor() const override;
+    // Also what the outline's chip opens.
+    QString barName() const override;
     QVariantMap barOptions() override;
 };
 

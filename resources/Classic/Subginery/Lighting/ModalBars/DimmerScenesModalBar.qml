@@ -1,6 +1,7 @@
 import QtQuick 2.15
 import Ferlo 1.0
 import Classic.Common.Bars.ModalBars.Centered 1.0
+import "../../../Common/Controls"
 
 // The scenes of a dynamic lamp on a half circle; a click plays one.
 SelfDestroyingModalBar {
@@ -48,15 +49,16 @@ SelfDestroyingModalBar {
 
         Repeater {
             model: bar.scenes.length
-            Rectangle {
+            RoundFadingButton {
                 objectName: "sceneButton" + index
                 readonly property var scene: bar.scenes[index]
-                width: bar.cell; height: bar.cell; radius: bar.cell / 2
+                width: bar.cell
                 x: dial.centre.x + Math.cos(bar.angleOf(index)) * dial.radius - width / 2
                 y: dial.centre.y - Math.sin(bar.angleOf(index)) * dial.radius - height / 2
-                color: scene.color
-                border { color: "white"; width: bar.current && bar.current.index === scene.index ? 3 : 1 }
-                MouseArea { anchors.fill: parent; onClicked: bar.object.index.value = parent.scene.index }
+                fill: scene.color
+                colour: "white"
+                ringWidth: bar.current && bar.current.index === scene.index ? 3 : 1
+                onClicked: bar.object.index.value = scene.index
             }
         }
         // The pointer to the current scene.

@@ -24,6 +24,23 @@ ModalBar {
     property real cellsWide: 12
     property real cellsHigh: 8
 
+    // The user's right over the object as the session weighs its commands:
+    // the best any location of the project gives it (Editor while no user
+    // service has handed rights). Below Editor the session refuses what the
+    // bar would send, so the content stays readable but takes no input.
+    readonly property int objectRight: {
+        var o = bar.object
+        if (!o || typeof o.accessRight !== "function")
+            return AccessRights.Editor
+        var best = o.accessRight(-1)
+        var project = typeof rootUI !== "undefined" && rootUI ? rootUI.project : null
+        var ids = project ? project.locationIds() : []
+        for (var i = 0; i < ids.length && best < AccessRights.Editor; ++i)
+            best = Math.max(best, o.accessRight(ids[i]))
+        return best
+    }
+    readonly property bool readOnly: objectRight < AccessRights.Editor
+
     default property alias content: body.data
     readonly property Item workspace: workspace
 
@@ -81,12 +98,26 @@ ModalBar {
             Text {
                 id: captionText
                 objectName: "caption"
-                anchors { left: parent.left; right: closeButton.left; top: parent.top; margins: bar.cell * 0.3 }
+                anchors {
+                    left: parent.left; top: parent.top; margins: bar.cell * 0.3
+                    right: bar.readOnly ? readOnlyNote.left : closeButton.left
+                }
                 text: bar.caption
                 textFormat: Text.PlainText
                 elide: Text.ElideRight
                 color: Shell.colour("commonBar.centerModalBarText", "#FF7000")
                 font.pixelSize: bar.cell * 0.5
+            }
+
+            Text {
+                id: readOnlyNote
+                objectName: "readOnlyNote"
+                visible: bar.readOnly
+                anchors { right: closeButton.left; verticalCenter: closeButton.verticalCenter; rightMargin: bar.cell * 0.2 }
+                text: Shell.text("barReadOnly", "View only")
+                textFormat: Text.PlainText
+                color: Shell.colour("window.controls", "#A0A0A0")
+                font.pixelSize: bar.cell * 0.3
             }
 
             Item {
@@ -108,6 +139,8 @@ ModalBar {
             Item {
                 id: body
                 objectName: "body"
+                enabled: !bar.readOnly
+                opacity: enabled ? 1 : 0.5
                 anchors {
                     left: parent.left; right: parent.right; bottom: parent.bottom
                     top: captionText.bottom; margins: bar.cell * 0.3

@@ -18,6 +18,14 @@ Rectangle {
 
     property int interfaceIndex: 0
 
+    function showInfo(info) {
+        if (typeof rootUI === "undefined" || !rootUI)
+            return
+        var infoBar = rootUI.createBar("Classic/Common/Bars/ModalBars/Centered/ServerInfoModalBar", {"info": info})
+        if (infoBar)
+            infoBar.open()
+    }
+
     ServerFinder {
         id: finder
         Component.onCompleted: if (interfaces.length > 0) startSearch(bar.interfaceIndex)
@@ -114,15 +122,31 @@ Rectangle {
                 }
                 MouseArea {
                     id: area
-                    anchors.fill: parent
+                    anchors { left: parent.left; top: parent.top; bottom: parent.bottom; right: infoButton.left }
                     hoverEnabled: true
                     onClicked: bar.serverChosen(modelData.address, modelData.port,
                                                 modelData.info.project ? modelData.info.project.name : "")
+                }
+                // Everything the server says of itself, as a tree.
+                Text {
+                    id: infoButton
+                    objectName: "serverInfoButton"
+                    anchors { right: parent.right; rightMargin: 12; verticalCenter: parent.verticalCenter }
+                    visible: !!modelData.info
+                    text: Shell.text("findServerInfo", "Info")
+                    textFormat: Text.PlainText
+                    color: "#3d7bd9"
+                    font.pixelSize: 14
+                    MouseArea {
+                        anchors { fill: parent; margins: -8 }
+                        onClicked: bar.showInfo(modelData.info)
+                    }
                 }
             }
         }
 
         Text {
+            objectName: "closeButton"
             text: Shell.text("close", "Close")
             color: "#3d7bd9"
             MouseArea { anchors.fill: parent; onClicked: bar.closed() }
