@@ -307,6 +307,8 @@ QtObject {
     property string barVentUnitVoltagePresent: "barVentUnitVoltagePresent"
     property string barVentUnitVoltageMissing: "barVentUnitVoltageMissing"
     property string barVentUnitUnknown: "barVentUnitUnknown"
+    // The air group side bar's unit picker.
+    property string barAirAllUnits: "barAirAllUnits"
     property string engineryLightIsOn: "engineryLightIsOn"
     property string engineryLightIsOff: "engineryLightIsOff"
     property string enumProviderDaliLightingFadeTime0: "enumProviderDaliLightingFadeTime0"

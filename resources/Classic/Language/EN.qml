@@ -299,6 +299,7 @@ Base {
     barVentUnitVoltagePresent: "Present"
     barVentUnitVoltageMissing: "Missing"
     barVentUnitUnknown: "—"
+    barAirAllUnits: "All units"
     engineryLightIsOn: "On"
     engineryLightIsOff: "Off"
     enumProviderDaliLightingFadeTime0: "0 s"

@@ -299,6 +299,7 @@ Base {
     barVentUnitVoltagePresent: "Есть"
     barVentUnitVoltageMissing: "Нет"
     barVentUnitUnknown: "—"
+    barAirAllUnits: "Все установки"
     engineryLightIsOn: "Вкл."
     engineryLightIsOff: "Выкл."
     enumProviderDaliLightingFadeTime0: "0 с"

@@ -159,9 +159,10 @@ EngineryGroup {
     }
 
     // The group's own panel under the tab while the kind is shown alone:
-    // the lighting group's functions.
+    // the lighting group's functions, the air group's unit picker.
     readonly property var panelSources: ({
-        [SubgineryType.Lighting]: "qrc:/Classic/Subginery/Lighting/LightingSideBar.qml"
+        [SubgineryType.Lighting]: "qrc:/Classic/Subginery/Lighting/LightingSideBar.qml",
+        [SubgineryType.Air]: "qrc:/Classic/Subginery/Air/VentUnitPicker.qml"
     })
     // A finger on a slider of the panel is no swipe of the bar.
     ignoreSwap: sidePanel.item !== null && sidePanel.item.holding === true
