@@ -601,6 +601,7 @@ QtObject {
     property string barLightingLamps: "barLightingLamps"
     property string barLightingOn: "barLightingOn"
     property string barLightingOff: "barLightingOff"
+    property string barLightingLevel: "barLightingLevel"
     property string barLightingScene1: "barLightingScene1"
     property string barLightingScene2: "barLightingScene2"
     property string barLightingSaveScene: "barLightingSaveScene"

@@ -588,6 +588,7 @@ Base {
     barLightingLamps: "All lamps"
     barLightingOn: "On"
     barLightingOff: "Off"
+    barLightingLevel: "Group level"
     barLightingScene1: "Scene 1"
     barLightingScene2: "Scene 2"
     barLightingSaveScene: "Save"

@@ -588,6 +588,7 @@ Base {
     barLightingLamps: "Все светильники"
     barLightingOn: "Вкл."
     barLightingOff: "Выкл."
+    barLightingLevel: "Уровень группы"
     barLightingScene1: "Сцена 1"
     barLightingScene2: "Сцена 2"
     barLightingSaveScene: "Сохранить"

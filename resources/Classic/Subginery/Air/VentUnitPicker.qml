@@ -56,7 +56,8 @@ Rectangle {
             elide: Text.ElideRight
             textFormat: Text.PlainText
             text: entry.text
-            color: "#e8eaed"
+            // Lit, the skin's dark text reads on the light fill.
+            color: entry.checked ? Shell.colour("sideTabAloneText", "black") : "#e8eaed"
             font.pixelSize: picker.cell * 0.3
         }
         MouseArea { anchors.fill: parent; onClicked: entry.clicked() }

@@ -111,6 +111,13 @@ Rectangle {
             unitOn: "on"
             unitOff: "off"
         }
+        Text {
+            visible: level.visible
+            text: Shell.text("barLightingLevel", "Group level")
+            textFormat: Text.PlainText
+            color: "#9aa3ad"
+            font.pixelSize: panel.cell * 0.32
+        }
         LightAreaSlider {
             id: level
             objectName: "groupLevel"

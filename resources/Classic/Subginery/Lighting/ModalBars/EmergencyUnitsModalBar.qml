@@ -28,7 +28,7 @@ SelfDestroyingModalBar {
     EmergencyTexts { id: texts }
 
     // Column widths in cells: name, charge, mode, function test, duration test.
-    readonly property var columnCells: [3.4, 1.6, 2.6, 3.7, 3.7]
+    readonly property var columnCells: [3.0, 1.6, 2.6, 4.2, 4.2]
     function columnWidth(i) {
         return bar.cell * columnCells[i]
     }
@@ -49,6 +49,27 @@ SelfDestroyingModalBar {
         textFormat: Text.PlainText
         color: Shell.colour("window.main", "#FFFFFF")
         font.pixelSize: bar.cell * 0.3
+    }
+
+    // A test's button in the skin's bar colours: lit while the test runs.
+    component TestButton: Rectangle {
+        id: button
+        property string text: ""
+        property bool checked: false
+        signal clicked()
+        radius: height / 2
+        color: checked ? Shell.colour("window.accent", "#FF7300") : "transparent"
+        border { color: Shell.colour("window.accent", "#FF7300"); width: 2 }
+        Text {
+            anchors.centerIn: parent
+            text: button.text
+            textFormat: Text.PlainText
+            // Lit, the workspace's own colour reads on the accent.
+            color: button.checked ? Shell.colour("commonBar.centerModalBarWorkspace", "#232323")
+                                  : Shell.colour("window.main", "#FFFFFF")
+            font.pixelSize: bar.cell * 0.3
+        }
+        MouseArea { anchors.fill: parent; onClicked: button.clicked() }
     }
 
     Column {
@@ -109,7 +130,7 @@ SelfDestroyingModalBar {
                             maximumLineCount: 2
                             font.pixelSize: bar.cell * 0.25
                         }
-                        LightAreaButton {
+                        TestButton {
                             id: button
                             objectName: parent.test.name + "Button"
                             anchors { right: parent.right; rightMargin: bar.cell * 0.1; verticalCenter: parent.verticalCenter }
