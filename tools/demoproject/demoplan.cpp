@@ -481,9 +481,10 @@ const QVector<Group> &groups()
         {408, S::Alarm, QStringLiteral("Security"), buildingId, {219, 238, 314, 315}, {}},
         {409, S::Mechanics, QStringLiteral("Office mechanics"), 505, {237}, {}},
         {410, S::Coworking, QStringLiteral("Booking"), buildingId, {251, 271, 281, 282}, {}},
+        // The hall's unit is listed first; the side bar shows the units by name.
         {411, S::Air, QStringLiteral("Ventilation"), 511,
-         {291, 292, 293, 294, 295, 296, 297, 298, 299, 300, 301, 302, 303, 360, 361, 362, 363, 338, 339,
-          330, 331, 332, 333, 334, 335, 336, 337, 340, 341},
+         {330, 331, 332, 333, 334, 335, 336, 337, 340, 341, 291, 292, 293, 294, 295, 296, 297, 298, 299, 300, 301,
+          302, 303, 360, 361, 362, 363, 338, 339},
          {}},
         {412, S::Shading, QStringLiteral("Office shading"), 505, {235, 236}, {}},
         {413, S::Generics, QStringLiteral("Office generics"), 505, {239, 240, 241, 242, 243, 244, 220, 221}, {}},

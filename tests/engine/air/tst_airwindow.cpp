@@ -18,11 +18,14 @@
 #include "engine/rootuicontrol.h"
 #include "engine/subginerystate.h"
 #include "logic/colorsblocks.h"
+#include "logic/entities/climate/airsubginery.h"
 #include "logic/entities/climate/airvalveobject.h"
 #include "logic/entities/climate/ductfanobject.h"
 #include "logic/entities/climate/ventilationunitobject.h"
 #include "logic/entities/history/chartassistant.h"
 #include "logic/entities/lbkentities.h"
+#include "logic/entities/ilocation.h"
+#include "logic/entities/project.h"
 #include "logic/lkiruisession.h"
 #include "logic/skin.h"
 #include "system/coreoptions.h"
@@ -61,6 +64,7 @@ constexpr int supplyFanId = 292;
 constexpr int damperId = 295;
 constexpr int supplyPipeId = 338;
 constexpr const char *unitName = "AHU-1";
+constexpr const char *hallUnitName = "AHU-2";
 
 // Sends the unit bar's file nowhere, so that no unit bar can be made.
 class MissingUnitBar : public QQmlAbstractUrlInterceptor
@@ -563,6 +567,58 @@ private slots:
         QCOMPARE(view()->rootUI()->currentLocId(), lobbyId);
         QTRY_COMPARE(scene()->currentLocationId(), lobbyId);
         QTRY_VERIFY(!scene()->animator()->instant());
+    }
+
+    // The air tab alone shows its group's units by name under it; the
+    // chosen one stays in full with its pipes, the others dim, "All units"
+    // and a second tap undo the choice, and so does leaving the group alone.
+    void unitPicker()
+    {
+        showPlantRoom();
+        QQuickItem *picker = nullptr;
+        QTRY_VERIFY((picker = m_shell->item(QStringLiteral("ventUnitPicker"))) && picker->isVisible());
+        // The group lists the hall's unit first.
+        Logic::Entities::AirObject *group = nullptr;
+        for (auto *each : view()->rootUI()->project()->location(plantRoomId)->subgineries())
+            group = group ? group : qobject_cast<Logic::Entities::AirObject *>(each);
+        QVERIFY(group);
+        QStringList listed;
+        for (QObject *unit : group->ventilationUnits())
+            listed << unit->property("name").toString();
+        QCOMPARE(listed, QStringList({hallUnitName, unitName}));
+        const auto entry = [picker](int i) {
+            return TestSupport::findItem(picker, i < 0 ? QStringLiteral("ventUnitAll") : QStringLiteral("ventUnit_%1").arg(i));
+        };
+        QCOMPARE(entry(0)->property("text").toString(), QString(unitName));
+        QCOMPARE(entry(1)->property("text").toString(), QString(hallUnitName));
+        QVERIFY(!entry(2));
+        QVERIFY(entry(-1)->property("checked").toBool());
+
+        System::SessionSettings &settings = m_shell->sessionSettings;
+        auto *unit = controlOf<VentilationUnitControl>(unitId);
+        auto *pipe = controlOf<AirPipeControl>(supplyPipeId);
+        QVERIFY(unit && pipe);
+        // The scene's full-screen flags (not the unit's own bar view).
+        QTRY_VERIFY(unit->isFullScreenMode());
+        QTRY_VERIFY(pipe->isFullScreenMode());
+        struct Step { int entry; int selected; bool shown; };
+        const Step steps[] = {{1, hallUnitId, false}, {0, unitId, true}, {0, -1, true}, {1, hallUnitId, false}, {-1, -1, true}};
+        for (const Step &step : steps) {
+            m_shell->click(entry(step.entry));
+            QTRY_COMPARE(settings.selectedVentUnit(), step.selected);
+            QTRY_COMPARE(unit->isFullScreenMode(), step.shown);
+            QTRY_COMPARE(pipe->isFullScreenMode(), step.shown);
+            QVERIFY(entry(step.entry)->property("checked").toBool() == (step.selected != -1 || step.entry < 0));
+            if (step.selected == hallUnitId)
+                QVERIFY(m_shell->saveScreenshot("air-unit-picker.png"));
+        }
+
+        m_shell->click(entry(1));
+        QTRY_COMPARE(settings.selectedVentUnit(), hallUnitId);
+        airState()->changeState(SubgineryState::EXPANDED);
+        QTRY_VERIFY(!m_shell->item(QStringLiteral("ventUnitPicker")));
+        QCOMPARE(settings.selectedVentUnit(), -1);
+        showPlantRoom();
     }
 
     // While configuring, a tap on the unit opens nothing; a tap on its

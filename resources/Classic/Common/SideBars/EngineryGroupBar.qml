@@ -75,8 +75,10 @@ EngineryGroup {
     // measured in the language shown, buttons on the face included.
     width: kindState === SubgineryState.COLLAPSED
            ? cellsWide(1)
-           : Math.max(cellsWide(kindState + 1), Math.ceil(titleMetrics.advanceWidth + cell * 0.3 + buttonsWidth))
-    height: cell
+           : Math.max(cellsWide(kindState + 1), Math.ceil(titleMetrics.advanceWidth + cell * 0.3 + buttonsWidth),
+                      sidePanel.item ? sidePanel.item.implicitWidth : 0)
+    // The tab is one cell high; the group's panel hangs below it.
+    height: cell + (sidePanel.item ? sidePanel.item.height + cell * 0.1 : 0)
 
     TextMetrics {
         id: titleMetrics
@@ -86,7 +88,8 @@ EngineryGroup {
 
     Rectangle {
         objectName: "face"
-        anchors.fill: parent
+        anchors { left: parent.left; right: parent.right; top: parent.top }
+        height: bar.cell
         radius: bar.cell * 0.15
         color: bar.kindState === SubgineryState.MONOPOLY ? Shell.colour("sideTabAlone", "#3d7bd9") : "#2b3138"
         // Alone it carries buttons whose captions must read on it: no scene
@@ -102,11 +105,14 @@ EngineryGroup {
         id: titleText
         objectName: "title"
         anchors {
-            fill: parent
+            left: parent.left
+            right: parent.right
+            top: parent.top
             margins: bar.cell * 0.1
             leftMargin: bar.cell * 0.1 + (bar.side === EngineryGroup.Left ? 0 : bar.buttonsWidth)
             rightMargin: bar.cell * 0.1 + (bar.side === EngineryGroup.Left ? bar.buttonsWidth : 0)
         }
+        height: bar.cell * 0.8
         horizontalAlignment: bar.side === EngineryGroup.Left ? Text.AlignLeft : Text.AlignRight
         verticalAlignment: Text.AlignVCenter
         elide: Text.ElideRight
@@ -124,7 +130,7 @@ EngineryGroup {
         width: bar.cell * 0.7
         height: width
         radius: width * 0.2
-        anchors.verticalCenter: parent.verticalCenter
+        y: (bar.cell - height) / 2
         x: bar.side === EngineryGroup.Left ? bar.width - width - bar.cell * 0.15 : bar.cell * 0.15
         color: "#3d7bd9"
         Text {
@@ -168,7 +174,7 @@ EngineryGroup {
         objectName: "alarmGuard"
         z: 1
         active: bar.subginery === SubgineryType.Alarm && bar.kindState === SubgineryState.MONOPOLY && bar.subgShell !== null
-        anchors.verticalCenter: parent.verticalCenter
+        y: (bar.cell - height) / 2
         x: bar.side === EngineryGroup.Left ? bar.width - width - bar.cell * 0.15 : bar.cell * 0.15
         source: "qrc:/Classic/Subginery/Alarm/AlarmGuardButtons.qml"
         enabled: bar.mayCommand
@@ -184,7 +190,7 @@ EngineryGroup {
         objectName: "mechanicsButton"
         z: 1
         active: bar.subginery === SubgineryType.Mechanics && bar.kindState !== SubgineryState.COLLAPSED && bar.subgShell !== null
-        anchors.verticalCenter: parent.verticalCenter
+        y: (bar.cell - height) / 2
         x: bar.side === EngineryGroup.Left ? bar.width - width - bar.cell * 0.15 : bar.cell * 0.15
         source: "qrc:/Classic/Subginery/Shading/MechanicsSideBar.qml"
         enabled: bar.mayCommand
@@ -193,7 +199,8 @@ EngineryGroup {
     }
     MouseArea {
         objectName: "tapArea"
-        anchors.fill: parent
+        anchors { left: parent.left; right: parent.right; top: parent.top }
+        height: bar.cell
         // A swipe that changed the state is no tap.
         property int pressedState: -1
         onPressed: pressedState = bar.kindState
@@ -202,6 +209,29 @@ EngineryGroup {
                 return
             bar.subgState.changeState(bar.kindState === SubgineryState.MONOPOLY ? SubgineryState.EXPANDED
                                                                                  : SubgineryState.MONOPOLY)
+        }
+    }
+
+    // The group's own panel under the tab while the kind is shown alone:
+    // the lighting group's functions, the air group's unit picker.
+    readonly property var panelSources: ({
+        [SubgineryType.Lighting]: "qrc:/Classic/Subginery/Lighting/LightingSideBar.qml",
+        [SubgineryType.Air]: "qrc:/Classic/Subginery/Air/VentUnitPicker.qml"
+    })
+    // A finger on a slider of the panel is no swipe of the bar.
+    ignoreSwap: sidePanel.item !== null && sidePanel.item.holding === true
+    Loader {
+        id: sidePanel
+        objectName: "sidePanel"
+        z: 1
+        y: bar.cell * 1.1
+        width: bar.width
+        active: bar.kindState === SubgineryState.MONOPOLY && bar.subgShell !== null
+                && bar.panelSources[bar.subginery] !== undefined
+        source: active ? bar.panelSources[bar.subginery] : ""
+        onLoaded: {
+            item.cell = Qt.binding(function() { return bar.cell })
+            item.group = Qt.binding(function() { return bar.subgShell })
         }
     }
 }

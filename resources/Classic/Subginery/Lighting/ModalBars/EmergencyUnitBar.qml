@@ -14,25 +14,7 @@ SelfDestroyingModalBar {
     function channelValue(name) {
         return object && object[name] ? object[name].value : undefined
     }
-    // Charge in hundredths of a percent; 65535 means the unit does not know.
-    function chargeText() {
-        const raw = Number(channelValue("chargeLevel"))
-        if (!isFinite(raw) || raw < 0 || raw > 10000)
-            return "—"
-        return Math.round(raw / 100) + " %"
-    }
-    // The modes in their protocol order; anything else reads as unknown.
-    function modeText() {
-        const names = [Shell.text("barEmergencyModeRest", "rest"), Shell.text("barEmergencyModeNormal", "normal"),
-                       Shell.text("barEmergencyModeInhibit", "inhibited"),
-                       Shell.text("barEmergencyModeHardwiredInhibit", "hard-wired inhibit"),
-                       Shell.text("barEmergencyModeEmergency", "emergency"),
-                       Shell.text("barEmergencyModeExtendedEmergency", "extended emergency"),
-                       Shell.text("barEmergencyModeFunctionTest", "function test"),
-                       Shell.text("barEmergencyModeDurationTest", "duration test")]
-        const m = Number(channelValue("mode"))
-        return m >= 0 && m < names.length ? names[m] : Shell.text("barEmergencyModeUnknown", "unknown")
-    }
+    EmergencyTexts { id: texts }
 
     Column {
         anchors { left: parent.left; top: parent.top }
@@ -46,13 +28,13 @@ SelfDestroyingModalBar {
         }
         Text {
             objectName: "chargeLine"
-            text: Shell.text("barEmergencyUnitCharge", "charge") + " " + bar.chargeText()
+            text: Shell.text("barEmergencyUnitCharge", "charge") + " " + texts.charge(bar.channelValue("chargeLevel"))
             color: Shell.colour("window.main", "#FFFFFF")
             font.pixelSize: bar.cell * 0.4
         }
         Text {
             objectName: "modeLine"
-            text: Shell.text("barEmergencyUnitMode", "mode") + " " + bar.modeText()
+            text: Shell.text("barEmergencyUnitMode", "mode") + " " + texts.mode(bar.channelValue("mode"))
             color: Shell.colour("window.main", "#FFFFFF")
             font.pixelSize: bar.cell * 0.4
         }

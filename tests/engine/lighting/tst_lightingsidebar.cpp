@@ -1,0 +1,312 @@
+// The lighting group's side bar on the real main window with the embedded
+// demo running through the real session (its couples answer in process):
+// a tap on the lighting tab shows the group alone with its panel; the
+// panel's buttons switch all lamps and the sensor regulation, set the group
+// level, save (once confirmed) and recall the scenes, and open the table of
+// the emergency units, whose buttons start and stop their tests.
+#include "engine/modalbar.h"
+#include "engine/quorview.h"
+#include "engine/rootuicontrol.h"
+#include "engine/subginerystate.h"
+#include "logic/entities/ilocation.h"
+#include "logic/entities/lighting/emergencyunitobject.h"
+#include "logic/entities/lighting/lightingsubgineryobject.h"
+#include "logic/entities/lighting/sensorobjects.h"
+#include "logic/entities/project.h"
+#include "zenkot/classid.h"
+#include "zenkot/units/lbkfunit.h"
+
+#include "support/tempenvironment.h"
+#include "support/windowprobes.h"
+#include "engine/shelltesting.h"
+
+#include <QPointer>
+#include <QQuickWindow>
+#include <QtTest>
+
+#include <memory>
+
+using namespace Quor::Ferlo;
+using namespace Quor::Ferlo::Engine;
+using Logic::Entities::EmergencyUnitObject;
+using Logic::Entities::LightingObject;
+
+class TestLightingSideBar : public QObject
+{
+    Q_OBJECT
+
+private:
+    // The open space: three lamps, a light and a presence sensor, an area.
+    static constexpr int openSpace = 507;
+    // The lobby: coloured lamps and the emergency exit light.
+    static constexpr int lobby = 504;
+    static constexpr int exitLightId = 215;
+    static constexpr const char *exitLightName = "Exit light";
+
+    TestSupport::TempEnvironment m_environment;
+    std::unique_ptr<TestSupport::ShellWindow> m_shell;
+
+    SubgineryState *lighting() const { return m_shell->root()->subgStates()[Bam::SubgineryType::Lighting]; }
+    LightingObject *group(int location) const
+    {
+        Logic::Entities::ILocation *place = m_shell->root()->project()->location(location);
+        if (!place)
+            return nullptr;
+        for (Logic::Entities::SubgineryShell *each : place->subgineries())
+            if (auto *found = qobject_cast<LightingObject *>(each))
+                return found;
+        return nullptr;
+    }
+    QQuickItem *panel() const
+    {
+        QQuickItem *found = m_shell->item(QStringLiteral("lightingSideBar"));
+        return found && found->isVisible() ? found : nullptr;
+    }
+    QQuickItem *panelItem(const QString &name) const { return TestSupport::findItem(panel(), name); }
+    // The lighting tab of the left side bars.
+    QQuickItem *lightingTab() const
+    {
+        QQuickItem *bars = m_shell->item(QStringLiteral("leftBars"));
+        for (QQuickItem *bar : bars ? bars->childItems() : QList<QQuickItem *>()) {
+            if (bar->property("subginery").toInt() == int(Bam::SubgineryType::Lighting))
+                return TestSupport::findItem(bar, QStringLiteral("tapArea"));
+        }
+        return nullptr;
+    }
+    // Shows the location and taps the lighting tab until the group is alone
+    // with its panel.
+    void showAlone(int location)
+    {
+        m_shell->root()->setCurrentLocId(location);
+        QTRY_VERIFY(group(location) && lightingTab() && lightingTab()->isVisible());
+        QTRY_VERIFY(m_shell->scene()->currentLocationId() == location);
+        m_shell->click(lightingTab());
+        QTRY_COMPARE(lighting()->state(), SubgineryState::MONOPOLY);
+        QTRY_VERIFY(panel() && panel()->property("group").value<QObject *>() == group(location));
+    }
+    bool lampsAre(LightingObject *lights, bool on) const
+    {
+        int lamps = 0;
+        for (const auto &child : lights->children()) {
+            if (auto *lamp = dynamic_cast<Logic::Entities::ILightingObject *>(child.data())) {
+                ++lamps;
+                if (lamp->isOn() != on)
+                    return false;
+            }
+        }
+        return lamps > 0;
+    }
+    static bool lit(const QQuickItem *button) { return button && button->property("checked").toBool(); }
+    QList<ModalBar *> bars(const QString &name) const { return TestSupport::openBars(m_shell->container(), name); }
+    ModalBar *shownBar(const QString &name) const
+    {
+        const QList<ModalBar *> list = bars(name);
+        return list.size() == 1 && TestSupport::waitOpened(list.first()) ? list.first() : nullptr;
+    }
+    // Switches all lamps with the panel's button and waits until they are.
+    void switchLamps(LightingObject *lights, bool on)
+    {
+        m_shell->click(panelItem(on ? QStringLiteral("lampsOn") : QStringLiteral("lampsOff")));
+        QTRY_VERIFY(lampsAre(lights, on));
+        QTRY_VERIFY(lit(panelItem(on ? QStringLiteral("lampsOn") : QStringLiteral("lampsOff"))));
+    }
+    // The scene's save button, then accept or reject in the confirmation.
+    void saveScene(bool accept)
+    {
+        m_shell->click(panelItem(QStringLiteral("scene1Save")));
+        ModalBar *confirm = nullptr;
+        QTRY_VERIFY((confirm = shownBar(QStringLiteral("confirmModalBar"))) != nullptr);
+        QCOMPARE(confirm->property("message").toString(), QStringLiteral("Save the present lighting as scene 1?"));
+        m_shell->click(TestSupport::findItem(confirm, accept ? QStringLiteral("acceptButton") : QStringLiteral("rejectButton")));
+        QTRY_VERIFY(bars(QStringLiteral("confirmModalBar")).isEmpty());
+    }
+    // The demo's function unit of the exit light with class id classId.
+    Zenkot::LbkFUnit<bool> *exitLightUnit(int classId) const
+    {
+        QObject *couple = m_shell->demoCouple(exitLightId);
+        for (auto *unit : couple ? couple->findChildren<Zenkot::LbkFUnitBase *>() : QList<Zenkot::LbkFUnitBase *>())
+            if (unit->classId() == classId)
+                return dynamic_cast<Zenkot::LbkFUnit<bool> *>(unit);
+        return nullptr;
+    }
+
+private slots:
+    void initTestCase()
+    {
+        // The demo's guest; the confirmations are the user's to answer.
+        m_shell = std::make_unique<TestSupport::ShellWindow>([](System::CoreOptions &options) {
+            options.setSkin("Default");
+            options.setLanguage("en");
+        }, TestSupport::ShellWindow::User::Guest, TestSupport::LoadMessages::Left);
+        QVERIFY(m_shell->window());
+        m_shell->window()->resize(1280, 800);
+        QVERIFY(QTest::qWaitForWindowExposed(m_shell->window()));
+        QVERIFY(m_shell->waitForProject());
+    }
+
+    void cleanup()
+    {
+        QVERIFY(TestSupport::closeShownBars(m_shell->container()));
+        lighting()->changeState(SubgineryState::EXPANDED);
+        QTRY_VERIFY(!panel());
+    }
+
+    void cleanupTestCase() { QVERIFY(TestSupport::closeWindow(m_shell)); }
+
+    // The panel shows the parts of the kinds the location's group has.
+    void partsFollowTheGroup_data()
+    {
+        QTest::addColumn<int>("location");
+        QTest::addColumn<QStringList>("shown");
+        QTest::addColumn<QStringList>("hidden");
+        QTest::newRow("open space") << openSpace
+                                    << QStringList{"lamps", "groupLevel", "scene1Recall", "scene2Save", "lightSensors",
+                                                   "presenceSensors"}
+                                    << QStringList{"emergencyUnitsButton"};
+        QTest::newRow("lobby") << lobby << QStringList{"lamps", "groupLevel", "scene1Recall", "emergencyUnitsButton"}
+                               << QStringList{"lightSensors", "presenceSensors"};
+    }
+    void partsFollowTheGroup()
+    {
+        QFETCH(int, location);
+        QFETCH(QStringList, shown);
+        QFETCH(QStringList, hidden);
+        showAlone(location);
+        for (const QString &name : shown)
+            QVERIFY2(panelItem(name) && panelItem(name)->isVisible(), qPrintable(name));
+        for (const QString &name : hidden)
+            QVERIFY2(!panelItem(name) || !panelItem(name)->isVisible(), qPrintable(name));
+        // Tapped again, the group shares the screen and the panel goes.
+        m_shell->click(lightingTab());
+        QTRY_COMPARE(lighting()->state(), SubgineryState::EXPANDED);
+        QTRY_VERIFY(!panel());
+    }
+
+    // All lamps off and on, and the group level, through the group's couple.
+    void lampsAndLevel()
+    {
+        showAlone(openSpace);
+        LightingObject *lights = group(openSpace);
+        switchLamps(lights, false);
+        QVERIFY(!lit(panelItem("lampsOn")));
+        QVERIFY(m_shell->saveScreenshot("lighting-side-bar-off.png"));
+        switchLamps(lights, true);
+        QVERIFY(!lit(panelItem("lampsOff")));
+
+        // A tap three quarters along the slider's track sets the group level.
+        QQuickItem *slider = panelItem("groupLevel");
+        QVERIFY(slider);
+        const qreal x = slider->property("trackWidth").toReal() * 0.75;
+        QVariant expected;
+        QVERIFY(QMetaObject::invokeMethod(slider, "valueAt", Q_RETURN_ARG(QVariant, expected), Q_ARG(QVariant, x)));
+        const int level = qRound(expected.toDouble());
+        QVERIFY2(level > 50 && level < 100, qPrintable(QString::number(level)));
+        QVERIFY(lights->level()->value().toInt() != level);
+        QTest::mouseClick(m_shell->window(), Qt::LeftButton, {}, slider->mapToScene(QPointF(x, slider->height() / 2)).toPoint());
+        QTRY_COMPARE(lights->level()->value().toInt(), level);
+        QTRY_COMPARE(qRound(slider->property("value").toDouble()), level);
+        QTRY_COMPARE(lights->level()->state(), StoreType::IsValid);
+        QVERIFY(m_shell->saveScreenshot("lighting-side-bar.png"));
+    }
+
+    // Saving stores the present lighting as the scene only once the user
+    // agrees; a recall brings it back.
+    void scenes()
+    {
+        showAlone(openSpace);
+        LightingObject *lights = group(openSpace);
+        switchLamps(lights, false);
+        saveScene(true);
+        QTRY_VERIFY(lights->scene1On()->value().toBool());
+        QTRY_VERIFY(lit(panelItem("scene1Recall")));
+
+        switchLamps(lights, true);
+        QTRY_VERIFY(!lights->scene1On()->value().toBool());
+        QVERIFY(!lit(panelItem("scene1Recall")));
+        // Refused: the lamps on are no scene, so nothing was stored.
+        saveScene(false);
+        QTest::qWait(1000);
+        QVERIFY(!lights->scene1On()->value().toBool());
+
+        m_shell->click(panelItem("scene1Recall"));
+        QTRY_VERIFY(lampsAre(lights, false));
+        QTRY_VERIFY(lights->scene1On()->value().toBool());
+        QTRY_VERIFY(lit(panelItem("scene1Recall")));
+        switchLamps(lights, true);
+    }
+
+    // The regulation of each sensor kind on and off: the sensors follow.
+    void sensorRegulation_data()
+    {
+        QTest::addColumn<QString>("part");
+        QTest::addColumn<int>("sensor");
+        QTest::newRow("light") << "lightSensors" << 204;
+        QTest::newRow("presence") << "presenceSensors" << 205;
+    }
+    void sensorRegulation()
+    {
+        QFETCH(QString, part);
+        QFETCH(int, sensor);
+        showAlone(openSpace);
+        auto *object = dynamic_cast<Logic::Entities::ISensorObject *>(m_shell->scene()->findControl(sensor)->equipment());
+        QVERIFY(object);
+        for (bool on : {false, true}) {
+            m_shell->click(panelItem(part + (on ? "On" : "Off")));
+            QTRY_COMPARE(object->isOn(), on);
+            QTRY_VERIFY(lit(panelItem(part + (on ? "On" : "Off"))));
+            QVERIFY(!lit(panelItem(part + (on ? "Off" : "On"))));
+        }
+    }
+
+    // The table lists the lobby's exit light; Start runs a test on the
+    // unit, which reports its mode and, ten seconds on, a passed record;
+    // Stop sends the stop (the demo unit does not simulate one).
+    void emergencyUnitsTable()
+    {
+        showAlone(lobby);
+        m_shell->click(panelItem("emergencyUnitsButton"));
+        ModalBar *table = nullptr;
+        QTRY_VERIFY((table = shownBar(QStringLiteral("emergencyUnitsModalBar"))) != nullptr);
+        QQuickItem *row = TestSupport::findItem(table, QStringLiteral("unitRow_0"));
+        QVERIFY(row);
+        QVERIFY(!TestSupport::findItem(table, QStringLiteral("unitRow_1")));
+        QCOMPARE(TestSupport::findItem(row, QStringLiteral("name"))->property("text").toString(), QString(exitLightName));
+        auto *unit = qobject_cast<EmergencyUnitObject *>(m_shell->scene()->findControl(exitLightId)->equipment());
+        QVERIFY(unit);
+        QTRY_COMPARE(int(unit->mode()->stored().value), int(Zenkot::EmergencyMode::Normal));
+        QCOMPARE(TestSupport::findItem(row, QStringLiteral("mode"))->property("text").toString(), QStringLiteral("normal"));
+
+        QQuickItem *function = TestSupport::findItem(row, QStringLiteral("functionTestButton"));
+        QQuickItem *duration = TestSupport::findItem(row, QStringLiteral("durationTestButton"));
+        QCOMPARE(function->property("text").toString(), QStringLiteral("Start"));
+        m_shell->click(function);
+        QTRY_COMPARE(int(unit->mode()->stored().value), int(Zenkot::EmergencyMode::FunctionTest));
+        QTRY_COMPARE(function->property("text").toString(), QStringLiteral("Stop"));
+        QCOMPARE(TestSupport::findItem(row, QStringLiteral("mode"))->property("text").toString(),
+                 QStringLiteral("function test"));
+        QCOMPARE(duration->property("text").toString(), QStringLiteral("Start"));
+        QVERIFY(m_shell->saveScreenshot("lighting-emergency-table.png"));
+        Zenkot::LbkFUnit<bool> *stop = exitLightUnit(Zenkot::ClassId::EmergencyUnit_FunctionTest);
+        QVERIFY(stop && stop->value);
+        m_shell->click(function);
+        QTRY_VERIFY(!stop->value);
+
+        // The test ends with a passed record in the table; then the duration test.
+        QTRY_COMPARE_WITH_TIMEOUT(int(unit->lastFunctionTestInfo()->stored().value.result()),
+                                  int(QTestResult::Passed), 60000);
+        QTRY_COMPARE(int(unit->mode()->stored().value), int(Zenkot::EmergencyMode::Normal));
+        QTRY_VERIFY(TestSupport::findItem(row, QStringLiteral("functionTestRecord"))->property("text").toString()
+                        .startsWith(QStringLiteral("passed\n")));
+        QTRY_COMPARE(function->property("text").toString(), QStringLiteral("Start"));
+        m_shell->click(duration);
+        QTRY_COMPARE(int(unit->mode()->stored().value), int(Zenkot::EmergencyMode::DurationTest));
+        QTRY_COMPARE_WITH_TIMEOUT(unit->lastDurationTestInfo()->stored().value.duration(), 10, 60000);
+        QTRY_VERIFY(TestSupport::findItem(row, QStringLiteral("durationTestRecord"))->property("text").toString()
+                        .startsWith(QStringLiteral("passed, 10 s\n")));
+        QVERIFY(m_shell->saveScreenshot("lighting-emergency-table-passed.png"));
+    }
+};
+
+#include "support/testmain.h"
+PAVIK_TEST_MAIN(TestLightingSideBar)
+#include "tst_lightingsidebar.moc"
