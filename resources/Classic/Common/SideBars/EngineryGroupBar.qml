@@ -152,7 +152,7 @@ EngineryGroup {
         width: bar.cell * 0.7
         height: width
         radius: width * 0.2
-        anchors.verticalCenter: parent.verticalCenter
+        y: (bar.cell - height) / 2
         readonly property real besideChart: chartButton.visible ? chartButton.width + bar.cell * 0.15 : 0
         x: bar.side === EngineryGroup.Left ? bar.width - width - bar.cell * 0.15 - besideChart
                                             : bar.cell * 0.15 + besideChart
