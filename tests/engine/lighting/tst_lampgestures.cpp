@@ -436,7 +436,8 @@ void TestLampGestures::configuringHoldOpensInspector()
 // the selection, and a tap toggles the selected group on the lamp's device
 // (the lamp stays as it was) until the marker shows the lamp selected.
 // Lamps on other lines stand aside, drawn as not configurable, and a tap
-// does nothing. Locking on the page gives every lamp back.
+// does nothing. Another line chosen swaps the sides; locking on the page
+// gives every lamp back.
 void TestLampGestures::configuratorReachesTheLamps()
 {
     showLocation(Lobby);
@@ -497,8 +498,16 @@ void TestLampGestures::configuratorReachesTheLamps()
     QCOMPARE(spotsLamp->isOn(), spotsOn);
     QCOMPARE(stripLamp->isOn(), stripOn);
 
+    // Another line chosen: the lamps change sides, and the strip's driver
+    // goes back to reporting only while a bar shows it.
     page = openDaliPage();
     QVERIFY(page);
+    QTRY_VERIFY((line = managerLine(page, "Vantoro gateway")));
+    m_shell->click(line);
+    QTRY_COMPARE(strip->configState(), 2);
+    QCOMPARE(spots->configState(), 1);
+    QCOMPARE(driver->useCount(), driverUsers);
+
     m_shell->click(TestSupport::findItem(page, "daliLock"));
     QTRY_VERIFY(!view()->session()->bamCfg()->logged());
     closeBar(shownBar("preferencesModalBar"));
