@@ -107,6 +107,7 @@ FerloWindow {
         readonly property real middleWidth: labelsControls.visible ? labelsControls.width + 2 * 24 : 24
         readonly property real leftFixed: (backButton.visible ? 16 + backButton.width : 0)
                                           + (locationName.visible ? 16 : 0)
+                                          + (homeLocationLink.visible ? 16 + homeLocationLink.width : 0)
         readonly property real namesRoom: width - 2 * 16 - leftFixed - middleWidth - rightRow.width
         readonly property real titleFloor: Math.min(titleText.implicitWidth, 180)
         readonly property real locationFloor: locationName.visible ? Math.min(locationName.implicitWidth, 120) : 0
@@ -154,6 +155,13 @@ FerloWindow {
                 textFormat: Text.PlainText
                 color: "#9aa3ad"
                 font.pixelSize: 16
+            }
+            // The shown location as the user's home, where the project opens.
+            HomeLocationLink {
+                id: homeLocationLink
+                objectName: "homeLocationLink"
+                anchors.verticalCenter: parent.verticalCenter
+                interfaceControl: mainInterface
             }
         }
         // The labels over the scene, and while lighting is shown alone the

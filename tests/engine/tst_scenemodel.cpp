@@ -253,23 +253,28 @@ private slots:
         QTest::addColumn<bool>("withProvider");
         QTest::addColumn<int>("startState");
         QTest::addColumn<bool>("configuring");
+        QTest::addColumn<int>("manager");
         QTest::addColumn<int>("state");
         QTest::addColumn<int>("selections");
         QTest::addColumn<bool>("selected");
-        QTest::newRow("configured manager") << true << 0 << true << 1 << 1 << true;
-        QTest::newRow("another manager") << true << -3 << true << 2 << 0 << false;
-        QTest::newRow("no providers") << false << 0 << true << 2 << 0 << false;
-        QTest::newRow("end from selected") << true << 1 << false << 0 << 2 << false;
-        QTest::newRow("end from other") << true << 2 << false << 0 << 0 << false;
+        QTest::newRow("configured manager") << true << 0 << true << 20 << 1 << 1 << true;
+        QTest::newRow("another manager") << true << 0 << true << 3 << 2 << 0 << false;
+        QTest::newRow("no providers") << false << 0 << true << 20 << 2 << 0 << false;
+        QTest::newRow("end from selected") << true << 1 << false << 20 << 0 << 2 << false;
+        QTest::newRow("end from other") << true << 2 << false << 20 << 0 << 0 << false;
+        // The target's line gives way to another: it lets go at once.
+        QTest::newRow("selected, then another manager") << true << 1 << true << 21 << 2 << 2 << false;
     }
 
     // startState: 1 or 2 is reached first through the configured manager
-    // (20) or another one (21); a negative number configures manager -n.
+    // (20) or another one (21); then manager is configured, or the
+    // configuration ends.
     void configState()
     {
         QFETCH(bool, withProvider);
         QFETCH(int, startState);
         QFETCH(bool, configuring);
+        QFETCH(int, manager);
         QFETCH(int, state);
         QFETCH(int, selections);
         QFETCH(bool, selected);
@@ -291,7 +296,7 @@ private slots:
         else if (startState == 2)
             control.updateConfigState(true, 21);
         QSignalSpy changed(&control, &MnemoControl::stateChanged);
-        control.updateConfigState(configuring, startState < 0 ? -startState : 20);
+        control.updateConfigState(configuring, manager);
         QCOMPARE(control.configState(), state);
         QCOMPARE(control.configSelections, selections);
         QCOMPARE(control.configSelected, selected);

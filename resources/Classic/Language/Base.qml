@@ -635,6 +635,9 @@ QtObject {
 
     // Navigation on the main page.
     property string navigationBack: "navigationBack"
+    // The shown location as the user's home (the project opens there).
+    property string navigationSetHome: "navigationSetHome"
+    property string navigationAtHome: "navigationAtHome"
 
     // The lamp bars: the lamp's state, colour channels and DALI limits, the emergency unit.
     property string barLightStateOff: "barLightStateOff"

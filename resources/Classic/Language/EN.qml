@@ -623,6 +623,9 @@ Base {
 
     // Navigation on the main page.
     navigationBack: "Back"
+    // The shown location as the user's home (the project opens there).
+    navigationSetHome: "Set as home"
+    navigationAtHome: "Home location"
 
     // The lamp bars: the lamp's state, colour channels and DALI limits, the emergency unit.
     barLightStateOff: "Off"

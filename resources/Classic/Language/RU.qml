@@ -623,6 +623,9 @@ Base {
 
     // Navigation on the main page.
     navigationBack: "Назад"
+    // The shown location as the user's home (the project opens there).
+    navigationSetHome: "Сделать домашней"
+    navigationAtHome: "Домашняя локация"
 
     // The lamp bars: the lamp's state, colour channels and DALI limits, the emergency unit.
     barLightStateOff: "Выкл."

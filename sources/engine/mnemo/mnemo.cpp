@@ -10,6 +10,7 @@
 #include "engine/mnemo/subginerycontrol.h"
 #include "engine/quorview.h"
 #include "engine/rootuicontrol.h"
+#include "logic/bamconfigurator.h"
 #include "logic/entities/ilocation.h"
 #include "logic/entities/project.h"
 #include "logic/skin.h"
@@ -72,6 +73,33 @@ Mnemo::Mnemo(QQuickItem *parent)
     connect(this, &Mnemo::modelsChanged, this, &Mnemo::modelsInstalled);
     setFlag(ItemHasContents);
     updateSkin();
+    followConfigurator();
+}
+
+// The hardware configurator's selection reaches every control: the chosen
+// manager's equipment becomes its target, the rest stand aside. A lock also
+// ends it where no selection change says so (the pages forget the manager
+// while still logged in, then lock).
+void Mnemo::followConfigurator()
+{
+    Logic::BamConfigurator *configurator = Logic::BamConfigurator::instance();
+    if (!configurator)
+        return;
+    connect(configurator, &Logic::BamConfigurator::engineriesStateChanged, this,
+            [this, configurator](int managerId) { updateConfigStates(configurator->logged(), managerId); });
+    connect(configurator, &Logic::BamConfigurator::loggedChanged, this, [this, configurator] {
+        const bool logged = configurator->logged();
+        if (!logged || configurator->managerIdx() >= 0)
+            updateConfigStates(logged, configurator->managerIdAt(configurator->managerIdx()));
+    });
+}
+
+void Mnemo::updateConfigStates(bool configuring, int managerId)
+{
+    for (const auto &model : m_d->models) {
+        for (MnemoControl *control : model->controls())
+            control->updateConfigState(configuring, managerId);
+    }
 }
 
 Mnemo::~Mnemo()

@@ -201,6 +201,8 @@ private:
     void updateProjection();
     void markDirty();
     void modelsInstalled();
+    void followConfigurator();
+    void updateConfigStates(bool configuring, int managerId);
     void setFps(int fps);
     void updateCanDraw();
 

@@ -190,6 +190,10 @@ void MnemoControl::updateConfigState(bool configuring, int managerId)
             m_configState = 1;
             setConfigSelected(true);
         } else {
+            // A target whose line is no longer the one configured lets go
+            // of what it held as one.
+            if (m_configState == 1)
+                setConfigSelected(false);
             m_configState = 2;
         }
     } else {

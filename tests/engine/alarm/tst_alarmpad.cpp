@@ -5,8 +5,9 @@
 // the demo PIN toggles the guard), the alarm side bar arming the group
 // after the same pad, the camera's flight and viewer playing the local RTSP
 // test stream with its pages turned by a mouse drag, a door phone's call
-// opened from the events bar, and the side tabs' captions whole in every
-// language pack.
+// opened from the events bar, every kind of event tapped in the events bar
+// showing where its equipment is, and the side tabs' captions whole in
+// every language pack.
 #include "engine/controls/alarm/alarmsensorcontrols.h"
 #include "engine/controls/alarm/handlingcontrols.h"
 #include "engine/ferloui.h"
@@ -14,7 +15,10 @@
 #include "engine/mnemo/mnemoanimator.h"
 #include "engine/mnemo/mnemoinputarea.h"
 #include "logic/entities/alarm/alarmobject.h"
+#include "logic/entities/alerts.h"
+#include "logic/entities/engineryshell.h"
 #include "logic/entities/ilocation.h"
+#include "logic/entities/project.h"
 #include "logic/entities/media/doorphoneobject.h"
 #include "logic/lkiruisession.h"
 #include "engine/rtspserver.h"
@@ -31,6 +35,7 @@
 #include "engine/scenepicking.h"
 
 #include <QDir>
+#include <QJSValue>
 #include <QQuickWindow>
 #include <QtTest>
 
@@ -47,6 +52,10 @@ constexpr int groundFloor = 502;
 constexpr int entranceGuard = 219;
 constexpr int entranceCamera = 216;
 constexpr int entranceDoorPhone = 217;
+constexpr int office101 = 505;
+constexpr int smokeDetector = 238;
+constexpr int plantRoom = 511;
+constexpr int leakSensor = 314;
 const char demoPin[] = "2580";
 
 bool channelIs(const Quor::Ferlo::IStoredChannelProp *channel, bool value)
@@ -505,6 +514,79 @@ private slots:
         QTRY_VERIFY(bars("doorPhoneBar").isEmpty());
         QVERIFY(!control->bar());
         phone->setState(Logic::Entities::DoorPhoneObject::Idle);
+    }
+
+    // A tapped event, of every kind, marks its message opened on the event's
+    // node and shows the location of the event's equipment; the door phone's
+    // call then opens its bar there.
+    void eventShowsItsLocation_data()
+    {
+        QTest::addColumn<int>("devId");
+        QTest::addColumn<int>("location");
+        QTest::newRow("leak sensor") << leakSensor << plantRoom;
+        QTest::newRow("smoke detector") << smokeDetector << office101;
+        QTest::newRow("door phone") << entranceDoorPhone << lobby;
+    }
+    void eventShowsItsLocation()
+    {
+        QFETCH(int, devId);
+        QFETCH(int, location);
+        root()->setCurrentLocId(building);
+        QTRY_VERIFY(showsLocationView());
+        Logic::Entities::EngineryShell *equipment = root()->project()->engineryById(devId);
+        QVERIFY(equipment);
+        auto *phone = qobject_cast<Logic::Entities::DoorPhoneObject *>(equipment);
+        if (phone) {
+            // A call opened before (doorPhoneFromEvents) left its mark.
+            phone->clearMessageNavigated();
+            phone->setState(Logic::Entities::DoorPhoneObject::Idle);
+            phone->setState(Logic::Entities::DoorPhoneObject::Incoming);
+        } else {
+            auto *sensor = dynamic_cast<Logic::Entities::IAlertObjectWDemo *>(equipment);
+            QVERIFY(sensor);
+            sensor->demoAlarm(true);
+        }
+        // The event's row, as the bar lists it.
+        QQuickItem *events = m_shell->item("EventsBar");
+        QVERIFY(events);
+        int index = -1;
+        QObject *node = nullptr;
+        QString funit;
+        QTRY_VERIFY([&] {
+            const QVariantList rows = events->property("rows").value<QJSValue>().toVariant().toList();
+            for (index = 0; index < rows.size(); ++index) {
+                const QVariantMap row = rows.at(index).toMap();
+                node = row.value("object").value<QObject *>();
+                auto *alert = qobject_cast<Logic::Entities::IAlertNode *>(node);
+                if (alert && alert->entity() && alert->entity()->id() == devId) {
+                    funit = row.value("funit").toString();
+                    return true;
+                }
+            }
+            return false;
+        }());
+        auto *alert = qobject_cast<Logic::Entities::IAlertNode *>(node);
+        QVERIFY(!alert->isNavigated(funit));
+        QQuickItem *list = TestSupport::findItem(events, "rows");
+        QQuickItem *row = nullptr;
+        QTRY_VERIFY(QMetaObject::invokeMethod(list, "itemAtIndex", Q_RETURN_ARG(QQuickItem *, row), Q_ARG(int, index))
+                    && row && TestSupport::findItem(row, "rowOpen"));
+        click(TestSupport::findItem(row, "rowOpen"));
+
+        QTRY_COMPARE(root()->currentLocId(), location);
+        QTRY_VERIFY(showsLocationView());
+        QCOMPARE(mnemo()->currentLocationId(), location);
+        if (phone) {
+            // The call's bar opened where the door phone hangs.
+            QTRY_COMPARE(bars("doorPhoneBar").size(), 1);
+            bars("doorPhoneBar").first()->close();
+            QTRY_VERIFY(bars("doorPhoneBar").isEmpty());
+            phone->setState(Logic::Entities::DoorPhoneObject::Idle);
+        } else {
+            QVERIFY(alert->isNavigated(funit));
+            QVERIFY(m_shell->saveScreenshot(QStringLiteral("event-location-%1.png").arg(devId)));
+            dynamic_cast<Logic::Entities::IAlertObjectWDemo *>(equipment)->demoAlarm(false);
+        }
     }
 
     // Every side tab shows its whole caption while expanded, and the alarm

@@ -3,16 +3,20 @@
 // open its level slider (one level goes out on release), 2 s its bar with
 // the lamp highlighted and framed (closing gives both back and releases the
 // providers), no bar after the slider moved, nothing while another manager
-// is configured, the area switched with interfaceV5, no slider for a
+// is configured, the configurator's line chosen on the DALI lines page
+// reaching the lamps (screenshot configurator_lamps.png), the area switched
+// with interfaceV5, no slider for a
 // combined RGB lamp, no highlight for the plain bars, a screenshot of a
 // lamp lit and dimmed to 30 through the slider, and the RGB bar in Russian
 // and with the keys shown (screenshots of both).
+#include "engine/controls/common/controlconventions.h"
 #include "engine/controls/lighting/lightcontrols.h"
 #include "engine/mnemo/mnemo.h"
 #include "engine/mnemo/mnemoanimator.h"
 #include "engine/mnemo/mnemocontrolfactory.h"
 #include "engine/mnemo/mnemoinputarea.h"
 #include "engine/mnemo/mnemomodel.h"
+#include "engine/mnemo/mnemosurface.h"
 #include "engine/langpack.h"
 #include "engine/modalbar.h"
 #include "engine/qmlglobal.h"
@@ -25,6 +29,7 @@
 #include "logic/entities/lighting/rgblightobject.h"
 #include "logic/bamconfigurator.h"
 #include "logic/lkiruisession.h"
+#include "logic/skin.h"
 #include "system/coreoptions.h"
 #include "system/credentialstore.h"
 #include "system/sessionsettings.h"
@@ -44,6 +49,7 @@
 #include <QSignalSpy>
 #include <QtTest>
 
+#include <algorithm>
 #include <memory>
 
 using namespace Quor::Ferlo;
@@ -168,6 +174,39 @@ private:
         bar->close();
         QTRY_VERIFY_WITH_TIMEOUT(!guard, 5000);
     }
+    // The DALI lines page of the preferences, opened from the header as the
+    // user does; null on time-out.
+    QQuickItem *openDaliPage()
+    {
+        m_shell->click(m_shell->item("preferencesButton"));
+        ModalBar *bar = nullptr;
+        if (!QTest::qWaitFor([&] { return (bar = shownBar("preferencesModalBar")) != nullptr; }, 30000)
+            || !TestSupport::waitOpened(bar))
+            return nullptr;
+        m_shell->click(TestSupport::findItem(bar, "tab_daliSettings"));
+        QQuickItem *page = nullptr;
+        QTest::qWaitFor([&] { return (page = TestSupport::findItem(bar, "DaliManagersPage")) && page->isVisible(); },
+                        30000);
+        return page;
+    }
+    // A line of the page's manager list, by its name.
+    static QQuickItem *managerLine(QQuickItem *page, const QString &name)
+    {
+        QQuickItem *list = TestSupport::findItem(page, "daliManagers");
+        const std::function<bool(QQuickItem *)> named = [&](QQuickItem *item) {
+            if (item->property("text").toString() == name)
+                return true;
+            const QList<QQuickItem *> children = item->childItems();
+            return std::any_of(children.begin(), children.end(), named);
+        };
+        const QList<QQuickItem *> lines = list ? list->property("contentItem").value<QQuickItem *>()->childItems()
+                                               : QList<QQuickItem *>();
+        for (QQuickItem *line : lines) {
+            if (line->objectName() == QLatin1String("daliManager") && named(line))
+                return line;
+        }
+        return nullptr;
+    }
 
 private slots:
     void initTestCase();
@@ -180,6 +219,7 @@ private slots:
     void noBarAfterSliderMoved();
     void configuringOtherManagerTapDoesNothing();
     void configuringHoldOpensInspector();
+    void configuratorReachesTheLamps();
     void interfaceV5TapSwitchesArea();
     void combinedRgbHasNoSlider();
     void plainBarsHighlightNothing();
@@ -388,6 +428,94 @@ void TestLampGestures::configuringHoldOpensInspector()
     lampControl->longPress('S', markerPoint(lampControl));
     QVERIFY(!shownBar("dimmerModalBar"));
     closeBar(opened);
+}
+
+// The configurator reaches the scene through its own signals. Unlocked on
+// the DALI lines page with the demo's pin and pointed at a line in group
+// mode, the lamps on that line become its targets: their markers show only
+// the selection, and a tap toggles the selected group on the lamp's device
+// (the lamp stays as it was) until the marker shows the lamp selected.
+// Lamps on other lines stand aside, drawn as not configurable, and a tap
+// does nothing. Another line chosen swaps the sides; locking on the page
+// gives every lamp back.
+void TestLampGestures::configuratorReachesTheLamps()
+{
+    showLocation(Lobby);
+    auto *strip = control<BaseLightControl>(RgbStrip); // the DALI line's RGB driver
+    auto *spots = control<BaseLightControl>(RgbSpots); // the Vantoro gateway's channels
+    QVERIFY(strip && spots);
+    QTRY_VERIFY_WITH_TIMEOUT(strip->valid() && spots->valid(), 20000);
+    const QColor bound = currentSkin()->engineryLightBound;
+    const auto edge = [](BaseLightControl *lamp) { return lamp->part('S')->edge; };
+    const auto fill = [](BaseLightControl *lamp) { return lamp->part('S')->fill; };
+    const QColor spotsFill = fill(spots);
+    QVERIFY(spotsFill.alpha() > 0);
+    // The strip's DALI driver reports to the client while the strip is the
+    // configurator's target, and only then.
+    const auto driver = strip->equipment()->providers().value(0);
+    QVERIFY(driver);
+    const int driverUsers = driver->useCount();
+
+    QQuickItem *page = openDaliPage();
+    QVERIFY(page);
+    m_shell->click(TestSupport::findItem(page, "daliPin"));
+    for (const char digit : {'2', '5', '8', '0'})
+        QTest::keyClick(window(), digit);
+    m_shell->click(TestSupport::findItem(page, "daliUnlock"));
+    QQuickItem *line = nullptr;
+    QTRY_VERIFY((line = managerLine(page, "DALI line 1")));
+    m_shell->click(line);
+    QQuickItem *groups = nullptr;
+    QTRY_VERIFY((groups = TestSupport::findItem(page, "groups")) && groups->isVisible());
+    m_shell->click(groups);
+    QTRY_COMPARE(view()->session()->bamCfg()->configType(), Logic::BamConfigurator::GROUP);
+    closeBar(shownBar("preferencesModalBar"));
+
+    QTRY_COMPARE(strip->configState(), 1);
+    QCOMPARE(spots->configState(), 2);
+    QCOMPARE(driver->useCount(), driverUsers + 1);
+    // Only the selection shows: no fill; the frame takes the skin's bound
+    // colour once the lamp is selected.
+    QTRY_COMPARE(fill(strip).alpha(), 0);
+    QTRY_COMPARE(edge(spots), Controls::lightingPalette().lightInvalid);
+    QCOMPARE(fill(spots), Controls::lightingPalette().rgbLightInvisible);
+    QVERIFY(m_shell->saveScreenshot(QStringLiteral("configurator_lamps.png")));
+
+    auto *spotsLamp = object<RgbLightObject>(RgbSpots);
+    auto *stripLamp = object<RgbLightObject>(RgbStrip);
+    const bool spotsOn = spotsLamp->isOn();
+    const bool stripOn = stripLamp->isOn();
+    QTest::mouseClick(window(), Qt::LeftButton, {}, pointOf(spots));
+    // The strip's device joins the selected group or leaves it; a second
+    // tap undoes what the first did.
+    const bool wasSelected = edge(strip) == bound;
+    QTest::qWait(400); // past the double-click interval
+    QTest::mouseClick(window(), Qt::LeftButton, {}, pointOf(strip));
+    QTRY_COMPARE_WITH_TIMEOUT(edge(strip) == bound, !wasSelected, 10000);
+    QTest::qWait(400);
+    QTest::mouseClick(window(), Qt::LeftButton, {}, pointOf(strip));
+    QTRY_COMPARE_WITH_TIMEOUT(edge(strip) == bound, wasSelected, 10000);
+    QCOMPARE(spotsLamp->isOn(), spotsOn);
+    QCOMPARE(stripLamp->isOn(), stripOn);
+
+    // Another line chosen: the lamps change sides, and the strip's driver
+    // goes back to reporting only while a bar shows it.
+    page = openDaliPage();
+    QVERIFY(page);
+    QTRY_VERIFY((line = managerLine(page, "Vantoro gateway")));
+    m_shell->click(line);
+    QTRY_COMPARE(strip->configState(), 2);
+    QCOMPARE(spots->configState(), 1);
+    QCOMPARE(driver->useCount(), driverUsers);
+
+    m_shell->click(TestSupport::findItem(page, "daliLock"));
+    QTRY_VERIFY(!view()->session()->bamCfg()->logged());
+    closeBar(shownBar("preferencesModalBar"));
+    QTRY_COMPARE(strip->configState(), 0);
+    QCOMPARE(spots->configState(), 0);
+    QCOMPARE(driver->useCount(), driverUsers);
+    QTRY_COMPARE(fill(spots), spotsFill);
+    QTRY_VERIFY(fill(strip).alpha() > 0);
 }
 
 // With interfaceV5 a tap on a lamp of an area (outside focus mode) switches

@@ -4,8 +4,9 @@ import Ferlo 1.0
 // The list behind the events and alarms bars: one row per (object, funit),
 // newest first, alarmed rows ahead of the others. The alert controller calls
 // addRawMessage, addKeyMessage, deleteMessage and clear; adding a row that
-// exists replaces it. A row's accept button acknowledges its message
-// (the object's acceptMessage); the row stays until the controller deletes it.
+// exists replaces it. A tap on a row opens it: the page goes to where its
+// equipment is. A row's accept button acknowledges its message (the
+// object's acceptMessage); the row stays until the controller deletes it.
 Item {
     id: bar
 
@@ -63,6 +64,27 @@ Item {
     function rowAt(index) {
         return rows[index]
     }
+    // A tapped row: its node marks the message opened, then the page shows
+    // where the message's equipment is (a part drawn only with its owner,
+    // where the owner is). A door phone's scene control answers its call.
+    function openRow(row) {
+        var node = row.object
+        if (!node)
+            return
+        node.setNavigated(row.funit)
+        var entity = node.entity
+        if (!entity)
+            return
+        if (typeof entity.messageAccepted === "function")
+            entity.messageAccepted()
+        if (typeof rootUI === "undefined" || !rootUI || !rootUI.project)
+            return
+        var location = rootUI.project.locationIdWithActiveControl(entity.devId)
+        if (location <= 0 && entity.devOwnerId > 0)
+            location = rootUI.project.locationIdWithActiveControl(entity.devOwnerId)
+        if (location > 0)
+            rootUI.currentLocId = location
+    }
 
     Rectangle {
         anchors.fill: parent
@@ -91,15 +113,10 @@ Item {
         delegate: Item {
             width: ListView.view.width
             height: bar.cell * 0.8
-            // Opening a door phone's call: its scene control opens the call's bar.
             MouseArea {
                 objectName: "rowOpen"
                 anchors { left: parent.left; right: accept.left; top: parent.top; bottom: parent.bottom }
-                onClicked: {
-                    var entity = modelData.object ? modelData.object.entity : null
-                    if (entity && typeof entity.messageAccepted === "function")
-                        entity.messageAccepted()
-                }
+                onClicked: bar.openRow(modelData)
             }
             Text {
                 anchors { left: parent.left; right: accept.left; verticalCenter: parent.verticalCenter

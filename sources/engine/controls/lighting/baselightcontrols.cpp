@@ -272,10 +272,18 @@ void BaseLightControl::setConfigSelected(bool selected)
         for (const QMetaObject::Connection &connection : qAsConst(m_groupConnections))
             disconnect(connection);
         m_groupConnections.clear();
+        if (m_configProvidersOpen)
+            closeProviders();
+        m_configProvidersOpen = false;
         return;
     }
     if (Zenkot::JIFRLDaliLighting *dali = daliLighting())
         m_groupConnections << connect(dali->groups(), &::QMutable::changed, this, &MnemoControl::setChanged);
+    // The target's devices report while it is one: the group a tap toggles
+    // comes back to the marker, and the next tap toggles from there.
+    if (!m_configProvidersOpen)
+        openProviders();
+    m_configProvidersOpen = true;
 }
 
 void BaseLightControl::openProviders()

@@ -180,6 +180,8 @@ private:
 
     QVector<QMetaObject::Connection> m_daliConnections;
     QVector<QMetaObject::Connection> m_groupConnections;
+    // The providers opened while the lamp is the configurator's target.
+    bool m_configProvidersOpen = false;
     LevelSlider m_slider;
 };
 
