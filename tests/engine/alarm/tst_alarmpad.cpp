@@ -567,6 +567,9 @@ private slots:
         }());
         auto *alert = qobject_cast<Logic::Entities::IAlertNode *>(node);
         QVERIFY(!alert->isNavigated(funit));
+        // A side tab chosen before would hide the equipment.
+        root()->subgStates().at(int(Bam::SubgineryType::Air))->changeState(Engine::SubgineryState::COLLAPSED);
+        root()->subgStates().at(int(Bam::SubgineryType::Lighting))->changeState(Engine::SubgineryState::MONOPOLY);
         QQuickItem *list = TestSupport::findItem(events, "rows");
         QQuickItem *row = nullptr;
         QTRY_VERIFY(QMetaObject::invokeMethod(list, "itemAtIndex", Q_RETURN_ARG(QQuickItem *, row), Q_ARG(int, index))
@@ -576,6 +579,10 @@ private slots:
         QTRY_COMPARE(root()->currentLocId(), location);
         QTRY_VERIFY(showsLocationView());
         QCOMPARE(mnemo()->currentLocationId(), location);
+        for (Engine::SubgineryState *state : root()->subgStates()) {
+            QCOMPARE(state->state(), Engine::SubgineryState::EXPANDED);
+            QVERIFY(state->visible());
+        }
         if (phone) {
             // The call's bar opened where the door phone hangs.
             QTRY_COMPARE(bars("doorPhoneBar").size(), 1);

@@ -66,7 +66,9 @@ Item {
     }
     // A tapped row: its node marks the message opened, then the page shows
     // where the message's equipment is (a part drawn only with its owner,
-    // where the owner is). A door phone's scene control answers its call.
+    // where the owner is), with every subginery back to expanded so that no
+    // side tab chosen before hides it. A door phone's scene control answers
+    // its call.
     function openRow(row) {
         var node = row.object
         if (!node)
@@ -79,6 +81,10 @@ Item {
             entity.messageAccepted()
         if (typeof rootUI === "undefined" || !rootUI || !rootUI.project)
             return
+        var states = rootUI.subgStates
+        for (var i = 0; i < states.length; ++i)
+            if (states[i] && states[i].state !== SubgineryState.EXPANDED)
+                states[i].changeState(SubgineryState.EXPANDED)
         var location = rootUI.project.locationIdWithActiveControl(entity.devId)
         if (location <= 0 && entity.devOwnerId > 0)
             location = rootUI.project.locationIdWithActiveControl(entity.devOwnerId)
