@@ -158,15 +158,7 @@ private slots:
     void initTestCase()
     {
         Logic::Entities::LbkEntities::install();
-        m_shell = std::make_unique<TestSupport::ShellWindow>([](System::CoreOptions &options) {
-            options.setSkin("Default");
-            options.setLanguage("en");
-            options.setMnemoAnimated(false);
-        });
-        QVERIFY(window());
-        window()->resize(1280, 800);
-        QVERIFY(QTest::qWaitForWindowExposed(window()));
-        QVERIFY(m_shell->waitForProject());
+        QVERIFY(TestSupport::startWindow(m_shell, [](System::CoreOptions &options) { options.setMnemoAnimated(false); }));
         m_shell->sessionSettings.setOperReportMode(false);
         QTRY_VERIFY(TestSupport::openBars(m_shell->container(), "loadingModalBar").isEmpty());
     }

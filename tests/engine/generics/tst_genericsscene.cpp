@@ -27,6 +27,7 @@
 #include "logic/skin.h"
 #include "support/httpstub.h"
 #include "support/tempenvironment.h"
+#include "support/urlcatcher.h"
 #include "system/coreoptions.h"
 #include "system/credentialstore.h"
 #include "zenkot/classid.h"
@@ -163,18 +164,6 @@ Entities::ModeParams mode(const QString &name, qlonglong index, const QString &c
     return params;
 }
 
-// Captures what the system's URL handler would be given.
-class UrlCatcher : public QObject
-{
-    Q_OBJECT
-
-public:
-    QList<QUrl> urls;
-
-public slots:
-    void open(const QUrl &url) { urls << url; }
-};
-
 // Sends the web view's file nowhere, as where the web engine is missing.
 class MissingWebView : public QQmlAbstractUrlInterceptor
 {
@@ -213,7 +202,7 @@ class TestGenericsScene : public QObject
     std::unique_ptr<Mnemo> m_mnemo;
     MnemoLabelsArea *m_area = nullptr;
     QQuickItem *m_bars = nullptr;
-    UrlCatcher m_urls;
+    TestSupport::UrlCatcher m_urls;
 
     // The last bar of that name the bars container holds.
     QQuickItem *bar(const QString &name) const

@@ -24,6 +24,7 @@
 #include "engine/shelltesting.h"
 #include "support/contrast.h"
 #include "support/tempenvironment.h"
+#include "support/urlcatcher.h"
 #include "support/windowprobes.h"
 
 #include <QDesktopServices>
@@ -50,18 +51,6 @@ constexpr int openSpaceId = 507;
 constexpr int openSpaceAreaId = 206;
 // The log viewer dashboard of the building's status bar.
 constexpr int logViewerId = 221;
-
-// Takes the URLs handed to the system's browser.
-class UrlCatcher : public QObject
-{
-    Q_OBJECT
-
-public slots:
-    void open(const QUrl &url) { urls << url; }
-
-public:
-    QList<QUrl> urls;
-};
 
 } // namespace
 
@@ -181,7 +170,7 @@ private slots:
 
         // The log viewer's page goes to the system's browser, as its marker's
         // tap sends it.
-        UrlCatcher browser;
+        TestSupport::UrlCatcher browser;
         QDesktopServices::setUrlHandler(QStringLiteral("http"), &browser, "open");
         System::CoreOptions::instance()->setUseExternalBrowser(true);
         QVERIFY(m_shell->scene()->findControl(logViewerId));

@@ -14,6 +14,7 @@
 #include "support/messagecapture.h"
 #include "support/privatebroker.h"
 #include "support/tempenvironment.h"
+#include "support/urlcatcher.h"
 #include "support/windowprobes.h"
 
 #include <QDesktopServices>
@@ -32,18 +33,6 @@ namespace {
 
 // Bytes a query must carry escaped.
 const QByteArray webToken = "t0k+en/1=&x";
-
-// Takes the URLs handed to the system's browser.
-class BrowserCatcher : public QObject
-{
-    Q_OBJECT
-
-public slots:
-    void open(const QUrl &url) { urls << url; }
-
-public:
-    QList<QUrl> urls;
-};
 
 } // namespace
 
@@ -120,7 +109,7 @@ private slots:
         QVERIFY(button);
         QTRY_VERIFY(button->isVisible());
         m_shell->options.setUseExternalBrowser(externalBrowser);
-        BrowserCatcher browser;
+        TestSupport::UrlCatcher browser;
         QDesktopServices::setUrlHandler(QStringLiteral("http"), &browser, "open");
         const auto unset = qScopeGuard([] { QDesktopServices::unsetUrlHandler(QStringLiteral("http")); });
         m_web.clearRequests();
