@@ -1254,9 +1254,10 @@ private slots:
         QTRY_VERIFY_WITH_TIMEOUT(!m_view->rootUI()->project(), 30000);
     }
 
-    // The journal's own window fits the free part of the screen (the test's
-    // display is 1366 x 768), and goes at once with its project: a load of
-    // another one closes it before the next login, with no critical line.
+    // The journal's own window fits the free part of the screen (run apart
+    // on a 1366 x 768 display too), and goes at once with its project: a
+    // load of another one closes it before the next login, with no critical
+    // line.
     void journalWindowGoesWithItsProject()
     {
         QmlGlobal *global = QmlGlobal::instance();
