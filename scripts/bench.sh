@@ -246,5 +246,5 @@ echo "of the 100,000-enginery project against the 10,000 one; memory: the progra
 echo "memory once its opening of the 100,000 project has settled against the archive's unpacked size."
 cat "$notes"
 echo
-echo "Answers built to flood the log (bench_hostile_answers, one run):"
+echo "Answers and a settings file built to flood the log (bench_hostile_answers, one run):"
 "$bench/logic/bench_hostile_answers" || echo "bench_hostile_answers failed"

@@ -1,19 +1,23 @@
 // Answers from outside built to flood the log: a 30 MB Exchange answer of
 // elements in the SOAP namespace the reader does not know, and a 22 MB chart
-// answer of entries that do not read. Each goes through the real reader with
-// the file log and the log container installed, after a good answer of the
-// same kind; prints per answer the lines it added to the log files and the
-// container, the time, the peak resident memory during the call and the
-// resident memory after it (against the figure after the good answer; both
-// read after malloc_trim), and whether a log file of the run was rotated
-// away. Each time comes with a plain pass over the same bytes (a
-// QXmlStreamReader reading every token; a QJsonDocument parse).
+// answer of entries that do not read; and a settings file with a 100 MB line
+// that does not read. Each goes through the real reader with the file log and
+// the log container installed, after a good answer of the same kind (the
+// settings: the program's own read of pavik.conf); prints per answer the
+// lines it added to the log files and the container, the time, the peak
+// resident memory during the call and the resident memory after it (against
+// the figure after the good answer; both read after malloc_trim), and
+// whether a log file of the run was rotated away. Each time and peak comes
+// with a plain pass over the same bytes (a QXmlStreamReader reading every
+// token; a QJsonDocument parse; QSettings reading the file).
 //
-//   bench_hostile_answers [--mb-ews N] [--mb-chart N]
+//   bench_hostile_answers [--mb-ews N] [--mb-chart N] [--mb-settings N]
 #include "app/filelog.h"
 #include "app/logcontainer.h"
 #include "ews/ewsanswer.h"
 #include "logic/entities/history/chartblocks.h"
+#include "system/coreoptions.h"
+#include "system/filecredentialstore.h"
 
 #include <QCoreApplication>
 #include <QDirIterator>
@@ -21,6 +25,7 @@
 #include <QFile>
 #include <QJsonArray>
 #include <QJsonDocument>
+#include <QSettings>
 #include <QTemporaryDir>
 #include <QXmlStreamReader>
 
@@ -115,18 +120,23 @@ void measure(const char *label, const std::function<QByteArray()> &make, const s
     call(input);
     const double seconds = double(timer.nsecsElapsed()) / 1e9;
     const double peak = statusMiB("VmHWM:");
+    malloc_trim(0);
+    resetPeak();
     timer.restart();
     baseline(input);
     const double plain = double(timer.nsecsElapsed()) / 1e9;
+    const double plainPeak = statusMiB("VmHWM:");
     input = QByteArray();
     const double after = residentMiB();
     const LogState later = logState();
     const bool rotated = later.files != before.files || !later.firstHead.startsWith(before.firstHead.left(1024));
     std::fprintf(table,
                  "%s\n  lines logged %lld (log container %+d); %.2f s (plain pass over the bytes %.2f s, ratio %.1f);\n"
-                 "  peak %.0f MiB; after the call %.0f MiB (after a good answer %.0f MiB, %+.0f MiB); log files rotated away: %s\n",
+                 "  peak %.0f MiB (plain pass %.0f MiB); after the call %.0f MiB (after a good answer %.0f MiB, %+.0f MiB);"
+                 " log files rotated away: %s\n",
                  label, static_cast<long long>(later.lines - before.lines), containerSize() - containerBefore, seconds,
-                 plain, plain > 0 ? seconds / plain : 0.0, peak, after, goodAfter, after - goodAfter, rotated ? "yes" : "none");
+                 plain, plain > 0 ? seconds / plain : 0.0, peak, plainPeak, after, goodAfter, after - goodAfter,
+                 rotated ? "yes" : "none");
     std::fflush(table);
 }
 
@@ -192,17 +202,54 @@ void readChart(const QByteArray &text)
     reader.read(QJsonDocument::fromJson(text).object(), blocks);
 }
 
+// The program's read of its settings file, which reports the lines it
+// cannot read.
+void readSettings()
+{
+    QSharedPointer<System::CredentialStore> store(
+        new System::FileCredentialStore(QFileInfo(System::CoreOptions::settingsFileName()).dir().filePath("secrets")));
+    System::CoreOptions options(store);
+}
+
+// The plain pass's copy of the settings file: QSettings keeps a file it
+// has read, and would not read the program's own again.
+QString plainCopy(const QString &name)
+{
+    return name + QStringLiteral(".plain");
+}
+
+// A settings file whose second line is megabytes of text without "=".
+QByteArray settingsWithLongLine(int megabytes)
+{
+    const QString name = System::CoreOptions::settingsFileName();
+    QDir().mkpath(QFileInfo(name).path());
+    for (const QString &each : {name, plainCopy(name)}) {
+        QFile file(each);
+        if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate))
+            return QByteArray();
+        file.write("[General]\n");
+        const QByteArray block(1024 * 1024, 'x');
+        for (int i = 0; i < megabytes; ++i)
+            file.write(block);
+        file.write("\nmute=true\n");
+    }
+    return QFile::encodeName(name);
+}
+
 } // namespace
 
 int main(int argc, char **argv)
 {
     int ewsMb = 30;
     int chartMb = 22;
+    int settingsMb = 100;
     for (int i = 1; i + 1 < argc; i += 2) {
         if (std::strcmp(argv[i], "--mb-ews") == 0)
             ewsMb = std::atoi(argv[i + 1]);
         else if (std::strcmp(argv[i], "--mb-chart") == 0)
             chartMb = std::atoi(argv[i + 1]);
+        else if (std::strcmp(argv[i], "--mb-settings") == 0)
+            settingsMb = std::atoi(argv[i + 1]);
     }
     // A log of its own: the run's folder under a temporary data home.
     QTemporaryDir home;
@@ -234,6 +281,13 @@ int main(int argc, char **argv)
     std::snprintf(label, sizeof label, "Chart answer, %d MB bad entries:", chartMb);
     measure(label, [chartMb] { return badChartAnswer(chartMb); }, readChart,
             [](const QByteArray &input) { QJsonDocument::fromJson(input); });
+    readSettings();
+    std::snprintf(label, sizeof label, "Settings file, a %d MB line that does not read:", settingsMb);
+    measure(label, [settingsMb] { return settingsWithLongLine(settingsMb); }, [](const QByteArray &) { readSettings(); },
+            [](const QByteArray &input) {
+                const QSettings settings(plainCopy(QFile::decodeName(input)), QSettings::IniFormat);
+                settings.allKeys();
+            });
     stopFileLog();
     return 0;
 }

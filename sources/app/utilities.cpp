@@ -22,6 +22,34 @@ constexpr std::array<quint32, 256> makeCrcTable()
 
 constexpr auto crcTable = makeCrcTable();
 
+uint codeOf(char c)
+{
+    return uchar(c);
+}
+
+uint codeOf(QChar c)
+{
+    return c.unicode();
+}
+
+template <typename Units>
+QString escapedStart(const Units &units, int shown, qint64 length, QLatin1String escape, int digits)
+{
+    const int kept = int(qBound<qint64>(0, shown, units.size()));
+    QString result;
+    result.reserve(kept);
+    for (int i = 0; i < kept; ++i) {
+        const uint code = codeOf(units.at(i));
+        if (code >= 0x20 && code < 0x7f && code != '\\')
+            result += QChar(code);
+        else
+            result += escape + QString::number(code, 16).rightJustified(digits, QLatin1Char('0'));
+    }
+    if (qMax<qint64>(length, units.size()) > kept)
+        result += QLatin1String("...");
+    return result;
+}
+
 const char base64Alphabet[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
 
 int base64Index(unsigned char c)
@@ -117,6 +145,16 @@ QString networkErrorName(QNetworkReply::NetworkError error)
     const QMetaEnum meta = QMetaEnum::fromType<QNetworkReply::NetworkError>();
     const char *key = meta.valueToKey(error);
     return key ? QString::fromLatin1(key) : QString();
+}
+
+QString loggedExcerpt(QStringView text, int shown)
+{
+    return escapedStart(text, shown, text.size(), QLatin1String("\\u"), 4);
+}
+
+QString loggedExcerpt(const QByteArray &bytes, int shown, qint64 length)
+{
+    return escapedStart(bytes, shown, length, QLatin1String("\\x"), 2);
 }
 
 } // namespace Quor::Ferlo

@@ -2,6 +2,7 @@
 
 #include <QNetworkReply>
 #include <QString>
+#include <QStringView>
 
 #include <string>
 
@@ -21,5 +22,14 @@ std::string base64Decode(const std::string &text);
 
 // Key of the error in QNetworkReply::NetworkError; a null string for a value without one.
 QString networkErrorName(QNetworkReply::NetworkError error);
+
+// The start of an input refused as it stands, fit for one log line: at most
+// shown characters, each outside printable ASCII and the backslash written as
+// an escape ("\u000a"), then "..." when the input goes on. Nothing of the
+// input can break the line or pass for a part of the log's own text.
+QString loggedExcerpt(QStringView text, int shown);
+// The same of raw bytes ("\x0a" for a byte); length is the whole input's,
+// when bytes is only its start (-1: bytes is the whole).
+QString loggedExcerpt(const QByteArray &bytes, int shown, qint64 length = -1);
 
 } // namespace Quor::Ferlo

@@ -16,6 +16,7 @@
 #include <QQmlComponent>
 #include <QQmlContext>
 #include <QQmlEngine>
+#include <QScreen>
 
 namespace Quor::Ferlo::Engine {
 
@@ -303,11 +304,23 @@ QQuickWindow *RootUIControl::createWindow(const QString &name)
     // Made in this item's context, which lives as long as the page: the
     // bar that asked for it may go at once.
     static_cast<QObject *>(window)->setParent(this);
+    // Never larger than the free part of the main window's screen, and on it.
+    if (QScreen *screen = this->window() ? this->window()->screen() : nullptr) {
+        const QRect free = screen->availableGeometry();
+        QRect place(QPoint(), window->size().boundedTo(free.size()));
+        place.moveCenter(free.center());
+        window->setScreen(screen);
+        window->setGeometry(place);
+    }
     connect(window, &QWindow::visibleChanged, window, [window](bool visible) {
         if (!visible)
             window->deleteLater();
     });
-    connect(this, &RootUIControl::projectChanged, window, &QObject::deleteLater);
+    // Its pages read the project: it goes with it at once. A later deletion
+    // would wait for the load of the next project, which runs in event
+    // loops of its own through the next login, and the pages would read
+    // what the old project left meanwhile.
+    connect(this, &RootUIControl::projectChanged, window, [window] { delete window; });
     return window;
 }
 

@@ -93,8 +93,9 @@ public:
     Q_INVOKABLE void releaseItem(QQuickItem **ppItem);
     Q_INVOKABLE Quor::Ferlo::Engine::ModalBar *createPreferencesBar(const QString &pageName = QString());
     Q_INVOKABLE QString sessionDir();
-    // A top-level window of the resource path name, shown by the caller. It
-    // goes when it is closed or hidden, and when the project changes. Last,
+    // A top-level window of the resource path name, shown by the caller, on
+    // the main window's screen and no larger than its free part. It goes
+    // when it is closed or hidden, and at once when the project closes. Last,
     // so that the methods before it keep their indices.
     Q_INVOKABLE QQuickWindow *createWindow(const QString &name);
     // A file of the project archive under "resources" of the session folder

@@ -4,11 +4,26 @@
 
 namespace Quor::Ferlo::Logic {
 
+void AttemptThrottle::setClock(Clock clock)
+{
+    m_clock = std::move(clock);
+    m_since = -1;
+    if (m_delayMs > 0)
+        m_since = now();
+}
+
+qint64 AttemptThrottle::now() const
+{
+    if (m_clock)
+        return m_clock();
+    return m_timer.isValid() ? m_timer.elapsed() : 0;
+}
+
 qint64 AttemptThrottle::remainingMs() const
 {
-    if (m_delayMs <= 0 || !m_since.isValid())
+    if (m_delayMs <= 0 || m_since < 0)
         return 0;
-    return qMax<qint64>(0, m_delayMs - m_since.elapsed());
+    return qMax<qint64>(0, m_delayMs - (now() - m_since));
 }
 
 void AttemptThrottle::failed()
@@ -17,14 +32,16 @@ void AttemptThrottle::failed()
     if (m_failures < freeAttempts)
         return;
     m_delayMs = m_failures == freeAttempts ? firstDelayMs : qMin(maxDelayMs, m_delayMs * 2);
-    m_since.start();
+    if (!m_clock && !m_timer.isValid())
+        m_timer.start();
+    m_since = now();
 }
 
 void AttemptThrottle::succeeded()
 {
     m_failures = 0;
     m_delayMs = 0;
-    m_since.invalidate();
+    m_since = -1;
 }
 
 } // namespace Quor::Ferlo::Logic

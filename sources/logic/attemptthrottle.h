@@ -2,6 +2,8 @@
 
 #include <QElapsedTimer>
 
+#include <functional>
+
 namespace Quor::Ferlo::Logic {
 
 // Slows down guessing of a secret typed by hand (project user passwords, the
@@ -25,10 +27,20 @@ public:
 
     int failures() const { return m_failures; }
 
+    // Milliseconds on a monotonic clock. The waits run on the one given (a
+    // test's own; a wait under way starts anew on it); an empty one puts
+    // back the system's.
+    using Clock = std::function<qint64()>;
+    void setClock(Clock clock);
+
 private:
+    qint64 now() const;
+
     int m_failures = 0;
     qint64 m_delayMs = 0;
-    QElapsedTimer m_since;
+    qint64 m_since = -1; // when the wait began; -1 before one
+    Clock m_clock;
+    QElapsedTimer m_timer;
 };
 
 } // namespace Quor::Ferlo::Logic

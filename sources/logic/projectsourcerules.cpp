@@ -1,6 +1,7 @@
 #include "logic/projectsourcerules.h"
 
 #include "app/settingsfile.h"
+#include "app/utilities.h"
 #include "bam/auth/serviceinfo.h"
 #include "logic/authdata.h"
 #include "logic/iprojectsources.h"
@@ -136,15 +137,9 @@ bool isCloudCode(const QString &code)
 QString shownCloudCode(const QString &code)
 {
     constexpr int shownLength = 24;
-    QString shown;
-    for (const QChar c : code.left(shownLength)) {
-        if (c.unicode() >= 0x20 && c.unicode() < 0x7f && c != QLatin1Char('\\'))
-            shown += c;
-        else
-            shown += QStringLiteral("\\u%1").arg(uint(c.unicode()), 4, 16, QLatin1Char('0'));
-    }
+    QString shown = loggedExcerpt(code, shownLength);
     if (code.size() > shownLength)
-        shown += QStringLiteral("... (%1 characters)").arg(code.size());
+        shown += QStringLiteral(" (%1 characters)").arg(code.size());
     return QLatin1Char('"') + shown + QLatin1Char('"');
 }
 

@@ -1,5 +1,7 @@
 #include "system/settingsreader.h"
 
+#include "app/utilities.h"
+
 #include <QDebug>
 #include <QJsonObject>
 
@@ -30,15 +32,7 @@ SettingsReader::SettingsReader(QSettings &settings)
     if (unreadable.count == 0)
         return;
     // One line for the file, its first bad line cut short and made printable.
-    QString shown;
-    for (const char c : unreadable.first) {
-        if (uchar(c) >= 0x20 && uchar(c) < 0x7f && c != '\\')
-            shown += QLatin1Char(c);
-        else
-            shown += QStringLiteral("\\x%1").arg(uint(uchar(c)), 2, 16, QLatin1Char('0'));
-    }
-    if (unreadable.firstLength > unreadable.first.size())
-        shown += QStringLiteral("...");
+    const QString shown = loggedExcerpt(unreadable.first, unreadable.first.size(), unreadable.firstLength);
     qWarning().noquote() << QStringLiteral("settings: %1 line(s) of \"%2\" cannot be read and are passed over; "
                                            "the first, line %3 (%4 bytes): \"%5\"")
                                 .arg(unreadable.count)

@@ -51,6 +51,52 @@ private slots:
         QCOMPARE(quint32(Quor::Ferlo::pow2Round(n)), bits);
     }
 
+    // A refused input as one log line shows it: cut to its start, every
+    // control, non-ASCII character and backslash escaped, "..." when it goes on.
+    void loggedExcerpt_data()
+    {
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<int>("shown");
+        QTest::addColumn<QString>("expected");
+        QTest::newRow("short") << "12345" << 24 << "12345";
+        QTest::newRow("exactly the cut") << "abc" << 3 << "abc";
+        QTest::newRow("cut") << "abcdef" << 3 << "abc...";
+        QTest::newRow("empty") << "" << 24 << "";
+        QTest::newRow("controls and backslash") << "a\nb\\c\x1b[2J\r" << 24 << "a\\u000ab\\u005cc\\u001b[2J\\u000d";
+        QTest::newRow("control at the cut") << "abc\n" << 4 << "abc\\u000a";
+        QTest::newRow("control past the cut") << "abc\n" << 3 << "abc...";
+        QTest::newRow("non-ASCII") << QString::fromUtf8("\xc3\xa9\xe2\x82\xac\x7f") << 24 << "\\u00e9\\u20ac\\u007f";
+    }
+    void loggedExcerpt()
+    {
+        QFETCH(QString, text);
+        QFETCH(int, shown);
+        QFETCH(QString, expected);
+        QCOMPARE(Quor::Ferlo::loggedExcerpt(text, shown), expected);
+    }
+
+    void loggedBytes_data()
+    {
+        QTest::addColumn<QByteArray>("bytes");
+        QTest::addColumn<int>("shown");
+        QTest::addColumn<qint64>("length");
+        QTest::addColumn<QString>("expected");
+        QTest::newRow("text") << QByteArray("key") << 64 << qint64(-1) << "key";
+        QTest::newRow("binary") << QByteArray("\x00\xff\\\n", 4) << 64 << qint64(-1) << "\\x00\\xff\\x5c\\x0a";
+        QTest::newRow("UTF-8 as its bytes") << QByteArray("\xc3\xa9") << 64 << qint64(-1) << "\\xc3\\xa9";
+        QTest::newRow("cut") << QByteArray("abcdef") << 2 << qint64(-1) << "ab...";
+        QTest::newRow("start of a longer input") << QByteArray("abc") << 64 << qint64(20971520) << "abc...";
+        QTest::newRow("the whole input") << QByteArray("abc") << 64 << qint64(3) << "abc";
+    }
+    void loggedBytes()
+    {
+        QFETCH(QByteArray, bytes);
+        QFETCH(int, shown);
+        QFETCH(qint64, length);
+        QFETCH(QString, expected);
+        QCOMPARE(Quor::Ferlo::loggedExcerpt(bytes, shown, length), expected);
+    }
+
     void base64Encode_data()
     {
         QTest::addColumn<QByteArray>("input");

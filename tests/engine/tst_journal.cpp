@@ -493,7 +493,7 @@ private slots:
     }
 
     // Answers on the empty tag reach the journal; other tags, non-object
-    // payloads and non-object live records are dropped.
+    // payloads, non-object live records and the channel's reset are dropped.
     void answersAndLiveRecords()
     {
         JournalRig rig;
@@ -511,10 +511,21 @@ private slots:
         QCOMPARE(held(*rig.writer), QStringList({"0:1", "10:2"}));
 
         StoredValue<QString> text;
+        text.setStamp(QDateTime::currentDateTime(), true, false);
         text.value = QStringLiteral("not a record");
         storage->updateCurrent(text, QDateTime::currentDateTime(), QString());
         QCOMPARE(held(*rig.writer).size(), 2);
+        // The channel's reset (its transfer stopped) is no record, and no
+        // report of a record's missing members either.
+        StoredValue<QJsonObject> reset;
+        {
+            TestSupport::MessageCapture capture;
+            storage->updateCurrent(reset, QDateTime::currentDateTime(), QString());
+            QCOMPARE(capture.count(QtCriticalMsg), 0);
+        }
+        QCOMPARE(held(*rig.writer).size(), 2);
         StoredValue<QJsonObject> live;
+        live.setStamp(QDateTime::currentDateTime(), true, false);
         live.value = recordJson(20, ~qint64(3));
         storage->updateCurrent(live, QDateTime::currentDateTime(), QString());
         QCOMPARE(held(*rig.writer), QStringList({"0:1", "10:2", "20:-4"}));

@@ -52,6 +52,7 @@
 #include <QQmlEngine>
 #include <QQmlContext>
 #include <QQuickWindow>
+#include <QScreen>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTextCodec>
@@ -1249,6 +1250,64 @@ private slots:
             QTRY_VERIFY(openBars("historyTopBar").isEmpty());
         }
         m_view->window->resize(windowSize);
+        m_view->session()->releaseProject();
+        QTRY_VERIFY_WITH_TIMEOUT(!m_view->rootUI()->project(), 30000);
+    }
+
+    // The journal's own window fits the free part of the screen (run apart
+    // on a 1366 x 768 display too), and goes at once with its project: a
+    // load of another one closes it before the next login, with no critical
+    // line.
+    void journalWindowGoesWithItsProject()
+    {
+        QmlGlobal *global = QmlGlobal::instance();
+        QVERIFY(global);
+        global->setProjectEmbedded("://Project1");
+        QTimer user;
+        connect(&user, &QTimer::timeout, this,
+                [&] { TestSupport::answerDemoLoad(container(), TestSupport::LoadMessages::Left); });
+        user.start(50);
+        m_view->session()->setQmlGlobal(global);
+        QTRY_VERIFY_WITH_TIMEOUT(m_view->rootUI()->project(), 120000);
+        QTRY_VERIFY_WITH_TIMEOUT(openBars("loadingModalBar").isEmpty(), 10000);
+        click(m_shell->item("journalButton"));
+        QTRY_VERIFY(!openBars("historyTopBar").isEmpty());
+        ModalBar *bar = openBars("historyTopBar").first();
+        QVERIFY(TestSupport::waitOpened(bar));
+        click(findItem(bar, "maximiseButton"));
+        const auto journalWindow = [] {
+            for (QWindow *window : QGuiApplication::topLevelWindows())
+                if (window->objectName() == QLatin1String("historyWindow"))
+                    return qobject_cast<QQuickWindow *>(window);
+            return static_cast<QQuickWindow *>(nullptr);
+        };
+        QTRY_VERIFY(journalWindow());
+        QPointer<QQuickWindow> window = journalWindow();
+        QTRY_VERIFY(window->isVisible());
+        const QRect free = window->screen()->availableGeometry();
+        const QRect place = window->frameGeometry();
+        QVERIFY2(free.contains(place), qPrintable(QStringLiteral("%1x%2 at %3,%4 on a free %5x%6")
+                                                      .arg(place.width()).arg(place.height()).arg(place.x())
+                                                      .arg(place.y()).arg(free.width()).arg(free.height())));
+        QQuickItem *page = findItem(window->contentItem(), "historyPage");
+        QVERIFY(page);
+        auto *shown = qobject_cast<HistoryGridSFModel *>(page->property("proxy").value<QObject *>());
+        QVERIFY(shown);
+        QTRY_VERIFY_WITH_TIMEOUT(shown->rowCount() > 0, 30000);
+
+        bool projectAtClose = true;
+        QObject watch;
+        connect(window, &QObject::destroyed, &watch, [&] { projectAtClose = m_view->rootUI()->project(); });
+        TestSupport::MessageCapture capture;
+        // What Preferences, Demo, Load does; the user logs in again.
+        global->setProjectEmbedded("://Project1");
+        QTRY_VERIFY_WITH_TIMEOUT(!window, 30000);
+        QTRY_VERIFY_WITH_TIMEOUT(m_view->rootUI()->project(), 120000);
+        QTRY_VERIFY_WITH_TIMEOUT(openBars("loadingModalBar").isEmpty(), 10000);
+        QVERIFY2(!projectAtClose, "the window stayed until the next project was active");
+        const QStringList critical = capture.texts(QtCriticalMsg);
+        QVERIFY2(critical.isEmpty(), qPrintable(critical.join(" | ")));
+
         m_view->session()->releaseProject();
         QTRY_VERIFY_WITH_TIMEOUT(!m_view->rootUI()->project(), 30000);
     }

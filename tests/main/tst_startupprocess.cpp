@@ -121,8 +121,9 @@ private slots:
         for (int i = 0; i < 50000; ++i)
             longCode += QStringLiteral("1a");
         QTest::newRow("100 KB") << longCode << "\"1a1a1a1a1a1a1a1a1a1a1a1a... (100000 characters)\"";
-        QTest::newRow("shell metacharacters")
-            << "1$(touch pwned);`id`|&>x\n" << "\"1$(touch pwned);`id`|&>x... (25 characters)\"";
+        // A terminal's escape inside the part shown, a line break past it.
+        QTest::newRow("shell metacharacters and controls")
+            << "1$(touch pwned);\x1b[2J`id`|&>x\n" << "\"1$(touch pwned);\\u001b[2J`id`... (29 characters)\"";
         QTest::newRow("short") << "12345" << "\"12345\"";
     }
     void refusedCodeIsLoggedOnce()

@@ -405,6 +405,17 @@ private slots:
         QCOMPARE(fileText(confName()).size(), file.size());
     }
 
+    // An editor may start the file with a byte order mark: the file reads as
+    // one without, and no line of it is reported.
+    void byteOrderMarkIsPassedOver()
+    {
+        writeFile(confName(), "\xef\xbb\xbf[General]\nmute=true\n");
+        MessageCapture capture;
+        auto options = open();
+        QVERIFY(options->mute());
+        QCOMPARE(capture.texts(QtWarningMsg), QStringList());
+    }
+
     // A size entry is a claim, and every list has its cap: a file that claims
     // two thousand million entries loads at once, with a report.
     void listsAreCappedWhenRead_data()
@@ -521,6 +532,8 @@ private slots:
         QTest::newRow("store escapes") << general + "\\x43f\\x430\\x440\\\\" << broker << "пар\\"
                                        << "ProjectBrokerPassword";
         QTest::newRow("store at sign") << general + "@@x" << broker << "@x" << "ProjectBrokerPassword";
+        QTest::newRow("first line after a byte order mark")
+            << QByteArray("\xef\xbb\xbfProjectBrokerPassword=a,b") << broker << "a,b" << "ProjectBrokerPassword";
     }
     void clearPasswordsMoveIntact()
     {

@@ -37,6 +37,7 @@
 #include <QDir>
 #include <QJSValue>
 #include <QQuickWindow>
+#include <QScopeGuard>
 #include <QtTest>
 
 #include <memory>
@@ -176,10 +177,14 @@ private slots:
 
     // A wrong PIN is named on the pad; once the throttle holds entries
     // back the pad says so and for how long, and names the wrong PIN again
-    // when the wait is over.
+    // when the wait is over. The wait runs on the test's clock: on a busy
+    // machine the screenshots alone may outlast a real second.
     void wrongPinSaysWhy()
     {
         IntruderSensorControl::pinThrottle() = Logic::AttemptThrottle();
+        auto now = std::make_shared<qint64>(1000);
+        IntruderSensorControl::pinThrottle().setClock([now] { return *now; });
+        const auto restore = qScopeGuard([] { IntruderSensorControl::pinThrottle() = Logic::AttemptThrottle(); });
         IntruderSensorControl *control = guardControl();
         QVERIFY(control);
         control->tap(0);
@@ -207,10 +212,13 @@ private slots:
         type(bar, QString::fromLatin1(demoPin));
         QVERIFY(pad());
         QCOMPARE(message->property("text").toString(), waiting);
-        QTRY_COMPARE_WITH_TIMEOUT(message->property("text").toString(), QString("Wrong PIN"), 5000);
+        *now += Logic::AttemptThrottle::firstDelayMs - 1;
+        QTest::qWait(300);
+        QCOMPARE(message->property("text").toString(), waiting);
+        *now += 1;
+        QTRY_COMPARE(message->property("text").toString(), QString("Wrong PIN"));
         pad()->close();
         QTRY_VERIFY(!pad());
-        IntruderSensorControl::pinThrottle() = Logic::AttemptThrottle();
     }
 
     // A touch on the intruder marker opens the pad only while the alarm

@@ -108,8 +108,11 @@ void JournalDSrcReader::updateHistory(const QJsonArray &records, const QDateTime
         writer->updateHistory(records);
 }
 
-void JournalDSrcReader::updateCurrent(const QJsonObject &record, const QDateTime &, bool)
+void JournalDSrcReader::updateCurrent(const QJsonObject &record, const QDateTime &, bool empty)
 {
+    // The channel's reset (its transfer stopped) carries no record.
+    if (empty)
+        return;
     const QList<JournalDSrcWriter *> writers = m_writers.values();
     for (JournalDSrcWriter *writer : writers)
         writer->updateCurrent(record);
