@@ -622,13 +622,11 @@ FerloWindow {
                 model: statusBar.location ? statusBar.location.engineries : []
                 StatusButton {
                     objectName: "statusButton_" + index
-                    tinted: true
                     control: modelData
                 }
             }
             StatusButton {
                 objectName: "demoModeButton"
-                tinted: true
                 visible: demoMode.readyToDemo
                 control: demoMode
             }
@@ -642,7 +640,7 @@ FerloWindow {
             }
             // The critical messages the program kept: shown once there is
             // one, outlined while some are unseen; a tap lists them.
-            StatusAction {
+            StatusButton {
                 objectName: "logButton"
                 readonly property QtObject container: typeof logContainer !== "undefined" ? logContainer : null
                 visible: !!container && !container.empty
