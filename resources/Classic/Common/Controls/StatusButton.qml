@@ -37,7 +37,8 @@ Item {
         anchors.fill: parent
         radius: button.cell * 0.2
         color: button.lit ? Shell.colour("statusButtonFaceLit", "#10243F") : Shell.colour("statusButtonFace", "#2B3138")
-        border { width: 2; color: button.outlined ? "#f0b429" : "transparent" }
+        // Lit, ringed in its tint: a light face may stand on a light scene.
+        border { width: 2; color: button.outlined ? "#f0b429" : button.lit ? button.tone : "transparent" }
     }
     Image {
         objectName: "icon"

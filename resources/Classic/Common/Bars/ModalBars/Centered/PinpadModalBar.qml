@@ -24,10 +24,10 @@ SelfDestroyingModalBar {
                                       : (pwdCorrect ? "" : Shell.text("barPinpadWrong", "Wrong PIN"))
 
     readonly property int pinLength: 4
-    // The keys are framed in the alarm colour; their digits take the skin's
+    // The keys are framed in the alarm colour; the texts take the skin's
     // colour that reads on the workspace.
     readonly property color keyColour: Shell.colour("alarm.main", "#FF7300")
-    readonly property color digitColour: Shell.colour("pinpadKeyText", keyColour)
+    readonly property color textColour: Shell.colour("pinpadText", "#FF6B6B")
 
     function digit(d) {
         if (pwd.length >= pinLength) {
@@ -119,7 +119,7 @@ SelfDestroyingModalBar {
             fontSizeMode: Text.HorizontalFit
             minimumPixelSize: Math.max(8, bar.cell * 0.2)
             wrapMode: Text.NoWrap
-            color: Shell.colour("badState", "#FF6B6B")
+            color: bar.textColour
             font.pixelSize: bar.cell * 0.3
         }
 
@@ -137,7 +137,7 @@ SelfDestroyingModalBar {
                     objectName: "label"
                     anchors.centerIn: parent
                     text: parent.digit
-                    color: bar.digitColour
+                    color: bar.textColour
                     font.pixelSize: bar.cell * 0.6
                 }
                 MouseArea { anchors.fill: parent; onClicked: bar.digit(parent.digit) }
@@ -181,7 +181,7 @@ SelfDestroyingModalBar {
                     objectName: "label"
                     anchors.centerIn: parent
                     text: "\u232B"
-                    color: bar.digitColour
+                    color: bar.textColour
                     font.pixelSize: bar.cell * 0.6
                 }
                 MouseArea { anchors.fill: parent; onClicked: bar.reset() }
