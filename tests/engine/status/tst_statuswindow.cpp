@@ -316,34 +316,29 @@ private slots:
         QVERIFY(alarms);
         QTRY_VERIFY(alarms->isVisible() && TestSupport::findItem(alarms, QStringLiteral("acceptButton")));
 
-        // Every shown item of the window with one of these names.
+        // Every shown item of the window with one of these names, as it
+        // stands: the bars' rows come and go with the demo's events.
         const QSet<QString> names{"journalButton", "alarmsMapButton", "findServerButton", "preferencesButton",
                                   "labelsButton", "homeLocationLink", "connectionStateText", "groupButton",
                                   "chartButton", "label", "caption", "message", "acceptButton"};
-        QList<QQuickItem *> shown;
-        const std::function<void(QQuickItem *, bool)> collect = [&](QQuickItem *item, bool within) {
-            for (QQuickItem *child : item->childItems()) {
-                if (!child->isVisible())
-                    continue;
-                // Status buttons' labels and the alarms bar's texts; the rest anywhere.
-                const bool inside = within || child->objectName() == "statusBar" || child == alarms;
-                const QString name = child->objectName();
-                if (names.contains(name) && (inside || (name != "label" && name != "caption" && name != "message"))
-                    && !(child->property("text").isValid() && child->property("text").toString().isEmpty()))
-                    shown << child;
-                collect(child, inside);
-            }
+        const auto shownItems = [&] {
+            QList<QQuickItem *> shown;
+            const std::function<void(QQuickItem *, bool)> collect = [&](QQuickItem *item, bool within) {
+                for (QQuickItem *child : item->childItems()) {
+                    if (!child->isVisible())
+                        continue;
+                    // Status buttons' labels and the alarms bar's texts; the rest anywhere.
+                    const bool inside = within || child->objectName() == "statusBar" || child == alarms;
+                    const QString name = child->objectName();
+                    if (names.contains(name) && (inside || (name != "label" && name != "caption" && name != "message"))
+                        && !(child->property("text").isValid() && child->property("text").toString().isEmpty()))
+                        shown << child;
+                    collect(child, inside);
+                }
+            };
+            collect(m_shell->window()->contentItem(), false);
+            return shown;
         };
-        collect(m_shell->window()->contentItem(), false);
-        QStringList found;
-        for (QQuickItem *item : shown)
-            found << item->objectName();
-        // (A chart button, where a group has one, is drawn as the group button.)
-        for (const char *name : {"journalButton", "preferencesButton", "groupButton", "caption", "message",
-                                 "acceptButton"})
-            QVERIFY2(found.contains(name), qPrintable(found.join(", ")));
-        // The status buttons with a label: the building's scenario lit, the log's not.
-        QVERIFY2(found.count("label") >= 2, qPrintable(found.join(", ")));
 
         Engine::Mnemo *scene = m_shell->scene();
         for (const QString &skin : TestSupport::skinNames()) {
@@ -352,7 +347,19 @@ private slots:
             const Logic::Skin *colours = Engine::currentSkin();
             QTRY_VERIFY(scene->backgroundColor() == colours->application.background
                         && scene->vigettingColor() == colours->application.vignette);
+            // The grab lays the window out; no event is handled from there
+            // to the last measure.
             const QImage shot = m_shell->window()->grabWindow();
+            const QList<QQuickItem *> shown = shownItems();
+            QStringList found;
+            for (QQuickItem *item : shown)
+                found << item->objectName();
+            // (A chart button, where a group has one, is drawn as the group button.)
+            for (const char *name : {"journalButton", "preferencesButton", "groupButton", "caption", "message",
+                                     "acceptButton"})
+                QVERIFY2(found.contains(name), qPrintable(found.join(", ")));
+            // The status buttons with a label: the building's scenario lit, the log's not.
+            QVERIFY2(found.count("label") >= 2, qPrintable(found.join(", ")));
             for (QQuickItem *item : shown) {
                 // The buttons' glyphs are their texts.
                 QQuickItem *text = item->property("text").isValid() ? item : item->childItems().value(0);
