@@ -184,7 +184,7 @@ FerloWindow {
             Text {
                 objectName: "labelsButton"
                 text: parent.labelsOn ? Shell.text("labelsHide", "Hide labels") : Shell.text("labelsShow", "Show labels")
-                color: "#3d7bd9"
+                color: "#78a6f0"
                 font.pixelSize: 14
                 MouseArea { anchors.fill: parent; onClicked: ClientSettings.showLabels = !ClientSettings.showLabels }
             }
@@ -219,7 +219,7 @@ FerloWindow {
                 visible: state !== ConnectionState.None
                 readonly property color tone: state === ConnectionState.Connected ? "#5cb85c"
                                             : state === ConnectionState.Lost ? "#f0b429"
-                                            : state === ConnectionState.Failed ? "#e5534b" : "#9aa3ad"
+                                            : state === ConnectionState.Failed ? "#ff7a72" : "#9aa3ad"
                 Rectangle {
                     anchors.verticalCenter: parent.verticalCenter
                     width: 10; height: 10; radius: 5
@@ -244,7 +244,7 @@ FerloWindow {
                     objectName: modelData.name
                     visible: root.projectActive
                     text: Shell.text(modelData.key)
-                    color: "#3d7bd9"
+                    color: "#78a6f0"
                     font.pixelSize: 14
                     MouseArea {
                         anchors.fill: parent
@@ -261,14 +261,14 @@ FerloWindow {
             Text {
                 objectName: "findServerButton"
                 text: Shell.text("findServer", "Find a server")
-                color: "#3d7bd9"
+                color: "#78a6f0"
                 font.pixelSize: 14
                 MouseArea { anchors.fill: parent; onClicked: findServerLoader.active = true }
             }
             Text {
                 objectName: "preferencesButton"
                 text: Shell.text("preferencesTitle", "Preferences")
-                color: "#3d7bd9"
+                color: "#78a6f0"
                 font.pixelSize: 14
                 MouseArea { anchors.fill: parent; onClicked: root.openPreferences("") }
             }
@@ -622,13 +622,11 @@ FerloWindow {
                 model: statusBar.location ? statusBar.location.engineries : []
                 StatusButton {
                     objectName: "statusButton_" + index
-                    tinted: true
                     control: modelData
                 }
             }
             StatusButton {
                 objectName: "demoModeButton"
-                tinted: true
                 visible: demoMode.readyToDemo
                 control: demoMode
             }
@@ -642,7 +640,7 @@ FerloWindow {
             }
             // The critical messages the program kept: shown once there is
             // one, outlined while some are unseen; a tap lists them.
-            StatusAction {
+            StatusButton {
                 objectName: "logButton"
                 readonly property QtObject container: typeof logContainer !== "undefined" ? logContainer : null
                 visible: !!container && !container.empty

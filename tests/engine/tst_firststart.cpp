@@ -294,6 +294,13 @@ private slots:
         for (const char *button : {"openFileButton", "openDemoButton", "openCloudButton", "openBrokerButton",
                                    "findServerPageButton"})
             QVERIFY2(item(button) && item(button)->isVisible(), button);
+        // The first of them stands out, and its caption reads on it.
+        QVERIFY(item("openFileButton")->property("accent").toBool());
+        const QImage shot = m_shell->window()->grabWindow();
+        for (QQuickItem *caption : {item("openFileButton")->childItems().value(0), item("preferencesButton")}) {
+            const TestSupport::Ink ink = TestSupport::inkOf(shot, caption);
+            QVERIFY2(ink.ratio >= 4.5, qPrintable(TestSupport::inkText(caption->property("text").toString(), ink)));
+        }
         click(item("preferencesButton"));
         QTRY_COMPARE(TestSupport::openBars(container(), "preferencesModalBar").size(), 1);
         ModalBar *preferences = TestSupport::openBars(container(), "preferencesModalBar").first();
@@ -489,6 +496,10 @@ private slots:
         for (ModalBar *preferences : TestSupport::openBars(container(), "preferencesModalBar"))
             preferences->close();
         QTRY_VERIFY(TestSupport::openBars(container(), "preferencesModalBar").isEmpty());
+        // The state reads on the header.
+        QCOMPARE(item("connectionStateText")->property("text").toString(), QString("Not loaded"));
+        const TestSupport::Ink ink = TestSupport::inkOf(m_shell->window()->grabWindow(), item("connectionStateText"));
+        QVERIFY2(ink.ratio >= 4.5, qPrintable(TestSupport::inkText("Not loaded", ink)));
     }
 
     // Sections whose text is not JSON are read as empty: the project opens,

@@ -1109,9 +1109,10 @@ private slots:
         QVERIFY(text.section('\n', 1, 1).contains(QStringLiteral("Команда")));
         QTRY_VERIFY(!findItem(bar, "exportMessage")->property("text").toString().isEmpty());
         {
-            // The note and the filter row's label read on their ground as
-            // the window shows them, here and in the program's own skin,
-            // whose workspace is light.
+            // The note, the filter row's label and the chosen kind's
+            // caption on the accent read on their ground as the window
+            // shows them, here and in the program's own skin, whose
+            // workspace is light.
             QQuickItem *page = findItem(bar, "historyPage");
             page->setProperty("selSubgineryTypes", QVariantList{int(Bam::SubgineryType::Lighting)});
             QMetaObject::invokeMethod(page, "applyLists");
@@ -1130,7 +1131,9 @@ private slots:
                              currentSkin()->commonBar.centerModalBarWorkspace);
                 // The grab lays the page out first: the places are read after it.
                 const QImage shot = m_view->window->grabWindow();
-                for (QQuickItem *text : {findItem(bar, "exportMessage"), label}) {
+                QQuickItem *chosenKind = findItem(bar, "kind_journalCommands");
+                QVERIFY(chosenKind->property("accent").toBool());
+                for (QQuickItem *text : {findItem(bar, "exportMessage"), label, chosenKind->childItems().value(0)}) {
                     const QRect area = text->mapRectToScene(QRectF(0, 0, text->width(), text->height())).toAlignedRect();
                     const TestSupport::Ink ink = TestSupport::inkOn(shot, area);
                     QVERIFY2(ink.ratio >= 4.5, qPrintable(QStringLiteral("%1, %2: %3 on %4: %5:1")

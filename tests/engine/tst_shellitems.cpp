@@ -201,6 +201,10 @@ private slots:
         QCOMPARE(left->x(), -m_ui->c() - left->width());
     }
 
+    // A status button shows its control's icon and label in the window's
+    // main colour, and lit in the highlight once the control is active;
+    // without a control it is the shell's own button: it shows what it is
+    // given, its artwork coloured as asked, and emits clicked.
     void statusButton()
     {
         StatusControl control;
@@ -212,14 +216,38 @@ private slots:
                                                 "import \"qrc:/Classic/Common/Controls\"\n"
                                                 "StatusButton { control: statusControl }\n"));
         QVERIFY(button);
-        QCOMPARE(button->findChild<QQuickItem *>("icon")->property("source").toUrl(),
-                 QUrl("image://ferlo/Classic/Images/Status/Dashboard.svg"));
-        QTRY_VERIFY(m_images->requested.contains("Classic/Images/Status/Dashboard.svg"));
-        const QColor unlit = button->findChild<QQuickItem *>("face")->property("color").value<QColor>();
+        const auto icon = [](QQuickItem *item) {
+            return item->findChild<QQuickItem *>("icon")->property("source").toUrl().toString();
+        };
+        const auto face = [](QQuickItem *item) {
+            return item->findChild<QQuickItem *>("face")->property("color").value<QColor>();
+        };
+        const QColor unlitTone = button->property("tone").value<QColor>();
+        QCOMPARE(icon(button.get()), "image://ferlo/Classic/Images/Status/Dashboard.svg?application.system1=" + unlitTone.name());
+        QCOMPARE(button->findChild<QQuickItem *>("label")->property("text").toString(), QString("Board"));
+        QCOMPARE(button->findChild<QQuickItem *>("label")->property("color").value<QColor>(), unlitTone);
+        QTRY_VERIFY(!m_images->requested.filter(QRegularExpression("^Classic/Images/Status/Dashboard\\.svg\\?")).isEmpty());
+        const QColor unlit = face(button.get());
         QTest::mouseClick(m_window.get(), Qt::LeftButton, {}, button->mapToScene(QPointF(10, 10)).toPoint());
         QVERIFY(control.active());
-        QVERIFY(button->findChild<QQuickItem *>("face")->property("color").value<QColor>() != unlit);
+        QVERIFY(face(button.get()) != unlit);
+        QVERIFY(button->property("tone").value<QColor>() != unlitTone);
         m_engine->rootContext()->setContextProperty("statusControl", nullptr);
+
+        std::unique_ptr<QQuickItem> action(load("qrc:/action.qml",
+                                                "import QtQuick 2.15\n"
+                                                "import \"qrc:/Classic/Common/Controls\"\n"
+                                                "StatusButton { icon: \"Warning.svg\"; text: \"Errors\"; iconColours: \"fill=badState\" }\n"));
+        QVERIFY(action);
+        action->setX(button->width() + 10);
+        QCOMPARE(icon(action.get()), QString("image://ferlo/Classic/Images/Status/Warning.svg?fill=badState"));
+        QCOMPARE(action->findChild<QQuickItem *>("label")->property("text").toString(), QString("Errors"));
+        QCOMPARE(face(action.get()), unlit);
+        QSignalSpy clicked(action.get(), SIGNAL(clicked()));
+        QTest::mouseClick(m_window.get(), Qt::LeftButton, {}, action->mapToScene(QPointF(10, 10)).toPoint());
+        QCOMPARE(clicked.count(), 1);
+        action->setProperty("lit", true);
+        QVERIFY(face(action.get()) != unlit);
     }
 
     // The six cases of a view over a real channel.

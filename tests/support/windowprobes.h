@@ -6,7 +6,10 @@
 // include it.
 
 #include "engine/modalbar.h"
+#include "support/contrast.h"
 
+#include <QDir>
+#include <QImage>
 #include <QList>
 #include <QMetaObject>
 #include <QPointer>
@@ -91,6 +94,26 @@ inline bool closeShownBars(QQuickItem *container, int timeoutMs = 10000)
             bar->close();
     }
     return QTest::qWaitFor([&shown] { return shown().isEmpty(); }, timeoutMs);
+}
+
+// A text item as the window's grabbed image shows it: its ink on its ground.
+inline Ink inkOf(const QImage &shot, const QQuickItem *text)
+{
+    return inkOn(shot, text->mapRectToScene(QRectF(0, 0, text->width(), text->height())).toAlignedRect());
+}
+// What a check of a text's ink says when it fails.
+inline QString inkText(const QString &what, const Ink &ink)
+{
+    return QStringLiteral("%1: %2 on %3: %4:1").arg(what, ink.ink.name(), ink.ground.name()).arg(ink.ratio, 0, 'f', 2);
+}
+
+// The names of the interface's skins, as the settings take them.
+inline QStringList skinNames()
+{
+    QStringList names = QDir(QStringLiteral(":/Classic/Skins")).entryList({QStringLiteral("*.qml")}, QDir::Files);
+    for (QString &name : names)
+        name.chop(4);
+    return names;
 }
 
 enum class LoadMessages { Left, Confirmed };

@@ -77,7 +77,7 @@ Item {
                                 width: label.implicitWidth + 16
                                 height: 28
                                 radius: 4
-                                color: chipArea.pressed ? "#3d7bd9" : "#2b3138"
+                                color: chipArea.pressed ? "#2f62ad" : "#2b3138"
                                 border { color: "#4a535d"; width: 1 }
                                 MouseArea {
                                     id: chipArea

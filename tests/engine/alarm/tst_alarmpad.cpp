@@ -27,6 +27,7 @@
 #include "engine/rootuicontrol.h"
 #include "engine/subginerystate.h"
 #include "logic/attemptthrottle.h"
+#include "logic/skin.h"
 #include "system/coreoptions.h"
 #include "support/contrast.h"
 #include "support/tempenvironment.h"
@@ -64,6 +65,17 @@ bool channelIs(const Quor::Ferlo::IStoredChannelProp *channel, bool value)
     return channel->state() == StoreType::IsValid && channel->value().toBool() == value;
 }
 } // namespace
+
+// What the pad asks of the control that opens it: every PIN is wrong, and
+// entries are held back for waitMs.
+class HeldBackControl : public QObject
+{
+    Q_OBJECT
+public:
+    int waitMs = 0;
+    Q_INVOKABLE bool checkPin(const QString &) const { return false; }
+    Q_INVOKABLE int pinWaitMs() const { return waitMs; }
+};
 
 class TestAlarmPad : public QObject
 {
@@ -296,6 +308,57 @@ private slots:
             QVERIFY2(ink.ratio >= 4.5, qPrintable(QStringLiteral("%1: %2 on %3: %4:1")
                                                       .arg(name, ink.ink.name(), ink.ground.name())
                                                       .arg(ink.ratio, 0, 'f', 2)));
+        }
+    }
+
+    // The pad reads in every skin as the window shows it: its digits and
+    // reset key on the workspace, inside keys framed in the alarm colour,
+    // a wrong PIN named and the wait for the next entry.
+    void pinPadReadsInEverySkin()
+    {
+        HeldBackControl control;
+        ModalBar *bar = root()->createBar(QStringLiteral("Classic/Common/Bars/ModalBars/Centered/PinpadModalBar"),
+                                          {{QStringLiteral("control"), QVariant::fromValue<QObject *>(&control)}});
+        QVERIFY(bar);
+        bar->open();
+        QVERIFY(TestSupport::waitOpened(bar));
+        auto restore = qScopeGuard([this] {
+            m_shell->options.setSkin("Default");
+            if (ModalBar *shown = pad())
+                shown->close();
+            QTRY_VERIFY(TestSupport::openBars(m_shell->container(), "pinpadModalBar").isEmpty());
+        });
+        QQuickItem *workspace = TestSupport::findItem(bar, "workspace");
+        QQuickItem *message = TestSupport::findItem(bar, "pinpadMessage");
+        QVERIFY(workspace && message);
+        QList<QQuickItem *> keys;
+        for (const QString &key : {"pinpadKey0", "pinpadKey1", "pinpadKey2", "pinpadKey3", "pinpadKey4", "pinpadKey5",
+                                   "pinpadKey6", "pinpadKey7", "pinpadKey8", "pinpadKey9", "pinpadReset"}) {
+            QQuickItem *label = TestSupport::findItem(TestSupport::findItem(bar, key), "label");
+            QVERIFY2(label, qPrintable(key));
+            keys << label;
+        }
+        const QStringList skins = TestSupport::skinNames();
+        QVERIFY(skins.contains("Default") && skins.contains("Pavik"));
+        for (const bool held : {false, true}) {
+            control.waitMs = held ? 30000 : 0;
+            type(bar, "1111");
+            QCOMPARE(message->property("text").toString(),
+                     held ? QStringLiteral("Too many wrong PINs: try again in 30 s") : QStringLiteral("Wrong PIN"));
+            for (const QString &skin : skins) {
+                m_shell->options.setSkin(skin);
+                QTRY_COMPARE(workspace->property("color").value<QColor>(), currentSkin()->commonBar.centerModalBarWorkspace);
+                const QImage shot = m_view->window->grabWindow();
+                QList<QQuickItem *> texts{message};
+                if (!held)
+                    texts << keys;
+                for (QQuickItem *text : texts) {
+                    const TestSupport::Ink ink = TestSupport::inkOf(shot, text);
+                    const QString what = skin + ", " + (text == message ? message->property("text").toString()
+                                                                        : text->property("text").toString());
+                    QVERIFY2(ink.ratio >= 4.5, qPrintable(TestSupport::inkText(what, ink)));
+                }
+            }
         }
     }
 

@@ -12,6 +12,7 @@
 #include "engine/controls/status/operreportcontrol.h"
 #include "engine/awayprocessor.h"
 #include "engine/mnemo/mnemo.h"
+#include "engine/statuscontrol.h"
 #include "logic/entities/alarm/alarmsensorobjects.h"
 #include "logic/entities/ilocation.h"
 #include "logic/entities/lbkentities.h"
@@ -31,9 +32,11 @@
 #include <QImage>
 #include <QQuickWindow>
 #include <QScopeGuard>
+#include <QSet>
 #include <QTemporaryDir>
 #include <QtTest>
 
+#include <functional>
 #include <memory>
 
 using namespace Quor::Ferlo;
@@ -122,6 +125,17 @@ private slots:
         m_shell->click(button);
         QVERIFY(control->active());
         QTRY_VERIFY(smoke->isAlarmed());
+        // The building's scenario running: its button lit.
+        QQuickItem *welcome = statusButton(0);
+        auto *scenario = qobject_cast<Engine::StatusControl *>(welcome->property("control").value<QObject *>());
+        QVERIFY(scenario);
+        if (!scenario->active())
+            m_shell->click(welcome);
+        const auto stopScenario = qScopeGuard([this, welcome, scenario] {
+            m_shell->click(welcome);
+            QTRY_VERIFY(!scenario->active());
+        });
+        QTRY_VERIFY(scenario->active());
         QVERIFY(m_shell->saveScreenshot("status_demo_alarm.png"));
 
         m_shell->click(button);
@@ -250,6 +264,101 @@ private slots:
             }
         }
         QVERIFY(TestSupport::closeShownBars(m_shell->container()));
+    }
+
+    // The shell's own texts read as the window shows them, in every skin:
+    // the status bar's buttons on their faces, lit (the building's scenario
+    // while it runs) and not; the header's links and state; the alarms and
+    // events bars over the scene (the demo's alarm show feeds them); the
+    // side bars' group and chart buttons.
+    void shellTextsReadInEverySkin()
+    {
+        m_shell->root()->setCurrentLocId(m_shell->root()->project()->rootLocId());
+        QTRY_VERIFY(statusButton(0) && statusButton(0)->isVisible());
+        DemoModeControl *control = demoControl();
+        QQuickItem *demo = m_shell->item(QStringLiteral("demoModeButton"));
+        QVERIFY(control && demo);
+        auto *smoke = object<Logic::Entities::AlarmSensorObject>(smokeDetectorId);
+        control->setRandomSource([] { return 0; });
+        control->setAlarmInterval(300);
+        m_shell->click(demo);
+        const auto restore = qScopeGuard([this, control, demo] {
+            if (control->active())
+                m_shell->click(demo);
+            control->setRandomSource(nullptr);
+            m_shell->options.setSkin("Default");
+        });
+        QVERIFY(control->active());
+        QTRY_VERIFY(smoke->isAlarmed());
+        // The building's scenario running: its button lit.
+        QQuickItem *welcome = statusButton(0);
+        auto *scenario = qobject_cast<Engine::StatusControl *>(welcome->property("control").value<QObject *>());
+        QVERIFY(scenario);
+        if (!scenario->active())
+            m_shell->click(welcome);
+        const auto stopScenario = qScopeGuard([this, welcome, scenario] {
+            m_shell->click(welcome);
+            QTRY_VERIFY(!scenario->active());
+        });
+        QTRY_VERIFY(scenario->active());
+        QQuickItem *alarms = m_shell->item(QStringLiteral("AlarmsBar"));
+        QVERIFY(alarms);
+        QTRY_VERIFY(alarms->isVisible() && TestSupport::findItem(alarms, QStringLiteral("acceptButton")));
+
+        // Every shown item of the window with one of these names, as it
+        // stands: the bars' rows come and go with the demo's events.
+        const QSet<QString> names{"journalButton", "alarmsMapButton", "findServerButton", "preferencesButton",
+                                  "labelsButton", "homeLocationLink", "connectionStateText", "groupButton",
+                                  "chartButton", "label", "caption", "message", "acceptButton"};
+        const auto shownItems = [&] {
+            QList<QQuickItem *> shown;
+            const std::function<void(QQuickItem *, bool)> collect = [&](QQuickItem *item, bool within) {
+                for (QQuickItem *child : item->childItems()) {
+                    if (!child->isVisible())
+                        continue;
+                    // Status buttons' labels and the alarms bar's texts; the rest anywhere.
+                    const bool inside = within || child->objectName() == "statusBar" || child == alarms;
+                    const QString name = child->objectName();
+                    if (names.contains(name) && (inside || (name != "label" && name != "caption" && name != "message"))
+                        && !(child->property("text").isValid() && child->property("text").toString().isEmpty()))
+                        shown << child;
+                    collect(child, inside);
+                }
+            };
+            collect(m_shell->window()->contentItem(), false);
+            return shown;
+        };
+
+        Engine::Mnemo *scene = m_shell->scene();
+        for (const QString &skin : TestSupport::skinNames()) {
+            m_shell->options.setSkin(skin);
+            // The scene's colours follow the skin in an animation.
+            const Logic::Skin *colours = Engine::currentSkin();
+            QTRY_VERIFY(scene->backgroundColor() == colours->application.background
+                        && scene->vigettingColor() == colours->application.vignette);
+            // The grab lays the window out; no event is handled from there
+            // to the last measure.
+            const QImage shot = m_shell->window()->grabWindow();
+            const QList<QQuickItem *> shown = shownItems();
+            QStringList found;
+            for (QQuickItem *item : shown)
+                found << item->objectName();
+            // (A chart button, where a group has one, is drawn as the group button.)
+            for (const char *name : {"journalButton", "preferencesButton", "groupButton", "caption", "message",
+                                     "acceptButton"})
+                QVERIFY2(found.contains(name), qPrintable(found.join(", ")));
+            // The status buttons with a label: the building's scenario lit, the log's not.
+            QVERIFY2(found.count("label") >= 2, qPrintable(found.join(", ")));
+            for (QQuickItem *item : shown) {
+                // The buttons' glyphs are their texts.
+                QQuickItem *text = item->property("text").isValid() ? item : item->childItems().value(0);
+                QVERIFY(text);
+                const QString what = skin + ", " + item->objectName() + " "
+                    + (item->parentItem() ? item->parentItem()->objectName() : QString());
+                const TestSupport::Ink ink = TestSupport::inkOf(shot, text);
+                QVERIFY2(ink.ratio >= 4.5, qPrintable(TestSupport::inkText(what, ink)));
+            }
+        }
     }
 
     void operationReportWalksTheDemo()

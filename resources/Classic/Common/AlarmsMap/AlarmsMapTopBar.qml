@@ -66,7 +66,7 @@ SelfDestroyingModalBar {
                     spacing: 8
                     Rectangle {
                         width: 22; height: 22; radius: 3
-                        color: boxRow.parent.checked ? "#3d7bd9" : "transparent"
+                        color: boxRow.parent.checked ? "#2f62ad" : "transparent"
                         border { color: bar.ink; width: 2 }
                         Text {
                             anchors.centerIn: parent

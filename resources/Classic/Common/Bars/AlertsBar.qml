@@ -95,7 +95,8 @@ Item {
     Rectangle {
         anchors.fill: parent
         radius: bar.cell * 0.1
-        color: "#E0202020"
+        // Nearly opaque: the captions read over a light scene too.
+        color: "#F0181818"
         border { color: bar.accent; width: 1 }
     }
 
@@ -125,6 +126,7 @@ Item {
                 onClicked: bar.openRow(modelData)
             }
             Text {
+                objectName: "message"
                 anchors { left: parent.left; right: accept.left; verticalCenter: parent.verticalCenter
                           leftMargin: bar.cell * 0.15 }
                 text: (modelData.key !== "" ? Shell.text(modelData.key) : modelData.text)

@@ -13,7 +13,7 @@ Text {
 
     visible: project !== null
     text: atHome ? Shell.text("navigationAtHome", "Home location") : Shell.text("navigationSetHome", "Set as home")
-    color: atHome ? "#9aa3ad" : "#3d7bd9"
+    color: atHome ? "#9aa3ad" : "#78a6f0"
     font.pixelSize: 14
 
     MouseArea {

@@ -1,23 +1,33 @@
 import QtQuick 2.15
 import Ferlo 1.0
 
-// One button of the status bar: its control's icon and label, lit while the
-// control is active, outlined while it is highlighted. Tinted, the icon and
-// label take the skin's highlight colour while active and the window's main
-// colour otherwise. A tap calls clicked, a long press holdandpressed.
+// One button of the status bar: an icon and a label, lit while active,
+// outlined while it asks for attention. With a control it shows the
+// control's logo, label and flags and hands it the touches; without one it
+// is a button of the shell itself, which sets icon, text, lit and outlined
+// and takes clicked. The icon and label take the skin's highlight colour
+// while lit and the window's main colour otherwise, on a face of the skin
+// that they read on.
 Item {
     id: button
 
     property StatusControl control: null
+    // An image of the status image folder, or a whole image URL.
+    property string icon: control ? control.logo : ""
+    property string text: control ? control.label : ""
+    property bool lit: control ? control.active : false
+    property bool outlined: control ? control.highlight : false
+    readonly property color tone: lit ? Shell.colour("buttonBlackBorderHighLight", "#FF7300")
+                                      : Shell.colour("window.main", "#FFFFFF")
+    // The artwork's colours, as the image provider takes them.
+    property string iconColours: "application.system1=" + tone
+    signal clicked()
+
     readonly property real cell: typeof ui !== "undefined" && ui ? ui.c : 48
-    property bool tinted: false
-    readonly property color tone: control && control.active
-        ? Shell.colour("buttonBlackBorderHighLight", "#FF7300") : Shell.colour("window.main", "#FFFFFF")
-    // The artwork; a control whose logo is a whole URL gives it as it is.
-    readonly property string iconBase: !control || control.logo === "" ? ""
-        : control.logo.indexOf("image://") === 0 ? control.logo : "image://ferlo/Classic/Images/Status/" + control.logo
-    readonly property string iconSource: iconBase === "" || !tinted ? iconBase
-        : iconBase + "?application.system1=" + tone
+    readonly property string iconBase: icon === "" ? ""
+        : icon.indexOf("image://") === 0 ? icon : "image://ferlo/Classic/Images/Status/" + icon
+    readonly property string iconSource: iconBase === "" || iconColours === "" ? iconBase
+        : iconBase + "?" + iconColours
 
     width: cell * 2
     height: cell * 2
@@ -26,8 +36,9 @@ Item {
         objectName: "face"
         anchors.fill: parent
         radius: button.cell * 0.2
-        color: button.control && button.control.active ? "#3d7bd9" : "#2b3138"
-        border { width: 2; color: button.control && button.control.highlight ? "#f0b429" : "transparent" }
+        color: button.lit ? Shell.colour("statusButtonFaceLit", "#10243F") : Shell.colour("statusButtonFace", "#2B3138")
+        // Lit, ringed in its tint: a light face may stand on a light scene.
+        border { width: 2; color: button.outlined ? "#f0b429" : button.lit ? button.tone : "transparent" }
     }
     Image {
         objectName: "icon"
@@ -39,21 +50,25 @@ Item {
         source: button.iconSource
     }
     Text {
+        objectName: "label"
         anchors { left: parent.left; right: parent.right; bottom: parent.bottom; bottomMargin: button.cell * 0.1 }
         horizontalAlignment: Text.AlignHCenter
         elide: Text.ElideRight
         textFormat: Text.PlainText
-        text: button.control ? button.control.label : ""
-        color: button.tinted ? button.tone : "#e8eaed"
+        text: button.text
+        color: button.tone
         font.pixelSize: button.cell * 0.3
     }
     MouseArea {
         anchors.fill: parent
-        enabled: button.control !== null
-        onPressed: button.control.pressed(mouse.x, mouse.y)
-        onPositionChanged: button.control.moved(mouse.x, mouse.y)
-        onReleased: button.control.released(mouse.x, mouse.y)
-        onClicked: button.control.clicked()
-        onPressAndHold: button.control.holdandpressed()
+        onPressed: if (button.control) button.control.pressed(mouse.x, mouse.y)
+        onPositionChanged: if (button.control) button.control.moved(mouse.x, mouse.y)
+        onReleased: if (button.control) button.control.released(mouse.x, mouse.y)
+        onClicked: {
+            if (button.control)
+                button.control.clicked()
+            button.clicked()
+        }
+        onPressAndHold: if (button.control) button.control.holdandpressed()
     }
 }

@@ -29,7 +29,7 @@ StoredChannelView {
         height: width
         anchors.verticalCenter: parent.verticalCenter
         radius: width * 0.15
-        color: view.checked ? "#3d7bd9" : "transparent"
+        color: view.checked ? "#2f62ad" : "transparent"
         border { width: 2; color: view.changed ? "#f0b429" : "#4a525c" }
         Text {
             anchors.centerIn: parent

@@ -31,7 +31,7 @@ IdxValChannelView {
                 width: view.cell
                 height: view.cell
                 radius: view.cell * 0.1
-                color: checked ? "#3d7bd9" : "transparent"
+                color: checked ? "#2f62ad" : "transparent"
                 border { width: 1; color: (!!state.cur) !== checked ? "#f0b429" : "#4a525c" }
                 Text {
                     anchors.centerIn: parent

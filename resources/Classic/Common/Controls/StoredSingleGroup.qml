@@ -32,7 +32,7 @@ StoredChannelView {
                 width: view.cell
                 height: view.cell
                 radius: view.cell * 0.1
-                color: group === view.selected ? "#3d7bd9" : "transparent"
+                color: group === view.selected ? "#2f62ad" : "transparent"
                 border { width: 1; color: group === view.selected && view.changed ? "#f0b429" : "#4a525c" }
                 Text {
                     anchors.centerIn: parent

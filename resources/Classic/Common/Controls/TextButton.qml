@@ -11,8 +11,8 @@ Rectangle {
     implicitWidth: label.implicitWidth + 40
     implicitHeight: 44
     radius: 6
-    color: area.pressed ? "#3a424b" : accent ? "#3d7bd9" : "#2b3138"
-    border { color: accent ? "#3d7bd9" : "#4a535d"; width: 1 }
+    color: area.pressed ? "#3a424b" : accent ? "#2f62ad" : "#2b3138"
+    border { color: accent ? "#2f62ad" : "#4a535d"; width: 1 }
     opacity: enabled ? 1 : 0.5
 
     Text {

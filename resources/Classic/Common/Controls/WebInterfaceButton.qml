@@ -7,7 +7,7 @@ import Ferlo 1.0
 // show after it ("next"), the language and the skin. The page shows in a web
 // bar, or in the system's browser when the settings ask for that. The
 // address carries the token: it is never logged or shown.
-StatusAction {
+StatusButton {
     id: button
 
     // The page of the web interface to show once logged in.

@@ -33,7 +33,7 @@ Column {
                 readonly property bool chosen: filterList.selected.indexOf(modelData) >= 0
                 width: ListView.view.width
                 height: 30
-                color: chosen ? "#3d7bd9" : "transparent"
+                color: chosen ? "#2f62ad" : "transparent"
                 radius: 4
                 Text {
                     anchors { fill: parent; leftMargin: 6 }

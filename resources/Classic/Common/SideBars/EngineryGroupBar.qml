@@ -132,7 +132,7 @@ EngineryGroup {
         radius: width * 0.2
         y: (bar.cell - height) / 2
         x: bar.side === EngineryGroup.Left ? bar.width - width - bar.cell * 0.15 : bar.cell * 0.15
-        color: "#3d7bd9"
+        color: "#2f62ad"
         Text {
             anchors.centerIn: parent
             text: "\u223F"
@@ -156,7 +156,7 @@ EngineryGroup {
         readonly property real besideChart: chartButton.visible ? chartButton.width + bar.cell * 0.15 : 0
         x: bar.side === EngineryGroup.Left ? bar.width - width - bar.cell * 0.15 - besideChart
                                             : bar.cell * 0.15 + besideChart
-        color: "#3d7bd9"
+        color: "#2f62ad"
         Text {
             anchors.centerIn: parent
             text: "\u2261"

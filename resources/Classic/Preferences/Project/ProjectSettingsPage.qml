@@ -45,7 +45,7 @@ SourcePage {
                 width: tabText.implicitWidth + 24
                 height: 32
                 radius: 4
-                color: modelData.kind === page.current ? "#3d7bd9" : "#323940"
+                color: modelData.kind === page.current ? "#2f62ad" : "#323940"
                 Text {
                     id: tabText
                     anchors.centerIn: parent

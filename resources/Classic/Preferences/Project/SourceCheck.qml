@@ -16,7 +16,7 @@ Item {
         spacing: 8
         Rectangle {
             width: 20; height: 20; radius: 3
-            color: check.checked ? "#3d7bd9" : "#1d2126"
+            color: check.checked ? "#2f62ad" : "#1d2126"
             border.color: "#3a424b"
             Text { anchors.centerIn: parent; text: check.checked ? "\u2713" : ""; color: "white" }
         }

@@ -21,7 +21,7 @@ ListView {
         width: ListView.view.width
         height: 44
         radius: 4
-        color: index === list.selected ? "#3d7bd9" : "#323940"
+        color: index === list.selected ? "#2f62ad" : "#323940"
         Column {
             anchors { left: parent.left; leftMargin: 8; right: parent.right; verticalCenter: parent.verticalCenter }
             Text {

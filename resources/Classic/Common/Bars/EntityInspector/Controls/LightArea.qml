@@ -118,7 +118,7 @@ LightAreaEqCtrl {
                     width: sceneView.cell
                     height: sceneView.cell
                     radius: sceneView.cell * 0.1
-                    color: index === sceneView.selected ? "#3d7bd9" : "transparent"
+                    color: index === sceneView.selected ? "#2f62ad" : "transparent"
                     border { width: 1; color: index === sceneView.selected && sceneView.changed ? "#f0b429" : "#4a525c" }
                     Text {
                         anchors.centerIn: parent
@@ -354,7 +354,7 @@ LightAreaEqCtrl {
                             width: presetText.implicitWidth + control.cell * 0.4
                             height: control.cell * 0.7
                             radius: control.cell * 0.1
-                            color: chosen ? "#3d7bd9" : "transparent"
+                            color: chosen ? "#2f62ad" : "transparent"
                             border { width: 1; color: "#4a525c" }
                             Text {
                                 id: presetText

@@ -24,7 +24,10 @@ SelfDestroyingModalBar {
                                       : (pwdCorrect ? "" : Shell.text("barPinpadWrong", "Wrong PIN"))
 
     readonly property int pinLength: 4
+    // The keys are framed in the alarm colour; the texts take the skin's
+    // colour that reads on the workspace.
     readonly property color keyColour: Shell.colour("alarm.main", "#FF7300")
+    readonly property color textColour: Shell.colour("pinpadText", "#FF6B6B")
 
     function digit(d) {
         if (pwd.length >= pinLength) {
@@ -116,7 +119,7 @@ SelfDestroyingModalBar {
             fontSizeMode: Text.HorizontalFit
             minimumPixelSize: Math.max(8, bar.cell * 0.2)
             wrapMode: Text.NoWrap
-            color: Shell.colour("commonBar.pinpadProgressWrong", "#FF0000")
+            color: bar.textColour
             font.pixelSize: bar.cell * 0.3
         }
 
@@ -131,9 +134,10 @@ SelfDestroyingModalBar {
                 color: "transparent"
                 border { color: bar.keyColour; width: 2 }
                 Text {
+                    objectName: "label"
                     anchors.centerIn: parent
                     text: parent.digit
-                    color: bar.keyColour
+                    color: bar.textColour
                     font.pixelSize: bar.cell * 0.6
                 }
                 MouseArea { anchors.fill: parent; onClicked: bar.digit(parent.digit) }
@@ -174,9 +178,10 @@ SelfDestroyingModalBar {
                 color: "transparent"
                 border { color: bar.keyColour; width: 2 }
                 Text {
+                    objectName: "label"
                     anchors.centerIn: parent
                     text: "\u232B"
-                    color: bar.keyColour
+                    color: bar.textColour
                     font.pixelSize: bar.cell * 0.6
                 }
                 MouseArea { anchors.fill: parent; onClicked: bar.reset() }

@@ -48,7 +48,7 @@ Rectangle {
                 model: finder.interfaces
                 Rectangle {
                     width: label.width + 16; height: 28; radius: 4
-                    color: index === bar.interfaceIndex ? "#3d7bd9" : "#3a424b"
+                    color: index === bar.interfaceIndex ? "#2f62ad" : "#3a424b"
                     Text {
                         id: label
                         anchors.centerIn: parent
@@ -135,7 +135,7 @@ Rectangle {
                     visible: !!modelData.info
                     text: Shell.text("findServerInfo", "Info")
                     textFormat: Text.PlainText
-                    color: "#3d7bd9"
+                    color: "#78a6f0"
                     font.pixelSize: 14
                     MouseArea {
                         anchors { fill: parent; margins: -8 }
@@ -148,7 +148,7 @@ Rectangle {
         Text {
             objectName: "closeButton"
             text: Shell.text("close", "Close")
-            color: "#3d7bd9"
+            color: "#78a6f0"
             MouseArea { anchors.fill: parent; onClicked: bar.closed() }
         }
     }
