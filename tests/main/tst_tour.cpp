@@ -758,7 +758,7 @@ private slots:
         const QImage scene = settled(3000);
         QPoint button;
         for (int x = lighting.x() + 4; x < lighting.x() + 400 && button.isNull(); ++x)
-            if (colourDistance(scene.pixelColor(x, lighting.y()), QColor(0x3d, 0x7b, 0xd9)) <= 12)
+            if (colourDistance(scene.pixelColor(x, lighting.y()), QColor(0x2f, 0x62, 0xad)) <= 12)
                 button = QPoint(x + 8, lighting.y());
         QVERIFY2(!button.isNull(), "no chart button on the lighting tab");
         click(button);
