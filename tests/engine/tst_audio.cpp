@@ -155,6 +155,7 @@ private slots:
             m_monitor.mark();
             m_audio->playAlarm(&owner1, "fire");
             const qint64 heard = m_monitor.soundAfterMark(5000);
+            qInfo("stopped after %d ms of sound, heard again %lld ms after the start", 1000 + round * 110, heard);
             QVERIFY2(heard >= 0 && heard < 1000,
                      qPrintable(QString("round %1: heard after %2 ms").arg(round).arg(heard)));
         }
