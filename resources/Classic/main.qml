@@ -305,6 +305,9 @@ FerloWindow {
             Behavior on ctrlsOpacity { NumberAnimation { duration: 200 } }
             Behavior on vigettingColor { ColorAnimation { duration: 300 } }
             Behavior on backgroundColor { ColorAnimation { duration: 300 } }
+            // A tap on a control of the building (or a mark picked by two
+            // fingers) clicks like a button.
+            onPlayTouch: if (typeof Audio !== "undefined" && Audio) Audio.playTouch()
 
             // Taps, holds, drags, swipes and pinches on the building; the
             // input itself is enabled while the scene has a project.

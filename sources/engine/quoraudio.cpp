@@ -4,15 +4,24 @@
 #include "engine/soundoutput.h"
 #include "system/coreoptions.h"
 
+#include <QtCore/private/qobject_p.h>
+
 #include <QDebug>
+#include <QFile>
 #include <QFutureWatcher>
+#include <QIODevice>
 #include <QMediaPlayer>
-#include <QMediaPlaylist>
 #include <QThreadPool>
+#include <QTimerEvent>
+#include <QtEndian>
 #include <QUrl>
 #include <QtConcurrent>
 
+#include <algorithm>
+#include <cstring>
 #include <iterator>
+#include <set>
+#include <utility>
 
 namespace {
 
@@ -81,108 +90,100 @@ QThreadPool *outputChecks()
     return pool;
 }
 
-} // namespace
+// How long a start waits for the output check before the sound counts as
+// silent: a server that takes the connection and never answers would hold it
+// for its client's time-outs, about a minute and a half.
+constexpr int checkWaitMs = 3000;
+// How often a held repeating sound that cannot play is tried again.
+constexpr int retryMs = 10000;
 
-QuorAudio::Player::Player(const QString &name, const QString &url, bool repeats)
-    : name(name)
-    , player(makeCuePlayer())
-    , playlist(std::make_unique<QMediaPlaylist>())
+QString noAnswer()
 {
-    playlist->addMedia(QUrl(url));
-    playlist->setPlaybackMode(repeats ? QMediaPlaylist::Loop : QMediaPlaylist::CurrentItemOnce);
-    player->setVolume(100);
-    QMediaPlayer *media = player.get();
-    // An item that fails makes the player move to the next, which in a loop
-    // is the same sound again: stopped first, it is only loaded.
-    QObject::connect(media, &QMediaPlayer::mediaStatusChanged, media, [media](QMediaPlayer::MediaStatus status) {
-        if (status == QMediaPlayer::InvalidMedia)
-            media->stop();
-    });
-    QObject::connect(media, QOverload<QMediaPlayer::Error>::of(&QMediaPlayer::error), media,
-                     [this, media](QMediaPlayer::Error error) {
-                         const QString cause = media->errorString();
-                         fail(cause.isEmpty() ? QStringLiteral("media player error %1").arg(int(error)) : cause);
-                     });
+    return QStringLiteral("the sound output gives no answer in %1 s").arg(checkWaitMs / 1000);
 }
 
-QuorAudio::Player::~Player()
+// A WAV file whose samples repeat for hours: the player streams it from one
+// pipeline, so a looping sound keeps one stream on the sound server instead
+// of building a new one (and connecting anew) at the end of every pass.
+// Samples are computed from the position, nothing is held but the file.
+class RepeatedWave : public QIODevice
 {
-    // The player refers to its playlist: it goes first.
-    player.reset();
-}
-
-bool QuorAudio::Player::repeats() const
-{
-    return playlist->playbackMode() == QMediaPlaylist::Loop;
-}
-
-void QuorAudio::Player::start(const void *owner, const QString &tag)
-{
-    if (!repeats() || holders.empty() || silent)
-        play();
-    if (!owner || tag.isNull())
-        return;
-    holders.emplace(owner, tag);
-}
-
-void QuorAudio::Player::play()
-{
-    wanted = true;
-    if (check && check->isRunning())
-        return;
-    check = std::make_unique<QFutureWatcher<QString>>();
-    QFutureWatcher<QString> *watcher = check.get();
-    QObject::connect(watcher, &QFutureWatcherBase::finished, watcher,
-                     [this, watcher] { checked(watcher->result()); });
-    watcher->setFuture(QtConcurrent::run(outputChecks(), &Quor::Ferlo::Engine::soundOutputProblem));
-}
-
-void QuorAudio::Player::checked(const QString &problem)
-{
-    if (!wanted)
-        return;
-    wanted = false;
-    if (!problem.isEmpty()) {
-        fail(problem);
-        return;
+public:
+    // Null when the file is no plain RIFF WAV with samples.
+    static std::unique_ptr<RepeatedWave> open(const QString &path)
+    {
+        QFile file(path);
+        if (!file.open(QIODevice::ReadOnly))
+            return nullptr;
+        const QByteArray bytes = file.readAll();
+        if (bytes.size() < 12 || !bytes.startsWith("RIFF") || bytes.mid(8, 4) != "WAVE")
+            return nullptr;
+        int blockAlign = 0;
+        for (int at = 12; at + 8 <= bytes.size();) {
+            const QByteArray id = bytes.mid(at, 4);
+            const qint64 length = qFromLittleEndian<quint32>(bytes.constData() + at + 4);
+            const int body = at + 8;
+            if (id == "fmt " && length >= 16 && body + 16 <= bytes.size())
+                blockAlign = qFromLittleEndian<quint16>(bytes.constData() + body + 12);
+            if (id == "data") {
+                if (blockAlign <= 0)
+                    return nullptr;
+                const qint64 usable = std::min<qint64>(length, bytes.size() - body);
+                QByteArray samples = bytes.mid(body, int(usable - usable % blockAlign));
+                if (samples.isEmpty())
+                    return nullptr;
+                auto wave = std::unique_ptr<RepeatedWave>(new RepeatedWave(bytes.left(body), samples));
+                wave->QIODevice::open(QIODevice::ReadOnly | QIODevice::Unbuffered);
+                return wave;
+            }
+            at = body + int(length + (length & 1));
+        }
+        return nullptr;
     }
-    if (!loaded) {
-        player->setPlaylist(playlist.get());
-        loaded = true;
-    } else if (silent) {
-        // Loaded again, so that the pipeline looks for its sink afresh.
-        playlist->setCurrentIndex(0);
+
+    bool isSequential() const override { return false; }
+    qint64 size() const override { return m_header.size() + m_dataSize; }
+
+protected:
+    qint64 readData(char *data, qint64 maxSize) override
+    {
+        qint64 at = pos();
+        const qint64 end = size();
+        qint64 done = 0;
+        while (done < maxSize && at < end) {
+            qint64 n;
+            if (at < m_header.size()) {
+                n = std::min(maxSize - done, m_header.size() - at);
+                std::memcpy(data + done, m_header.constData() + at, size_t(n));
+            } else {
+                const qint64 offset = (at - m_header.size()) % m_samples.size();
+                n = std::min({maxSize - done, m_samples.size() - offset, end - at});
+                std::memcpy(data + done, m_samples.constData() + offset, size_t(n));
+            }
+            done += n;
+            at += n;
+        }
+        return done;
     }
-    silent = false;
-    player->stop();
-    player->play();
-}
+    qint64 writeData(const char *, qint64) override { return -1; }
 
-void QuorAudio::Player::fail(const QString &cause)
-{
-    silent = true;
-    player->stop();
-    if (reported.insert(cause).second)
-        qWarning().noquote() << QStringLiteral("The %1 sound cannot play: %2").arg(name, cause);
-}
+private:
+    RepeatedWave(const QByteArray &header, const QByteArray &samples)
+        : m_header(header)
+        , m_samples(samples)
+    {
+        // As many whole passes as the format's 32-bit sizes allow (half a
+        // day at the cue sounds' rate); the player starts over after that.
+        const qint64 room = qint64(0x7fff0000) - m_header.size();
+        m_dataSize = room - room % m_samples.size();
+        qToLittleEndian<quint32>(quint32(m_header.size() - 8 + m_dataSize), m_header.data() + 4);
+        qToLittleEndian<quint32>(quint32(m_dataSize), m_header.data() + m_header.size() - 4);
+    }
 
-void QuorAudio::Player::release(const void *owner, const QString &tag)
-{
-    holders.erase({owner, tag});
-    if (repeats() && !holders.empty())
-        return;
-    wanted = false;
-    player->stop();
-}
-
-void QuorAudio::Player::forgetAll()
-{
-    holders.clear();
-    wanted = false;
-    player->stop();
-}
-
-namespace {
+    QByteArray m_header; // up to the samples, with the sizes of the long file
+    QByteArray m_samples;
+    qint64 m_dataSize = 0;
+};
 
 struct SoundFile
 {
@@ -200,6 +201,35 @@ const SoundFile soundFiles[] = {
 
 } // namespace
 
+struct QuorAudio::Player
+{
+    explicit Player(const SoundFile &file)
+        : name(QLatin1String(file.name))
+        , url(QLatin1String(file.url))
+        , repeats(file.repeats)
+        , loop(repeats ? RepeatedWave::open(QLatin1Char(':') + url.path()) : nullptr)
+        , player(makeCuePlayer())
+    {
+        player->setVolume(100);
+    }
+
+    const QString name;
+    const QUrl url;
+    const bool repeats;
+    std::set<std::pair<const void *, QString>> holders;
+    // The stream a repeating sound plays (null where its file cannot be
+    // repeated so: it then starts over at each end); outlives the player.
+    const std::unique_ptr<QIODevice> loop;
+    const std::unique_ptr<QMediaPlayer> player;
+    // A repeating sound plays (or its output is being checked) until stopped.
+    bool sounding = false;
+    // The last try could not play.
+    bool silent = false;
+    // A start waits for the output check; a stop cancels it.
+    bool wanted = false;
+    std::set<QString> reported;
+};
+
 QuorAudio::QuorAudio(QObject *parent)
     : QObject(parent)
 {
@@ -212,17 +242,35 @@ QuorAudio::QuorAudio(QObject *parent)
     }
 }
 
+// A check still under way is left to end in its pool, unheard.
 QuorAudio::~QuorAudio() = default;
 
 QuorAudio::Player &QuorAudio::use(Sound sound)
 {
-    std::unique_ptr<Player> &player = m_players[sound];
-    if (!player) {
-        const SoundFile &file = soundFiles[sound];
-        player = std::make_unique<Player>(QLatin1String(file.name), QLatin1String(file.url), file.repeats);
+    std::unique_ptr<Player> &made = m_players[sound];
+    if (!made) {
+        made = std::make_unique<Player>(soundFiles[sound]);
+        Player *player = made.get();
+        QMediaPlayer *media = player->player.get();
+        connect(media, QOverload<QMediaPlayer::Error>::of(&QMediaPlayer::error), this,
+                [this, player, media](QMediaPlayer::Error error) {
+                    // A stopped siren's paused pipeline that loses its server
+                    // says nothing to the user; the output is checked again.
+                    if (player->repeats && !player->sounding) {
+                        m_outputOpens = false;
+                        return;
+                    }
+                    const QString cause = media->errorString();
+                    fail(*player, cause.isEmpty() ? QStringLiteral("media player error %1").arg(int(error)) : cause);
+                });
+        // The end of a repeating sound's stream: it starts over.
+        connect(media, &QMediaPlayer::mediaStatusChanged, this, [this, player](QMediaPlayer::MediaStatus status) {
+            if (status == QMediaPlayer::EndOfMedia && player->sounding && !player->wanted)
+                play(*player);
+        });
         applyMute(sound, *player);
     }
-    return *player;
+    return *made;
 }
 
 QuorAudio::Player *QuorAudio::existing(Sound sound) const
@@ -238,45 +286,204 @@ QMediaPlayer *QuorAudio::player(int sound)
     return use(Sound(sound)).player.get();
 }
 
+void QuorAudio::start(Player &player, const void *owner, const QString &tag)
+{
+    // A one-shot or unheld sound starts over, and so does one that could
+    // not play; a held repeating sound goes on as it is.
+    if (!player.repeats || player.holders.empty() || player.silent)
+        request(player);
+    if (owner && !tag.isNull())
+        player.holders.emplace(owner, tag);
+}
+
+void QuorAudio::release(Player &player, const void *owner, const QString &tag)
+{
+    player.holders.erase({owner, tag});
+    if (player.repeats && !player.holders.empty())
+        return;
+    halt(player);
+}
+
+void QuorAudio::halt(Player &player)
+{
+    // A start still waiting for its check is called off.
+    player.wanted = false;
+    player.sounding = false;
+    // Paused, the pipeline is left as it is: the next start makes a fresh
+    // one (unloading it now would only warn of the samples still on their way).
+    player.player->stop();
+    updateRetry();
+}
+
+void QuorAudio::request(Player &player)
+{
+    player.wanted = true;
+    if (player.repeats)
+        player.sounding = true;
+    else if (m_outputOpens) {
+        settle(player, QString());
+        return;
+    }
+    if (m_check) {
+        // The check under way answers for this start too, unless it is
+        // already overdue.
+        if (m_checkOverdue)
+            settle(player, noAnswer());
+        return;
+    }
+    checkOutput();
+}
+
+void QuorAudio::checkOutput()
+{
+    m_checkOverdue = false;
+    m_check = std::make_unique<QFutureWatcher<QString>>();
+    QFutureWatcher<QString> *watcher = m_check.get();
+    connect(watcher, &QFutureWatcherBase::finished, this, [this, watcher] { outputChecked(watcher->result()); });
+    watcher->setFuture(QtConcurrent::run(outputChecks(), &Quor::Ferlo::Engine::soundOutputProblem));
+    m_checkDeadline.start(checkWaitMs, this);
+}
+
+void QuorAudio::outputChecked(const QString &problem)
+{
+    // The watcher is still emitting: it goes once that is done.
+    m_check.release()->deleteLater();
+    m_checkDeadline.stop();
+    m_checkOverdue = false;
+    m_outputOpens = problem.isEmpty();
+    for (const auto &[sound, player] : m_players) {
+        // A held sound that gave up waiting comes back as soon as the
+        // output answers that it opens.
+        const bool heldSilent = player->repeats && player->silent && !player->holders.empty();
+        if (player->wanted || (m_outputOpens && heldSilent))
+            settle(*player, problem);
+    }
+}
+
+void QuorAudio::checkOverdue()
+{
+    m_checkDeadline.stop();
+    m_checkOverdue = true;
+    m_outputOpens = false;
+    const QString cause = noAnswer();
+    for (const auto &[sound, player] : m_players) {
+        if (player->wanted)
+            settle(*player, cause);
+    }
+}
+
+void QuorAudio::settle(Player &player, const QString &problem)
+{
+    player.wanted = false;
+    if (problem.isEmpty())
+        play(player);
+    else
+        fail(player, problem);
+}
+
+void QuorAudio::play(Player &player)
+{
+    // A fresh pipeline at every start: one paused for long may resume with
+    // as much silence queued as it was stopped, and a short sound's pipeline
+    // may never see its end (a restart of it stays silent). Loading anew
+    // also makes the pipeline look for its sink afresh after a failure.
+    QMediaPlayer *media = player.player.get();
+    player.silent = false;
+    if (player.repeats)
+        player.sounding = true;
+    if (player.loop) {
+        player.loop->seek(0);
+        media->setMedia(QMediaContent(player.url), player.loop.get());
+    } else {
+        media->setMedia(QMediaContent(player.url));
+    }
+    media->play();
+    updateRetry();
+}
+
+void QuorAudio::fail(Player &player, const QString &cause)
+{
+    player.silent = true;
+    player.wanted = false;
+    player.sounding = false;
+    player.player->stop();
+    m_outputOpens = false;
+    if (player.reported.insert(cause).second)
+        qWarning().noquote() << QStringLiteral("The %1 sound cannot play: %2").arg(player.name, cause);
+    updateRetry();
+}
+
+void QuorAudio::updateRetry()
+{
+    const bool waiting = std::any_of(m_players.cbegin(), m_players.cend(), [](const auto &entry) {
+        const Player &player = *entry.second;
+        return player.repeats && player.silent && !player.holders.empty();
+    });
+    if (!waiting)
+        m_retry.stop();
+    else if (!m_retry.isActive())
+        m_retry.start(retryMs, this);
+}
+
+void QuorAudio::retry()
+{
+    for (const auto &[sound, player] : m_players) {
+        if (player->repeats && player->silent && !player->holders.empty() && !player->wanted)
+            request(*player);
+    }
+}
+
+void QuorAudio::timerEvent(QTimerEvent *event)
+{
+    if (event->timerId() == m_checkDeadline.timerId())
+        checkOverdue();
+    else if (event->timerId() == m_retry.timerId())
+        retry();
+    else
+        QObject::timerEvent(event);
+}
+
 void QuorAudio::playAlarm(void *owner, const QString &tag)
 {
-    use(Alarm).start(owner, tag);
+    start(use(Alarm), owner, tag);
 }
 
 void QuorAudio::stopAlarm(void *owner, const QString &tag)
 {
     // A sound never played has nothing to stop.
     if (Player *player = existing(Alarm))
-        player->release(owner, tag);
+        release(*player, owner, tag);
 }
 
 void QuorAudio::stopAlarmAll()
 {
-    if (Player *player = existing(Alarm))
-        player->forgetAll();
+    if (Player *player = existing(Alarm)) {
+        player->holders.clear();
+        halt(*player);
+    }
 }
 
 void QuorAudio::playDoorphone(void *owner)
 {
     // No tag: the ring is never held, so every call restarts it and every
     // stop ends it, whichever door phone asks.
-    use(DoorPhone).start(owner, QString());
+    start(use(DoorPhone), owner, QString());
 }
 
 void QuorAudio::stopDoorphone(void *owner)
 {
     if (Player *player = existing(DoorPhone))
-        player->release(owner, QString());
+        release(*player, owner, QString());
 }
 
 void QuorAudio::playTouch()
 {
-    use(Touch).start(nullptr, QString());
+    start(use(Touch), nullptr, QString());
 }
 
 void QuorAudio::playConfirm()
 {
-    use(Confirm).start(nullptr, QString());
+    start(use(Confirm), nullptr, QString());
 }
 
 void QuorAudio::playAAlarm()
@@ -295,4 +502,27 @@ void QuorAudio::updatePlayersMute()
 {
     for (const auto &[sound, player] : m_players)
         applyMute(Sound(sound), *player);
+}
+
+void QuorAudio::clickOnButtons()
+{
+    if (m_clickOnButtons || !QCoreApplication::instance())
+        return;
+    m_clickOnButtons = true;
+    QCoreApplication::instance()->installEventFilter(this);
+}
+
+bool QuorAudio::eventFilter(QObject *watched, QEvent *event)
+{
+    // A press reaches a mouse area before its click: one that handles
+    // clicks is a button, and from now on it clicks (once, however often
+    // it is pressed). Areas that only take presses, drags or nothing (the
+    // scene's backdrops, sliders) stay silent.
+    if (event->type() == QEvent::MouseButtonPress && watched->inherits("QQuickMouseArea")) {
+        QObjectPrivate *area = QObjectPrivate::get(watched);
+        static const int clicked = area->signalIndex("clicked(QQuickMouseEvent*)");
+        if (clicked >= 0 && area->isSignalConnected(uint(clicked)))
+            connect(watched, SIGNAL(clicked(QQuickMouseEvent*)), this, SLOT(playTouch()), Qt::UniqueConnection);
+    }
+    return QObject::eventFilter(watched, event);
 }

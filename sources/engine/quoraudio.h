@@ -1,15 +1,13 @@
 #pragma once
 
+#include <QBasicTimer>
 #include <QObject>
 #include <QString>
 
 #include <map>
 #include <memory>
-#include <set>
-#include <utility>
 
 class QMediaPlayer;
-class QMediaPlaylist;
 template <typename T>
 class QFutureWatcher;
 
@@ -23,12 +21,14 @@ class QFutureWatcher;
 // silence players without stopping them. A sound's player is made when it
 // is first needed, so that start-up does not load the media framework.
 //
-// Each start first checks that the sound output opens (a machine without a
-// sound server has none): a sound that cannot play stays silent, says why
-// once per cause, and is tried again only when it is next started, never on
-// every pass of its loop. Its holders are kept as if it sounded. The check
-// runs on a thread of its own: opening a device may wait on a sound server
-// that does not answer, which must never hold the interface.
+// A machine may have no sound output (no sound server answers): before a
+// sound plays, a check on a thread of its own sees that the output opens.
+// One check that succeeded stands for every sound until a player reports an
+// error, so a click starts at once; a repeating sound is checked at every
+// start, since a siren played into nothing would never say so. A check
+// that gets no answer in a few seconds counts as failed. A sound that cannot
+// play stays silent and says why once per cause; a repeating sound that is
+// held is tried again on a slow timer, so that it comes back with its server.
 class QuorAudio : public QObject
 {
     Q_OBJECT
@@ -43,6 +43,10 @@ public:
     // diagnostics and tests; null for a number that names no sound.
     QMediaPlayer *player(int sound);
 
+    // Every QML button (a mouse area with a click handler) plays the touch
+    // sound when clicked, wherever it lies in the application's windows.
+    void clickOnButtons();
+
 public slots:
     // Virtual so that a test can count what the alert bars ask for.
     virtual void playAlarm(void *owner, const QString &tag);
@@ -55,44 +59,12 @@ public slots:
     void playAAlarm();
     void updatePlayersMute();
 
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override;
+    void timerEvent(QTimerEvent *event) override;
+
 private:
-    struct Player
-    {
-        Player(const QString &name, const QString &url, bool repeats);
-        ~Player();
-
-        bool repeats() const;
-        // Restarts a one-shot or unheld sound, or one that could not play;
-        // holds it for owner and tag when both are given.
-        void start(const void *owner, const QString &tag);
-        // Lets go of owner and tag; stops unless a repeating sound is still held.
-        void release(const void *owner, const QString &tag);
-        void forgetAll();
-
-        // Checks the output, then plays from the start if it opens.
-        void play();
-        // The check's answer: an empty problem plays, if still wanted.
-        void checked(const QString &problem);
-        // Stops a sound that cannot play and says why, once per cause.
-        void fail(const QString &cause);
-
-        QString name;
-        std::set<std::pair<const void *, QString>> holders;
-        std::unique_ptr<QMediaPlayer> player;
-        std::unique_ptr<QMediaPlaylist> playlist;
-        // The playlist is given to the player on the first play: loading it
-        // builds the audio pipeline, which looks for a sink (and warns when
-        // none opens).
-        bool loaded = false;
-        // The last try could not play: the next start tries again.
-        bool silent = false;
-        std::set<QString> reported;
-        // The output check under way, if any; one answers for every start
-        // made while it runs.
-        std::unique_ptr<QFutureWatcher<QString>> check;
-        // A start waits for the check; a stop cancels it.
-        bool wanted = false;
-    };
+    struct Player;
 
     // The player of a sound, made on first use with the current mute state.
     Player &use(Sound sound);
@@ -100,5 +72,33 @@ private:
     Player *existing(Sound sound) const;
     void applyMute(Sound sound, Player &player) const;
 
+    // The operations of the slots: a start held by (owner, tag) when both
+    // are given, a release of such a pair, and a stop.
+    void start(Player &player, const void *owner, const QString &tag);
+    void release(Player &player, const void *owner, const QString &tag);
+    void halt(Player &player);
+    // Plays a sound once the output is known to open.
+    void request(Player &player);
+    void checkOutput();
+    void outputChecked(const QString &problem);
+    void checkOverdue();
+    // Plays from the start, or says why it cannot.
+    void settle(Player &player, const QString &problem);
+    void play(Player &player);
+    void fail(Player &player, const QString &cause);
+    // The retry timer runs while a held repeating sound is silent.
+    void updateRetry();
+    void retry();
+
     std::map<int, std::unique_ptr<Player>> m_players;
+    // The last check said the output opens, and no player has failed since.
+    bool m_outputOpens = false;
+    // The check under way, if any; it answers for every start made meanwhile.
+    std::unique_ptr<QFutureWatcher<QString>> m_check;
+    QBasicTimer m_checkDeadline;
+    // The check under way has had no answer in time; starts fail at once
+    // until it ends.
+    bool m_checkOverdue = false;
+    QBasicTimer m_retry;
+    bool m_clickOnButtons = false;
 };

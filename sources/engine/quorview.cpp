@@ -93,6 +93,7 @@ QuorView::QuorView()
     Langpack::setInstance(m_langpack.get());
     awayProcessor = new AwayProcessor(this);
     m_audio = new QuorAudio(this);
+    m_audio->clickOnButtons();
     // The door phones ring through this view's player while it lives.
     Logic::Entities::DoorPhoneObject::setRinger([audio = QPointer<QuorAudio>(m_audio)](void *owner, bool ringing) {
         if (!audio)

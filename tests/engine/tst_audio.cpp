@@ -1,6 +1,8 @@
-// The audio cues played for real into a null sink of a private pulseaudio:
-// the alarm held by (owner, tag) pairs, the door-phone ring that is never
-// held, the one-shot sounds, and the mute settings.
+// The audio cues played for real into a null sink of a private pulseaudio,
+// heard on the sink's monitor: the alarm held by (owner, tag) pairs, looping
+// on one stream and audible at once after every stop, the door-phone ring
+// that is never held, the one-shot sounds that start without waiting, and
+// the mute settings.
 #include "engine/quoraudio.h"
 #include "system/coreoptions.h"
 
@@ -51,6 +53,7 @@ class TestAudio : public QObject
 private:
     TestSupport::TempEnvironment m_environment;
     TestSupport::PrivatePulse m_pulse;
+    TestSupport::SinkMonitor m_monitor;
     std::unique_ptr<System::CoreOptions> m_options;
     std::unique_ptr<QuorAudio> m_audio;
     QStringList m_videoSinksBefore;
@@ -61,9 +64,11 @@ private:
 private slots:
     void initTestCase()
     {
+        if (!TestSupport::PrivatePulse::installed())
+            QSKIP("pulseaudio is not installed");
         const QString problem = m_pulse.start();
-        if (!problem.isEmpty())
-            QSKIP(qPrintable(problem));
+        QVERIFY2(problem.isEmpty(), qPrintable(problem));
+        QVERIFY(m_monitor.start());
         m_options = std::make_unique<System::CoreOptions>(QSharedPointer<System::MemoryCredentialStore>::create());
         m_videoSinksBefore = videoSinkVariables();
         m_audio = std::make_unique<QuorAudio>();
@@ -113,6 +118,49 @@ private slots:
         QTRY_COMPARE(alarm()->state(), QMediaPlayer::StoppedState);
     }
 
+    // While it loops the siren is one stream on the sound server, heard
+    // throughout: no new stream nor connection at each pass.
+    void sirenLoopsOnOneStream()
+    {
+        TestSupport::PulseEvents events;
+        QVERIFY(events.start());
+        m_monitor.mark();
+        m_audio->playAlarm(&owner1, "fire");
+        QVERIFY2(m_monitor.soundAfterMark(10000) >= 0, "the siren is not heard");
+        QTRY_VERIFY_WITH_TIMEOUT(events.newSinkInputs() >= 1, 10000);
+        events.clear();
+        // Five passes of the one-second siren, heard in every second.
+        for (int second = 0; second < 5; ++second)
+            QVERIFY2(!m_monitor.silentFor(1000), qPrintable(QString("silent in second %1").arg(second + 1)));
+        QCOMPARE(alarm()->state(), QMediaPlayer::PlayingState);
+        QCOMPARE(events.newSinkInputs(), 0);
+        QCOMPARE(events.newClients(), 0);
+    }
+
+    // Stopped at any point of its loop and started again a while later, the
+    // siren is heard within a second: nothing of the stopped one is queued
+    // before it.
+    void sirenAudibleAfterEveryStop()
+    {
+        m_audio->playAlarm(&owner1, "fire");
+        QVERIFY(m_monitor.soundAfterMark(10000) >= 0);
+        for (int round = 0; round < 10; ++round) {
+            // Stops a tenth of a pass apart, over the whole pass.
+            QTest::qWait(1000 + round * 110);
+            m_audio->stopAlarm(&owner1, "fire");
+            QTRY_COMPARE(alarm()->state(), QMediaPlayer::StoppedState);
+            // What the sink had taken plays out first.
+            QTest::qWait(500);
+            QVERIFY2(m_monitor.silentFor(1000), "the siren goes on after its stop");
+            m_monitor.mark();
+            m_audio->playAlarm(&owner1, "fire");
+            const qint64 heard = m_monitor.soundAfterMark(5000);
+            qInfo("stopped after %d ms of sound, heard again %lld ms after the start", 1000 + round * 110, heard);
+            QVERIFY2(heard >= 0 && heard < 1000,
+                     qPrintable(QString("round %1: heard after %2 ms").arg(round).arg(heard)));
+        }
+    }
+
     // The same pair twice is held once: one release stops the siren.
     void samePairHeldOnce()
     {
@@ -153,7 +201,8 @@ private slots:
         QTRY_COMPARE(ring()->state(), QMediaPlayer::StoppedState);
     }
 
-    // One-shot sounds play to their end and stop by themselves.
+    // One-shot sounds play to their end and stop by themselves. Once the
+    // output is known to open, a click starts at once, checked no more.
     void oneShots()
     {
         for (const int sound : {int(QuorAudio::Touch), int(QuorAudio::Confirm)}) {
@@ -169,6 +218,14 @@ private slots:
         }
         m_audio->playAAlarm();
         QCOMPARE(alarm()->state(), QMediaPlayer::StoppedState);
+
+        QMediaPlayer *click = m_audio->player(QuorAudio::Touch);
+        for (int i = 0; i < 3; ++i) {
+            m_monitor.mark();
+            m_audio->playTouch();
+            QCOMPARE(click->state(), QMediaPlayer::PlayingState);
+            QVERIFY(m_monitor.soundAfterMark(5000) >= 0);
+        }
     }
 
     void muting_data()
@@ -198,12 +255,27 @@ private slots:
         QCOMPARE(alarm()->isMuted(), alarmMuted);
         for (const int sound : {int(QuorAudio::DoorPhone), int(QuorAudio::Touch), int(QuorAudio::Confirm)})
             QCOMPARE(m_audio->player(sound)->isMuted(), othersMuted);
+        // What the sink had taken plays out first.
+        QTest::qWait(500);
+        QCOMPARE(m_monitor.silentFor(1000), alarmMuted);
         // Muting silences without stopping: unmuted, the siren is heard again.
         QCOMPARE(alarm()->state(), QMediaPlayer::PlayingState);
         m_options->setMute(false);
         m_options->setAlarmsHideBar(false);
         QVERIFY(!alarm()->isMuted());
         QCOMPARE(alarm()->state(), QMediaPlayer::PlayingState);
+        QVERIFY(!m_monitor.silentFor(1000));
+
+        // The click and the chime, alone, with the same settings.
+        m_audio->stopAlarmAll();
+        QTest::qWait(500);
+        QVERIFY(m_monitor.silentFor(300));
+        m_options->setMute(mute);
+        m_options->setAlarmsHideBar(alarmsHidden);
+        m_monitor.mark();
+        m_audio->playTouch();
+        m_audio->playConfirm();
+        QCOMPARE(m_monitor.soundAfterMark(1000) < 0, othersMuted);
     }
 };
 

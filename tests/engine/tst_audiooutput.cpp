@@ -1,7 +1,8 @@
 // The audio cues where no sound output opens: no sound server answers and
-// ALSA has no device, as on a console PC with its audio off, or the server
-// goes away while the siren sounds. A process of its own: GStreamer's pulse
-// sink shares one connection per process, which a player of an earlier case
+// ALSA has no device, as on a console PC with its audio off; a server that
+// takes connections and answers none; or the server goes away while the
+// siren sounds, and comes back. A process of its own: GStreamer's pulse sink
+// shares one connection per process, which a player of an earlier case
 // would keep open.
 #include "engine/quoraudio.h"
 #include "system/coreoptions.h"
@@ -35,6 +36,9 @@ int environmentSize()
 
 int outputOwner1;
 int outputOwner2;
+
+const char alarmCannot[] = "The alarm sound cannot play: ";
+const char touchCannot[] = "The touch sound cannot play: ";
 
 bool everPlayed(const QSignalSpy &states)
 {
@@ -138,8 +142,8 @@ private slots:
         QSignalSpy states(siren, &QMediaPlayer::stateChanged);
 
         audio.playAlarm(&outputOwner1, "fire");
-        QTRY_COMPARE(messages.texts(QtWarningMsg),
-                     QStringList{"The alarm sound cannot play: Failed to connect: Connection refused"});
+        QTRY_COMPARE(messages.countContaining(QtWarningMsg, alarmCannot), 1);
+        QCOMPARE(messages.count(QtWarningMsg), 1);
         // Two passes of the one-second siren: nothing more happens.
         QTest::qWait(2500);
         QVERIFY2(!everPlayed(states), "the siren played into nothing");
@@ -157,15 +161,16 @@ private slots:
         // A one-shot says so once too, however often it is asked for.
         audio.playTouch();
         audio.playTouch();
-        QTRY_COMPARE(messages.countContaining(QtWarningMsg, "The touch sound cannot play: Failed to connect"), 1);
+        QTRY_COMPARE(messages.countContaining(QtWarningMsg, touchCannot), 1);
         QTest::qWait(500);
         QCOMPARE(messages.count(QtWarningMsg), 2);
 
         // A server answers: the next alarm sounds, held as before.
+        if (!TestSupport::PrivatePulse::installed())
+            QSKIP("pulseaudio is not installed");
         TestSupport::PrivatePulse pulse;
         const QString problem = pulse.start();
-        if (!problem.isEmpty())
-            QSKIP(qPrintable(problem));
+        QVERIFY2(problem.isEmpty(), qPrintable(problem));
         audio.playAlarm(&outputOwner1, "smoke");
         QTRY_COMPARE_WITH_TIMEOUT(siren->state(), QMediaPlayer::PlayingState, 10000);
         audio.stopAlarm(&outputOwner1, "fire");
@@ -204,7 +209,7 @@ private slots:
         const quint16 port = server.serverPort();
         peer->abort();
         server.close();
-        QTRY_COMPARE_WITH_TIMEOUT(messages.countContaining(QtWarningMsg, "The touch sound cannot play: "), 1, 10000);
+        QTRY_COMPARE_WITH_TIMEOUT(messages.countContaining(QtWarningMsg, touchCannot), 1, 10000);
         QTest::qWait(200);
         QCOMPARE(messages.count(QtWarningMsg), 1);
         QVERIFY(!everPlayed(states));
@@ -232,33 +237,126 @@ private slots:
         QTRY_COMPARE_WITH_TIMEOUT(messages.count(QtWarningMsg), 2, 10000);
     }
 
-    // The server goes away while the siren sounds: the siren stops, says
-    // why once, and does not start again by itself.
-    void soundServerGoesAway()
+    // A check that gets no answer counts as failed after a few seconds,
+    // said once, and a start meanwhile fails at once (a click never waits
+    // on it). The answer, when it comes, brings the held siren back.
+    void checkWaitIsBounded()
     {
-        auto pulse = std::make_unique<TestSupport::PrivatePulse>();
-        const QString problem = pulse->start();
-        if (!problem.isEmpty())
-            QSKIP(qPrintable(problem));
+        if (!TestSupport::PrivatePulse::installed())
+            QSKIP("pulseaudio is not installed");
+        TestSupport::PrivatePulse pulse;
+        const QString problem = pulse.start();
+        QVERIFY2(problem.isEmpty(), qPrintable(problem));
+        TestSupport::MessageCapture messages;
+        QuorAudio audio;
+        QMediaPlayer *siren = audio.player(QuorAudio::Alarm);
+        QMediaPlayer *click = audio.player(QuorAudio::Touch);
+        QSignalSpy clicks(click, &QMediaPlayer::stateChanged);
+
+        pulse.hold(true);
+        audio.playAlarm(&outputOwner1, "fire");
+        // Without a bound the wait lasts the client's three time-outs of 30 s.
+        QTRY_COMPARE_WITH_TIMEOUT(messages.countContaining(QtWarningMsg, alarmCannot), 1, 15000);
+        QVERIFY2(messages.texts(QtWarningMsg).first().contains("no answer"),
+                 qPrintable(messages.texts(QtWarningMsg).join('\n')));
+        audio.playTouch();
+        QCOMPARE(messages.countContaining(QtWarningMsg, touchCannot), 1);
+        audio.playTouch();
+        QCOMPARE(messages.count(QtWarningMsg), 2);
+        QVERIFY(!everPlayed(clicks));
+
+        // The server answers: the siren, still held, sounds.
+        pulse.hold(false);
+        QTRY_COMPARE_WITH_TIMEOUT(siren->state(), QMediaPlayer::PlayingState, 15000);
+        audio.stopAlarm(&outputOwner1, "fire");
+        QTRY_COMPARE(siren->state(), QMediaPlayer::StoppedState);
+        QCOMPARE(messages.count(QtWarningMsg), 2);
+    }
+
+    // An alarm released (or all forgotten) while its output check waits on
+    // the server never sounds once the check says the output opens.
+    void releasedWhileChecking_data()
+    {
+        QTest::addColumn<bool>("all");
+        QTest::newRow("released") << false;
+        QTest::newRow("all forgotten") << true;
+    }
+    void releasedWhileChecking()
+    {
+        QFETCH(bool, all);
+        if (!TestSupport::PrivatePulse::installed())
+            QSKIP("pulseaudio is not installed");
+        TestSupport::PrivatePulse pulse;
+        const QString problem = pulse.start();
+        QVERIFY2(problem.isEmpty(), qPrintable(problem));
+        TestSupport::MessageCapture messages;
+        QuorAudio audio;
+        QMediaPlayer *siren = audio.player(QuorAudio::Alarm);
+        QMediaPlayer *click = audio.player(QuorAudio::Touch);
+        QSignalSpy states(siren, &QMediaPlayer::stateChanged);
+
+        pulse.hold(true);
+        audio.playAlarm(&outputOwner1, "fire");
+        QTest::qWait(300);
+        if (all)
+            audio.stopAlarmAll();
+        else
+            audio.stopAlarm(&outputOwner1, "fire");
+        pulse.hold(false);
+        // The check answered that the output opens: a click now plays at once.
+        QTRY_VERIFY_WITH_TIMEOUT(
+            [&] {
+                audio.playTouch();
+                return click->state() == QMediaPlayer::PlayingState;
+            }(),
+            10000);
+        QTest::qWait(1500);
+        QVERIFY2(!everPlayed(states), "the released siren sounded");
+        QCOMPARE(siren->state(), QMediaPlayer::StoppedState);
+        QCOMPARE(messages.count(QtWarningMsg), 0);
+    }
+
+    // The server goes away while the siren sounds: the siren stops and says
+    // why once; it is tried again on a slow timer, quietly while the cause
+    // stays, and sounds again once the server is back.
+    void sirenComesBackWithItsServer()
+    {
+        if (!TestSupport::PrivatePulse::installed())
+            QSKIP("pulseaudio is not installed");
+        TestSupport::PrivatePulse pulse;
+        const QString problem = pulse.start();
+        QVERIFY2(problem.isEmpty(), qPrintable(problem));
         TestSupport::MessageCapture messages;
         QuorAudio audio;
         QMediaPlayer *siren = audio.player(QuorAudio::Alarm);
         audio.playAlarm(&outputOwner1, "fire");
         QTRY_COMPARE_WITH_TIMEOUT(siren->state(), QMediaPlayer::PlayingState, 10000);
 
-        pulse.reset();
+        pulse.stop();
         QTRY_COMPARE_WITH_TIMEOUT(siren->state(), QMediaPlayer::StoppedState, 10000);
+        QTRY_COMPARE_WITH_TIMEOUT(messages.countContaining(QtWarningMsg, alarmCannot), 1, 10000);
+        // Two passes of the one-second siren: it does not start again by
+        // itself into nothing.
         QSignalSpy states(siren, &QMediaPlayer::stateChanged);
         QTest::qWait(2500);
         QVERIFY2(!everPlayed(states), "the siren started again");
-        QCOMPARE(siren->state(), QMediaPlayer::StoppedState);
-        // Ours names the sound; the media framework's own lines come once
-        // each, the last of them sometimes just after the stop.
+
+        // Back: the siren sounds again by itself, heard on the sink.
+        QCOMPARE(pulse.start(), QString());
+        TestSupport::SinkMonitor monitor;
+        QVERIFY(monitor.start());
+        monitor.mark();
+        QTRY_COMPARE_WITH_TIMEOUT(siren->state(), QMediaPlayer::PlayingState, 30000);
+        QVERIFY2(monitor.soundAfterMark(10000) >= 0, "the siren is not heard");
+        // Ours names the sound, once per cause (the lost connection, and
+        // the refused one of the tries meanwhile); the media framework's own
+        // lines come once each.
         const QStringList warnings = messages.texts(QtWarningMsg);
-        QCOMPARE(messages.countContaining(QtWarningMsg, "The alarm sound cannot play: "), 1);
+        QVERIFY2(messages.countContaining(QtWarningMsg, alarmCannot) <= 2, qPrintable(warnings.join('\n')));
         QVERIFY2(warnings.count() == QSet<QString>(warnings.begin(), warnings.end()).count(),
                  qPrintable(warnings.join('\n')));
-        QVERIFY2(warnings.count() <= 3, qPrintable(warnings.join('\n')));
+        audio.stopAlarm(&outputOwner1, "fire");
+        QTRY_COMPARE(siren->state(), QMediaPlayer::StoppedState);
     }
 };
 

@@ -758,6 +758,41 @@ private slots:
         QTRY_VERIFY2(shows(lower.model, glassFace, over(glass, slab), &report), qPrintable(report));
     }
 
+    // The shell's buttons and the building's controls click: a header link
+    // and a tap on a lamp are heard on the sound server's sink.
+    void demoClicks()
+    {
+        QVERIFY2(property("currentProject").value<QObject *>(), "the demo is not loaded");
+        if (!TestSupport::PrivatePulse::installed())
+            QSKIP("pulseaudio is not installed");
+        TestSupport::SinkMonitor monitor;
+        QVERIFY(monitor.start());
+        QQuickItem *labels = m_shell->item("labelsButton");
+        QTRY_VERIFY(labels && labels->isVisible());
+        const bool shown = m_options->showLabels();
+        monitor.mark();
+        click(labels);
+        QTRY_COMPARE(m_options->showLabels(), !shown);
+        QVERIFY2(monitor.soundAfterMark(10000) >= 0, "the header link is silent");
+        click(labels);
+        QTRY_COMPARE(m_options->showLabels(), shown);
+
+        // The lobby's RGB strip, tapped on its marker.
+        const DemoProject::Floor &lower = DemoProject::floors().at(0);
+        showLocation(504);
+        const auto strip = std::find_if(DemoProject::devices().cbegin(), DemoProject::devices().cend(),
+                                        [](const DemoProject::Device &device) { return device.id == 211; });
+        QVERIFY(strip != DemoProject::devices().cend());
+        const QImage image = m_view->window->grabWindow();
+        const QPoint at = pixelOf(image, sceneModel(lower.model),
+                                  QVector3D(float(strip->x), float(strip->y), float(DemoProject::lampMarkerTop)));
+        QVERIFY(!at.isNull());
+        QTest::qWait(500);
+        monitor.mark();
+        QTest::mouseClick(m_view->window, Qt::LeftButton, Qt::NoModifier, (QPointF(at) / image.devicePixelRatio()).toPoint());
+        QVERIFY2(monitor.soundAfterMark(10000) >= 0, "the tap on the lamp is silent");
+    }
+
     // Releasing the project unpublishes it.
     void demoProjectReleased()
     {

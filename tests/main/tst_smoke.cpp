@@ -14,6 +14,7 @@
 // the warnings log, which says once that the alarm sound cannot play.
 #include "programscreen.h"
 
+#include <algorithm>
 #include <memory>
 
 using namespace Quor::Ferlo;
@@ -158,7 +159,14 @@ private slots:
                  qPrintable(QString("%1 warning lines in a minute, the first: %2")
                                 .arg(after.size() - before.size())
                                 .arg(QString::fromUtf8(after.value(before.size())))));
-        QCOMPARE(after.count("(WW) The alarm sound cannot play: Failed to connect: Connection refused"), 1);
+        // Said once, in our words (the cause is the sound library's, and
+        // varies with the sinks installed), however often it is tried again.
+        const auto alarmLines = [](const QList<QByteArray> &lines) {
+            return std::count_if(lines.cbegin(), lines.cend(), [](const QByteArray &line) {
+                return line.startsWith("(WW) The alarm sound cannot play: ");
+            });
+        };
+        QCOMPARE(alarmLines(after), 1);
     }
 };
 

@@ -4,16 +4,39 @@
 #include <QStandardPaths>
 #include <QTest>
 
+#include <csignal>
+
 namespace TestSupport {
+
+namespace {
+
+void end(QProcess &process)
+{
+    if (process.state() == QProcess::NotRunning)
+        return;
+    process.terminate();
+    if (!process.waitForFinished(5000))
+        process.kill();
+    process.waitForFinished(5000);
+}
+
+bool started(QProcess &process, const QString &program, const QStringList &arguments)
+{
+    process.start(program, arguments);
+    return process.waitForStarted(10000);
+}
+
+} // namespace
 
 PrivatePulse::~PrivatePulse()
 {
-    if (m_process.state() != QProcess::NotRunning) {
-        m_process.terminate();
-        if (!m_process.waitForFinished(5000))
-            m_process.kill();
-        m_process.waitForFinished(5000);
-    }
+    hold(false);
+    end(m_process);
+}
+
+bool PrivatePulse::installed()
+{
+    return !QStandardPaths::findExecutable("pulseaudio").isEmpty();
 }
 
 QString PrivatePulse::start()
@@ -42,8 +65,117 @@ QString PrivatePulse::start()
     }
     if (!QFileInfo::exists(socket))
         return "pulseaudio made no socket";
-    qputenv("PULSE_SERVER", ("unix:" + socket).toLocal8Bit());
+    const QByteArray server = ("unix:" + socket).toLocal8Bit();
+    // Set once: the value of a variable other threads may read stays put.
+    if (qgetenv("PULSE_SERVER") != server)
+        qputenv("PULSE_SERVER", server);
     return QString();
+}
+
+void PrivatePulse::stop()
+{
+    hold(false);
+    end(m_process);
+}
+
+void PrivatePulse::hold(bool held)
+{
+    if (m_process.state() == QProcess::Running)
+        ::kill(pid_t(m_process.processId()), held ? SIGSTOP : SIGCONT);
+}
+
+SinkMonitor::SinkMonitor()
+{
+    m_process.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+    QObject::connect(&m_process, &QProcess::readyReadStandardOutput, [this] { read(); });
+}
+
+SinkMonitor::~SinkMonitor()
+{
+    end(m_process);
+}
+
+bool SinkMonitor::start()
+{
+    m_clock.start();
+    if (!started(m_process, QStringLiteral("parec"),
+                 {"--device=test_null.monitor", "--raw", "--format=s16le", "--channels=1", "--rate=22050",
+                  "--latency-msec=20"}))
+        return false;
+    // It records once the first samples (of silence, at least) come.
+    return QTest::qWaitFor([this] { return m_recording; }, 10000);
+}
+
+void SinkMonitor::read()
+{
+    const QByteArray bytes = m_process.readAllStandardOutput();
+    m_recording = m_recording || !bytes.isEmpty();
+    const auto *samples = reinterpret_cast<const qint16 *>(bytes.constData());
+    for (int i = 0; i < bytes.size() / 2; ++i) {
+        if (qAbs(int(samples[i])) > 1000) {
+            m_lastSound = m_clock.elapsed();
+            return;
+        }
+    }
+}
+
+void SinkMonitor::mark()
+{
+    read();
+    m_mark = m_clock.elapsed();
+    m_lastSound = -1;
+}
+
+qint64 SinkMonitor::soundAfterMark(int timeoutMs)
+{
+    if (!QTest::qWaitFor([this] { return m_lastSound >= m_mark; }, timeoutMs))
+        return -1;
+    return m_lastSound - m_mark;
+}
+
+bool SinkMonitor::silentFor(int ms)
+{
+    mark();
+    QTest::qWait(ms);
+    read();
+    return m_lastSound < m_mark;
+}
+
+PulseEvents::PulseEvents()
+{
+    // Its farewell on the way out is no message of the test.
+    m_process.setStandardErrorFile(QProcess::nullDevice());
+    QObject::connect(&m_process, &QProcess::readyReadStandardOutput, [this] {
+        while (m_process.canReadLine()) {
+            const QByteArray line = m_process.readLine();
+            if (line.startsWith("Event 'new' on sink-input"))
+                ++m_sinkInputs;
+            else if (line.startsWith("Event 'new' on client"))
+                ++m_clients;
+        }
+    });
+}
+
+PulseEvents::~PulseEvents()
+{
+    end(m_process);
+}
+
+bool PulseEvents::start()
+{
+    if (!started(m_process, QStringLiteral("pactl"), {"subscribe"}))
+        return false;
+    // The subscription runs once it tells of another client's connection.
+    for (int i = 0; i < 20 && m_clients == 0; ++i) {
+        QProcess stat;
+        stat.setStandardOutputFile(QProcess::nullDevice());
+        stat.start(QStringLiteral("pactl"), {"stat"});
+        stat.waitForFinished(5000);
+        (void)QTest::qWaitFor([this] { return m_clients > 0; }, 500);
+    }
+    const bool running = m_clients > 0;
+    clear();
+    return running;
 }
 
 } // namespace TestSupport

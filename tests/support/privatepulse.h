@@ -1,23 +1,80 @@
 #pragma once
 
+#include <QElapsedTimer>
 #include <QProcess>
 #include <QString>
 #include <QTemporaryDir>
 
 namespace TestSupport {
 
-// A pulseaudio of the test's own with one null sink, on a socket in a
-// temporary folder; the process's players reach it through PULSE_SERVER.
+// A pulseaudio of the test's own with one null sink ("test_null"), on a
+// socket in a temporary folder; the process's players reach it through
+// PULSE_SERVER, and so do the pactl and parec the helpers below start.
 class PrivatePulse
 {
 public:
     ~PrivatePulse();
-    // Empty when it runs; otherwise why not (the caller skips).
+    // Whether the pulseaudio program is there at all: the only reason a
+    // test of the sounds may skip.
+    static bool installed();
+    // Empty when it runs; otherwise why not. Starts it again, on the same
+    // socket, after stop().
     QString start();
+    // Ends the server as an outage would; its clients lose their connection.
+    void stop();
+    // A held server (stopped by a signal) takes connections and answers
+    // none until let go.
+    void hold(bool held);
 
 private:
     QTemporaryDir m_dir;
     QProcess m_process;
+};
+
+// What reaches the null sink, as its monitor records it (parec): when sound
+// (a sample well above silence) was last heard.
+class SinkMonitor
+{
+public:
+    SinkMonitor();
+    ~SinkMonitor();
+    // Waits until it records; false when it does not.
+    bool start();
+    // From now on only sound recorded later counts.
+    void mark();
+    // Milliseconds from the mark until sound was heard, waiting up to
+    // timeoutMs; -1 when none came.
+    qint64 soundAfterMark(int timeoutMs);
+    // Whether all that was recorded over the next ms milliseconds is silence.
+    bool silentFor(int ms);
+
+private:
+    void read();
+
+    QProcess m_process;
+    QElapsedTimer m_clock;
+    qint64 m_mark = 0;
+    qint64 m_lastSound = -1;
+    bool m_recording = false;
+};
+
+// The objects the server makes while it lives ("pactl subscribe"): sink
+// inputs (streams) and clients (connections).
+class PulseEvents
+{
+public:
+    PulseEvents();
+    ~PulseEvents();
+    // False when the subscription does not start.
+    bool start();
+    int newSinkInputs() const { return m_sinkInputs; }
+    int newClients() const { return m_clients; }
+    void clear() { m_sinkInputs = m_clients = 0; }
+
+private:
+    QProcess m_process;
+    int m_sinkInputs = 0;
+    int m_clients = 0;
 };
 
 } // namespace TestSupport

@@ -16,6 +16,7 @@
 #include "engine/mnemo/mnemolabelsarea.h"
 #include "engine/modalbar.h"
 #include "engine/qmlglobal.h"
+#include "engine/quoraudio.h"
 #include "engine/quorview.h"
 #include "engine/rootuicontrol.h"
 #include "engine/subginerystate.h"
@@ -42,6 +43,7 @@
 #include "support/windowprobes.h"
 #include "engine/shelltesting.h"
 
+#include <QMediaPlayer>
 #include <QQmlAbstractUrlInterceptor>
 #include <QQmlContext>
 #include <QQuickWindow>
@@ -574,7 +576,8 @@ private slots:
     }
 
     // A confirmation of the area bar that the user cancels sends nothing;
-    // the same confirmation accepted sends (so the route is the real one).
+    // the same confirmation accepted sends (so the route is the real one),
+    // with the confirmation chime.
     void cancelledConfirmation_data()
     {
         QTest::addColumn<QString>("button");
@@ -607,6 +610,13 @@ private slots:
                 return nullptr;
             return openBars("confirmModalBar").first();
         };
+        QSignalSpy chimes(m_view->audio()->player(QuorAudio::Confirm), &QMediaPlayer::stateChanged);
+        const auto chimed = [&chimes] {
+            for (const QList<QVariant> &arguments : chimes)
+                if (arguments.at(0).value<QMediaPlayer::State>() == QMediaPlayer::PlayingState)
+                    return true;
+            return false;
+        };
         ModalBar *confirm = confirmation();
         QVERIFY(confirm);
         click(findItem(confirm, "rejectButton"));
@@ -614,6 +624,7 @@ private slots:
         // Give a write the time to come back from the couple.
         QTest::qWait(1000);
         QCOMPARE(sets->count, 0);
+        QVERIFY(!chimed());
         if (level)
             QCOMPARE(qRound(area()->occupancyLevel()->stored().value), 70);
 
@@ -624,6 +635,9 @@ private slots:
         QVERIFY(confirm);
         click(findItem(confirm, "acceptButton"));
         QTRY_VERIFY(openBars("confirmModalBar").isEmpty());
+        // Heard where the window's private sound server runs.
+        if (TestSupport::PrivatePulse::installed())
+            QTRY_VERIFY(chimed());
         if (level)
             QTRY_COMPARE_WITH_TIMEOUT(qRound(area()->occupancyLevel()->stored().value), value, 10000);
         else

@@ -2,9 +2,11 @@
 // demo running through the real session (its couples answer in process):
 // a tap on the lighting tab shows the group alone with its panel; the
 // panel's buttons switch all lamps and the sensor regulation, set the group
-// level, save (once confirmed) and recall the scenes, and open the table of
+// level, save (once confirmed, with the confirmation chime) and recall the
+// scenes, and open the table of
 // the emergency units, whose buttons start and stop their tests.
 #include "engine/modalbar.h"
+#include "engine/quoraudio.h"
 #include "engine/quorview.h"
 #include "engine/rootuicontrol.h"
 #include "engine/subginerystate.h"
@@ -20,6 +22,7 @@
 #include "support/windowprobes.h"
 #include "engine/shelltesting.h"
 
+#include <QMediaPlayer>
 #include <QPointer>
 #include <QQuickWindow>
 #include <QtTest>
@@ -210,13 +213,25 @@ private slots:
     }
 
     // Saving stores the present lighting as the scene only once the user
-    // agrees; a recall brings it back.
+    // agrees, and the chime says so; a recall brings it back.
     void scenes()
     {
+        QMediaPlayer *chime = m_shell->view()->audio()->player(QuorAudio::Confirm);
+        QSignalSpy chimes(chime, &QMediaPlayer::stateChanged);
+        const auto chimed = [&chimes] {
+            for (const QList<QVariant> &arguments : chimes)
+                if (arguments.at(0).value<QMediaPlayer::State>() == QMediaPlayer::PlayingState)
+                    return true;
+            return false;
+        };
+        // The chime plays into the window's private sound server.
+        const bool audible = TestSupport::PrivatePulse::installed();
         showAlone(openSpace);
         LightingObject *lights = group(openSpace);
         switchLamps(lights, false);
         saveScene(true);
+        if (audible)
+            QTRY_VERIFY(chimed());
         QTRY_VERIFY(lights->scene1On()->value().toBool());
         QTRY_VERIFY(lit(panelItem("scene1Recall")));
 
@@ -224,9 +239,11 @@ private slots:
         QTRY_VERIFY(!lights->scene1On()->value().toBool());
         QVERIFY(!lit(panelItem("scene1Recall")));
         // Refused: the lamps on are no scene, so nothing was stored.
+        chimes.clear();
         saveScene(false);
         QTest::qWait(1000);
         QVERIFY(!lights->scene1On()->value().toBool());
+        QVERIFY(!chimed());
 
         m_shell->click(panelItem("scene1Recall"));
         QTRY_VERIFY(lampsAre(lights, false));

@@ -44,11 +44,8 @@ FadingControl {
         objectName: "mouseArea"
         anchors.fill: parent
         onReleased: button.startFading(false)
-        onClicked: {
-            if (typeof Audio !== "undefined" && Audio)
-                Audio.playTouch()
-            button.clicked()
-        }
+        // Clicks like every button (the view's Audio hears every click).
+        onClicked: button.clicked()
         onPressAndHold: button.pressAndHold()
     }
 }

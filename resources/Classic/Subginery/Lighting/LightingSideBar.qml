@@ -39,8 +39,9 @@ Rectangle {
         if (c)
             c.value = value
     }
-    // Saving a scene overwrites it: the user agrees first; then false to the
-    // scene's channel stores the present lighting as that scene.
+    // Saving a scene overwrites it: the user agrees first (the chime says
+    // so); then false to the scene's channel stores the present lighting as
+    // that scene.
     function confirmSaveScene(scene) {
         if (typeof rootUI === "undefined" || !rootUI)
             return null
@@ -48,7 +49,13 @@ Rectangle {
                                        {"message": Shell.text(scene.confirmKey), "showReject": true})
         if (!request)
             return null
-        request.done.connect(function(result) { if (result) panel.command(scene.unit, false) })
+        request.done.connect(function(result) {
+            if (!result)
+                return
+            if (typeof Audio !== "undefined" && Audio)
+                Audio.playConfirm()
+            panel.command(scene.unit, false)
+        })
         request.open()
         return request
     }

@@ -111,7 +111,8 @@ ModalBar {
         return list
     }
 
-    // A confirmation with the text; onAccepted runs when the user agrees.
+    // A confirmation with the text; onAccepted runs when the user agrees,
+    // and the chime says the command goes out.
     function confirm(text, onAccepted) {
         if (typeof rootUI === "undefined" || !rootUI)
             return null
@@ -119,7 +120,13 @@ ModalBar {
                                        {"message": text, "showReject": true})
         if (!request)
             return null
-        request.done.connect(function(result) { if (result) onAccepted() })
+        request.done.connect(function(result) {
+            if (!result)
+                return
+            if (typeof Audio !== "undefined" && Audio)
+                Audio.playConfirm()
+            onAccepted()
+        })
         request.open()
         return request
     }
