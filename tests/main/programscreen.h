@@ -268,10 +268,13 @@ public:
     }
     // The words tesseract is sure of in a picture drawn at twice the
     // screen's size, placed back on the screen.
-    QVector<Word> doubledWords(const QString &prepared)
+    // psm is tesseract's page layout: 11 finds scattered words, 6 reads one
+    // block (a keypad's rows, whose lone digits 11 often passes over).
+    QVector<Word> doubledWords(const QString &prepared, int psm = 11)
     {
         QVector<Word> found;
-        const QList<QByteArray> lines = run("tesseract", {prepared, "-", "--psm", "11", "tsv"}).split('\n');
+        const QList<QByteArray> lines =
+            run("tesseract", {prepared, "-", "--psm", QString::number(psm), "tsv"}).split('\n');
         for (const QByteArray &line : lines) {
             const QList<QByteArray> fields = line.split('\t');
             if (fields.size() < 12 || fields.at(10).toDouble() < 50 || fields.at(11).trimmed().isEmpty())
@@ -343,9 +346,12 @@ public:
         }
         if (ink == Ink::Coloured) {
             // Key frames are long straight runs, which no digit's stroke is:
-            // tesseract reads the digits once the frames are gone.
+            // tesseract reads the digits once the frames are gone, with
+            // their smoothed edges (faint lines around each key read as
+            // letters and swallow the digit inside).
             const QImage marks = out;
             const auto dark = [&](int x, int y) { return marks.rect().contains(x, y) && marks.constScanLine(y)[x] < 128; };
+            constexpr int edge = 2;
             for (int y = 0; y < out.height(); ++y) {
                 for (int x = 0; x < out.width(); ++x) {
                     if (!dark(x, y))
@@ -355,19 +361,22 @@ public:
                     for (int d = 1; d < 40 && dark(x + d, y); ++d) ++across;
                     for (int d = 1; d < 40 && dark(x, y - d); ++d) ++down;
                     for (int d = 1; d < 40 && dark(x, y + d); ++d) ++down;
-                    if (across >= 40 || down >= 40)
-                        out.scanLine(y)[x] = 255;
+                    if (across < 40 && down < 40)
+                        continue;
+                    for (int v = qMax(0, y - edge); v <= qMin(out.height() - 1, y + edge); ++v)
+                        for (int u = qMax(0, x - edge); u <= qMin(out.width() - 1, x + edge); ++u)
+                            out.scanLine(v)[u] = 255;
                 }
             }
         }
         return out;
     }
     // One reading of a prepared (black on white) picture, twice its size.
-    QVector<Word> inkedWords(const QImage &image, Ink ink)
+    QVector<Word> inkedWords(const QImage &image, Ink ink, int psm = 11)
     {
         const QString prepared = m_shots.filePath("ocr-inked.png");
         inked(image, ink).scaled(image.size() * 2, Qt::IgnoreAspectRatio, Qt::SmoothTransformation).save(prepared);
-        return doubledWords(prepared);
+        return doubledWords(prepared, psm);
     }
     static const Word *wordOf(const QVector<Word> &found, const QString &text)
     {

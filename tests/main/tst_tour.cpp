@@ -124,7 +124,7 @@ private:
     }
     // The words of a part of the screen written in one ink, read from a
     // black-on-white picture of it.
-    QVector<Word> inkedIn(const QImage &image, const QRect &area, Ink ink)
+    QVector<Word> inkedIn(const QImage &image, const QRect &area, Ink ink, int psm = 11)
     {
         constexpr int margin = 24;
         const QRect part = area.intersected(image.rect());
@@ -134,7 +134,7 @@ private:
         QPainter painter(&padded);
         painter.drawImage(margin, margin, image.copy(part));
         painter.end();
-        QVector<Word> found = inkedWords(padded, ink);
+        QVector<Word> found = inkedWords(padded, ink, psm);
         for (Word &word : found)
             word.box.translate(part.topLeft() - QPoint(margin, margin));
         return found;
@@ -656,13 +656,23 @@ private slots:
         const QString name = stopName("alarm_pinpad");
         const QImage image = settled(4000);
         image.save(keep(name));
-        // The keys: coloured digits in frames, on the bar's grey.
-        const QVector<Word> pad = inkedIn(image, workspace(), Ink::Coloured);
-        checkTexts(name, pad);
+        // The keys: coloured digits in frames, on the bar's grey, read as
+        // one block from the bar alone (the scene around it splits a
+        // reading of the whole workspace into words the digits get lost in).
+        const QVector<Word> shown = inkedIn(image, workspace(), Ink::Coloured);
+        checkTexts(name, shown);
+        QRect bar;
+        const QRect area = workspace().intersected(image.rect());
+        for (int y = area.top(); y <= area.bottom(); ++y)
+            for (int x = area.left(); x <= area.right(); ++x)
+                if (image.pixel(x, y) == qRgb(0xa0, 0xa0, 0xa0))
+                    bar |= QRect(x, y, 1, 1);
+        const QVector<Word> pad = inkedIn(image, bar.isEmpty() ? area : bar, Ink::Coloured, 6);
         QStringList digits;
         for (const Word &word : pad)
-            if (word.text.size() == 1 && word.text.at(0).isDigit() && !digits.contains(word.text))
-                digits << word.text;
+            for (const QChar c : word.text)
+                if (c.isDigit() && !digits.contains(c))
+                    digits << c;
         std::sort(digits.begin(), digits.end());
         QVERIFY2(digits.size() >= 8, qPrintable("the PIN pad reads: " + textOf(pad)));
         closeBar(scene);
