@@ -285,6 +285,22 @@ private:
         return matching >= 8;
     }
 
+    // The embedded demo loaded as its user does, every question of the load
+    // answered by user (kept answering until stopped); true once its
+    // project is there.
+    bool loadDemo(QTimer &user)
+    {
+        QmlGlobal *global = QmlGlobal::instance();
+        if (!global)
+            return false;
+        global->setProjectEmbedded("://Project1");
+        connect(&user, &QTimer::timeout, this,
+                [this] { TestSupport::answerDemoLoad(container(), TestSupport::LoadMessages::Left); });
+        user.start(50);
+        m_view->session()->setQmlGlobal(global);
+        return QTest::qWaitFor([this] { return m_view->rootUI()->project() != nullptr; }, 120000);
+    }
+
 private slots:
     void initTestCase()
     {
@@ -811,15 +827,8 @@ private slots:
     // floor shows its brightness line, then its name under the name filter.
     void demoLampLabels()
     {
-        QmlGlobal *global = QmlGlobal::instance();
-        QVERIFY(global);
-        global->setProjectEmbedded("://Project1");
         QTimer user;
-        connect(&user, &QTimer::timeout, this,
-                [&] { TestSupport::answerDemoLoad(container(), TestSupport::LoadMessages::Left); });
-        user.start(50);
-        m_view->session()->setQmlGlobal(global);
-        QTRY_VERIFY_WITH_TIMEOUT(m_view->rootUI()->project(), 120000);
+        QVERIFY(loadDemo(user));
         user.stop();
         m_options->setLightFilter(System::LightFilter::Brightness);
         // The open space: its lighting subginery and three of its lamps.
@@ -948,15 +957,8 @@ private slots:
     // kept beside the test (events_smoke_alarm.png).
     void demoSmokeAlarm()
     {
-        QmlGlobal *global = QmlGlobal::instance();
-        QVERIFY(global);
-        global->setProjectEmbedded("://Project1");
         QTimer user;
-        connect(&user, &QTimer::timeout, this,
-                [&] { TestSupport::answerDemoLoad(container(), TestSupport::LoadMessages::Left); });
-        user.start(50);
-        m_view->session()->setQmlGlobal(global);
-        QTRY_VERIFY_WITH_TIMEOUT(m_view->rootUI()->project(), 120000);
+        QVERIFY(loadDemo(user));
         user.stop();
         QTRY_VERIFY_WITH_TIMEOUT(openBars("loadingModalBar").isEmpty(), 10000);
         int smokeId = 0;
@@ -1005,15 +1007,8 @@ private slots:
     // alarms_map.png.
     void demoJournalPage()
     {
-        QmlGlobal *global = QmlGlobal::instance();
-        QVERIFY(global);
-        global->setProjectEmbedded("://Project1");
         QTimer user;
-        connect(&user, &QTimer::timeout, this,
-                [&] { TestSupport::answerDemoLoad(container(), TestSupport::LoadMessages::Left); });
-        user.start(50);
-        m_view->session()->setQmlGlobal(global);
-        QTRY_VERIFY_WITH_TIMEOUT(m_view->rootUI()->project(), 120000);
+        QVERIFY(loadDemo(user));
         user.stop();
         QTRY_VERIFY_WITH_TIMEOUT(openBars("loadingModalBar").isEmpty(), 10000);
         Logic::LKiroUISession *session = m_view->session();
@@ -1298,15 +1293,8 @@ private slots:
     // line.
     void journalWindowGoesWithItsProject()
     {
-        QmlGlobal *global = QmlGlobal::instance();
-        QVERIFY(global);
-        global->setProjectEmbedded("://Project1");
         QTimer user;
-        connect(&user, &QTimer::timeout, this,
-                [&] { TestSupport::answerDemoLoad(container(), TestSupport::LoadMessages::Left); });
-        user.start(50);
-        m_view->session()->setQmlGlobal(global);
-        QTRY_VERIFY_WITH_TIMEOUT(m_view->rootUI()->project(), 120000);
+        QVERIFY(loadDemo(user));
         QTRY_VERIFY_WITH_TIMEOUT(openBars("loadingModalBar").isEmpty(), 10000);
         click(m_shell->item("journalButton"));
         QTRY_VERIFY(!openBars("historyTopBar").isEmpty());
@@ -1338,7 +1326,7 @@ private slots:
         connect(window, &QObject::destroyed, &watch, [&] { projectAtClose = m_view->rootUI()->project(); });
         TestSupport::MessageCapture capture;
         // What Preferences, Demo, Load does; the user logs in again.
-        global->setProjectEmbedded("://Project1");
+        QmlGlobal::instance()->setProjectEmbedded("://Project1");
         QTRY_VERIFY_WITH_TIMEOUT(!window, 30000);
         QTRY_VERIFY_WITH_TIMEOUT(m_view->rootUI()->project(), 120000);
         QTRY_VERIFY_WITH_TIMEOUT(openBars("loadingModalBar").isEmpty(), 10000);
