@@ -275,7 +275,13 @@ private slots:
         m_monitor.mark();
         m_audio->playTouch();
         m_audio->playConfirm();
-        QCOMPARE(m_monitor.soundAfterMark(1000) < 0, othersMuted);
+        // Both played out (muted or not), then the monitor says what was heard.
+        QMediaPlayer *touch = m_audio->player(QuorAudio::Touch);
+        QMediaPlayer *confirm = m_audio->player(QuorAudio::Confirm);
+        QTRY_VERIFY_WITH_TIMEOUT(touch->mediaStatus() == QMediaPlayer::EndOfMedia
+                                     && confirm->mediaStatus() == QMediaPlayer::EndOfMedia,
+                                 15000);
+        QCOMPARE(m_monitor.soundAfterMark(othersMuted ? 500 : 5000) < 0, othersMuted);
     }
 };
 
