@@ -285,6 +285,15 @@ private:
         return matching >= 8;
     }
 
+    // The journal's own window, once "Open in a window" made it.
+    static QQuickWindow *journalWindow()
+    {
+        for (QWindow *window : QGuiApplication::topLevelWindows())
+            if (window->objectName() == QLatin1String("historyWindow"))
+                return qobject_cast<QQuickWindow *>(window);
+        return nullptr;
+    }
+
     // The embedded demo loaded as its user does, every question of the load
     // answered by user (kept answering until stopped); true once its
     // project is there.
@@ -1220,12 +1229,6 @@ private slots:
             // that stays, with the journal's rows, until it is closed.
             click(findItem(bar, "maximiseButton"));
             QTRY_VERIFY(openBars("historyTopBar").isEmpty());
-            const auto journalWindow = [] {
-                for (QWindow *window : QGuiApplication::topLevelWindows())
-                    if (window->objectName() == QLatin1String("historyWindow"))
-                        return qobject_cast<QQuickWindow *>(window);
-                return static_cast<QQuickWindow *>(nullptr);
-            };
             QTRY_VERIFY(journalWindow());
             QPointer<QQuickWindow> window = journalWindow();
             QTRY_VERIFY(window->isVisible());
@@ -1301,12 +1304,6 @@ private slots:
         ModalBar *bar = openBars("historyTopBar").first();
         QVERIFY(TestSupport::waitOpened(bar));
         click(findItem(bar, "maximiseButton"));
-        const auto journalWindow = [] {
-            for (QWindow *window : QGuiApplication::topLevelWindows())
-                if (window->objectName() == QLatin1String("historyWindow"))
-                    return qobject_cast<QQuickWindow *>(window);
-            return static_cast<QQuickWindow *>(nullptr);
-        };
         QTRY_VERIFY(journalWindow());
         QPointer<QQuickWindow> window = journalWindow();
         QTRY_VERIFY(window->isVisible());
