@@ -17,7 +17,7 @@ build=${PAVIK_BUILD_DIR:-$root/build}
 runs=${PAVIK_BENCH_RUNS:-5}
 half=$(((runs + 1) / 2))
 for target in bench_zenkot_packet bench_document_load bench_mqtt_throughput bench_livemodel bench_chartwriter bench_journalproxy bench_scene \
-    bench_scene_frame bench_chartview bench_generics bench_synchronizer_routing bench_ews_answer bench_hostile_answers bench_firstframe bench_console bench_scaling pavik; do
+    bench_scene_frame bench_chartview bench_generics bench_siren bench_synchronizer_routing bench_ews_answer bench_hostile_answers bench_firstframe bench_console bench_scaling pavik; do
     PAVIK_BUILD_DIR=$build PAVIK_BUILD_TYPE=Release PAVIK_BUILD_TARGET=$target \
         "$root/scripts/build.sh" -DPAVIK_BENCH=ON >/dev/null
 done
@@ -125,6 +125,12 @@ awk '/^chart sliding frame/ { for (i = 1; i <= NF; ++i) if ($i ~ /^ms[,:;]?$/) {
 median_row "chart view frame while sliding / Qt Charts" ms "<= 0.50"
 gbench "updateColors of 1,000 generic markers / dimming lamps" "<= 2.00" "$bench/engine/bench_generics"
 echo "generic markers: $("$bench/engine/bench_generics" --benchmark_filter=none 2>/dev/null | grep '^applySurfaces allocations' || echo 'applySurfaces allocations: run failed')" >>"$notes"
+# The siren from a start to sound on a private pulseaudio, the worst of ten
+# starts after stops over its loop, against the one-second target (one run).
+siren_out=$("$bench/engine/bench_siren" 2>/dev/null || true)
+echo "$siren_out" | awk '/^siren start to sound:/ { printf "run|%s|1000\n", $(NF - 1) }' >>"$samples"
+median_row "alarm siren, start to sound after a stop, worst of 10 (baseline: 1 s)" ms "<= 1.00"
+echo "${siren_out:-siren benchmark: run failed}" >>"$notes"
 reported "route 1,000,000 items to 10,000 readers (baseline: 1 s)" ms "<= 1.00" "$half" \
     'BEGIN { FS = "," } $1 ~ /^"?BM_RouteItems/ && $1 !~ /Parking/ { printf "run|%s|1000\n", $3 }' \
     "$bench/synchronizer/bench_synchronizer_routing" --benchmark_format=csv --benchmark_min_time=0.5
@@ -235,7 +241,8 @@ echo "interleaved starts). The ratio is ours / baseline, except occlusion (brute
 echo "Baselines: a plain QJsonDocument parse + compact write of the same packet text; a plain"
 echo "QJsonDocument parse of the same project sections (also for the live model and scene build);"
 echo "a libmosquitto subscriber (callback loop) on the same MQTT stream; testing every triangle;"
-echo "the scene window showing an empty project; one second per million routed items; a bare"
+echo "the scene window showing an empty project; one second per million routed items; one second"
+echo "from a start of the siren to its sound (one run, ten starts after stops over its loop); a bare"
 echo "QML window started as the program is (first frame; idle CPU: both at once, their CPU ticks over the same 30 s"
 echo "once settled, one run, a figure under one tick counted as one); a QXmlStreamReader pass that only counts the start"
 echo "elements of the same Exchange answer (one run); for the chart writer, the same samples written"

@@ -138,26 +138,36 @@ private slots:
     }
 
     // Stopped at any point of its loop and started again a while later, the
-    // siren is heard within a second: nothing of the stopped one is queued
-    // before it.
+    // siren starts on a stream with nothing of the stopped one queued before
+    // it: what the stream holds ahead of the siren stays within the player's
+    // own buffer, where a resumed stream held as much silence as the siren
+    // had been stopped. Measured in audio, not in time, so a busy machine
+    // does not change it; the time to sound is a benchmark's (bench_siren).
     void sirenAudibleAfterEveryStop()
     {
         m_audio->playAlarm(&owner1, "fire");
         QVERIFY(m_monitor.soundAfterMark(10000) >= 0);
         for (int round = 0; round < 10; ++round) {
             // Stops a tenth of a pass apart, over the whole pass.
-            QTest::qWait(1000 + round * 110);
+            QTest::qWait(200 + round * 110);
             m_audio->stopAlarm(&owner1, "fire");
             QTRY_COMPARE(alarm()->state(), QMediaPlayer::StoppedState);
             // What the sink had taken plays out first.
             QTest::qWait(500);
-            QVERIFY2(m_monitor.silentFor(1000), "the siren goes on after its stop");
+            QVERIFY2(m_monitor.silentFor(1500), "the siren goes on after its stop");
             m_monitor.mark();
             m_audio->playAlarm(&owner1, "fire");
-            const qint64 heard = m_monitor.soundAfterMark(5000);
-            qInfo("stopped after %d ms of sound, heard again %lld ms after the start", 1000 + round * 110, heard);
-            QVERIFY2(heard >= 0 && heard < 1000,
-                     qPrintable(QString("round %1: heard after %2 ms").arg(round).arg(heard)));
+            // Until the siren is heard: the most any stream holds ahead of it.
+            qint64 queued = -1;
+            QVERIFY2(QTest::qWaitFor(
+                         [&] {
+                             queued = qMax(queued, TestSupport::largestStreamBufferMs());
+                             return m_monitor.soundAfterMark(0) >= 0;
+                         },
+                         10000),
+                     qPrintable(QString("round %1: the siren is not heard").arg(round)));
+            qInfo("stopped after %d ms of sound: %lld ms queued ahead of the siren", 200 + round * 110, queued);
+            QVERIFY2(queued < 1000, qPrintable(QString("round %1: %2 ms queued ahead of the siren").arg(round).arg(queued)));
         }
     }
 

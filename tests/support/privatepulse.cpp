@@ -178,4 +178,24 @@ bool PulseEvents::start()
     return running;
 }
 
+qint64 largestStreamBufferMs()
+{
+    QProcess list;
+    list.setStandardErrorFile(QProcess::nullDevice());
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert("LC_ALL", "C"); // the field names untranslated
+    list.setProcessEnvironment(environment);
+    list.start(QStringLiteral("pactl"), {"list", "sink-inputs"});
+    if (!list.waitForFinished(10000))
+        return -1;
+    qint64 largest = -1;
+    const QList<QByteArray> lines = list.readAllStandardOutput().split('\n');
+    for (const QByteArray &line : lines) {
+        const QByteArray field = line.trimmed();
+        if (field.startsWith("Buffer Latency:"))
+            largest = qMax(largest, field.mid(15).trimmed().split(' ').value(0).toLongLong() / 1000);
+    }
+    return largest;
+}
+
 } // namespace TestSupport

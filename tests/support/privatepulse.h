@@ -77,4 +77,10 @@ private:
     int m_clients = 0;
 };
 
+// The most audio any stream on the server holds ahead of what the sink
+// plays ("Buffer Latency" of pactl's sink inputs), in milliseconds: what a
+// sound just started waits behind, however busy the machine. -1 when no
+// stream is there.
+qint64 largestStreamBufferMs();
+
 } // namespace TestSupport

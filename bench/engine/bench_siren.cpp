@@ -1,0 +1,71 @@
+// The alarm siren's start to sound, as the monitor of a private
+// pulseaudio's null sink hears it: the first start, then ten starts after
+// stops spread over its one-second loop, each after two seconds of
+// silence. The target is a second from any start to sound.
+//   bench_siren  ->  "siren start to sound: first F ms; after a stop: median M ms, worst W ms"
+#include "engine/quoraudio.h"
+#include "system/coreoptions.h"
+
+#include "support/privatepulse.h"
+#include "support/tempenvironment.h"
+
+#include <QGuiApplication>
+#include <QMediaPlayer>
+#include <QTest>
+
+#include <algorithm>
+#include <cstdio>
+
+using namespace Quor::Ferlo;
+
+int main(int argc, char *argv[])
+{
+    if (!qEnvironmentVariableIsSet("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    TestSupport::TempEnvironment environment;
+    QGuiApplication app(argc, argv);
+    TestSupport::PrivatePulse pulse;
+    const QString problem = pulse.start();
+    if (!problem.isEmpty()) {
+        std::fprintf(stderr, "bench_siren: %s\n", qPrintable(problem));
+        return 1;
+    }
+    TestSupport::SinkMonitor monitor;
+    if (!monitor.start()) {
+        std::fprintf(stderr, "bench_siren: parec records nothing from the null sink\n");
+        return 1;
+    }
+    System::CoreOptions options(QSharedPointer<System::MemoryCredentialStore>::create());
+    QuorAudio audio;
+    QMediaPlayer *siren = audio.player(QuorAudio::Alarm);
+    if (!QTest::qWaitFor([siren] { return siren->mediaStatus() != QMediaPlayer::LoadingMedia; }, 10000)) {
+        std::fprintf(stderr, "bench_siren: the siren's sound does not load\n");
+        return 1;
+    }
+
+    int owner = 0;
+    monitor.mark();
+    audio.playAlarm(&owner, QStringLiteral("bench"));
+    const qint64 first = monitor.soundAfterMark(10000);
+    QVector<qint64> afterStop;
+    for (int round = 0; round < 10 && first >= 0; ++round) {
+        QTest::qWait(200 + round * 110);
+        audio.stopAlarm(&owner, QStringLiteral("bench"));
+        (void)QTest::qWaitFor([siren] { return siren->state() == QMediaPlayer::StoppedState; }, 10000);
+        QTest::qWait(2000);
+        monitor.mark();
+        audio.playAlarm(&owner, QStringLiteral("bench"));
+        afterStop << monitor.soundAfterMark(10000);
+    }
+    audio.stopAlarmAll();
+    if (first < 0 || afterStop.contains(-1)) {
+        std::fprintf(stderr, "bench_siren: a start of the siren was not heard in 10 s\n");
+        return 1;
+    }
+    std::sort(afterStop.begin(), afterStop.end());
+    const qint64 median = (afterStop.at(4) + afterStop.at(5)) / 2;
+    std::printf("siren start to sound: first %lld ms; after a stop: median %lld ms, worst %lld ms\n",
+                static_cast<long long>(first), static_cast<long long>(median),
+                static_cast<long long>(afterStop.last()));
+    return 0;
+}
