@@ -130,7 +130,9 @@ FerloWindow {
                 // What the location's name leaves, but never cut to nothing.
                 width: Math.min(implicitWidth, Math.max(60, header.namesWidth - header.locationFloor))
                 elide: Text.ElideRight
+                // The project's title comes from its archive: never markup.
                 text: root.title
+                textFormat: Text.PlainText
                 color: "#e8eaed"
                 font.pixelSize: 20
             }

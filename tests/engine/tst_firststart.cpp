@@ -2,9 +2,9 @@
 // empty page's ways to a project (a file through the file dialog, a cloud
 // code against a local HTTPS server, a broker against a private mosquitto),
 // what a failed load tells on screen and in the log, the server page after a
-// refused password, the connection state in the header, the coworking
-// page's account check against the same local HTTPS server, and the window's
-// place kept between starts.
+// refused password, the connection state in the header, an archive's texts
+// with markup shown as typed, the coworking page's account check against the
+// same local HTTPS server, and the window's place kept between starts.
 #include "app/settingsfile.h"
 #include "engine/loadcontroller.h"
 #include "engine/mnemo/mnemocontrol.h"
@@ -15,6 +15,7 @@
 #include "fakecontroller.h"
 #include "shelltesting.h"
 #include "support/httpstub.h"
+#include "support/kpzentries.h"
 #include "support/messagecapture.h"
 #include "support/network.h"
 #include "support/privatebroker.h"
@@ -24,7 +25,10 @@
 #include "support/ziptesting.h"
 
 #include <QFileDialog>
+#include <QFontMetricsF>
+#include <QJsonArray>
 #include <QJsonDocument>
+#include <QJsonObject>
 #include <QQmlContext>
 #include <QLineEdit>
 #include <QScopeGuard>
@@ -34,6 +38,9 @@
 
 #include <functional>
 #include <memory>
+
+#include <sys/inotify.h>
+#include <unistd.h>
 
 using namespace Quor::Ferlo;
 using namespace Quor::Ferlo::Engine;
@@ -57,6 +64,72 @@ bool writeFile(const QString &path, const QByteArray &bytes)
 {
     QFile file(path);
     return file.open(QIODevice::WriteOnly) && file.write(bytes) == bytes.size();
+}
+
+// Whether a file was opened or read since the watch began.
+class ReadWatch
+{
+public:
+    explicit ReadWatch(const QString &path) : m_fd(inotify_init1(IN_NONBLOCK | IN_CLOEXEC))
+    {
+        if (m_fd >= 0 && inotify_add_watch(m_fd, QFile::encodeName(path).constData(), IN_OPEN | IN_ACCESS) < 0) {
+            ::close(m_fd);
+            m_fd = -1;
+        }
+    }
+    ~ReadWatch()
+    {
+        if (m_fd >= 0)
+            ::close(m_fd);
+    }
+    ReadWatch(const ReadWatch &) = delete;
+    ReadWatch &operator=(const ReadWatch &) = delete;
+    bool isValid() const { return m_fd >= 0; }
+    bool wasRead()
+    {
+        alignas(inotify_event) char events[4096];
+        m_read = m_read || ::read(m_fd, events, sizeof events) > 0;
+        return m_read;
+    }
+
+private:
+    int m_fd;
+    bool m_read = false;
+};
+
+// The archive with the record of the given id in a section's list (the
+// header's project for "header.json") changed by edit; empty on failure.
+QByteArray withRecord(const QByteArray &archive, const QString &member, int id,
+                      const std::function<void(QJsonObject &)> &edit)
+{
+    QVector<Kpz::Entry> entries;
+    if (!TestSupport::readEntries(archive, entries))
+        return QByteArray();
+    for (const Kpz::Entry &entry : qAsConst(entries)) {
+        if (entry.name != member)
+            continue;
+        QJsonObject top = QJsonDocument::fromJson(entry.bytes).object();
+        const QString key = top.keys().value(0);
+        if (member == QLatin1String("header.json")) {
+            QJsonObject header = top.value(key).toObject();
+            QJsonObject project = header.value("project").toObject();
+            edit(project);
+            header["project"] = project;
+            top[key] = header;
+        } else {
+            QJsonArray records = top.value(key).toArray();
+            for (int i = 0; i < records.size(); ++i) {
+                QJsonObject record = records.at(i).toObject();
+                if (record.value("id").toInt() == id) {
+                    edit(record);
+                    records[i] = record;
+                }
+            }
+            top[key] = records;
+        }
+        return ZipTesting::withMember(archive, member.toUtf8(), QJsonDocument(top).toJson(QJsonDocument::Compact));
+    }
+    return QByteArray();
 }
 
 } // namespace
@@ -347,6 +420,78 @@ private slots:
         QVERIFY(m_loginShown);
         QCOMPARE(session()->projectInfo().value("path").toString(), path);
         QVERIFY(QJsonDocument(global()->filesRecent()).toJson().contains("site project.kpz"));
+        unload();
+    }
+
+    // The archive's texts show as they were typed, never as markup: the
+    // project's title in the header and over the outline, a location's name
+    // in the header and the outline, a subginery's name in the outline. The
+    // image the title names is never read.
+    void archiveTextsShowAsTyped()
+    {
+        const QString named = m_dir.filePath("hostname");
+        QVERIFY(writeFile(named, "site-host\n"));
+        const QString title = "<b>Bold</b> <img src=\"" + QUrl::fromLocalFile(named).toString() + "\">";
+        const QString building = "<i>Building</i> & co";
+        const QString lighting = "<u>Lobby</u> lighting";
+        QByteArray archive = withRecord(m_demo, "header.json", 0, [&](QJsonObject &project) { project["title"] = title; });
+        archive = withRecord(archive, "locations.json", 501, [&](QJsonObject &location) { location["name"] = building; });
+        archive = withRecord(archive, "subgineries.json", 402, [&](QJsonObject &subginery) { subginery["name"] = lighting; });
+        QVERIFY(!archive.isEmpty());
+        const QString path = m_dir.filePath("markup.kpz");
+        QVERIFY(writeFile(path, archive));
+        ReadWatch watch(named);
+        QVERIFY(watch.isValid());
+        TestSupport::MessageCapture capture;
+        const auto restore = qScopeGuard([this] { m_shell->options.setStart3D(true); });
+
+        global()->setProjectFile(path);
+        QVERIFY(waitForActive());
+        view()->rootUI()->setCurrentLocId(501);
+        // Shown as typed: the whole text laid out in its item's font (markup
+        // would leave its tags out and draw the image).
+        const auto asTyped = [](QQuickItem *text, const QString &typed) {
+            if (!text)
+                return QStringLiteral("no item shows %1").arg(typed);
+            const QString shown = text->property("text").toString();
+            const qreal width = text->property("implicitWidth").toReal();
+            const qreal typedWidth = QFontMetricsF(text->property("font").value<QFont>()).horizontalAdvance(typed);
+            if (shown != typed || width < typedWidth * 0.95)
+                return QStringLiteral("%1 shown %2 wide, as typed %3").arg(shown).arg(width).arg(typedWidth);
+            return QString();
+        };
+        QQuickItem *header = item("header");
+        QTRY_COMPARE(TestSupport::findItem(header, "locationName")->property("text").toString(), building);
+        // Drawn, with nothing read for it.
+        m_shell->window()->grabWindow();
+        QVERIFY(!watch.wasRead());
+        for (const auto &shown : {qMakePair(QStringLiteral("titleText"), title + " - PAVIK connect"),
+                                  qMakePair(QStringLiteral("locationName"), building)}) {
+            const QString fault = asTyped(TestSupport::findItem(header, shown.first), shown.second);
+            QVERIFY2(fault.isEmpty(), qPrintable(fault));
+        }
+
+        m_shell->options.setStart3D(false);
+        QTRY_VERIFY(item("projectOutline") && item("projectOutline")->isVisible());
+        // The outline's texts, found by what they say.
+        const auto textOf = [this](const QString &typed) -> QQuickItem * {
+            QList<QQuickItem *> pending{item("projectOutline")};
+            while (!pending.isEmpty()) {
+                QQuickItem *next = pending.takeFirst();
+                if (next->property("text").toString() == typed)
+                    return next;
+                pending << next->childItems();
+            }
+            return nullptr;
+        };
+        QTRY_VERIFY(textOf(lighting + "  \u00b7  Lighting"));
+        for (const QString &typed : {title, building, lighting + "  \u00b7  Lighting"}) {
+            const QString fault = asTyped(textOf(typed), typed);
+            QVERIFY2(fault.isEmpty(), qPrintable(fault));
+        }
+        m_shell->window()->grabWindow();
+        QVERIFY(!watch.wasRead());
+        QCOMPARE(capture.countContaining(QtWarningMsg, named), 0);
         unload();
     }
 

@@ -4,7 +4,8 @@ import Ferlo 1.0
 // The running project as a list, where the scene cannot draw it: the
 // project's title, its locations as a tree and, for each location, the
 // equipment of each subginery as buttons (equipmentChosen). outline is the
-// session's outline() of the project.
+// session's outline() of the project. Its names come from the archive and
+// show as plain text.
 Item {
     id: view
     objectName: "projectOutline"
@@ -23,6 +24,7 @@ Item {
         objectName: "outlineTitle"
         anchors { left: parent.left; right: parent.right; top: parent.top; margins: 16 }
         text: view.outline && view.outline.title ? view.outline.title : ""
+        textFormat: Text.PlainText
         color: "#e8eaed"
         font.pixelSize: 24
         elide: Text.ElideRight
@@ -44,6 +46,7 @@ Item {
 
             Text {
                 text: modelData.name
+                textFormat: Text.PlainText
                 color: "#e8eaed"
                 font.pixelSize: 18
                 font.bold: modelData.depth === 0
@@ -64,6 +67,7 @@ Item {
 
                     Text {
                         text: modelData.name + "  ·  " + modelData.type
+                        textFormat: Text.PlainText
                         color: "#9aa3ad"
                         font.pixelSize: 14
                     }

@@ -571,6 +571,8 @@ QtObject {
     property string barLogTypeNote: "barLogTypeNote"
     property string barLogEmpty: "barLogEmpty"
     property string barLogSave: "barLogSave"
+    property string barLogShowAll: "barLogShowAll"
+    property string barLogShowLess: "barLogShowLess"
 
     // The main page: loading, ways to open a project, the connection, the find-server bar.
     property string projectLoading: "projectLoading"

@@ -560,6 +560,8 @@ Base {
     barLogTypeNote: "Note"
     barLogEmpty: "No messages"
     barLogSave: "Save to a file"
+    barLogShowAll: "Show all"
+    barLogShowLess: "Show less"
 
     // The main page: loading, ways to open a project, the connection, the find-server bar.
     projectLoading: "Opening the project"

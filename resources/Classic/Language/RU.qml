@@ -560,6 +560,8 @@ Base {
     barLogTypeNote: "Заметка"
     barLogEmpty: "Сообщений нет"
     barLogSave: "Сохранить в файл"
+    barLogShowAll: "Показать полностью"
+    barLogShowLess: "Свернуть"
 
     // The main page: loading, ways to open a project, the connection, the find-server bar.
     projectLoading: "Открывается проект"

@@ -4,8 +4,9 @@
 // clears it (status_demo_alarm.png); the lighting show toggling a lamp
 // through its couple once the away timer fires; the building's scenario,
 // portal and dashboard buttons, the dashboard's button opening the page its
-// marker opens; the critical messages' button and log bar; and the operation
-// report walking the demo into a temporary folder.
+// marker opens; the critical messages' button and log bar, where a long
+// record opens whole; and the operation report walking the demo into a
+// temporary folder.
 #include "app/filelog.h"
 #include "app/logcontainer.h"
 #include "engine/controls/status/demomodecontrol.h"
@@ -263,6 +264,88 @@ private slots:
                 }
             }
         }
+        QVERIFY(TestSupport::closeShownBars(m_shell->container()));
+    }
+
+    // A record longer than its row's four lines is cut and says it can be
+    // shown whole; a tap on the row shows every line, and the row stays open
+    // as newer records join the table; another tap cuts it again. Rows that
+    // are not cut offer nothing (status_log_long_record.png).
+    void longRecordsReadWhole()
+    {
+        QQuickItem *button = m_shell->item(QStringLiteral("logButton"));
+        QVERIFY(button);
+        startFileLog();
+        auto stopLog = qScopeGuard([] { stopFileLog(); });
+        QString text = QStringLiteral("Heating circuit 5 refused its schedule:");
+        for (int day = 1; day <= 14; ++day)
+            text += QStringLiteral(" day %1 asks for a set point the controller does not accept,").arg(day);
+        text += QStringLiteral(" and the last words of the record end here.");
+        qCritical("Heating circuit 5 does not answer");
+        qCritical("%s", qPrintable(text));
+        QTRY_VERIFY(button->isVisible());
+        m_shell->click(button);
+        Engine::ModalBar *bar = nullptr;
+        QTRY_VERIFY((bar = TestSupport::openBars(m_shell->container(), QStringLiteral("logModalBar")).value(0)));
+        QVERIFY(TestSupport::waitOpened(bar));
+        const auto restoreSkin = qScopeGuard([this] { m_shell->options.setSkin("Default"); });
+        const auto row = [bar](int index) { return TestSupport::findItem(bar, QStringLiteral("record_%1").arg(index)); };
+        const auto part = [row](int index, const char *name) {
+            return row(index) ? TestSupport::findItem(row(index), QLatin1String(name)) : nullptr;
+        };
+        QTRY_VERIFY(part(0, "message") && part(1, "message"));
+        QQuickItem *message = part(0, "message");
+        QCOMPARE(message->property("text").toString(), text);
+        QVERIFY(message->property("truncated").toBool());
+        QCOMPARE(message->property("lineCount").toInt(), 4);
+
+        m_shell->click(message);
+        QTRY_VERIFY(!message->property("truncated").toBool());
+        QVERIFY(message->property("lineCount").toInt() > 4);
+        QQuickItem *hint = part(0, "openHint");
+        QVERIFY(hint && hint->isVisible());
+        QCOMPARE(hint->property("text").toString(), QStringLiteral("Show less"));
+        // A short record is whole already, and offers nothing.
+        QVERIFY(!part(1, "message")->property("truncated").toBool());
+        QVERIFY(!part(1, "openHint")->isVisible());
+        // Every line drawn inside the list: the last lines and the hint read
+        // on the bar in a dark and a light skin.
+        QQuickItem *list = TestSupport::findItem(bar, QStringLiteral("recordList"));
+        const auto onScreen = [](QQuickItem *item) { return item->mapRectToScene(QRectF(0, 0, item->width(), item->height())); };
+        QTRY_VERIFY(onScreen(list).contains(onScreen(row(0))));
+        QVERIFY(message->height() >= message->property("contentHeight").toReal());
+        QVERIFY(m_shell->saveScreenshot("status_log_long_record.png"));
+        QQuickItem *workspace = TestSupport::findItem(bar, QStringLiteral("workspace"));
+        for (const char *skin : {"Default", "Pavik"}) {
+            m_shell->options.setSkin(skin);
+            QTRY_COMPARE(workspace->property("color").value<QColor>(),
+                         Engine::currentSkin()->commonBar.centerModalBarWorkspace);
+            const QImage shot = m_shell->window()->grabWindow();
+            const qreal line = message->property("contentHeight").toReal() / message->property("lineCount").toInt();
+            const QRectF lastLines = message->mapRectToScene(QRectF(0, 4 * line, message->width(), message->height() - 4 * line));
+            for (const QRect &area : {lastLines.toAlignedRect(), onScreen(hint).toAlignedRect()}) {
+                const TestSupport::Ink ink = TestSupport::inkOn(shot, area);
+                QVERIFY2(ink.ratio >= 4.5, qPrintable(QStringLiteral("%1, %2,%3: %4 on %5: %6:1")
+                                                          .arg(skin).arg(area.x()).arg(area.y())
+                                                          .arg(ink.ink.name(), ink.ground.name()).arg(ink.ratio, 0, 'f', 2)));
+            }
+        }
+
+        qCritical("Heating circuit 6 does not answer");
+        QTRY_COMPARE(part(0, "message") ? part(0, "message")->property("text").toString() : QString(),
+                     QStringLiteral("Heating circuit 6 does not answer"));
+        QTRY_VERIFY(part(1, "message"));
+        message = part(1, "message");
+        QCOMPARE(message->property("text").toString(), text);
+        QTRY_VERIFY(message->property("lineCount").toInt() > 4);
+        QVERIFY(!message->property("truncated").toBool());
+
+        // Cut again by a tap near the row's top.
+        QTest::mouseClick(m_shell->window(), Qt::LeftButton, Qt::NoModifier,
+                          message->mapToScene(QPointF(message->width() / 2, 5)).toPoint());
+        QTRY_VERIFY(message->property("truncated").toBool());
+        QVERIFY(part(1, "openHint")->isVisible());
+        QCOMPARE(part(1, "openHint")->property("text").toString(), QStringLiteral("Show all"));
         QVERIFY(TestSupport::closeShownBars(m_shell->container()));
     }
 

@@ -4,8 +4,9 @@ import "ModalBars/Centered"
 
 // The critical messages the program kept ("logContainer"), newest first:
 // when, how grave, what and where. Fetching them marks them seen; messages
-// kept while the bar is shown join the table. Save writes them to a text
-// file the user picks. Gone once closed.
+// kept while the bar is shown join the table. A record too long for its row
+// is cut; a tap on the row opens it whole and another closes it. Save writes
+// them to a text file the user picks. Gone once closed.
 SelfDestroyingModalBar {
     id: bar
     objectName: "logModalBar"
@@ -17,6 +18,12 @@ SelfDestroyingModalBar {
     function typeKey(type) {
         return type === 3 ? "barLogTypeFatal" : type === 2 ? "barLogTypeCritical" : "barLogTypeNote"
     }
+    // The records the user opened, by their texts: the table is filled
+    // anew as records join it, and an opened one stays open.
+    property var openedRecords: ({})
+    function recordKey(record) {
+        return [record.dt, record.type, record.message, record.context].join("\n")
+    }
     function refresh() {
         if (!container)
             return
@@ -25,8 +32,17 @@ SelfDestroyingModalBar {
         rows.clear()
         for (var i = 0; i < records.length; ++i) {
             var record = records[i]
-            rows.append({ "type": record.type, "context": record.context, "message": record.message, "dt": record.dt })
+            rows.append({ "type": record.type, "context": record.context, "message": record.message, "dt": record.dt,
+                          "opened": openedRecords[recordKey(record)] === true })
         }
+    }
+    function setOpened(row, opened) {
+        var key = recordKey(rows.get(row))
+        if (opened)
+            openedRecords[key] = true
+        else
+            delete openedRecords[key]
+        rows.setProperty(row, "opened", opened)
     }
 
     caption: Shell.text("barLogTitle", "Error messages")
@@ -71,9 +87,12 @@ SelfDestroyingModalBar {
         clip: true
         model: rows
         delegate: Rectangle {
+            id: record
             objectName: "record_" + index
             width: list.width
             height: body.height + bar.cell * 0.2
+            // Something of the record is cut: the row opens to show it whole.
+            readonly property bool cut: messageText.truncated || contextText.truncated
             // Every other row a shade of the text's colour, on any skin.
             readonly property color ink: Shell.colour("window.main", "#FFFFFF")
             color: index % 2 ? "transparent" : Qt.rgba(ink.r, ink.g, ink.b, 0.08)
@@ -108,6 +127,7 @@ SelfDestroyingModalBar {
                 Column {
                     width: list.width * 0.66
                     Text {
+                        id: messageText
                         objectName: "message"
                         width: parent.width
                         leftPadding: bar.cell * 0.1
@@ -115,12 +135,14 @@ SelfDestroyingModalBar {
                         text: model.message
                         textFormat: Text.PlainText
                         wrapMode: Text.Wrap
-                        maximumLineCount: 4
+                        // Opened, every line (undefined resets the limit).
+                        maximumLineCount: model.opened ? undefined : 4
                         elide: Text.ElideRight
                         color: Shell.colour("window.main", "#FFFFFF")
                         font.pixelSize: bar.cell * 0.28
                     }
                     Text {
+                        id: contextText
                         objectName: "context"
                         width: parent.width
                         leftPadding: bar.cell * 0.1
@@ -129,11 +151,31 @@ SelfDestroyingModalBar {
                         visible: text.length > 0 && text !== "in file , function , line 0"
                         text: model.context
                         textFormat: Text.PlainText
-                        elide: Text.ElideMiddle
+                        // Paths and signatures break anywhere once opened.
+                        wrapMode: model.opened ? Text.WrapAnywhere : Text.NoWrap
+                        elide: model.opened ? Text.ElideNone : Text.ElideMiddle
                         color: Shell.colour("window.controls", "#A0A0A0")
                         font.pixelSize: bar.cell * 0.22
                     }
+                    Text {
+                        objectName: "openHint"
+                        width: parent.width
+                        leftPadding: bar.cell * 0.1
+                        rightPadding: bar.cell * 0.1
+                        visible: record.cut || model.opened
+                        text: model.opened ? Shell.text("barLogShowLess", "Show less") : Shell.text("barLogShowAll", "Show all")
+                        // The text's own colour (the accent does not read on
+                        // the shaded rows), underlined as a link.
+                        color: Shell.colour("window.main", "#FFFFFF")
+                        font.pixelSize: bar.cell * 0.22
+                        font.underline: true
+                    }
                 }
+            }
+            MouseArea {
+                anchors.fill: parent
+                enabled: record.cut || model.opened
+                onClicked: bar.setOpened(index, !model.opened)
             }
         }
     }
