@@ -11,9 +11,10 @@ namespace Quor::Ferlo::Web {
 // its referrer; one without a requester (the first page, the favicon, an
 // opaque origin's) is sent none.
 //
-// Qt calls it on the GUI thread. It is not asked again before a redirect is
-// followed, so a same-origin request that the server sends on elsewhere
-// carries the referrer Chromium gives it.
+// Qt calls it on the GUI thread. Qt asks about a redirect's new address only
+// once the redirect is followed, too late to change it: a same-origin request
+// that the server sends on to another origin carries the referrer Chromium
+// gives it.
 class CrossOriginReferrer : public QWebEngineUrlRequestInterceptor
 {
     Q_OBJECT
