@@ -78,6 +78,8 @@ QuorView::QuorView()
     // The shell's QML folders that carry a qmldir import by module name from
     // the resource tree ("Classic.Subginery.Lighting" is ":/Classic/Subginery/Lighting").
     addImportPath(QStringLiteral("qrc:/"));
+    // The program's own QML plugins ("Ferlo.Web"), written there by the build.
+    addImportPath(QStringLiteral(PAVIK_QML_DIR));
     static LocalNetworkAccessFactory localOnly;
     setNetworkAccessManagerFactory(&localOnly);
     connect(this, &QObject::destroyed, [ui = m_ui] { delete ui; });

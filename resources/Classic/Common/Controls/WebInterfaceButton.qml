@@ -6,7 +6,9 @@ import Ferlo 1.0
 // token the installation published ("sessionSettings".webToken), the page to
 // show after it ("next"), the language and the skin. The page shows in a web
 // bar, or in the system's browser when the settings ask for that. The
-// address carries the token: it is never logged or shown.
+// address carries the token: it is never logged or shown, and the web bar
+// shows it as a private page (no disk cache, no stored cookies, no referrer
+// with the token to other origins).
 StatusButton {
     id: button
 
@@ -51,7 +53,8 @@ StatusButton {
         if (bar || typeof rootUI === "undefined" || !rootUI)
             return
         bar = rootUI.createBar("Classic/Subginery/Generics/DashboardModalBar",
-                               { "header": Shell.text("statusBarWebInterface", "Web interface"), "url": address() })
+                               { "header": Shell.text("statusBarWebInterface", "Web interface"), "url": address(),
+                                 "privatePage": true })
         if (bar)
             bar.open()
     }

@@ -14,6 +14,9 @@ SelfDestroyingModalBar {
     // Where the web page's downloads wait for the user's answer (set by the
     // dashboard's control).
     property QtObject downloads: null
+    // The page's address carries a secret: it gets a web profile of its own
+    // (PrivateWebEngineView).
+    property bool privatePage: false
     readonly property bool qmlPage: url.indexOf("file:") === 0 && url.slice(-4) === ".qml"
     // Whether the page could not be shown and the browser is offered.
     readonly property bool fallback: page.status === Loader.Error || (page.status === Loader.Null && url !== "")
@@ -30,7 +33,8 @@ SelfDestroyingModalBar {
         if (qmlPage)
             page.setSource(url)
         else
-            page.setSource("DBWebEngineView.qml", {"pageUrl": url, "downloads": downloads})
+            page.setSource(privatePage ? "PrivateWebEngineView.qml" : "DBWebEngineView.qml",
+                           {"pageUrl": url, "downloads": downloads})
     }
 
     // The system's browser; a URL handler set for the scheme takes it instead.
