@@ -5,20 +5,22 @@
 // general blind as its group button over its members sorted by name, group
 // 2's member under its caption, and the ungrouped ones (among them
 // "Hall#1 left", whose mark is no plain number) under their kind. An
-// entry's buttons drive its device, the group button the general blind; a
-// tap on a name opens the device's shading bar. The older classes are
-// driven the same way and open the inspector from the name.
+// entry's buttons drive its device, the group button the general blind,
+// and grey below Editor; a tap on a name opens the device's shading bar.
+// The older classes are driven the same way and open the inspector from
+// the name.
 #include "engine/modalbar.h"
 #include "engine/quorview.h"
 #include "engine/rootuicontrol.h"
 #include "engine/subginerystate.h"
+#include "logic/authdata.h"
 #include "logic/bamconfigurator.h"
 #include "logic/entities/engineryshell.h"
 #include "logic/entities/ilocation.h"
 #include "logic/entities/project.h"
 #include "logic/entities/subgineryshell.h"
-#include "logic/lkiruisession.h"
 #include "logic/entities/shading/shadingtesting.h"
+#include "logic/lkiruisession.h"
 #include "zenkot/protocolenums.h"
 #include "zenkot/units/storedchannel.h"
 
@@ -26,10 +28,11 @@
 #include "support/windowprobes.h"
 #include "engine/shelltesting.h"
 
+#include <QJsonDocument>
 #include <QQuickWindow>
+#include <QScopeGuard>
 #include <QtTest>
 
-#include <algorithm>
 #include <memory>
 
 using namespace Quor::Ferlo;
@@ -272,6 +275,52 @@ private slots:
         ModalBar *bar = nullptr;
         QTRY_VERIFY((bar = TestSupport::openBars(m_shell->container(), QStringLiteral("shadingModalBar")).value(0)));
         QCOMPARE(bar->property("object").value<QObject *>(), device(devId));
+    }
+
+    // Each device's own right: below Editor the session refuses its
+    // commands, so its buttons grey and a click sends nothing. A right on
+    // the hall alone names none of its equipment.
+    void rightsGreyTheButtons_data()
+    {
+        QTest::addColumn<QByteArray>("constraints");
+        QTest::addColumn<QVector<bool>>("enabled"); // the general blind, a member, the curtain
+        QTest::newRow("blinds editor, curtains reviewer")
+            << QByteArray(R"({"constraints":[{"locationID":512,"accessRights":"Editor","constraints":[)"
+                          R"({"subgineryType":"Shading","accessRights":"Editor","constraints":[)"
+                          R"({"engineryType":"Blind","accessRights":"Editor"},)"
+                          R"({"engineryType":"Curtain","accessRights":"Reviewer"}]}]}]})")
+            << QVector<bool>{true, true, false};
+        QTest::newRow("the hall only")
+            << QByteArray(R"({"constraints":[{"locationID":512,"accessRights":"Editor"}]})")
+            << QVector<bool>{false, false, false};
+    }
+    void rightsGreyTheButtons()
+    {
+        QFETCH(QByteArray, constraints);
+        QFETCH(QVector<bool>, enabled);
+        // What the user service says the user may do, as its answer arrives.
+        m_shell->session()->authData()->setConstraints(QJsonDocument::fromJson(constraints).object());
+        auto noRights = qScopeGuard([this] {
+            m_shell->session()->authData()->clear();
+            m_shell->session()->session().clearAccessRights();
+        });
+        showAlone(Hall);
+        if (QTest::currentTestFailed())
+            return;
+        const int devices[] = {HallGeneral, HallLeft, HallCurtain};
+        for (int i = 0; i < 3; ++i) {
+            for (const char *button : {"openButton", "stopButton", "closeButton"}) {
+                QQuickItem *found = inEntry(devices[i], button);
+                QVERIFY2(found && found->isEnabled() == enabled.at(i),
+                         qPrintable(QStringLiteral("%1 of %2").arg(button).arg(devices[i])));
+            }
+        }
+        IStoredChannelProp *motion = channel(device(HallCurtain), "motion");
+        QTRY_VERIFY(motion->state() == StoreType::IsValid && motion->value().toInt() == MotionState::Stopped);
+        m_shell->click(inEntry(HallCurtain, "closeButton"));
+        m_shell->click(inEntry(HallCurtain, "openButton"));
+        QTest::qWait(500); // nothing is to happen
+        QCOMPARE(motion->value().toInt(), int(MotionState::Stopped));
     }
 
     // The older classes report each way as a boolean and take no position:
