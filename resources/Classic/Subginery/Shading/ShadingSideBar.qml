@@ -7,11 +7,11 @@ import Ferlo 1.0
 // a caption. A numbered group's general blind, curtain or shutter is its
 // group button, its single members follow sorted by name; a kind's
 // ungrouped members come last. Every entry shows the position and travel
-// its device reports, and its buttons open, stop and close that device (the
-// group button: the general one, which moves the whole group); a tap on the
-// name opens the device's shading bar, or its inspector page for the older
-// classes, which take no position. Nothing here changes until the device
-// answers.
+// its device reports, and its buttons open, stop and close that device
+// (the group button: the general one, through which the controller moves
+// the group); a tap on the name opens the device's shading bar, or its
+// inspector page for the older classes, which take no position. Nothing
+// here changes until the device answers.
 Rectangle {
     id: panel
     objectName: "shadingSideBar"
@@ -75,7 +75,7 @@ Rectangle {
     // The window's conversion of channel hundredths into whole numbers.
     function rawToVal(raw) {
         var window = panel.Window.window
-        return window && window.rawToVal ? window.rawToVal(raw) : Math.floor(Number(raw) / 100 + 0.5)
+        return window && window.rawToVal ? window.rawToVal(raw) : 0
     }
     // Where the device takes a position, its shading bar; else its inspector page.
     function openDevice(device) {
