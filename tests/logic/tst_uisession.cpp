@@ -94,7 +94,7 @@ private slots:
         QCOMPARE(f.sources.named, QStringList{"file Demo building " + path});
         QCOMPARE(f.session->projectInfo(), QJsonObject({{"type", "file"}, {"path", path}}));
         // The live model: the demo's engineries (all but the pool and the stove) and locations.
-        QCOMPARE(f.session->entities()->engineries().size(), 78);
+        QCOMPARE(f.session->entities()->engineries().size(), 84);
         QVERIFY(f.session->project()->location(505));
     }
 

@@ -49,6 +49,7 @@ QVector3D touchPoint(const DemoProject::Device &d)
     case Marker::FloorMat: return QVector3D(float(d.x), float(d.y), 3);
     case Marker::Zone: return QVector3D(float(d.x), float(d.y), 3);
     case Marker::Window: return QVector3D(float(d.x), float(d.y + DemoProject::wallThickness / 2 + 3), 150);
+    case Marker::NorthWindow: return QVector3D(float(d.x), float(d.y - DemoProject::wallThickness / 2 - 3), 150);
     case Marker::Camera: return QVector3D(float(d.x), float(d.y), 270);
     case Marker::Unit: return QVector3D(float(d.x), float(d.y), 80);
     case Marker::Meter: return QVector3D(float(d.x), float(d.y), 95);

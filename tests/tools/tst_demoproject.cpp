@@ -574,14 +574,14 @@ private slots:
                 QVERIFY(marked.contains(label->id));
         }
         QCOMPARE(targets.size() + 1, locations.size());
-        // Everything but the door, the turnstile, the pool and the stove has a
-        // marker (the air pipes are their ducts); every marked enginery is
-        // placed.
+        // Everything but the door, the turnstile, the pool, the stove and the
+        // hall's general blind (a group address) has a marker (the air pipes
+        // are their ducts); every marked enginery is placed.
         QSet<int> unmarked;
         for (auto it = engineries.cbegin(); it != engineries.cend(); ++it)
             if (!marked.contains(it.key()))
                 unmarked << it.key();
-        QCOMPARE(unmarked, (QSet<int>{316, 317, 318, 321}));
+        QCOMPARE(unmarked, (QSet<int>{316, 317, 318, 321, 370}));
         QSet<int> placed;
         for (const Location *l : locations)
             for (const auto &model : l->models)

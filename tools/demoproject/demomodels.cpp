@@ -130,13 +130,17 @@ QVector<Part> markerParts(const Device &d, double &labelZ)
     case Marker::Zone:
         labelZ = 10;
         return {{'Z', {boxAround(x, y, 70, 2, 4)}}};
-    case Marker::Window: {
-        // On the inner face of the south wall.
-        const double face = y + wallThickness / 2;
+    case Marker::Window:
+    case Marker::NorthWindow: {
+        // On the inner face of the south wall, or of the north one.
+        const double inward = d.marker == Marker::Window ? 1 : -1;
+        const double face = y + inward * wallThickness / 2;
+        const auto layer = [&](double half, double depth, double z0, double z1) {
+            const double far = face + inward * depth;
+            return Mesh::box(x - half, qMin(face, far), z0, x + half, qMax(face, far), z1);
+        };
         labelZ = 280;
-        return {{'F', {Mesh::box(x - 70, face, 60, x + 70, face + 6, 240)}},
-                {'R', {Mesh::box(x - 72, face, 240, x + 72, face + 16, 258)}},
-                {'C', {Mesh::box(x - 80, face, 50, x + 80, face + 60, 270)}}};
+        return {{'F', {layer(70, 6, 60, 240)}}, {'R', {layer(72, 16, 240, 258)}}, {'C', {layer(80, 60, 50, 270)}}};
     }
     case Marker::Camera:
         labelZ = 300;

@@ -458,6 +458,22 @@ const QVector<Device> &devices()
          Marker::Inline, {}, {}},
         {340, E::InflowAirPipe, QStringLiteral("AHU-2 supply pipe"), 512, hallLeft, 945, Marker::Riser, {}, {}},
         {341, E::OutflowAirPipe, QStringLiteral("AHU-2 exhaust pipe"), 512, hallRight, 790, Marker::Riser, {}, {}},
+        // Hall: blinds on the north windows, west of the second unit's ducts,
+        // grouped by their names: "#1*" is group 1's general blind (a group
+        // address, no window of its own), "#1" and "#2" mark members;
+        // "Hall#1 left" carries no plain group number and so stays
+        // ungrouped, as does the curtain.
+        {370, E::Blind, QStringLiteral("Hall#1*"), 512, 0, 0, Marker::None, object({{"direction", "CloseDown"}}), {}},
+        {371, E::Blind, QStringLiteral("Hall left#1"), 512, 840, 1200, Marker::NorthWindow,
+         object({{"direction", "CloseDown"}}), {}},
+        {372, E::Blind, QStringLiteral("Hall right#1"), 512, 990, 1200, Marker::NorthWindow,
+         object({{"direction", "CloseDown"}}), {}},
+        {373, E::Blind, QStringLiteral("Hall#1 left"), 512, 1140, 1200, Marker::NorthWindow,
+         object({{"direction", "CloseDown"}}), {}},
+        {374, E::Blind, QStringLiteral("Hall#2"), 512, 1290, 1200, Marker::NorthWindow,
+         object({{"direction", "CloseDown"}}), {}},
+        {375, E::Curtain, QStringLiteral("Hall curtain"), 512, 690, 1200, Marker::NorthWindow,
+         object({{"direction", "CloseCenter"}}), {}},
     };
     return list;
 }
@@ -492,6 +508,8 @@ const QVector<Group> &groups()
         {415, S::Cooling, QStringLiteral("Cooling"), 508, {262}, {}},
         {416, S::Electricity, QStringLiteral("Electricity"), 508, {263}, {}},
         {417, S::Gas, QStringLiteral("Gas"), 508, {264}, {}},
+        // Listed out of name order: the shading panel sorts each group's members.
+        {418, S::Shading, QStringLiteral("Hall shading"), 512, {372, 375, 370, 374, 373, 371}, {}},
     };
     return list;
 }

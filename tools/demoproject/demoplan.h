@@ -84,6 +84,7 @@ enum class Marker {
     FloorMat, // S, C: a mat on the floor (heated floor)
     Zone,     // Z: a zone on the floor (alarm sensors)
     Window,   // F, R, C: a frame and its roll on a south window
+    NorthWindow, // F, R, C: the same on a north window (the hall's, seen from the south)
     Camera,   // F, Z, C: the body under the ceiling and its view on the floor
     Unit,     // S, P, C: a floor-standing unit and its pipe stubs
     Riser,    // S, C: an air duct through the parts of a unit, along y

@@ -179,6 +179,12 @@ QtObject {
     property string barShadingLamellaeAngle: "barShadingLamellaeAngle"
     property string barShadingOpening: "barShadingOpening"
     property string barShadingClosing: "barShadingClosing"
+    // The shading side bar: the groups its members' names form.
+    property string barShadingGroup: "barShadingGroup"
+    property string barShadingBlinds: "barShadingBlinds"
+    property string barShadingCurtains: "barShadingCurtains"
+    property string barShadingShutters: "barShadingShutters"
+    property string barShadingUngrouped: "barShadingUngrouped"
     property string barGenericsEventCollapsed: "barGenericsEventCollapsed"
     property string barGenericsEventExpanded: "barGenericsEventExpanded"
     property string barGenericsEventExclusive: "barGenericsEventExclusive"

@@ -213,10 +213,12 @@ EngineryGroup {
     }
 
     // The group's own panel under the tab while the kind is shown alone:
-    // the lighting group's functions, the air group's unit picker.
+    // the lighting group's functions, the air group's unit picker, the
+    // shading group's groups.
     readonly property var panelSources: ({
         [SubgineryType.Lighting]: "qrc:/Classic/Subginery/Lighting/LightingSideBar.qml",
-        [SubgineryType.Air]: "qrc:/Classic/Subginery/Air/VentUnitPicker.qml"
+        [SubgineryType.Air]: "qrc:/Classic/Subginery/Air/VentUnitPicker.qml",
+        [SubgineryType.Shading]: "qrc:/Classic/Subginery/Shading/ShadingSideBar.qml"
     })
     // A finger on a slider of the panel is no swipe of the bar.
     ignoreSwap: sidePanel.item !== null && sidePanel.item.holding === true
