@@ -41,11 +41,16 @@ FerloWindow {
     }
 
     // Escape: the topmost bar the user may close goes; without one the page
-    // goes up a location.
+    // goes up a location. A bar that must stay for now keeps Escape: the
+    // bars under it may hold the code it waits in.
     onBackPressed: {
         for (var i = dynBarsContainer.children.length - 1; i >= 0; --i) {
             var bar = dynBarsContainer.children[i]
-            if (bar.visible && bar.close !== undefined && bar.showCloseButton !== false) {
+            if (!bar.visible || bar.close === undefined)
+                continue
+            if (bar.closable === false)
+                return
+            if (bar.showCloseButton !== false) {
                 bar.close()
                 return
             }

@@ -316,11 +316,15 @@ QQuickWindow *RootUIControl::createWindow(const QString &name)
         if (!visible)
             window->deleteLater();
     });
-    // Its pages read the project: it goes with it at once. A later deletion
-    // would wait for the load of the next project, which runs in event
-    // loops of its own through the next login, and the pages would read
-    // what the old project left meanwhile.
-    connect(this, &RootUIControl::projectChanged, window, [window] { delete window; });
+    // Its pages read the project: it goes with it. Hidden at once, so that
+    // nobody works in it while the next project loads (in event loops of
+    // its own, through the next login); deleted once the code that runs
+    // now has returned, which may be the window's own (a change of project
+    // started from one of its pages).
+    connect(this, &RootUIControl::projectChanged, window, [window] {
+        window->hide();
+        window->deleteLater();
+    });
     return window;
 }
 

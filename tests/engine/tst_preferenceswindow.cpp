@@ -4,8 +4,10 @@
 // scene's driver limit and writes the settings the scene draws with
 // (preferences_graphics.png); and the user service that ends the operator's
 // session asks for the password again, repeats the refused request with the
-// new token and loads the project (preferences_password_again.png), against
-// a scripted service and a storage of the test's own on loopback.
+// new token and loads the project (preferences_password_again.png), and the
+// password bar stays while its log-on waits for a slow answer
+// (preferences_password_waiting.png), against a scripted service and a
+// storage of the test's own on loopback.
 #include "engine/qmlglobal.h"
 #include "system/coreoptions.h"
 #include "system/sessionsettings.h"
@@ -22,8 +24,10 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QQuickWindow>
+#include <QScopeGuard>
 #include <QSettings>
 #include <QTemporaryDir>
+#include <QTimer>
 #include <QtTest>
 
 #include <memory>
@@ -80,6 +84,10 @@ class TestPreferencesWindow : public QObject
     // The tokens the service takes now; a log-on adds the one it issues.
     QStringList m_validTokens;
     int m_issued = 0;
+    // The service answers requests on these paths this many ms late.
+    QHash<QByteArray, int> m_lateAnswers;
+    // The service refuses the permissions of every project.
+    bool m_permissionsRefused = false;
     std::unique_ptr<TestSupport::ShellWindow> m_shell;
 
     QQuickItem *container() const { return m_shell->container(); }
@@ -110,6 +118,55 @@ class TestPreferencesWindow : public QObject
         for (const QChar c : text)
             QTest::keyClick(m_shell->window(), c.toLatin1());
     }
+    // What the user tried while the password bar's log-on waited.
+    struct CloseAttempts
+    {
+        bool made = false;
+        bool whileBusy = true;   // each attempt found the bar waiting
+        bool waitingShown = false;
+        bool closeButtonShown = true;
+        bool closedWhileBusy = false; // the bar began to close while it waited
+    };
+    // From the moment the bar waits with a request on path at the service,
+    // the user tries to close it: Cancel, Escape, and the close button's
+    // corner. The input arrives where it does for the user, inside the event
+    // loop the log-on waits in (the test's own key press is below it).
+    void closeWhileWaiting(Engine::ModalBar *asked, const QByteArray &path, QTimer &user, CloseAttempts &attempts)
+    {
+        QQuickItem *closeButton = TestSupport::findItem(asked, "closeButton");
+        QVERIFY(closeButton && closeButton->isVisible());
+        const QPoint corner = closeButton->mapToScene(QPointF(closeButton->width() / 2, closeButton->height() / 2)).toPoint();
+        const auto held = [this, path] {
+            int n = 0;
+            for (const HttpStub::Request &request : m_service.requests())
+                n += request.path == path ? 1 : 0;
+            return n;
+        };
+        const int before = held();
+        connect(asked, &Engine::ModalBar::beforeClose, &user, [asked, &attempts] {
+            attempts.closedWhileBusy = attempts.closedWhileBusy || asked->property("busy").toBool();
+        });
+        connect(&user, &QTimer::timeout, asked, [=, &user, &attempts] {
+            if (!asked->property("busy").toBool() || held() == before)
+                return;
+            user.stop();
+            const QQuickItem *waiting = TestSupport::findItem(asked, "waiting");
+            attempts.waitingShown = waiting && waiting->isVisible()
+                                    && waiting->property("text").toString() == QStringLiteral("Waiting for the user service\u2026");
+            attempts.closeButtonShown = closeButton->isVisible();
+            m_shell->window()->grabWindow().save(
+                QDir(QCoreApplication::applicationDirPath()).filePath("preferences_password_waiting.png"));
+            m_shell->click(TestSupport::findItem(asked, "cancelButton"));
+            attempts.whileBusy = asked->property("busy").toBool();
+            QTest::keyClick(m_shell->window(), Qt::Key_Escape);
+            attempts.whileBusy = attempts.whileBusy && asked->property("busy").toBool();
+            QTest::mouseClick(m_shell->window(), Qt::LeftButton, Qt::NoModifier, corner);
+            attempts.whileBusy = attempts.whileBusy && asked->property("busy").toBool();
+            attempts.made = true;
+        });
+        user.start(20);
+    }
+
     // The preferences from the header's button, opened.
     Engine::ModalBar *openPreferences()
     {
@@ -135,7 +192,13 @@ private slots:
             return HttpStub::Response{404, "{}"};
         });
         QVERIFY(m_storage.start());
-        m_service.setHandler([this](const HttpStub::Request &request) { return userService(request, m_validTokens, m_issued); });
+        m_service.setHandler([this](const HttpStub::Request &request) {
+            HttpStub::Response response = m_permissionsRefused && request.path == "/auth/get_perms/"
+                                              ? HttpStub::Response{404, "{}"}
+                                              : userService(request, m_validTokens, m_issued);
+            response.delayMs = m_lateAnswers.value(request.path);
+            return response;
+        });
         QVERIFY(m_service.start());
 
         const quint16 port = QUrl(m_storage.origin()).port();
@@ -281,6 +344,89 @@ private slots:
         QCOMPARE(tokens, (QStringList{"Token tok-1", "Token tok-1", "Token tok-2"}));
         for (const TestSupport::CapturedMessage &message : messages.messages())
             QVERIFY2(!message.text.contains("-secret") && !message.text.contains("wrong-guess"), qPrintable(message.text));
+    }
+    // The log-on of the password bar waits for the service inside the
+    // bar's submit: while it waits, and while the page's refused request
+    // goes again after a good one, the bar says it waits and neither Cancel,
+    // Escape nor the close button's corner closes it (a close would let
+    // the wait delete the bar under its own code). A wrong password answered
+    // late leaves the bar open with its message; Escape then closes it.
+    void passwordBarStaysWhileItWaits()
+    {
+        auto onTime = qScopeGuard([this] {
+            m_lateAnswers.clear();
+            m_permissionsRefused = false;
+        });
+        Engine::ModalBar *preferences = openPreferences();
+        QVERIFY(preferences);
+        click(inBar("preferencesModalBar", "tab_projectSettings"));
+        QTRY_VERIFY(inBar("preferencesModalBar", "tab_auth"));
+        click(inBar("preferencesModalBar", "tab_auth"));
+        QTRY_VERIFY(inBar("preferencesModalBar", "projectList") && inBar("preferencesModalBar", "projectList")->isVisible());
+        m_validTokens.clear();
+        click(TestSupport::findItem(inBar("preferencesModalBar", "projectList"), "row0"));
+        click(inBar("preferencesModalBar", "loadButton"));
+        Engine::ModalBar *asked = nullptr;
+        QTRY_VERIFY((asked = bar("passwordModalBar")) != nullptr);
+        QVERIFY(TestSupport::waitOpened(asked));
+        QPointer<Engine::ModalBar> alive(asked);
+        // The preferences under the bar hold the page whose request waits.
+        bool preferencesClosed = false;
+        QObject watch;
+        connect(preferences, &Engine::ModalBar::beforeClose, &watch, [&preferencesClosed] { preferencesClosed = true; });
+
+        // Three seconds: far longer than the user's three tries take.
+        m_lateAnswers = {{"/auth/api/login/", 3000}};
+        type(TestSupport::findItem(asked, "password"), "slow-guess");
+        {
+            QTimer user;
+            CloseAttempts attempts;
+            closeWhileWaiting(asked, "/auth/api/login/", user, attempts);
+            QTest::keyClick(m_shell->window(), Qt::Key_Return);
+            QTRY_VERIFY(attempts.made);
+            QTRY_VERIFY(alive && !asked->property("busy").toBool());
+            QVERIFY2(attempts.whileBusy, "the service answered before the user's tries were over");
+            QVERIFY(attempts.waitingShown);
+            QVERIFY(!attempts.closeButtonShown);
+            QVERIFY2(!attempts.closedWhileBusy, "the bar began to close while its log-on waited");
+            QVERIFY2(!preferencesClosed, "Escape closed the preferences under the waiting bar");
+        }
+        QVERIFY(alive && asked->isVisible());
+        QCOMPARE(TestSupport::findItem(asked, "error")->property("text").toString(), QStringLiteral("Wrong password"));
+        QVERIFY(TestSupport::findItem(asked, "error")->isVisible());
+        QVERIFY(!TestSupport::findItem(asked, "waiting")->isVisible());
+        QVERIFY(TestSupport::findItem(asked, "closeButton")->isVisible());
+
+        // A good password: the page's request goes again, late, and is
+        // refused; the bar stays through that wait too, then goes.
+        m_lateAnswers = {{"/auth/get_perms/", 3000}};
+        m_permissionsRefused = true;
+        type(TestSupport::findItem(asked, "password"), "third-secret");
+        {
+            QTimer user;
+            CloseAttempts attempts;
+            closeWhileWaiting(asked, "/auth/get_perms/", user, attempts);
+            QTest::keyClick(m_shell->window(), Qt::Key_Return);
+            QTRY_VERIFY(attempts.made);
+            QTRY_VERIFY(!bar("passwordModalBar"));
+            QVERIFY2(attempts.whileBusy, "the service answered before the user's tries were over");
+            QVERIFY2(!attempts.closedWhileBusy, "the bar began to close while the page's request waited");
+            QVERIFY2(!preferencesClosed, "Escape closed the preferences under the waiting bar");
+        }
+        QCOMPARE(inBar("preferencesModalBar", "message")->property("text").toString(), QStringLiteral("Error, status 203"));
+
+        // Nothing waits now: Escape closes the next bar, as the page's
+        // refusal says.
+        m_lateAnswers.clear();
+        m_permissionsRefused = false;
+        m_validTokens.clear();
+        click(inBar("preferencesModalBar", "loadButton"));
+        QTRY_VERIFY((asked = bar("passwordModalBar")) != nullptr);
+        QVERIFY(TestSupport::waitOpened(asked));
+        QTest::keyClick(m_shell->window(), Qt::Key_Escape);
+        QTRY_VERIFY(!bar("passwordModalBar"));
+        QCOMPARE(inBar("preferencesModalBar", "message")->property("text").toString(), QStringLiteral("Error, status 204"));
+        QVERIFY(!preferencesClosed);
     }
 };
 

@@ -257,13 +257,21 @@ private slots:
         QTest::addColumn<int>("state");
         QTest::addColumn<int>("selections");
         QTest::addColumn<bool>("selected");
-        QTest::newRow("configured manager") << true << 0 << true << 20 << 1 << 1 << true;
-        QTest::newRow("another manager") << true << 0 << true << 3 << 2 << 0 << false;
-        QTest::newRow("no providers") << false << 0 << true << 20 << 2 << 0 << false;
-        QTest::newRow("end from selected") << true << 1 << false << 20 << 0 << 2 << false;
-        QTest::newRow("end from other") << true << 2 << false << 20 << 0 << 0 << false;
+        QTest::addColumn<bool>("repaints");
+        QTest::newRow("configured manager") << true << 0 << true << 20 << 1 << 1 << true << true;
+        QTest::newRow("another manager") << true << 0 << true << 3 << 2 << 0 << false << true;
+        QTest::newRow("no providers") << false << 0 << true << 20 << 2 << 0 << false << true;
+        QTest::newRow("end from selected") << true << 1 << false << 20 << 0 << 2 << false << true;
+        QTest::newRow("end from other") << true << 2 << false << 20 << 0 << 0 << false << true;
         // The target's line gives way to another: it lets go at once.
-        QTest::newRow("selected, then another manager") << true << 1 << true << 21 << 2 << 2 << false;
+        QTest::newRow("selected, then another manager") << true << 1 << true << 21 << 2 << 2 << false << true;
+        // Another selection on the same line: still the target, selected
+        // once, and repainted (its marker shows the selection).
+        QTest::newRow("selected again") << true << 1 << true << 20 << 1 << 1 << true << true;
+        // Nothing moved: nothing repaints.
+        QTest::newRow("other again") << true << 2 << true << 21 << 2 << 0 << false << false;
+        QTest::newRow("no providers again") << false << 2 << true << 20 << 2 << 0 << false << false;
+        QTest::newRow("not configuring") << true << 0 << false << 20 << 0 << 0 << false << false;
     }
 
     // startState: 1 or 2 is reached first through the configured manager
@@ -278,6 +286,7 @@ private slots:
         QFETCH(int, state);
         QFETCH(int, selections);
         QFETCH(bool, selected);
+        QFETCH(bool, repaints);
         EntityTesting::RecordingManager session;
         QJsonObject providerJson = EntityTesting::entityJson(30, "KnxDimmer");
         providerJson.insert("managerID", 20);
@@ -295,13 +304,14 @@ private slots:
             control.updateConfigState(true, 20);
         else if (startState == 2)
             control.updateConfigState(true, 21);
+        control.updateColors();
         QSignalSpy changed(&control, &MnemoControl::stateChanged);
         control.updateConfigState(configuring, manager);
         QCOMPARE(control.configState(), state);
         QCOMPARE(control.configSelections, selections);
         QCOMPARE(control.configSelected, selected);
-        QCOMPARE(changed.count(), 1);
-        QVERIFY(control.isChanged());
+        QCOMPARE(changed.count(), repaints ? 1 : 0);
+        QCOMPARE(control.isChanged(), repaints);
 
         // Equipment that is no enginery object is left alone.
         Logic::Entities::EngineryShell shell(engineryRecord.data(), providers, &session);

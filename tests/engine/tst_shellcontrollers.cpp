@@ -51,6 +51,7 @@
 #include <QQmlComponent>
 #include <QQmlEngine>
 #include <QQmlContext>
+#include <QQmlProperty>
 #include <QQuickWindow>
 #include <QScreen>
 #include <QSignalSpy>
@@ -125,6 +126,31 @@ const DemoProject::Wall *wallThrough(int floor, const QPointF &point)
 }
 
 } // namespace
+
+// Ends the session's project from a slot that code of the journal's window
+// calls: the change of project then runs with that code on the stack.
+class JournalWindowRelease : public QObject
+{
+    Q_OBJECT
+
+public:
+    explicit JournalWindowRelease(Logic::LKiroUISession *session)
+        : m_session(session)
+    {
+    }
+    bool running = false;
+
+public slots:
+    void release()
+    {
+        running = true;
+        m_session->releaseProject();
+        running = false;
+    }
+
+private:
+    Logic::LKiroUISession *m_session;
+};
 
 class TestShellControllers : public QObject
 {
@@ -292,6 +318,26 @@ private:
             if (window->objectName() == QLatin1String("historyWindow"))
                 return qobject_cast<QQuickWindow *>(window);
         return nullptr;
+    }
+
+    // The journal in its own window, opened as the user does: the journal
+    // button, then the bar's "Open in a window"; null on time-out.
+    QQuickWindow *openJournalWindow()
+    {
+        QQuickItem *button = m_shell->item("journalButton");
+        if (!button)
+            return nullptr;
+        click(button);
+        if (!QTest::qWaitFor([this] { return !openBars("historyTopBar").isEmpty(); }, 30000))
+            return nullptr;
+        ModalBar *bar = openBars("historyTopBar").first();
+        if (!TestSupport::waitOpened(bar))
+            return nullptr;
+        click(findItem(bar, "maximiseButton"));
+        QQuickWindow *window = nullptr;
+        if (!QTest::qWaitFor([&window] { return (window = journalWindow()) && window->isVisible(); }, 30000))
+            return nullptr;
+        return window;
     }
 
     // The embedded demo loaded as its user does, every question of the load
@@ -1291,22 +1337,16 @@ private slots:
     }
 
     // The journal's own window fits the free part of the screen (run apart
-    // on a 1366 x 768 display too), and goes at once with its project: a
-    // load of another one closes it before the next login, with no critical
-    // line.
+    // on a 1366 x 768 display too), and goes with its project: a load of
+    // another one hides it before the next login and deletes it soon after,
+    // with no critical line.
     void journalWindowGoesWithItsProject()
     {
         QTimer user;
         QVERIFY(loadDemo(user));
         QTRY_VERIFY_WITH_TIMEOUT(openBars("loadingModalBar").isEmpty(), 10000);
-        click(m_shell->item("journalButton"));
-        QTRY_VERIFY(!openBars("historyTopBar").isEmpty());
-        ModalBar *bar = openBars("historyTopBar").first();
-        QVERIFY(TestSupport::waitOpened(bar));
-        click(findItem(bar, "maximiseButton"));
-        QTRY_VERIFY(journalWindow());
-        QPointer<QQuickWindow> window = journalWindow();
-        QTRY_VERIFY(window->isVisible());
+        QPointer<QQuickWindow> window = openJournalWindow();
+        QVERIFY(window);
         const QRect free = window->screen()->availableGeometry();
         const QRect place = window->frameGeometry();
         QVERIFY2(free.contains(place), qPrintable(QStringLiteral("%1x%2 at %3,%4 on a free %5x%6")
@@ -1318,21 +1358,59 @@ private slots:
         QVERIFY(shown);
         QTRY_VERIFY_WITH_TIMEOUT(shown->rowCount() > 0, 30000);
 
-        bool projectAtClose = true;
+        bool projectAtHide = true;
         QObject watch;
-        connect(window, &QObject::destroyed, &watch, [&] { projectAtClose = m_view->rootUI()->project(); });
+        connect(window, &QWindow::visibleChanged, &watch, [&](bool visible) {
+            if (!visible)
+                projectAtHide = m_view->rootUI()->project();
+        });
         TestSupport::MessageCapture capture;
         // What Preferences, Demo, Load does; the user logs in again.
         QmlGlobal::instance()->setProjectEmbedded("://Project1");
-        QTRY_VERIFY_WITH_TIMEOUT(!window, 30000);
+        QTRY_VERIFY_WITH_TIMEOUT(!window || !window->isVisible(), 30000);
         QTRY_VERIFY_WITH_TIMEOUT(m_view->rootUI()->project(), 120000);
         QTRY_VERIFY_WITH_TIMEOUT(openBars("loadingModalBar").isEmpty(), 10000);
-        QVERIFY2(!projectAtClose, "the window stayed until the next project was active");
+        QVERIFY2(!projectAtHide, "the window stayed shown until the next project was active");
+        QTRY_VERIFY_WITH_TIMEOUT(!window, 10000);
         const QStringList critical = capture.texts(QtCriticalMsg);
         QVERIFY2(critical.isEmpty(), qPrintable(critical.join(" | ")));
 
         m_view->session()->releaseProject();
         QTRY_VERIFY_WITH_TIMEOUT(!m_view->rootUI()->project(), 30000);
+    }
+
+    // The change of project may start inside the journal's window: here
+    // the page's filter button, clicked by the user, ends the project from
+    // the handler of the page's own change (the program's pages change the
+    // source by a queued call; this one does it at once). The window hides
+    // while that code still runs, lives until it has returned, and then goes.
+    void journalWindowStartsTheChange()
+    {
+        QTimer user;
+        QVERIFY(loadDemo(user));
+        QTRY_VERIFY_WITH_TIMEOUT(openBars("loadingModalBar").isEmpty(), 10000);
+        QPointer<QQuickWindow> window = openJournalWindow();
+        QVERIFY(window);
+        QQuickItem *page = findItem(window->contentItem(), "historyPage");
+        QVERIFY(page);
+        JournalWindowRelease release(m_view->session());
+        QVERIFY(QQmlProperty(page, "filterOpen").connectNotifySignal(&release, SLOT(release())));
+
+        bool hiddenInItsCode = false;
+        QObject watch;
+        connect(window, &QWindow::visibleChanged, &watch, [&](bool visible) {
+            hiddenInItsCode = hiddenInItsCode || (!visible && release.running);
+        });
+        TestSupport::MessageCapture capture;
+        QQuickItem *filterButton = findItem(page, "filterButton");
+        QVERIFY(filterButton);
+        QTest::mouseClick(window, Qt::LeftButton, Qt::NoModifier,
+                          filterButton->mapToScene(QPointF(filterButton->width() / 2, filterButton->height() / 2)).toPoint());
+        QVERIFY2(hiddenInItsCode, "the window was not hidden while its code ended the project");
+        QVERIFY(!m_view->rootUI()->project());
+        QTRY_VERIFY_WITH_TIMEOUT(!window, 10000);
+        const QStringList critical = capture.texts(QtCriticalMsg);
+        QVERIFY2(critical.isEmpty(), qPrintable(critical.join(" | ")));
     }
 
     void errorVersionBar()

@@ -625,6 +625,7 @@ QtObject {
     property string barPasswordTitle: "barPasswordTitle"
     property string barPasswordPrompt: "barPasswordPrompt"
     property string barPasswordWrong: "barPasswordWrong"
+    property string barPasswordWaiting: "barPasswordWaiting"
 
     // Why a project could not be loaded; %1 names what failed.
     property string loadFailureFileNotFound: "loadFailureFileNotFound"

@@ -612,6 +612,7 @@ Base {
     barPasswordTitle: "Session ended"
     barPasswordPrompt: "The user service ended the session. Enter the password of %1 again."
     barPasswordWrong: "Wrong password"
+    barPasswordWaiting: "Waiting for the user service…"
 
     // Why a project could not be loaded; %1 names what failed.
     loadFailureFileNotFound: "File not found: %1"

@@ -612,6 +612,7 @@ Base {
     barPasswordTitle: "Сеанс завершён"
     barPasswordPrompt: "Служба пользователей завершила сеанс. Введите пароль %1 ещё раз."
     barPasswordWrong: "Неверный пароль"
+    barPasswordWaiting: "Ожидание ответа службы пользователей…"
 
     // Why a project could not be loaded; %1 names what failed.
     loadFailureFileNotFound: "Файл не найден: %1"

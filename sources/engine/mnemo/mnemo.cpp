@@ -13,6 +13,7 @@
 #include "logic/bamconfigurator.h"
 #include "logic/entities/ilocation.h"
 #include "logic/entities/project.h"
+#include "logic/lkiruisession.h"
 #include "logic/skin.h"
 #include "system/coreoptions.h"
 #include "system/sessionsettings.h"
@@ -73,16 +74,19 @@ Mnemo::Mnemo(QQuickItem *parent)
     connect(this, &Mnemo::modelsChanged, this, &Mnemo::modelsInstalled);
     setFlag(ItemHasContents);
     updateSkin();
-    followConfigurator();
 }
 
 // The hardware configurator's selection reaches every control: the chosen
 // manager's equipment becomes its target, the rest stand aside. A lock also
 // ends it where no selection change says so (the pages forget the manager
 // while still logged in, then lock).
-void Mnemo::followConfigurator()
+void Mnemo::followConfigurator(Logic::BamConfigurator *configurator)
 {
-    Logic::BamConfigurator *configurator = Logic::BamConfigurator::instance();
+    if (configurator == m_configurator)
+        return;
+    if (m_configurator)
+        disconnect(m_configurator, nullptr, this, nullptr);
+    m_configurator = configurator;
     if (!configurator)
         return;
     connect(configurator, &Logic::BamConfigurator::engineriesStateChanged, this,
@@ -92,6 +96,11 @@ void Mnemo::followConfigurator()
         if (!logged || configurator->managerIdx() >= 0)
             updateConfigStates(logged, configurator->managerIdAt(configurator->managerIdx()));
     });
+}
+
+Logic::BamConfigurator *Mnemo::configurator() const
+{
+    return m_configurator;
 }
 
 void Mnemo::updateConfigStates(bool configuring, int managerId)
@@ -525,6 +534,12 @@ MnemoControl *Mnemo::findControl(int mdlId, int devId) const
 void Mnemo::componentComplete()
 {
     QQuickItem::componentComplete();
+    // The session of the view whose engine made the item: a process may
+    // hold more than one, and the process-wide configurator is the last
+    // session's.
+    const auto *view = qobject_cast<const QuorView *>(qmlEngine(this));
+    followConfigurator(view ? (view->session() ? view->session()->bamCfg() : nullptr)
+                            : Logic::BamConfigurator::instance());
     if (const RootUIControl *root = RootUIControl::instance()) {
         connect(root, &RootUIControl::currentLocIdChanged, this, &Mnemo::changeCurrentLocation);
         connect(root, &RootUIControl::currentArrChanged, this, &Mnemo::changeArrangement);

@@ -6,6 +6,7 @@
 #include <QColor>
 #include <QElapsedTimer>
 #include <QMatrix4x4>
+#include <QPointer>
 #include <QQuickItem>
 #include <QRectF>
 #include <QSet>
@@ -15,6 +16,10 @@
 #include <atomic>
 #include <memory>
 #include <vector>
+
+namespace Quor::Ferlo::Logic {
+class BamConfigurator;
+}
 
 namespace Quor::Ferlo::Logic::Entities {
 class Project;
@@ -127,6 +132,11 @@ public:
     static QMatrix4x4 projectionFor(const QSizeF &size, const QVector4D &innerBounds, QRectF *virtualView = nullptr);
     static QMatrix4x4 cameraFor(const Logic::Entities::ViewBox &view);
 
+    // The hardware configurator the scene's controls follow: the one of the
+    // session whose view made the scene, or the process-wide one for a scene
+    // no view made. Chosen when the item is complete; null without either.
+    Logic::BamConfigurator *configurator() const;
+
     // The control table the next builds use (the process-wide one by default).
     void setControlCreators(const MnemoControlCreators &creators);
 
@@ -201,7 +211,7 @@ private:
     void updateProjection();
     void markDirty();
     void modelsInstalled();
-    void followConfigurator();
+    void followConfigurator(Logic::BamConfigurator *configurator);
     void updateConfigStates(bool configuring, int managerId);
     void setFps(int fps);
     void updateCanDraw();
@@ -222,6 +232,7 @@ private:
     bool m_openGL = true;
     int m_pollTimerId = 0;
     QSet<qint32> m_highlightControls;
+    QPointer<Logic::BamConfigurator> m_configurator;
     // Render thread: the frames-per-second window.
     QElapsedTimer m_fpsTimer;
     int m_frameCount = 0;

@@ -8,6 +8,7 @@
 #include "engine/mnemo/sgrecords.h"
 #include "engine/rootuicontrol.h"
 #include "engine/subginerystate.h"
+#include "logic/bamconfigurator.h"
 #include "logic/entities/engineryobject.h"
 #include "logic/entities/hardwareshell.h"
 
@@ -184,24 +185,31 @@ void MnemoControl::updateConfigState(bool configuring, int managerId)
     const auto *object = qobject_cast<const Logic::Entities::EngineryObject *>(m_equipment);
     if (!object)
         return;
+    int state = 0;
     if (configuring) {
         const auto &providers = object->providers();
-        if (!providers.isEmpty() && providers.first() && providers.first()->managerId() == managerId) {
-            m_configState = 1;
-            setConfigSelected(true);
-        } else {
-            // A target whose line is no longer the one configured lets go
-            // of what it held as one.
-            if (m_configState == 1)
-                setConfigSelected(false);
-            m_configState = 2;
-        }
-    } else {
-        if (m_configState == 1)
-            setConfigSelected(false);
-        m_configState = 0;
+        const bool target = !providers.isEmpty() && providers.first() && providers.first()->managerId() == managerId;
+        state = target ? 1 : 2;
     }
-    setChanged();
+    const int before = m_configState;
+    m_configState = state;
+    // A control becomes a target once and lets go once, also when its line
+    // is no longer the one configured.
+    if (state == 1 && before != 1)
+        setConfigSelected(true);
+    else if (state != 1 && before == 1)
+        setConfigSelected(false);
+    // The configurator speaks at every change of its selection, for every
+    // control of the scene: only a control whose state moved repaints, and a
+    // target, whose marker shows the selection.
+    if (state != before || state == 1)
+        setChanged();
+}
+
+Logic::BamConfigurator *MnemoControl::configurator() const
+{
+    const Mnemo *owner = scene();
+    return owner ? owner->configurator() : Logic::BamConfigurator::instance();
 }
 
 void MnemoControl::setConfigSelected(bool selected)

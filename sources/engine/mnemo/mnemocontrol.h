@@ -20,6 +20,10 @@ namespace Quor::Ferlo::Bam {
 class EnginerySurface;
 }
 
+namespace Quor::Ferlo::Logic {
+class BamConfigurator;
+}
+
 namespace Quor::Ferlo::Logic::Entities {
 class EngineryShell;
 }
@@ -130,9 +134,15 @@ public:
     int drawLayer() const { return m_drawLayer; }
 
     // 0 not configuring, 1 the enginery belongs to the configured manager,
-    // 2 another manager is being configured.
+    // 2 another manager is being configured. updateConfigState calls
+    // setConfigSelected on entering and on leaving state 1 only, and marks
+    // the control changed when its state moved or it is a target (whose
+    // marker shows the configurator's selection).
     int configState() const { return m_configState; }
     void updateConfigState(bool configuring, int managerId);
+    // The configurator that sets that state: the scene's, or the
+    // process-wide one outside a scene.
+    Logic::BamConfigurator *configurator() const;
 
     Logic::Entities::EngineryShell *equipment() const { return m_equipment; }
     Q_INVOKABLE int devId() const;

@@ -4,7 +4,10 @@
 // the lamp highlighted and framed (closing gives both back and releases the
 // providers), no bar after the slider moved, nothing while another manager
 // is configured, the configurator's line chosen on the DALI lines page
-// reaching the lamps (screenshot configurator_lamps.png), the area switched
+// reaching the lamps (screenshot configurator_lamps.png), fifty selections
+// there leaving a target lamp told once of a change of its DALI groups, a
+// scene the view makes following the view's own session's configurator,
+// the area switched
 // with interfaceV5, no slider for a
 // combined RGB lamp, no highlight for the plain bars, a screenshot of a
 // lamp lit and dimmed to 30 through the slider, and the RGB bar in Russian
@@ -33,6 +36,7 @@
 #include "system/coreoptions.h"
 #include "system/credentialstore.h"
 #include "system/sessionsettings.h"
+#include "zenkot/units/jifrldali.h"
 
 #include "support/messagecapture.h"
 #include <functional>
@@ -44,8 +48,10 @@
 #include "support/windowprobes.h"
 #include "engine/shelltesting.h"
 
+#include <QQmlComponent>
 #include <QQmlContext>
 #include <QQuickWindow>
+#include <QScopeGuard>
 #include <QSignalSpy>
 #include <QtTest>
 
@@ -208,6 +214,26 @@ private:
         return nullptr;
     }
 
+    // The DALI lines page opened from the header, unlocked with the demo's
+    // pin, and the line named lineName configured in group mode; the page,
+    // still open, in *page.
+    void configureInGroups(const QString &lineName, QQuickItem **page)
+    {
+        *page = openDaliPage();
+        QVERIFY(*page);
+        m_shell->click(TestSupport::findItem(*page, "daliPin"));
+        for (const char digit : {'2', '5', '8', '0'})
+            QTest::keyClick(window(), digit);
+        m_shell->click(TestSupport::findItem(*page, "daliUnlock"));
+        QQuickItem *line = nullptr;
+        QTRY_VERIFY((line = managerLine(*page, lineName)));
+        m_shell->click(line);
+        QQuickItem *groups = nullptr;
+        QTRY_VERIFY((groups = TestSupport::findItem(*page, "groups")) && groups->isVisible());
+        m_shell->click(groups);
+        QTRY_COMPARE(view()->session()->bamCfg()->configType(), Logic::BamConfigurator::GROUP);
+    }
+
 private slots:
     void initTestCase();
     void cleanupTestCase();
@@ -220,6 +246,8 @@ private slots:
     void configuringOtherManagerTapDoesNothing();
     void configuringHoldOpensInspector();
     void configuratorReachesTheLamps();
+    void selectionsTellATargetOnce();
+    void sceneFollowsItsViewsSession();
     void interfaceV5TapSwitchesArea();
     void combinedRgbHasNoSlider();
     void plainBarsHighlightNothing();
@@ -456,19 +484,10 @@ void TestLampGestures::configuratorReachesTheLamps()
     QVERIFY(driver);
     const int driverUsers = driver->useCount();
 
-    QQuickItem *page = openDaliPage();
-    QVERIFY(page);
-    m_shell->click(TestSupport::findItem(page, "daliPin"));
-    for (const char digit : {'2', '5', '8', '0'})
-        QTest::keyClick(window(), digit);
-    m_shell->click(TestSupport::findItem(page, "daliUnlock"));
-    QQuickItem *line = nullptr;
-    QTRY_VERIFY((line = managerLine(page, "DALI line 1")));
-    m_shell->click(line);
-    QQuickItem *groups = nullptr;
-    QTRY_VERIFY((groups = TestSupport::findItem(page, "groups")) && groups->isVisible());
-    m_shell->click(groups);
-    QTRY_COMPARE(view()->session()->bamCfg()->configType(), Logic::BamConfigurator::GROUP);
+    QQuickItem *page = nullptr;
+    configureInGroups("DALI line 1", &page);
+    if (QTest::currentTestFailed())
+        return;
     closeBar(shownBar("preferencesModalBar"));
 
     QTRY_COMPARE(strip->configState(), 1);
@@ -502,6 +521,7 @@ void TestLampGestures::configuratorReachesTheLamps()
     // goes back to reporting only while a bar shows it.
     page = openDaliPage();
     QVERIFY(page);
+    QQuickItem *line = nullptr;
     QTRY_VERIFY((line = managerLine(page, "Vantoro gateway")));
     m_shell->click(line);
     QTRY_COMPARE(strip->configState(), 2);
@@ -516,6 +536,97 @@ void TestLampGestures::configuratorReachesTheLamps()
     QCOMPARE(driver->useCount(), driverUsers);
     QTRY_COMPARE(fill(spots), spotsFill);
     QTRY_VERIFY(fill(strip).alpha() > 0);
+}
+
+// Every selection on the DALI lines page speaks to every control of the
+// scene. After fifty of them (the group stepped on the page's expander) a
+// change of the DALI groups of a lamp on the configured line reaches its
+// control once.
+void TestLampGestures::selectionsTellATargetOnce()
+{
+    showLocation(Lobby);
+    auto *strip = control<BaseLightControl>(RgbStrip); // the DALI line's RGB driver
+    QVERIFY(strip);
+    QTRY_VERIFY_WITH_TIMEOUT(strip->valid(), 20000);
+    Zenkot::JIFRLDaliLighting *dali = strip->daliLighting();
+    QVERIFY(dali);
+    Logic::BamConfigurator *configurator = view()->session()->bamCfg();
+    auto locked = qScopeGuard([this, configurator] {
+        configurator->setManagerIdx(-1);
+        configurator->lock();
+        if (ModalBar *bar = shownBar("preferencesModalBar"))
+            closeBar(bar);
+    });
+    QQuickItem *page = nullptr;
+    configureInGroups("DALI line 1", &page);
+    if (QTest::currentTestFailed())
+        return;
+    QTRY_COMPARE(strip->configState(), 1);
+
+    QQuickItem *expander = nullptr;
+    QTRY_VERIFY((expander = TestSupport::findItem(page, "groupExpander")) && expander->isVisible());
+    QQuickItem *up = TestSupport::findItem(expander, "increment");
+    QQuickItem *down = TestSupport::findItem(expander, "decrement");
+    QVERIFY(up && down);
+    QSignalSpy selections(configurator, &Logic::BamConfigurator::engineriesStateChanged);
+    for (int i = 0; i < 200 && selections.count() < 50; ++i)
+        m_shell->click(configurator->selectedGroup() == 0 ? up : down);
+    QCOMPARE(selections.count(), 50);
+    QCOMPARE(strip->configState(), 1);
+
+    const QVector<IdxVal<bool>> before = dali->groups()->stored().value;
+    const bool inNine = std::any_of(before.begin(), before.end(),
+                                    [](const IdxVal<bool> &entry) { return entry.index == 9 && entry.value; });
+    int told = 0;
+    {
+        QObject listening;
+        connect(strip, &MnemoControl::stateChanged, &listening, [&told] { ++told; });
+        Zenkot::writeLocalValue(*dali->groups(), QVector<IdxVal<bool>>{{quint8(9), !inNine}});
+    }
+    Zenkot::writeLocalValue(*dali->groups(), before);
+    QCOMPARE(told, 1);
+}
+
+// A scene the view makes follows the configurator of the view's own
+// session, also while another session's configurator is the process-wide
+// one (the last session made publishes its own): the free-camera page's
+// scene, made with the demo shown, puts the lamps of the line the view's
+// configurator chooses in its hands and ignores the other configurator.
+void TestLampGestures::sceneFollowsItsViewsSession()
+{
+    Logic::BamConfigurator *own = view()->session()->bamCfg();
+    Logic::BamConfigurator other;
+    Logic::BamConfigurator::setInstance(&other);
+    auto restored = qScopeGuard([own] {
+        own->setManagerIdx(-1);
+        own->setLogged(false);
+        Logic::BamConfigurator::setInstance(own);
+    });
+    QQmlComponent component(view(), QUrl(QStringLiteral("qrc:/Classic/Alt/Scene3DPage.qml")));
+    std::unique_ptr<QObject> page(component.create(view()->rootContext()));
+    QVERIFY2(page, qPrintable(component.errorString()));
+    auto *freeScene = page->property("mnemo").value<Mnemo *>();
+    QVERIFY(freeScene);
+    QCOMPARE(freeScene->configurator(), own);
+    MnemoControl *strip = nullptr;
+    QTRY_VERIFY_WITH_TIMEOUT((strip = freeScene->findControl(RgbStrip)) != nullptr, 60000);
+
+    int line = -1;
+    for (const QJsonValue &entry : own->getManagerInfoList()) {
+        if (entry.toObject().value("name").toString() == QLatin1String("DALI line 1"))
+            line = entry.toObject().value("idx").toInt();
+    }
+    QVERIFY(line >= 0);
+    // The other configurator, configuring a line of no project of its own.
+    other.setLogged(true);
+    other.setManagerIdx(0);
+    QCOMPARE(strip->configState(), 0);
+    own->setLogged(true);
+    own->setManagerIdx(line);
+    QCOMPARE(strip->configState(), 1);
+    QCOMPARE(control<BaseLightControl>(RgbStrip)->configState(), 1);
+    other.setLogged(false);
+    QCOMPARE(strip->configState(), 1);
 }
 
 // With interfaceV5 a tap on a lamp of an area (outside focus mode) switches

@@ -85,7 +85,7 @@ void LightingMemberControl::tap(int part)
     // Configuration owns the markers while a DALI manager is configured:
     // the configurator's selection goes to this equipment's device.
     if (configState() == 1) {
-        if (Logic::BamConfigurator *configurator = Logic::BamConfigurator::instance())
+        if (Logic::BamConfigurator *configurator = this->configurator())
             configurator->applyToEnginery(0, equipment());
         return;
     }
@@ -269,16 +269,17 @@ void BaseLightControl::unbindEquipment()
 void BaseLightControl::setConfigSelected(bool selected)
 {
     if (!selected) {
-        for (const QMetaObject::Connection &connection : qAsConst(m_groupConnections))
-            disconnect(connection);
-        m_groupConnections.clear();
+        disconnect(m_groupConnection);
+        m_groupConnection = QMetaObject::Connection();
         if (m_configProvidersOpen)
             closeProviders();
         m_configProvidersOpen = false;
         return;
     }
-    if (Zenkot::JIFRLDaliLighting *dali = daliLighting())
-        m_groupConnections << connect(dali->groups(), &::QMutable::changed, this, &MnemoControl::setChanged);
+    // One connection however often the lamp is told it is a target.
+    Zenkot::JIFRLDaliLighting *dali = daliLighting();
+    if (dali && !m_groupConnection)
+        m_groupConnection = connect(dali->groups(), &::QMutable::changed, this, &MnemoControl::setChanged);
     // The target's devices report while it is one: the group a tap toggles
     // comes back to the marker, and the next tap toggles from there.
     if (!m_configProvidersOpen)
@@ -335,7 +336,7 @@ void BaseLightControl::updateColors()
         if (configState() == 0) {
             paintLamp(*marker, lamp);
         } else if (firstProviderIs(lamp.configTypes)) {
-            Logic::BamConfigurator *configurator = Logic::BamConfigurator::instance();
+            Logic::BamConfigurator *configurator = this->configurator();
             const bool selected = configurator && configurator->isSelected(0, equipment());
             marker->edge = selected ? boundColour() : lamp.border;
             marker->lineWidth = float(selected ? 3 * lamp.thickness : lamp.thickness);

@@ -179,7 +179,8 @@ private:
     void sendDaliLevel(bool max, int percent);
 
     QVector<QMetaObject::Connection> m_daliConnections;
-    QVector<QMetaObject::Connection> m_groupConnections;
+    // To the DALI groups while the lamp is the configurator's target.
+    QMetaObject::Connection m_groupConnection;
     // The providers opened while the lamp is the configurator's target.
     bool m_configProvidersOpen = false;
     LevelSlider m_slider;

@@ -20,6 +20,9 @@ ModalBar {
     property QtObject object: null
     property string caption: ""
     property bool showCloseButton: true
+    // False while the bar must stay (its own code waits): the close button
+    // hides and Escape, here and in the window, closes nothing.
+    property bool closable: true
     // The workspace in cells of the window's grid.
     property real cellsWide: 12
     property real cellsHigh: 8
@@ -59,7 +62,7 @@ ModalBar {
     }
 
     onClosed: if (switchTarget) switchTarget.open()
-    Keys.onEscapePressed: close()
+    Keys.onEscapePressed: if (closable) close()
 
     Connections {
         target: bar.object
@@ -123,7 +126,7 @@ ModalBar {
             Item {
                 id: closeButton
                 objectName: "closeButton"
-                visible: bar.showCloseButton
+                visible: bar.showCloseButton && bar.closable
                 anchors { right: parent.right; top: parent.top; margins: bar.cell * 0.2 }
                 width: bar.showCloseButton ? bar.cell * 0.8 : 0
                 height: width

@@ -7,6 +7,12 @@ import ".."
 // (`auth`.tryProlong). prolonged() once that worked; cancelled() when the bar
 // closes without it. The password is never shown and not kept here. Gone
 // once closed.
+//
+// The log-on waits for the service in an event loop of its own, with
+// submit() on the stack, and so does what the page runs on prolonged(): a
+// close meanwhile would let that loop delete the bar under it, and Escape
+// passed on would close the page below. While busy the bar is not closable
+// (no close button, Cancel and Escape do nothing) and says that it waits.
 SelfDestroyingModalBar {
     id: bar
     objectName: "passwordModalBar"
@@ -14,6 +20,7 @@ SelfDestroyingModalBar {
     // The session's AuthData.
     property QtObject auth: null
     property string error: ""
+    // A log-on, or what follows a good one, is on the stack.
     property bool busy: false
     property bool done: false
 
@@ -32,13 +39,15 @@ SelfDestroyingModalBar {
         // The log-on waits for the service; a second tap meanwhile does nothing.
         busy = true
         var result = auth.tryProlong(typed)
-        busy = false
         if (result === 0) {
             done = true
+            // The page repeats its request here, waiting as well.
             bar.prolonged()
+            busy = false
             bar.close()
             return
         }
+        busy = false
         // The service refuses a wrong password as unauthorised or forbidden.
         error = result === 204 || result === 201 ? Shell.text("barPasswordWrong", "Wrong password")
               : result > 0 ? Shell.text("projectSourceErrorStatus", "Error, status %1").arg(result)
@@ -47,6 +56,7 @@ SelfDestroyingModalBar {
     }
 
     caption: Shell.text("barPasswordTitle", "Session ended")
+    closable: !busy
     cellsWide: 9
     cellsHigh: 5
     onOpened: password.forceActiveFocus()
@@ -86,10 +96,18 @@ SelfDestroyingModalBar {
         }
         Text {
             objectName: "error"
-            visible: bar.error.length > 0
+            visible: bar.error.length > 0 && !bar.busy
             text: bar.error
             textFormat: Text.PlainText
             color: Shell.colour("badState", "#FF6B6B")
+            font.pixelSize: bar.cell * 0.35
+        }
+        Text {
+            objectName: "waiting"
+            visible: bar.busy
+            text: Shell.text("barPasswordWaiting", "Waiting for the user service…")
+            textFormat: Text.PlainText
+            color: Shell.colour("window.main", "#FFFFFF")
             font.pixelSize: bar.cell * 0.35
         }
         Row {
@@ -99,6 +117,7 @@ SelfDestroyingModalBar {
                 objectName: "okButton"
                 text: Shell.text("barConfirmOk", "OK")
                 color: Shell.colour("window.accent", "#FF7300")
+                opacity: bar.busy ? 0.4 : 1
                 font.pixelSize: bar.cell * 0.45
                 MouseArea { anchors.fill: parent; onClicked: bar.submit() }
             }
@@ -106,8 +125,9 @@ SelfDestroyingModalBar {
                 objectName: "cancelButton"
                 text: Shell.text("barConfirmCancel", "Cancel")
                 color: Shell.colour("window.main", "#FFFFFF")
+                opacity: bar.busy ? 0.4 : 1
                 font.pixelSize: bar.cell * 0.45
-                MouseArea { anchors.fill: parent; onClicked: bar.close() }
+                MouseArea { anchors.fill: parent; enabled: bar.closable; onClicked: bar.close() }
             }
         }
     }
