@@ -140,6 +140,10 @@ private:
     void contextStateChanged(pa_context *changed);
     void openStream(Play &play);
     void streamStateChanged(pa_stream *stream);
+    // Starts a new connection when the server has missed a request's time.
+    void checkInStep(pa_stream *stream);
+    void reconnect();
+    void dropContext();
     void streamWritable(pa_stream *stream, size_t bytes);
     void streamDrained(pa_stream *stream, bool success);
     void deadlinePassed(Play &play);
@@ -158,6 +162,7 @@ private:
     pa_io_event *wake = nullptr;
     pa_context *context = nullptr;
     pa_time_event *retryTimer = nullptr;
+    pa_time_event *reconnectTimer = nullptr;
     std::map<int, Play> plays; // by wave, at most one each
 };
 
@@ -180,11 +185,10 @@ void SoundOutputPrivate::run()
         endPlay(plays.begin()->first);
     if (retryTimer)
         api->time_free(retryTimer);
-    if (context) {
-        pa_context_set_state_callback(context, nullptr, nullptr);
-        pa_context_disconnect(context);
-        pa_context_unref(context);
-    }
+    if (reconnectTimer)
+        api->time_free(reconnectTimer);
+    if (context)
+        dropContext();
     api->io_free(wake);
     pa_mainloop_free(mainloop);
     const std::lock_guard<std::mutex> guard(lock);
@@ -321,11 +325,29 @@ void SoundOutputPrivate::contextStateChanged(pa_context *changed)
     // Failed or ended (the server went away or refused us): every stream
     // went with it. The next play connects anew.
     const QString cause = contextError();
-    pa_context_set_state_callback(context, nullptr, nullptr);
-    pa_context_disconnect(context);
-    pa_context_unref(context);
-    context = nullptr;
+    dropContext();
     failAll(cause);
+}
+
+void SoundOutputPrivate::dropContext()
+{
+    pa_context *dropped = std::exchange(context, nullptr);
+    pa_context_set_state_callback(dropped, nullptr, nullptr);
+    pa_context_disconnect(dropped);
+    pa_context_unref(dropped);
+}
+
+void SoundOutputPrivate::reconnect()
+{
+    api->time_free(reconnectTimer);
+    reconnectTimer = nullptr;
+    if (!context)
+        return;
+    // Every play fails first, while the connection still takes their
+    // stops; the streams it leaves go with it.
+    failAll(contextError());
+    dropContext();
+    connectContext();
 }
 
 void SoundOutputPrivate::failAll(const QString &cause)
@@ -399,6 +421,7 @@ void SoundOutputPrivate::openStream(Play &play)
 
 void SoundOutputPrivate::streamStateChanged(pa_stream *stream)
 {
+    checkInStep(stream);
     const pa_stream_state_t state = pa_stream_get_state(stream);
     Play *play = playOf(stream);
     if (!play) {
@@ -417,6 +440,24 @@ void SoundOutputPrivate::streamStateChanged(pa_stream *stream)
     } else if (!PA_STREAM_IS_GOOD(state)) {
         playFailed(*play, contextError());
     }
+}
+
+void SoundOutputPrivate::checkInStep(pa_stream *stream)
+{
+    // A request the server did not answer in time (it was frozen, say) may
+    // still be carried out once it runs again, for a connection that no
+    // longer knows of it: a stream made then would stay on the server,
+    // silent, until the connection ends. A new connection leaves none.
+    if (pa_stream_get_state(stream) != PA_STREAM_FAILED || !context || pa_context_errno(context) != PA_ERR_TIMEOUT
+        || reconnectTimer)
+        return;
+    const timeval now = inMs(0);
+    reconnectTimer = api->time_new(
+        api, &now,
+        [](pa_mainloop_api *, pa_time_event *, const timeval *, void *self) {
+            static_cast<SoundOutputPrivate *>(self)->reconnect();
+        },
+        this);
 }
 
 void SoundOutputPrivate::streamWritable(pa_stream *stream, size_t bytes)

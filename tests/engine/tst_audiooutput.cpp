@@ -290,6 +290,50 @@ private slots:
         QVERIFY2(monitor.soundAfterMark(10000) >= 0, "a click is not heard after the freeze");
     }
 
+    // A freeze longer than the sound library waits for an answer: the
+    // clicks asked for meanwhile are given up, and once the server runs
+    // again none of them is left on it as a silent stream, which would keep
+    // its sink busy for as long as the program runs.
+    void longFreezeLeavesNoStream()
+    {
+        TestSupport::PrivatePulse pulse;
+        TestSupport::SinkMonitor monitor;
+        if (!startPulse(pulse, monitor))
+            return;
+        TestSupport::MessageCapture messages;
+        QuorAudio audio;
+        monitor.mark();
+        audio.playTouch();
+        QVERIFY(monitor.soundAfterMark(10000) >= 0);
+        QTRY_COMPARE_WITH_TIMEOUT(audio.cue(QuorAudio::Touch)->state(), QuorCue::Stopped, 10000);
+
+        pulse.hold(true);
+        audio.playTouch();
+        QTRY_COMPARE_WITH_TIMEOUT(messages.countContaining(QtWarningMsg, "no answer"), 1, 10000);
+        audio.playConfirm();
+        // Past the library's own wait of 30 s for the server's answers.
+        QTest::qWait(35000);
+        pulse.hold(false);
+        monitor.mark();
+        QTRY_VERIFY_WITH_TIMEOUT(
+            [&] {
+                audio.playTouch();
+                return monitor.soundAfterMark(1000) >= 0;
+            }(),
+            30000);
+        QTRY_COMPARE_WITH_TIMEOUT(audio.cue(QuorAudio::Touch)->state(), QuorCue::Stopped, 10000);
+        int streams = -1;
+        QVERIFY2(QTest::qWaitFor(
+                     [&] {
+                         streams = TestSupport::streamCount();
+                         if (streams != 0)
+                             QTest::qWait(200);
+                         return streams == 0;
+                     },
+                     10000),
+                 qPrintable(QString("%1 streams left on the server").arg(streams)));
+    }
+
     // An alarm released (or all forgotten) while its stream waits on a
     // frozen server never sounds once the server answers.
     void releasedWhileWaiting_data()

@@ -215,6 +215,16 @@ bool PulseEvents::start()
     return running;
 }
 
+int streamCount()
+{
+    QProcess list;
+    list.setStandardErrorFile(QProcess::nullDevice());
+    list.start(QStringLiteral("pactl"), {"list", "short", "sink-inputs"});
+    if (!list.waitForFinished(10000) || list.exitCode() != 0)
+        return -1;
+    return int(list.readAllStandardOutput().count('\n'));
+}
+
 qint64 largestStreamBufferMs()
 {
     QProcess list;

@@ -94,4 +94,8 @@ private:
 // stream is there. Runs pactl once: a caller that polls spaces its calls.
 qint64 largestStreamBufferMs();
 
+// How many streams play into the server's sinks now ("pactl list short
+// sink-inputs"); -1 when pactl gives no answer. Runs pactl once.
+int streamCount();
+
 } // namespace TestSupport
