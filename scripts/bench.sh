@@ -17,7 +17,7 @@ build=${PAVIK_BUILD_DIR:-$root/build}
 runs=${PAVIK_BENCH_RUNS:-5}
 half=$(((runs + 1) / 2))
 for target in bench_zenkot_packet bench_document_load bench_mqtt_throughput bench_livemodel bench_chartwriter bench_journalproxy bench_scene \
-    bench_scene_frame bench_chartview bench_generics bench_siren bench_synchronizer_routing bench_ews_answer bench_hostile_answers bench_firstframe bench_console bench_scaling pavik; do
+    bench_scene_frame bench_chartview bench_generics bench_siren bench_click bench_synchronizer_routing bench_ews_answer bench_hostile_answers bench_firstframe bench_console bench_scaling pavik; do
     PAVIK_BUILD_DIR=$build PAVIK_BUILD_TYPE=Release PAVIK_BUILD_TARGET=$target \
         "$root/scripts/build.sh" -DPAVIK_BENCH=ON >/dev/null
 done
@@ -131,6 +131,15 @@ siren_out=$("$bench/engine/bench_siren" 2>/dev/null || true)
 echo "$siren_out" | awk '/^siren start to sound:/ { printf "run|%s|1000\n", $(NF - 1) }' >>"$samples"
 median_row "alarm siren, start to sound after a stop, worst of 10 (baseline: 1 s)" ms "<= 1.00"
 echo "${siren_out:-siren benchmark: run failed}" >>"$notes"
+# The touch click from playTouch() to sound, the first of a run and the
+# median of 20, against paplay of the same file measured the same way
+# ($runs runs, each a fresh program and server).
+click_out=$(for ((run = 0; run < runs; ++run)); do "$bench/engine/bench_click" 2>/dev/null || true; done)
+echo "$click_out" | awk '/^click to sound:/ { printf "run|%s|%s\n", $5, $12 }' >>"$samples"
+median_row "touch click, playTouch to sound, first of a run / paplay's first" ms "<= 1.00"
+echo "$click_out" | awk '/^click to sound:/ { printf "run|%s|%s\n", $8, $15 }' >>"$samples"
+median_row "touch click, playTouch to sound, median of 20 / paplay's median" ms "<= 1.00"
+echo "${click_out:-click benchmark: run failed}" >>"$notes"
 reported "route 1,000,000 items to 10,000 readers (baseline: 1 s)" ms "<= 1.00" "$half" \
     'BEGIN { FS = "," } $1 ~ /^"?BM_RouteItems/ && $1 !~ /Parking/ { printf "run|%s|1000\n", $3 }' \
     "$bench/synchronizer/bench_synchronizer_routing" --benchmark_format=csv --benchmark_min_time=0.5
@@ -242,7 +251,8 @@ echo "Baselines: a plain QJsonDocument parse + compact write of the same packet 
 echo "QJsonDocument parse of the same project sections (also for the live model and scene build);"
 echo "a libmosquitto subscriber (callback loop) on the same MQTT stream; testing every triangle;"
 echo "the scene window showing an empty project; one second per million routed items; one second"
-echo "from a start of the siren to its sound (one run, ten starts after stops over its loop); a bare"
+echo "from a start of the siren to its sound (one run, ten starts after stops over its loop); paplay"
+echo "of the click's own file, from its start to sound on the same monitor (first and median of 20 in each run); a bare"
 echo "QML window started as the program is (first frame; idle CPU: both at once, their CPU ticks over the same 30 s"
 echo "once settled, one run, a figure under one tick counted as one); a QXmlStreamReader pass that only counts the start"
 echo "elements of the same Exchange answer (one run); for the chart writer, the same samples written"

@@ -10,7 +10,6 @@
 #include "support/tempenvironment.h"
 
 #include <QGuiApplication>
-#include <QMediaPlayer>
 #include <QTest>
 
 #include <algorithm>
@@ -37,11 +36,7 @@ int main(int argc, char *argv[])
     }
     System::CoreOptions options(QSharedPointer<System::MemoryCredentialStore>::create());
     QuorAudio audio;
-    QMediaPlayer *siren = audio.player(QuorAudio::Alarm);
-    if (!QTest::qWaitFor([siren] { return siren->mediaStatus() != QMediaPlayer::LoadingMedia; }, 10000)) {
-        std::fprintf(stderr, "bench_siren: the siren's sound does not load\n");
-        return 1;
-    }
+    QuorCue *siren = audio.cue(QuorAudio::Alarm);
 
     int owner = 0;
     monitor.mark();
@@ -51,7 +46,7 @@ int main(int argc, char *argv[])
     for (int round = 0; round < 10 && first >= 0; ++round) {
         QTest::qWait(200 + round * 110);
         audio.stopAlarm(&owner, QStringLiteral("bench"));
-        (void)QTest::qWaitFor([siren] { return siren->state() == QMediaPlayer::StoppedState; }, 10000);
+        (void)QTest::qWaitFor([siren] { return siren->state() == QuorCue::Stopped; }, 10000);
         QTest::qWait(2000);
         monitor.mark();
         audio.playAlarm(&owner, QStringLiteral("bench"));

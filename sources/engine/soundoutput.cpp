@@ -1,125 +1,603 @@
-// GLib's headers name fields "signals", which Qt's keyword would replace: this
-// file is compiled on its own (see CMakeLists.txt) and includes GStreamer first.
-#include <gst/gst.h>
-
 #include "engine/soundoutput.h"
 
-#include <QByteArray>
-#include <QDebug>
-#include <QLibrary>
-#include <QStringList>
+#include <QCoreApplication>
+#include <QMetaObject>
+
+#include <pulse/context.h>
+#include <pulse/error.h>
+#include <pulse/mainloop.h>
+#include <pulse/proplist.h>
+#include <pulse/stream.h>
+#include <pulse/timeval.h>
+#include <pulse/volume.h>
+
+#include <sys/eventfd.h>
+#include <unistd.h>
+
+#include <atomic>
+#include <chrono>
+#include <condition_variable>
+#include <deque>
+#include <map>
+#include <mutex>
+#include <thread>
+#include <utility>
 
 namespace Quor::Ferlo::Engine {
 
 namespace {
 
-// Every GStreamer (and GLib) function the probe calls. Linked to the program,
-// GStreamer and its dependencies would be mapped before main on every start;
-// Qt's media player opens the same library once a sound is first played.
-#define PAVIK_GST_FUNCTIONS(X)                                                                                         \
-    X(gst_init_check)                                                                                                  \
-    X(gst_element_factory_make)                                                                                        \
-    X(gst_object_ref_sink)                                                                                             \
-    X(gst_object_unref)                                                                                                \
-    X(gst_bus_new)                                                                                                     \
-    X(gst_bus_pop_filtered)                                                                                            \
-    X(gst_element_set_bus)                                                                                             \
-    X(gst_element_set_state)                                                                                           \
-    X(gst_message_parse_error)                                                                                         \
-    X(gst_message_parse_warning)                                                                                       \
-    X(gst_mini_object_unref)                                                                                           \
-    X(g_error_free)                                                                                                    \
-    X(g_free)
+// What a stream holds ahead of the sink: the sound thread refills a looping
+// one, and may be late on a busy machine; a one-shot one is written whole at
+// once. The sink's own latency is left as it is: asking to change it delays
+// the first sound of a run while the sink is set anew.
+constexpr pa_usec_t loopLatencyUs = 200000;
+constexpr pa_usec_t oneShotLatencyUs = 50000;
 
-struct GstApi
+QString noAnswer()
 {
-#define PAVIK_GST_MEMBER(name) decltype(&::name) name = nullptr;
-    PAVIK_GST_FUNCTIONS(PAVIK_GST_MEMBER)
-#undef PAVIK_GST_MEMBER
-};
+    return QStringLiteral("the sound output gives no answer in %1 s").arg(SoundOutput::answerWaitMs / 1000);
+}
 
-// The functions, or null when GStreamer cannot be opened or started (said
-// once in the log).
-const GstApi *gstApi()
+timeval inMs(int ms)
 {
-    static const GstApi *const opened = []() -> const GstApi * {
-        static GstApi api;
-        // libgstreamer-1.0.so.0, never unloaded: Qt's media player shares its state.
-        QLibrary library(QStringLiteral("gstreamer-1.0"), 0);
-        if (!library.load()) {
-            qWarning().noquote() << "Sound output not checked:" << library.errorString();
-            return nullptr;
-        }
-        QStringList missing;
-#define PAVIK_GST_RESOLVE(name)                                                                                        \
-    api.name = reinterpret_cast<decltype(&::name)>(library.resolve(#name));                                           \
-    if (!api.name)                                                                                                     \
-        missing << QStringLiteral(#name);
-        PAVIK_GST_FUNCTIONS(PAVIK_GST_RESOLVE)
-#undef PAVIK_GST_RESOLVE
-        if (!missing.isEmpty()) {
-            qWarning().noquote() << "Sound output not checked: GStreamer lacks" << missing.join(QStringLiteral(", "));
-            return nullptr;
-        }
-        GError *error = nullptr;
-        if (!api.gst_init_check(nullptr, nullptr, &error)) {
-            qWarning().noquote() << "Sound output not checked: GStreamer did not start:"
-                                 << (error ? QString::fromUtf8(error->message) : QString());
-            if (error)
-                api.g_error_free(error);
-            return nullptr;
-        }
-        return &api;
-    }();
-    return opened;
+    timeval when;
+    pa_timeval_add(pa_gettimeofday(&when), pa_usec_t(ms) * PA_USEC_PER_MSEC);
+    return when;
 }
 
 } // namespace
 
-QString soundOutputProblem()
+// The members up to the thread are shared by the caller's thread and the
+// sound thread (the queue and the receiver under the lock); the rest belongs
+// to the sound thread alone.
+class SoundOutputPrivate
 {
-    const GstApi *gst = gstApi();
-    if (!gst)
-        return QString();
-    // The sink Qt's player builds its audio output from.
-    QByteArray factory = qgetenv("QT_GSTREAMER_PLAYBIN_AUDIOSINK");
-    if (factory.isEmpty())
-        factory = "autoaudiosink";
-    GstElement *sink = gst->gst_element_factory_make(factory.constData(), nullptr);
-    if (!sink)
-        return QStringLiteral("no audio sink \"%1\"").arg(QString::fromLatin1(factory));
-    gst->gst_object_ref_sink(sink);
-    GstBus *bus = gst->gst_bus_new();
-    gst->gst_element_set_bus(sink, bus);
-    // Opening the device happens on the way to READY; the automatic sink
-    // tries each installed sink there and warns when it falls back to a
-    // fake one.
-    const GstStateChangeReturn opened = gst->gst_element_set_state(sink, GST_STATE_READY);
-    QString problem;
-    while (GstMessage *message =
-               gst->gst_bus_pop_filtered(bus, GstMessageType(GST_MESSAGE_ERROR | GST_MESSAGE_WARNING))) {
-        if (problem.isEmpty()) {
-            GError *error = nullptr;
-            gchar *details = nullptr;
-            if (GST_MESSAGE_TYPE(message) == GST_MESSAGE_ERROR)
-                gst->gst_message_parse_error(message, &error, &details);
-            else
-                gst->gst_message_parse_warning(message, &error, &details);
-            if (error) {
-                problem = QString::fromUtf8(error->message);
-                gst->g_error_free(error);
-            }
-            gst->g_free(details);
-        }
-        gst->gst_mini_object_unref(GST_MINI_OBJECT_CAST(message));
+public:
+    SoundOutputPrivate(std::vector<SoundOutput::Wave> waves, SoundOutput *receiver)
+        : receiver(receiver)
+        , wakeFd(::eventfd(0, EFD_NONBLOCK | EFD_CLOEXEC))
+        , waves(std::move(waves))
+        , applicationName(QCoreApplication::applicationName().toUtf8())
+    {
     }
-    if (problem.isEmpty() && opened == GST_STATE_CHANGE_FAILURE)
-        problem = QStringLiteral("the audio sink \"%1\" does not open").arg(QString::fromLatin1(factory));
-    gst->gst_element_set_state(sink, GST_STATE_NULL);
-    gst->gst_element_set_bus(sink, nullptr);
-    gst->gst_object_unref(bus);
-    gst->gst_object_unref(sink);
-    return problem;
+    ~SoundOutputPrivate()
+    {
+        if (wakeFd >= 0)
+            ::close(wakeFd);
+    }
+    SoundOutputPrivate(const SoundOutputPrivate &) = delete;
+    SoundOutputPrivate &operator=(const SoundOutputPrivate &) = delete;
+
+    struct Command
+    {
+        enum Kind { Play, Stop, Quit };
+        Kind kind;
+        int wave = -1;
+        bool loop = false;
+        quint64 play = 0;
+    };
+
+    void send(const Command &command)
+    {
+        {
+            const std::lock_guard<std::mutex> guard(lock);
+            commands.push_back(command);
+        }
+        const quint64 one = 1;
+        // Never blocks: a counter that is already up wakes the thread anyway.
+        [[maybe_unused]] const ssize_t written = ::write(wakeFd, &one, sizeof one);
+    }
+
+    std::mutex lock;
+    std::deque<Command> commands;
+    SoundOutput *receiver; // null once the output is gone
+    bool done = false;
+    std::condition_variable doneChanged;
+    const int wakeFd;
+    std::atomic<quint64> lastPlay{0};
+    std::thread thread;
+
+    void run();
+
+private:
+    struct Play
+    {
+        SoundOutputPrivate *owner = nullptr;
+        int wave = -1;
+        quint64 number = 0;
+        bool loop = false;
+        pa_stream *stream = nullptr;
+        qsizetype offset = 0;
+        bool started = false;
+        bool draining = false;
+        pa_time_event *deadline = nullptr;
+    };
+
+    template <typename Emit>
+    void post(Emit emitter)
+    {
+        const std::lock_guard<std::mutex> guard(lock);
+        if (receiver)
+            QMetaObject::invokeMethod(receiver, [out = receiver, emitter] { emitter(out); }, Qt::QueuedConnection);
+    }
+    void postFailed(const Play &play, const QString &cause)
+    {
+        post([wave = play.wave, number = play.number, cause](SoundOutput *out) { emit out->failed(wave, number, cause); });
+    }
+
+    void takeCommands();
+    void startPlay(int wave, bool loop, quint64 number);
+    void endPlay(int wave);
+    // A failed play: a looping one is tried again, a one-shot one ends.
+    void playFailed(Play &play, const QString &cause);
+    void failAll(const QString &cause);
+    // Opens the stream of every play that waits for the connection.
+    void openWaiting();
+    template <typename Action>
+    void forEachPlay(Action action);
+    void connectContext();
+    void contextStateChanged(pa_context *changed);
+    void openStream(Play &play);
+    void streamStateChanged(pa_stream *stream);
+    // Starts a new connection when the server has missed a request's time.
+    void checkInStep(pa_stream *stream);
+    void reconnect();
+    void dropContext();
+    void streamWritable(pa_stream *stream, size_t bytes);
+    void streamDrained(pa_stream *stream, bool success);
+    void deadlinePassed(Play &play);
+    void retry();
+    void updateRetry();
+    // Lets go of a play's stream: never written to again, and disconnected
+    // as soon as the server has it.
+    void dropStream(Play &play);
+    Play *playOf(pa_stream *stream);
+    QString contextError() const;
+
+    const std::vector<SoundOutput::Wave> waves;
+    const QByteArray applicationName;
+    pa_mainloop *mainloop = nullptr;
+    pa_mainloop_api *api = nullptr;
+    pa_io_event *wake = nullptr;
+    pa_context *context = nullptr;
+    pa_time_event *retryTimer = nullptr;
+    pa_time_event *reconnectTimer = nullptr;
+    std::map<int, Play> plays; // by wave, at most one each
+};
+
+void SoundOutputPrivate::run()
+{
+    mainloop = pa_mainloop_new();
+    api = pa_mainloop_get_api(mainloop);
+    wake = api->io_new(
+        api, wakeFd, PA_IO_EVENT_INPUT,
+        [](pa_mainloop_api *, pa_io_event *, int, pa_io_event_flags_t, void *self) {
+            static_cast<SoundOutputPrivate *>(self)->takeCommands();
+        },
+        this);
+    // Connected before the first sound is asked for.
+    connectContext();
+    int result = 0;
+    pa_mainloop_run(mainloop, &result);
+
+    while (!plays.empty())
+        endPlay(plays.begin()->first);
+    if (retryTimer)
+        api->time_free(retryTimer);
+    if (reconnectTimer)
+        api->time_free(reconnectTimer);
+    if (context)
+        dropContext();
+    api->io_free(wake);
+    pa_mainloop_free(mainloop);
+    const std::lock_guard<std::mutex> guard(lock);
+    done = true;
+    doneChanged.notify_all();
+}
+
+void SoundOutputPrivate::takeCommands()
+{
+    quint64 count = 0;
+    [[maybe_unused]] const ssize_t read = ::read(wakeFd, &count, sizeof count);
+    std::deque<Command> taken;
+    {
+        const std::lock_guard<std::mutex> guard(lock);
+        taken.swap(commands);
+    }
+    for (const Command &command : taken) {
+        switch (command.kind) {
+        case Command::Play:
+            startPlay(command.wave, command.loop, command.play);
+            break;
+        case Command::Stop:
+            endPlay(command.wave);
+            break;
+        case Command::Quit:
+            pa_mainloop_quit(mainloop, 0);
+            return;
+        }
+    }
+}
+
+void SoundOutputPrivate::startPlay(int wave, bool loop, quint64 number)
+{
+    if (wave < 0 || wave >= int(waves.size()))
+        return;
+    endPlay(wave);
+    Play &play = plays[wave];
+    play.owner = this;
+    play.wave = wave;
+    play.number = number;
+    play.loop = loop;
+    if (waves[std::size_t(wave)].samples.isEmpty()) {
+        playFailed(play, QStringLiteral("its sound file is no 16-bit PCM WAV"));
+        return;
+    }
+    const timeval when = inMs(SoundOutput::answerWaitMs);
+    play.deadline = api->time_new(
+        api, &when,
+        [](pa_mainloop_api *, pa_time_event *, const timeval *, void *userdata) {
+            auto *late = static_cast<Play *>(userdata);
+            late->owner->deadlinePassed(*late);
+        },
+        &play);
+    if (!context)
+        connectContext();
+    else if (pa_context_get_state(context) == PA_CONTEXT_READY)
+        openStream(play);
+    // Otherwise the stream opens once the connection is ready.
+}
+
+void SoundOutputPrivate::endPlay(int wave)
+{
+    const auto found = plays.find(wave);
+    if (found == plays.end())
+        return;
+    Play &play = found->second;
+    if (play.deadline)
+        api->time_free(play.deadline);
+    dropStream(play);
+    plays.erase(found);
+    updateRetry();
+}
+
+void SoundOutputPrivate::playFailed(Play &play, const QString &cause)
+{
+    // Answered, if with a failure: the wait for an answer is over.
+    if (play.deadline) {
+        api->time_free(play.deadline);
+        play.deadline = nullptr;
+    }
+    dropStream(play);
+    postFailed(play, cause);
+    if (!play.loop)
+        endPlay(play.wave);
+    else
+        updateRetry();
+}
+
+void SoundOutputPrivate::deadlinePassed(Play &play)
+{
+    api->time_free(play.deadline);
+    play.deadline = nullptr;
+    if (play.started)
+        return;
+    // A click heard seconds late is worse than none; a siren is still
+    // wanted, and plays once the server answers.
+    if (!play.loop) {
+        playFailed(play, noAnswer());
+        return;
+    }
+    postFailed(play, noAnswer());
+}
+
+void SoundOutputPrivate::connectContext()
+{
+    pa_proplist *properties = pa_proplist_new();
+    pa_proplist_sets(properties, PA_PROP_APPLICATION_NAME, applicationName.constData());
+    context = pa_context_new_with_proplist(api, applicationName.constData(), properties);
+    pa_proplist_free(properties);
+    if (!context) {
+        failAll(QStringLiteral("the sound library makes no connection"));
+        return;
+    }
+    pa_context_set_state_callback(
+        context, [](pa_context *changed, void *self) { static_cast<SoundOutputPrivate *>(self)->contextStateChanged(changed); },
+        this);
+    // A server named by the environment or the client's settings, else the
+    // user's own; none is started on demand for a process of root.
+    if (pa_context_connect(context, nullptr, PA_CONTEXT_NOFLAGS, nullptr) < 0 && context)
+        contextStateChanged(context);
+}
+
+void SoundOutputPrivate::contextStateChanged(pa_context *changed)
+{
+    if (changed != context)
+        return;
+    const pa_context_state_t state = pa_context_get_state(context);
+    if (state == PA_CONTEXT_READY) {
+        openWaiting();
+        return;
+    }
+    if (PA_CONTEXT_IS_GOOD(state))
+        return;
+    // Failed or ended (the server went away or refused us): every stream
+    // went with it. The next play connects anew.
+    const QString cause = contextError();
+    dropContext();
+    failAll(cause);
+}
+
+void SoundOutputPrivate::dropContext()
+{
+    pa_context *dropped = std::exchange(context, nullptr);
+    pa_context_set_state_callback(dropped, nullptr, nullptr);
+    pa_context_disconnect(dropped);
+    pa_context_unref(dropped);
+}
+
+void SoundOutputPrivate::reconnect()
+{
+    api->time_free(reconnectTimer);
+    reconnectTimer = nullptr;
+    if (!context)
+        return;
+    // Every play fails first, while the connection still takes their
+    // stops; the streams it leaves go with it.
+    failAll(contextError());
+    dropContext();
+    connectContext();
+}
+
+void SoundOutputPrivate::failAll(const QString &cause)
+{
+    forEachPlay([this, &cause](Play &play) { playFailed(play, cause); });
+}
+
+void SoundOutputPrivate::openWaiting()
+{
+    forEachPlay([this](Play &play) {
+        if (!play.stream)
+            openStream(play);
+    });
+}
+
+template <typename Action>
+void SoundOutputPrivate::forEachPlay(Action action)
+{
+    // An action may end plays: each is looked up afresh.
+    std::vector<int> waiting;
+    for (const auto &entry : plays)
+        waiting.push_back(entry.first);
+    for (const int wave : waiting) {
+        const auto found = plays.find(wave);
+        if (found != plays.end())
+            action(found->second);
+    }
+}
+
+void SoundOutputPrivate::openStream(Play &play)
+{
+    const SoundOutput::Wave &wave = waves[std::size_t(play.wave)];
+    pa_sample_spec spec;
+    spec.format = PA_SAMPLE_S16LE;
+    spec.rate = uint32_t(wave.rate);
+    spec.channels = uint8_t(wave.channels);
+    pa_proplist *properties = pa_proplist_new();
+    pa_proplist_sets(properties, PA_PROP_MEDIA_ROLE, "event");
+    pa_proplist_sets(properties, PA_PROP_MEDIA_NAME, wave.name.toUtf8().constData());
+    play.stream = pa_stream_new_with_proplist(context, wave.name.toUtf8().constData(), &spec, nullptr, properties);
+    pa_proplist_free(properties);
+    if (!play.stream) {
+        playFailed(play, contextError());
+        return;
+    }
+    play.offset = 0;
+    play.started = false;
+    play.draining = false;
+    pa_stream_set_state_callback(
+        play.stream, [](pa_stream *stream, void *self) { static_cast<SoundOutputPrivate *>(self)->streamStateChanged(stream); },
+        this);
+    pa_stream_set_write_callback(
+        play.stream,
+        [](pa_stream *stream, size_t bytes, void *self) {
+            static_cast<SoundOutputPrivate *>(self)->streamWritable(stream, bytes);
+        },
+        this);
+    pa_buffer_attr attributes;
+    attributes.maxlength = uint32_t(-1);
+    attributes.tlength = uint32_t(pa_usec_to_bytes(play.loop ? loopLatencyUs : oneShotLatencyUs, &spec));
+    attributes.prebuf = uint32_t(-1);
+    attributes.minreq = uint32_t(-1);
+    attributes.fragsize = uint32_t(-1);
+    // At full volume, as every cue was made: a level a server kept from an
+    // earlier run does not apply.
+    pa_cvolume volume;
+    pa_cvolume_set(&volume, spec.channels, PA_VOLUME_NORM);
+    if (pa_stream_connect_playback(play.stream, nullptr, &attributes, PA_STREAM_NOFLAGS, &volume, nullptr) < 0)
+        playFailed(play, contextError());
+}
+
+void SoundOutputPrivate::streamStateChanged(pa_stream *stream)
+{
+    checkInStep(stream);
+    const pa_stream_state_t state = pa_stream_get_state(stream);
+    Play *play = playOf(stream);
+    if (!play) {
+        // A stream let go of before the server had it.
+        if (state == PA_STREAM_READY)
+            pa_stream_disconnect(stream);
+        else if (!PA_STREAM_IS_GOOD(state)) {
+            pa_stream_set_state_callback(stream, nullptr, nullptr);
+            pa_stream_unref(stream);
+        }
+        return;
+    }
+    if (state == PA_STREAM_READY) {
+        play->started = true;
+        post([wave = play->wave, number = play->number](SoundOutput *out) { emit out->started(wave, number); });
+    } else if (!PA_STREAM_IS_GOOD(state)) {
+        playFailed(*play, contextError());
+    }
+}
+
+void SoundOutputPrivate::checkInStep(pa_stream *stream)
+{
+    // A request the server did not answer in time (it was frozen, say) may
+    // still be carried out once it runs again, for a connection that no
+    // longer knows of it: a stream made then would stay on the server,
+    // silent, until the connection ends. A new connection leaves none.
+    if (pa_stream_get_state(stream) != PA_STREAM_FAILED || !context || pa_context_errno(context) != PA_ERR_TIMEOUT
+        || reconnectTimer)
+        return;
+    const timeval now = inMs(0);
+    reconnectTimer = api->time_new(
+        api, &now,
+        [](pa_mainloop_api *, pa_time_event *, const timeval *, void *self) {
+            static_cast<SoundOutputPrivate *>(self)->reconnect();
+        },
+        this);
+}
+
+void SoundOutputPrivate::streamWritable(pa_stream *stream, size_t bytes)
+{
+    Play *play = playOf(stream);
+    if (!play || play->draining)
+        return;
+    const QByteArray &samples = waves[std::size_t(play->wave)].samples;
+    if (play->loop) {
+        // The samples over and over, from where the last write ended.
+        qsizetype wanted = qsizetype(bytes);
+        while (wanted > 0) {
+            const qsizetype chunk = std::min(wanted, samples.size() - play->offset);
+            pa_stream_write(stream, samples.constData() + play->offset, size_t(chunk), nullptr, 0, PA_SEEK_RELATIVE);
+            play->offset = (play->offset + chunk) % samples.size();
+            wanted -= chunk;
+        }
+        return;
+    }
+    // The whole sound at once: nothing of it waits on this thread.
+    pa_stream_write(stream, samples.constData(), size_t(samples.size()), nullptr, 0, PA_SEEK_RELATIVE);
+    play->draining = true;
+    if (pa_operation *drain = pa_stream_drain(
+            stream,
+            [](pa_stream *drained, int success, void *self) {
+                static_cast<SoundOutputPrivate *>(self)->streamDrained(drained, success != 0);
+            },
+            this))
+        pa_operation_unref(drain);
+}
+
+void SoundOutputPrivate::streamDrained(pa_stream *stream, bool success)
+{
+    Play *play = playOf(stream);
+    if (!play || !success)
+        return;
+    post([wave = play->wave, number = play->number](SoundOutput *out) { emit out->finished(wave, number); });
+    endPlay(play->wave);
+}
+
+void SoundOutputPrivate::dropStream(Play &play)
+{
+    pa_stream *stream = std::exchange(play.stream, nullptr);
+    if (!stream)
+        return;
+    pa_stream_set_write_callback(stream, nullptr, nullptr);
+    switch (pa_stream_get_state(stream)) {
+    case PA_STREAM_READY:
+        pa_stream_disconnect(stream);
+        break;
+    case PA_STREAM_CREATING:
+        // Disconnected when the server answers (streamStateChanged).
+        break;
+    default:
+        pa_stream_set_state_callback(stream, nullptr, nullptr);
+        pa_stream_unref(stream);
+        break;
+    }
+}
+
+SoundOutputPrivate::Play *SoundOutputPrivate::playOf(pa_stream *stream)
+{
+    for (auto &[wave, play] : plays) {
+        if (play.stream == stream)
+            return &play;
+    }
+    return nullptr;
+}
+
+void SoundOutputPrivate::retry()
+{
+    api->time_free(retryTimer);
+    retryTimer = nullptr;
+    if (!context)
+        connectContext();
+    else if (pa_context_get_state(context) == PA_CONTEXT_READY)
+        openWaiting();
+    updateRetry();
+}
+
+void SoundOutputPrivate::updateRetry()
+{
+    bool waiting = false;
+    for (const auto &[wave, play] : plays)
+        waiting = waiting || (play.loop && !play.stream);
+    if (!waiting && retryTimer) {
+        api->time_free(retryTimer);
+        retryTimer = nullptr;
+    } else if (waiting && !retryTimer) {
+        const timeval when = inMs(SoundOutput::retryMs);
+        retryTimer = api->time_new(
+            api, &when,
+            [](pa_mainloop_api *, pa_time_event *, const timeval *, void *self) {
+                static_cast<SoundOutputPrivate *>(self)->retry();
+            },
+            this);
+    }
+}
+
+QString SoundOutputPrivate::contextError() const
+{
+    const int error = context ? pa_context_errno(context) : PA_ERR_CONNECTIONTERMINATED;
+    return QString::fromUtf8(pa_strerror(error == PA_OK ? PA_ERR_UNKNOWN : error));
+}
+
+SoundOutput::SoundOutput(std::vector<Wave> waves, QObject *parent)
+    : QObject(parent)
+    , d(std::make_shared<SoundOutputPrivate>(std::move(waves), this))
+{
+    d->thread = std::thread([d = d] { d->run(); });
+}
+
+SoundOutput::~SoundOutput()
+{
+    {
+        const std::lock_guard<std::mutex> guard(d->lock);
+        d->receiver = nullptr;
+    }
+    d->send({SoundOutputPrivate::Command::Quit});
+    std::unique_lock<std::mutex> guard(d->lock);
+    if (d->doneChanged.wait_for(guard, std::chrono::seconds(2), [this] { return d->done; })) {
+        guard.unlock();
+        d->thread.join();
+    } else {
+        // Held in the sound library (a server name that takes long to look
+        // up): it ends by itself, keeping what it uses.
+        d->thread.detach();
+    }
+}
+
+quint64 SoundOutput::play(int wave, bool loop)
+{
+    const quint64 number = ++d->lastPlay;
+    d->send({SoundOutputPrivate::Command::Play, wave, loop, number});
+    return number;
+}
+
+void SoundOutput::stop(int wave)
+{
+    d->send({SoundOutputPrivate::Command::Stop, wave});
 }
 
 } // namespace Quor::Ferlo::Engine

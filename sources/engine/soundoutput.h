@@ -1,19 +1,68 @@
 #pragma once
 
+#include <QByteArray>
+#include <QObject>
 #include <QString>
+
+#include <memory>
+#include <vector>
 
 namespace Quor::Ferlo::Engine {
 
-// Why the audio sink Qt's media player would use cannot open now: the first
-// message GStreamer gives for it (for instance "Failed to connect: Connection
-// refused" when no sound server answers), or an empty string when it opens.
+class SoundOutputPrivate;
+
+// Plays short sounds on the sound server (PulseAudio, or PipeWire serving its
+// protocol) from a thread of its own: every call returns at once, and what
+// the server answers comes back as signals on the caller's thread. A server
+// that stops answering, goes away or comes back never holds the caller.
 //
-// The player itself never tells: where no sink opens, GStreamer's automatic
-// sink plays into a fake one and only warns, so the player reports success
-// and a looping sound builds a new pipeline, and warns again, on every pass.
-//
-// GStreamer is opened on the first call, not at start-up. When it cannot be
-// opened the answer is empty: the player is left to report what it finds.
-QString soundOutputProblem();
+// The connection opens at construction, so that the first sound needs only
+// its stream. Each play is a stream of its own, filled from the samples
+// given once at construction; a looping play refills its stream from the
+// samples for as long as it lasts. A looping play that loses its stream
+// (the server went away, or refused it) is tried again every two seconds
+// until stopped; a one-shot play that cannot start in time is given up.
+class SoundOutput : public QObject
+{
+    Q_OBJECT
+
+public:
+    // 16-bit little-endian samples, channels interleaved.
+    struct Wave
+    {
+        QString name; // names the stream on the server
+        QByteArray samples;
+        int rate = 0;
+        int channels = 0;
+    };
+
+    // How long a play may wait for the server before it counts as failed.
+    static constexpr int answerWaitMs = 3000;
+    // How often a looping play without a stream is tried again.
+    static constexpr int retryMs = 2000;
+
+    explicit SoundOutput(std::vector<Wave> waves, QObject *parent = nullptr);
+    // Ends the thread; a server that holds it (by name lookup, say) is not
+    // waited for longer than a moment.
+    ~SoundOutput() override;
+
+    // Starts a wave from its beginning, once or in a loop until stopped,
+    // replacing a play of the same wave under way. Returns the play's
+    // number, which the signals name.
+    quint64 play(int wave, bool loop);
+    // Ends the play of a wave, if any; it is not heard from again.
+    void stop(int wave);
+
+signals:
+    // The server took the play's stream, filled with its first samples.
+    void started(int wave, quint64 play);
+    // A one-shot play was heard to its end.
+    void finished(int wave, quint64 play);
+    // The play cannot sound now: a looping play is tried again.
+    void failed(int wave, quint64 play, const QString &cause);
+
+private:
+    std::shared_ptr<SoundOutputPrivate> d;
+};
 
 } // namespace Quor::Ferlo::Engine

@@ -37,6 +37,7 @@
 #include <QJSValue>
 #include <QQmlContext>
 #include <QQuickWindow>
+#include <QSignalSpy>
 #include <QTest>
 #include <QTimer>
 
@@ -181,12 +182,28 @@ public:
             timeoutMs);
     }
 
-    // A mouse click in the middle of an item.
+    // A mouse click in the middle of an item, where the next frame draws it:
+    // an item just made is placed by its positioner only when a frame lays
+    // it out, and before that sits where the click would miss it.
     void click(QQuickItem *item) const
     {
-        if (item)
-            QTest::mouseClick(window(), Qt::LeftButton, Qt::NoModifier,
-                              item->mapToScene(QPointF(item->width() / 2, item->height() / 2)).toPoint());
+        if (!item)
+            return;
+        laidOut();
+        QTest::mouseClick(window(), Qt::LeftButton, Qt::NoModifier,
+                          item->mapToScene(QPointF(item->width() / 2, item->height() / 2)).toPoint());
+    }
+
+    // Waits for a frame of the shown window, which first lays out every item
+    // that changed; at once for a window not shown.
+    void laidOut() const
+    {
+        QQuickWindow *shown = window();
+        if (!shown || !shown->isExposed())
+            return;
+        QSignalSpy swapped(shown, &QQuickWindow::frameSwapped);
+        shown->update();
+        (void)swapped.wait(5000);
     }
 
     // The window as it shows now, kept beside the test binary under name.

@@ -1,19 +1,16 @@
 // The audio cues played for real into a null sink of a private pulseaudio,
 // heard on the sink's monitor: the alarm held by (owner, tag) pairs, looping
 // on one stream and audible at once after every stop, the door-phone ring
-// that is never held, the one-shot sounds that start without waiting, and
-// the mute settings.
+// that is never held, the one-shot sounds on one stream each, and the mute
+// settings, under which no stream opens at all.
 #include "engine/quoraudio.h"
 #include "system/coreoptions.h"
 
 #include "support/privatepulse.h"
 #include "support/tempenvironment.h"
 
-#include <QFileInfo>
-#include <QMediaPlayer>
-#include <QProcess>
+#include <QElapsedTimer>
 #include <QSignalSpy>
-#include <QStandardPaths>
 #include <QtTest>
 
 #include <memory>
@@ -25,20 +22,10 @@ namespace {
 int owner1;
 int owner2;
 
-// The GStreamer video-sink variables as the process has them.
-QStringList videoSinkVariables()
-{
-    QStringList values;
-    for (const char *name : {"QT_GSTREAMER_WINDOW_VIDEOSINK", "QT_GSTREAMER_WIDGET_VIDEOSINK"})
-        values << (qEnvironmentVariableIsSet(name) ? name + QStringLiteral("=") + qEnvironmentVariable(name)
-                                                   : name + QStringLiteral(" unset"));
-    return values;
-}
-
-bool saw(const QSignalSpy &states, QMediaPlayer::State state)
+bool saw(const QSignalSpy &states, QuorCue::State state)
 {
     for (const QList<QVariant> &arguments : states) {
-        if (arguments.at(0).value<QMediaPlayer::State>() == state)
+        if (arguments.at(0).value<QuorCue::State>() == state)
             return true;
     }
     return false;
@@ -56,10 +43,9 @@ private:
     TestSupport::SinkMonitor m_monitor;
     std::unique_ptr<System::CoreOptions> m_options;
     std::unique_ptr<QuorAudio> m_audio;
-    QStringList m_videoSinksBefore;
 
-    QMediaPlayer *alarm() const { return m_audio->player(QuorAudio::Alarm); }
-    QMediaPlayer *ring() const { return m_audio->player(QuorAudio::DoorPhone); }
+    QuorCue *alarm() const { return m_audio->cue(QuorAudio::Alarm); }
+    QuorCue *ring() const { return m_audio->cue(QuorAudio::DoorPhone); }
 
 private slots:
     void initTestCase()
@@ -70,11 +56,12 @@ private slots:
         QVERIFY2(problem.isEmpty(), qPrintable(problem));
         QVERIFY(m_monitor.start());
         m_options = std::make_unique<System::CoreOptions>(QSharedPointer<System::MemoryCredentialStore>::create());
-        m_videoSinksBefore = videoSinkVariables();
         m_audio = std::make_unique<QuorAudio>();
-        // The players load their sounds from the resources.
-        QTRY_VERIFY_WITH_TIMEOUT(alarm()->mediaStatus() != QMediaPlayer::LoadingMedia, 10000);
+        QVERIFY(!m_audio->cue(-1) && !m_audio->cue(4));
     }
+
+    // No wait of a case takes the sound of an earlier one.
+    void init() { m_monitor.mark(); }
 
     void cleanup()
     {
@@ -83,7 +70,7 @@ private slots:
         m_options->setMute(false);
         m_options->setAlarmsHideBar(false);
         m_options->setEventsHideBar(false);
-        QTRY_COMPARE(alarm()->state(), QMediaPlayer::StoppedState);
+        QTRY_COMPARE(alarm()->state(), QuorCue::Stopped);
     }
 
     void cleanupTestCase()
@@ -92,30 +79,26 @@ private slots:
         m_options.reset();
     }
 
-    // Sound changes nothing for the video and media items made after it:
-    // the process's video-sink variables stay as they were.
-    void videoSinksUntouched()
-    {
-        for (int sound = QuorAudio::Alarm; sound <= QuorAudio::Confirm; ++sound)
-            QVERIFY(m_audio->player(sound));
-        QCOMPARE(videoSinkVariables(), m_videoSinksBefore);
-    }
-
     // Two alerts share one siren: it sounds until both have been released,
     // looping past the end of its sound meanwhile.
     void alarmHeldByTwoTags()
     {
         m_audio->playAlarm(&owner1, "fire");
-        QTRY_COMPARE_WITH_TIMEOUT(alarm()->state(), QMediaPlayer::PlayingState, 10000);
-        QCOMPARE(alarm()->error(), QMediaPlayer::NoError);
+        QTRY_COMPARE_WITH_TIMEOUT(alarm()->state(), QuorCue::Playing, 10000);
+        QVERIFY2(m_monitor.soundAfterMark(10000) >= 0, "the siren is not heard");
         m_audio->playAlarm(&owner2, "leak");
-        QSignalSpy states(alarm(), &QMediaPlayer::stateChanged);
+        QSignalSpy states(alarm(), &QuorCue::stateChanged);
         m_audio->stopAlarm(&owner1, "fire");
-        QTest::qWait(1500); // past the end of the one-second siren
-        QCOMPARE(alarm()->state(), QMediaPlayer::PlayingState);
-        QVERIFY(!saw(states, QMediaPlayer::StoppedState));
+        // Past the end of the one-second siren, heard all along.
+        for (int half = 0; half < 3; ++half)
+            QVERIFY2(!m_monitor.silentFor(500), qPrintable(QString("silent in half-second %1").arg(half + 1)));
+        QCOMPARE(alarm()->state(), QuorCue::Playing);
+        QVERIFY(!saw(states, QuorCue::Stopped));
         m_audio->stopAlarm(&owner2, "leak");
-        QTRY_COMPARE(alarm()->state(), QMediaPlayer::StoppedState);
+        QCOMPARE(alarm()->state(), QuorCue::Stopped);
+        // What the sink had taken plays out first.
+        QTest::qWait(300);
+        QVERIFY2(m_monitor.silentFor(1000), "the siren goes on after its release");
     }
 
     // While it loops the siren is one stream on the sound server, heard
@@ -128,21 +111,21 @@ private slots:
         m_audio->playAlarm(&owner1, "fire");
         QVERIFY2(m_monitor.soundAfterMark(10000) >= 0, "the siren is not heard");
         QTRY_VERIFY_WITH_TIMEOUT(events.newSinkInputs() >= 1, 10000);
+        QCOMPARE(events.newSinkInputs(), 1);
         events.clear();
         // Five passes of the one-second siren, heard in every second.
         for (int second = 0; second < 5; ++second)
             QVERIFY2(!m_monitor.silentFor(1000), qPrintable(QString("silent in second %1").arg(second + 1)));
-        QCOMPARE(alarm()->state(), QMediaPlayer::PlayingState);
+        QCOMPARE(alarm()->state(), QuorCue::Playing);
         QCOMPARE(events.newSinkInputs(), 0);
         QCOMPARE(events.newClients(), 0);
     }
 
     // Stopped at any point of its loop and started again a while later, the
     // siren starts on a stream with nothing of the stopped one queued before
-    // it: what the stream holds ahead of the siren stays within the player's
-    // own buffer, where a resumed stream held as much silence as the siren
-    // had been stopped. Measured in audio, not in time, so a busy machine
-    // does not change it; the time to sound is a benchmark's (bench_siren).
+    // it: what the stream holds ahead of the siren stays within its own
+    // buffer. Measured in audio, not in time, so a busy machine does not
+    // change it; the time to sound is a benchmark's (bench_siren).
     void sirenAudibleAfterEveryStop()
     {
         m_audio->playAlarm(&owner1, "fire");
@@ -151,17 +134,22 @@ private slots:
             // Stops a tenth of a pass apart, over the whole pass.
             QTest::qWait(200 + round * 110);
             m_audio->stopAlarm(&owner1, "fire");
-            QTRY_COMPARE(alarm()->state(), QMediaPlayer::StoppedState);
+            QCOMPARE(alarm()->state(), QuorCue::Stopped);
             // What the sink had taken plays out first.
-            QTest::qWait(500);
+            QTest::qWait(300);
             QVERIFY2(m_monitor.silentFor(1500), "the siren goes on after its stop");
             m_monitor.mark();
             m_audio->playAlarm(&owner1, "fire");
-            // Until the siren is heard: the most any stream holds ahead of it.
+            // Until the siren is heard: the most any stream holds ahead of
+            // it, asked of the server once a tenth of a second.
             qint64 queued = -1;
+            QElapsedTimer asked;
             QVERIFY2(QTest::qWaitFor(
                          [&] {
-                             queued = qMax(queued, TestSupport::largestStreamBufferMs());
+                             if (!asked.isValid() || asked.elapsed() >= 100) {
+                                 queued = qMax(queued, TestSupport::largestStreamBufferMs());
+                                 asked.start();
+                             }
                              return m_monitor.soundAfterMark(0) >= 0;
                          },
                          10000),
@@ -176,29 +164,29 @@ private slots:
     {
         m_audio->playAlarm(&owner1, "fire");
         m_audio->playAlarm(&owner1, "fire");
-        QTRY_COMPARE_WITH_TIMEOUT(alarm()->state(), QMediaPlayer::PlayingState, 10000);
+        QTRY_COMPARE_WITH_TIMEOUT(alarm()->state(), QuorCue::Playing, 10000);
         m_audio->stopAlarm(&owner1, "fire");
-        QTRY_COMPARE(alarm()->state(), QMediaPlayer::StoppedState);
+        QCOMPARE(alarm()->state(), QuorCue::Stopped);
     }
 
     // Without a tag nothing is held: any release stops it.
     void untaggedAlarm()
     {
         m_audio->playAlarm(&owner1, QString());
-        QTRY_COMPARE_WITH_TIMEOUT(alarm()->state(), QMediaPlayer::PlayingState, 10000);
+        QTRY_COMPARE_WITH_TIMEOUT(alarm()->state(), QuorCue::Playing, 10000);
         m_audio->stopAlarm(&owner2, "other");
-        QTRY_COMPARE(alarm()->state(), QMediaPlayer::StoppedState);
+        QCOMPARE(alarm()->state(), QuorCue::Stopped);
 
         m_audio->playAlarm(&owner1, "a");
         m_audio->playAlarm(&owner2, "b");
-        QTRY_COMPARE_WITH_TIMEOUT(alarm()->state(), QMediaPlayer::PlayingState, 10000);
+        QTRY_COMPARE_WITH_TIMEOUT(alarm()->state(), QuorCue::Playing, 10000);
         m_audio->stopAlarmAll();
-        QTRY_COMPARE(alarm()->state(), QMediaPlayer::StoppedState);
+        QCOMPARE(alarm()->state(), QuorCue::Stopped);
         // Nothing is held any more.
         m_audio->playAlarm(nullptr, "x");
-        QTRY_COMPARE_WITH_TIMEOUT(alarm()->state(), QMediaPlayer::PlayingState, 10000);
+        QTRY_COMPARE_WITH_TIMEOUT(alarm()->state(), QuorCue::Playing, 10000);
         m_audio->stopAlarm(&owner2, "b");
-        QTRY_COMPARE(alarm()->state(), QMediaPlayer::StoppedState);
+        QCOMPARE(alarm()->state(), QuorCue::Stopped);
     }
 
     // Whichever door phone stops the ring ends it.
@@ -206,34 +194,45 @@ private slots:
     {
         m_audio->playDoorphone(&owner1);
         m_audio->playDoorphone(&owner2);
-        QTRY_COMPARE_WITH_TIMEOUT(ring()->state(), QMediaPlayer::PlayingState, 10000);
+        QTRY_COMPARE_WITH_TIMEOUT(ring()->state(), QuorCue::Playing, 10000);
+        QVERIFY2(m_monitor.soundAfterMark(10000) >= 0, "the ring is not heard");
         m_audio->stopDoorphone(&owner1);
-        QTRY_COMPARE(ring()->state(), QMediaPlayer::StoppedState);
+        QCOMPARE(ring()->state(), QuorCue::Stopped);
     }
 
-    // One-shot sounds play to their end and stop by themselves. Once the
-    // output is known to open, a click starts at once, checked no more.
+    // One-shot sounds are heard, play to their end and stop by themselves,
+    // each on one stream; one asked for again while it plays starts over.
     void oneShots()
     {
+        TestSupport::PulseEvents events;
+        QVERIFY(events.start());
         for (const int sound : {int(QuorAudio::Touch), int(QuorAudio::Confirm)}) {
-            QMediaPlayer *player = m_audio->player(sound);
-            QSignalSpy states(player, &QMediaPlayer::stateChanged);
+            QuorCue *cue = m_audio->cue(sound);
+            QSignalSpy states(cue, &QuorCue::stateChanged);
+            m_monitor.mark();
+            events.clear();
             if (sound == QuorAudio::Touch)
                 m_audio->playTouch();
             else
                 m_audio->playConfirm();
-            QTRY_VERIFY_WITH_TIMEOUT(saw(states, QMediaPlayer::PlayingState), 10000);
-            QTRY_COMPARE_WITH_TIMEOUT(player->state(), QMediaPlayer::StoppedState, 10000);
-            QCOMPARE(player->error(), QMediaPlayer::NoError);
+            QVERIFY2(m_monitor.soundAfterMark(10000) >= 0, qPrintable(QString("sound %1 is not heard").arg(sound)));
+            QTRY_VERIFY_WITH_TIMEOUT(saw(states, QuorCue::Playing), 10000);
+            QTRY_COMPARE_WITH_TIMEOUT(cue->state(), QuorCue::Stopped, 10000);
+            QCOMPARE(events.newSinkInputs(), 1);
         }
         m_audio->playAAlarm();
-        QCOMPARE(alarm()->state(), QMediaPlayer::StoppedState);
+        QCOMPARE(alarm()->state(), QuorCue::Stopped);
 
-        QMediaPlayer *click = m_audio->player(QuorAudio::Touch);
+        // Twice in a row: the second starts over, and ends.
+        QuorCue *click = m_audio->cue(QuorAudio::Touch);
+        QSignalSpy clicks(click, &QuorCue::stateChanged);
+        m_audio->playTouch();
+        m_audio->playTouch();
+        QTRY_VERIFY_WITH_TIMEOUT(saw(clicks, QuorCue::Playing), 10000);
+        QTRY_COMPARE_WITH_TIMEOUT(click->state(), QuorCue::Stopped, 10000);
         for (int i = 0; i < 3; ++i) {
             m_monitor.mark();
             m_audio->playTouch();
-            QCOMPARE(click->state(), QMediaPlayer::PlayingState);
             QVERIFY(m_monitor.soundAfterMark(5000) >= 0);
         }
     }
@@ -258,40 +257,66 @@ private slots:
         QFETCH(bool, alarmMuted);
         QFETCH(bool, othersMuted);
         m_audio->playAlarm(&owner1, "fire");
-        QTRY_COMPARE_WITH_TIMEOUT(alarm()->state(), QMediaPlayer::PlayingState, 10000);
+        QVERIFY(m_monitor.soundAfterMark(10000) >= 0);
         m_options->setMute(mute);
         m_options->setAlarmsHideBar(alarmsHidden);
         m_options->setEventsHideBar(eventsHidden);
         QCOMPARE(alarm()->isMuted(), alarmMuted);
         for (const int sound : {int(QuorAudio::DoorPhone), int(QuorAudio::Touch), int(QuorAudio::Confirm)})
-            QCOMPARE(m_audio->player(sound)->isMuted(), othersMuted);
+            QCOMPARE(m_audio->cue(sound)->isMuted(), othersMuted);
         // What the sink had taken plays out first.
-        QTest::qWait(500);
+        QTest::qWait(300);
         QCOMPARE(m_monitor.silentFor(1000), alarmMuted);
         // Muting silences without stopping: unmuted, the siren is heard again.
-        QCOMPARE(alarm()->state(), QMediaPlayer::PlayingState);
         m_options->setMute(false);
         m_options->setAlarmsHideBar(false);
         QVERIFY(!alarm()->isMuted());
-        QCOMPARE(alarm()->state(), QMediaPlayer::PlayingState);
-        QVERIFY(!m_monitor.silentFor(1000));
+        m_monitor.mark();
+        QVERIFY2(m_monitor.soundAfterMark(10000) >= 0, "the unmuted siren is not heard");
+        QTRY_COMPARE_WITH_TIMEOUT(alarm()->state(), QuorCue::Playing, 10000);
 
         // The click and the chime, alone, with the same settings.
         m_audio->stopAlarmAll();
-        QTest::qWait(500);
+        QTest::qWait(300);
         QVERIFY(m_monitor.silentFor(300));
         m_options->setMute(mute);
         m_options->setAlarmsHideBar(alarmsHidden);
         m_monitor.mark();
+        QuorCue *confirm = m_audio->cue(QuorAudio::Confirm);
+        QSignalSpy chimes(confirm, &QuorCue::stateChanged);
         m_audio->playTouch();
         m_audio->playConfirm();
-        // Both played out (muted or not), then the monitor says what was heard.
-        QMediaPlayer *touch = m_audio->player(QuorAudio::Touch);
-        QMediaPlayer *confirm = m_audio->player(QuorAudio::Confirm);
-        QTRY_VERIFY_WITH_TIMEOUT(touch->mediaStatus() == QMediaPlayer::EndOfMedia
-                                     && confirm->mediaStatus() == QMediaPlayer::EndOfMedia,
-                                 15000);
-        QCOMPARE(m_monitor.soundAfterMark(othersMuted ? 500 : 5000) < 0, othersMuted);
+        if (othersMuted) {
+            // Nothing plays, so nothing is waited for.
+            QCOMPARE(confirm->state(), QuorCue::Stopped);
+            QVERIFY(m_monitor.silentFor(1000));
+            QVERIFY(chimes.isEmpty());
+        } else {
+            QVERIFY(m_monitor.soundAfterMark(10000) >= 0);
+            QTRY_VERIFY_WITH_TIMEOUT(saw(chimes, QuorCue::Playing), 10000);
+        }
+    }
+
+    // Muted, a sound opens no stream on the server at all, whichever is
+    // asked for; the first sound after unmuting is the first stream.
+    void mutedOpensNoStream()
+    {
+        TestSupport::PulseEvents events;
+        QVERIFY(events.start());
+        m_options->setMute(true);
+        m_audio->playTouch();
+        m_audio->playConfirm();
+        m_audio->playAlarm(&owner1, "fire");
+        m_audio->playDoorphone(&owner1);
+        m_audio->playTouch();
+        m_audio->stopDoorphone(&owner1);
+        m_audio->stopAlarm(&owner1, "fire");
+        m_options->setMute(false);
+        m_monitor.mark();
+        m_audio->playTouch();
+        QVERIFY(m_monitor.soundAfterMark(10000) >= 0);
+        QTRY_VERIFY_WITH_TIMEOUT(events.newSinkInputs() >= 1, 10000);
+        QCOMPARE(events.newSinkInputs(), 1);
     }
 };
 

@@ -1,9 +1,8 @@
-// The audio cues where no sound output opens: no sound server answers and
-// ALSA has no device, as on a console PC with its audio off; a server that
-// takes connections and answers none; or the server goes away while the
-// siren sounds, and comes back. A process of its own: GStreamer's pulse sink
-// shares one connection per process, which a player of an earlier case
-// would keep open.
+// The audio cues where the sound server fails them: none answers, one takes
+// the connection and never answers, one freezes, one goes away and comes
+// back on the same socket again and again. The interface never waits on it,
+// each sound says once why it cannot play, nothing else reaches the
+// terminal, and the sounds come back whole with their server.
 #include "engine/quoraudio.h"
 #include "system/coreoptions.h"
 
@@ -11,28 +10,21 @@
 #include "support/privatepulse.h"
 #include "support/tempenvironment.h"
 
-#include <QMediaPlayer>
+#include <QElapsedTimer>
 #include <QSignalSpy>
 #include <QTcpServer>
 #include <QTcpSocket>
+#include <QTemporaryFile>
 #include <QtTest>
 
 #include <memory>
 #include <optional>
 
-extern char **environ;
+#include <unistd.h>
 
 using namespace Quor::Ferlo;
 
 namespace {
-
-int environmentSize()
-{
-    int size = 0;
-    while (environ[size])
-        ++size;
-    return size;
-}
 
 int outputOwner1;
 int outputOwner2;
@@ -43,7 +35,7 @@ const char touchCannot[] = "The touch sound cannot play: ";
 bool everPlayed(const QSignalSpy &states)
 {
     for (const QList<QVariant> &arguments : states) {
-        if (arguments.at(0).value<QMediaPlayer::State>() == QMediaPlayer::PlayingState)
+        if (arguments.at(0).value<QuorCue::State>() == QuorCue::Playing)
             return true;
     }
     return false;
@@ -76,6 +68,54 @@ private:
     QByteArray m_old;
 };
 
+// What the process writes to its standard error while alive, kept in a file.
+class StderrCapture
+{
+public:
+    StderrCapture()
+    {
+        m_file.open();
+        std::fflush(stderr);
+        m_saved = ::dup(STDERR_FILENO);
+        ::dup2(m_file.handle(), STDERR_FILENO);
+    }
+    ~StderrCapture() { restore(); }
+    // Puts the terminal back and says what was written meanwhile.
+    QByteArray restore()
+    {
+        if (m_saved >= 0) {
+            std::fflush(stderr);
+            ::dup2(m_saved, STDERR_FILENO);
+            ::close(m_saved);
+            m_saved = -1;
+        }
+        m_file.seek(0);
+        return m_file.readAll();
+    }
+
+private:
+    QTemporaryFile m_file;
+    int m_saved = -1;
+};
+
+// The longest the event loop went without running a 100 ms timer, over ms.
+qint64 longestStall(int ms)
+{
+    QElapsedTimer clock;
+    clock.start();
+    qint64 last = 0;
+    qint64 longest = 0;
+    QTimer tick;
+    QObject::connect(&tick, &QTimer::timeout, [&] {
+        longest = qMax(longest, clock.elapsed() - last);
+        last = clock.elapsed();
+    });
+    tick.start(100);
+    while (clock.elapsed() < ms)
+        QTest::qWait(50);
+    return qMax(longest, clock.elapsed() - last);
+}
+
 } // namespace
 
 class TestAudioOutput : public QObject
@@ -86,19 +126,34 @@ private:
     TestSupport::TempEnvironment m_environment;
     std::unique_ptr<System::CoreOptions> m_options;
     QTemporaryDir m_nowhere;
-    // An ALSA without devices, and the pulse server's address put back after
-    // each case.
-    std::optional<OutputVariable> m_alsa;
+    // The pulse server's address put back after each case.
     std::optional<OutputVariable> m_server;
+
+    // A server of the case's own, with its sink's monitor; skips where
+    // pulseaudio is not installed.
+    bool startPulse(TestSupport::PrivatePulse &pulse, TestSupport::SinkMonitor &monitor)
+    {
+        m_server.reset();
+        if (!TestSupport::PrivatePulse::installed()) {
+            QTest::qSkip("pulseaudio is not installed", __FILE__, __LINE__);
+            return false;
+        }
+        const QString problem = pulse.start();
+        if (!problem.isEmpty()) {
+            QTest::qFail(qPrintable(problem), __FILE__, __LINE__);
+            return false;
+        }
+        if (!monitor.start()) {
+            QTest::qFail("parec records nothing from the null sink", __FILE__, __LINE__);
+            return false;
+        }
+        return true;
+    }
 
 private slots:
     void initTestCase()
     {
         QVERIFY(m_nowhere.isValid());
-        QFile empty(m_nowhere.filePath("asound.conf"));
-        QVERIFY(empty.open(QIODevice::WriteOnly));
-        empty.close();
-        m_alsa.emplace("ALSA_CONFIG_PATH", empty.fileName().toLocal8Bit());
         m_options = std::make_unique<System::CoreOptions>(QSharedPointer<System::MemoryCredentialStore>::create());
     }
 
@@ -112,188 +167,195 @@ private slots:
 
     void cleanupTestCase() { m_options.reset(); }
 
-    // Making the players never adds a variable to the process's environment
-    // nor removes one: either moves the array that other threads (Mesa's,
-    // GStreamer's) read at any time, and a read of the old one crashes them.
-    // The video-sink variables are there, empty, before any thread runs.
-    void cuePlayersKeepTheEnvironment()
-    {
-        for (const char *name : {"QT_GSTREAMER_WINDOW_VIDEOSINK", "QT_GSTREAMER_WIDGET_VIDEOSINK"})
-            QVERIFY2(qEnvironmentVariableIsSet(name), name);
-        char **const array = environ;
-        const int size = environmentSize();
-        for (int round = 0; round < 8; ++round) {
-            QuorAudio audio;
-            for (int sound = QuorAudio::Alarm; sound <= QuorAudio::Confirm; ++sound)
-                QVERIFY(audio.player(sound));
-        }
-        QVERIFY(environ == array);
-        QCOMPARE(environmentSize(), size);
-    }
-
     // A sound says once which it is and why it cannot play, and stays
-    // silent: the siren does not try again on every pass of its loop; a
-    // later alarm tries once more, and sounds once a server answers.
+    // silent; the held siren is tried again quietly, a later alarm tries
+    // once more unsaid, and the siren sounds once a server answers. Over
+    // the whole of it, nothing reaches the terminal but the test's own.
     void noSoundServer()
     {
         TestSupport::MessageCapture messages;
+        StderrCapture terminal;
         QuorAudio audio;
-        QMediaPlayer *siren = audio.player(QuorAudio::Alarm);
-        QSignalSpy states(siren, &QMediaPlayer::stateChanged);
+        QSignalSpy states(audio.cue(QuorAudio::Alarm), &QuorCue::stateChanged);
 
         audio.playAlarm(&outputOwner1, "fire");
         QTRY_COMPARE(messages.countContaining(QtWarningMsg, alarmCannot), 1);
         QCOMPARE(messages.count(QtWarningMsg), 1);
-        // Two passes of the one-second siren: nothing more happens.
-        QTest::qWait(2500);
+        // A minute of clicks with the alarm held: the siren is tried again
+        // every few seconds, each click tries too, and nothing more is said.
+        QElapsedTimer minute;
+        minute.start();
+        while (minute.elapsed() < 60000) {
+            audio.playTouch();
+            if (minute.elapsed() > 30000)
+                audio.playAlarm(&outputOwner2, "leak");
+            QTest::qWait(1000);
+        }
         QVERIFY2(!everPlayed(states), "the siren played into nothing");
-        QCOMPARE(siren->state(), QMediaPlayer::StoppedState);
-        // A later alarm tries once more, and fails the same way unsaid.
-        audio.playAlarm(&outputOwner2, "leak");
-        QTest::qWait(500);
-        QVERIFY(!everPlayed(states));
-        QCOMPARE(messages.count(QtWarningMsg), 1);
+        QCOMPARE(messages.countContaining(QtWarningMsg, touchCannot), 1);
+        QVERIFY2(messages.count(QtWarningMsg) == 2, qPrintable(messages.texts(QtWarningMsg).join('\n')));
         // The silent siren still follows the mute settings.
         m_options->setMute(true);
-        QVERIFY(siren->isMuted());
+        QVERIFY(audio.cue(QuorAudio::Alarm)->isMuted());
         m_options->setMute(false);
-        QVERIFY(!siren->isMuted());
-        // A one-shot says so once too, however often it is asked for.
-        audio.playTouch();
-        audio.playTouch();
-        QTRY_COMPARE(messages.countContaining(QtWarningMsg, touchCannot), 1);
-        QTest::qWait(500);
-        QCOMPARE(messages.count(QtWarningMsg), 2);
+        QVERIFY(!audio.cue(QuorAudio::Alarm)->isMuted());
+        const QByteArray written = terminal.restore();
+        QVERIFY2(written.isEmpty(), written.left(2000).constData());
 
-        // A server answers: the next alarm sounds, held as before.
-        if (!TestSupport::PrivatePulse::installed())
-            QSKIP("pulseaudio is not installed");
+        // A server answers: the siren, still held, sounds by itself.
         TestSupport::PrivatePulse pulse;
-        const QString problem = pulse.start();
-        QVERIFY2(problem.isEmpty(), qPrintable(problem));
-        audio.playAlarm(&outputOwner1, "smoke");
-        QTRY_COMPARE_WITH_TIMEOUT(siren->state(), QMediaPlayer::PlayingState, 10000);
+        TestSupport::SinkMonitor monitor;
+        if (!startPulse(pulse, monitor))
+            return;
+        monitor.mark();
+        QVERIFY2(monitor.soundAfterMark(20000) >= 0, "the held siren is not heard once a server answers");
         audio.stopAlarm(&outputOwner1, "fire");
+        QCOMPARE(audio.cue(QuorAudio::Alarm)->state(), QuorCue::Playing);
         audio.stopAlarm(&outputOwner2, "leak");
-        QCOMPARE(siren->state(), QMediaPlayer::PlayingState);
-        audio.stopAlarm(&outputOwner1, "smoke");
-        QTRY_COMPARE(siren->state(), QMediaPlayer::StoppedState);
+        QCOMPARE(audio.cue(QuorAudio::Alarm)->state(), QuorCue::Stopped);
         QCOMPARE(messages.count(QtWarningMsg), 2);
     }
 
-    // A server that takes the connection and never answers: the check of
-    // the output waits on it away from the interface, which goes on
-    // meanwhile, and the sound says why it cannot play once the wait ends.
-    // Nor does a check still waiting hold the end of the program.
-    void checkWaitsAside()
+    // A server that takes the connection and never answers: the interface
+    // goes on meanwhile, a click says once that no answer came, and the
+    // end of the program is not held by the connection still waiting.
+    void silentServerHoldsNothing()
     {
         QTcpServer server;
         QVERIFY(server.listen(QHostAddress::LocalHost));
         m_server.emplace("PULSE_SERVER", "tcp:127.0.0.1:" + QByteArray::number(server.serverPort()));
         TestSupport::MessageCapture messages;
         auto audio = std::make_unique<QuorAudio>();
-        QMediaPlayer *click = audio->player(QuorAudio::Touch);
-        QSignalSpy states(click, &QMediaPlayer::stateChanged);
+        QSignalSpy clicks(audio->cue(QuorAudio::Touch), &QuorCue::stateChanged);
 
-        audio->playTouch();
-        // Only an event loop that runs takes the connection.
+        // Connected from the start, before any sound is asked for.
         QTRY_VERIFY_WITH_TIMEOUT(server.hasPendingConnections(), 10000);
-        QCOMPARE(messages.count(QtWarningMsg), 0);
-        audio->playTouch();
         QTcpSocket *peer = server.nextPendingConnection();
         QTRY_VERIFY(peer->bytesAvailable() > 0);
-        QCOMPARE(messages.count(QtWarningMsg), 0);
-
-        // The server hangs up and goes (the other sinks tried after it reach
-        // for the same server, and must be refused too).
-        const quint16 port = server.serverPort();
-        peer->abort();
-        server.close();
-        QTRY_COMPARE_WITH_TIMEOUT(messages.countContaining(QtWarningMsg, touchCannot), 1, 10000);
-        QTest::qWait(200);
-        QCOMPARE(messages.count(QtWarningMsg), 1);
-        QVERIFY(!everPlayed(states));
-
-        // Back and silent again: tried on the next touch, and left waiting.
-        QVERIFY(server.listen(QHostAddress::LocalHost, port));
+        QElapsedTimer clock;
+        clock.start();
         audio->playTouch();
-        QTRY_VERIFY_WITH_TIMEOUT(server.hasPendingConnections(), 10000);
-        QTcpSocket *second = server.nextPendingConnection();
-        QTRY_VERIFY(second->bytesAvailable() > 0);
-        audio.reset();
-        // Had the end waited for the check, the sound server's client would
-        // have given up by now and hung up.
-        QTest::qWait(200);
-        QCOMPARE(second->state(), QAbstractSocket::ConnectedState);
-        second->abort();
-        server.close();
-        QTest::qWait(200);
-        QCOMPARE(messages.count(QtWarningMsg), 1);
-        // Checks run one after another: a new one answers once the check
-        // left behind has ended, before the next case changes the
-        // environment it reads.
-        QuorAudio after;
-        after.playTouch();
-        QTRY_COMPARE_WITH_TIMEOUT(messages.count(QtWarningMsg), 2, 10000);
-    }
-
-    // A check that gets no answer counts as failed after a few seconds,
-    // said once, and a start meanwhile fails at once (a click never waits
-    // on it). The answer, when it comes, brings the held siren back.
-    void checkWaitIsBounded()
-    {
-        if (!TestSupport::PrivatePulse::installed())
-            QSKIP("pulseaudio is not installed");
-        TestSupport::PrivatePulse pulse;
-        const QString problem = pulse.start();
-        QVERIFY2(problem.isEmpty(), qPrintable(problem));
-        TestSupport::MessageCapture messages;
-        QuorAudio audio;
-        QMediaPlayer *siren = audio.player(QuorAudio::Alarm);
-        QMediaPlayer *click = audio.player(QuorAudio::Touch);
-        QSignalSpy clicks(click, &QMediaPlayer::stateChanged);
-
-        pulse.hold(true);
-        audio.playAlarm(&outputOwner1, "fire");
-        // Without a bound the wait lasts the client's three time-outs of 30 s.
-        QTRY_COMPARE_WITH_TIMEOUT(messages.countContaining(QtWarningMsg, alarmCannot), 1, 15000);
+        audio->playTouch();
+        QVERIFY2(clock.elapsed() < 1000, "a click waited on the server");
+        QTRY_COMPARE_WITH_TIMEOUT(messages.countContaining(QtWarningMsg, touchCannot), 1, 15000);
         QVERIFY2(messages.texts(QtWarningMsg).first().contains("no answer"),
                  qPrintable(messages.texts(QtWarningMsg).join('\n')));
-        audio.playTouch();
-        QCOMPARE(messages.countContaining(QtWarningMsg, touchCannot), 1);
-        audio.playTouch();
-        QCOMPARE(messages.count(QtWarningMsg), 2);
         QVERIFY(!everPlayed(clicks));
 
-        // The server answers: the siren, still held, sounds.
-        pulse.hold(false);
-        QTRY_COMPARE_WITH_TIMEOUT(siren->state(), QMediaPlayer::PlayingState, 15000);
-        audio.stopAlarm(&outputOwner1, "fire");
-        QTRY_COMPARE(siren->state(), QMediaPlayer::StoppedState);
-        QCOMPARE(messages.count(QtWarningMsg), 2);
+        clock.restart();
+        audio.reset();
+        QVERIFY2(clock.elapsed() < 3000, qPrintable(QString("the end waited %1 ms").arg(clock.elapsed())));
+        // The connection goes with the output.
+        QTRY_COMPARE_WITH_TIMEOUT(peer->state(), QAbstractSocket::UnconnectedState, 10000);
+        QCOMPARE(messages.count(QtWarningMsg), 1);
     }
 
-    // An alarm released (or all forgotten) while its output check waits on
-    // the server never sounds once the check says the output opens.
-    void releasedWhileChecking_data()
+    // A server that freezes after a click has played: clicks, a chime and
+    // the siren asked for meanwhile never hold the window, and once the
+    // server runs again the siren sounds and so does the next click.
+    void frozenServerLeavesTheWindowAnswering()
+    {
+        TestSupport::PrivatePulse pulse;
+        TestSupport::SinkMonitor monitor;
+        if (!startPulse(pulse, monitor))
+            return;
+        TestSupport::MessageCapture messages;
+        QuorAudio audio;
+        monitor.mark();
+        audio.playTouch();
+        QVERIFY2(monitor.soundAfterMark(10000) >= 0, "the first click is not heard");
+        QTRY_COMPARE_WITH_TIMEOUT(audio.cue(QuorAudio::Touch)->state(), QuorCue::Stopped, 10000);
+
+        pulse.hold(true);
+        QTimer::singleShot(0, &audio, [&audio] {
+            audio.playTouch();
+            audio.playConfirm();
+            audio.playAlarm(&outputOwner1, "fire");
+        });
+        QTimer::singleShot(3000, &audio, &QuorAudio::playTouch);
+        const qint64 stall = longestStall(10000);
+        QVERIFY2(stall < 2000, qPrintable(QString("the window stood still for %1 ms").arg(stall)));
+        // Said once each, that the server gives no answer.
+        QTRY_COMPARE_WITH_TIMEOUT(messages.countContaining(QtWarningMsg, "no answer"), 3, 10000);
+
+        pulse.hold(false);
+        monitor.mark();
+        QTRY_COMPARE_WITH_TIMEOUT(audio.cue(QuorAudio::Alarm)->state(), QuorCue::Playing, 20000);
+        QVERIFY2(monitor.soundAfterMark(10000) >= 0, "the siren is not heard after the freeze");
+        audio.stopAlarm(&outputOwner1, "fire");
+        QTest::qWait(300);
+        QVERIFY(monitor.silentFor(500));
+        monitor.mark();
+        audio.playTouch();
+        QVERIFY2(monitor.soundAfterMark(10000) >= 0, "a click is not heard after the freeze");
+    }
+
+    // A freeze longer than the sound library waits for an answer: the
+    // clicks asked for meanwhile are given up, and once the server runs
+    // again none of them is left on it as a silent stream, which would keep
+    // its sink busy for as long as the program runs.
+    void longFreezeLeavesNoStream()
+    {
+        TestSupport::PrivatePulse pulse;
+        TestSupport::SinkMonitor monitor;
+        if (!startPulse(pulse, monitor))
+            return;
+        TestSupport::MessageCapture messages;
+        QuorAudio audio;
+        monitor.mark();
+        audio.playTouch();
+        QVERIFY(monitor.soundAfterMark(10000) >= 0);
+        QTRY_COMPARE_WITH_TIMEOUT(audio.cue(QuorAudio::Touch)->state(), QuorCue::Stopped, 10000);
+
+        pulse.hold(true);
+        audio.playTouch();
+        QTRY_COMPARE_WITH_TIMEOUT(messages.countContaining(QtWarningMsg, "no answer"), 1, 10000);
+        audio.playConfirm();
+        // Past the library's own wait of 30 s for the server's answers.
+        QTest::qWait(35000);
+        pulse.hold(false);
+        monitor.mark();
+        QTRY_VERIFY_WITH_TIMEOUT(
+            [&] {
+                audio.playTouch();
+                return monitor.soundAfterMark(1000) >= 0;
+            }(),
+            30000);
+        QTRY_COMPARE_WITH_TIMEOUT(audio.cue(QuorAudio::Touch)->state(), QuorCue::Stopped, 10000);
+        int streams = -1;
+        QVERIFY2(QTest::qWaitFor(
+                     [&] {
+                         streams = TestSupport::streamCount();
+                         if (streams != 0)
+                             QTest::qWait(200);
+                         return streams == 0;
+                     },
+                     10000),
+                 qPrintable(QString("%1 streams left on the server").arg(streams)));
+    }
+
+    // An alarm released (or all forgotten) while its stream waits on a
+    // frozen server never sounds once the server answers.
+    void releasedWhileWaiting_data()
     {
         QTest::addColumn<bool>("all");
         QTest::newRow("released") << false;
         QTest::newRow("all forgotten") << true;
     }
-    void releasedWhileChecking()
+    void releasedWhileWaiting()
     {
         QFETCH(bool, all);
-        if (!TestSupport::PrivatePulse::installed())
-            QSKIP("pulseaudio is not installed");
         TestSupport::PrivatePulse pulse;
-        const QString problem = pulse.start();
-        QVERIFY2(problem.isEmpty(), qPrintable(problem));
+        TestSupport::SinkMonitor monitor;
+        if (!startPulse(pulse, monitor))
+            return;
         TestSupport::MessageCapture messages;
         QuorAudio audio;
-        QMediaPlayer *siren = audio.player(QuorAudio::Alarm);
-        QMediaPlayer *click = audio.player(QuorAudio::Touch);
-        QSignalSpy states(siren, &QMediaPlayer::stateChanged);
+        QSignalSpy states(audio.cue(QuorAudio::Alarm), &QuorCue::stateChanged);
+        // Connected, then frozen.
+        monitor.mark();
+        audio.playTouch();
+        QVERIFY(monitor.soundAfterMark(10000) >= 0);
 
         pulse.hold(true);
         audio.playAlarm(&outputOwner1, "fire");
@@ -303,60 +365,90 @@ private slots:
         else
             audio.stopAlarm(&outputOwner1, "fire");
         pulse.hold(false);
-        // The check answered that the output opens: a click now plays at once.
-        QTRY_VERIFY_WITH_TIMEOUT(
-            [&] {
-                audio.playTouch();
-                return click->state() == QMediaPlayer::PlayingState;
-            }(),
-            10000);
-        QTest::qWait(1500);
+        // The server answers the click asked for after it, and the siren
+        // stream it took before is gone again unheard.
+        QTest::qWait(300);
+        monitor.mark();
+        audio.playTouch();
+        QVERIFY(monitor.soundAfterMark(10000) >= 0);
+        QTRY_COMPARE_WITH_TIMEOUT(audio.cue(QuorAudio::Touch)->state(), QuorCue::Stopped, 10000);
+        QVERIFY2(monitor.silentFor(1500), "the released siren sounded");
         QVERIFY2(!everPlayed(states), "the released siren sounded");
-        QCOMPARE(siren->state(), QMediaPlayer::StoppedState);
         QCOMPARE(messages.count(QtWarningMsg), 0);
     }
 
-    // The server goes away while the siren sounds: the siren stops and says
-    // why once; it is tried again on a slow timer, quietly while the cause
-    // stays, and sounds again once the server is back.
-    void sirenComesBackWithItsServer()
+    // A click, a chime and the siren played; then five times in a row the
+    // server goes away, a click is asked for meanwhile, and the server
+    // comes back on the same socket: each time the held siren is heard
+    // again within 20 s by itself, and so is the next click, each at the
+    // level of before.
+    void outagesAfterEverySound()
     {
-        if (!TestSupport::PrivatePulse::installed())
-            QSKIP("pulseaudio is not installed");
         TestSupport::PrivatePulse pulse;
-        const QString problem = pulse.start();
-        QVERIFY2(problem.isEmpty(), qPrintable(problem));
+        TestSupport::SinkMonitor monitor;
+        if (!startPulse(pulse, monitor))
+            return;
         TestSupport::MessageCapture messages;
         QuorAudio audio;
-        QMediaPlayer *siren = audio.player(QuorAudio::Alarm);
-        audio.playAlarm(&outputOwner1, "fire");
-        QTRY_COMPARE_WITH_TIMEOUT(siren->state(), QMediaPlayer::PlayingState, 10000);
+        // Each sound's level: its loudest sample over a whole pass.
+        const auto levelOf = [&](const std::function<void()> &play, int passMs) {
+            monitor.mark();
+            play();
+            if (monitor.soundAfterMark(20000) < 0)
+                return 0;
+            monitor.mark();
+            QTest::qWait(passMs);
+            return monitor.peakSinceMark();
+        };
+        const auto settle = [&] {
+            QTest::qWait(300);
+            return monitor.silentFor(500);
+        };
+        const int click = levelOf([&] { audio.playTouch(); }, 300);
+        QVERIFY2(click > 0, "the click is not heard");
+        QVERIFY(settle());
+        const int chime = levelOf([&] { audio.playConfirm(); }, 500);
+        QVERIFY2(chime > 0, "the chime is not heard");
+        QVERIFY(settle());
+        const int siren = levelOf([&] { audio.playAlarm(&outputOwner1, "fire"); }, 1200);
+        QVERIFY2(siren > 0, "the siren is not heard");
 
-        pulse.stop();
-        QTRY_COMPARE_WITH_TIMEOUT(siren->state(), QMediaPlayer::StoppedState, 10000);
-        QTRY_COMPARE_WITH_TIMEOUT(messages.countContaining(QtWarningMsg, alarmCannot), 1, 10000);
-        // Two passes of the one-second siren: it does not start again by
-        // itself into nothing.
-        QSignalSpy states(siren, &QMediaPlayer::stateChanged);
-        QTest::qWait(2500);
-        QVERIFY2(!everPlayed(states), "the siren started again");
-
-        // Back: the siren sounds again by itself, heard on the sink.
-        QCOMPARE(pulse.start(), QString());
-        TestSupport::SinkMonitor monitor;
-        QVERIFY(monitor.start());
-        monitor.mark();
-        QTRY_COMPARE_WITH_TIMEOUT(siren->state(), QMediaPlayer::PlayingState, 30000);
-        QVERIFY2(monitor.soundAfterMark(10000) >= 0, "the siren is not heard");
-        // Ours names the sound, once per cause (the lost connection, and
-        // the refused one of the tries meanwhile); the media framework's own
-        // lines come once each.
+        for (int round = 1; round <= 5; ++round) {
+            const QString where = QString("outage %1: ").arg(round);
+            pulse.stop();
+            QTRY_COMPARE_WITH_TIMEOUT(audio.cue(QuorAudio::Alarm)->state(), QuorCue::Stopped, 10000);
+            audio.playTouch();
+            QCOMPARE(pulse.start(), QString());
+            QVERIFY(monitor.start());
+            QElapsedTimer back;
+            back.start();
+            const int sirenAgain = levelOf([] {}, 1200);
+            QVERIFY2(sirenAgain > 0, qPrintable(where + "the siren is not heard within 20 s"));
+            qInfo("outage %d: the siren back %lld ms after the server", round, back.elapsed() - 1200);
+            QVERIFY2(qAbs(TestSupport::decibels(sirenAgain, siren)) <= 1,
+                     qPrintable(where + QString("the siren at %1 dB").arg(TestSupport::decibels(sirenAgain, siren))));
+            audio.stopAlarm(&outputOwner1, "fire");
+            QVERIFY(settle());
+            const int clickAgain = levelOf([&] { audio.playTouch(); }, 300);
+            QVERIFY2(clickAgain > 0, qPrintable(where + "the next click is not heard"));
+            QVERIFY2(qAbs(TestSupport::decibels(clickAgain, click)) <= 1,
+                     qPrintable(where + QString("the click at %1 dB").arg(TestSupport::decibels(clickAgain, click))));
+            QVERIFY(settle());
+            const int chimeAgain = levelOf([&] { audio.playConfirm(); }, 500);
+            QVERIFY2(qAbs(TestSupport::decibels(chimeAgain, chime)) <= 1,
+                     qPrintable(where + QString("the chime at %1 dB").arg(TestSupport::decibels(chimeAgain, chime))));
+            QVERIFY(settle());
+            // Held again for the next outage.
+            monitor.mark();
+            audio.playAlarm(&outputOwner1, "fire");
+            QVERIFY2(monitor.soundAfterMark(20000) >= 0, qPrintable(where + "the siren does not start again"));
+        }
+        audio.stopAlarm(&outputOwner1, "fire");
+        // Once per sound and cause: the lost connection, the refused one.
         const QStringList warnings = messages.texts(QtWarningMsg);
-        QVERIFY2(messages.countContaining(QtWarningMsg, alarmCannot) <= 2, qPrintable(warnings.join('\n')));
         QVERIFY2(warnings.count() == QSet<QString>(warnings.begin(), warnings.end()).count(),
                  qPrintable(warnings.join('\n')));
-        audio.stopAlarm(&outputOwner1, "fire");
-        QTRY_COMPARE(siren->state(), QMediaPlayer::StoppedState);
+        QVERIFY2(messages.countContaining(QtWarningMsg, alarmCannot) <= 2, qPrintable(warnings.join('\n')));
     }
 };
 

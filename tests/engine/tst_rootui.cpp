@@ -178,9 +178,8 @@ private slots:
         QVERIFY(container());
         QVERIFY(QTest::qWaitForWindowExposed(m_view->window));
         QCOMPARE(m_root->sessionDir(), sessionFolder().path());
-        // The button's click sound: its player is made here, not in the middle
-        // of a timed fade (the first player loads the media framework).
-        QVERIFY(m_view->audio()->player(QuorAudio::Touch));
+        // The button's click sound is there from the start.
+        QVERIFY(m_view->audio()->cue(QuorAudio::Touch));
     }
 
     void cleanupTestCase()

@@ -4,11 +4,16 @@
 #include <QStandardPaths>
 #include <QTest>
 
+#include <cmath>
 #include <csignal>
 
 namespace TestSupport {
 
 namespace {
+
+constexpr int monitorRate = 22050;
+// A sample above this is sound, not the silence of an idle sink.
+constexpr int soundLevel = 1000;
 
 void end(QProcess &process)
 {
@@ -97,9 +102,14 @@ SinkMonitor::~SinkMonitor()
 
 bool SinkMonitor::start()
 {
+    // Started again after its server came back, it records anew (the
+    // recorder of the server that went may not have noticed yet).
+    end(m_process);
+    m_recording = false;
     m_clock.start();
     if (!started(m_process, QStringLiteral("parec"),
-                 {"--device=test_null.monitor", "--raw", "--format=s16le", "--channels=1", "--rate=22050",
+                 {"--device=test_null.monitor", "--raw", "--format=s16le", "--channels=1",
+                  "--rate=" + QString::number(monitorRate),
                   "--latency-msec=20"}))
         return false;
     // It records once the first samples (of silence, at least) come.
@@ -111,12 +121,24 @@ void SinkMonitor::read()
     const QByteArray bytes = m_process.readAllStandardOutput();
     m_recording = m_recording || !bytes.isEmpty();
     const auto *samples = reinterpret_cast<const qint16 *>(bytes.constData());
-    for (int i = 0; i < bytes.size() / 2; ++i) {
-        if (qAbs(int(samples[i])) > 1000) {
-            m_lastSound = m_clock.elapsed();
-            return;
-        }
+    const int count = bytes.size() / 2;
+    const qint64 now = m_clock.elapsed();
+    int peak = 0;
+    int first = -1;
+    for (int i = 0; i < count; ++i) {
+        const int level = qAbs(int(samples[i]));
+        peak = qMax(peak, level);
+        if (first < 0 && level > soundLevel)
+            first = i;
     }
+    if (first < 0)
+        return;
+    // When it reached the monitor: a null sink renders ahead of the clock,
+    // so the samples' own times say nothing of when they were played.
+    m_lastSound = now;
+    if (m_firstSound < 0)
+        m_firstSound = now;
+    m_peak = qMax(m_peak, qMin(peak, 32767));
 }
 
 void SinkMonitor::mark()
@@ -124,13 +146,28 @@ void SinkMonitor::mark()
     read();
     m_mark = m_clock.elapsed();
     m_lastSound = -1;
+    m_firstSound = -1;
+    m_peak = 0;
+}
+
+int SinkMonitor::peakSinceMark()
+{
+    read();
+    return m_peak;
+}
+
+double decibels(int peak, int reference)
+{
+    if (peak <= 0 || reference <= 0)
+        return peak == reference ? 0 : -100;
+    return 20 * std::log10(double(peak) / reference);
 }
 
 qint64 SinkMonitor::soundAfterMark(int timeoutMs)
 {
-    if (!QTest::qWaitFor([this] { return m_lastSound >= m_mark; }, timeoutMs))
+    if (!QTest::qWaitFor([this] { return m_firstSound >= 0; }, timeoutMs))
         return -1;
-    return m_lastSound - m_mark;
+    return m_firstSound - m_mark;
 }
 
 bool SinkMonitor::silentFor(int ms)
@@ -176,6 +213,16 @@ bool PulseEvents::start()
     const bool running = m_clients > 0;
     clear();
     return running;
+}
+
+int streamCount()
+{
+    QProcess list;
+    list.setStandardErrorFile(QProcess::nullDevice());
+    list.start(QStringLiteral("pactl"), {"list", "short", "sink-inputs"});
+    if (!list.waitForFinished(10000) || list.exitCode() != 0)
+        return -1;
+    return int(list.readAllStandardOutput().count('\n'));
 }
 
 qint64 largestStreamBufferMs()

@@ -32,7 +32,9 @@ private:
 };
 
 // What reaches the null sink, as its monitor records it (parec): when sound
-// (a sample well above silence) was last heard.
+// (a sample well above silence) was last heard, and how loud it was. Every
+// wait on it counts from a mark the caller sets first: sound heard before
+// the mark, in an earlier step, never answers it.
 class SinkMonitor
 {
 public:
@@ -42,11 +44,14 @@ public:
     bool start();
     // From now on only sound recorded later counts.
     void mark();
-    // Milliseconds from the mark until sound was heard, waiting up to
+    // Milliseconds from the mark until sound was recorded, waiting up to
     // timeoutMs; -1 when none came.
     qint64 soundAfterMark(int timeoutMs);
     // Whether all that was recorded over the next ms milliseconds is silence.
+    // Sets a new mark.
     bool silentFor(int ms);
+    // The loudest sample recorded since the mark (0 to 32767).
+    int peakSinceMark();
 
 private:
     void read();
@@ -55,8 +60,14 @@ private:
     QElapsedTimer m_clock;
     qint64 m_mark = 0;
     qint64 m_lastSound = -1;
+    // When the first sound after the mark was recorded.
+    qint64 m_firstSound = -1;
+    int m_peak = 0;
     bool m_recording = false;
 };
+
+// The level of a sound against another's, in decibels.
+double decibels(int peak, int reference);
 
 // The objects the server makes while it lives ("pactl subscribe"): sink
 // inputs (streams) and clients (connections).
@@ -80,7 +91,11 @@ private:
 // The most audio any stream on the server holds ahead of what the sink
 // plays ("Buffer Latency" of pactl's sink inputs), in milliseconds: what a
 // sound just started waits behind, however busy the machine. -1 when no
-// stream is there.
+// stream is there. Runs pactl once: a caller that polls spaces its calls.
 qint64 largestStreamBufferMs();
+
+// How many streams play into the server's sinks now ("pactl list short
+// sink-inputs"); -1 when pactl gives no answer. Runs pactl once.
+int streamCount();
 
 } // namespace TestSupport

@@ -116,13 +116,13 @@ void MnemoLabelControl::controlDestroyed()
 
 namespace {
 
-QMutex &tableMutex()
+QMutex &labelTableMutex()
 {
     static QMutex mutex;
     return mutex;
 }
 
-MnemoLabelControlCreators &table()
+MnemoLabelControlCreators &labelTable()
 {
     static MnemoLabelControlCreators creators = [] {
         MnemoLabelControlCreators built;
@@ -159,14 +159,14 @@ constexpr std::array<const char *, 71> s_labelClasses = [] {
 
 MnemoLabelControlCreators MnemoLabelControlCreators::global()
 {
-    QMutexLocker lock(&tableMutex());
-    return table();
+    QMutexLocker lock(&labelTableMutex());
+    return labelTable();
 }
 
 void MnemoLabelControlCreators::editGlobal(const std::function<void(MnemoLabelControlCreators &)> &edit)
 {
-    QMutexLocker lock(&tableMutex());
-    edit(table());
+    QMutexLocker lock(&labelTableMutex());
+    edit(labelTable());
 }
 
 QString mnemoLabelControlClass(Bam::EngineryType::Enum type)

@@ -43,7 +43,6 @@
 #include "support/windowprobes.h"
 #include "engine/shelltesting.h"
 
-#include <QMediaPlayer>
 #include <QQmlAbstractUrlInterceptor>
 #include <QQmlContext>
 #include <QQuickWindow>
@@ -610,10 +609,10 @@ private slots:
                 return nullptr;
             return openBars("confirmModalBar").first();
         };
-        QSignalSpy chimes(m_view->audio()->player(QuorAudio::Confirm), &QMediaPlayer::stateChanged);
+        QSignalSpy chimes(m_view->audio()->cue(QuorAudio::Confirm), &QuorCue::stateChanged);
         const auto chimed = [&chimes] {
             for (const QList<QVariant> &arguments : chimes)
-                if (arguments.at(0).value<QMediaPlayer::State>() == QMediaPlayer::PlayingState)
+                if (arguments.at(0).value<QuorCue::State>() == QuorCue::Playing)
                     return true;
             return false;
         };

@@ -22,7 +22,6 @@
 #include "support/windowprobes.h"
 #include "engine/shelltesting.h"
 
-#include <QMediaPlayer>
 #include <QPointer>
 #include <QQuickWindow>
 #include <QtTest>
@@ -216,11 +215,11 @@ private slots:
     // agrees, and the chime says so; a recall brings it back.
     void scenes()
     {
-        QMediaPlayer *chime = m_shell->view()->audio()->player(QuorAudio::Confirm);
-        QSignalSpy chimes(chime, &QMediaPlayer::stateChanged);
+        QuorCue *chime = m_shell->view()->audio()->cue(QuorAudio::Confirm);
+        QSignalSpy chimes(chime, &QuorCue::stateChanged);
         const auto chimed = [&chimes] {
             for (const QList<QVariant> &arguments : chimes)
-                if (arguments.at(0).value<QMediaPlayer::State>() == QMediaPlayer::PlayingState)
+                if (arguments.at(0).value<QuorCue::State>() == QuorCue::Playing)
                     return true;
             return false;
         };

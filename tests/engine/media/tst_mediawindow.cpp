@@ -20,7 +20,6 @@
 #include "support/tempenvironment.h"
 #include "support/windowprobes.h"
 
-#include <QMediaPlayer>
 #include <QQuickWindow>
 #include <QtTest>
 
@@ -99,20 +98,20 @@ private slots:
         QVERIFY(doorPhone);
         QObject *bar = view()->eventsAlerts()->bar();
         QVERIFY(bar);
-        QMediaPlayer *ring = view()->audio()->player(QuorAudio::DoorPhone);
+        QuorCue *ring = view()->audio()->cue(QuorAudio::DoorPhone);
         QVERIFY(ring);
-        QCOMPARE(ring->state(), QMediaPlayer::StoppedState);
+        QCOMPARE(ring->state(), QuorCue::Stopped);
 
         doorPhone->setProperty("state", 1);
         QTRY_COMPARE(bar->property("count").toInt(), 1);
         QTRY_VERIFY(rowTexts(qobject_cast<QQuickItem *>(bar)).contains(QString::fromUtf8("Call \u2014 Entrance door")));
         QVERIFY(qobject_cast<QQuickItem *>(bar)->isVisible());
-        QTRY_COMPARE_WITH_TIMEOUT(ring->state(), QMediaPlayer::PlayingState, 10000);
+        QTRY_COMPARE_WITH_TIMEOUT(ring->state(), QuorCue::Playing, 10000);
         QVERIFY(m_shell->saveScreenshot("door_phone_call.png"));
 
         doorPhone->setProperty("state", 3);
         QTRY_COMPARE(bar->property("count").toInt(), 0);
-        QTRY_COMPARE(ring->state(), QMediaPlayer::StoppedState);
+        QTRY_COMPARE(ring->state(), QuorCue::Stopped);
         doorPhone->setProperty("state", 0);
     }
 
