@@ -71,7 +71,7 @@ int send(const QUrl &url, const QByteArray &body, const QHash<QByteArray, QByteA
     int error = 0;
     const std::unique_ptr<QByteArray> data =
         Bam::blockingHttpRequest(url, body, body.isNull() ? QByteArray() : QByteArrayLiteral("application/json"),
-                                 headers, &error);
+                                 headers, &error, nullptr, nullptr, 0, AuthData::requestDeadlineMs);
     if (error == 0 && data)
         *reply = *data;
     return error;

@@ -31,6 +31,10 @@ namespace Quor::Ferlo::Logic {
 //
 // Result codes of the requests: 0 success; a positive QNetworkReply error of
 // a failed transfer; -1 when the reply is not the expected JSON.
+//
+// A request ends when its transfer goes idle for 5 s, and in any case after
+// requestDeadlineMs: the password bar cannot be closed while its log-on
+// waits, so a service that drips its answer must not hold it for good.
 class AuthData : public QObject
 {
     Q_OBJECT
@@ -43,6 +47,8 @@ class AuthData : public QObject
     Q_PROPERTY(QJsonObject constraints READ constraints NOTIFY constraintsChanged)
 
 public:
+    static constexpr int requestDeadlineMs = 20000;
+
     explicit AuthData(QObject *parent = nullptr);
     ~AuthData() override;
 

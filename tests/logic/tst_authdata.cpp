@@ -7,6 +7,7 @@
 #include "support/tempenvironment.h"
 #include "support/testcertificates.h"
 
+#include <QElapsedTimer>
 #include <QGuiApplication>
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -170,6 +171,24 @@ private slots:
         QCOMPARE(m_stub.requests().constLast().requestLine, QByteArray("POST /auth/api/login/??format=json HTTP/1.1"));
         QCOMPARE(QJsonDocument::fromJson(m_stub.requests().constLast().body).object().value("username").toString(),
                  QString("operator"));
+    }
+
+    // A service that answers a byte at a time, never idle and never done:
+    // the log-on ends after its deadline as a time-out, credentials kept.
+    void drippingServiceEnds()
+    {
+        AuthData auth;
+        QCOMPARE(auth.tryLogon(m_stub.hostAndPort(), "operator", "right"), 0);
+        m_stub.setHandler([](const HttpStub::Request &) {
+            HttpStub::Response answer{200, QByteArray(60, ' ')}; // 30 s of bytes
+            answer.dripMs = 500;
+            return answer;
+        });
+        QElapsedTimer waited;
+        waited.start();
+        QCOMPARE(auth.tryProlong("right"), int(QNetworkReply::TimeoutError));
+        QVERIFY2(waited.elapsed() >= AuthData::requestDeadlineMs, qPrintable(QString::number(waited.elapsed())));
+        QCOMPARE(auth.token(), QString("tok-1"));
     }
 
     // Documents that are not objects, and requests without a token.
