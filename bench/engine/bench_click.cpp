@@ -52,14 +52,10 @@ int main(int argc, char *argv[])
     TestSupport::TempEnvironment environment;
     QGuiApplication app(argc, argv);
     TestSupport::PrivatePulse pulse;
-    const QString problem = pulse.start();
+    TestSupport::SinkMonitor monitor;
+    const QString problem = TestSupport::startWithMonitor(pulse, monitor);
     if (!problem.isEmpty()) {
         std::fprintf(stderr, "bench_click: %s\n", qPrintable(problem));
-        return 1;
-    }
-    TestSupport::SinkMonitor monitor;
-    if (!monitor.start()) {
-        std::fprintf(stderr, "bench_click: parec records nothing from the null sink\n");
         return 1;
     }
     System::CoreOptions options(QSharedPointer<System::MemoryCredentialStore>::create());

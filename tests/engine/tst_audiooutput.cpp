@@ -11,6 +11,7 @@
 #include "support/tempenvironment.h"
 
 #include <QElapsedTimer>
+#include <QMetaEnum>
 #include <QSignalSpy>
 #include <QTcpServer>
 #include <QTcpSocket>
@@ -98,6 +99,15 @@ private:
     int m_saved = -1;
 };
 
+// A click played and heard to its end.
+bool clickHeard(QuorAudio &audio, TestSupport::SinkMonitor &monitor)
+{
+    monitor.mark();
+    audio.playTouch();
+    return monitor.soundAfterMark(10000) >= 0
+           && QTest::qWaitFor([&audio] { return audio.cue(QuorAudio::Touch)->state() == QuorCue::Stopped; }, 10000);
+}
+
 // The longest the event loop went without running a 100 ms timer, over ms.
 qint64 longestStall(int ms)
 {
@@ -138,13 +148,9 @@ private:
             QTest::qSkip("pulseaudio is not installed", __FILE__, __LINE__);
             return false;
         }
-        const QString problem = pulse.start();
+        const QString problem = TestSupport::startWithMonitor(pulse, monitor);
         if (!problem.isEmpty()) {
             QTest::qFail(qPrintable(problem), __FILE__, __LINE__);
-            return false;
-        }
-        if (!monitor.start()) {
-            QTest::qFail("parec records nothing from the null sink", __FILE__, __LINE__);
             return false;
         }
         return true;
@@ -261,10 +267,7 @@ private slots:
             return;
         TestSupport::MessageCapture messages;
         QuorAudio audio;
-        monitor.mark();
-        audio.playTouch();
-        QVERIFY2(monitor.soundAfterMark(10000) >= 0, "the first click is not heard");
-        QTRY_COMPARE_WITH_TIMEOUT(audio.cue(QuorAudio::Touch)->state(), QuorCue::Stopped, 10000);
+        QVERIFY2(clickHeard(audio, monitor), "the first click is not heard");
 
         pulse.hold(true);
         QTimer::singleShot(0, &audio, [&audio] {
@@ -285,9 +288,7 @@ private slots:
         audio.stopAlarm(&outputOwner1, "fire");
         QTest::qWait(300);
         QVERIFY(monitor.silentFor(500));
-        monitor.mark();
-        audio.playTouch();
-        QVERIFY2(monitor.soundAfterMark(10000) >= 0, "a click is not heard after the freeze");
+        QVERIFY2(clickHeard(audio, monitor), "a click is not heard after the freeze");
     }
 
     // A freeze longer than the sound library waits for an answer: the
@@ -302,10 +303,7 @@ private slots:
             return;
         TestSupport::MessageCapture messages;
         QuorAudio audio;
-        monitor.mark();
-        audio.playTouch();
-        QVERIFY(monitor.soundAfterMark(10000) >= 0);
-        QTRY_COMPARE_WITH_TIMEOUT(audio.cue(QuorAudio::Touch)->state(), QuorCue::Stopped, 10000);
+        QVERIFY(clickHeard(audio, monitor));
 
         pulse.hold(true);
         audio.playTouch();
@@ -353,9 +351,7 @@ private slots:
         QuorAudio audio;
         QSignalSpy states(audio.cue(QuorAudio::Alarm), &QuorCue::stateChanged);
         // Connected, then frozen.
-        monitor.mark();
-        audio.playTouch();
-        QVERIFY(monitor.soundAfterMark(10000) >= 0);
+        QVERIFY(clickHeard(audio, monitor));
 
         pulse.hold(true);
         audio.playAlarm(&outputOwner1, "fire");
@@ -368,10 +364,7 @@ private slots:
         // The server answers the click asked for after it, and the siren
         // stream it took before is gone again unheard.
         QTest::qWait(300);
-        monitor.mark();
-        audio.playTouch();
-        QVERIFY(monitor.soundAfterMark(10000) >= 0);
-        QTRY_COMPARE_WITH_TIMEOUT(audio.cue(QuorAudio::Touch)->state(), QuorCue::Stopped, 10000);
+        QVERIFY(clickHeard(audio, monitor));
         QVERIFY2(monitor.silentFor(1500), "the released siren sounded");
         QVERIFY2(!everPlayed(states), "the released siren sounded");
         QCOMPARE(messages.count(QtWarningMsg), 0);
@@ -390,13 +383,14 @@ private slots:
             return;
         TestSupport::MessageCapture messages;
         QuorAudio audio;
-        // Each sound's level: its loudest sample over a whole pass.
+        // Each sound's level: its loudest sample over a whole pass, counted
+        // from before it starts (a short one may have reached the monitor
+        // whole by the time it is heard).
         const auto levelOf = [&](const std::function<void()> &play, int passMs) {
             monitor.mark();
             play();
             if (monitor.soundAfterMark(20000) < 0)
                 return 0;
-            monitor.mark();
             QTest::qWait(passMs);
             return monitor.peakSinceMark();
         };
@@ -423,14 +417,20 @@ private slots:
             QElapsedTimer back;
             back.start();
             const int sirenAgain = levelOf([] {}, 1200);
-            QVERIFY2(sirenAgain > 0, qPrintable(where + "the siren is not heard within 20 s"));
+            QVERIFY2(sirenAgain > 0, qPrintable(where + "the siren is not heard within 20 s; said: "
+                                                + messages.texts(QtWarningMsg).join(" | ")));
             qInfo("outage %d: the siren back %lld ms after the server", round, back.elapsed() - 1200);
             QVERIFY2(qAbs(TestSupport::decibels(sirenAgain, siren)) <= 1,
                      qPrintable(where + QString("the siren at %1 dB").arg(TestSupport::decibels(sirenAgain, siren))));
             audio.stopAlarm(&outputOwner1, "fire");
             QVERIFY(settle());
+            QSignalSpy clickStates(audio.cue(QuorAudio::Touch), &QuorCue::stateChanged);
             const int clickAgain = levelOf([&] { audio.playTouch(); }, 300);
-            QVERIFY2(clickAgain > 0, qPrintable(where + "the next click is not heard"));
+            QStringList went;
+            for (const QList<QVariant> &arguments : clickStates)
+                went << QMetaEnum::fromType<QuorCue::State>().valueToKey(arguments.at(0).value<QuorCue::State>());
+            QVERIFY2(clickAgain > 0, qPrintable(where + "the next click is not heard; its cue went " + went.join(", ")
+                                                + "; said: " + messages.texts(QtWarningMsg).join(" | ")));
             QVERIFY2(qAbs(TestSupport::decibels(clickAgain, click)) <= 1,
                      qPrintable(where + QString("the click at %1 dB").arg(TestSupport::decibels(clickAgain, click))));
             QVERIFY(settle());

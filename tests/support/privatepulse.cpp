@@ -156,6 +156,14 @@ int SinkMonitor::peakSinceMark()
     return m_peak;
 }
 
+QString startWithMonitor(PrivatePulse &pulse, SinkMonitor &monitor)
+{
+    const QString problem = pulse.start();
+    if (!problem.isEmpty())
+        return problem;
+    return monitor.start() ? QString() : QStringLiteral("parec records nothing from the null sink");
+}
+
 double decibels(int peak, int reference)
 {
     if (peak <= 0 || reference <= 0)

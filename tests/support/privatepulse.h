@@ -66,6 +66,10 @@ private:
     bool m_recording = false;
 };
 
+// Starts the server and then the monitor of its sink: empty when both run,
+// otherwise why not.
+QString startWithMonitor(PrivatePulse &pulse, SinkMonitor &monitor);
+
 // The level of a sound against another's, in decibels.
 double decibels(int peak, int reference);
 
