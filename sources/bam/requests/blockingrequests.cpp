@@ -265,6 +265,8 @@ std::unique_ptr<QByteArray> blockingHttpRequest(const QUrl &url, const QByteArra
     if (deadlineMs > 0) {
         QNetworkReply *watched = reply.get();
         deadline.setSingleShot(true);
+        // A coarse timer may fire up to 5% early; the reply is promised its whole time.
+        deadline.setTimerType(Qt::PreciseTimer);
         QObject::connect(&deadline, &QTimer::timeout, watched, [watched, &timedOut] {
             timedOut = true;
             watched->abort();
