@@ -17,6 +17,7 @@
 
 #include <QDirIterator>
 #include <QGuiApplication>
+#include <QPainter>
 #include <QScreen>
 #include <QtTest>
 
@@ -228,17 +229,34 @@ public:
         while (timer.elapsed() < timeoutMs) {
             QTest::qWait(400);
             QImage next = screen();
-            int changed = 0;
-            for (int y = m_geometry.top() + headerHeight; y < m_geometry.bottom(); y += 2)
-                for (int x = m_geometry.left(); x < m_geometry.right(); x += 2)
-                    changed += next.pixel(x, y) != previous.pixel(x, y) ? 1 : 0;
-            still = changed * 4 * 500 < m_geometry.width() * (m_geometry.height() - headerHeight) ? still + 1 : 0;
+            still = sceneDiffers(previous, next) ? 0 : still + 1;
             if (still == 2)
                 return next;
             previous = next;
         }
         qWarning() << "the screen did not settle";
         return previous;
+    }
+    // Two looks differ in more than 0.2 % of the scene's pixels.
+    bool sceneDiffers(const QImage &a, const QImage &b) const
+    {
+        int changed = 0;
+        for (int y = m_geometry.top() + headerHeight; y < m_geometry.bottom(); y += 2)
+            for (int x = m_geometry.left(); x < m_geometry.right(); x += 2)
+                changed += a.pixel(x, y) != b.pixel(x, y) ? 1 : 0;
+        return changed * 4 * 500 >= m_geometry.width() * (m_geometry.height() - headerHeight);
+    }
+    // The screen settled after what a key or a click did to the look
+    // before it: first changed from that look, so that a program slow to
+    // take the input is not taken as settled already. Settled all the same
+    // when nothing changed within the time (a click that landed nowhere).
+    QImage settledAfter(const QImage &before, int timeoutMs)
+    {
+        QElapsedTimer timer;
+        timer.start();
+        while (!sceneDiffers(before, screen()) && timer.elapsed() < timeoutMs)
+            QTest::qWait(100);
+        return settled(timeoutMs);
     }
 
     // The words on the screen, read twice (grey, and the brightest channel)
@@ -392,20 +410,41 @@ public:
             texts << word.text;
         return texts.join(' ');
     }
-    // Looks until every text is on the screen; the words of the last look.
-    QVector<Word> waitForWords(const QStringList &texts, int timeoutMs)
+    // The words in a part of the screen, placed on the screen. The part is
+    // read with a margin of its corner's colour around it: tesseract misses
+    // words that touch the picture's edge.
+    QVector<Word> wordsIn(const QImage &image, const QRect &area, const QStringList &wanted = {}, bool negated = false,
+                          const QPoint &ground = QPoint(), int maxPasses = 3)
+    {
+        constexpr int margin = 24;
+        const QRect part = area.intersected(image.rect());
+        QImage padded(part.size() + QSize(2 * margin, 2 * margin), QImage::Format_RGB32);
+        padded.fill(image.pixelColor(ground.isNull() ? part.topLeft() : ground));
+        QPainter painter(&padded);
+        painter.drawImage(margin, margin, image.copy(part));
+        painter.end();
+        QVector<Word> found = words(padded, wanted, negated, maxPasses);
+        for (Word &word : found)
+            word.box.translate(part.topLeft() - QPoint(margin, margin));
+        return found;
+    }
+    // Looks until every text is on the screen, or in its area when one is
+    // given; the words of the last look.
+    QVector<Word> waitForWords(const QStringList &texts, int timeoutMs, const QRect &area = QRect())
     {
         QVector<Word> found;
         QImage read;
         QElapsedTimer timer;
         timer.start();
         do {
-            // A screen as it was at the last look reads the same: it is not
-            // read again (a reading takes seconds of both cores).
+            // What was read at the last look reads the same: it is not read
+            // again (a reading of the whole screen takes seconds of both
+            // cores, and a camera's noise alone changes the screen).
             const QImage image = screen("last_read.png");
-            if (image.isNull() || image != read) {
-                found = words(image, texts);
-                read = image;
+            const QImage part = area.isNull() ? image : image.copy(area);
+            if (part.isNull() || part != read) {
+                found = area.isNull() ? words(image, texts) : wordsIn(image, area, texts);
+                read = part;
             }
             if (std::all_of(texts.cbegin(), texts.cend(), [&](const QString &text) { return wordOf(found, text); }))
                 return found;
@@ -420,6 +459,19 @@ public:
         run("xdotool", {"mousemove", QString::number(at.x()), QString::number(at.y()), "click", "1"});
     }
     void key(const QString &name) { run("xdotool", {"key", name}); }
+    // A click or a key, and the screen settled after what it did.
+    QImage clickSettled(const QPoint &at, int timeoutMs = 15000)
+    {
+        const QImage before = screen();
+        click(at);
+        return settledAfter(before, timeoutMs);
+    }
+    QImage keySettled(const QString &name, int timeoutMs = 15000)
+    {
+        const QImage before = screen();
+        key(name);
+        return settledAfter(before, timeoutMs);
+    }
     // Holds the button at the point until the screen shows what is looked
     // for (or the time is up), then lets go; false when it never showed.
     // Looking rather than counting: a loaded machine may be slow to show it.
@@ -434,15 +486,22 @@ public:
         run("xdotool", {"mouseup", "1"});
         return seen;
     }
-    // A centred bar's workspace (the skin's grey) fills the middle of the screen.
+    // The bars' workspace grey (the skin's #A0A0A0), give or take what
+    // blending leaves of it. The shaded scene has greys near it too: a bar
+    // is told by a field of it, and the tighter the tolerance, the fewer
+    // the scene's pixels that pass.
+    static bool onWorkspace(const QColor &colour, int tolerance = 2)
+    {
+        return colourDistance(colour, QColor(0xA0, 0xA0, 0xA0)) <= tolerance;
+    }
+    // A centred bar's workspace fills the middle of the screen.
     bool barShown(const QImage &image) const
     {
-        const QColor workspace(0xA0, 0xA0, 0xA0);
         int matching = 0;
         const QPoint centre = m_geometry.center();
         for (int dy = -40; dy <= 40; dy += 8)
             for (int dx = -200; dx <= 200; dx += 8)
-                matching += colourDistance(image.pixelColor(centre + QPoint(dx, dy)), workspace) <= 4 ? 1 : 0;
+                matching += onWorkspace(image.pixelColor(centre + QPoint(dx, dy)), 4) ? 1 : 0;
         return matching > 100;
     }
 
