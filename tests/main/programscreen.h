@@ -136,6 +136,13 @@ public:
         environment.insert("PAVIK_LOG_PORT", "0");
         m_pavik.setProcessEnvironment(environment);
         m_pavik.setProcessChannelMode(QProcess::MergedChannels);
+        // An end before stop() is said where it happens: the steps after it
+        // only find an empty screen.
+        QObject::connect(&m_pavik, QOverload<int, QProcess::ExitStatus>::of(&QProcess::finished),
+                         [this](int code, QProcess::ExitStatus status) {
+                             if (!m_stopping)
+                                 qWarning().noquote() << "the program ended:" << endedText(code, status);
+                         });
         m_pavik.start(program(), QStringList());
         if (!m_pavik.waitForStarted(10000)) {
             *failure = "the program did not start";
@@ -169,10 +176,22 @@ public:
     }
     void stop()
     {
+        m_stopping = true;
         m_pavik.terminate();
         if (!m_pavik.waitForFinished(10000))
             m_pavik.kill();
         m_pavik.waitForFinished(5000);
+    }
+
+    // How the program ended, when it did before stop(); empty while it runs.
+    QString ended() const
+    {
+        return m_pavik.state() == QProcess::NotRunning ? endedText(m_pavik.exitCode(), m_pavik.exitStatus()) : QString();
+    }
+    static QString endedText(int code, QProcess::ExitStatus status)
+    {
+        // Qt gives the signal as the code of a crash.
+        return (status == QProcess::CrashExit ? QStringLiteral("signal %1") : QStringLiteral("exit code %1")).arg(code);
     }
 
     // The lines of the program's warnings log, as it has written them so far.
@@ -678,6 +697,7 @@ protected:
     bool m_soundServer;
     TestSupport::TempEnvironment m_environment;
     QProcess m_pavik;
+    bool m_stopping = false;
     QByteArray m_output;
     QString m_window;
     QRect m_geometry;

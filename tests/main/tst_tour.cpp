@@ -829,12 +829,14 @@ private slots:
         closeBar(scene);
     }
 
-    // Nothing read as a placeholder; the log holds no critical line and no
-    // warning.
+    // The program still runs; nothing read as a placeholder; the log holds
+    // no critical line and no warning.
     void textsAndLogClean()
     {
         // Every finding at once: one does not hide another.
         QStringList findings;
+        if (!ended().isEmpty())
+            findings << "the program ended on the way: " + ended();
         if (m_tabsVisited < 10)
             findings << QString("%1 tabs visited").arg(m_tabsVisited);
         if (!m_placeholders.isEmpty())
