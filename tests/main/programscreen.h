@@ -429,22 +429,38 @@ public:
             texts << word.text;
         return texts.join(' ');
     }
-    // The words in a part of the screen, placed on the screen. The part is
-    // read with a margin of its corner's colour around it: tesseract misses
-    // words that touch the picture's edge.
+    // The words in a part of the screen, placed on the screen: the part is
+    // read with a margin of ground around it (tesseract misses words that
+    // touch the picture's edge), the ground the colour of its corner.
     QVector<Word> wordsIn(const QImage &image, const QRect &area, const QStringList &wanted = {}, bool negated = false,
                           const QPoint &ground = QPoint(), int maxPasses = 3)
     {
-        constexpr int margin = 24;
         const QRect part = area.intersected(image.rect());
-        QImage padded(part.size() + QSize(2 * margin, 2 * margin), QImage::Format_RGB32);
-        padded.fill(image.pixelColor(ground.isNull() ? part.topLeft() : ground));
-        QPainter painter(&padded);
-        painter.drawImage(margin, margin, image.copy(part));
-        painter.end();
-        QVector<Word> found = words(padded, wanted, negated, maxPasses);
+        const QColor fill = image.pixelColor(ground.isNull() ? part.topLeft() : ground);
+        return placedBack(words(padded(image, part, fill), wanted, negated, maxPasses), part);
+    }
+    // The words of a part of the screen written in one ink, read from a
+    // black-on-white picture of it.
+    QVector<Word> inkedIn(const QImage &image, const QRect &area, Ink ink, int psm = 11)
+    {
+        const QRect part = area.intersected(image.rect());
+        // A ground no ink reads as text (nor as a light text's dark face).
+        const QColor fill = ink == Ink::Light || ink == Ink::Bright ? QColor(150, 150, 150) : QColor(Qt::white);
+        return placedBack(inkedWords(padded(image, part, fill), ink, psm), part);
+    }
+    static constexpr int readMargin = 24;
+    static QImage padded(const QImage &image, const QRect &part, const QColor &ground)
+    {
+        QImage out(part.size() + QSize(2 * readMargin, 2 * readMargin), QImage::Format_RGB32);
+        out.fill(ground);
+        QPainter painter(&out);
+        painter.drawImage(readMargin, readMargin, image.copy(part));
+        return out;
+    }
+    static QVector<Word> placedBack(QVector<Word> found, const QRect &part)
+    {
         for (Word &word : found)
-            word.box.translate(part.topLeft() - QPoint(margin, margin));
+            word.box.translate(part.topLeft() - QPoint(readMargin, readMargin));
         return found;
     }
     // Looks until every text is on the screen, or in its area when one is

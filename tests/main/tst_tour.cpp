@@ -13,7 +13,6 @@
 // warning on the way.
 #include "programscreen.h"
 
-#include <QPainter>
 #include <QRegularExpression>
 
 using namespace Quor::Ferlo;
@@ -109,23 +108,6 @@ private:
 
     QString stopName(const QString &name) { return QStringLiteral("%1_%2.png").arg(++m_stop, 2, 10, QChar('0')).arg(name); }
 
-    // The words of a part of the screen written in one ink, read from a
-    // black-on-white picture of it.
-    QVector<Word> inkedIn(const QImage &image, const QRect &area, Ink ink, int psm = 11)
-    {
-        constexpr int margin = 24;
-        const QRect part = area.intersected(image.rect());
-        QImage padded(part.size() + QSize(2 * margin, 2 * margin), QImage::Format_RGB32);
-        // A ground no ink reads as text (nor as a light text's dark face).
-        padded.fill(ink == Ink::Light || ink == Ink::Bright ? QColor(150, 150, 150) : QColor(Qt::white));
-        QPainter painter(&padded);
-        painter.drawImage(margin, margin, image.copy(part));
-        painter.end();
-        QVector<Word> found = inkedWords(padded, ink, psm);
-        for (Word &word : found)
-            word.box.translate(part.topLeft() - QPoint(margin, margin));
-        return found;
-    }
     // The band of a bar's title and buttons (the journal's filters, a chart's
     // export), right across the screen.
     QRect buttonBand() const
