@@ -455,6 +455,7 @@ public:
         out.fill(ground);
         QPainter painter(&out);
         painter.drawImage(readMargin, readMargin, image.copy(part));
+        painter.end();
         return out;
     }
     static QVector<Word> placedBack(QVector<Word> found, const QRect &part)
