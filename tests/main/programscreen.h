@@ -17,6 +17,7 @@
 
 #include <QDirIterator>
 #include <QGuiApplication>
+#include <QPainter>
 #include <QScreen>
 #include <QtTest>
 
@@ -135,6 +136,13 @@ public:
         environment.insert("PAVIK_LOG_PORT", "0");
         m_pavik.setProcessEnvironment(environment);
         m_pavik.setProcessChannelMode(QProcess::MergedChannels);
+        // An end before stop() is said where it happens: the steps after it
+        // only find an empty screen.
+        QObject::connect(&m_pavik, QOverload<int, QProcess::ExitStatus>::of(&QProcess::finished),
+                         [this](int code, QProcess::ExitStatus status) {
+                             if (!m_stopping)
+                                 qWarning().noquote() << "the program ended:" << endedText(code, status);
+                         });
         m_pavik.start(program(), QStringList());
         if (!m_pavik.waitForStarted(10000)) {
             *failure = "the program did not start";
@@ -168,10 +176,22 @@ public:
     }
     void stop()
     {
+        m_stopping = true;
         m_pavik.terminate();
         if (!m_pavik.waitForFinished(10000))
             m_pavik.kill();
         m_pavik.waitForFinished(5000);
+    }
+
+    // How the program ended, when it did before stop(); empty while it runs.
+    QString ended() const
+    {
+        return m_pavik.state() == QProcess::NotRunning ? endedText(m_pavik.exitCode(), m_pavik.exitStatus()) : QString();
+    }
+    static QString endedText(int code, QProcess::ExitStatus status)
+    {
+        // Qt gives the signal as the code of a crash.
+        return (status == QProcess::CrashExit ? QStringLiteral("signal %1") : QStringLiteral("exit code %1")).arg(code);
     }
 
     // The lines of the program's warnings log, as it has written them so far.
@@ -228,17 +248,34 @@ public:
         while (timer.elapsed() < timeoutMs) {
             QTest::qWait(400);
             QImage next = screen();
-            int changed = 0;
-            for (int y = m_geometry.top() + headerHeight; y < m_geometry.bottom(); y += 2)
-                for (int x = m_geometry.left(); x < m_geometry.right(); x += 2)
-                    changed += next.pixel(x, y) != previous.pixel(x, y) ? 1 : 0;
-            still = changed * 4 * 500 < m_geometry.width() * (m_geometry.height() - headerHeight) ? still + 1 : 0;
+            still = sceneDiffers(previous, next) ? 0 : still + 1;
             if (still == 2)
                 return next;
             previous = next;
         }
         qWarning() << "the screen did not settle";
         return previous;
+    }
+    // Two looks differ in more than 0.2 % of the scene's pixels.
+    bool sceneDiffers(const QImage &a, const QImage &b) const
+    {
+        int changed = 0;
+        for (int y = m_geometry.top() + headerHeight; y < m_geometry.bottom(); y += 2)
+            for (int x = m_geometry.left(); x < m_geometry.right(); x += 2)
+                changed += a.pixel(x, y) != b.pixel(x, y) ? 1 : 0;
+        return changed * 4 * 500 >= m_geometry.width() * (m_geometry.height() - headerHeight);
+    }
+    // The screen settled after what a key or a click did to the look
+    // before it: first changed from that look, so that a program slow to
+    // take the input is not taken as settled already. Settled all the same
+    // when nothing changed within the time (a click that landed nowhere).
+    QImage settledAfter(const QImage &before, int timeoutMs)
+    {
+        QElapsedTimer timer;
+        timer.start();
+        while (!sceneDiffers(before, screen()) && timer.elapsed() < timeoutMs)
+            QTest::qWait(100);
+        return settled(timeoutMs);
     }
 
     // The words on the screen, read twice (grey, and the brightest channel)
@@ -392,20 +429,58 @@ public:
             texts << word.text;
         return texts.join(' ');
     }
-    // Looks until every text is on the screen; the words of the last look.
-    QVector<Word> waitForWords(const QStringList &texts, int timeoutMs)
+    // The words in a part of the screen, placed on the screen: the part is
+    // read with a margin of ground around it (tesseract misses words that
+    // touch the picture's edge), the ground the colour of its corner.
+    QVector<Word> wordsIn(const QImage &image, const QRect &area, const QStringList &wanted = {}, bool negated = false,
+                          const QPoint &ground = QPoint(), int maxPasses = 3)
+    {
+        const QRect part = area.intersected(image.rect());
+        const QColor fill = image.pixelColor(ground.isNull() ? part.topLeft() : ground);
+        return placedBack(words(padded(image, part, fill), wanted, negated, maxPasses), part);
+    }
+    // The words of a part of the screen written in one ink, read from a
+    // black-on-white picture of it.
+    QVector<Word> inkedIn(const QImage &image, const QRect &area, Ink ink, int psm = 11)
+    {
+        const QRect part = area.intersected(image.rect());
+        // A ground no ink reads as text (nor as a light text's dark face).
+        const QColor fill = ink == Ink::Light || ink == Ink::Bright ? QColor(150, 150, 150) : QColor(Qt::white);
+        return placedBack(inkedWords(padded(image, part, fill), ink, psm), part);
+    }
+    static constexpr int readMargin = 24;
+    static QImage padded(const QImage &image, const QRect &part, const QColor &ground)
+    {
+        QImage out(part.size() + QSize(2 * readMargin, 2 * readMargin), QImage::Format_RGB32);
+        out.fill(ground);
+        QPainter painter(&out);
+        painter.drawImage(readMargin, readMargin, image.copy(part));
+        painter.end();
+        return out;
+    }
+    static QVector<Word> placedBack(QVector<Word> found, const QRect &part)
+    {
+        for (Word &word : found)
+            word.box.translate(part.topLeft() - QPoint(readMargin, readMargin));
+        return found;
+    }
+    // Looks until every text is on the screen, or in its area when one is
+    // given; the words of the last look.
+    QVector<Word> waitForWords(const QStringList &texts, int timeoutMs, const QRect &area = QRect())
     {
         QVector<Word> found;
         QImage read;
         QElapsedTimer timer;
         timer.start();
         do {
-            // A screen as it was at the last look reads the same: it is not
-            // read again (a reading takes seconds of both cores).
+            // What was read at the last look reads the same: it is not read
+            // again (a reading of the whole screen takes seconds of both
+            // cores, and a camera's noise alone changes the screen).
             const QImage image = screen("last_read.png");
-            if (image.isNull() || image != read) {
-                found = words(image, texts);
-                read = image;
+            const QImage part = area.isNull() ? image : image.copy(area);
+            if (part.isNull() || part != read) {
+                found = area.isNull() ? words(image, texts) : wordsIn(image, area, texts);
+                read = part;
             }
             if (std::all_of(texts.cbegin(), texts.cend(), [&](const QString &text) { return wordOf(found, text); }))
                 return found;
@@ -420,6 +495,19 @@ public:
         run("xdotool", {"mousemove", QString::number(at.x()), QString::number(at.y()), "click", "1"});
     }
     void key(const QString &name) { run("xdotool", {"key", name}); }
+    // A click or a key, and the screen settled after what it did.
+    QImage clickSettled(const QPoint &at, int timeoutMs = 15000)
+    {
+        const QImage before = screen();
+        click(at);
+        return settledAfter(before, timeoutMs);
+    }
+    QImage keySettled(const QString &name, int timeoutMs = 15000)
+    {
+        const QImage before = screen();
+        key(name);
+        return settledAfter(before, timeoutMs);
+    }
     // Holds the button at the point until the screen shows what is looked
     // for (or the time is up), then lets go; false when it never showed.
     // Looking rather than counting: a loaded machine may be slow to show it.
@@ -434,15 +522,22 @@ public:
         run("xdotool", {"mouseup", "1"});
         return seen;
     }
-    // A centred bar's workspace (the skin's grey) fills the middle of the screen.
+    // The bars' workspace grey (the skin's #A0A0A0), give or take what
+    // blending leaves of it. The shaded scene has greys near it too: a bar
+    // is told by a field of it, and the tighter the tolerance, the fewer
+    // the scene's pixels that pass.
+    static bool onWorkspace(const QColor &colour, int tolerance = 2)
+    {
+        return colourDistance(colour, QColor(0xA0, 0xA0, 0xA0)) <= tolerance;
+    }
+    // A centred bar's workspace fills the middle of the screen.
     bool barShown(const QImage &image) const
     {
-        const QColor workspace(0xA0, 0xA0, 0xA0);
         int matching = 0;
         const QPoint centre = m_geometry.center();
         for (int dy = -40; dy <= 40; dy += 8)
             for (int dx = -200; dx <= 200; dx += 8)
-                matching += colourDistance(image.pixelColor(centre + QPoint(dx, dy)), workspace) <= 4 ? 1 : 0;
+                matching += onWorkspace(image.pixelColor(centre + QPoint(dx, dy)), 4) ? 1 : 0;
         return matching > 100;
     }
 
@@ -619,6 +714,7 @@ protected:
     bool m_soundServer;
     TestSupport::TempEnvironment m_environment;
     QProcess m_pavik;
+    bool m_stopping = false;
     QByteArray m_output;
     QString m_window;
     QRect m_geometry;

@@ -79,12 +79,10 @@ private slots:
     {
         const DemoProject::Floor &lower = DemoProject::floors().at(0);
         // The lower floor's front, in the building's view, leads to the floor.
-        click(screenPoint(DemoProject::buildingId, lower.model,
-                          QVector3D(float(lower.outline.center().x()), float(lower.outline.top()), 150)));
-        settled();
+        clickSettled(screenPoint(DemoProject::buildingId, lower.model,
+                                 QVector3D(float(lower.outline.center().x()), float(lower.outline.top()), 150)));
         const int lobby = 504;
-        click(screenPoint(lower.location, lower.model, roomFloor(lobby) + QVector3D(0, 100, 0)));
-        const QImage before = settled();
+        const QImage before = clickSettled(screenPoint(lower.location, lower.model, roomFloor(lobby) + QVector3D(0, 100, 0)));
         const QPoint strip = screenPoint(lobby, lower.model, lampTop(211));
         QVERIFY(!strip.isNull());
         const QColor was = average(before, strip, 2);
@@ -144,21 +142,6 @@ private slots:
     // A minute of the demo's first alarm, unaccepted, with no sound output.
     void silentAlarmLogsOnce()
     {
-        // The inspector and the bar closed, the alarm bar shows whole.
-        for (int i = 0; i < 2; ++i) {
-            key("Escape");
-            settled(3000);
-        }
-        QVERIFY2(wordOf(waitForWords({"Overload"}, 30000), "Overload"), "the alarm is not shown");
-        const QList<QByteArray> before = warningLines();
-        QTest::qWait(60000);
-        screen("6_alarm.png");
-        QVERIFY2(wordOf(waitForWords({"Overload"}, 30000), "Overload"), "the alarm is not shown a minute on");
-        const QList<QByteArray> after = warningLines();
-        QVERIFY2(after.size() == before.size(),
-                 qPrintable(QString("%1 warning lines in a minute, the first: %2")
-                                .arg(after.size() - before.size())
-                                .arg(QString::fromUtf8(after.value(before.size())))));
         // Said once, in our words (the cause is the sound library's, and
         // varies with the sinks installed), however often it is tried again.
         const auto alarmLines = [](const QList<QByteArray> &lines) {
@@ -166,6 +149,32 @@ private slots:
                 return line.startsWith("(WW) The alarm sound cannot play: ");
             });
         };
+        // The inspector and the bar closed, the alarm bar shows whole.
+        for (int i = 0; i < 2; ++i)
+            keySettled("Escape");
+        const QVector<Word> shown = waitForWords({"Overload"}, 30000);
+        const Word *overload = wordOf(shown, "Overload");
+        QVERIFY2(overload, "the alarm is not shown");
+        // Looked at again around where it stands (a later alarm may push it
+        // down a row): a reading of that part takes a fraction of one of
+        // the whole screen.
+        const QRect alarms = overload->box.adjusted(-40, -40, 400, 160);
+        // The minute counts from the first try's line (the output's check
+        // may take its time on a loaded machine); a line added within it
+        // ends the wait at once.
+        (void)QTest::qWaitFor([&] { return alarmLines(warningLines()) > 0; }, 30000);
+        const QList<QByteArray> before = warningLines();
+        QElapsedTimer minute;
+        minute.start();
+        while (minute.elapsed() < 60000 && warningLines().size() == before.size())
+            QTest::qWait(1000);
+        screen("6_alarm.png");
+        QVERIFY2(wordOf(waitForWords({"Overload"}, 30000, alarms), "Overload"), "the alarm is not shown a minute on");
+        const QList<QByteArray> after = warningLines();
+        QVERIFY2(after.size() == before.size(),
+                 qPrintable(QString("%1 warning lines in a minute, the first: %2")
+                                .arg(after.size() - before.size())
+                                .arg(QString::fromUtf8(after.value(before.size())))));
         QCOMPARE(alarmLines(after), 1);
     }
 };

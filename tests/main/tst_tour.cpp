@@ -13,7 +13,6 @@
 // warning on the way.
 #include "programscreen.h"
 
-#include <QPainter>
 #include <QRegularExpression>
 
 using namespace Quor::Ferlo;
@@ -78,6 +77,11 @@ const BarStop barStops[] = {
     {"air", 291},
 };
 
+// How long a tap or a key may take to show what it did and settle on a
+// loaded machine; a step that shows nothing (a tap that landed nowhere)
+// costs that long.
+constexpr int stepMs = 10000;
+
 // The tab titles of the subsystems, as the English pack names them.
 const QStringList tabTitles = {"Lighting", "Access",   "Multiroom",  "Water",       "Climate", "Handling",
                                "Alarm",    "Mechanics", "Coworking", "Air",         "Shading", "Generics",
@@ -105,41 +109,6 @@ private:
 
     QString stopName(const QString &name) { return QStringLiteral("%1_%2.png").arg(++m_stop, 2, 10, QChar('0')).arg(name); }
 
-    // The words in a part of the screen, placed on the screen. The part is
-    // read with a margin of its corner's colour around it: tesseract misses
-    // words that touch the picture's edge.
-    QVector<Word> wordsIn(const QImage &image, const QRect &area, const QStringList &wanted = {}, bool negated = false,
-                          const QPoint &ground = QPoint(), int maxPasses = 3)
-    {
-        constexpr int margin = 24;
-        const QRect part = area.intersected(image.rect());
-        QImage padded(part.size() + QSize(2 * margin, 2 * margin), QImage::Format_RGB32);
-        padded.fill(image.pixelColor(ground.isNull() ? part.topLeft() : ground));
-        QPainter painter(&padded);
-        painter.drawImage(margin, margin, image.copy(part));
-        painter.end();
-        QVector<Word> found = words(padded, wanted, negated, maxPasses);
-        for (Word &word : found)
-            word.box.translate(part.topLeft() - QPoint(margin, margin));
-        return found;
-    }
-    // The words of a part of the screen written in one ink, read from a
-    // black-on-white picture of it.
-    QVector<Word> inkedIn(const QImage &image, const QRect &area, Ink ink, int psm = 11)
-    {
-        constexpr int margin = 24;
-        const QRect part = area.intersected(image.rect());
-        QImage padded(part.size() + QSize(2 * margin, 2 * margin), QImage::Format_RGB32);
-        // A ground no ink reads as text (nor as a light text's dark face).
-        padded.fill(ink == Ink::Light || ink == Ink::Bright ? QColor(150, 150, 150) : QColor(Qt::white));
-        QPainter painter(&padded);
-        painter.drawImage(margin, margin, image.copy(part));
-        painter.end();
-        QVector<Word> found = inkedWords(padded, ink, psm);
-        for (Word &word : found)
-            word.box.translate(part.topLeft() - QPoint(margin, margin));
-        return found;
-    }
     // The band of a bar's title and buttons (the journal's filters, a chart's
     // export), right across the screen.
     QRect buttonBand() const
@@ -170,38 +139,62 @@ private:
         return found;
     }
 
+    // The header's halves: the shown location's name on the left, the
+    // journal's and the alarms map's links on the right.
+    QRect headerLeft() const { return QRect(geometry().topLeft(), QSize(geometry().width() / 2, headerHeight)); }
+    QRect headerRight() const { return headerLeft().translated(geometry().width() / 2, 0); }
     // The centre bar's workspace, where a bar's texts stand.
     QRect workspace() const
     {
         const QRect screen = geometry();
         return QRect(screen.width() / 6, screen.height() / 8, screen.width() * 2 / 3, screen.height() * 3 / 4);
     }
-    // The longest run of the bars' workspace grey (the skin's #A0A0A0) on
-    // a row of the middle of the screen: a bar's frame or title strip is a
-    // long even run, which the shaded scene does not make.
+    // The longest run of the bars' workspace grey on a row of the middle
+    // of the screen: a bar's frame or title strip is a long even run, which
+    // the shaded scene does not make.
     int workspaceRun(const QImage &image) const
     {
-        const QColor grey(0xA0, 0xA0, 0xA0);
         const QRect screen = geometry();
         int longest = 0;
         for (int y = screen.top() + screen.height() / 6; y < screen.bottom() - screen.height() / 6; y += 6) {
             int run = 0;
             for (int x = screen.left() + screen.width() / 8; x < screen.right() - screen.width() / 8; ++x) {
-                run = colourDistance(image.pixelColor(x, y), grey) <= 2 ? run + 1 : 0;
+                run = onWorkspace(image.pixelColor(x, y)) ? run + 1 : 0;
                 longest = qMax(longest, run);
             }
         }
         return longest;
     }
+    // A bar's own field in area: the rows' long runs of the workspace grey
+    // (the keys and texts on it cut shorter ones, the shaded scene makes
+    // none), empty when there is none.
+    QRect workspaceField(const QImage &image, const QRect &area) const
+    {
+        constexpr int longRun = 120;
+        const QRect inside = area.intersected(image.rect());
+        QRect field;
+        for (int y = inside.top(); y <= inside.bottom(); ++y) {
+            int run = 0;
+            for (int x = inside.left(); x <= inside.right() + 1; ++x) {
+                if (x <= inside.right() && onWorkspace(image.pixelColor(x, y))) {
+                    ++run;
+                    continue;
+                }
+                if (run >= longRun)
+                    field |= QRect(x - run, y, run, 1);
+                run = 0;
+            }
+        }
+        return field;
+    }
     // The pixels of the bars' workspace grey, every fourth of each fourth row.
     int workspacePixels(const QImage &image) const
     {
-        const QColor grey(0xA0, 0xA0, 0xA0);
         const QRect screen = geometry();
         int count = 0;
         for (int y = screen.top() + headerHeight; y < screen.bottom(); y += 4)
             for (int x = screen.left(); x < screen.right(); x += 4)
-                count += colourDistance(image.pixelColor(x, y), grey) <= 2 ? 1 : 0;
+                count += onWorkspace(image.pixelColor(x, y)) ? 1 : 0;
         return count;
     }
     // A bar covers the scene: centred, or at a side (the air-handling
@@ -235,20 +228,18 @@ private:
             ups = 1;
         else if (m_shown == DemoProject::buildingId)
             ups = 0;
-        for (int i = 0; i < ups; ++i) {
-            key("Escape");
-            QTest::qWait(700);
-        }
+        // Each Escape once the one before has taken the view up.
+        for (int i = 0; i < ups; ++i)
+            keySettled("Escape", stepMs);
         m_shown = shownRoom && ups == 1 ? shownRoom->floor : DemoProject::buildingId;
-        settled(4000);
         if (location == DemoProject::buildingId)
             return true;
         if (!floor)
             return false;
         if (m_shown != floorId) {
-            click(screenPoint(DemoProject::buildingId, floor->model,
-                              QVector3D(float(floor->outline.center().x()), float(floor->outline.top()), 150)));
-            settled(4000);
+            clickSettled(screenPoint(DemoProject::buildingId, floor->model,
+                                     QVector3D(float(floor->outline.center().x()), float(floor->outline.top()), 150)),
+                         stepMs);
             m_shown = floorId;
         }
         if (!room)
@@ -263,9 +254,8 @@ private:
         const QString name = room->name.section(' ', 0, 0);
         QVector<Word> header;
         for (int attempt = 0; attempt < 3; ++attempt) {
-            click(at);
-            const QImage image = settled(4000);
-            header = wordsIn(image, QRect(0, 0, geometry().width() / 2, headerHeight), {name});
+            const QImage image = clickSettled(at, stepMs);
+            header = wordsIn(image, headerLeft(), {name});
             if (wordOf(header, name)) {
                 m_shown = location;
                 return true;
@@ -365,6 +355,7 @@ private:
     // after it in *shown, the tab's words in *column.
     QString tapTab(const QPoint &at, QImage *shown, QVector<Word> *column)
     {
+        const QImage before = screen();
         click(at);
         QString title;
         QElapsedTimer timer;
@@ -375,7 +366,7 @@ private:
         if (title == m_lastNotice)
             title.clear();
         m_lastNotice = title;
-        *shown = settled(3000);
+        *shown = settledAfter(before, stepMs);
         *column = inkedIn(*shown, tabColumn(at), Ink::Light);
         if (title.isEmpty())
             title = tabTitle(*column, at);
@@ -396,8 +387,7 @@ private:
                 *tab = at;
                 return true;
             }
-            click(at);
-            settled(3000);
+            clickSettled(at, stepMs);
         }
         return false;
     }
@@ -412,8 +402,7 @@ private:
             *report = "no labels switch in the header: " + textOf(found);
             return false;
         }
-        click(labels->centre());
-        settled(3000);
+        clickSettled(labels->centre(), stepMs);
         return true;
     }
 
@@ -423,9 +412,11 @@ private:
     {
         const QImage before = settled(3000);
         click(at);
+        // A tap's bar comes within a second or so; a bar that comes later
+        // still shows during the hold.
         if (QTest::qWaitFor([&] { return covered(before, screen()); }, 3000))
             return true;
-        return holdUntil(at, [&](const QImage &image) { return covered(before, image); }, 6000);
+        return holdUntil(at, [&](const QImage &image) { return covered(before, image); }, stepMs);
     }
     // Closes the top bar and waits until the scene shows again.
     void closeBar(const QImage &scene)
@@ -473,7 +464,10 @@ private slots:
         click(guest->centre());
         click(ok->centre());
         QVERIFY2(waitForOutput("project active: Demo building", 60000), output().right(2000).constData());
+        // The header names the building once it is shown.
+        QVERIFY2(wordOf(waitForWords({"Building"}, 60000, headerLeft()), "Building"), "the building is not shown");
         look("building");
+        m_shown = DemoProject::buildingId;
     }
 
     // Every room: each subsystem tab tapped (shown alone), then tapped back.
@@ -513,8 +507,7 @@ private slots:
                 checkTexts(name, column);
                 if (title.isEmpty())
                     untitled << stop;
-                click(shown[i]);
-                settled(3000);
+                clickSettled(shown[i], stepMs);
                 visited << stop;
             }
         }
@@ -563,8 +556,7 @@ private slots:
                     QString ignored;
                     if (m_shown != stop.aloneAt && !show(stop.aloneAt, &ignored))
                         return;
-                    click(tab);
-                    settled(3000);
+                    clickSettled(tab, stepMs);
                 });
             }
             if (!stop.alone || stop.aloneAt != device->room)
@@ -639,11 +631,7 @@ private slots:
         {
             TestTour *tour;
             QPoint tab;
-            ~TabBack()
-            {
-                tour->click(tab);
-                tour->settled(3000);
-            }
+            ~TabBack() { tour->clickSettled(tab, stepMs); }
         } back{this, alarm};
         // Arming or disarming (whichever the group's state offers) asks for
         // the PIN: the tab's buttons, dark texts on coloured faces.
@@ -653,22 +641,26 @@ private slots:
         const Word *arm = wordOf(side, "Disarm") ? wordOf(side, "Disarm") : wordOf(side, "Arm");
         QVERIFY2(arm, qPrintable(textOf(side)));
         click(arm->centre());
-        QVERIFY2(QTest::qWaitFor([&] { return covered(scene, screen()); }, 10000), "no PIN pad");
+        // The pad shown whole: its grey field (a look taken while it fades
+        // in has none yet).
+        QImage image;
+        QRect bar;
+        const bool padShown = QTest::qWaitFor(
+            [&] {
+                image = settled(4000);
+                bar = workspaceField(image, workspace());
+                return covered(scene, image) && !bar.isEmpty();
+            },
+            20000);
         const QString name = stopName("alarm_pinpad");
-        const QImage image = settled(4000);
         image.save(keep(name));
+        QVERIFY2(padShown, "no PIN pad");
         // The keys: coloured digits in frames, on the bar's grey, read as
         // one block from the bar alone (the scene around it splits a
         // reading of the whole workspace into words the digits get lost in).
         const QVector<Word> shown = inkedIn(image, workspace(), Ink::Coloured);
         checkTexts(name, shown);
-        QRect bar;
-        const QRect area = workspace().intersected(image.rect());
-        for (int y = area.top(); y <= area.bottom(); ++y)
-            for (int x = area.left(); x <= area.right(); ++x)
-                if (image.pixel(x, y) == qRgb(0xa0, 0xa0, 0xa0))
-                    bar |= QRect(x, y, 1, 1);
-        const QVector<Word> pad = inkedIn(image, bar.isEmpty() ? area : bar, Ink::Coloured, 6);
+        const QVector<Word> pad = inkedIn(image, bar, Ink::Coloured, 6);
         QStringList digits;
         for (const Word &word : pad)
             for (const QChar c : word.text)
@@ -703,8 +695,7 @@ private slots:
     void journalAndAlarmsMap()
     {
         const QImage scene = settled(3000);
-        const QVector<Word> header = wordsIn(scene, QRect(geometry().width() / 2, 0, geometry().width() / 2, headerHeight),
-                                             {"Journal"});
+        const QVector<Word> header = wordsIn(scene, headerRight(), {"Journal"});
         const Word *journal = wordOf(header, "Journal");
         QVERIFY2(journal, qPrintable(textOf(header)));
         click(journal->centre());
@@ -723,14 +714,20 @@ private slots:
                 filterRow = row;
         }
         QVERIFY2(!filterRow.isNull(), qPrintable("no filters on the journal: " + textOf(bar)));
-        // "All records" is found by its second word.
+        // "All records" is found by its second word; the journal opens on
+        // it, so its tap changes nothing to wait for.
         for (const char *filter : {"records", "Commands", "Events", "Alarms"}) {
             bar = inkedIn(settled(3000), filterRow, Ink::Light);
             const Word *button = wordOf(bar, filter);
             QVERIFY2(button, qPrintable(QString("no %1 filter: %2").arg(filter, textOf(bar))));
-            click(button->centre());
+            QImage image;
+            if (qstrcmp(filter, "records") == 0) {
+                click(button->centre());
+                image = settled(3000);
+            } else {
+                image = clickSettled(button->centre(), stepMs);
+            }
             const QString name = stopName(QString("journal_%1").arg(filter));
-            const QImage image = settled(3000);
             image.save(keep(name));
             const QVector<Word> rows = wordsIn(image, workspace());
             checkTexts(name, rows);
@@ -741,8 +738,7 @@ private slots:
         closeBar(scene);
         QVERIFY2(empty.isEmpty(), qPrintable("the journal is empty under: " + empty.join(", ")));
 
-        const QVector<Word> again = wordsIn(settled(3000), QRect(geometry().width() / 2, 0, geometry().width() / 2, headerHeight),
-                                            {"Alarms"});
+        const QVector<Word> again = wordsIn(settled(3000), headerRight(), {"Alarms"});
         const Word *alarms = wordOf(again, "Alarms");
         QVERIFY2(alarms, qPrintable(textOf(again)));
         click(alarms->centre());
@@ -765,8 +761,7 @@ private slots:
         QVERIFY2(showAlone("Lighting", &lighting), "no Lighting tab in the lobby");
         // Back beside the others, the tab has its chart button: a blue square
         // on its dark face.
-        click(lighting);
-        const QImage scene = settled(3000);
+        const QImage scene = clickSettled(lighting, stepMs);
         QPoint button;
         for (int x = lighting.x() + 4; x < lighting.x() + 400 && button.isNull(); ++x)
             if (colourDistance(scene.pixelColor(x, lighting.y()), QColor(0x2f, 0x62, 0xad)) <= 12)
@@ -797,7 +792,9 @@ private slots:
             40000);
         screen(stopName("chart_export"));
         QVERIFY2(asked, "no save dialog (the export had no data)");
-        QTest::qWait(1000);
+        // Answered once it has the keyboard, which it takes as it shows.
+        (void)QTest::qWaitFor(
+            [&] { return QString::fromLatin1(run("xdotool", {"getwindowfocus"})).trimmed() == dialog; }, stepMs);
         key("Return");
         QStringList files;
         QVERIFY2(QTest::qWaitFor(
@@ -815,12 +812,14 @@ private slots:
         closeBar(scene);
     }
 
-    // Nothing read as a placeholder; the log holds no critical line and no
-    // warning.
+    // The program still runs; nothing read as a placeholder; the log holds
+    // no critical line and no warning.
     void textsAndLogClean()
     {
         // Every finding at once: one does not hide another.
         QStringList findings;
+        if (!ended().isEmpty())
+            findings << "the program ended on the way: " + ended();
         if (m_tabsVisited < 10)
             findings << QString("%1 tabs visited").arg(m_tabsVisited);
         if (!m_placeholders.isEmpty())

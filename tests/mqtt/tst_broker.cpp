@@ -25,8 +25,28 @@ struct Subscriber
     explicit Subscriber(QMqttSocket &socket, const QStringList &topics)
         : connected(&socket, &QMqttSocket::connected)
         , messages(&socket, &QMqttSocket::recvMessage)
+        , m_socket(socket)
+        , m_probe(QString(topics.first()).replace('#', "subscribed"))
     {
         QObject::connect(&socket, &QMqttSocket::connected, &socket, [&socket, topics]() { socket.subscribe(topics); });
+    }
+
+    // The subscription is in force once one of our own publications under
+    // it has come back: the broker takes a connection's packets in order,
+    // so it took the subscription first. Another client's publication
+    // (mosquitto_pub) has no such order with it. The probe is not kept.
+    bool inForce()
+    {
+        const auto probeIndex = [this] {
+            for (int i = 0; i < messages.size(); ++i)
+                if (messages.at(i).at(0).toString() == m_probe)
+                    return i;
+            return -1;
+        };
+        if (!m_socket.publish(m_probe, "probe") || !QTest::qWaitFor([&] { return probeIndex() >= 0; }, 10000))
+            return false;
+        messages.removeAt(probeIndex());
+        return true;
     }
 
     QStringList payloads() const
@@ -39,6 +59,10 @@ struct Subscriber
 
     QSignalSpy connected;
     QSignalSpy messages;
+
+private:
+    QMqttSocket &m_socket;
+    QString m_probe;
 };
 
 // The shared throwaway CA; its files keep the names the tests read (ca.crt, server.crt, server.key).
@@ -99,8 +123,8 @@ private slots:
         QTRY_COMPARE_WITH_TIMEOUT(subscriber.connected.count(), 1, 10000);
         QVERIFY(socket.clientId().contains(QRegularExpression("^QFerlo[0-9a-f]{8}$")));
 
-        // Our own QoS 0 publication comes back through the broker.
-        QTest::qWait(200); // SUBACK
+        // Our own QoS 0 publication comes back through the broker (which
+        // takes it after the subscription sent before it).
         QVERIFY(socket.publish("test/own", "mine"));
         QTRY_COMPARE_WITH_TIMEOUT(subscriber.messages.count(), 1, 10000);
         QVERIFY(subscriber.payloads().contains("mine"));
@@ -175,9 +199,10 @@ private slots:
         url.setPort(broker.tlsPort());
         socket.open(url);
         if (!connects) {
+            // Refused, and no later try gets through.
+            QTRY_VERIFY_WITH_TIMEOUT(capture.countContaining(QtWarningMsg, "TLS:") > 0, 15000);
             QTest::qWait(2500);
             QCOMPARE(subscriber.connected.count(), 0);
-            QVERIFY(capture.countContaining(QtWarningMsg, "TLS:") > 0);
             socket.close(true);
             return;
         }
@@ -185,7 +210,7 @@ private slots:
         QVERIFY(socket.sslSocket()->isEncrypted());
         if (kind == "insecure")
             QVERIFY(capture.countContaining(QtWarningMsg, "is not checked (insecure host setting)") > 0);
-        QTest::qWait(200); // SUBACK
+        QVERIFY(subscriber.inForce());
         QVERIFY(broker.publish({"-t", "secure/x", "-q", "1", "-m", "over tls"}));
         QTRY_COMPARE_WITH_TIMEOUT(subscriber.messages.count(), 1, 10000);
         QCOMPARE(subscriber.payloads(), QStringList{"over tls"});
@@ -222,10 +247,9 @@ private slots:
         socket.open(url);
         QTRY_COMPARE_WITH_TIMEOUT(subscriber.connected.count(), 1, 15000);
         QCOMPARE(socket.sslSocket()->isEncrypted(), tls);
-        QTest::qWait(200); // SUBACK
 
-        // Our own publications come back; what follows a read closely is
-        // held and gathered.
+        // Our own publications come back (taken after the subscription);
+        // what follows a read closely is held and gathered.
         QVERIFY(socket.publish("burst/x", "0"));
         QTRY_COMPARE_WITH_TIMEOUT(subscriber.messages.count(), 1, 10000);
         const quint64 heldBefore = socket.heldReads();
@@ -271,7 +295,8 @@ private slots:
         broker.kill();
         QTRY_COMPARE_WITH_TIMEOUT(disconnected.count(), 1, 10000);
         attempts.clear();
-        QTest::qWait(4500); // attempts about 1 s and 3 s after the drop
+        // Back once two attempts found it gone (about 1 s and 3 s after the drop).
+        QTRY_VERIFY_WITH_TIMEOUT(attempts.size() >= 2 && socket.state() == QAbstractSocket::UnconnectedState, 15000);
         QVERIFY(broker.start());
         QTRY_COMPARE_WITH_TIMEOUT(subscriber.connected.count(), 2, 20000);
 
@@ -429,7 +454,7 @@ private slots:
         socket.open();
         QCOMPARE(subscriber.connected.count(), 1); // adopted, no second CONNECT
         QVERIFY(socket.isConnected());
-        QTest::qWait(200);
+        QVERIFY(subscriber.inForce());
         QVERIFY(broker.publish({"-t", "adopted/x", "-m", "same session"}));
         QTRY_COMPARE_WITH_TIMEOUT(subscriber.messages.count(), 1, 10000);
         socket.close(true);
@@ -456,7 +481,7 @@ private slots:
         Subscriber subscriber(socket, {"adopted/#"});
         socket.open();
         QCOMPARE(subscriber.connected.count(), 1);
-        QTest::qWait(200); // SUBACK
+        QVERIFY(subscriber.inForce());
         // A project published now is no business of the owner; the marker behind it is.
         QVERIFY(broker.publish({"-t", "Project/1/Kpz", "-m", "late archive"}));
         QVERIFY(broker.publish({"-t", "adopted/marker", "-m", "marker"}));

@@ -3,7 +3,9 @@
 // The client's side of the in-process gateway service, for demo timelines:
 // a session that frames what the objects send, reads back every packet the
 // gateway writes with its time stamps, and routes the items to the objects;
-// and the client-side model of the demo project on top of it.
+// and the client-side model of the demo project on top of it. Its waits for
+// drives end on the clock: a failing one on a loaded machine is reported,
+// not turned into the whole test's time-out.
 #include "logic/entities/frlentities.h"
 #include "synchronizer/gatewaytesting.h"
 #include "synchronizer/ikiromanager.h"
@@ -12,6 +14,8 @@
 #include "bam/projectindex.h"
 #include "bam/root.h"
 #include "zenkot/packets.h"
+
+#include "support/timedwaits.h"
 
 #include <QJsonArray>
 #include <QMutexLocker>
