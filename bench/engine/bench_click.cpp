@@ -4,14 +4,11 @@
 // median of twenty more; against paplay of the same file, measured the same
 // way in the same run, its first start and the median of twenty.
 //   bench_click  ->  "click to sound: first F ms, median M ms; paplay: first PF ms, median PM ms"
-#include "engine/quoraudio.h"
-#include "system/coreoptions.h"
+#include "soundbench.h"
 
-#include "support/privatepulse.h"
-#include "support/tempenvironment.h"
+#include "engine/quoraudio.h"
 
 #include <QFile>
-#include <QGuiApplication>
 #include <QProcess>
 #include <QTemporaryDir>
 #include <QTest>
@@ -25,12 +22,6 @@ using namespace Quor::Ferlo;
 namespace {
 
 constexpr int rounds = 20;
-
-qint64 median(QVector<qint64> values)
-{
-    std::sort(values.begin(), values.end());
-    return (values.at((values.size() - 1) / 2) + values.at(values.size() / 2)) / 2;
-}
 
 // Milliseconds from start() to sound on the monitor, once the sink has been
 // silent a while; -1 when nothing is heard in 5 s.
@@ -47,18 +38,12 @@ qint64 toSound(TestSupport::SinkMonitor &monitor, const std::function<void()> &s
 
 int main(int argc, char *argv[])
 {
-    if (!qEnvironmentVariableIsSet("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
-    TestSupport::TempEnvironment environment;
-    QGuiApplication app(argc, argv);
-    TestSupport::PrivatePulse pulse;
-    TestSupport::SinkMonitor monitor;
-    const QString problem = TestSupport::startWithMonitor(pulse, monitor);
-    if (!problem.isEmpty()) {
-        std::fprintf(stderr, "bench_click: %s\n", qPrintable(problem));
+    SoundBench bench(argc, argv);
+    if (!bench.problem.isEmpty()) {
+        std::fprintf(stderr, "bench_click: %s\n", qPrintable(bench.problem));
         return 1;
     }
-    System::CoreOptions options(QSharedPointer<System::MemoryCredentialStore>::create());
+    TestSupport::SinkMonitor &monitor = bench.monitor;
 
     // paplay of the click's own file.
     QTemporaryDir folder;
@@ -70,7 +55,7 @@ int main(int argc, char *argv[])
     }
     QVector<QProcess *> players;
     const auto paplay = [&] {
-        auto *process = new QProcess(&app);
+        auto *process = new QProcess(&bench.app);
         process->start(QStringLiteral("paplay"), {wave});
         players << process;
     };
@@ -92,7 +77,7 @@ int main(int argc, char *argv[])
         return 1;
     }
     std::printf("click to sound: first %lld ms, median %lld ms; paplay: first %lld ms, median %lld ms\n",
-                static_cast<long long>(first), static_cast<long long>(median(ours)),
-                static_cast<long long>(paplayFirst), static_cast<long long>(median(theirs)));
+                static_cast<long long>(first), static_cast<long long>(SoundBench::median(ours)),
+                static_cast<long long>(paplayFirst), static_cast<long long>(SoundBench::median(theirs)));
     return 0;
 }

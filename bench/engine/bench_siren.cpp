@@ -3,13 +3,10 @@
 // stops spread over its one-second loop, each after two seconds of
 // silence. The target is a second from any start to sound.
 //   bench_siren  ->  "siren start to sound: first F ms; after a stop: median M ms, worst W ms"
+#include "soundbench.h"
+
 #include "engine/quoraudio.h"
-#include "system/coreoptions.h"
 
-#include "support/privatepulse.h"
-#include "support/tempenvironment.h"
-
-#include <QGuiApplication>
 #include <QTest>
 
 #include <algorithm>
@@ -19,18 +16,12 @@ using namespace Quor::Ferlo;
 
 int main(int argc, char *argv[])
 {
-    if (!qEnvironmentVariableIsSet("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
-    TestSupport::TempEnvironment environment;
-    QGuiApplication app(argc, argv);
-    TestSupport::PrivatePulse pulse;
-    TestSupport::SinkMonitor monitor;
-    const QString problem = TestSupport::startWithMonitor(pulse, monitor);
-    if (!problem.isEmpty()) {
-        std::fprintf(stderr, "bench_siren: %s\n", qPrintable(problem));
+    SoundBench bench(argc, argv);
+    if (!bench.problem.isEmpty()) {
+        std::fprintf(stderr, "bench_siren: %s\n", qPrintable(bench.problem));
         return 1;
     }
-    System::CoreOptions options(QSharedPointer<System::MemoryCredentialStore>::create());
+    TestSupport::SinkMonitor &monitor = bench.monitor;
     QuorAudio audio;
     QuorCue *siren = audio.cue(QuorAudio::Alarm);
 
@@ -53,10 +44,8 @@ int main(int argc, char *argv[])
         std::fprintf(stderr, "bench_siren: a start of the siren was not heard in 10 s\n");
         return 1;
     }
-    std::sort(afterStop.begin(), afterStop.end());
-    const qint64 median = (afterStop.at(4) + afterStop.at(5)) / 2;
     std::printf("siren start to sound: first %lld ms; after a stop: median %lld ms, worst %lld ms\n",
-                static_cast<long long>(first), static_cast<long long>(median),
-                static_cast<long long>(afterStop.last()));
+                static_cast<long long>(first), static_cast<long long>(SoundBench::median(afterStop)),
+                static_cast<long long>(*std::max_element(afterStop.cbegin(), afterStop.cend())));
     return 0;
 }
