@@ -380,14 +380,14 @@ void SoundOutputPrivate::forEachPlay(Action action)
 void SoundOutputPrivate::openStream(Play &play)
 {
     const SoundOutput::Wave &wave = waves[std::size_t(play.wave)];
-    pa_sample_spec spec;
-    spec.format = PA_SAMPLE_S16LE;
-    spec.rate = uint32_t(wave.rate);
-    spec.channels = uint8_t(wave.channels);
+    pa_sample_spec format;
+    format.format = PA_SAMPLE_S16LE;
+    format.rate = uint32_t(wave.rate);
+    format.channels = uint8_t(wave.channels);
     pa_proplist *properties = pa_proplist_new();
     pa_proplist_sets(properties, PA_PROP_MEDIA_ROLE, "event");
     pa_proplist_sets(properties, PA_PROP_MEDIA_NAME, wave.name.toUtf8().constData());
-    play.stream = pa_stream_new_with_proplist(context, wave.name.toUtf8().constData(), &spec, nullptr, properties);
+    play.stream = pa_stream_new_with_proplist(context, wave.name.toUtf8().constData(), &format, nullptr, properties);
     pa_proplist_free(properties);
     if (!play.stream) {
         playFailed(play, contextError());
@@ -407,14 +407,14 @@ void SoundOutputPrivate::openStream(Play &play)
         this);
     pa_buffer_attr attributes;
     attributes.maxlength = uint32_t(-1);
-    attributes.tlength = uint32_t(pa_usec_to_bytes(play.loop ? loopLatencyUs : oneShotLatencyUs, &spec));
+    attributes.tlength = uint32_t(pa_usec_to_bytes(play.loop ? loopLatencyUs : oneShotLatencyUs, &format));
     attributes.prebuf = uint32_t(-1);
     attributes.minreq = uint32_t(-1);
     attributes.fragsize = uint32_t(-1);
     // At full volume, as every cue was made: a level a server kept from an
     // earlier run does not apply.
     pa_cvolume volume;
-    pa_cvolume_set(&volume, spec.channels, PA_VOLUME_NORM);
+    pa_cvolume_set(&volume, format.channels, PA_VOLUME_NORM);
     if (pa_stream_connect_playback(play.stream, nullptr, &attributes, PA_STREAM_NOFLAGS, &volume, nullptr) < 0)
         playFailed(play, contextError());
 }
