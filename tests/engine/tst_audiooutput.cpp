@@ -99,13 +99,15 @@ private:
     int m_saved = -1;
 };
 
-// A click played and heard to its end.
+// A click played and heard to its end: its cue has gone from playing back
+// to stopped (the sound can reach the monitor before the cue says it plays).
 bool clickHeard(QuorAudio &audio, TestSupport::SinkMonitor &monitor)
 {
+    QSignalSpy states(audio.cue(QuorAudio::Touch), &QuorCue::stateChanged);
     monitor.mark();
     audio.playTouch();
-    return monitor.soundAfterMark(10000) >= 0
-           && QTest::qWaitFor([&audio] { return audio.cue(QuorAudio::Touch)->state() == QuorCue::Stopped; }, 10000);
+    return monitor.soundAfterMark(10000) >= 0 && QTest::qWaitFor(
+               [&] { return everPlayed(states) && audio.cue(QuorAudio::Touch)->state() == QuorCue::Stopped; }, 10000);
 }
 
 // The longest the event loop went without running a 100 ms timer, over ms.
@@ -307,7 +309,8 @@ private slots:
 
         pulse.hold(true);
         audio.playTouch();
-        QTRY_COMPARE_WITH_TIMEOUT(messages.countContaining(QtWarningMsg, "no answer"), 1, 10000);
+        QTRY_VERIFY2_WITH_TIMEOUT(messages.countContaining(QtWarningMsg, "no answer") == 1,
+                                  qPrintable("said: " + messages.texts(QtWarningMsg).join(" | ")), 10000);
         audio.playConfirm();
         // Past the library's own wait of 30 s for the server's answers.
         QTest::qWait(35000);

@@ -1,8 +1,12 @@
 #include "support/privatepulse.h"
 
+#include <QDeadlineTimer>
+#include <QDir>
+#include <QFile>
 #include <QFileInfo>
 #include <QStandardPaths>
 #include <QTest>
+#include <QThread>
 
 #include <cmath>
 #include <csignal>
@@ -85,8 +89,31 @@ void PrivatePulse::stop()
 
 void PrivatePulse::hold(bool held)
 {
-    if (m_process.state() == QProcess::Running)
-        ::kill(pid_t(m_process.processId()), held ? SIGSTOP : SIGCONT);
+    if (m_process.state() != QProcess::Running)
+        return;
+    const pid_t pid = pid_t(m_process.processId());
+    ::kill(pid, held ? SIGSTOP : SIGCONT);
+    if (!held)
+        return;
+    // The signal stops each thread only when it next enters the kernel: one
+    // busy with the monitor's audio could still answer a request meanwhile.
+    const QDir tasks(QString("/proc/%1/task").arg(pid));
+    const auto allStopped = [&tasks] {
+        for (const QString &task : tasks.entryList(QDir::Dirs | QDir::NoDotAndDotDot)) {
+            QFile stat(tasks.filePath(task + "/stat"));
+            if (!stat.open(QIODevice::ReadOnly))
+                continue; // ended meanwhile
+            // "pid (name) S ...": the state follows the name's closing bracket.
+            const QByteArray line = stat.readAll();
+            const int bracket = line.lastIndexOf(')');
+            if (bracket < 0 || line.size() < bracket + 3 || (line.at(bracket + 2) != 'T' && line.at(bracket + 2) != 't'))
+                return false;
+        }
+        return true;
+    };
+    QDeadlineTimer deadline(10000);
+    while (!allStopped() && !deadline.hasExpired())
+        QThread::msleep(1);
 }
 
 SinkMonitor::SinkMonitor()

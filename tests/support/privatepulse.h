@@ -23,7 +23,8 @@ public:
     // Ends the server as an outage would; its clients lose their connection.
     void stop();
     // A held server (stopped by a signal) takes connections and answers
-    // none until let go.
+    // none until let go. Holding returns once every thread of it has
+    // stopped: a request sent right after is never answered.
     void hold(bool held);
 
 private:

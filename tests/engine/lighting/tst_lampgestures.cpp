@@ -191,8 +191,9 @@ private:
             return nullptr;
         m_shell->click(TestSupport::findItem(bar, "tab_daliSettings"));
         QQuickItem *page = nullptr;
-        QTest::qWaitFor([&] { return (page = TestSupport::findItem(bar, "DaliManagersPage")) && page->isVisible(); },
-                        30000);
+        if (!QTest::qWaitFor([&] { return (page = TestSupport::findItem(bar, "DaliManagersPage")) && page->isVisible(); },
+                             30000))
+            return nullptr;
         return page;
     }
     // A line of the page's manager list, by its name.
