@@ -39,10 +39,8 @@ qint64 toSound(TestSupport::SinkMonitor &monitor, const std::function<void()> &s
 int main(int argc, char *argv[])
 {
     SoundBench bench(argc, argv);
-    if (!bench.problem.isEmpty()) {
-        std::fprintf(stderr, "bench_click: %s\n", qPrintable(bench.problem));
+    if (!bench.ready("bench_click"))
         return 1;
-    }
     TestSupport::SinkMonitor &monitor = bench.monitor;
 
     // paplay of the click's own file.

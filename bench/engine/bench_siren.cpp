@@ -17,10 +17,8 @@ using namespace Quor::Ferlo;
 int main(int argc, char *argv[])
 {
     SoundBench bench(argc, argv);
-    if (!bench.problem.isEmpty()) {
-        std::fprintf(stderr, "bench_siren: %s\n", qPrintable(bench.problem));
+    if (!bench.ready("bench_siren"))
         return 1;
-    }
     TestSupport::SinkMonitor &monitor = bench.monitor;
     QuorAudio audio;
     QuorCue *siren = audio.cue(QuorAudio::Alarm);

@@ -13,6 +13,7 @@
 #include <QVector>
 
 #include <algorithm>
+#include <cstdio>
 #include <memory>
 
 struct SoundBench
@@ -25,6 +26,15 @@ struct SoundBench
         if (problem.isEmpty())
             options = std::make_unique<Quor::Ferlo::System::CoreOptions>(
                 QSharedPointer<Quor::Ferlo::System::MemoryCredentialStore>::create());
+    }
+
+    // Whether the server runs; if not, says why on stderr under the
+    // benchmark's name.
+    bool ready(const char *name) const
+    {
+        if (!problem.isEmpty())
+            std::fprintf(stderr, "%s: %s\n", name, qPrintable(problem));
+        return problem.isEmpty();
     }
 
     static bool offscreenUnlessAsked()

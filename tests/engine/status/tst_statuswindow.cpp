@@ -80,6 +80,20 @@ private:
         }
         return nullptr;
     }
+    // The window with a centred bar shown in the skin, once its workspace
+    // is painted in it; null if it never is.
+    QImage grabInSkin(QQuickItem *bar, const char *skin)
+    {
+        m_shell->options.setSkin(skin);
+        QQuickItem *workspace = TestSupport::findItem(bar, QStringLiteral("workspace"));
+        if (!workspace
+            || !QTest::qWaitFor([workspace] {
+                   return workspace->property("color").value<QColor>()
+                          == Engine::currentSkin()->commonBar.centerModalBarWorkspace;
+               }, 5000))
+            return QImage();
+        return m_shell->window()->grabWindow();
+    }
     template<typename T>
     T *object(int id) const
     {
@@ -244,12 +258,9 @@ private slots:
 
         // The rows read on a dark and on a light skin.
         const auto restoreSkin = qScopeGuard([this] { m_shell->options.setSkin("Default"); });
-        QQuickItem *workspace = TestSupport::findItem(bar, QStringLiteral("workspace"));
         for (const char *skin : {"Default", "Pavik"}) {
-            m_shell->options.setSkin(skin);
-            QTRY_COMPARE(workspace->property("color").value<QColor>(),
-                         Engine::currentSkin()->commonBar.centerModalBarWorkspace);
-            const QImage shot = m_shell->window()->grabWindow();
+            const QImage shot = grabInSkin(bar, skin);
+            QVERIFY2(!shot.isNull(), skin);
             for (int row = 0; row < 2; ++row) {
                 QQuickItem *record = TestSupport::findItem(bar, QStringLiteral("record_%1").arg(row));
                 QVERIFY(record);
@@ -315,12 +326,9 @@ private slots:
         QTRY_VERIFY(onScreen(list).contains(onScreen(row(0))));
         QVERIFY(message->height() >= message->property("contentHeight").toReal());
         QVERIFY(m_shell->saveScreenshot("status_log_long_record.png"));
-        QQuickItem *workspace = TestSupport::findItem(bar, QStringLiteral("workspace"));
         for (const char *skin : {"Default", "Pavik"}) {
-            m_shell->options.setSkin(skin);
-            QTRY_COMPARE(workspace->property("color").value<QColor>(),
-                         Engine::currentSkin()->commonBar.centerModalBarWorkspace);
-            const QImage shot = m_shell->window()->grabWindow();
+            const QImage shot = grabInSkin(bar, skin);
+            QVERIFY2(!shot.isNull(), skin);
             const qreal line = message->property("contentHeight").toReal() / message->property("lineCount").toInt();
             const QRectF lastLines = message->mapRectToScene(QRectF(0, 4 * line, message->width(), message->height() - 4 * line));
             for (const QRect &area : {lastLines.toAlignedRect(), onScreen(hint).toAlignedRect()}) {
