@@ -342,6 +342,8 @@ private slots:
         QCOMPARE(misfits(enabled), QString());
         const double greyInk = curtainInk();
         QVERIFY2(greyInk < openInk * 0.7, qPrintable(QStringLiteral("%1 before, %2 now").arg(openInk).arg(greyInk)));
+        if (enabled.at(0))
+            QVERIFY(m_shell->saveScreenshot("shading-side-bar-rights.png"));
         m_shell->click(inEntry(HallCurtain, "closeButton"));
         m_shell->click(inEntry(HallCurtain, "openButton"));
         QTest::qWait(500); // nothing is to happen
