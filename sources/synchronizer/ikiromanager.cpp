@@ -16,11 +16,13 @@ Auth::AccessRights::Enum IKiroManager::accessRights(const QPair<int, int> &key) 
 void IKiroManager::setAccessRights(AccessMap &&map)
 {
     m_accessRights.swapAccessRights(map);
+    emit m_rightsNotifier.changed();
 }
 
 void IKiroManager::clearAccessRights()
 {
     m_accessRights.clear();
+    emit m_rightsNotifier.changed();
 }
 
 bool IKiroManager::permitsCommand(int entityId, Auth::AccessRights::Enum *right) const

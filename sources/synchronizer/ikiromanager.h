@@ -8,6 +8,7 @@
 
 #include <QByteArray>
 #include <QMap>
+#include <QObject>
 #include <QPair>
 #include <QSharedPointer>
 #include <QString>
@@ -16,6 +17,16 @@
 namespace Quor::Ferlo::Synchronizer {
 
 class MQTTManagerObject;
+
+// Tells that the held access rights were set or dropped. An object apart,
+// as the interface's implementations are QObjects of their own kinds.
+class AccessRightsNotifier : public QObject
+{
+    Q_OBJECT
+
+signals:
+    void changed();
+};
 
 // The one interface through which the live model talks to whatever stands
 // for the controllers: the framed-protocol session or the gateway service.
@@ -27,7 +38,8 @@ class MQTTManagerObject;
 // long as the interface; an implementation owns no second variable manager.
 // The access rights are the one holder of the loaded project's rights: the
 // model asks them what to show, the sending side whether a command may go.
-// The access-rights operations take no lock and are used on the main thread.
+// The access-rights operations take no lock and are used on the main thread;
+// setting or dropping the rights announces it (accessRightsNotifier).
 class IKiroManager : public Zenkot::JIPacketWriter
 {
 public:
@@ -61,9 +73,12 @@ public:
     // right over its locations is Editor. *right (when given) receives that
     // best right (Editor when unchecked).
     bool permitsCommand(int entityId, Auth::AccessRights::Enum *right = nullptr) const;
+    // Emits changed() after every setAccessRights and clearAccessRights.
+    const AccessRightsNotifier *accessRightsNotifier() const { return &m_rightsNotifier; }
 
 private:
     Auth::AccessHolder m_accessRights;
+    AccessRightsNotifier m_rightsNotifier;
     VariableManager m_variableManager;
 };
 

@@ -20,12 +20,7 @@ QString ViewOptions::settingsFileName()
 QString ViewOptions::chooseFile(QDir *startDir, const QString &nameFilter, const QString &saveName)
 {
     QFileDialog dialog(nullptr, QString(), QString(), QString());
-    if (startDir
-        && !startDir->entryList(QDir::AllEntries | QDir::System | QDir::Hidden | QDir::Drives | QDir::NoDotAndDotDot)
-                .isEmpty())
-        dialog.setDirectory(startDir->absolutePath());
-    else
-        dialog.setDirectory(QDir::homePath()); // not the process's working folder
+    dialog.setDirectory(dialogFolder(startDir ? startDir->absolutePath() : QString(), true));
     dialog.setNameFilter(nameFilter);
     if (!saveName.isEmpty()) {
         dialog.setAcceptMode(QFileDialog::AcceptSave);
@@ -44,6 +39,21 @@ QString ViewOptions::chooseFile(QDir *startDir, const QString &nameFilter, const
     if (startDir)
         *startDir = dialog.directory();
     return dialog.selectedFiles().constFirst();
+}
+
+QString ViewOptions::dialogFolder(const QString &wanted, bool needsEntries)
+{
+    // An empty path would name the working folder.
+    if (wanted.isEmpty())
+        return QDir::homePath();
+    const QDir folder(wanted);
+    if (!folder.exists())
+        return QDir::homePath();
+    if (needsEntries
+        && folder.entryList(QDir::AllEntries | QDir::System | QDir::Hidden | QDir::Drives | QDir::NoDotAndDotDot)
+               .isEmpty())
+        return QDir::homePath();
+    return folder.absolutePath();
 }
 
 } // namespace Quor::Ferlo::System

@@ -25,6 +25,11 @@ public:
     // folder when the user accepts. Returns the chosen path, or an empty
     // string. Main thread only (a modal dialog).
     static QString chooseFile(QDir *startDir, const QString &nameFilter, const QString &saveName = QString());
+
+    // The folder a file dialog opens in: wanted when that folder exists (and,
+    // with needsEntries, holds anything), else the home folder; never the
+    // process's working folder, where a dialog given a missing folder opens.
+    static QString dialogFolder(const QString &wanted, bool needsEntries = false);
 };
 
 } // namespace Quor::Ferlo::System

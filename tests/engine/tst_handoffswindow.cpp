@@ -35,6 +35,7 @@
 #include <QQmlListReference>
 #include <QQuickItem>
 #include <QQuickWindow>
+#include <QScopeGuard>
 #include <QSettings>
 #include <QUdpSocket>
 #include <QtTest>
@@ -236,9 +237,9 @@ private slots:
         QTRY_COMPARE(TestSupport::findItem(bar, "thermostatsSwitch")->property("on").toBool(), !wasOn);
     }
 
-    // The user's rights as the user service hands them: what the session
-    // would refuse shows greyed, history below Reviewer goes; without rights
-    // everything stays open.
+    // The user's rights as the user service hands them, while the side bars
+    // and a bar are shown: what the session would refuse greys at once,
+    // history below Reviewer goes; without rights everything stays open.
     void rightsGreyWhatIsRefused_data()
     {
         QTest::addColumn<QByteArray>("constraints");
@@ -259,26 +260,38 @@ private slots:
         QFETCH(bool, barReadOnly);
         QFETCH(bool, mechanicsEnabled);
         QFETCH(bool, chartShown);
-        showLocation(Building);
-        if (!constraints.isEmpty())
-            grantRights(constraints.constData());
+        // Back to a session without rights from a user service.
+        auto noRights = qScopeGuard([this] {
+            m_shell->session()->authData()->clear();
+            m_shell->session()->session().clearAccessRights();
+        });
         showLocation(Office);
-
         QQuickItem *mechanics = sideBarItem(SubgineryType::Mechanics, "mechanicsButton");
         QQuickItem *chart = sideBarItem(SubgineryType::Climate, "chartButton");
         QVERIFY(mechanics && chart);
         QTRY_VERIFY(mechanics->property("item").value<QQuickItem *>());
-        QCOMPARE(mechanics->isEnabled(), mechanicsEnabled);
-        QCOMPARE(chart->isVisible(), chartShown);
-
         m_shell->click(sideBarItem(SubgineryType::Climate, "groupButton"));
         ModalBar *bar = openedBar("climateGroupModalBar");
         QVERIFY(bar);
         QQuickItem *note = TestSupport::findItem(bar, "readOnlyNote");
         QVERIFY(note);
-        QCOMPARE(bar->property("readOnly").toBool(), barReadOnly);
-        QCOMPARE(note->isVisible(), barReadOnly);
-        QCOMPARE(TestSupport::findItem(bar, "body")->isEnabled(), !barReadOnly);
+        // What the side bar and the open bar show, against the expected.
+        const auto check = [&](bool readOnly, bool mechanicsOn, bool chartOn) {
+            QCOMPARE(mechanics->isEnabled(), mechanicsOn);
+            QCOMPARE(chart->isVisible(), chartOn);
+            QCOMPARE(bar->property("readOnly").toBool(), readOnly);
+            QCOMPARE(note->isVisible(), readOnly);
+            QCOMPARE(TestSupport::findItem(bar, "body")->isEnabled(), !readOnly);
+        };
+        check(false, true, true);
+        if (QTest::currentTestFailed() || constraints.isEmpty())
+            return;
+
+        // The rights arrive while both are shown and take hold at once.
+        grantRights(constraints.constData());
+        check(barReadOnly, mechanicsEnabled, chartShown);
+        if (QTest::currentTestFailed())
+            return;
         if (barReadOnly) {
             QCOMPARE(note->property("text").toString(), QString("View only"));
             QTRY_VERIFY(m_shell->saveScreenshot("handoffs-viewonly.png"));
@@ -290,10 +303,9 @@ private slots:
             QTest::qWait(500); // nothing is to happen
             QCOMPARE(fans->property("value"), before);
         }
-        bar->close();
-        // Back to a session without rights from a user service.
-        m_shell->session()->authData()->clear();
-        m_shell->session()->session().clearAccessRights();
+        // The user's rights grow again: everything opens.
+        grantRights(R"({"constraints":[{"locationID":505,"accessRights":"Editor"}]})");
+        check(false, true, true);
     }
 
     // Everything the project books, listed from the coworking side bar; a

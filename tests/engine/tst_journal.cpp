@@ -40,9 +40,12 @@
 #include "support/messagecapture.h"
 #include "support/tempenvironment.h"
 
+#include <QApplication>
+#include <QFileDialog>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QProcess>
+#include <QScopeGuard>
 #include <QSignalSpy>
 #include <QStandardItemModel>
 #include <QTemporaryDir>
@@ -1273,6 +1276,42 @@ private slots:
         QVERIFY(!exporter.lastError().isEmpty());
         QCOMPARE(messages.countContaining(QtWarningMsg, "could not be written"), 1);
         QCOMPARE(exported.count(), 2);
+    }
+
+    // The save dialog opens in the documents folder; without one in the
+    // home folder, as the project-file dialog does, never in the working
+    // folder the program was started from.
+    void csvDialogFolder_data()
+    {
+        QTest::addColumn<bool>("documents");
+        QTest::newRow("no documents folder") << false;
+        QTest::newRow("documents folder") << true;
+    }
+    void csvDialogFolder()
+    {
+        QFETCH(bool, documents);
+        const QString home = QDir::homePath();
+        const QString folder = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
+        QVERIFY2(folder.startsWith(m_env->root()), qPrintable(folder));
+        QVERIFY(QDir::currentPath() != home);
+        QVERIFY(QDir(folder).removeRecursively());
+        if (documents)
+            QVERIFY(QDir().mkpath(folder));
+        auto tidy = qScopeGuard([folder] { QDir(folder).removeRecursively(); });
+
+        HistoryGridSFModel model;
+        CSVExporter exporter;
+        exporter.doExport(&model);
+        QFileDialog *dialog = nullptr;
+        for (QWidget *widget : QApplication::topLevelWidgets()) {
+            auto *found = qobject_cast<QFileDialog *>(widget);
+            if (found && found->isVisible())
+                dialog = found;
+        }
+        QVERIFY2(dialog, "no save dialog opened");
+        auto close = qScopeGuard([dialog] { dialog->reject(); });
+        QCOMPARE(dialog->acceptMode(), QFileDialog::AcceptSave);
+        QCOMPARE(dialog->directory().absolutePath(), documents ? QDir(folder).absolutePath() : QDir(home).absolutePath());
     }
 
     void csvPathsAndCells_data()

@@ -3,6 +3,7 @@
 #include "engine/gridvaluesresolver.h"
 #include "engine/history/historygrid.h"
 #include "engine/history/historygridsfmodel.h"
+#include "system/viewoptions.h"
 
 #include <QFile>
 #include <QFileDialog>
@@ -81,7 +82,8 @@ void CSVExporter::openDialog()
         m_dialog->setAcceptMode(QFileDialog::AcceptSave);
         m_dialog->setFileMode(QFileDialog::AnyFile);
         m_dialog->setDefaultSuffix(QStringLiteral("csv"));
-        m_dialog->setDirectory(QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation));
+        m_dialog->setDirectory(
+            System::ViewOptions::dialogFolder(QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation)));
         m_dialog->selectFile(QStringLiteral("logbook.csv"));
         m_dialog->setModal(true);
         connect(m_dialog, &QFileDialog::fileSelected, this, &CSVExporter::saveToFile);

@@ -13,6 +13,9 @@ IEquipment::IEquipment(int id, const QUuid &uuid, const QString &name, Synchroni
 {
     static const int registered = qRegisterMetaType<const QObject *>("const QObject*");
     Q_UNUSED(registered)
+    if (session)
+        connect(session->accessRightsNotifier(), &Synchronizer::AccessRightsNotifier::changed, this,
+                &IEquipment::accessRightsChanged);
 }
 
 void IEquipment::setValid(int key, bool valid)
@@ -49,6 +52,14 @@ void IEquipment::insertValidity(int key)
 Auth::AccessRights::Enum IEquipment::accessRight(int scope) const
 {
     return session() ? session()->accessRights({scope, id()}) : Auth::AccessRights::Editor;
+}
+
+Auth::AccessRights::Enum IEquipment::commandRight() const
+{
+    Auth::AccessRights::Enum right = Auth::AccessRights::Editor;
+    if (session())
+        session()->permitsCommand(id(), &right);
+    return right;
 }
 
 } // namespace Quor::Ferlo::Logic::Entities

@@ -22,6 +22,9 @@ class IEquipment : public IEntity
     Q_OBJECT
     Q_PROPERTY(Quor::Ferlo::Bam::SubgineryType::Enum group READ group CONSTANT)
     Q_PROPERTY(bool valid READ isValid NOTIFY validChanged)
+    // What bindings read: the right the session weighs this equipment's
+    // commands by, which follows the user's rights as they change.
+    Q_PROPERTY(Quor::Ferlo::Auth::AccessRights::Enum commandRight READ commandRight NOTIFY accessRightsChanged)
 
 public:
     IEquipment(int id, const QUuid &uuid, const QString &name, Synchronizer::IKiroManager *session);
@@ -37,11 +40,17 @@ public:
     // The right the session's rights map holds for (scope, this entity's id);
     // scope is the location the asking page shows.
     Q_INVOKABLE Quor::Ferlo::Auth::AccessRights::Enum accessRight(int scope) const;
+    // The best right over this equipment's locations, as the session checks
+    // a command (Editor while no rights are held): commands go out at
+    // Editor, queries (history) at Reviewer.
+    Quor::Ferlo::Auth::AccessRights::Enum commandRight() const;
 
 signals:
     // requestId: the request the change answers, empty for a received variable.
     void stateChanged(const QObject *equipment, const QByteArray &requestId);
     void validChanged(const QObject *equipment);
+    // The session's rights were set or dropped.
+    void accessRightsChanged();
 
 protected:
     // For the kinds' constructors: declares a unit key, not yet valid.

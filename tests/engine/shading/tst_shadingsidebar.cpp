@@ -6,7 +6,8 @@
 // 2's member under its caption, and the ungrouped ones (among them
 // "Hall#1 left", whose mark is no plain number) under their kind. An
 // entry's buttons drive its device, the group button the general blind,
-// and grey below Editor; a tap on a name opens the device's shading bar.
+// and grey below Editor the moment the rights say so; a tap on a name
+// opens the device's shading bar.
 // The older classes are driven the same way and open the inspector from
 // the name.
 #include "engine/modalbar.h"
@@ -86,6 +87,16 @@ class TestShadingSideBar : public QObject
         return nullptr;
     }
     QObject *device(int devId) const { return m_shell->root()->project()->engineryById(devId); }
+    // Rights on the hall's shading: its blinds Editor, its curtains as given.
+    static QByteArray hallShading(const char *curtains)
+    {
+        return QStringLiteral(R"({"constraints":[{"locationID":512,"accessRights":"Editor","constraints":[)"
+                              R"({"subgineryType":"Shading","accessRights":"Editor","constraints":[)"
+                              R"({"engineryType":"Blind","accessRights":"Editor"},)"
+                              R"({"engineryType":"Curtain","accessRights":"%1"}]}]}]})")
+            .arg(QLatin1String(curtains))
+            .toUtf8();
+    }
     QQuickItem *panel() const
     {
         QQuickItem *found = m_shell->item(QStringLiteral("shadingSideBar"));
@@ -279,17 +290,15 @@ private slots:
 
     // Each device's own right: below Editor the session refuses its
     // commands, so its buttons grey and a click sends nothing. A right on
-    // the hall alone names none of its equipment.
+    // the hall alone names none of its equipment. The rights arrive while
+    // the panel is shown and the buttons follow at once, back again when
+    // the user's rights grow.
     void rightsGreyTheButtons_data()
     {
         QTest::addColumn<QByteArray>("constraints");
         QTest::addColumn<QVector<bool>>("enabled"); // the general blind, a member, the curtain
         QTest::newRow("blinds editor, curtains reviewer")
-            << QByteArray(R"({"constraints":[{"locationID":512,"accessRights":"Editor","constraints":[)"
-                          R"({"subgineryType":"Shading","accessRights":"Editor","constraints":[)"
-                          R"({"engineryType":"Blind","accessRights":"Editor"},)"
-                          R"({"engineryType":"Curtain","accessRights":"Reviewer"}]}]}]})")
-            << QVector<bool>{true, true, false};
+            << hallShading("Reviewer") << QVector<bool>{true, true, false};
         QTest::newRow("the hall only")
             << QByteArray(R"({"constraints":[{"locationID":512,"accessRights":"Editor"}]})")
             << QVector<bool>{false, false, false};
@@ -298,8 +307,6 @@ private slots:
     {
         QFETCH(QByteArray, constraints);
         QFETCH(QVector<bool>, enabled);
-        // What the user service says the user may do, as its answer arrives.
-        m_shell->session()->authData()->setConstraints(QJsonDocument::fromJson(constraints).object());
         auto noRights = qScopeGuard([this] {
             m_shell->session()->authData()->clear();
             m_shell->session()->session().clearAccessRights();
@@ -308,19 +315,43 @@ private slots:
         if (QTest::currentTestFailed())
             return;
         const int devices[] = {HallGeneral, HallLeft, HallCurtain};
-        for (int i = 0; i < 3; ++i) {
-            for (const char *button : {"openButton", "stopButton", "closeButton"}) {
-                QQuickItem *found = inEntry(devices[i], button);
-                QVERIFY2(found && found->isEnabled() == enabled.at(i),
-                         qPrintable(QStringLiteral("%1 of %2").arg(button).arg(devices[i])));
+        // Each button's enabled state against the expected one; empty when all agree.
+        const auto misfits = [&](const QVector<bool> &expected) {
+            QStringList wrong;
+            for (int i = 0; i < 3; ++i) {
+                for (const char *button : {"openButton", "stopButton", "closeButton"}) {
+                    QQuickItem *found = inEntry(devices[i], button);
+                    if (!found || found->isEnabled() != expected.at(i))
+                        wrong << QStringLiteral("%1 of %2").arg(button).arg(devices[i]);
+                }
             }
-        }
+            return wrong.join(", ");
+        };
+        // The curtain's open glyph as the window shows it.
+        const auto curtainInk = [this] {
+            QQuickItem *button = inEntry(HallCurtain, "openButton");
+            return TestSupport::inkOf(m_shell->window()->grabWindow(), button).ratio;
+        };
         IStoredChannelProp *motion = channel(device(HallCurtain), "motion");
         QTRY_VERIFY(motion->state() == StoreType::IsValid && motion->value().toInt() == MotionState::Stopped);
+        QCOMPARE(misfits({true, true, true}), QString());
+        const double openInk = curtainInk();
+
+        // What the user service says the user may do, as its answer arrives.
+        m_shell->session()->authData()->setConstraints(QJsonDocument::fromJson(constraints).object());
+        QCOMPARE(misfits(enabled), QString());
+        const double greyInk = curtainInk();
+        QVERIFY2(greyInk < openInk * 0.7, qPrintable(QStringLiteral("%1 before, %2 now").arg(openInk).arg(greyInk)));
+        if (enabled.at(0))
+            QVERIFY(m_shell->saveScreenshot("shading-side-bar-rights.png"));
         m_shell->click(inEntry(HallCurtain, "closeButton"));
         m_shell->click(inEntry(HallCurtain, "openButton"));
         QTest::qWait(500); // nothing is to happen
         QCOMPARE(motion->value().toInt(), int(MotionState::Stopped));
+
+        // Editor over all of the hall's shading.
+        m_shell->session()->authData()->setConstraints(QJsonDocument::fromJson(hallShading("Editor")).object());
+        QCOMPARE(misfits({true, true, true}), QString());
     }
 
     // The older classes report each way as a boolean and take no position:

@@ -612,7 +612,8 @@ private slots:
         component.setData("import QtQml 2.15\nQtObject {\n"
                           "  property string n: lamp.name\n  property bool v: lamp.valid\n"
                           "  property int g: lamp.group\n  property int t: lamp.type\n"
-                          "  property int r: lamp.accessRight(4)\n  property int none: lamp.accessRight(5)\n}",
+                          "  property int r: lamp.accessRight(4)\n  property int none: lamp.accessRight(5)\n"
+                          "  property int command: lamp.commandRight\n}",
                           QUrl());
         QScopedPointer<QObject> object(component.create());
         QVERIFY2(object, qPrintable(component.errorString()));
@@ -625,7 +626,12 @@ private slots:
         lamp->setValid(1, true);
         lamp->setValid(2, true);
         QCOMPARE(object->property("v").toBool(), true);
+        // A binding follows the rights as they are set and dropped.
+        QCOMPARE(object->property("command").toInt(), int(Auth::AccessRights::Reviewer));
+        manager.setAccessRights(RecordingManager::AccessMap{{{4, 80}, Auth::AccessRights::None}});
+        QCOMPARE(object->property("command").toInt(), int(Auth::AccessRights::None));
         manager.clearAccessRights();
+        QCOMPARE(object->property("command").toInt(), int(Auth::AccessRights::Editor));
     }
 };
 

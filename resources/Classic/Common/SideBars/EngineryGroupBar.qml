@@ -28,12 +28,11 @@ EngineryGroup {
     }
 
     // The user's right over the shown location's subginery (Editor while no
-    // user service has handed rights): the session refuses its group
-    // commands below Editor and its history below Reviewer, so the buttons
-    // that send them are greyed or gone.
-    readonly property int groupRight: subgShell !== null && typeof subgShell.accessRight === "function"
-                                      && typeof rootUI !== "undefined" && rootUI
-                                      ? subgShell.accessRight(rootUI.currentLocId) : AccessRights.Editor
+    // user service has handed rights), followed as it changes: the session
+    // refuses its group commands below Editor and its history below
+    // Reviewer, so the buttons that send them are greyed or gone.
+    readonly property int groupRight: subgShell !== null && subgShell.commandRight !== undefined
+                                      ? subgShell.commandRight : AccessRights.Editor
     readonly property bool mayCommand: groupRight >= AccessRights.Editor
 
     // Kinds whose subginery keeps a chart (lighting: its power) get a chart

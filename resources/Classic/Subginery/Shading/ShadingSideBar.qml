@@ -168,10 +168,10 @@ Rectangle {
         readonly property string stateText: opening ? Shell.text("barShadingOpening", "Opening")
                                           : closing ? Shell.text("barShadingClosing", "Closing")
                                           : level !== undefined ? level + "%" : ""
-        // Below Editor the session refuses the commands.
-        readonly property bool mayCommand: device !== null && (typeof device.accessRight !== "function"
-                                           || typeof rootUI === "undefined" || !rootUI
-                                           || device.accessRight(rootUI.currentLocId) >= AccessRights.Editor)
+        // Below Editor the session refuses the commands; the right follows
+        // the user's rights while the panel is shown.
+        readonly property bool mayCommand: device !== null && (device.commandRight === undefined
+                                                               || device.commandRight >= AccessRights.Editor)
 
         width: parent ? parent.width : 0
         height: panel.cell * 0.9

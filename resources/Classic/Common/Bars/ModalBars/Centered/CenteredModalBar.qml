@@ -29,19 +29,11 @@ ModalBar {
 
     // The user's right over the object as the session weighs its commands:
     // the best any location of the project gives it (Editor while no user
-    // service has handed rights). Below Editor the session refuses what the
-    // bar would send, so the content stays readable but takes no input.
-    readonly property int objectRight: {
-        var o = bar.object
-        if (!o || typeof o.accessRight !== "function")
-            return AccessRights.Editor
-        var best = o.accessRight(-1)
-        var project = typeof rootUI !== "undefined" && rootUI ? rootUI.project : null
-        var ids = project ? project.locationIds() : []
-        for (var i = 0; i < ids.length && best < AccessRights.Editor; ++i)
-            best = Math.max(best, o.accessRight(ids[i]))
-        return best
-    }
+    // service has handed rights), followed while the bar is open. Below
+    // Editor the session refuses what the bar would send, so the content
+    // stays readable but takes no input.
+    readonly property int objectRight: bar.object && bar.object.commandRight !== undefined
+                                       ? bar.object.commandRight : AccessRights.Editor
     readonly property bool readOnly: objectRight < AccessRights.Editor
 
     default property alias content: body.data
