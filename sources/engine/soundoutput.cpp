@@ -2,6 +2,7 @@
 
 #include <QCoreApplication>
 #include <QMetaObject>
+#include <QtEndian>
 
 #include <pulse/context.h>
 #include <pulse/error.h>
@@ -561,6 +562,37 @@ QString SoundOutputPrivate::contextError() const
 {
     const int error = context ? pa_context_errno(context) : PA_ERR_CONNECTIONTERMINATED;
     return QString::fromUtf8(pa_strerror(error == PA_OK ? PA_ERR_UNKNOWN : error));
+}
+
+SoundOutput::Wave SoundOutput::fromWav(const QString &name, const QByteArray &bytes)
+{
+    Wave wave;
+    wave.name = name;
+    if (bytes.size() < 12 || !bytes.startsWith("RIFF") || bytes.mid(8, 4) != "WAVE")
+        return wave;
+    int format = 0;
+    int bits = 0;
+    for (int at = 12; at + 8 <= bytes.size();) {
+        const QByteArray id = bytes.mid(at, 4);
+        const qint64 length = qFromLittleEndian<quint32>(bytes.constData() + at + 4);
+        const int body = at + 8;
+        if (id == "fmt " && length >= 16 && body + 16 <= bytes.size()) {
+            format = qFromLittleEndian<quint16>(bytes.constData() + body);
+            wave.channels = qFromLittleEndian<quint16>(bytes.constData() + body + 2);
+            wave.rate = int(qFromLittleEndian<quint32>(bytes.constData() + body + 4));
+            bits = qFromLittleEndian<quint16>(bytes.constData() + body + 14);
+        }
+        if (id == "data") {
+            if (format != 1 || bits != 16 || wave.channels < 1 || wave.channels > 8 || wave.rate <= 0)
+                return wave;
+            const int frame = 2 * wave.channels;
+            const qint64 usable = std::min<qint64>(length, bytes.size() - body);
+            wave.samples = bytes.mid(body, int(usable - usable % frame));
+            return wave;
+        }
+        at = body + int(length + (length & 1));
+    }
+    return wave;
 }
 
 SoundOutput::SoundOutput(std::vector<Wave> waves, QObject *parent)

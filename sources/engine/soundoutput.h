@@ -41,6 +41,9 @@ public:
     // How often a looping play without a stream is tried again.
     static constexpr int retryMs = 2000;
 
+    // The samples of a 16-bit PCM RIFF WAV file; none when it is another kind.
+    static Wave fromWav(const QString &name, const QByteArray &file);
+
     explicit SoundOutput(std::vector<Wave> waves, QObject *parent = nullptr);
     // Ends the thread; a server that holds it (by name lookup, say) is not
     // waited for longer than a moment.
