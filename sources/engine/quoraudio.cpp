@@ -74,6 +74,9 @@ QuorAudio::QuorAudio(QObject *parent)
         QFile source(QString::fromLatin1(soundFiles[sound].path));
         const QByteArray bytes = source.open(QIODevice::ReadOnly) ? source.readAll() : QByteArray();
         waves.push_back(SoundOutput::fromWav(QString::fromLatin1(soundFiles[sound].name), bytes));
+        // An alarm or a ring wants the operator: heard whatever the desktop
+        // does with its system sounds. A click or chime follows them.
+        waves.back().alert = soundFiles[sound].repeats;
         m_players[sound] = std::make_unique<Player>(Sound(sound), new QuorCue(this));
     }
     m_output = new SoundOutput(std::move(waves), this);
@@ -166,7 +169,8 @@ void QuorAudio::failed(int sound, quint64 play, const QString &cause)
     Player &silent = player(Sound(sound));
     if (silent.play != play)
         return;
-    // A repeating sound's play goes on trying by itself.
+    // A repeating sound's play goes on trying by itself (a sound that cannot
+    // play at all is not tried again, and not said again either).
     if (!silent.repeats) {
         silent.play = 0;
         silent.sounding = false;
