@@ -85,6 +85,14 @@ QString unplayable(const SoundOutput::Wave &wave)
     return QString();
 }
 
+std::vector<QString> causes(const std::vector<SoundOutput::Wave> &waves)
+{
+    std::vector<QString> found;
+    for (const SoundOutput::Wave &wave : waves)
+        found.push_back(unplayable(wave));
+    return found;
+}
+
 QString noAnswer()
 {
     return QStringLiteral("the sound output gives no answer in %1 s").arg(SoundOutput::answerWaitMs / 1000);
@@ -109,10 +117,9 @@ public:
         : receiver(receiver)
         , wakeFd(::eventfd(0, EFD_NONBLOCK | EFD_CLOEXEC))
         , waves(wholeFrames(std::move(waves)))
+        , unplayables(causes(this->waves))
         , applicationName(QCoreApplication::applicationName().toUtf8())
     {
-        for (const SoundOutput::Wave &wave : this->waves)
-            unplayables.push_back(unplayable(wave));
     }
     ~SoundOutputPrivate()
     {
@@ -202,9 +209,9 @@ private:
     void reconnect();
     void dropContext();
     void streamWritable(pa_stream *stream, size_t bytes);
-    // Writes a looping play's samples, from where the last write ended.
-    // False when the stream takes them not: the play has failed.
-    bool refill(Play &play, size_t bytes);
+    // Writes a looping play's samples, from where the last write ended; a
+    // stream that does not take them fails the play.
+    void refill(Play &play, size_t bytes);
     void streamDrained(pa_stream *stream, bool success);
     void deadlinePassed(Play &play);
     void retry();
@@ -217,7 +224,7 @@ private:
 
     const std::vector<SoundOutput::Wave> waves;
     // Why each wave can never sound; empty for one that can.
-    std::vector<QString> unplayables;
+    const std::vector<QString> unplayables;
     const QByteArray applicationName;
     pa_mainloop *mainloop = nullptr;
     pa_mainloop_api *api = nullptr;
@@ -536,7 +543,7 @@ void SoundOutputPrivate::streamWritable(pa_stream *stream, size_t bytes)
     if (!play || play->draining)
         return;
     if (play->loop) {
-        (void)refill(*play, bytes);
+        refill(*play, bytes);
         return;
     }
     // The whole sound at once: nothing of it waits on this thread.
@@ -559,7 +566,7 @@ void SoundOutputPrivate::streamWritable(pa_stream *stream, size_t bytes)
     pa_operation_unref(drain);
 }
 
-bool SoundOutputPrivate::refill(Play &play, size_t bytes)
+void SoundOutputPrivate::refill(Play &play, size_t bytes)
 {
     // The samples over and over, in as few writes as the server's buffers
     // take, written where the server gives them room (no copy between).
@@ -571,13 +578,13 @@ bool SoundOutputPrivate::refill(Play &play, size_t bytes)
         size_t size = bytes;
         if (pa_stream_begin_write(play.stream, &room, &size) < 0 || !room) {
             playFailed(play, contextError());
-            return false;
+            return;
         }
         size = std::min(size, bytes);
         size -= size % frame;
         if (size == 0) {
             pa_stream_cancel_write(play.stream);
-            return true;
+            return;
         }
         auto *into = static_cast<char *>(room);
         for (size_t filled = 0; filled < size;) {
@@ -588,11 +595,10 @@ bool SoundOutputPrivate::refill(Play &play, size_t bytes)
         }
         if (pa_stream_write(play.stream, room, size, nullptr, 0, PA_SEEK_RELATIVE) < 0) {
             playFailed(play, contextError());
-            return false;
+            return;
         }
         bytes -= size;
     }
-    return true;
 }
 
 void SoundOutputPrivate::streamDrained(pa_stream *stream, bool success)
