@@ -61,7 +61,8 @@ std::optional<Usage> threadUsage(const QString &task)
     if (fields.size() < 13)
         return std::nullopt;
     Usage usage;
-    usage.cpuMs = double(fields.at(11).toLongLong() + fields.at(12).toLongLong()) * 1000 / double(::sysconf(_SC_CLK_TCK));
+    const qint64 ticks = fields.at(11).toLongLong() + fields.at(12).toLongLong();
+    usage.cpuMs = double(ticks) * 1000 / double(::sysconf(_SC_CLK_TCK));
     for (const QByteArray &entry : status.readAll().split('\n')) {
         if (entry.startsWith("voluntary_ctxt_switches:"))
             usage.wakeups = entry.mid(24).trimmed().toLongLong();
@@ -117,7 +118,7 @@ int main(int argc, char *argv[])
         std::fprintf(stderr, "bench_siren_cpu: no sound thread (\"pavik-sound\") found\n");
         return 1;
     }
-    // Settled: the stream's first fill is behind.
+    // Counted from the first sound on: the stream's first fill is behind.
     QTest::qWait(seconds * 1000);
     const std::optional<Usage> after = threadUsage(thread);
     audio.stopAlarmAll();
@@ -125,8 +126,8 @@ int main(int argc, char *argv[])
         return 1;
 
     QFile source(QStringLiteral(":/Sound/ed_alarm_light_hard.wav"));
-    const SoundOutput::Wave wave = SoundOutput::fromWav(QStringLiteral("alarm"),
-                                                        source.open(QIODevice::ReadOnly) ? source.readAll() : QByteArray());
+    const QByteArray file = source.open(QIODevice::ReadOnly) ? source.readAll() : QByteArray();
+    const SoundOutput::Wave wave = SoundOutput::fromWav(QStringLiteral("alarm"), file);
     const qint64 bytesPerSecond = qint64(wave.rate) * wave.channels * 2;
     QTemporaryFile samples;
     if (wave.samples.isEmpty() || !samples.open()) {

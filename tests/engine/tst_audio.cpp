@@ -91,7 +91,8 @@ private slots:
         m_audio->stopAlarm(&owner1, "fire");
         // Past the end of the one-second siren, heard all along.
         for (int half = 0; half < 3; ++half)
-            QVERIFY2(m_monitor.listen(500) == TestSupport::SinkMonitor::Heard::Sound, qPrintable(QString("silent in half-second %1").arg(half + 1)));
+            QVERIFY2(m_monitor.listen(500) == TestSupport::SinkMonitor::Heard::Sound,
+                     qPrintable(QString("silent in half-second %1").arg(half + 1)));
         QCOMPARE(alarm()->state(), QuorCue::Playing);
         QVERIFY(!saw(states, QuorCue::Stopped));
         m_audio->stopAlarm(&owner2, "leak");
@@ -113,7 +114,8 @@ private slots:
         events.clear();
         // Five passes of the one-second siren, heard in every second.
         for (int second = 0; second < 5; ++second)
-            QVERIFY2(m_monitor.listen(1000) == TestSupport::SinkMonitor::Heard::Sound, qPrintable(QString("silent in second %1").arg(second + 1)));
+            QVERIFY2(m_monitor.listen(1000) == TestSupport::SinkMonitor::Heard::Sound,
+                     qPrintable(QString("silent in second %1").arg(second + 1)));
         QCOMPARE(alarm()->state(), QuorCue::Playing);
         QCOMPARE(events.newSinkInputs(), 0);
         QCOMPARE(events.newClients(), 0);

@@ -415,7 +415,8 @@ private slots:
         };
         const Alert alerts[] = {
             {"alarm", [&] { audio.playAlarm(&outputOwner1, "fire"); }, [&] { audio.stopAlarmAll(); }},
-            {"door-phone ring", [&] { audio.playDoorphone(&outputOwner1); }, [&] { audio.stopDoorphone(&outputOwner1); }},
+            {"door-phone ring", [&] { audio.playDoorphone(&outputOwner1); },
+             [&] { audio.stopDoorphone(&outputOwner1); }},
         };
         for (const Alert &alert : alerts) {
             monitor.mark();

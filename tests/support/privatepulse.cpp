@@ -460,7 +460,9 @@ bool PulseEvents::settle()
     QProcess stat;
     stat.setStandardOutputFile(QProcess::nullDevice());
     stat.start(QStringLiteral("pactl"), {"stat"});
-    if (!stat.waitForFinished(stateWaitMs) || !QTest::qWaitFor([this, before] { return m_clients > before; }, stateWaitMs))
+    if (!stat.waitForFinished(stateWaitMs))
+        return false;
+    if (!QTest::qWaitFor([this, before] { return m_clients > before; }, stateWaitMs))
         return false;
     --m_clients;
     return true;
