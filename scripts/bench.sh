@@ -17,7 +17,7 @@ build=${PAVIK_BUILD_DIR:-$root/build}
 runs=${PAVIK_BENCH_RUNS:-5}
 half=$(((runs + 1) / 2))
 for target in bench_zenkot_packet bench_document_load bench_mqtt_throughput bench_livemodel bench_chartwriter bench_journalproxy bench_scene \
-    bench_scene_frame bench_chartview bench_generics bench_siren bench_click bench_synchronizer_routing bench_ews_answer bench_hostile_answers bench_firstframe bench_console bench_scaling pavik; do
+    bench_scene_frame bench_chartview bench_generics bench_siren bench_siren_cpu bench_click bench_synchronizer_routing bench_ews_answer bench_hostile_answers bench_firstframe bench_console bench_scaling pavik; do
     PAVIK_BUILD_DIR=$build PAVIK_BUILD_TYPE=Release PAVIK_BUILD_TARGET=$target \
         "$root/scripts/build.sh" -DPAVIK_BENCH=ON >/dev/null
 done
@@ -131,6 +131,12 @@ siren_out=$("$bench/engine/bench_siren" 2>/dev/null || true)
 echo "$siren_out" | awk '/^siren start to sound:/ { printf "run|%s|1000\n", $(NF - 1) }' >>"$samples"
 median_row "alarm siren, start to sound after a stop, worst of 10 (baseline: 1 s)" ms "<= 1.00"
 echo "${siren_out:-siren benchmark: run failed}" >>"$notes"
+# The sound thread's CPU over 60 s of the looping siren against pacat
+# playing 60 s of the same samples on the same private server (one run).
+siren_cpu_out=$("$bench/engine/bench_siren_cpu" 60 2>/dev/null || true)
+echo "$siren_cpu_out" | awk '/^siren loop cpu:/ { printf "run|%s|%s\n", $6, $9 }' >>"$samples"
+median_row "alarm siren loop, sound thread CPU over 60 s / pacat of the same samples" ms "<= 1.50"
+echo "${siren_cpu_out:-siren CPU benchmark: run failed}" >>"$notes"
 # The touch click from playTouch() to sound, the first of a run and the
 # median of 20, against paplay of the same file measured the same way
 # ($runs runs, each a fresh program and server).
@@ -251,7 +257,9 @@ echo "Baselines: a plain QJsonDocument parse + compact write of the same packet 
 echo "QJsonDocument parse of the same project sections (also for the live model and scene build);"
 echo "a libmosquitto subscriber (callback loop) on the same MQTT stream; testing every triangle;"
 echo "the scene window showing an empty project; one second per million routed items; one second"
-echo "from a start of the siren to its sound (one run, ten starts after stops over its loop); paplay"
+echo "from a start of the siren to its sound (one run, ten starts after stops over its loop); pacat"
+echo "playing a minute of the siren's samples on the same server (its whole process), against the"
+echo "sound thread's CPU over a minute of the looping siren (one run); paplay"
 echo "of the click's own file, from its start to sound on the same monitor (first and median of 20 in each run); a bare"
 echo "QML window started as the program is (first frame; idle CPU: both at once, their CPU ticks over the same 30 s"
 echo "once settled, one run, a figure under one tick counted as one); a QXmlStreamReader pass that only counts the start"

@@ -9,7 +9,6 @@
 #include <QCoreApplication>
 #include <QDebug>
 #include <QFile>
-#include <QtEndian>
 
 #include <set>
 #include <utility>
@@ -31,42 +30,6 @@ const SoundFile soundFiles[] = {
     {"touch", ":/Sound/touch3.wav", false},
     {"confirmation", ":/Sound/confirm.wav", false},
 };
-
-// The samples of a 16-bit PCM RIFF WAV file; none when it is another kind.
-SoundOutput::Wave readWave(const SoundFile &file)
-{
-    SoundOutput::Wave wave;
-    wave.name = QString::fromLatin1(file.name);
-    QFile source(QString::fromLatin1(file.path));
-    if (!source.open(QIODevice::ReadOnly))
-        return wave;
-    const QByteArray bytes = source.readAll();
-    if (bytes.size() < 12 || !bytes.startsWith("RIFF") || bytes.mid(8, 4) != "WAVE")
-        return wave;
-    int format = 0;
-    int bits = 0;
-    for (int at = 12; at + 8 <= bytes.size();) {
-        const QByteArray id = bytes.mid(at, 4);
-        const qint64 length = qFromLittleEndian<quint32>(bytes.constData() + at + 4);
-        const int body = at + 8;
-        if (id == "fmt " && length >= 16 && body + 16 <= bytes.size()) {
-            format = qFromLittleEndian<quint16>(bytes.constData() + body);
-            wave.channels = qFromLittleEndian<quint16>(bytes.constData() + body + 2);
-            wave.rate = int(qFromLittleEndian<quint32>(bytes.constData() + body + 4));
-            bits = qFromLittleEndian<quint16>(bytes.constData() + body + 14);
-        }
-        if (id == "data") {
-            if (format != 1 || bits != 16 || wave.channels < 1 || wave.channels > 8 || wave.rate <= 0)
-                return wave;
-            const int frame = 2 * wave.channels;
-            const qint64 usable = std::min<qint64>(length, bytes.size() - body);
-            wave.samples = bytes.mid(body, int(usable - usable % frame));
-            return wave;
-        }
-        at = body + int(length + (length & 1));
-    }
-    return wave;
-}
 
 } // namespace
 
@@ -108,7 +71,12 @@ QuorAudio::QuorAudio(QObject *parent)
     qRegisterMetaType<QuorCue::State>();
     std::vector<SoundOutput::Wave> waves;
     for (int sound = Alarm; sound <= Confirm; ++sound) {
-        waves.push_back(readWave(soundFiles[sound]));
+        QFile source(QString::fromLatin1(soundFiles[sound].path));
+        const QByteArray bytes = source.open(QIODevice::ReadOnly) ? source.readAll() : QByteArray();
+        waves.push_back(SoundOutput::fromWav(QString::fromLatin1(soundFiles[sound].name), bytes));
+        // An alarm or a ring wants the operator: heard whatever the desktop
+        // does with its system sounds. A click or chime follows them.
+        waves.back().alert = soundFiles[sound].repeats;
         m_players[sound] = std::make_unique<Player>(Sound(sound), new QuorCue(this));
     }
     m_output = new SoundOutput(std::move(waves), this);
@@ -201,7 +169,8 @@ void QuorAudio::failed(int sound, quint64 play, const QString &cause)
     Player &silent = player(Sound(sound));
     if (silent.play != play)
         return;
-    // A repeating sound's play goes on trying by itself.
+    // A repeating sound's play goes on trying by itself (a sound that cannot
+    // play at all is not tried again, and not said again either).
     if (!silent.repeats) {
         silent.play = 0;
         silent.sounding = false;

@@ -2,6 +2,7 @@
 
 #include <QCoreApplication>
 #include <QMetaObject>
+#include <QtEndian>
 
 #include <pulse/context.h>
 #include <pulse/error.h>
@@ -11,11 +12,14 @@
 #include <pulse/timeval.h>
 #include <pulse/volume.h>
 
+#include <pthread.h>
 #include <sys/eventfd.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
+#include <cstring>
 #include <condition_variable>
 #include <deque>
 #include <map>
@@ -27,12 +31,67 @@ namespace Quor::Ferlo::Engine {
 
 namespace {
 
-// What a stream holds ahead of the sink: the sound thread refills a looping
-// one, and may be late on a busy machine; a one-shot one is written whole at
-// once. The sink's own latency is left as it is: asking to change it delays
-// the first sound of a run while the sink is set anew.
-constexpr pa_usec_t loopLatencyUs = 200000;
+// What a stream holds ahead of the sink. A looping one is refilled by the
+// sound thread each time a quarter second of it has played, so the thread
+// wakes a few times a second, and may be late by half a second on a busy
+// machine before the sound breaks. What it holds never delays a stop, which
+// takes the stream away with it. A one-shot stream is written whole at once.
+// The sink's own latency is left as it is: asking to change it delays the
+// first sound of a run while the sink is set anew. The server asks the sink
+// for the buffer less two refills, so the buffer stays well above that (a
+// buffer of just two refills would ask for the sink's lowest latency, and
+// keep the server busy).
+constexpr pa_usec_t loopLatencyUs = 800000;
+constexpr pa_usec_t loopRefillUs = 250000;
 constexpr pa_usec_t oneShotLatencyUs = 50000;
+
+// The media roles of the streams. A desktop's "system sounds" switch mutes
+// "event" (module-stream-restore keeps that per role); an alert plays under
+// a role of its own, which no switch covers. Not "phone": that pauses the
+// user's music and goes to a headset.
+constexpr char interfaceRole[] = "event";
+constexpr char alertRole[] = "alarm";
+
+pa_sample_spec sampleSpec(const SoundOutput::Wave &wave)
+{
+    pa_sample_spec spec;
+    spec.format = PA_SAMPLE_S16LE;
+    spec.rate = uint32_t(qBound<qint64>(0, wave.rate, qint64(PA_RATE_MAX) + 1));
+    spec.channels = uint8_t(qBound(0, wave.channels, int(PA_CHANNELS_MAX) + 1));
+    return spec;
+}
+
+// The waves with their samples cut to whole frames: a stream takes nothing
+// else.
+std::vector<SoundOutput::Wave> wholeFrames(std::vector<SoundOutput::Wave> waves)
+{
+    for (SoundOutput::Wave &wave : waves) {
+        if (wave.channels > 0)
+            wave.samples.chop(wave.samples.size() % (2 * wave.channels));
+    }
+    return waves;
+}
+
+// Why a wave can never sound; empty when it can.
+QString unplayable(const SoundOutput::Wave &wave)
+{
+    if (wave.samples.isEmpty())
+        return QStringLiteral("its sound file holds no 16-bit PCM samples");
+    const pa_sample_spec spec = sampleSpec(wave);
+    if (!pa_sample_spec_valid(&spec))
+        return QStringLiteral("its sound has no format a sound server plays (%1 Hz, %2 channels)")
+            .arg(wave.rate)
+            .arg(wave.channels);
+    return QString();
+}
+
+std::vector<QString> causes(const std::vector<SoundOutput::Wave> &waves)
+{
+    std::vector<QString> found;
+    for (const SoundOutput::Wave &wave : waves)
+        found.push_back(unplayable(wave));
+    return found;
+}
 
 QString noAnswer()
 {
@@ -57,7 +116,8 @@ public:
     SoundOutputPrivate(std::vector<SoundOutput::Wave> waves, SoundOutput *receiver)
         : receiver(receiver)
         , wakeFd(::eventfd(0, EFD_NONBLOCK | EFD_CLOEXEC))
-        , waves(std::move(waves))
+        , waves(wholeFrames(std::move(waves)))
+        , unplayables(causes(this->waves))
         , applicationName(QCoreApplication::applicationName().toUtf8())
     {
     }
@@ -121,10 +181,11 @@ private:
         if (receiver)
             QMetaObject::invokeMethod(receiver, [out = receiver, emitter] { emitter(out); }, Qt::QueuedConnection);
     }
-    void postFailed(const Play &play, const QString &cause)
+    void postFailed(int wave, quint64 number, const QString &cause)
     {
-        post([wave = play.wave, number = play.number, cause](SoundOutput *out) { emit out->failed(wave, number, cause); });
+        post([wave, number, cause](SoundOutput *out) { emit out->failed(wave, number, cause); });
     }
+    void postFailed(const Play &play, const QString &cause) { postFailed(play.wave, play.number, cause); }
 
     void takeCommands();
     void startPlay(int wave, bool loop, quint64 number);
@@ -140,11 +201,17 @@ private:
     void contextStateChanged(pa_context *changed);
     void openStream(Play &play);
     void streamStateChanged(pa_stream *stream);
-    // Starts a new connection when the server has missed a request's time.
+    // Starts a new connection when the server has missed a stream's time.
     void checkInStep(pa_stream *stream);
+    // Starts a new connection when the last request failed for want of
+    // an answer in time.
+    void renewIfLate();
     void reconnect();
     void dropContext();
     void streamWritable(pa_stream *stream, size_t bytes);
+    // Writes a looping play's samples, from where the last write ended; a
+    // stream that does not take them fails the play.
+    void refill(Play &play, size_t bytes);
     void streamDrained(pa_stream *stream, bool success);
     void deadlinePassed(Play &play);
     void retry();
@@ -156,6 +223,8 @@ private:
     QString contextError() const;
 
     const std::vector<SoundOutput::Wave> waves;
+    // Why each wave can never sound; empty for one that can.
+    const std::vector<QString> unplayables;
     const QByteArray applicationName;
     pa_mainloop *mainloop = nullptr;
     pa_mainloop_api *api = nullptr;
@@ -168,6 +237,8 @@ private:
 
 void SoundOutputPrivate::run()
 {
+    // Told apart from the program's other threads in ps and top.
+    ::pthread_setname_np(::pthread_self(), "pavik-sound");
     mainloop = pa_mainloop_new();
     api = pa_mainloop_get_api(mainloop);
     wake = api->io_new(
@@ -225,15 +296,16 @@ void SoundOutputPrivate::startPlay(int wave, bool loop, quint64 number)
     if (wave < 0 || wave >= int(waves.size()))
         return;
     endPlay(wave);
+    // Nothing to try again: a stream of it would take no samples.
+    if (const QString &cause = unplayables[std::size_t(wave)]; !cause.isEmpty()) {
+        postFailed(wave, number, cause);
+        return;
+    }
     Play &play = plays[wave];
     play.owner = this;
     play.wave = wave;
     play.number = number;
     play.loop = loop;
-    if (waves[std::size_t(wave)].samples.isEmpty()) {
-        playFailed(play, QStringLiteral("its sound file is no 16-bit PCM WAV"));
-        return;
-    }
     const timeval when = inMs(SoundOutput::answerWaitMs);
     play.deadline = api->time_new(
         api, &when,
@@ -306,8 +378,9 @@ void SoundOutputPrivate::connectContext()
         context, [](pa_context *changed, void *self) { static_cast<SoundOutputPrivate *>(self)->contextStateChanged(changed); },
         this);
     // A server named by the environment or the client's settings, else the
-    // user's own; none is started on demand for a process of root.
-    if (pa_context_connect(context, nullptr, PA_CONTEXT_NOFLAGS, nullptr) < 0 && context)
+    // user's own; none is started for the program, which would hold the
+    // sound device when the desktop's own server comes, and outlive it.
+    if (pa_context_connect(context, nullptr, PA_CONTEXT_NOAUTOSPAWN, nullptr) < 0 && context)
         contextStateChanged(context);
 }
 
@@ -380,12 +453,9 @@ void SoundOutputPrivate::forEachPlay(Action action)
 void SoundOutputPrivate::openStream(Play &play)
 {
     const SoundOutput::Wave &wave = waves[std::size_t(play.wave)];
-    pa_sample_spec format;
-    format.format = PA_SAMPLE_S16LE;
-    format.rate = uint32_t(wave.rate);
-    format.channels = uint8_t(wave.channels);
+    const pa_sample_spec format = sampleSpec(wave);
     pa_proplist *properties = pa_proplist_new();
-    pa_proplist_sets(properties, PA_PROP_MEDIA_ROLE, "event");
+    pa_proplist_sets(properties, PA_PROP_MEDIA_ROLE, wave.alert ? alertRole : interfaceRole);
     pa_proplist_sets(properties, PA_PROP_MEDIA_NAME, wave.name.toUtf8().constData());
     play.stream = pa_stream_new_with_proplist(context, wave.name.toUtf8().constData(), &format, nullptr, properties);
     pa_proplist_free(properties);
@@ -409,13 +479,15 @@ void SoundOutputPrivate::openStream(Play &play)
     attributes.maxlength = uint32_t(-1);
     attributes.tlength = uint32_t(pa_usec_to_bytes(play.loop ? loopLatencyUs : oneShotLatencyUs, &format));
     attributes.prebuf = uint32_t(-1);
-    attributes.minreq = uint32_t(-1);
+    attributes.minreq = play.loop ? uint32_t(pa_usec_to_bytes(loopRefillUs, &format)) : uint32_t(-1);
     attributes.fragsize = uint32_t(-1);
     // At full volume, as every cue was made: a level a server kept from an
-    // earlier run does not apply.
+    // earlier run does not apply. An alert starts unmuted, whatever a mixer
+    // kept for its kind of stream.
     pa_cvolume volume;
     pa_cvolume_set(&volume, format.channels, PA_VOLUME_NORM);
-    if (pa_stream_connect_playback(play.stream, nullptr, &attributes, PA_STREAM_NOFLAGS, &volume, nullptr) < 0)
+    const pa_stream_flags_t flags = wave.alert ? PA_STREAM_START_UNMUTED : PA_STREAM_NOFLAGS;
+    if (pa_stream_connect_playback(play.stream, nullptr, &attributes, flags, &volume, nullptr) < 0)
         playFailed(play, contextError());
 }
 
@@ -444,12 +516,17 @@ void SoundOutputPrivate::streamStateChanged(pa_stream *stream)
 
 void SoundOutputPrivate::checkInStep(pa_stream *stream)
 {
+    if (pa_stream_get_state(stream) == PA_STREAM_FAILED)
+        renewIfLate();
+}
+
+void SoundOutputPrivate::renewIfLate()
+{
     // A request the server did not answer in time (it was frozen, say) may
     // still be carried out once it runs again, for a connection that no
     // longer knows of it: a stream made then would stay on the server,
     // silent, until the connection ends. A new connection leaves none.
-    if (pa_stream_get_state(stream) != PA_STREAM_FAILED || !context || pa_context_errno(context) != PA_ERR_TIMEOUT
-        || reconnectTimer)
+    if (!context || pa_context_errno(context) != PA_ERR_TIMEOUT || reconnectTimer)
         return;
     const timeval now = inMs(0);
     reconnectTimer = api->time_new(
@@ -465,35 +542,79 @@ void SoundOutputPrivate::streamWritable(pa_stream *stream, size_t bytes)
     Play *play = playOf(stream);
     if (!play || play->draining)
         return;
-    const QByteArray &samples = waves[std::size_t(play->wave)].samples;
     if (play->loop) {
-        // The samples over and over, from where the last write ended.
-        qsizetype wanted = qsizetype(bytes);
-        while (wanted > 0) {
-            const qsizetype chunk = std::min(wanted, samples.size() - play->offset);
-            pa_stream_write(stream, samples.constData() + play->offset, size_t(chunk), nullptr, 0, PA_SEEK_RELATIVE);
-            play->offset = (play->offset + chunk) % samples.size();
-            wanted -= chunk;
-        }
+        refill(*play, bytes);
         return;
     }
     // The whole sound at once: nothing of it waits on this thread.
-    pa_stream_write(stream, samples.constData(), size_t(samples.size()), nullptr, 0, PA_SEEK_RELATIVE);
+    const QByteArray &samples = waves[std::size_t(play->wave)].samples;
+    if (pa_stream_write(stream, samples.constData(), size_t(samples.size()), nullptr, 0, PA_SEEK_RELATIVE) < 0) {
+        playFailed(*play, contextError());
+        return;
+    }
     play->draining = true;
-    if (pa_operation *drain = pa_stream_drain(
-            stream,
-            [](pa_stream *drained, int success, void *self) {
-                static_cast<SoundOutputPrivate *>(self)->streamDrained(drained, success != 0);
-            },
-            this))
-        pa_operation_unref(drain);
+    pa_operation *drain = pa_stream_drain(
+        stream,
+        [](pa_stream *drained, int success, void *self) {
+            static_cast<SoundOutputPrivate *>(self)->streamDrained(drained, success != 0);
+        },
+        this);
+    if (!drain) {
+        playFailed(*play, contextError());
+        return;
+    }
+    pa_operation_unref(drain);
+}
+
+void SoundOutputPrivate::refill(Play &play, size_t bytes)
+{
+    // The samples over and over, in as few writes as the server's buffers
+    // take, written where the server gives them room (no copy between).
+    const QByteArray &samples = waves[std::size_t(play.wave)].samples;
+    const pa_sample_spec format = sampleSpec(waves[std::size_t(play.wave)]);
+    const size_t frame = pa_frame_size(&format);
+    while (bytes >= frame) {
+        void *room = nullptr;
+        size_t size = bytes;
+        if (pa_stream_begin_write(play.stream, &room, &size) < 0 || !room) {
+            playFailed(play, contextError());
+            return;
+        }
+        size = std::min(size, bytes);
+        size -= size % frame;
+        if (size == 0) {
+            pa_stream_cancel_write(play.stream);
+            return;
+        }
+        auto *into = static_cast<char *>(room);
+        for (size_t filled = 0; filled < size;) {
+            const size_t chunk = std::min(size - filled, size_t(samples.size() - play.offset));
+            std::memcpy(into + filled, samples.constData() + play.offset, chunk);
+            play.offset = (play.offset + qsizetype(chunk)) % samples.size();
+            filled += chunk;
+        }
+        if (pa_stream_write(play.stream, room, size, nullptr, 0, PA_SEEK_RELATIVE) < 0) {
+            playFailed(play, contextError());
+            return;
+        }
+        bytes -= size;
+    }
 }
 
 void SoundOutputPrivate::streamDrained(pa_stream *stream, bool success)
 {
     Play *play = playOf(stream);
-    if (!play || !success)
+    if (!play)
         return;
+    if (!success) {
+        // Its end never confirmed (the server froze, say): the play is over
+        // either way, and its stream must not stay on the server, where it
+        // would keep the sink from idling. The connection that missed the
+        // answer is renewed.
+        playFailed(*play, contextError());
+        renewIfLate();
+        return;
+    }
     post([wave = play->wave, number = play->number](SoundOutput *out) { emit out->finished(wave, number); });
     endPlay(play->wave);
 }
@@ -561,6 +682,38 @@ QString SoundOutputPrivate::contextError() const
 {
     const int error = context ? pa_context_errno(context) : PA_ERR_CONNECTIONTERMINATED;
     return QString::fromUtf8(pa_strerror(error == PA_OK ? PA_ERR_UNKNOWN : error));
+}
+
+SoundOutput::Wave SoundOutput::fromWav(const QString &name, const QByteArray &bytes)
+{
+    Wave wave;
+    wave.name = name;
+    if (bytes.size() < 12 || !bytes.startsWith("RIFF") || bytes.mid(8, 4) != "WAVE")
+        return wave;
+    int format = 0;
+    int bits = 0;
+    // Positions in 64 bits: a chunk may claim up to 4 GiB.
+    for (qint64 at = 12; at + 8 <= bytes.size();) {
+        const QByteArray id = bytes.mid(int(at), 4);
+        const qint64 length = qFromLittleEndian<quint32>(bytes.constData() + at + 4);
+        const qint64 body = at + 8;
+        if (id == "fmt " && length >= 16 && body + 16 <= bytes.size()) {
+            format = qFromLittleEndian<quint16>(bytes.constData() + body);
+            wave.channels = qFromLittleEndian<quint16>(bytes.constData() + body + 2);
+            wave.rate = int(qFromLittleEndian<quint32>(bytes.constData() + body + 4));
+            bits = qFromLittleEndian<quint16>(bytes.constData() + body + 14);
+        }
+        if (id == "data") {
+            if (format != 1 || bits != 16 || wave.channels < 1 || wave.channels > 8 || wave.rate <= 0)
+                return wave;
+            const int frame = 2 * wave.channels;
+            const qint64 usable = std::min<qint64>(length, bytes.size() - body);
+            wave.samples = bytes.mid(int(body), int(usable - usable % frame));
+            return wave;
+        }
+        at = body + length + (length & 1);
+    }
+    return wave;
 }
 
 SoundOutput::SoundOutput(std::vector<Wave> waves, QObject *parent)

@@ -21,25 +21,38 @@ class SoundOutputPrivate;
 // given once at construction; a looping play refills its stream from the
 // samples for as long as it lasts. A looping play that loses its stream
 // (the server went away, or refused it) is tried again every two seconds
-// until stopped; a one-shot play that cannot start in time is given up.
+// until stopped; a one-shot play that cannot start in time, or whose end the
+// server does not confirm in time, is given up. A wave that cannot sound at
+// all (no whole frame of samples, a format no server takes) fails at once
+// whatever its kind, and is not tried again.
 class SoundOutput : public QObject
 {
     Q_OBJECT
 
 public:
-    // 16-bit little-endian samples, channels interleaved.
+    // 16-bit little-endian samples, channels interleaved; a frame cut short
+    // at the end is left out.
     struct Wave
     {
         QString name; // names the stream on the server
         QByteArray samples;
         int rate = 0;
         int channels = 0;
+        // For the operator to act on (an alarm, a ring): played unmuted, as
+        // a kind of sound that the desktop's "system sounds" switch, which
+        // mutes the interface's clicks with the rest of its kind, leaves
+        // alone.
+        bool alert = false;
     };
 
     // How long a play may wait for the server before it counts as failed.
     static constexpr int answerWaitMs = 3000;
     // How often a looping play without a stream is tried again.
     static constexpr int retryMs = 2000;
+
+    // The samples of a 16-bit PCM RIFF WAV file; none when it is another
+    // kind, or its chunks do not fit in it.
+    static Wave fromWav(const QString &name, const QByteArray &file);
 
     explicit SoundOutput(std::vector<Wave> waves, QObject *parent = nullptr);
     // Ends the thread; a server that holds it (by name lookup, say) is not
@@ -58,7 +71,8 @@ signals:
     void started(int wave, quint64 play);
     // A one-shot play was heard to its end.
     void finished(int wave, quint64 play);
-    // The play cannot sound now: a looping play is tried again.
+    // The play cannot sound now: a looping play is tried again, unless its
+    // wave cannot sound at all; any other play is over.
     void failed(int wave, quint64 play, const QString &cause);
 
 private:

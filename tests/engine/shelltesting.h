@@ -132,11 +132,9 @@ public:
         : options(QSharedPointer<Quor::Ferlo::System::MemoryCredentialStore>::create())
     {
         // The interface's sounds (taps, the looping alarm) go to a sink of
-        // the test's own. Without one, every start of a sound probes each
-        // audio output in turn on the GUI thread (pulse, JACK, OSS, OpenAL
-        // over ALSA), about once a second while an alarm sounds: GUI work on
-        // a loaded machine and a log full of audio errors. Without
-        // pulseaudio they probe as before.
+        // the test's own, as they would to a desktop's server. Without
+        // pulseaudio they find none (the test start-up points them at no
+        // server) and say so once each.
         m_pulse.start();
         if (configure)
             configure(options);

@@ -91,14 +91,13 @@ private slots:
         m_audio->stopAlarm(&owner1, "fire");
         // Past the end of the one-second siren, heard all along.
         for (int half = 0; half < 3; ++half)
-            QVERIFY2(!m_monitor.silentFor(500), qPrintable(QString("silent in half-second %1").arg(half + 1)));
+            QVERIFY2(m_monitor.listen(500) == TestSupport::SinkMonitor::Heard::Sound,
+                     qPrintable(QString("silent in half-second %1").arg(half + 1)));
         QCOMPARE(alarm()->state(), QuorCue::Playing);
         QVERIFY(!saw(states, QuorCue::Stopped));
         m_audio->stopAlarm(&owner2, "leak");
         QCOMPARE(alarm()->state(), QuorCue::Stopped);
-        // What the sink had taken plays out first.
-        QTest::qWait(300);
-        QVERIFY2(m_monitor.silentFor(1000), "the siren goes on after its release");
+        QCOMPARE(TestSupport::silenceOnceNoStream(m_monitor, 1000), QString());
     }
 
     // While it loops the siren is one stream on the sound server, heard
@@ -115,7 +114,8 @@ private slots:
         events.clear();
         // Five passes of the one-second siren, heard in every second.
         for (int second = 0; second < 5; ++second)
-            QVERIFY2(!m_monitor.silentFor(1000), qPrintable(QString("silent in second %1").arg(second + 1)));
+            QVERIFY2(m_monitor.listen(1000) == TestSupport::SinkMonitor::Heard::Sound,
+                     qPrintable(QString("silent in second %1").arg(second + 1)));
         QCOMPARE(alarm()->state(), QuorCue::Playing);
         QCOMPARE(events.newSinkInputs(), 0);
         QCOMPARE(events.newClients(), 0);
@@ -135,9 +135,7 @@ private slots:
             QTest::qWait(200 + round * 110);
             m_audio->stopAlarm(&owner1, "fire");
             QCOMPARE(alarm()->state(), QuorCue::Stopped);
-            // What the sink had taken plays out first.
-            QTest::qWait(300);
-            QVERIFY2(m_monitor.silentFor(1500), "the siren goes on after its stop");
+            QCOMPARE(TestSupport::silenceOnceNoStream(m_monitor, 1500), QString());
             m_monitor.mark();
             m_audio->playAlarm(&owner1, "fire");
             // Until the siren is heard: the most any stream holds ahead of
@@ -264,9 +262,10 @@ private slots:
         QCOMPARE(alarm()->isMuted(), alarmMuted);
         for (const int sound : {int(QuorAudio::DoorPhone), int(QuorAudio::Touch), int(QuorAudio::Confirm)})
             QCOMPARE(m_audio->cue(sound)->isMuted(), othersMuted);
-        // What the sink had taken plays out first.
-        QTest::qWait(300);
-        QCOMPARE(m_monitor.silentFor(1000), alarmMuted);
+        if (alarmMuted)
+            QCOMPARE(TestSupport::silenceOnceNoStream(m_monitor, 1000), QString());
+        else
+            QVERIFY2(m_monitor.listen(1000) == TestSupport::SinkMonitor::Heard::Sound, "the siren fell silent");
         // Muting silences without stopping: unmuted, the siren is heard again.
         m_options->setMute(false);
         m_options->setAlarmsHideBar(false);
@@ -277,8 +276,7 @@ private slots:
 
         // The click and the chime, alone, with the same settings.
         m_audio->stopAlarmAll();
-        QTest::qWait(300);
-        QVERIFY(m_monitor.silentFor(300));
+        QCOMPARE(TestSupport::silenceOnceNoStream(m_monitor, 300), QString());
         m_options->setMute(mute);
         m_options->setAlarmsHideBar(alarmsHidden);
         m_monitor.mark();

@@ -1,8 +1,11 @@
 // The audio cues where the sound server fails them: none answers, one takes
 // the connection and never answers, one freezes, one goes away and comes
-// back on the same socket again and again. The interface never waits on it,
-// each sound says once why it cannot play, nothing else reaches the
-// terminal, and the sounds come back whole with their server.
+// back on the same socket again and again, one whose mixer has muted the
+// desktop's system sounds. The interface never waits on it, each sound says
+// once why it cannot play, nothing else reaches the terminal, the sounds
+// come back whole with their server, and the alarm and the ring are heard
+// whatever the system sounds' switch says. A window test keeps off the
+// server of whoever runs it.
 #include "engine/quoraudio.h"
 #include "system/coreoptions.h"
 
@@ -288,8 +291,7 @@ private slots:
         QTRY_COMPARE_WITH_TIMEOUT(audio.cue(QuorAudio::Alarm)->state(), QuorCue::Playing, 20000);
         QVERIFY2(monitor.soundAfterMark(10000) >= 0, "the siren is not heard after the freeze");
         audio.stopAlarm(&outputOwner1, "fire");
-        QTest::qWait(300);
-        QVERIFY(monitor.silentFor(500));
+        QCOMPARE(TestSupport::silenceOnceNoStream(monitor, 500), QString());
         QVERIFY2(clickHeard(audio, monitor), "a click is not heard after the freeze");
     }
 
@@ -346,31 +348,117 @@ private slots:
     void releasedWhileWaiting()
     {
         QFETCH(bool, all);
-        TestSupport::PrivatePulse pulse;
+        // Where the request for the siren's stream is seen waiting.
+        TestSupport::PrivatePulse pulse(TestSupport::PrivatePulse::Requests::OnSocket);
         TestSupport::SinkMonitor monitor;
         if (!startPulse(pulse, monitor))
             return;
         TestSupport::MessageCapture messages;
+        TestSupport::PulseEvents events;
+        QVERIFY(events.start());
         QuorAudio audio;
         QSignalSpy states(audio.cue(QuorAudio::Alarm), &QuorCue::stateChanged);
-        // Connected, then frozen.
+        // Connected, then frozen once the click has gone.
         QVERIFY(clickHeard(audio, monitor));
+        QCOMPARE(TestSupport::silenceOnceNoStream(monitor, 300), QString());
+        QVERIFY(events.settle());
+        events.clear();
 
         pulse.hold(true);
         audio.playAlarm(&outputOwner1, "fire");
-        QTest::qWait(300);
+        // Released once the server holds the request for its stream.
+        QVERIFY2(QTest::qWaitFor([&] { return pulse.unreadBytes() > 0; }, 30000),
+                 qPrintable(QString("the siren's request does not reach the server (%1 bytes unread)")
+                                .arg(pulse.unreadBytes())));
         if (all)
             audio.stopAlarmAll();
         else
             audio.stopAlarm(&outputOwner1, "fire");
+        monitor.mark();
         pulse.hold(false);
-        // The server answers the click asked for after it, and the siren
-        // stream it took before is gone again unheard.
-        QTest::qWait(300);
-        QVERIFY(clickHeard(audio, monitor));
-        QVERIFY2(monitor.silentFor(1500), "the released siren sounded");
+        // The server makes the siren's stream it was asked for, and it goes
+        // again unheard.
+        QTRY_VERIFY_WITH_TIMEOUT(events.newSinkInputs() == 1, 30000);
+        QVERIFY2(QTest::qWaitFor(
+                     [&] {
+                         if (TestSupport::streamCount() == 0)
+                             return true;
+                         QTest::qWait(100);
+                         return false;
+                     },
+                     30000),
+                 "the released siren's stream stays");
+        QVERIFY2(monitor.soundAfterMark(0) < 0, "the released siren sounded");
         QVERIFY2(!everPlayed(states), "the released siren sounded");
+        // And the server answers the next click.
+        QVERIFY(clickHeard(audio, monitor));
         QCOMPARE(messages.count(QtWarningMsg), 0);
+    }
+
+    // The desktop's mixer has muted its system sounds (the role "event"):
+    // the siren and the door-phone ring are heard all the same, on streams
+    // that are not muted.
+    void alertsHeardWithSystemSoundsMuted()
+    {
+        TestSupport::PrivatePulse pulse;
+        TestSupport::SinkMonitor monitor;
+        if (!startPulse(pulse, monitor))
+            return;
+        const QString muted = pulse.muteRole("event");
+        QVERIFY2(muted.isEmpty(), qPrintable(muted));
+        QuorAudio audio;
+        struct Alert
+        {
+            const char *name;
+            std::function<void()> start;
+            std::function<void()> stop;
+        };
+        const Alert alerts[] = {
+            {"alarm", [&] { audio.playAlarm(&outputOwner1, "fire"); }, [&] { audio.stopAlarmAll(); }},
+            {"door-phone ring", [&] { audio.playDoorphone(&outputOwner1); },
+             [&] { audio.stopDoorphone(&outputOwner1); }},
+        };
+        for (const Alert &alert : alerts) {
+            monitor.mark();
+            alert.start();
+            QVERIFY2(monitor.soundAfterMark(10000) >= 0, qPrintable(QString("the %1 is not heard").arg(alert.name)));
+            std::optional<TestSupport::PlayingStream> stream;
+            for (const TestSupport::PlayingStream &each : TestSupport::playingStreams()) {
+                if (each.name == alert.name)
+                    stream = each;
+            }
+            QVERIFY2(stream, qPrintable(QString("no stream of the %1").arg(alert.name)));
+            QVERIFY2(!stream->muted, qPrintable(QString("the %1's stream is muted").arg(alert.name)));
+            alert.stop();
+            QCOMPARE(TestSupport::silenceOnceNoStream(monitor, 300), QString());
+        }
+    }
+
+    // A window test started where a sound server is named in its
+    // environment (the user's own, say) never connects to it.
+    void windowTestsKeepOffTheSoundServer()
+    {
+        const QStringList command = qEnvironmentVariable("PAVIK_WINDOW_TEST").split('|', Qt::SkipEmptyParts);
+        if (command.isEmpty())
+            QSKIP("no window test is named (PAVIK_WINDOW_TEST)");
+        TestSupport::PrivatePulse pulse;
+        TestSupport::SinkMonitor monitor;
+        if (!startPulse(pulse, monitor))
+            return;
+        TestSupport::PulseEvents events;
+        QVERIFY(events.start());
+        QProcess window;
+        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+        // As ctest starts it: PULSE_SERVER names this server.
+        environment.remove("QT_QPA_PLATFORM");
+        window.setProcessEnvironment(environment);
+        window.setProcessChannelMode(QProcess::MergedChannels);
+        window.start(command.first(), command.mid(1));
+        QVERIFY2(window.waitForFinished(120000), "the window test does not end");
+        const QByteArray output = window.readAll();
+        QVERIFY2(window.exitStatus() == QProcess::NormalExit && window.exitCode() == 0, output.right(3000).constData());
+        QVERIFY(events.settle());
+        QCOMPARE(events.newClients(), 0);
     }
 
     // A click, a chime and the siren played; then five times in a row the
@@ -392,21 +480,17 @@ private slots:
         const auto levelOf = [&](const std::function<void()> &play, int passMs) {
             monitor.mark();
             play();
-            if (monitor.soundAfterMark(20000) < 0)
+            if (monitor.soundAfterMark(20000) < 0 || !monitor.recordFor(passMs))
                 return 0;
-            QTest::qWait(passMs);
             return monitor.peakSinceMark();
         };
-        const auto settle = [&] {
-            QTest::qWait(300);
-            return monitor.silentFor(500);
-        };
+        const auto settle = [&] { return TestSupport::silenceOnceNoStream(monitor, 500); };
         const int click = levelOf([&] { audio.playTouch(); }, 300);
         QVERIFY2(click > 0, "the click is not heard");
-        QVERIFY(settle());
+        QCOMPARE(settle(), QString());
         const int chime = levelOf([&] { audio.playConfirm(); }, 500);
         QVERIFY2(chime > 0, "the chime is not heard");
-        QVERIFY(settle());
+        QCOMPARE(settle(), QString());
         const int siren = levelOf([&] { audio.playAlarm(&outputOwner1, "fire"); }, 1200);
         QVERIFY2(siren > 0, "the siren is not heard");
 
@@ -426,7 +510,7 @@ private slots:
             QVERIFY2(qAbs(TestSupport::decibels(sirenAgain, siren)) <= 1,
                      qPrintable(where + QString("the siren at %1 dB").arg(TestSupport::decibels(sirenAgain, siren))));
             audio.stopAlarm(&outputOwner1, "fire");
-            QVERIFY(settle());
+            QCOMPARE(settle(), QString());
             QSignalSpy clickStates(audio.cue(QuorAudio::Touch), &QuorCue::stateChanged);
             const int clickAgain = levelOf([&] { audio.playTouch(); }, 300);
             QStringList went;
@@ -436,11 +520,11 @@ private slots:
                                                 + "; said: " + messages.texts(QtWarningMsg).join(" | ")));
             QVERIFY2(qAbs(TestSupport::decibels(clickAgain, click)) <= 1,
                      qPrintable(where + QString("the click at %1 dB").arg(TestSupport::decibels(clickAgain, click))));
-            QVERIFY(settle());
+            QCOMPARE(settle(), QString());
             const int chimeAgain = levelOf([&] { audio.playConfirm(); }, 500);
             QVERIFY2(qAbs(TestSupport::decibels(chimeAgain, chime)) <= 1,
                      qPrintable(where + QString("the chime at %1 dB").arg(TestSupport::decibels(chimeAgain, chime))));
-            QVERIFY(settle());
+            QCOMPARE(settle(), QString());
             // Held again for the next outage.
             monitor.mark();
             audio.playAlarm(&outputOwner1, "fire");

@@ -10,6 +10,7 @@
 #include "engine/swipehelper.h"
 #include "logic/bamconfigurator.h"
 #include "logic/lkiruisession.h"
+#include "support/privatepulse.h"
 #include "support/tempenvironment.h"
 
 #include <QOpenGLContext>
@@ -292,6 +293,7 @@ private:
 
 int main(int argc, char **argv)
 {
+    TestSupport::keepOffSoundServers();
     TestSupport::TempEnvironment environment;
     environment.set("PAVIK_LOG_PORT", "0");
     QCoreApplication::setApplicationName(QStringLiteral("PAVIK"));

@@ -4,12 +4,24 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QSet>
 #include <QStandardPaths>
 #include <QTest>
 #include <QThread>
 
+#include <functional>
+#include <optional>
+
 #include <cmath>
 #include <csignal>
+
+#include <linux/netlink.h>
+#include <linux/rtnetlink.h>
+#include <linux/sock_diag.h>
+#include <linux/unix_diag.h>
+#include <sys/prctl.h>
+#include <sys/socket.h>
+#include <unistd.h>
 
 namespace TestSupport {
 
@@ -18,6 +30,10 @@ namespace {
 constexpr int monitorRate = 22050;
 // A sample above this is sound, not the silence of an idle sink.
 constexpr int soundLevel = 1000;
+
+// How long a helper waits for a state of the server: far longer than any
+// takes on a quiet machine.
+constexpr int stateWaitMs = 30000;
 
 void end(QProcess &process)
 {
@@ -35,7 +51,59 @@ bool started(QProcess &process, const QString &program, const QStringList &argum
     return process.waitForStarted(10000);
 }
 
+// Polls pactl (a process each time) until check holds; false on time-out.
+bool pollServer(const std::function<bool()> &check)
+{
+    return QTest::qWaitFor(
+        [&check] {
+            if (check())
+                return true;
+            QTest::qWait(100);
+            return false;
+        },
+        stateWaitMs);
+}
+
+std::optional<PlayingStream> streamNamed(const QString &name)
+{
+    for (const PlayingStream &stream : playingStreams()) {
+        if (stream.name == name)
+            return stream;
+    }
+    return std::nullopt;
+}
+
+// A stream of silence with that role and name, until the process ends.
+bool startProbe(QProcess &player, const QByteArray &role, const QString &name)
+{
+    player.setStandardErrorFile(QProcess::nullDevice());
+    return started(player, QStringLiteral("pacat"),
+                   {"--playback", "--raw", "--format=s16le", "--rate=22050", "--channels=1", "--stream-name=" + name,
+                    "--property=media.role=" + QString::fromLatin1(role), "/dev/zero"});
+}
+
 } // namespace
+
+void keepOffSoundServers()
+{
+    // Nothing can make a file in /proc.
+    qputenv("PULSE_SERVER", "unix:/proc/" + QByteArray::number(qint64(::getpid())) + "/no-sound-server");
+}
+
+BoundProcess::BoundProcess()
+    : m_parent(::getpid())
+{
+}
+
+void BoundProcess::setupChildProcess()
+{
+    // In the child, before its program runs: it is killed when the test's
+    // thread that started it ends, which for the test's main thread is the
+    // process. A parent gone already ends it now.
+    ::prctl(PR_SET_PDEATHSIG, SIGKILL);
+    if (::getppid() != pid_t(m_parent))
+        ::_exit(1);
+}
 
 PrivatePulse::~PrivatePulse()
 {
@@ -61,9 +129,10 @@ QString PrivatePulse::start()
     m_process.setProcessChannelMode(QProcess::ForwardedErrorChannel);
     m_process.start(program, {"-n", "--daemonize=no", "--exit-idle-time=-1", "--disallow-exit",
                               "--use-pid-file=no", "--log-target=stderr", "--log-level=error",
-                              "--load=module-native-protocol-unix auth-anonymous=1 socket=" + socket,
+                              "--load=module-native-protocol-unix auth-anonymous=1 socket=" + socket
+                                  + (m_requests == Requests::OnSocket ? " srbchannel=no" : ""),
                               "--load=module-null-sink sink_name=test_null",
-                              "--load=module-always-sink"});
+                              "--load=module-always-sink", "--load=module-stream-restore"});
     if (!m_process.waitForStarted(10000))
         return "pulseaudio did not start: " + m_process.errorString();
     // Waits without the event loop: a window test starts its server while
@@ -116,6 +185,100 @@ void PrivatePulse::hold(bool held)
         QThread::msleep(1);
 }
 
+qint64 PrivatePulse::unreadBytes() const
+{
+    if (m_process.state() != QProcess::Running)
+        return -1;
+    // The server's sockets, by inode ("socket:[N]" in its descriptors).
+    QSet<quint32> sockets;
+    const QDir descriptors(QString("/proc/%1/fd").arg(m_process.processId()));
+    for (const QFileInfo &descriptor : descriptors.entryInfoList(QDir::Files | QDir::System)) {
+        const QString target = descriptor.symLinkTarget().section('/', -1);
+        if (target.startsWith("socket:["))
+            sockets.insert(target.mid(8, target.size() - 9).toUInt());
+    }
+    // What the kernel holds unread on each connected local socket, as ss
+    // asks for it.
+    const int diag = ::socket(AF_NETLINK, SOCK_DGRAM | SOCK_CLOEXEC, NETLINK_SOCK_DIAG);
+    if (diag < 0)
+        return -1;
+    struct
+    {
+        nlmsghdr header;
+        unix_diag_req request;
+    } ask = {};
+    ask.header.nlmsg_len = sizeof ask;
+    ask.header.nlmsg_type = SOCK_DIAG_BY_FAMILY;
+    ask.header.nlmsg_flags = NLM_F_REQUEST | NLM_F_DUMP;
+    ask.request.sdiag_family = AF_UNIX;
+    ask.request.udiag_states = 1 << 1; // established
+    ask.request.udiag_show = UDIAG_SHOW_RQLEN;
+    qint64 unread = -1;
+    if (::send(diag, &ask, sizeof ask, 0) == ssize_t(sizeof ask)) {
+        alignas(nlmsghdr) char buffer[32768];
+        for (bool done = false; !done;) {
+            const ssize_t got = ::recv(diag, buffer, sizeof buffer, 0);
+            if (got <= 0)
+                break;
+            int left = int(got);
+            for (auto *message = reinterpret_cast<nlmsghdr *>(buffer); NLMSG_OK(message, left);
+                 message = NLMSG_NEXT(message, left)) {
+                if (message->nlmsg_type == NLMSG_DONE || message->nlmsg_type == NLMSG_ERROR) {
+                    done = true;
+                    break;
+                }
+                const auto *socket = static_cast<const unix_diag_msg *>(NLMSG_DATA(message));
+                if (!sockets.contains(socket->udiag_ino))
+                    continue;
+                unread = qMax<qint64>(unread, 0);
+                int attributesLeft = int(message->nlmsg_len - NLMSG_LENGTH(sizeof *socket));
+                for (auto *attribute = reinterpret_cast<rtattr *>(const_cast<unix_diag_msg *>(socket) + 1);
+                     RTA_OK(attribute, attributesLeft); attribute = RTA_NEXT(attribute, attributesLeft)) {
+                    if (attribute->rta_type == UNIX_DIAG_RQLEN)
+                        unread += static_cast<const unix_diag_rqlen *>(RTA_DATA(attribute))->udiag_rqueue;
+                }
+            }
+        }
+    }
+    ::close(diag);
+    return unread;
+}
+
+QString PrivatePulse::muteRole(const QByteArray &role)
+{
+    if (m_process.state() != QProcess::Running)
+        return "the server does not run";
+    const QString name = "muted-" + QString::fromLatin1(role);
+    {
+        BoundProcess player;
+        if (!startProbe(player, role, name))
+            return "pacat did not start";
+        std::optional<PlayingStream> stream;
+        if (!pollServer([&] { return bool(stream = streamNamed(name)); }))
+            return "the stream of role " + role + " did not come";
+        QProcess mute;
+        mute.start(QStringLiteral("pactl"), {"set-sink-input-mute", QString::number(stream->index), "1"});
+        if (!mute.waitForFinished(stateWaitMs) || mute.exitCode() != 0)
+            return "pactl did not mute it";
+        if (!pollServer([&] { return (stream = streamNamed(name)) && stream->muted; }))
+            return "the stream of role " + role + " was not muted";
+        end(player);
+        if (!pollServer([&] { return !streamNamed(name); }))
+            return "the muted stream stays";
+    }
+    // The proof: the next stream of the role starts muted.
+    BoundProcess player;
+    const QString next = name + "-again";
+    if (!startProbe(player, role, next))
+        return "pacat did not start";
+    std::optional<PlayingStream> stream;
+    const bool came = pollServer([&] { return bool(stream = streamNamed(next)); });
+    end(player);
+    if (!came)
+        return "the second stream of role " + role + " did not come";
+    return stream->muted ? QString() : "the server does not keep the mute of role " + role;
+}
+
 SinkMonitor::SinkMonitor()
 {
     m_process.setProcessChannelMode(QProcess::ForwardedErrorChannel);
@@ -133,6 +296,9 @@ bool SinkMonitor::start()
     // recorder of the server that went may not have noticed yet).
     end(m_process);
     m_recording = false;
+    m_received = m_spanFrom = m_spanUntil = 0;
+    m_spanLoud = false;
+    m_partial.clear();
     m_clock.start();
     if (!started(m_process, QStringLiteral("parec"),
                  {"--device=test_null.monitor", "--raw", "--format=s16le", "--channels=1",
@@ -145,19 +311,26 @@ bool SinkMonitor::start()
 
 void SinkMonitor::read()
 {
-    const QByteArray bytes = m_process.readAllStandardOutput();
+    QByteArray bytes = m_partial + m_process.readAllStandardOutput();
     m_recording = m_recording || !bytes.isEmpty();
-    const auto *samples = reinterpret_cast<const qint16 *>(bytes.constData());
+    // A read may end inside a sample: its first byte waits for the next.
     const int count = bytes.size() / 2;
+    m_partial = bytes.mid(count * 2);
+    const auto *samples = reinterpret_cast<const qint16 *>(bytes.constData());
     const qint64 now = m_clock.elapsed();
     int peak = 0;
     int first = -1;
     for (int i = 0; i < count; ++i) {
         const int level = qAbs(int(samples[i]));
         peak = qMax(peak, level);
-        if (first < 0 && level > soundLevel)
-            first = i;
+        if (level > soundLevel) {
+            if (first < 0)
+                first = i;
+            const qint64 at = m_received + i;
+            m_spanLoud = m_spanLoud || (at >= m_spanFrom && at < m_spanUntil);
+        }
     }
+    m_received += count;
     if (first < 0)
         return;
     // When it reached the monitor: a null sink renders ahead of the clock,
@@ -205,12 +378,43 @@ qint64 SinkMonitor::soundAfterMark(int timeoutMs)
     return m_firstSound - m_mark;
 }
 
-bool SinkMonitor::silentFor(int ms)
+SinkMonitor::Heard SinkMonitor::listen(int ms)
 {
     mark();
-    QTest::qWait(ms);
+    m_spanFrom = m_received;
+    m_spanUntil = m_spanFrom + qint64(ms) * monitorRate / 1000;
+    m_spanLoud = false;
+    const bool recorded = recordFor(ms);
+    const bool loud = m_spanLoud;
+    m_spanFrom = m_spanUntil = 0;
+    if (loud)
+        return Heard::Sound;
+    return recorded ? Heard::Silence : Heard::Nothing;
+}
+
+bool SinkMonitor::recordFor(int ms)
+{
     read();
-    return m_lastSound < m_mark;
+    const qint64 until = m_received + qint64(ms) * monitorRate / 1000;
+    return QTest::qWaitFor([this, until] { return m_received >= until; }, ms + stateWaitMs);
+}
+
+QString silenceOnceNoStream(SinkMonitor &monitor, int ms)
+{
+    int streams = -1;
+    if (!pollServer([&streams] { return (streams = streamCount()) == 0; }))
+        return QString("%1 streams stay on the server").arg(streams);
+    if (!monitor.start())
+        return "the monitor records nothing";
+    switch (monitor.listen(ms)) {
+    case SinkMonitor::Heard::Silence:
+        return QString();
+    case SinkMonitor::Heard::Sound:
+        return QString("sound within %1 ms once no stream was left").arg(ms);
+    case SinkMonitor::Heard::Nothing:
+        break;
+    }
+    return QString("the monitor recorded less than %1 ms of audio").arg(ms);
 }
 
 PulseEvents::PulseEvents()
@@ -250,6 +454,20 @@ bool PulseEvents::start()
     return running;
 }
 
+bool PulseEvents::settle()
+{
+    const int before = m_clients;
+    QProcess stat;
+    stat.setStandardOutputFile(QProcess::nullDevice());
+    stat.start(QStringLiteral("pactl"), {"stat"});
+    if (!stat.waitForFinished(stateWaitMs))
+        return false;
+    if (!QTest::qWaitFor([this, before] { return m_clients > before; }, stateWaitMs))
+        return false;
+    --m_clients;
+    return true;
+}
+
 int streamCount()
 {
     QProcess list;
@@ -258,6 +476,40 @@ int streamCount()
     if (!list.waitForFinished(10000) || list.exitCode() != 0)
         return -1;
     return int(list.readAllStandardOutput().count('\n'));
+}
+
+QList<PlayingStream> playingStreams()
+{
+    QProcess list;
+    list.setStandardErrorFile(QProcess::nullDevice());
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert("LC_ALL", "C"); // the field names untranslated
+    list.setProcessEnvironment(environment);
+    list.start(QStringLiteral("pactl"), {"list", "sink-inputs"});
+    QList<PlayingStream> streams;
+    if (!list.waitForFinished(stateWaitMs))
+        return streams;
+    const auto quoted = [](const QByteArray &field) {
+        const int open = field.indexOf('"');
+        return QString::fromUtf8(field.mid(open + 1, field.lastIndexOf('"') - open - 1));
+    };
+    const QList<QByteArray> lines = list.readAllStandardOutput().split('\n');
+    for (const QByteArray &line : lines) {
+        const QByteArray field = line.trimmed();
+        if (field.startsWith("Sink Input #")) {
+            streams.append(PlayingStream());
+            streams.last().index = field.mid(12).toInt();
+        } else if (streams.isEmpty()) {
+            continue;
+        } else if (field.startsWith("Mute:")) {
+            streams.last().muted = field.mid(5).trimmed() == "yes";
+        } else if (field.startsWith("media.name = ")) {
+            streams.last().name = quoted(field);
+        } else if (field.startsWith("media.role = ")) {
+            streams.last().role = quoted(field);
+        }
+    }
+    return streams;
 }
 
 qint64 largestStreamBufferMs()

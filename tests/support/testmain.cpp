@@ -2,6 +2,7 @@
 // names (see testmain.h).
 
 #include "testmain.h"
+#include "privatepulse.h"
 
 #include <cstdio>
 #include <cstdlib>
@@ -30,6 +31,7 @@ PavikTest::Registration::Registration(const char *testClass, Runner run)
 
 int main(int argc, char *argv[])
 {
+    TestSupport::keepOffSoundServers();
     const auto &classes = registry();
     std::string program = argc > 0 ? argv[0] : "";
     std::string testClass;

@@ -26,6 +26,7 @@
 #include "logic/lkiruisession.h"
 #include "logic/skin.h"
 #include "support/httpstub.h"
+#include "support/privatepulse.h"
 #include "support/tempenvironment.h"
 #include "support/urlcatcher.h"
 #include "system/coreoptions.h"
@@ -1009,6 +1010,7 @@ private slots:
 
 int main(int argc, char **argv)
 {
+    TestSupport::keepOffSoundServers();
     // The dashboard bar's web view: a shared GL context, no sandbox (the
     // tests may run as root).
     QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);

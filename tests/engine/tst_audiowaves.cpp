@@ -1,0 +1,269 @@
+// The sound output with waves of the test's own: WAV files read whole or
+// refused, waves that cannot sound (no samples, a broken format) ended at
+// once whatever their kind, a wave that is not whole frames heard to its
+// last whole frame, and a one-shot whose end the frozen server never
+// confirms given up, with nothing of it left on the server. Played into a
+// private pulseaudio's null sink and heard on its monitor.
+#include "engine/soundoutput.h"
+
+#include "support/privatepulse.h"
+#include "support/tempenvironment.h"
+
+#include <QSignalSpy>
+#include <QtEndian>
+#include <QtTest>
+
+#include <cmath>
+#include <memory>
+
+using Quor::Ferlo::Engine::SoundOutput;
+
+namespace {
+
+constexpr int waveRate = 22050;
+
+// A 1 kHz tone at half scale, 16-bit at waveRate, the same in every channel.
+QByteArray tone(int ms, int channels = 1)
+{
+    QByteArray samples;
+    const int frames = waveRate * ms / 1000;
+    for (int n = 0; n < frames; ++n) {
+        const auto value = qint16(16000 * std::sin(2 * M_PI * 1000 * n / waveRate));
+        for (int channel = 0; channel < channels; ++channel) {
+            const qint16 little = qToLittleEndian(value);
+            samples.append(reinterpret_cast<const char *>(&little), 2);
+        }
+    }
+    return samples;
+}
+
+SoundOutput::Wave wave(const QByteArray &samples, int rate = waveRate, int channels = 1)
+{
+    SoundOutput::Wave made;
+    made.name = QStringLiteral("test tone");
+    made.samples = samples;
+    made.rate = rate;
+    made.channels = channels;
+    return made;
+}
+
+QByteArray le32(quint32 value)
+{
+    const quint32 little = qToLittleEndian(value);
+    return QByteArray(reinterpret_cast<const char *>(&little), 4);
+}
+
+QByteArray le16(quint16 value)
+{
+    const quint16 little = qToLittleEndian(value);
+    return QByteArray(reinterpret_cast<const char *>(&little), 2);
+}
+
+// A chunk that says it is length bytes long, whatever follows it.
+QByteArray chunk(const QByteArray &id, quint32 length, const QByteArray &body)
+{
+    return id + le32(length) + body;
+}
+
+QByteArray chunk(const QByteArray &id, const QByteArray &body)
+{
+    return chunk(id, quint32(body.size()), body + (body.size() % 2 ? QByteArray(1, '\0') : QByteArray()));
+}
+
+QByteArray format(int code, int channels, int rate, int bits)
+{
+    return chunk("fmt ", le16(quint16(code)) + le16(quint16(channels)) + le32(quint32(rate))
+                             + le32(quint32(rate * channels * bits / 8)) + le16(quint16(channels * bits / 8))
+                             + le16(quint16(bits)));
+}
+
+QByteArray riff(const QByteArray &chunks)
+{
+    return "RIFF" + le32(quint32(4 + chunks.size())) + "WAVE" + chunks;
+}
+
+} // namespace
+
+class TestAudioWaves : public QObject
+{
+    Q_OBJECT
+
+private:
+    TestSupport::TempEnvironment m_environment;
+    TestSupport::PrivatePulse m_pulse;
+    TestSupport::SinkMonitor m_monitor;
+
+    bool startPulse()
+    {
+        if (!TestSupport::PrivatePulse::installed()) {
+            QTest::qSkip("pulseaudio is not installed", __FILE__, __LINE__);
+            return false;
+        }
+        const QString problem = TestSupport::startWithMonitor(m_pulse, m_monitor);
+        if (!problem.isEmpty()) {
+            QTest::qFail(qPrintable(problem), __FILE__, __LINE__);
+            return false;
+        }
+        return true;
+    }
+
+private slots:
+    void initTestCase() { (void)startPulse(); }
+
+    // Whatever a file's chunks claim, reading it ends, within the file.
+    void wavFiles_data()
+    {
+        QTest::addColumn<QByteArray>("file");
+        QTest::addColumn<QByteArray>("samples");
+        QTest::addColumn<int>("channels");
+        const QByteArray samples = tone(5);
+        const QByteArray fmt = format(1, 1, waveRate, 16);
+        QTest::newRow("plain") << riff(fmt + chunk("data", samples)) << samples << 1;
+        QTest::newRow("an odd chunk before the data") << riff(fmt + chunk("LIST", "abc") + chunk("data", samples))
+                                                      << samples << 1;
+        QTest::newRow("data longer than the file") << riff(fmt + chunk("data", 100000, samples)) << samples << 1;
+        QTest::newRow("stereo, a frame cut short")
+            << riff(format(1, 2, waveRate, 16) + chunk("data", tone(5, 2) + "abc")) << tone(5, 2) << 2;
+        QTest::newRow("data before its format") << riff(chunk("data", samples) + fmt) << QByteArray() << 0;
+        QTest::newRow("8-bit") << riff(format(1, 1, waveRate, 8) + chunk("data", samples)) << QByteArray() << 1;
+        QTest::newRow("not PCM") << riff(format(3, 1, waveRate, 16) + chunk("data", samples)) << QByteArray() << 1;
+        QTest::newRow("not RIFF") << QByteArray("RIFX") + riff(fmt).mid(4) << QByteArray() << 0;
+        // Lengths past 2^31: a chunk said to be 2 GiB, and one that with its
+        // padding byte comes to 8 bytes short of 4 GiB.
+        QTest::newRow("a 2 GiB chunk") << riff(fmt + chunk("junk", 0x80000000u, "x") + chunk("data", samples))
+                                       << QByteArray() << 1;
+        QTest::newRow("a chunk 9 bytes short of 4 GiB")
+            << riff(fmt + chunk("junk", 0xfffffff7u, "x") + chunk("data", samples)) << QByteArray() << 1;
+        QTest::newRow("empty") << QByteArray() << QByteArray() << 0;
+    }
+    void wavFiles()
+    {
+        QFETCH(QByteArray, file);
+        QFETCH(QByteArray, samples);
+        QFETCH(int, channels);
+        const SoundOutput::Wave read = SoundOutput::fromWav(QStringLiteral("read"), file);
+        QCOMPARE(read.name, QStringLiteral("read"));
+        QCOMPARE(read.samples, samples);
+        QCOMPARE(read.channels, channels);
+        if (!samples.isEmpty())
+            QCOMPARE(read.rate, waveRate);
+    }
+
+    // A wave that cannot sound fails at once, once, whether it loops or
+    // not, and is not tried again: no stream opens for it, and the output
+    // goes on playing what can sound.
+    void unplayableWavesEnd()
+    {
+        if (!TestSupport::PrivatePulse::installed())
+            QSKIP("pulseaudio is not installed");
+        TestSupport::PulseEvents events;
+        QVERIFY(events.start());
+        const std::vector<SoundOutput::Wave> waves = {
+            wave(QByteArray()), wave("a"), wave(tone(100), 0), wave(tone(100), waveRate, 0), wave(tone(300)),
+        };
+        SoundOutput output(waves);
+        QSignalSpy failed(&output, &SoundOutput::failed);
+        QSignalSpy finished(&output, &SoundOutput::finished);
+        QList<quint64> plays;
+        // The loops last: a play of the same wave would replace them.
+        for (const bool loop : {false, true}) {
+            for (int each = 0; each < 4; ++each)
+                plays << output.play(each, loop);
+        }
+        QTRY_COMPARE_WITH_TIMEOUT(failed.count(), plays.count(), 10000);
+        for (int i = 0; i < plays.count(); ++i) {
+            QCOMPARE(failed.at(i).at(0).toInt(), i % 4);
+            QCOMPARE(failed.at(i).at(1).value<quint64>(), plays.at(i));
+            QVERIFY2(!failed.at(i).at(2).toString().isEmpty(), "no cause given");
+        }
+        // The wave that can sound plays past every retry time of the others.
+        m_monitor.mark();
+        const quint64 heard = output.play(4, false);
+        QVERIFY2(m_monitor.soundAfterMark(10000) >= 0, "the playable wave is not heard");
+        QTRY_COMPARE_WITH_TIMEOUT(finished.count(), 1, 10000);
+        QCOMPARE(finished.first().at(1).value<quint64>(), heard);
+        QTest::qWait(3 * SoundOutput::retryMs);
+        QVERIFY(events.settle());
+        QCOMPARE(events.newSinkInputs(), 1);
+        QCOMPARE(failed.count(), plays.count());
+    }
+
+    // Samples that end inside a frame are played to the last whole frame,
+    // once or in a loop.
+    void partialFrameHeard_data()
+    {
+        QTest::addColumn<int>("channels");
+        QTest::addColumn<int>("extra");
+        QTest::addColumn<bool>("loop");
+        QTest::newRow("mono, once") << 1 << 1 << false;
+        QTest::newRow("stereo, once") << 2 << 3 << false;
+        QTest::newRow("mono, looping") << 1 << 1 << true;
+    }
+    void partialFrameHeard()
+    {
+        QFETCH(int, channels);
+        QFETCH(int, extra);
+        QFETCH(bool, loop);
+        if (!TestSupport::PrivatePulse::installed())
+            QSKIP("pulseaudio is not installed");
+        SoundOutput output({wave(tone(300, channels) + QByteArray(extra, '\x7f'), waveRate, channels)});
+        QSignalSpy finished(&output, &SoundOutput::finished);
+        QSignalSpy failed(&output, &SoundOutput::failed);
+        m_monitor.mark();
+        output.play(0, loop);
+        QVERIFY2(m_monitor.soundAfterMark(10000) >= 0, "not heard");
+        if (loop) {
+            // Heard on past its first pass.
+            QVERIFY(m_monitor.recordFor(300));
+            QVERIFY2(m_monitor.listen(300) == TestSupport::SinkMonitor::Heard::Sound, "the loop fell silent");
+            output.stop(0);
+        } else {
+            QTRY_COMPARE_WITH_TIMEOUT(finished.count(), 1, 10000);
+        }
+        QVERIFY2(failed.isEmpty(), qPrintable(failed.value(0).value(2).toString()));
+        QCOMPARE(TestSupport::silenceOnceNoStream(m_monitor, 300), QString());
+    }
+
+    // The server freezes while a one-shot plays: the library stops waiting
+    // for the end of its drain, and the play ends as failed; once the server
+    // runs again its stream goes from it, and the next sound is heard.
+    void frozenDrainEndsThePlay()
+    {
+        if (!TestSupport::PrivatePulse::installed())
+            QSKIP("pulseaudio is not installed");
+        // Long enough that the freeze comes before its end, however busy
+        // the machine; short ones are heard after the thaw.
+        SoundOutput output({wave(tone(10000)), wave(tone(300))});
+        QSignalSpy finished(&output, &SoundOutput::finished);
+        QSignalSpy failed(&output, &SoundOutput::failed);
+        m_monitor.mark();
+        const quint64 play = output.play(0, false);
+        // Heard: its samples are written, and the wait for their end asked.
+        QVERIFY2(m_monitor.soundAfterMark(10000) >= 0, "not heard");
+        m_pulse.hold(true);
+        // The library waits 30 s for an answer.
+        QTRY_COMPARE_WITH_TIMEOUT(failed.count(), 1, 90000);
+        m_pulse.hold(false);
+        QCOMPARE(failed.first().at(1).value<quint64>(), play);
+        QVERIFY(finished.isEmpty());
+        int streams = -1;
+        QVERIFY2(QTest::qWaitFor(
+                     [&] {
+                         streams = TestSupport::streamCount();
+                         if (streams != 0)
+                             QTest::qWait(200);
+                         return streams == 0;
+                     },
+                     10000),
+                 qPrintable(QString("%1 streams left on the server 10 s after the thaw").arg(streams)));
+        QVERIFY(m_monitor.start());
+        m_monitor.mark();
+        output.play(1, false);
+        QVERIFY2(m_monitor.soundAfterMark(20000) >= 0, "the next sound is not heard");
+        QTRY_COMPARE_WITH_TIMEOUT(finished.count(), 1, 10000);
+    }
+};
+
+#include "support/testmain.h"
+PAVIK_TEST_MAIN(TestAudioWaves)
+#include "tst_audiowaves.moc"
