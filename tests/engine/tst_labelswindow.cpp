@@ -1,9 +1,10 @@
 // Every label kind of the embedded demo as the user sees it on the real main
-// window, with default settings on a 1920 x 1080 screen: for each kind, at a place of the demo where its equipment shows,
-// with its subginery shown alone (or its unit opened), the balloon of each
-// listed device is read on the grabbed window: its pixels differ from the
-// same spot with labels off. The blinds, curtains and shutters hang in the
-// windows of their walls: their anchors lie inside those walls.
+// window, with default settings on a 1920 x 1080 screen: for each kind, at a
+// place of the demo where its equipment shows, with its subginery shown alone
+// (or its unit opened), the balloon of each listed device is read on the
+// grabbed window (its pixels differ from the same spot with labels off), and
+// no two of them lie over each other. The blinds, curtains and shutters hang
+// in the windows of their walls: their anchors lie inside those walls.
 #include "engine/controls/air/ventilationunitcontrol.h"
 #include "engine/mnemo/mnemo.h"
 #include "engine/mnemo/mnemoanimator.h"
@@ -134,8 +135,8 @@ private slots:
         const int lamps = SubgineryState::DefaultLayer;
         QTest::newRow("shading in Office 101") << office101 << int(SubgineryType::Shading) << lamps
                                                << QVector<int>{235, 236, 237};
-        // The hall's blinds stand close: the nearest balloon is whole.
-        QTest::newRow("shading in the hall") << hall << int(SubgineryType::Shading) << lamps << QVector<int>{374};
+        QTest::newRow("shading in the hall") << hall << int(SubgineryType::Shading) << lamps
+                                             << QVector<int>{375, 371, 372, 373, 374};
         QTest::newRow("climate") << office101 << int(SubgineryType::Climate) << lamps << QVector<int>{231, 1450};
         QTest::newRow("generics and indicator") << office101 << int(SubgineryType::Generics) << lamps
                                                 << QVector<int>{239, 240, 241, 243, 244};
@@ -200,6 +201,12 @@ private slots:
                                .arg(balloon.y())
                                .arg(balloon.width())
                                .arg(balloon.height())));
+        }
+        // Neighbours' texts do not lie over each other.
+        for (int i = 0; i < devices.size(); ++i) {
+            for (int j = i + 1; j < devices.size(); ++j)
+                QVERIFY2(!balloonOf(devices[i]).intersects(balloonOf(devices[j])),
+                         qPrintable(QStringLiteral("%1 and %2 cross").arg(devices[i]).arg(devices[j])));
         }
     }
 };

@@ -462,14 +462,15 @@ const QVector<Device> &devices()
         // grouped by their names: "#1*" is group 1's general blind (a group
         // address, no window of its own), "#1" and "#2" mark members;
         // "Hall#1 left" carries no plain group number and so stays
-        // ungrouped, as does the curtain.
+        // ungrouped, as does the curtain. The windows stand closer than a
+        // balloon is wide: every other label sits a balloon higher.
         {370, E::Blind, QStringLiteral("Hall#1*"), 512, 0, 0, Marker::None, object({{"direction", "CloseDown"}}), {}},
         {371, E::Blind, QStringLiteral("Hall left#1"), 512, 840, 1200, Marker::NorthWindow,
-         object({{"direction", "CloseDown"}}), {}},
+         object({{"direction", "CloseDown"}}), {}, 130},
         {372, E::Blind, QStringLiteral("Hall right#1"), 512, 990, 1200, Marker::NorthWindow,
          object({{"direction", "CloseDown"}}), {}},
         {373, E::Blind, QStringLiteral("Hall#1 left"), 512, 1140, 1200, Marker::NorthWindow,
-         object({{"direction", "CloseDown"}}), {}},
+         object({{"direction", "CloseDown"}}), {}, 130},
         {374, E::Blind, QStringLiteral("Hall#2"), 512, 1290, 1200, Marker::NorthWindow,
          object({{"direction", "CloseDown"}}), {}},
         {375, E::Curtain, QStringLiteral("Hall curtain"), 512, 690, 1200, Marker::NorthWindow,
