@@ -147,7 +147,9 @@ private slots:
         QTest::newRow("electricity indicator") << office201 << int(SubgineryType::Electricity) << lamps
                                                << QVector<int>{263};
         QTest::newRow("lamps") << lobby << int(SubgineryType::Lighting) << lamps << QVector<int>{211, 212, 213, 215};
+        // Lighting's sensors and areas pages (layers 1 and 2).
         QTest::newRow("sensors") << openSpace << int(SubgineryType::Lighting) << 1 << QVector<int>{204, 205};
+        QTest::newRow("lighting area") << openSpace << int(SubgineryType::Lighting) << 2 << QVector<int>{206};
         QTest::newRow("water") << plantRoom << int(SubgineryType::Water) << lamps << QVector<int>{313};
         QTest::newRow("coworking, Blue room") << blueRoom << int(SubgineryType::Coworking) << lamps
                                               << QVector<int>{251};

@@ -230,6 +230,8 @@ const QVector<Device> &devices()
         // which the gateway never looks up), so a demo run logs no misses.
         // Open space: the lighting area shares its DALI devices with three
         // lamps and both sensors; the push button of the sensor device is its own.
+        // The area's strip lies between the lamps and the desks, where the
+        // room's view sees it over the south wall.
         {201, E::DimmingLight, QStringLiteral("Dimmer"), 507, 500, 900, Marker::Lamp,
          object({{"power", 40}, {"lowerLimit", 10}, {"upperLimit", 95}, {"positionCount", 18}}), solid(101)},
         {202, E::SwitchingLight, QStringLiteral("Ceiling light"), 507, 1000, 900, Marker::Lamp,
@@ -240,7 +242,7 @@ const QVector<Device> &devices()
          solid(103)},
         {204, E::LightSensor, QStringLiteral("Light sensor"), 507, 750, 1050, Marker::Sensor, {}, solid(104)},
         {205, E::PresenceSensor, QStringLiteral("Presence sensor"), 507, 1250, 1050, Marker::Sensor, {}, solid(105)},
-        {206, E::LightingArea, QStringLiteral("Open space area"), 507, 1000, 760, Marker::Area, {},
+        {206, E::LightingArea, QStringLiteral("Open space area"), 507, 1000, 950, Marker::Area, {},
          recipe("Piecemeal", {ingredient(101, "Actuation", 0), ingredient(102, "Actuation", 1),
                               ingredient(103, "Actuation", 2), ingredient(104, "Luminosity", 0),
                               ingredient(105, "Presence", 0), ingredient(106, "Button", 0)})},
