@@ -121,6 +121,8 @@ private slots:
     void unchangedWritesEmitNothing();
     void findControl();
     void labels();
+    void labelsOfEquipmentInWalls_data();
+    void labelsOfEquipmentInWalls();
     void boundToControl();
     void resetArrangement();
 
@@ -677,6 +679,40 @@ void TestSceneItem::labels()
     QVERIFY(!m_mnemo->findControl(Light1)->anchor().unobstructed);
     QVERIFY(!m_mnemo->findControl(Fire)->anchor().unobstructed);
     QCOMPARE(m_mnemo->labelToScreen(GroundFloor, Light1), QVector3D());
+}
+
+// A device in a wall (the blind, its anchor moved into the room's north
+// wall) is seen from its room, where its marker stands, and hidden from the
+// wall's far side; a device behind another wall stays hidden.
+void TestSceneItem::labelsOfEquipmentInWalls_data()
+{
+    QTest::addColumn<int>("devId");
+    QTest::addColumn<QVector3D>("eye");
+    QTest::addColumn<bool>("seen");
+    QTest::newRow("blind in its wall, from the room") << int(Blind) << QVector3D(500, -500, 700) << true;
+    QTest::newRow("blind in its wall, from beyond it") << int(Blind) << QVector3D(500, 1500, 700) << false;
+    QTest::newRow("blind in its wall, behind the west wall") << int(Blind) << QVector3D(-600, 400, 200) << false;
+    QTest::newRow("sensor in the room, from the room") << int(Temperature) << QVector3D(500, -500, 700) << true;
+    QTest::newRow("sensor behind the west wall") << int(Temperature) << QVector3D(-600, 400, 200) << false;
+}
+
+void TestSceneItem::labelsOfEquipmentInWalls()
+{
+    QFETCH(int, devId);
+    QFETCH(QVector3D, eye);
+    QFETCH(bool, seen);
+    showFixture();
+    m_root->setCurrentLocId(Room);
+    QTRY_VERIFY(m_mnemo->currentLocationId() == Room && !m_mnemo->animator()->running());
+    MnemoControl *blind = m_mnemo->findControl(Blind);
+    QVERIFY(blind);
+    // Inside the north wall (y 580 to 600, up to 300), over the blind's marker.
+    blind->anchor().position = QVector3D(500, 590, 250);
+    Arrangement view = m_mnemo->currentArrangement();
+    view.viewBox = ViewBox(eye, QVector3D(500, 300, 100));
+    m_mnemo->applyArrangement(view);
+    m_mnemo->calcLVis();
+    QCOMPARE(m_mnemo->findControl(devId)->anchor().unobstructed, seen);
 }
 
 // Frames one part: the camera looks at the part's centre along the same

@@ -220,7 +220,7 @@ QJsonObject model(const Floor &floor, RawSections &raw)
         if (!parts.isEmpty())
             labels.append(QJsonObject{{QStringLiteral("id"), device.id},
                                       {QStringLiteral("lId"), 0},
-                                      {QStringLiteral("pos"), vectorJson(device.x, device.y, labelZ)}});
+                                      {QStringLiteral("pos"), vectorJson(device.x, device.y, labelZ + device.labelLift)}});
     }
     return QJsonObject{{QStringLiteral("id"), floor.model},
                        {QStringLiteral("key"), keyOf(floor.model)},

@@ -230,6 +230,8 @@ const QVector<Device> &devices()
         // which the gateway never looks up), so a demo run logs no misses.
         // Open space: the lighting area shares its DALI devices with three
         // lamps and both sensors; the push button of the sensor device is its own.
+        // The area's strip lies between the lamps and the desks, where the
+        // room's view sees it over the south wall.
         {201, E::DimmingLight, QStringLiteral("Dimmer"), 507, 500, 900, Marker::Lamp,
          object({{"power", 40}, {"lowerLimit", 10}, {"upperLimit", 95}, {"positionCount", 18}}), solid(101)},
         {202, E::SwitchingLight, QStringLiteral("Ceiling light"), 507, 1000, 900, Marker::Lamp,
@@ -240,7 +242,7 @@ const QVector<Device> &devices()
          solid(103)},
         {204, E::LightSensor, QStringLiteral("Light sensor"), 507, 750, 1050, Marker::Sensor, {}, solid(104)},
         {205, E::PresenceSensor, QStringLiteral("Presence sensor"), 507, 1250, 1050, Marker::Sensor, {}, solid(105)},
-        {206, E::LightingArea, QStringLiteral("Open space area"), 507, 1000, 760, Marker::Area, {},
+        {206, E::LightingArea, QStringLiteral("Open space area"), 507, 1000, 950, Marker::Area, {},
          recipe("Piecemeal", {ingredient(101, "Actuation", 0), ingredient(102, "Actuation", 1),
                               ingredient(103, "Actuation", 2), ingredient(104, "Luminosity", 0),
                               ingredient(105, "Presence", 0), ingredient(106, "Button", 0)})},
@@ -462,14 +464,15 @@ const QVector<Device> &devices()
         // grouped by their names: "#1*" is group 1's general blind (a group
         // address, no window of its own), "#1" and "#2" mark members;
         // "Hall#1 left" carries no plain group number and so stays
-        // ungrouped, as does the curtain.
+        // ungrouped, as does the curtain. The windows stand closer than a
+        // balloon is wide: every other label sits a balloon higher.
         {370, E::Blind, QStringLiteral("Hall#1*"), 512, 0, 0, Marker::None, object({{"direction", "CloseDown"}}), {}},
         {371, E::Blind, QStringLiteral("Hall left#1"), 512, 840, 1200, Marker::NorthWindow,
-         object({{"direction", "CloseDown"}}), {}},
+         object({{"direction", "CloseDown"}}), {}, 130},
         {372, E::Blind, QStringLiteral("Hall right#1"), 512, 990, 1200, Marker::NorthWindow,
          object({{"direction", "CloseDown"}}), {}},
         {373, E::Blind, QStringLiteral("Hall#1 left"), 512, 1140, 1200, Marker::NorthWindow,
-         object({{"direction", "CloseDown"}}), {}},
+         object({{"direction", "CloseDown"}}), {}, 130},
         {374, E::Blind, QStringLiteral("Hall#2"), 512, 1290, 1200, Marker::NorthWindow,
          object({{"direction", "CloseDown"}}), {}},
         {375, E::Curtain, QStringLiteral("Hall curtain"), 512, 690, 1200, Marker::NorthWindow,

@@ -135,6 +135,9 @@ struct Device
     Marker marker;
     QJsonObject attributes; // empty: none
     QJsonObject recipe;     // empty: none
+    // Raises the label anchor over its usual height, where the balloons of
+    // close neighbours would lie over each other in the room's view.
+    double labelLift = 0;
 };
 
 struct Group

@@ -410,7 +410,16 @@ void Mnemo::calcLVis()
             }
             const QVector3D offset(placement->second.x, placement->second.y, placement->second.z);
             const QVector3D eye = arrangement.viewBox.position - offset;
-            anchor.unobstructed = !model->triangleTree().hitsSegment(Segment{eye, anchor.position - eye});
+            const TriangleTree &tree = model->triangleTree();
+            anchor.unobstructed = !tree.hitsSegment(Segment{eye, anchor.position - eye});
+            // A device mounted in a wall (a blind in its window) has its anchor
+            // inside that wall, so the wall's own faces stand before it even
+            // seen from the room. Its marker stands on the side it serves: the
+            // label shows where the marker is seen, and stays hidden from the
+            // wall's far side and behind any other wall, in any unit of length.
+            QVector3D marker;
+            if (!anchor.unobstructed && control->meshCentre(&marker))
+                anchor.unobstructed = !tree.hitsSegment(Segment{eye, marker - eye});
         }
     }
     emit lvisChanged();

@@ -340,14 +340,13 @@ void MnemoControl::unbindEquipment()
     emit stateChanged();
 }
 
-QVector3D MnemoControl::meshExtent() const
+bool MnemoControl::meshBounds(QVector3D &low, QVector3D &high) const
 {
     if (m_meshes.empty())
-        return QVector3D();
+        return false;
     // The bounds start at the first vertex of the first mesh, then take in
     // every vertex an index names.
     bool started = !m_meshes.front().vertices.isEmpty();
-    QVector3D low, high;
     if (started)
         low = high = m_meshes.front().vertices.first().position();
     for (const MnemoSurface &mesh : m_meshes) {
@@ -365,7 +364,22 @@ QVector3D MnemoControl::meshExtent() const
             }
         }
     }
-    return high - low;
+    return started;
+}
+
+QVector3D MnemoControl::meshExtent() const
+{
+    QVector3D low, high;
+    return meshBounds(low, high) ? high - low : QVector3D();
+}
+
+bool MnemoControl::meshCentre(QVector3D *centre) const
+{
+    QVector3D low, high;
+    if (!meshBounds(low, high))
+        return false;
+    *centre = (low + high) / 2 + m_offset;
+    return true;
 }
 
 void MnemoControl::loadParts(const std::vector<const Bam::EnginerySurface *> &records, qint32 modelId)

@@ -170,6 +170,9 @@ public:
     // (max - min) of x, y and z over the vertices the meshes' indices name;
     // (0, 0, 0) without meshes.
     QVector3D meshExtent() const;
+    // The middle of those bounds, moved by the offset: where the marker
+    // stands. False without a vertex.
+    bool meshCentre(QVector3D *centre) const;
 
     // One mesh per record, keyed by its signature (a repeated key keeps its
     // first mesh); clears the flags, then setupParts.
@@ -232,6 +235,8 @@ private:
     void setFlag(Flag flag, bool on) { m_flags = on ? (m_flags | flag) : (m_flags & ~quint32(flag)); }
     void setFlagAndNotify(Flag flag, bool on);
     int partIndex(char key) const; // -1 for a signature without a part
+    // The bounds over the vertices the meshes' indices name; false without a vertex.
+    bool meshBounds(QVector3D &low, QVector3D &high) const;
     void setFactor(float &stored, float value);
     void equipmentValidChanged();
 
