@@ -164,12 +164,17 @@ void RootUIControl::stateChanged(SubgineryState *stateObj)
                 state->setVisible(true);
                 continue;
             }
-            const auto kept = state->state() == SubgineryState::MONOPOLY ? SubgineryState::EXPANDED : state->state();
-            state->setStateAndVisible(kept, false);
+            const bool wasAlone = state->state() == SubgineryState::MONOPOLY;
+            state->setStateAndVisible(wasAlone ? SubgineryState::EXPANDED : state->state(), false);
+            if (wasAlone)
+                state->setLayer(SubgineryState::DefaultLayer);
         }
     } else {
         for (SubgineryState *state : m_subgStates)
             state->setVisible(true);
+        // A kind's pages belong to its exclusive side bar: out of it, the
+        // kind is back on its default page.
+        stateObj->setLayer(SubgineryState::DefaultLayer);
     }
     const QByteArray key = stateMessageKey(int(stateObj->subginery()), stateObj->state());
     const QString text = Langpack::textOf(key.constData());

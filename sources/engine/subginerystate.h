@@ -32,7 +32,19 @@ public:
     };
     Q_ENUM(Enum)
 
-    static constexpr int DefaultLayer = 3;
+    // The lighting kind's layers, the pages of its exclusive side bar: the
+    // scene shows sensors below LightingAreas, the areas on it and the
+    // lamps above it. Other kinds keep the default layer.
+    enum LightingLayer : int {
+        SensorsAdjustment = 0,
+        SensorsControl = 1,
+        LightingAreas = 2,
+        LightingControl = 3,
+        LightingAdjustment = 4,
+    };
+    Q_ENUM(LightingLayer)
+
+    static constexpr int DefaultLayer = LightingControl;
 
     explicit SubgineryState(QObject *parent = nullptr);
     ~SubgineryState() override;
@@ -48,7 +60,7 @@ public:
     void setStateAndVisible(Enum state, bool visible);
     void setVisible(bool visible);
     void setLayer(int layer);
-    // EXPANDED, visible, layer 3; a signal for each value that changes.
+    // EXPANDED, visible, the default layer; a signal for each value that changes.
     void reset();
 
     // The change a user or control asks for: stateChanged, then changed.

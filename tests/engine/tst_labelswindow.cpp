@@ -6,16 +6,11 @@
 // no two of them lie over each other. The blinds, curtains and shutters hang
 // in the windows of their walls: their anchors lie inside those walls.
 #include "engine/controls/air/ventilationunitcontrol.h"
-#include "engine/mnemo/mnemo.h"
-#include "engine/mnemo/mnemoanimator.h"
-#include "engine/mnemo/mnemolabel.h"
-#include "engine/mnemo/mnemolabelcontrol.h"
-#include "engine/mnemo/mnemolabelsarea.h"
-#include "engine/mnemo/subginerycontrol.h"
 #include "engine/rootuicontrol.h"
 #include "engine/subginerystate.h"
 #include "logic/entities/lbkentities.h"
 
+#include "engine/labelprobes.h"
 #include "engine/shelltesting.h"
 #include "support/tempenvironment.h"
 #include "support/windowprobes.h"
@@ -44,65 +39,15 @@ class TestLabelsWindow : public QObject
     static constexpr int hall = 512;
     // The plant room's air-handling unit, opened for its parts' labels.
     static constexpr int ahu1 = 291;
-    // A pixel counts as changed when a channel moved this far: the
-    // balloon's half-black fill moves every ground by more, its text more still.
-    static constexpr int changedBy = 24;
-
-    // The share of area's pixels that differ between the two images.
-    static double changedShare(const QImage &on, const QImage &off, const QRect &area)
-    {
-        const QRect inside = area.intersected(on.rect()).intersected(off.rect());
-        if (inside.isEmpty())
-            return 0;
-        int changed = 0;
-        for (int y = inside.top(); y <= inside.bottom(); ++y) {
-            for (int x = inside.left(); x <= inside.right(); ++x) {
-                const QRgb a = on.pixel(x, y);
-                const QRgb b = off.pixel(x, y);
-                changed += qAbs(qRed(a) - qRed(b)) > changedBy || qAbs(qGreen(a) - qGreen(b)) > changedBy
-                                   || qAbs(qBlue(a) - qBlue(b)) > changedBy
-                               ? 1
-                               : 0;
-            }
-        }
-        return double(changed) / (double(area.width()) * area.height());
-    }
-
     TestSupport::TempEnvironment m_environment;
     std::unique_ptr<TestSupport::ShellWindow> m_shell;
 
     Mnemo *scene() const { return m_shell->scene(); }
     SubgineryState *state(int kind) const { return m_shell->root()->subgStates().at(kind); }
 
-    MnemoLabelControl *labelOf(int devId) const
-    {
-        auto *area = scene()->findChild<MnemoLabelsArea *>();
-        for (MnemoLabelControl *label : area ? area->labelControls() : std::vector<MnemoLabelControl *>()) {
-            if (label->control() && label->control()->devId() == devId)
-                return label;
-        }
-        return nullptr;
-    }
-    // The scene at rest: no camera move, no layer fading.
-    bool sceneSettled() const
-    {
-        if (scene()->animator()->running())
-            return false;
-        for (const auto &layer : scene()->subgineryControls()) {
-            if (layer && layer->isAnimating())
-                return false;
-        }
-        return true;
-    }
-    // The balloon of the device's label as the window places it.
-    QRect balloonOf(int devId) const
-    {
-        MnemoLabelControl *label = labelOf(devId);
-        MnemoLabel *item = label ? label->item() : nullptr;
-        QQuickItem *content = item ? item->contentItem() : nullptr;
-        return content ? content->mapRectToScene(QRectF(0, 0, content->width(), content->height())).toAlignedRect()
-                       : QRect();
-    }
+    MnemoLabelControl *labelOf(int devId) const { return TestSupport::labelOf(scene(), devId); }
+    bool sceneSettled() const { return TestSupport::sceneSettled(scene()); }
+    QRect balloonOf(int devId) const { return TestSupport::balloonOf(scene(), devId); }
 
 private slots:
     void initTestCase()
@@ -147,9 +92,11 @@ private slots:
         QTest::newRow("electricity indicator") << office201 << int(SubgineryType::Electricity) << lamps
                                                << QVector<int>{263};
         QTest::newRow("lamps") << lobby << int(SubgineryType::Lighting) << lamps << QVector<int>{211, 212, 213, 215};
-        // Lighting's sensors and areas pages (layers 1 and 2).
-        QTest::newRow("sensors") << openSpace << int(SubgineryType::Lighting) << 1 << QVector<int>{204, 205};
-        QTest::newRow("lighting area") << openSpace << int(SubgineryType::Lighting) << 2 << QVector<int>{206};
+        // Lighting's sensors and areas pages.
+        QTest::newRow("sensors") << openSpace << int(SubgineryType::Lighting) << int(SubgineryState::SensorsControl)
+                                 << QVector<int>{204, 205};
+        QTest::newRow("lighting area") << openSpace << int(SubgineryType::Lighting)
+                                       << int(SubgineryState::LightingAreas) << QVector<int>{206};
         QTest::newRow("water") << plantRoom << int(SubgineryType::Water) << lamps << QVector<int>{313};
         QTest::newRow("coworking, Blue room") << blueRoom << int(SubgineryType::Coworking) << lamps
                                               << QVector<int>{251};
@@ -190,19 +137,9 @@ private slots:
         // Kept beside the test, whatever it finds.
         auto keep = qScopeGuard([&] { m_shell->saveScreenshot(shot + ".png"); });
         for (int devId : devices) {
-            double share = 0;
-            QRect balloon;
-            QTRY_VERIFY2(
-                (balloon = balloonOf(devId), m_shell->laidOut(),
-                 share = changedShare(m_shell->window()->grabWindow(), off, balloon))
-                    >= 0.5,
-                qPrintable(QStringLiteral("%1: %2% of its balloon at %3,%4 %5x%6 shown")
-                               .arg(devId)
-                               .arg(qRound(share * 100))
-                               .arg(balloon.x())
-                               .arg(balloon.y())
-                               .arg(balloon.width())
-                               .arg(balloon.height())));
+            TestSupport::BalloonSeen balloon;
+            QTRY_VERIFY2((balloon = TestSupport::balloonSeen(*m_shell, devId, off)).seen(),
+                         qPrintable(balloon.report()));
         }
         // Neighbours' texts do not lie over each other.
         for (int i = 0; i < devices.size(); ++i) {

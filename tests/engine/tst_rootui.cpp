@@ -808,10 +808,13 @@ private slots:
         SubgineryState *water = states[Bam::SubgineryType::Water];
         water->changeState(SubgineryState::COLLAPSED);
         air->changeState(SubgineryState::MONOPOLY);
+        air->setLayer(SubgineryState::SensorsControl);
 
         QSignalSpy messages(m_root, &RootUIControl::showMessage);
         lighting->changeState(SubgineryState::MONOPOLY);
         QCOMPARE(air->state(), SubgineryState::EXPANDED);
+        // A kind's pages belong to its alone view: out of it, the default page.
+        QCOMPARE(air->layer(), SubgineryState::DefaultLayer);
         QCOMPARE(water->state(), SubgineryState::COLLAPSED);
         for (SubgineryState *state : states)
             QCOMPARE(state->visible(), state == lighting);
@@ -822,7 +825,9 @@ private slots:
         auto *text = m_view->window->findChild<QQuickItem *>("messageText");
         QCOMPARE(text->property("text").toString(), QString("Lighting only"));
 
+        lighting->setLayer(SubgineryState::LightingAreas);
         lighting->changeState(SubgineryState::EXPANDED);
+        QCOMPARE(lighting->layer(), SubgineryState::DefaultLayer);
         for (SubgineryState *state : states)
             QVERIFY(state->visible());
         QCOMPARE(water->state(), SubgineryState::COLLAPSED);

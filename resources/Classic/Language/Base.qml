@@ -675,6 +675,9 @@ QtObject {
     property string barEmergencyModeDurationTest: "barEmergencyModeDurationTest"
     property string barEmergencyModeUnknown: "barEmergencyModeUnknown"
     // The lighting group side bar and its emergency-units table.
+    property string barLightingPageLamps: "barLightingPageLamps"
+    property string barLightingPageAreas: "barLightingPageAreas"
+    property string barLightingPageSensors: "barLightingPageSensors"
     property string barLightingLamps: "barLightingLamps"
     property string barLightingOn: "barLightingOn"
     property string barLightingOff: "barLightingOff"

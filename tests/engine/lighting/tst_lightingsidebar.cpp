@@ -1,10 +1,14 @@
 // The lighting group's side bar on the real main window with the embedded
 // demo running through the real session (its couples answer in process):
 // a tap on the lighting tab shows the group alone with its panel; the
-// panel's buttons switch all lamps and the sensor regulation, set the group
+// panel's page switch shows the group's sensors or its lighting area, with
+// their labels, on the grabbed window; its buttons switch all lamps and the
+// sensor regulation, set the group
 // level, save (once confirmed, with the confirmation chime) and recall the
 // scenes, and open the table of
 // the emergency units, whose buttons start and stop their tests.
+#include "engine/controls/lighting/lightingareacontrol.h"
+#include "engine/mnemo/mnemomodel.h"
 #include "engine/modalbar.h"
 #include "engine/quoraudio.h"
 #include "engine/quorview.h"
@@ -20,6 +24,7 @@
 
 #include "support/tempenvironment.h"
 #include "support/windowprobes.h"
+#include "engine/labelprobes.h"
 #include "engine/shelltesting.h"
 
 #include <QPointer>
@@ -40,6 +45,9 @@ class TestLightingSideBar : public QObject
 private:
     // The open space: three lamps, a light and a presence sensor, an area.
     static constexpr int openSpace = 507;
+    static constexpr int lightSensorId = 204;
+    static constexpr int presenceSensorId = 205;
+    static constexpr int areaId = 206;
     // The lobby: coloured lamps and the emergency exit light.
     static constexpr int lobby = 504;
     static constexpr int exitLightId = 215;
@@ -148,6 +156,7 @@ private slots:
 
     void cleanup()
     {
+        m_shell->options.setShowLabels(false);
         QVERIFY(TestSupport::closeShownBars(m_shell->container()));
         lighting()->changeState(SubgineryState::EXPANDED);
         QTRY_VERIFY(!panel());
@@ -162,11 +171,12 @@ private slots:
         QTest::addColumn<QStringList>("shown");
         QTest::addColumn<QStringList>("hidden");
         QTest::newRow("open space") << openSpace
-                                    << QStringList{"lamps", "groupLevel", "scene1Recall", "scene2Save", "lightSensors",
-                                                   "presenceSensors"}
+                                    << QStringList{"lampsPage", "areasPage", "sensorsPage", "lamps", "groupLevel",
+                                                   "scene1Recall", "scene2Save", "lightSensors", "presenceSensors"}
                                     << QStringList{"emergencyUnitsButton"};
+        // Lamps only: no page to switch to.
         QTest::newRow("lobby") << lobby << QStringList{"lamps", "groupLevel", "scene1Recall", "emergencyUnitsButton"}
-                               << QStringList{"lightSensors", "presenceSensors"};
+                               << QStringList{"pages", "lightSensors", "presenceSensors"};
     }
     void partsFollowTheGroup()
     {
@@ -182,6 +192,79 @@ private slots:
         m_shell->click(lightingTab());
         QTRY_COMPARE(lighting()->state(), SubgineryState::EXPANDED);
         QTRY_VERIFY(!panel());
+    }
+
+    // A tap on a page shows its equipment's labels on the grabbed window
+    // (each balloon against the same window with labels off); out of the
+    // group's alone view the lamps' page comes back.
+    void pagesShowTheirLabels_data()
+    {
+        QTest::addColumn<QString>("page");
+        QTest::addColumn<int>("layer");
+        QTest::addColumn<QVector<int>>("devices");
+        QTest::newRow("sensors") << "sensorsPage" << int(SubgineryState::SensorsControl)
+                                 << QVector<int>{lightSensorId, presenceSensorId};
+        QTest::newRow("areas") << "areasPage" << int(SubgineryState::LightingAreas) << QVector<int>{areaId};
+    }
+    void pagesShowTheirLabels()
+    {
+        QFETCH(QString, page);
+        QFETCH(int, layer);
+        QFETCH(QVector<int>, devices);
+        showAlone(openSpace);
+        QVERIFY(lit(panelItem("lampsPage")));
+        m_shell->click(panelItem(page));
+        QTRY_COMPARE(lighting()->layer(), layer);
+        QTRY_VERIFY(lit(panelItem(page)));
+        QVERIFY(!lit(panelItem("lampsPage")));
+        for (int devId : devices)
+            QTRY_VERIFY2(TestSupport::labelOf(m_shell->scene(), devId)
+                             && TestSupport::labelOf(m_shell->scene(), devId)->item(),
+                         qPrintable(QString::number(devId)));
+        QTRY_VERIFY(TestSupport::sceneSettled(m_shell->scene()));
+        m_shell->laidOut();
+        const QImage off = m_shell->window()->grabWindow();
+        m_shell->options.setShowLabels(true);
+        for (int devId : devices) {
+            TestSupport::BalloonSeen balloon;
+            QTRY_VERIFY2((balloon = TestSupport::balloonSeen(*m_shell, devId, off)).seen(),
+                         qPrintable(balloon.report()));
+        }
+        QVERIFY(m_shell->saveScreenshot(QStringLiteral("lighting-side-bar-%1.png").arg(QTest::currentDataTag())));
+
+        m_shell->click(lightingTab());
+        QTRY_COMPARE(lighting()->state(), SubgineryState::EXPANDED);
+        QCOMPARE(lighting()->layer(), int(SubgineryState::LightingControl));
+    }
+
+    // The area bar's own page buttons move the side bar's page with them,
+    // and closing the bar brings the areas page back.
+    void areaBarMovesThePage()
+    {
+        showAlone(openSpace);
+        m_shell->click(panelItem("areasPage"));
+        QTRY_COMPARE(lighting()->layer(), int(SubgineryState::LightingAreas));
+        auto *area = qobject_cast<Controls::LightingAreaControl *>(m_shell->scene()->findControl(areaId));
+        QVERIFY(area && area->model());
+        QTRY_VERIFY(TestSupport::sceneSettled(m_shell->scene()));
+        // The area bar opens on a hold of the area's marker.
+        const QVector3D marker = m_shell->scene()->labelToScreen(area->model()->id(), areaId);
+        const QPoint at = m_shell->scene()->mapToScene(QPointF(marker.x(), marker.y())).toPoint();
+        QTest::mousePress(m_shell->window(), Qt::LeftButton, Qt::NoModifier, at);
+        QTRY_VERIFY(area->bar());
+        QTest::mouseRelease(m_shell->window(), Qt::LeftButton, Qt::NoModifier, at);
+        ModalBar *bar = shownBar(QStringLiteral("lightAreaBarv5"));
+        QVERIFY(bar);
+        QTRY_VERIFY(lit(panelItem("lampsPage")));
+        m_shell->click(TestSupport::findItem(bar, QStringLiteral("sensorsLayerButton")));
+        QTRY_COMPARE(lighting()->layer(), int(SubgineryState::SensorsControl));
+        QTRY_VERIFY(lit(panelItem("sensorsPage")));
+        QVERIFY(lit(TestSupport::findItem(bar, QStringLiteral("sensorsLayerButton"))));
+        m_shell->click(TestSupport::findItem(bar, QStringLiteral("closeButton")));
+        QTRY_VERIFY(!area->bar());
+        QCOMPARE(lighting()->layer(), int(SubgineryState::LightingAreas));
+        QTRY_VERIFY(lit(panelItem("areasPage")));
+        QVERIFY(!lit(panelItem("sensorsPage")));
     }
 
     // All lamps off and on, and the group level, through the group's couple.

@@ -3,7 +3,8 @@ import Ferlo 1.0
 import Classic.Subginery.Lighting 1.0
 
 // The lighting group's own functions under its side bar while lighting is
-// shown alone: all lamps on or off and the group level, the two scenes (a
+// shown alone: the scene's page (the group's lamps, its lighting areas or
+// its sensors), all lamps on or off and the group level, the two scenes (a
 // tap recalls one; saving stores the present lighting once the user agrees),
 // the light-sensor and presence-sensor regulation, and the table of the
 // emergency units. A part shows only where the group has that kind; a button
@@ -26,6 +27,38 @@ Rectangle {
     height: column.height + 2 * padding
     radius: cell * 0.15
     color: "#2b3138"
+
+    // Lighting's layer is the page the scene shows.
+    readonly property QtObject lightingState: typeof rootUI !== "undefined" && rootUI
+                                              ? rootUI.subgStates[SubgineryType.Lighting] : null
+    readonly property int shownLayer: lightingState ? lightingState.layer : SubgineryState.LightingControl
+    // The switch's pages; an adjustment page counts as its control page.
+    readonly property var pages: [
+        {"name": "lampsPage", "key": "barLightingPageLamps", "layer": SubgineryState.LightingControl},
+        {"name": "areasPage", "key": "barLightingPageAreas", "layer": SubgineryState.LightingAreas},
+        {"name": "sensorsPage", "key": "barLightingPageSensors", "layer": SubgineryState.SensorsControl}
+    ]
+    readonly property int page: shownLayer > SubgineryState.LightingAreas ? SubgineryState.LightingControl
+                                : shownLayer < SubgineryState.LightingAreas ? SubgineryState.SensorsControl
+                                : SubgineryState.LightingAreas
+    // A page is offered where the group has its kind, and while it shows, so
+    // that the user can always leave it.
+    function offers(layer) {
+        if (layer === page)
+            return true
+        if (!group)
+            return false
+        if (layer === SubgineryState.LightingControl)
+            return group.hasLights === true || group.hasEmergencyUnits === true
+        if (layer === SubgineryState.LightingAreas)
+            return group.hasLightingAreas === true
+        return group.hasLightSensors === true || group.hasPresenceSensors === true
+    }
+    readonly property int offered: pages.filter(function(p) { return offers(p.layer) }).length
+    function showPage(layer) {
+        if (lightingState)
+            lightingState.layer = layer
+    }
 
     function channel(name) {
         return group && group[name] ? group[name] : null
@@ -110,6 +143,23 @@ Rectangle {
         width: panel.innerWidth
         spacing: panel.cell * 0.1
 
+        // Nothing to switch where the group has one kind of page.
+        Row {
+            objectName: "pages"
+            visible: panel.offered > 1
+            spacing: column.spacing
+            Repeater {
+                model: panel.pages
+                LightAreaButton {
+                    objectName: modelData.name
+                    visible: panel.offers(modelData.layer)
+                    width: (column.width - column.spacing * (panel.offered - 1)) / Math.max(1, panel.offered)
+                    text: Shell.text(modelData.key)
+                    checked: panel.page === modelData.layer
+                    onClicked: panel.showPage(modelData.layer)
+                }
+            }
+        }
         SwitchPair {
             objectName: "lamps"
             visible: panel.group !== null && panel.group.hasLights === true

@@ -149,7 +149,7 @@ void LightingMemberControl::updateColors()
 
 bool BaseLightControl::shouldShow() const
 {
-    return focusMode() ? lightingLayer() > 2 : true;
+    return focusMode() ? lightingLayer() > SubgineryState::LightingAreas : true;
 }
 
 void BaseLightControl::toggle()
@@ -424,7 +424,7 @@ bool BaseLightControl::openEquipmentBar()
 
 bool BaseSensorControl::shouldShow() const
 {
-    return focusMode() && lightingLayer() <= 1;
+    return focusMode() && lightingLayer() < SubgineryState::LightingAreas;
 }
 
 void BaseSensorControl::toggle()

@@ -51,7 +51,7 @@ bool LightAreaLabelControl::wantsLabel()
 {
     const MnemoControl *owner = control();
     const SubgineryState *state = owner ? owner->subgineryState() : nullptr;
-    return state && state->state() == SubgineryState::MONOPOLY && state->layer() == 2;
+    return state && state->state() == SubgineryState::MONOPOLY && state->layer() == SubgineryState::LightingAreas;
 }
 
 void LightAreaLabelControl::rebind()

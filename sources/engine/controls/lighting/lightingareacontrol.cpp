@@ -140,7 +140,7 @@ void LightingAreaControl::setAreaFullScreen(bool on)
 bool LightingAreaControl::isAreaLayer() const
 {
     const SubgineryState *state = lightingState();
-    return state && state->state() == SubgineryState::MONOPOLY && state->layer() == 2;
+    return state && state->state() == SubgineryState::MONOPOLY && state->layer() == SubgineryState::LightingAreas;
 }
 
 bool LightingAreaControl::isGraphView() const

@@ -81,7 +81,7 @@ bool LightingLabelBase::lightingPageShown(bool lampPages) const
     const bool fullScreen = member && member->areaFullScreen();
     if (state->state() != SubgineryState::MONOPOLY && !fullScreen)
         return false;
-    return lampPages ? state->layer() > 2 : state->layer() < 2;
+    return lampPages ? state->layer() > SubgineryState::LightingAreas : state->layer() < SubgineryState::LightingAreas;
 }
 
 Logic::Entities::ProviderShell *LightingLabelBase::provider() const

@@ -119,13 +119,13 @@ void OperReportControl::clicked()
                 m_steps.emplace_back([root] {
                     if (SubgineryState *lighting = operReportLighting(root)) {
                         lighting->changeState(SubgineryState::MONOPOLY);
-                        lighting->setLayer(3);
+                        lighting->setLayer(SubgineryState::LightingControl);
                     }
                 });
                 m_steps.emplace_back([this, scene, scenes] { grab(scene, scenes); });
                 m_steps.emplace_back([this, root, scene, sensors] {
                     if (SubgineryState *lighting = operReportLighting(root))
-                        lighting->setLayer(1);
+                        lighting->setLayer(SubgineryState::SensorsControl);
                     grab(scene, sensors);
                 });
                 // The later picture of the sensors page is the one that stays.

@@ -26,7 +26,7 @@ ModalBar {
 
     readonly property real cell: typeof ui !== "undefined" && ui ? ui.c : 48
     readonly property var scene: typeof mnemo !== "undefined" ? mnemo : null
-    readonly property var lightingState: typeof rootUI !== "undefined" && rootUI ? rootUI.subgStates[0] : null
+    readonly property var lightingState: typeof rootUI !== "undefined" && rootUI ? rootUI.subgStates[SubgineryType.Lighting] : null
     // The scene's background while the bar is open.
     readonly property color sceneBackground: "#202020"
     // The lighting layer shown before the bar took over.
@@ -204,7 +204,7 @@ ModalBar {
     Component.onCompleted: {
         if (lightingState) {
             previousLayer = lightingState.layer
-            lightingState.layer = 3
+            lightingState.layer = SubgineryState.LightingControl
         }
         var items = overlays()
         for (var i = 0; i < items.length; ++i)
@@ -325,14 +325,14 @@ ModalBar {
                     LightAreaButton {
                         objectName: "lampsLayerButton"
                         text: Shell.text("barLightAreaLamps", "Lamps")
-                        checked: bar.lightingState ? bar.lightingState.layer === 3 : false
-                        onClicked: bar.setLayer(3)
+                        checked: bar.lightingState ? bar.lightingState.layer === SubgineryState.LightingControl : false
+                        onClicked: bar.setLayer(SubgineryState.LightingControl)
                     }
                     LightAreaButton {
                         objectName: "sensorsLayerButton"
                         text: Shell.text("barLightAreaSensors", "Sensors")
-                        checked: bar.lightingState ? bar.lightingState.layer === 1 : false
-                        onClicked: bar.setLayer(1)
+                        checked: bar.lightingState ? bar.lightingState.layer === SubgineryState.SensorsControl : false
+                        onClicked: bar.setLayer(SubgineryState.SensorsControl)
                     }
                 }
 
