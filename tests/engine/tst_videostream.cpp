@@ -418,7 +418,7 @@ void TestVideoStream::cameraAwayLongerComesBackWithItsServer()
     QTRY_COMPARE_WITH_TIMEOUT(run.last(), StreamState::PlayError, 15000);
     const int playError = run.states.size() - 1;
     const auto failedOpenings = [&run, playError] { return run.states.mid(playError).count(StreamState::InitError); };
-    QTRY_VERIFY_WITH_TIMEOUT(failedOpenings() >= 2, 4 * Stream::reopenDelayMs + 20000);
+    QTRY_VERIFY2_WITH_TIMEOUT(failedOpenings() >= 2, qPrintable(names(run.states)), 4 * Stream::reopenDelayMs + 20000);
     QCOMPARE(names(run.states.mid(playError, 7)),
              names(QVector<State>{StreamState::PlayError, StreamState::Stopped, StreamState::Opening,
                                   StreamState::InitError, StreamState::Stopped, StreamState::Opening,
