@@ -76,8 +76,9 @@ inline bool barOpened(const Quor::Ferlo::Engine::ModalBar *bar)
 // Waits until done() holds, while the window's frames animate towards it (a
 // bar opening or closing). A busy machine draws those frames later but needs
 // no more of them, so the wait counts frames: it gives up once the window
-// has drawn animationFrames and animationMs have gone by, or when it has
-// drawn nothing for stallMs. A window not shown animates by the clock alone.
+// has drawn animationFrames frames and animationMs have gone by, or when it
+// has drawn nothing for stallMs. A window not shown animates by the clock
+// alone.
 inline bool waitAnimated(QQuickWindow *window, const std::function<bool()> &done)
 {
     constexpr int animationFrames = 60; // a bar's 250 ms take 16 at 60 Hz
