@@ -7,7 +7,7 @@
 add_library(pavik_qt INTERFACE)
 target_link_libraries(pavik_qt INTERFACE
     Qt5::Core Qt5::Gui Qt5::Qml Qt5::Quick Qt5::QuickControls2 Qt5::Widgets Qt5::Network
-    Qt5::WebSockets Qt5::Xml Qt5::Svg Qt5::Charts Qt5::Multimedia Qt5::Concurrent Qt5::Test Qt5::DBus)
+    Qt5::WebSockets Qt5::Xml Qt5::Svg Qt5::Charts Qt5::Concurrent Qt5::Test Qt5::DBus)
 target_include_directories(pavik_qt INTERFACE ${CMAKE_SOURCE_DIR}/sources)
 target_compile_definitions(pavik_qt INTERFACE QT_DEPRECATED_WARNINGS QT_NO_FOREACH)
 

@@ -10,8 +10,11 @@ Serves on 127.0.0.1 only:
 
 Usage: rtsp_test_server.py PORT
 Prints "READY PORT" once it listens; exits 2 when GStreamer or its RTSP
-server bindings are missing, so that the tests can skip with that message.
-Must run with Debian's own /usr/bin/python3, which has the bindings.
+server bindings are missing, so that the tests can skip with that message,
+and 3 when the port is taken. SIGUSR1 closes every client's connection and
+keeps listening (the cameras' connection drops, the camera stays), then
+prints "DROPPED". Must run with Debian's own /usr/bin/python3, which has the
+bindings.
 """
 
 import signal
@@ -61,8 +64,14 @@ def main():
         print("RTSP test server unavailable: cannot listen on port %s" % sys.argv[1], file=sys.stderr)
         return 3
 
+    def drop_clients():
+        server.client_filter(lambda _server, _client: GstRtspServer.RTSPFilterResult.REMOVE)
+        print("DROPPED", flush=True)
+        return GLib.SOURCE_CONTINUE
+
     loop = GLib.MainLoop()
     GLib.unix_signal_add(GLib.PRIORITY_DEFAULT, signal.SIGTERM, loop.quit)
+    GLib.unix_signal_add(GLib.PRIORITY_DEFAULT, signal.SIGUSR1, drop_clients)
     print("READY %s" % sys.argv[1], flush=True)
     loop.run()
     return 0

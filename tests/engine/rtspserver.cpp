@@ -3,11 +3,29 @@
 #include "support/network.h"
 
 #include <QDeadlineTimer>
+#include <QProcessEnvironment>
+#include <QTcpSocket>
+
+#include <signal.h>
+
+namespace {
+
+// The script's exit codes: what it needs is missing; its port is taken.
+constexpr int exitUnavailable = 2;
+constexpr int exitPortTaken = 3;
+
+} // namespace
 
 RtspServer::RtspServer(quint16 port)
     : m_port(port ? port : TestSupport::freePort())
+    , m_fixedPort(port != 0)
 {
     m_process.setProcessChannelMode(QProcess::SeparateChannels);
+    // One plugin registry for every server of this build: in a test's fresh
+    // home GStreamer would otherwise scan all its plugins at each start.
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert(QStringLiteral("GST_REGISTRY_1_0"), QStringLiteral(PAVIK_RTSP_SERVER_REGISTRY));
+    m_process.setProcessEnvironment(environment);
 }
 
 RtspServer::~RtspServer()
@@ -15,31 +33,103 @@ RtspServer::~RtspServer()
     kill();
 }
 
-bool RtspServer::start(int timeoutMs)
+bool RtspServer::start()
 {
     m_error.clear();
+    m_unavailable = false;
+    bool portTaken = false;
+    for (int tries = 0; tries < 3; ++tries) {
+        if (startOnce(&portTaken)) {
+            // Its clients know the port now: a restart keeps it.
+            m_fixedPort = true;
+            return true;
+        }
+        if (!portTaken || m_fixedPort)
+            return false;
+        m_port = TestSupport::freePort();
+    }
+    return false;
+}
+
+// The waits spin the event loop, so that a test's stream keeps reporting
+// while its camera starts.
+bool RtspServer::startOnce(bool *portTaken)
+{
+    *portTaken = false;
+    m_output.clear();
+    QDeadlineTimer deadline(hangLimitMs);
     // Debian's own interpreter: the GStreamer bindings are installed for it.
     m_process.start(QStringLiteral("/usr/bin/python3"),
                     {QStringLiteral(PAVIK_RTSP_SERVER_SCRIPT), QString::number(m_port)});
-    if (!m_process.waitForStarted(timeoutMs)) {
+    if (!m_process.waitForStarted(hangLimitMs)) {
         m_error = QStringLiteral("cannot run /usr/bin/python3: ") + m_process.errorString();
         return false;
     }
-    QDeadlineTimer deadline(timeoutMs);
-    QByteArray output;
-    while (!deadline.hasExpired()) {
-        if (m_process.state() == QProcess::NotRunning)
-            break;
-        m_process.waitForReadyRead(100);
-        output += m_process.readAllStandardOutput();
-        if (output.contains("READY"))
-            return TestSupport::waitForPort(m_port, int(qMax<qint64>(deadline.remainingTime(), 1000)));
+    const bool said = QTest::qWaitFor(
+        [this] { return output().contains("READY") || m_process.state() == QProcess::NotRunning; },
+        int(deadline.remainingTime()));
+    if (said && m_process.state() != QProcess::NotRunning) {
+        if (answersOptions(int(qMax<qint64>(deadline.remainingTime(), 1))))
+            return true;
+        m_error = QStringLiteral("said it listens on port %1 and answered no RTSP request there").arg(m_port);
+        kill();
+        return false;
     }
-    m_error = QString::fromLocal8Bit(m_process.readAllStandardError()).trimmed();
-    if (m_error.isEmpty())
-        m_error = QStringLiteral("the RTSP test server did not start");
+    if (m_process.state() == QProcess::NotRunning) {
+        const int code = m_process.exitStatus() == QProcess::NormalExit ? m_process.exitCode() : -1;
+        m_unavailable = code == exitUnavailable;
+        *portTaken = code == exitPortTaken;
+        m_error = QString::fromLocal8Bit(m_process.readAllStandardError()).trimmed();
+        if (m_error.isEmpty())
+            m_error = code < 0 ? QStringLiteral("the server crashed") : QStringLiteral("the server exited with %1").arg(code);
+        return false;
+    }
+    m_error = QStringLiteral("no word from the server in %1 s").arg(hangLimitMs / 1000);
     kill();
     return false;
+}
+
+// Listening is not yet serving: the server's loop answers OPTIONS.
+bool RtspServer::answersOptions(int timeoutMs)
+{
+    QDeadlineTimer deadline(timeoutMs);
+    while (!deadline.hasExpired() && m_process.state() != QProcess::NotRunning) {
+        QTcpSocket socket;
+        QByteArray answer;
+        QObject::connect(&socket, &QTcpSocket::connected, &socket, [&socket, this] {
+            socket.write(QStringLiteral("OPTIONS rtsp://127.0.0.1:%1/video RTSP/1.0\r\nCSeq: 1\r\n\r\n")
+                             .arg(m_port)
+                             .toLatin1());
+        });
+        QObject::connect(&socket, &QTcpSocket::readyRead, &socket, [&socket, &answer] { answer += socket.readAll(); });
+        socket.connectToHost(QHostAddress::LocalHost, m_port);
+        QTest::qWaitFor(
+            [&] { return answer.contains("\r\n\r\n") || socket.state() == QAbstractSocket::UnconnectedState; },
+            int(qMax<qint64>(deadline.remainingTime(), 1)));
+        if (answer.startsWith("RTSP/1.0 200"))
+            return true;
+        if (socket.state() == QAbstractSocket::UnconnectedState)
+            QTest::qWait(50); // refused: not listening yet
+    }
+    return false;
+}
+
+QByteArray RtspServer::output()
+{
+    m_output += m_process.readAllStandardOutput();
+    return m_output;
+}
+
+bool RtspServer::dropClients()
+{
+    if (m_process.state() != QProcess::Running)
+        return false;
+    const int before = output().count("DROPPED");
+    ::kill(pid_t(m_process.processId()), SIGUSR1);
+    return QTest::qWaitFor(
+        [this, before] { return output().count("DROPPED") > before || m_process.state() != QProcess::Running; },
+        hangLimitMs)
+        && m_process.state() == QProcess::Running;
 }
 
 void RtspServer::kill()

@@ -224,17 +224,19 @@ private:
         m_view->showProject(live ? live->project.get() : nullptr, -1);
     }
 
-    // A new bar on the current project, open and settled.
+    // A new bar on the current project, open and settled. The bar is made
+    // at once; its opening is the window's to draw, the first on a busy
+    // machine slowly (waitOpened counts its frames).
     bool openBar()
     {
         closeBar();
         m_bar = m_view->rootControl()->createBar(barName);
         if (!m_bar || !inspector())
             return false;
-        QSignalSpy opened(m_bar, &ModalBar::opened);
         m_bar->open();
-        if (!opened.wait(5000))
+        if (!TestSupport::waitOpened(m_bar))
             return false;
+        // The page settles its tab a turn of the event loop after it loaded.
         return QTest::qWaitFor([this] { return caption() == "Info"; }, 5000);
     }
 
@@ -242,9 +244,8 @@ private:
     {
         if (!m_bar)
             return;
-        QSignalSpy destroyed(m_bar, &QObject::destroyed);
         m_bar->close();
-        destroyed.wait(5000);
+        TestSupport::waitAnimated(m_view->window, [this] { return !m_bar; });
     }
 
     // A tree row clicked with the mouse, in the middle of its caption.

@@ -177,6 +177,23 @@ class TestPreferencesWindow : public QObject
         return TestSupport::waitOpened(opened) ? opened : nullptr;
     }
 
+    // The preferences' user service page with the operator logged on, as
+    // the page keeps it from an earlier case or as this case logs on.
+    void logOnAtTheService()
+    {
+        Engine::QmlGlobal::instance()->addAuthUrl(m_service.hostAndPort());
+        click(inBar("preferencesModalBar", "tab_projectSettings"));
+        QTRY_VERIFY(inBar("preferencesModalBar", "tab_auth"));
+        click(inBar("preferencesModalBar", "tab_auth"));
+        QTRY_VERIFY(inBar("preferencesModalBar", "UserServicePage"));
+        if (inBar("preferencesModalBar", "projectList")->isVisible())
+            return;
+        type(inBar("preferencesModalBar", "loginField"), "operator");
+        type(inBar("preferencesModalBar", "passwordField"), "first-secret");
+        click(inBar("preferencesModalBar", "logOnButton"));
+        QTRY_VERIFY(inBar("preferencesModalBar", "projectList")->isVisible());
+    }
+
 private slots:
     void initTestCase()
     {
@@ -274,17 +291,10 @@ private slots:
     void endedSessionAsksForThePassword()
     {
         TestSupport::MessageCapture messages(false);
-        Engine::QmlGlobal::instance()->addAuthUrl(m_service.hostAndPort());
-        Engine::ModalBar *preferences = openPreferences();
-        QVERIFY(preferences);
-        click(inBar("preferencesModalBar", "tab_projectSettings"));
-        QTRY_VERIFY(inBar("preferencesModalBar", "tab_auth"));
-        click(inBar("preferencesModalBar", "tab_auth"));
-        QTRY_VERIFY(inBar("preferencesModalBar", "UserServicePage"));
-        type(inBar("preferencesModalBar", "loginField"), "operator");
-        type(inBar("preferencesModalBar", "passwordField"), "first-secret");
-        click(inBar("preferencesModalBar", "logOnButton"));
-        QTRY_VERIFY(inBar("preferencesModalBar", "projectList")->isVisible());
+        QVERIFY(openPreferences());
+        logOnAtTheService();
+        if (QTest::currentTestFailed())
+            return;
 
         // The service forgets the session.
         m_validTokens.clear();
@@ -359,10 +369,9 @@ private slots:
         });
         Engine::ModalBar *preferences = openPreferences();
         QVERIFY(preferences);
-        click(inBar("preferencesModalBar", "tab_projectSettings"));
-        QTRY_VERIFY(inBar("preferencesModalBar", "tab_auth"));
-        click(inBar("preferencesModalBar", "tab_auth"));
-        QTRY_VERIFY(inBar("preferencesModalBar", "projectList") && inBar("preferencesModalBar", "projectList")->isVisible());
+        logOnAtTheService();
+        if (QTest::currentTestFailed())
+            return;
         m_validTokens.clear();
         click(TestSupport::findItem(inBar("preferencesModalBar", "projectList"), "row0"));
         click(inBar("preferencesModalBar", "loadButton"));

@@ -49,8 +49,7 @@ private slots:
 void TestVideoPlayerRender::drawsLiveStreamFittedInItem()
 {
     RtspServer server;
-    if (!server.start())
-        QSKIP(qPrintable("RTSP test server cannot start: " + server.error()));
+    PAVIK_START_RTSP_SERVER(server);
 
     QQuickWindow window;
     window.setColor(windowColour);

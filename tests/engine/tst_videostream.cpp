@@ -150,14 +150,10 @@ private slots:
     void playsLiveStream();
     void audioOnlyStreamGivesInitError();
     void droppedConnectionReopensAfterDelay();
+    void cameraAwayLongerComesBackWithItsServer();
 
     void playerStopThenPlayReopensWithFirstAddress();
     void destroyingPlayerWhileOpeningReturnsAtOnce();
-
-private:
-    // Starts the RTSP test server; skips the test (with the reason) only when
-    // the server cannot start on this machine.
-    bool startServer(RtspServer &server);
 };
 
 void TestVideoStream::initTestCase()
@@ -193,11 +189,6 @@ void TestVideoStream::ffmpegOpensWithTheFirstStream()
 #define PAVIK_TEST_RESOLVED(library, name) QVERIFY2(ff->name, #name);
     PAVIK_FFMPEG_FUNCTIONS(PAVIK_TEST_RESOLVED)
 #undef PAVIK_TEST_RESOLVED
-}
-
-bool TestVideoStream::startServer(RtspServer &server)
-{
-    return server.start();
 }
 
 void TestVideoStream::addressPolicy_data()
@@ -347,8 +338,7 @@ void TestVideoStream::playsLiveStream()
 {
     QFETCH(QString, path);
     RtspServer server;
-    if (!server.start())
-        QSKIP(qPrintable("RTSP test server cannot start: " + server.error()));
+    PAVIK_START_RTSP_SERVER(server);
 
     StreamRun run(server.url(path));
     QSignalSpy sizes(run.stream, &Stream::frameSizeChanged);
@@ -383,8 +373,7 @@ void TestVideoStream::playsLiveStream()
 void TestVideoStream::audioOnlyStreamGivesInitError()
 {
     RtspServer server;
-    if (!server.start())
-        QSKIP(qPrintable("RTSP test server cannot start: " + server.error()));
+    PAVIK_START_RTSP_SERVER(server);
     StreamRun run(server.url("/audio"));
     run.play();
     QTRY_COMPARE_WITH_TIMEOUT(run.last(), StreamState::InitError, 20000);
@@ -394,17 +383,16 @@ void TestVideoStream::audioOnlyStreamGivesInitError()
 void TestVideoStream::droppedConnectionReopensAfterDelay()
 {
     RtspServer server;
-    if (!server.start())
-        QSKIP(qPrintable("RTSP test server cannot start: " + server.error()));
+    PAVIK_START_RTSP_SERVER(server);
     StreamRun run(server.url("/video"));
     run.play();
     QTRY_COMPARE_WITH_TIMEOUT(run.last(), StreamState::Running, 20000);
 
-    // The camera goes away and comes back before the reopening.
-    server.kill();
+    // The connection drops and the camera is there again before the
+    // reopening: the server closes it and keeps listening.
+    QVERIFY2(server.dropClients(), qPrintable(server.error()));
     QTRY_COMPARE_WITH_TIMEOUT(run.last(), StreamState::PlayError, 15000);
     const int playError = run.states.size() - 1;
-    QVERIFY2(server.start(), qPrintable(server.error()));
     QTRY_COMPARE_WITH_TIMEOUT(run.last(), StreamState::Running, 25000);
     QCOMPARE(names(run.states.mid(playError)), names(QVector<State>{StreamState::PlayError, StreamState::Stopped,
                                                          StreamState::Opening, StreamState::Running}));
@@ -413,24 +401,56 @@ void TestVideoStream::droppedConnectionReopensAfterDelay()
     const qint64 delay = run.times[playError + 1] - run.times[playError];
     QVERIFY2(delay >= Stream::reopenDelayMs - 500 && delay < Stream::reopenDelayMs + 7000,
              qPrintable(QString::number(delay)));
+}
 
-    // Away for good: one reopening, which fails, and then nothing more.
+void TestVideoStream::cameraAwayLongerComesBackWithItsServer()
+{
+    RtspServer server;
+    PAVIK_START_RTSP_SERVER(server);
+    StreamRun run(server.url("/video"));
+    run.play();
+    QTRY_COMPARE_WITH_TIMEOUT(run.last(), StreamState::Running, 20000);
+
+    // The camera restarts: away at the reopening, which fails, and at the
+    // next one; then its server is back and the stream plays again by
+    // itself, each try a reopening delay after the last.
     server.kill();
-    QTRY_COMPARE_WITH_TIMEOUT(run.last(), StreamState::InitError, 25000);
-    const int secondError = run.states.lastIndexOf(StreamState::PlayError);
-    QVERIFY(secondError > playError);
-    QCOMPARE(names(run.states.mid(secondError)), names(QVector<State>{StreamState::PlayError, StreamState::Stopped,
-                                                           StreamState::Opening, StreamState::InitError}));
+    QTRY_COMPARE_WITH_TIMEOUT(run.last(), StreamState::PlayError, 15000);
+    const int playError = run.states.size() - 1;
+    const auto failedOpenings = [&run, playError] { return run.states.mid(playError).count(StreamState::InitError); };
+    QTRY_VERIFY2_WITH_TIMEOUT(failedOpenings() >= 2, qPrintable(names(run.states)), 4 * Stream::reopenDelayMs + 20000);
+    QCOMPARE(names(run.states.mid(playError, 7)),
+             names(QVector<State>{StreamState::PlayError, StreamState::Stopped, StreamState::Opening,
+                                  StreamState::InitError, StreamState::Stopped, StreamState::Opening,
+                                  StreamState::InitError}));
+    // Not at once: the stamps are taken on arrival here, so a busy machine
+    // may shorten a gap, never to nothing.
+    const int secondTry = run.states.indexOf(StreamState::Opening, playError + 3);
+    const qint64 gap = run.times[secondTry] - run.times[secondTry - 2];
+    QVERIFY2(gap >= Stream::reopenDelayMs / 2, qPrintable(QString::number(gap)));
+
+    QVERIFY2(server.start(), qPrintable(server.error()));
+    QTRY_COMPARE_WITH_TIMEOUT(run.last(), StreamState::Running, 3 * Stream::reopenDelayMs + 20000);
+    const QVector<State> sinceBack = run.states.mid(run.states.lastIndexOf(StreamState::InitError));
+    QCOMPARE(names(sinceBack.mid(1)), names(QVector<State>{StreamState::Stopped, StreamState::Opening, StreamState::Running}));
+    QTRY_VERIFY_WITH_TIMEOUT(showsColourBars(run.picture()), 20000);
+
+    // Stopped by its owner while the camera is away: no try follows.
+    server.kill();
+    QTRY_COMPARE_WITH_TIMEOUT(run.last(), StreamState::PlayError, 15000);
+    run.stop();
+    QVERIFY(QMetaObject::invokeMethod(run.stream, [] {}, Qt::BlockingQueuedConnection)); // the stop has run
+    QCoreApplication::sendPostedEvents();
+    QCOMPARE(run.last(), StreamState::Stopped);
     const int count = run.states.size();
     QTest::qWait(Stream::reopenDelayMs + 1000);
-    QCOMPARE(run.states.size(), count);
+    QCOMPARE(names(run.states.mid(count)), QString());
 }
 
 void TestVideoStream::playerStopThenPlayReopensWithFirstAddress()
 {
     RtspServer server;
-    if (!server.start())
-        QSKIP(qPrintable("RTSP test server cannot start: " + server.error()));
+    PAVIK_START_RTSP_SERVER(server);
     auto player = std::make_unique<VideoPlayer>();
     QSignalSpy states(player.get(), &VideoPlayer::streamStateChanged);
     QSignalSpy urls(player.get(), &VideoPlayer::urlChanged);

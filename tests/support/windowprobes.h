@@ -9,14 +9,18 @@
 #include "support/contrast.h"
 
 #include <QDir>
+#include <QElapsedTimer>
 #include <QImage>
 #include <QList>
 #include <QMetaObject>
 #include <QPointer>
 #include <QQuickItem>
+#include <QQuickWindow>
 #include <QString>
 #include <QTest>
 #include <QVariant>
+
+#include <functional>
 
 namespace TestSupport {
 
@@ -69,16 +73,49 @@ inline bool barOpened(const Quor::Ferlo::Engine::ModalBar *bar)
            && !barAnimating(bar, "closeAnimation");
 }
 
-// Waits for the bar to have opened; false on time-out or when it went.
-inline bool waitOpened(Quor::Ferlo::Engine::ModalBar *bar, int timeoutMs = 10000)
+// Waits until done() holds, while the window's frames animate towards it (a
+// bar opening or closing). A busy machine draws those frames later but needs
+// no more of them, so the wait counts frames: it gives up once the window
+// has drawn animationFrames frames and animationMs have gone by, or when it
+// has drawn nothing for stallMs. A window not shown animates by the clock
+// alone.
+inline bool waitAnimated(QQuickWindow *window, const std::function<bool()> &done)
+{
+    constexpr int animationFrames = 60; // a bar's 250 ms take 16 at 60 Hz
+    constexpr qint64 animationMs = 2000;
+    constexpr qint64 stallMs = 30000;
+    int frames = 0;
+    QElapsedTimer sinceStart;
+    QElapsedTimer sinceFrame;
+    sinceStart.start();
+    sinceFrame.start();
+    QObject counter; // frames are swapped on the render thread, counted here
+    if (window) {
+        QObject::connect(window, &QQuickWindow::frameSwapped, &counter, [&frames, &sinceFrame] {
+            ++frames;
+            sinceFrame.restart();
+        });
+    }
+    for (;;) {
+        if (done())
+            return true;
+        if ((frames >= animationFrames && sinceStart.elapsed() >= animationMs) || sinceFrame.elapsed() >= stallMs)
+            return false;
+        QTest::qWait(10);
+    }
+}
+
+// Waits for the bar to have opened; false when it went or its opening did not
+// end (waitAnimated).
+inline bool waitOpened(Quor::Ferlo::Engine::ModalBar *bar)
 {
     QPointer<Quor::Ferlo::Engine::ModalBar> guard(bar);
-    return QTest::qWaitFor([&guard] { return guard && barOpened(guard); }, timeoutMs) && guard;
+    return waitAnimated(bar ? bar->window() : nullptr, [&guard] { return guard && barOpened(guard); }) && guard;
 }
 
 // Closes every bar the container shows (what a failed case left open) and
-// waits until none is visible; false on time-out.
-inline bool closeShownBars(QQuickItem *container, int timeoutMs = 10000)
+// waits until none is visible; false when one stays (waitAnimated).
+inline bool closeShownBars(QQuickItem *container)
 {
     const auto shown = [container] {
         QList<Quor::Ferlo::Engine::ModalBar *> bars;
@@ -93,7 +130,7 @@ inline bool closeShownBars(QQuickItem *container, int timeoutMs = 10000)
         if (!bar->property("closing").toBool() && !barAnimating(bar, "closeAnimation"))
             bar->close();
     }
-    return QTest::qWaitFor([&shown] { return shown().isEmpty(); }, timeoutMs);
+    return waitAnimated(container ? container->window() : nullptr, [&shown] { return shown().isEmpty(); });
 }
 
 // A text item as the window's grabbed image shows it: its ink on its ground.

@@ -54,7 +54,7 @@ Stream::Stream(const QString &url)
     m_reopenTimer.setSingleShot(true);
     m_reopenTimer.setTimerType(Qt::PreciseTimer);
     m_reopenTimer.setInterval(reopenDelayMs);
-    connect(&m_reopenTimer, &QTimer::timeout, this, &Stream::play);
+    connect(&m_reopenTimer, &QTimer::timeout, this, &Stream::reopen);
 }
 
 Stream::~Stream()
@@ -126,8 +126,22 @@ void Stream::play()
     setState(StreamState::Running);
 }
 
+// Opened again after the camera dropped the connection. A camera that
+// restarts is away for longer than one delay: while it cannot be reached, or
+// answers without its video yet, it is tried again after the same delay
+// until it plays. A refused address or a missing library stays as it is, and
+// stop() or play() from outside ends the reopening.
+void Stream::reopen()
+{
+    play();
+    const bool mayPass = m_failure != StreamState::Refused && m_failure != StreamState::NoLibrary;
+    if (m_state == StreamState::InitError && mayPass && !abortRequested())
+        m_reopenTimer.start();
+}
+
 void Stream::fail(StreamState::Cause cause, const QString &detail, StreamState::Enum state)
 {
+    m_failure = cause;
     emit failed(int(cause), detail);
     setState(state);
 }

@@ -40,7 +40,8 @@ class Stream : public QObject
     Q_PROPERTY(QSize frameSize READ frameSize WRITE setFrameSize NOTIFY frameSizeChanged)
 
 public:
-    // Delay of the one reopening after a read or decode failure.
+    // Delay of the reopening after a read or decode failure, and between
+    // the reopenings that fail after it.
     static constexpr int reopenDelayMs = 3000;
 
     explicit Stream(const QString &url);
@@ -89,6 +90,7 @@ protected:
 
 private:
     static int interruptCallback(void *opaque);
+    void reopen();
     // On failure m_failure and m_failureDetail say why.
     bool open();
     void fail(StreamState::Cause cause, const QString &detail, StreamState::Enum state);

@@ -18,8 +18,8 @@ public:
         Stopped = 0,   // nothing is open
         Opening = 1,   // opening the input and the decoder
         Running = 2,   // reading, decoding and converting pictures
-        InitError = 3, // opening failed; waits for the next play
-        PlayError = 4, // reading or decoding failed; reopens by itself
+        InitError = 3, // opening failed; waits for the next play, or the next reopening
+        PlayError = 4, // reading or decoding failed; reopens by itself until it plays
     };
     Q_ENUM(Enum)
 

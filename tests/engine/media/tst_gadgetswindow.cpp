@@ -1,11 +1,13 @@
 // The gadgets over the scene in the real main window over the running
 // embedded demo: the lobby's camera gadget playing the local RTSP test
 // stream (also one that starts after the gadget, which the gadget retries
-// until it plays) and opening the camera viewer, and the office's temperature
+// until it plays) and opening the camera viewer, whose picture comes back
+// after the camera restarts, and the office's temperature
 // gadget handing its sensor's history to the temperature chart bar. The windows are kept
 // beside the test as gadget_*.png.
 #include "bam/location.h"
 #include "engine/charts/chartview.h"
+#include "engine/ffmpeg/stream.h"
 #include "engine/ffmpeg/videoplayer.h"
 #include "engine/gadgets.h"
 #include "engine/modalbar.h"
@@ -126,6 +128,9 @@ private slots:
         m_shell.reset();
     }
 
+    // What a failed case left open.
+    void cleanup() { QVERIFY(TestSupport::closeShownBars(m_shell->container())); }
+
     // A gadget shown before its stream exists says why it has no picture
     // and tries again, waiting longer each time up to a cap, until the
     // stream comes; then it plays.
@@ -172,8 +177,7 @@ private slots:
         QTRY_VERIFY(bars("CameraViewerModalBar").isEmpty());
 
         RtspServer server(demoCameraPort);
-        if (!server.start())
-            QSKIP(qPrintable(QStringLiteral("no stream to play: %1").arg(server.error())));
+        PAVIK_START_RTSP_SERVER(server);
         QTRY_COMPARE_WITH_TIMEOUT(video->property("streamState").toInt(), 2, CameraWidget::maxRetryMs + 20000);
         QVERIFY(!cause->isVisible());
         QVERIFY(!gadget->retryPending());
@@ -189,7 +193,10 @@ private slots:
     void cameraGadget()
     {
         RtspServer server(demoCameraPort);
+        // Where the server cannot run the gadget is checked without a picture.
         const bool streaming = server.start();
+        if (!streaming && !server.unavailable())
+            QFAIL(qPrintable("RTSP test server did not start: " + server.error()));
         if (!streaming)
             qWarning("no stream to play: %s", qPrintable(server.error()));
         auto *camera = qobject_cast<Logic::Entities::CameraObject *>(project()->engineryById(entranceCamera));
@@ -241,6 +248,46 @@ private slots:
         QTest::qWait(500);
         QVERIFY(bars("CameraViewerModalBar").isEmpty());
         // A fresh set for the next case.
+        area()->updateContent();
+    }
+
+    // The camera restarts while the viewer shows it: the viewer says why it
+    // has no picture, and once the camera's server is back, later than the
+    // first reopening, the picture returns by itself.
+    void viewerCameraComesBackWithItsServer()
+    {
+        RtspServer server(demoCameraPort);
+        PAVIK_START_RTSP_SERVER(server);
+        root()->setCurrentLocId(lobby);
+        CameraWidget *gadget = nullptr;
+        QTRY_VERIFY((gadget = this->gadget<CameraWidget>()) != nullptr);
+        m_shell->click(gadget->item());
+        QTRY_COMPARE(bars("CameraViewerModalBar").size(), 1);
+        ModalBar *viewer = bars("CameraViewerModalBar").first();
+        QVERIFY(TestSupport::waitOpened(viewer));
+        QQuickItem *video = TestSupport::findItem(TestSupport::findItem(viewer, "cameraPage0"), "cameraVideo");
+        QVERIFY(video);
+        QQuickItem *status = TestSupport::findItem(video, "videoStatus");
+        QVERIFY(status);
+        const auto pictureShown = [this, video] {
+            QRect drawn = FFmpeg::fitPicture(QSize(320, 240), QSizeF(video->width(), video->height()));
+            drawn.translate(sceneRect(video).topLeft());
+            return showsColourBars(window()->grabWindow(), drawn);
+        };
+        QTRY_VERIFY_WITH_TIMEOUT(pictureShown(), 30000);
+
+        server.kill();
+        QTRY_VERIFY_WITH_TIMEOUT(status->isVisible()
+                                     && status->property("text").toString().startsWith(
+                                         QStringLiteral("No video: The camera cannot be reached: ")),
+                                 4 * FFmpeg::Stream::reopenDelayMs + 20000);
+        QVERIFY(m_shell->saveScreenshot("viewer_camera_away.png"));
+
+        QVERIFY2(server.start(), qPrintable(server.error()));
+        QTRY_VERIFY_WITH_TIMEOUT(!status->isVisible() && pictureShown(), 4 * FFmpeg::Stream::reopenDelayMs + 30000);
+        QVERIFY(m_shell->saveScreenshot("viewer_camera_back.png"));
+        viewer->close();
+        QTRY_VERIFY(bars("CameraViewerModalBar").isEmpty());
         area()->updateContent();
     }
 
