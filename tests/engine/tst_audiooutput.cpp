@@ -149,16 +149,7 @@ private:
     bool startPulse(TestSupport::PrivatePulse &pulse, TestSupport::SinkMonitor &monitor)
     {
         m_server.reset();
-        if (!TestSupport::PrivatePulse::installed()) {
-            QTest::qSkip("pulseaudio is not installed", __FILE__, __LINE__);
-            return false;
-        }
-        const QString problem = TestSupport::startWithMonitor(pulse, monitor);
-        if (!problem.isEmpty()) {
-            QTest::qFail(qPrintable(problem), __FILE__, __LINE__);
-            return false;
-        }
-        return true;
+        return TestSupport::startForTest(pulse, monitor, __FILE__, __LINE__);
     }
 
 private slots:

@@ -93,19 +93,7 @@ private:
     TestSupport::PrivatePulse m_pulse;
     TestSupport::SinkMonitor m_monitor;
 
-    bool startPulse()
-    {
-        if (!TestSupport::PrivatePulse::installed()) {
-            QTest::qSkip("pulseaudio is not installed", __FILE__, __LINE__);
-            return false;
-        }
-        const QString problem = TestSupport::startWithMonitor(m_pulse, m_monitor);
-        if (!problem.isEmpty()) {
-            QTest::qFail(qPrintable(problem), __FILE__, __LINE__);
-            return false;
-        }
-        return true;
-    }
+    bool startPulse() { return TestSupport::startForTest(m_pulse, m_monitor, __FILE__, __LINE__); }
 
 private slots:
     void initTestCase() { (void)startPulse(); }

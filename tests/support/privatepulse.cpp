@@ -364,6 +364,20 @@ QString startWithMonitor(PrivatePulse &pulse, SinkMonitor &monitor)
     return monitor.start() ? QString() : QStringLiteral("parec records nothing from the null sink");
 }
 
+bool startForTest(PrivatePulse &pulse, SinkMonitor &monitor, const char *file, int line)
+{
+    if (!PrivatePulse::installed()) {
+        QTest::qSkip("pulseaudio is not installed", file, line);
+        return false;
+    }
+    const QString problem = startWithMonitor(pulse, monitor);
+    if (!problem.isEmpty()) {
+        QTest::qFail(qPrintable(problem), file, line);
+        return false;
+    }
+    return true;
+}
+
 double decibels(int peak, int reference)
 {
     if (peak <= 0 || reference <= 0)

@@ -130,6 +130,10 @@ private:
 // Starts the server and then the monitor of its sink: empty when both run,
 // otherwise why not.
 QString startWithMonitor(PrivatePulse &pulse, SinkMonitor &monitor);
+// The same for a test function: skips it where pulseaudio is not installed
+// and fails it where the server or its monitor does not start. False when
+// the function cannot go on.
+bool startForTest(PrivatePulse &pulse, SinkMonitor &monitor, const char *file, int line);
 
 // Whether nothing sounds once no stream is left: waits (up to 30 s) until
 // the server holds no stream, then records anew, so that nothing the sink
