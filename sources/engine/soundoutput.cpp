@@ -54,11 +54,11 @@ constexpr char alertRole[] = "alarm";
 
 pa_sample_spec sampleSpec(const SoundOutput::Wave &wave)
 {
-    pa_sample_spec spec;
-    spec.format = PA_SAMPLE_S16LE;
-    spec.rate = uint32_t(qBound<qint64>(0, wave.rate, qint64(PA_RATE_MAX) + 1));
-    spec.channels = uint8_t(qBound(0, wave.channels, int(PA_CHANNELS_MAX) + 1));
-    return spec;
+    pa_sample_spec format;
+    format.format = PA_SAMPLE_S16LE;
+    format.rate = uint32_t(qBound<qint64>(0, wave.rate, qint64(PA_RATE_MAX) + 1));
+    format.channels = uint8_t(qBound(0, wave.channels, int(PA_CHANNELS_MAX) + 1));
+    return format;
 }
 
 // The waves with their samples cut to whole frames: a stream takes nothing
@@ -77,8 +77,8 @@ QString unplayable(const SoundOutput::Wave &wave)
 {
     if (wave.samples.isEmpty())
         return QStringLiteral("its sound file holds no 16-bit PCM samples");
-    const pa_sample_spec spec = sampleSpec(wave);
-    if (!pa_sample_spec_valid(&spec))
+    const pa_sample_spec format = sampleSpec(wave);
+    if (!pa_sample_spec_valid(&format))
         return QStringLiteral("its sound has no format a sound server plays (%1 Hz, %2 channels)")
             .arg(wave.rate)
             .arg(wave.channels);
