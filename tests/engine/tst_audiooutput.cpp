@@ -316,16 +316,8 @@ private slots:
             }(),
             30000);
         QTRY_COMPARE_WITH_TIMEOUT(audio.cue(QuorAudio::Touch)->state(), QuorCue::Stopped, 10000);
-        int streams = -1;
-        QVERIFY2(QTest::qWaitFor(
-                     [&] {
-                         streams = TestSupport::streamCount();
-                         if (streams != 0)
-                             QTest::qWait(200);
-                         return streams == 0;
-                     },
-                     10000),
-                 qPrintable(QString("%1 streams left on the server").arg(streams)));
+        const int streams = TestSupport::streamsLeftAfter(10000);
+        QVERIFY2(streams == 0, qPrintable(QString("%1 streams left on the server").arg(streams)));
     }
 
     // An alarm released (or all forgotten) while its stream waits on a
@@ -370,15 +362,7 @@ private slots:
         // The server makes the siren's stream it was asked for, and it goes
         // again unheard.
         QTRY_VERIFY_WITH_TIMEOUT(events.newSinkInputs() == 1, 30000);
-        QVERIFY2(QTest::qWaitFor(
-                     [&] {
-                         if (TestSupport::streamCount() == 0)
-                             return true;
-                         QTest::qWait(100);
-                         return false;
-                     },
-                     30000),
-                 "the released siren's stream stays");
+        QVERIFY2(TestSupport::streamsLeftAfter(30000) == 0, "the released siren's stream stays");
         QVERIFY2(monitor.soundAfterMark(0) < 0, "the released siren sounded");
         QVERIFY2(!everPlayed(states), "the released siren sounded");
         // And the server answers the next click.

@@ -234,16 +234,8 @@ private slots:
         m_pulse.hold(false);
         QCOMPARE(failed.first().at(1).value<quint64>(), play);
         QVERIFY(finished.isEmpty());
-        int streams = -1;
-        QVERIFY2(QTest::qWaitFor(
-                     [&] {
-                         streams = TestSupport::streamCount();
-                         if (streams != 0)
-                             QTest::qWait(200);
-                         return streams == 0;
-                     },
-                     10000),
-                 qPrintable(QString("%1 streams left on the server 10 s after the thaw").arg(streams)));
+        const int streams = TestSupport::streamsLeftAfter(10000);
+        QVERIFY2(streams == 0, qPrintable(QString("%1 streams left on the server 10 s after the thaw").arg(streams)));
         QVERIFY(m_monitor.start());
         m_monitor.mark();
         output.play(1, false);

@@ -492,6 +492,20 @@ int streamCount()
     return int(list.readAllStandardOutput().count('\n'));
 }
 
+int streamsLeftAfter(int ms)
+{
+    int streams = -1;
+    (void)QTest::qWaitFor(
+        [&streams] {
+            if ((streams = streamCount()) == 0)
+                return true;
+            QTest::qWait(100);
+            return false;
+        },
+        ms);
+    return streams;
+}
+
 QList<PlayingStream> playingStreams()
 {
     QProcess list;

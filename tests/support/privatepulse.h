@@ -176,6 +176,9 @@ qint64 largestStreamBufferMs();
 // How many streams play into the server's sinks now ("pactl list short
 // sink-inputs"); -1 when pactl gives no answer. Runs pactl once.
 int streamCount();
+// Waits up to ms for the server to hold no stream: how many are left then
+// (0 once none is; -1 when pactl gives no answer).
+int streamsLeftAfter(int ms);
 
 // A stream on the server as pactl lists it.
 struct PlayingStream
