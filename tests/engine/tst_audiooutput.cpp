@@ -397,11 +397,7 @@ private slots:
             monitor.mark();
             alert.start();
             QVERIFY2(monitor.soundAfterMark(10000) >= 0, qPrintable(QString("the %1 is not heard").arg(alert.name)));
-            std::optional<TestSupport::PlayingStream> stream;
-            for (const TestSupport::PlayingStream &each : TestSupport::playingStreams()) {
-                if (each.name == alert.name)
-                    stream = each;
-            }
+            const std::optional<TestSupport::PlayingStream> stream = TestSupport::playingStream(alert.name);
             QVERIFY2(stream, qPrintable(QString("no stream of the %1").arg(alert.name)));
             QVERIFY2(!stream->muted, qPrintable(QString("the %1's stream is muted").arg(alert.name)));
             alert.stop();

@@ -52,7 +52,7 @@ bool started(QProcess &process, const QString &program, const QStringList &argum
 }
 
 // Polls pactl (a process each time) until check holds; false on time-out.
-bool pollServer(const std::function<bool()> &check)
+bool pollServer(const std::function<bool()> &check, int timeoutMs = stateWaitMs)
 {
     return QTest::qWaitFor(
         [&check] {
@@ -61,16 +61,7 @@ bool pollServer(const std::function<bool()> &check)
             QTest::qWait(100);
             return false;
         },
-        stateWaitMs);
-}
-
-std::optional<PlayingStream> streamNamed(const QString &name)
-{
-    for (const PlayingStream &stream : playingStreams()) {
-        if (stream.name == name)
-            return stream;
-    }
-    return std::nullopt;
+        timeoutMs);
 }
 
 // A stream of silence with that role and name, until the process ends.
@@ -254,16 +245,16 @@ QString PrivatePulse::muteRole(const QByteArray &role)
         if (!startProbe(player, role, name))
             return "pacat did not start";
         std::optional<PlayingStream> stream;
-        if (!pollServer([&] { return bool(stream = streamNamed(name)); }))
+        if (!pollServer([&] { return bool(stream = playingStream(name)); }))
             return "the stream of role " + role + " did not come";
         QProcess mute;
         mute.start(QStringLiteral("pactl"), {"set-sink-input-mute", QString::number(stream->index), "1"});
         if (!mute.waitForFinished(stateWaitMs) || mute.exitCode() != 0)
             return "pactl did not mute it";
-        if (!pollServer([&] { return (stream = streamNamed(name)) && stream->muted; }))
+        if (!pollServer([&] { return (stream = playingStream(name)) && stream->muted; }))
             return "the stream of role " + role + " was not muted";
         end(player);
-        if (!pollServer([&] { return !streamNamed(name); }))
+        if (!pollServer([&] { return !playingStream(name); }))
             return "the muted stream stays";
     }
     // The proof: the next stream of the role starts muted.
@@ -272,7 +263,7 @@ QString PrivatePulse::muteRole(const QByteArray &role)
     if (!startProbe(player, role, next))
         return "pacat did not start";
     std::optional<PlayingStream> stream;
-    const bool came = pollServer([&] { return bool(stream = streamNamed(next)); });
+    const bool came = pollServer([&] { return bool(stream = playingStream(next)); });
     end(player);
     if (!came)
         return "the second stream of role " + role + " did not come";
@@ -415,8 +406,8 @@ bool SinkMonitor::recordFor(int ms)
 
 QString silenceOnceNoStream(SinkMonitor &monitor, int ms)
 {
-    int streams = -1;
-    if (!pollServer([&streams] { return (streams = streamCount()) == 0; }))
+    const int streams = streamsLeftAfter(stateWaitMs);
+    if (streams != 0)
         return QString("%1 streams stay on the server").arg(streams);
     if (!monitor.start())
         return "the monitor records nothing";
@@ -495,14 +486,7 @@ int streamCount()
 int streamsLeftAfter(int ms)
 {
     int streams = -1;
-    (void)QTest::qWaitFor(
-        [&streams] {
-            if ((streams = streamCount()) == 0)
-                return true;
-            QTest::qWait(100);
-            return false;
-        },
-        ms);
+    (void)pollServer([&streams] { return (streams = streamCount()) == 0; }, ms);
     return streams;
 }
 
@@ -538,6 +522,15 @@ QList<PlayingStream> playingStreams()
         }
     }
     return streams;
+}
+
+std::optional<PlayingStream> playingStream(const QString &name)
+{
+    for (const PlayingStream &stream : playingStreams()) {
+        if (stream.name == name)
+            return stream;
+    }
+    return std::nullopt;
 }
 
 qint64 largestStreamBufferMs()

@@ -6,6 +6,8 @@
 #include <QString>
 #include <QTemporaryDir>
 
+#include <optional>
+
 namespace TestSupport {
 
 // Points the process's sound clients, and the programs it starts, at no
@@ -190,5 +192,7 @@ struct PlayingStream
 };
 // The streams on the server now ("pactl list sink-inputs"). Runs pactl once.
 QList<PlayingStream> playingStreams();
+// The stream of that media.name on the server now, if any. Runs pactl once.
+std::optional<PlayingStream> playingStream(const QString &name);
 
 } // namespace TestSupport

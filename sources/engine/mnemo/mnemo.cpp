@@ -416,7 +416,8 @@ void Mnemo::calcLVis()
             // inside that wall, so the wall's own faces stand before it even
             // seen from the room. Its marker stands on the side it serves: the
             // label shows where the marker is seen, and stays hidden from the
-            // wall's far side and behind any other wall, in any unit of length.
+            // wall's far side and behind any other wall. No distance allowance,
+            // so it holds whatever unit the model is drawn in.
             QVector3D marker;
             if (!anchor.unobstructed && control->meshCentre(&marker))
                 anchor.unobstructed = !tree.hitsSegment(Segment{eye, marker - eye});

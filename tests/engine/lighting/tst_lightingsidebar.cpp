@@ -3,10 +3,9 @@
 // a tap on the lighting tab shows the group alone with its panel; the
 // panel's page switch shows the group's sensors or its lighting area, with
 // their labels, on the grabbed window; its buttons switch all lamps and the
-// sensor regulation, set the group
-// level, save (once confirmed, with the confirmation chime) and recall the
-// scenes, and open the table of
-// the emergency units, whose buttons start and stop their tests.
+// sensor regulation, set the group level, save (once confirmed, with the
+// confirmation chime) and recall the scenes, and open the table of the
+// emergency units, whose buttons start and stop their tests.
 #include "engine/controls/lighting/lightingareacontrol.h"
 #include "engine/mnemo/mnemomodel.h"
 #include "engine/modalbar.h"
