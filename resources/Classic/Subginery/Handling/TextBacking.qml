@@ -9,7 +9,8 @@ Rectangle {
 
     visible: label !== null && label.visible
     anchors.centerIn: label
-    width: label ? label.paintedWidth + 2 * padding : 0
+    // Never wider than the picture it stands on.
+    width: label ? Math.min(label.paintedWidth + 2 * padding, parent ? parent.width : Infinity) : 0
     height: label ? label.paintedHeight + 2 * padding : 0
     radius: padding / 2
     color: "#c0000000"
