@@ -63,7 +63,7 @@ Stream::~Stream()
 
 int Stream::reopenDelay(int reopenings, int firstMs, int maxMs)
 {
-    qint64 delay = firstMs;
+    qint64 delay = std::max(firstMs, 1);
     for (int i = 0; i < reopenings && delay < maxMs; ++i)
         delay *= 2;
     return int(std::min<qint64>(delay, maxMs));
@@ -179,7 +179,6 @@ void Stream::fail(StreamState::Cause cause, const QString &detail, StreamState::
 void Stream::logFailure(StreamState::Cause cause, const QString &detail) const
 {
     const QString address = loggableStreamAddress(m_url);
-    const QString why = detail.isEmpty() ? QStringLiteral("no video it can decode") : detail;
     switch (cause) {
     case StreamState::Refused:
         qWarning().noquote() << QStringLiteral("Camera stream %1 refused: %2").arg(address, detail);
@@ -192,7 +191,8 @@ void Stream::logFailure(StreamState::Cause cause, const QString &detail) const
                                  .arg(address, detail.isEmpty() ? QStringLiteral("undecodable video") : detail);
         break;
     default:
-        qInfo().noquote() << QStringLiteral(" camera stream %1 not opened: %2").arg(address, why);
+        qInfo().noquote() << QStringLiteral(" camera stream %1 not opened: %2")
+                                 .arg(address, detail.isEmpty() ? QStringLiteral("no video it can decode") : detail);
         break;
     }
 }
