@@ -6,15 +6,17 @@ Serves on 127.0.0.1 only:
   /av     the same bars plus a tone as PCMU
   /audio  only the tone as PCMU
   /entrance, /courtyard  the bars again, for the demo project's cameras
-          (run it on port 8554 for them)
+          (run it on port 8554 for them:
+           /usr/bin/python3 tests/engine/rtsp_test_server.py 8554)
 
 Usage: rtsp_test_server.py PORT
-Prints "READY PORT" once it listens; exits 2 when GStreamer or its RTSP
-server bindings are missing, so that the tests can skip with that message,
-and 3 when the port is taken. SIGUSR1 closes every client's connection and
-keeps listening (the cameras' connection drops, the camera stays), then
-prints "DROPPED". Must run with Debian's own /usr/bin/python3, which has the
-bindings.
+Prints "READY PORT" once it listens; exits 2 when GStreamer, its Python
+bindings or its RTSP server's bindings are missing, so that the tests can
+skip with that message, and 3 when the port is taken. SIGUSR1 closes every
+client's connection and keeps listening (the cameras' connection drops, the
+camera stays), then prints "DROPPED". Runs with the system's own
+/usr/bin/python3, the interpreter the system's GStreamer bindings are
+installed for.
 """
 
 import signal
@@ -32,12 +34,18 @@ def main():
         return 1
     try:
         import gi
+    except ImportError as error:
+        print("RTSP test server unavailable: the Python GObject introspection bindings (gi) are missing: %s"
+              % error, file=sys.stderr)
+        return 2
+    try:
         gi.require_version("Gst", "1.0")
         gi.require_version("GstRtsp", "1.0")
         gi.require_version("GstRtspServer", "1.0")
         from gi.repository import GLib, Gst, GstRtsp, GstRtspServer
     except (ImportError, ValueError) as error:
-        print("RTSP test server unavailable: %s" % error, file=sys.stderr)
+        print("RTSP test server unavailable: the introspection data of GStreamer 1.0 or of its RTSP server "
+              "is missing: %s" % error, file=sys.stderr)
         return 2
 
     Gst.init(None)

@@ -58,7 +58,7 @@ bool RtspServer::startOnce(bool *portTaken)
     *portTaken = false;
     m_output.clear();
     QDeadlineTimer deadline(hangLimitMs);
-    // Debian's own interpreter: the GStreamer bindings are installed for it.
+    // The system's own interpreter: the GStreamer bindings are installed for it.
     m_process.start(QStringLiteral("/usr/bin/python3"),
                     {QStringLiteral(PAVIK_RTSP_SERVER_SCRIPT), QString::number(m_port)});
     if (!m_process.waitForStarted(hangLimitMs)) {

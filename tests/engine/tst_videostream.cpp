@@ -18,6 +18,7 @@
 #include <QTcpSocket>
 #include <QtTest>
 
+#include <algorithm>
 #include <limits>
 
 #include <memory>
@@ -28,17 +29,27 @@ using State = StreamState::Enum;
 namespace {
 
 // A Stream on a thread of its own, as a player runs it, with every state
-// change recorded on the test's thread.
+// change recorded on the test's thread. With a speed-up its reopenings come
+// that many times sooner.
 class StreamRun
 {
 public:
-    explicit StreamRun(const QString &url)
+    explicit StreamRun(const QString &url, int speedUp = 1)
         : stream(new Stream(url))
     {
+        stream->setReopenDelays(Stream::reopenDelayMs / speedUp, Stream::maxReopenDelayMs / speedUp);
         QObject::connect(stream, &Stream::stateChanged, &receiver, [this](State state) {
             states.append(state);
             times.append(clock.elapsed());
         });
+        // Stamped on the stream's thread: the queued stamps above arrive
+        // late on a busy machine, and a late first one shortens a gap.
+        QObject::connect(stream, &Stream::stateChanged, stream, [this](State state) {
+            if (state == StreamState::Opening || state == StreamState::PlayError) {
+                QMutexLocker locker(&stampLock);
+                streamStamps.append({state, clock.elapsed()});
+            }
+        }, Qt::DirectConnection);
         stream->moveToThread(&thread);
         thread.start();
         clock.start();
@@ -58,6 +69,11 @@ public:
         QMetaObject::invokeMethod(stream, [target] { target->stop(); }, Qt::QueuedConnection);
     }
     State last() const { return states.isEmpty() ? StreamState::Stopped : states.last(); }
+    QVector<QPair<State, qint64>> stamps() const
+    {
+        QMutexLocker locker(&stampLock);
+        return streamStamps;
+    }
     int indexOf(State state, int from = 0) const { return states.indexOf(state, from); }
 
     // The latest converted picture, or a null image while there is none.
@@ -79,6 +95,8 @@ public:
     QVector<State> states;
     QVector<qint64> times;
     QElapsedTimer clock;
+    mutable QMutex stampLock;
+    QVector<QPair<State, qint64>> streamStamps;
 };
 
 // Whether the picture shows the colour bars in its top third.
@@ -151,6 +169,9 @@ private slots:
     void audioOnlyStreamGivesInitError();
     void droppedConnectionReopensAfterDelay();
     void cameraAwayLongerComesBackWithItsServer();
+    void reopenDelay_data();
+    void reopenDelay();
+    void cameraAwayFiveMinutesBacksOffAndLogsLossAndReturn();
 
     void playerStopThenPlayReopensWithFirstAddress();
     void destroyingPlayerWhileOpeningReturnsAtOnce();
@@ -445,6 +466,91 @@ void TestVideoStream::cameraAwayLongerComesBackWithItsServer()
     const int count = run.states.size();
     QTest::qWait(Stream::reopenDelayMs + 1000);
     QCOMPARE(names(run.states.mid(count)), QString());
+}
+
+void TestVideoStream::reopenDelay_data()
+{
+    QTest::addColumn<int>("reopenings");
+    QTest::addColumn<int>("firstMs");
+    QTest::addColumn<int>("maxMs");
+    QTest::addColumn<int>("delay");
+    QTest::newRow("first") << 0 << 3000 << 30000 << 3000;
+    QTest::newRow("second") << 1 << 3000 << 30000 << 6000;
+    QTest::newRow("fourth") << 3 << 3000 << 30000 << 24000;
+    QTest::newRow("fifth: the ceiling") << 4 << 3000 << 30000 << 30000;
+    QTest::newRow("an hour on") << 120 << 3000 << 30000 << 30000;
+    QTest::newRow("no overflow") << std::numeric_limits<int>::max() << 3000 << 30000 << 30000;
+    QTest::newRow("first above the ceiling") << 0 << 3000 << 1000 << 1000;
+    QTest::newRow("a hundred times faster") << 2 << 30 << 300 << 120;
+}
+
+void TestVideoStream::reopenDelay()
+{
+    QFETCH(int, reopenings);
+    QFETCH(int, firstMs);
+    QFETCH(int, maxMs);
+    QFETCH(int, delay);
+    QCOMPARE(Stream::reopenDelay(reopenings, firstMs, maxMs), delay);
+}
+
+// A camera away for five minutes, a hundred times faster: the stream tries
+// again after 3, 6, 12, 24, then every 30 s (twelve tries), and the log
+// gets its loss and its return, nothing of the tries between.
+void TestVideoStream::cameraAwayFiveMinutesBacksOffAndLogsLossAndReturn()
+{
+    constexpr int speedUp = 100;
+    constexpr qint64 fiveMinutes = 300000 / speedUp;
+    RtspServer server;
+    PAVIK_START_RTSP_SERVER(server);
+    TestSupport::MessageCapture capture;
+    StreamRun run(server.url("/video"), speedUp);
+    run.play();
+    QTRY_VERIFY_WITH_TIMEOUT(showsColourBars(run.picture()), 20000);
+    const int before = capture.messages().size();
+
+    server.kill();
+    const auto lostAt = [](const QVector<QPair<State, qint64>> &stamps) {
+        return int(std::find_if(stamps.begin(), stamps.end(),
+                                [](const QPair<State, qint64> &s) { return s.first == StreamState::PlayError; })
+                   - stamps.begin());
+    };
+    // Until a try comes after the five minutes.
+    QTRY_VERIFY_WITH_TIMEOUT(([&] {
+                                 const auto stamps = run.stamps();
+                                 const int lost = lostAt(stamps);
+                                 return lost < stamps.size()
+                                     && stamps.last().second - stamps[lost].second > fiveMinutes;
+                             }()),
+                             60000);
+    const auto stamps = run.stamps();
+    const int lost = lostAt(stamps);
+    int within = 0;
+    for (int i = lost + 1; i < stamps.size(); ++i) {
+        QCOMPARE(stamps[i].first, StreamState::Opening);
+        const int expected = Stream::reopenDelay(i - lost - 1, Stream::reopenDelayMs / speedUp,
+                                                 Stream::maxReopenDelayMs / speedUp);
+        // Never sooner than its delay (the clock counts whole milliseconds).
+        const qint64 gap = stamps[i].second - stamps[i - 1].second;
+        QVERIFY2(gap >= expected - 1, qPrintable(QStringLiteral("try %1 after %2 ms").arg(i - lost).arg(gap)));
+        within += stamps[i].second - stamps[lost].second <= fiveMinutes;
+    }
+    QVERIFY2(within <= 12, qPrintable(QString::number(within)));
+
+    // The whole time the log held what it said when the camera went.
+    const QVector<TestSupport::CapturedMessage> away = capture.messages().mid(before);
+    QStringList lines;
+    for (const TestSupport::CapturedMessage &m : away)
+        lines << m.text;
+    QCOMPARE(int(std::count_if(lines.begin(), lines.end(), [](const QString &l) { return l.contains(" lost: "); })), 1);
+    QVERIFY2(lines.size() <= 3, qPrintable(lines.join('\n')));
+    QVERIFY(!lines.join('\n').contains("Connection refused"));
+
+    QVERIFY2(server.start(), qPrintable(server.error()));
+    QTRY_VERIFY_WITH_TIMEOUT(run.last() == StreamState::Running && showsColourBars(run.picture()), 20000);
+    QTRY_COMPARE_WITH_TIMEOUT(capture.countContaining(QtInfoMsg, " plays, "), 1, 10000);
+    const int logged = capture.messages().size() - before;
+    QVERIFY2(logged <= lines.size() + 1, qPrintable(QString::number(logged)));
+    QVERIFY(!anyMessageContains(capture, "/video"));
 }
 
 void TestVideoStream::playerStopThenPlayReopensWithFirstAddress()

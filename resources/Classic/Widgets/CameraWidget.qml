@@ -42,7 +42,10 @@ Item {
         causeShown: false
     }
 
+    TextBacking { label: causeLine }
+
     Text {
+        id: causeLine
         objectName: "cameraWidgetCause"
         anchors { left: parent.left; right: parent.right; bottom: captionBar.top; margins: gadget.cell * 0.1 }
         visible: text !== ""

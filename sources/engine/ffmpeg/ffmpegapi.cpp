@@ -24,6 +24,7 @@ struct Opened
 std::atomic<const Api *> s_opened{nullptr};
 std::atomic_bool s_networkUp{false};
 QMutex s_networkMutex;
+thread_local bool t_quiet = false;
 
 // FFmpeg writes to stderr by default, which bypasses the log and may repeat
 // an address with its password. Only errors pass, scrubbed, at debug level:
@@ -31,7 +32,7 @@ QMutex s_networkMutex;
 void forwardFFmpegMessage(void *context, int level, const char *format, va_list args)
 {
     const Api *ff = s_opened.load();
-    if (level > AV_LOG_ERROR || !ff)
+    if (level > AV_LOG_ERROR || !ff || t_quiet)
         return;
     char line[1024];
     int printPrefix = 1;
@@ -105,6 +106,17 @@ const Api *api(QString *error)
 const Api *openedApi()
 {
     return s_opened.load();
+}
+
+QuietMessages::QuietMessages(bool quiet)
+    : m_before(t_quiet)
+{
+    t_quiet = m_before || quiet;
+}
+
+QuietMessages::~QuietMessages()
+{
+    t_quiet = m_before;
 }
 
 void stopNetwork()

@@ -74,4 +74,19 @@ const Api *openedApi();
 // Shuts FFmpeg's network layer down if api() started it.
 void stopNetwork();
 
+// While one that is quiet lives, FFmpeg's messages from this thread stay out
+// of the log: a stream that has said why it fails keeps its further tries
+// out of it. Nests; a stream's calls into FFmpeg run on its own thread.
+class QuietMessages
+{
+public:
+    explicit QuietMessages(bool quiet);
+    ~QuietMessages();
+    QuietMessages(const QuietMessages &) = delete;
+    QuietMessages &operator=(const QuietMessages &) = delete;
+
+private:
+    bool m_before;
+};
+
 } // namespace Quor::Ferlo::Engine::FFmpeg

@@ -53,13 +53,26 @@ Stream::Stream(const QString &url)
     qRegisterMetaType<StreamState::Enum>();
     m_reopenTimer.setSingleShot(true);
     m_reopenTimer.setTimerType(Qt::PreciseTimer);
-    m_reopenTimer.setInterval(reopenDelayMs);
     connect(&m_reopenTimer, &QTimer::timeout, this, &Stream::reopen);
 }
 
 Stream::~Stream()
 {
     stop(true);
+}
+
+int Stream::reopenDelay(int reopenings, int firstMs, int maxMs)
+{
+    qint64 delay = std::max(firstMs, 1);
+    for (int i = 0; i < reopenings && delay < maxMs; ++i)
+        delay *= 2;
+    return int(std::min<qint64>(delay, maxMs));
+}
+
+void Stream::setReopenDelays(int firstMs, int maxMs)
+{
+    m_firstReopenDelayMs = firstMs;
+    m_maxReopenDelayMs = maxMs;
 }
 
 void Stream::setState(StreamState::Enum state)
@@ -69,7 +82,12 @@ void Stream::setState(StreamState::Enum state)
     m_state = state;
     emit stateChanged(state);
     if (state == StreamState::PlayError && !abortRequested())
-        m_reopenTimer.start();
+        scheduleReopening();
+}
+
+void Stream::scheduleReopening()
+{
+    m_reopenTimer.start(reopenDelay(m_reopenings, m_firstReopenDelayMs, m_maxReopenDelayMs));
 }
 
 QSize Stream::frameSize() const
@@ -91,6 +109,11 @@ void Stream::setFrameSize(const QSize &size)
 
 void Stream::setUrl(QString url)
 {
+    // Another camera: its first failure is news.
+    if (url != m_url) {
+        m_failureLogged = false;
+        m_reopenings = 0;
+    }
     m_url = url;
     if (m_state == StreamState::Running)
         play();
@@ -109,13 +132,12 @@ void Stream::play()
     setState(StreamState::Opening);
     QString reason;
     if (!isAllowedStreamAddress(m_url, &reason)) {
-        qWarning().noquote() << QStringLiteral("Camera stream %1 refused: %2")
-                                    .arg(loggableStreamAddress(m_url), reason);
         fail(StreamState::Refused, reason, StreamState::InitError);
         return;
     }
     m_failure = StreamState::Unsupported;
     m_failureDetail.clear();
+    const QuietMessages quiet(m_failureLogged);
     if (!open()) {
         // Straight from Opening to InitError: the player shows no "Stopped"
         // in between.
@@ -128,22 +150,51 @@ void Stream::play()
 
 // Opened again after the camera dropped the connection. A camera that
 // restarts is away for longer than one delay: while it cannot be reached, or
-// answers without its video yet, it is tried again after the same delay
-// until it plays. A refused address or a missing library stays as it is, and
-// stop() or play() from outside ends the reopening.
+// answers without its video yet, it is tried again, each time after twice the
+// last delay up to the ceiling, until it plays. A refused address or a
+// missing library stays as it is, and stop() or play() from outside ends the
+// reopening.
 void Stream::reopen()
 {
+    ++m_reopenings;
     play();
     const bool mayPass = m_failure != StreamState::Refused && m_failure != StreamState::NoLibrary;
     if (m_state == StreamState::InitError && mayPass && !abortRequested())
-        m_reopenTimer.start();
+        scheduleReopening();
 }
 
 void Stream::fail(StreamState::Cause cause, const QString &detail, StreamState::Enum state)
 {
     m_failure = cause;
+    if (!m_failureLogged) {
+        m_failureLogged = true;
+        m_failingSince.start();
+        logFailure(cause, detail);
+    }
     emit failed(int(cause), detail);
     setState(state);
+}
+
+// The address's credentials never reach the log, nor does its path.
+void Stream::logFailure(StreamState::Cause cause, const QString &detail) const
+{
+    const QString address = loggableStreamAddress(m_url);
+    switch (cause) {
+    case StreamState::Refused:
+        qWarning().noquote() << QStringLiteral("Camera stream %1 refused: %2").arg(address, detail);
+        break;
+    case StreamState::NoLibrary:
+        qWarning().noquote() << QStringLiteral("Camera stream %1 not opened: %2").arg(address, detail);
+        break;
+    case StreamState::Broken:
+        qInfo().noquote() << QStringLiteral(" camera stream %1 lost: %2; reopening it, less often while it stays away")
+                                 .arg(address, detail.isEmpty() ? QStringLiteral("undecodable video") : detail);
+        break;
+    default:
+        qInfo().noquote() << QStringLiteral(" camera stream %1 not opened: %2")
+                                 .arg(address, detail.isEmpty() ? QStringLiteral("no video it can decode") : detail);
+        break;
+    }
 }
 
 QString Stream::errorText(int error) const
@@ -160,8 +211,6 @@ bool Stream::open()
     QString unavailable;
     const Api *ff = api(&unavailable);
     if (!ff) {
-        qWarning().noquote() << QStringLiteral("Camera stream %1 not opened: %2")
-                                    .arg(loggableStreamAddress(m_url), unavailable);
         m_failure = StreamState::NoLibrary;
         m_failureDetail = unavailable;
         return false;
@@ -324,6 +373,7 @@ void Stream::decodeFrame()
 {
     constexpr int maxPacketsPerTick = 64;
     const Api *ff = openedApi();
+    const QuietMessages quiet(m_failureLogged);
     for (int i = 0; i < maxPacketsPerTick && !abortRequested(); ++i) {
         const int read = ff->av_read_frame(m_formatContext, m_packet);
         if (read < 0) {
@@ -394,6 +444,14 @@ bool Stream::convertPicture()
         QMutexLocker locker(&m_frameLock);
         m_rgbaBuffer.swap(m_conversionBuffer);
         m_hasNewFrame = true;
+    }
+    // Back once pictures come, not when the address merely opens.
+    m_reopenings = 0;
+    if (m_failureLogged) {
+        m_failureLogged = false;
+        qInfo().noquote() << QStringLiteral(" camera stream %1 plays, %2 s after it failed")
+                                 .arg(loggableStreamAddress(m_url))
+                                 .arg(m_failingSince.elapsed() / 1000);
     }
     emit frameReady();
     return true;

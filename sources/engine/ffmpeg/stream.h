@@ -3,6 +3,7 @@
 #include "engine/ffmpeg/streamstate.h"
 
 #include <QByteArray>
+#include <QElapsedTimer>
 #include <QMutex>
 #include <QObject>
 #include <QSize>
@@ -29,6 +30,10 @@ int pacingIntervalMs(int num, int den);
 // its first video stream and converts each picture to RGBA for the player's
 // renderer.
 //
+// A stream that fails says so in the log once, and once more when pictures
+// come again; the tries in between, its own reopenings and the plays of its
+// owner, add nothing (FFmpeg's messages included).
+//
 // Lives on its player's RenderThead; play, stop and setUrl arrive as queued
 // calls. The renderer reads rgbaBuffer, frameSize and hasNewFrame under
 // frameLock on the scene-graph thread; the stream writes them only under it,
@@ -40,9 +45,14 @@ class Stream : public QObject
     Q_PROPERTY(QSize frameSize READ frameSize WRITE setFrameSize NOTIFY frameSizeChanged)
 
 public:
-    // Delay of the reopening after a read or decode failure, and between
-    // the reopenings that fail after it.
+    // Delay of the reopening after a read or decode failure. Each reopening
+    // that brings no picture doubles it, up to maxReopenDelayMs, so that a
+    // camera that stays away is tried a dozen times in five minutes.
     static constexpr int reopenDelayMs = 3000;
+    static constexpr int maxReopenDelayMs = 30000;
+    // The wait before reopening after `reopenings` reopenings that brought
+    // no picture: firstMs doubled each time, never past maxMs.
+    static int reopenDelay(int reopenings, int firstMs = reopenDelayMs, int maxMs = maxReopenDelayMs);
 
     explicit Stream(const QString &url);
     ~Stream() override;
@@ -54,6 +64,10 @@ public:
     void setFrameSize(const QSize &size);
 
     QString url() const { return m_url; }
+
+    // Another first delay and ceiling of the reopenings (the tests run the
+    // back-off faster); called before the stream moves to its thread.
+    void setReopenDelays(int firstMs, int maxMs);
 
     // Set from any thread when the owner goes away: a blocking open or read
     // gives up and no reopening is scheduled any more. Never goes back.
@@ -94,6 +108,8 @@ private:
     // On failure m_failure and m_failureDetail say why.
     bool open();
     void fail(StreamState::Cause cause, const QString &detail, StreamState::Enum state);
+    void logFailure(StreamState::Cause cause, const QString &detail) const;
+    void scheduleReopening();
     QString errorText(int error) const;
     // Closes everything the opening made; the state stays.
     void release();
@@ -128,6 +144,14 @@ private:
     int m_swsFormat = -1;
     bool m_swsFullRange = false;
     QTimer m_reopenTimer{this};
+    int m_firstReopenDelayMs = reopenDelayMs;
+    int m_maxReopenDelayMs = maxReopenDelayMs;
+    // Reopenings since the last picture, for the back-off.
+    int m_reopenings = 0;
+    // A failure is in the log and no picture came since: later failures
+    // stay out of it. m_failingSince runs from that failure.
+    bool m_failureLogged = false;
+    QElapsedTimer m_failingSince;
 };
 
 } // namespace Quor::Ferlo::Engine::FFmpeg

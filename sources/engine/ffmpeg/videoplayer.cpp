@@ -50,9 +50,11 @@ void VideoPlayer::setStreamState(StreamState::Enum state)
     if (m_streamState == state)
         return;
     m_streamState = state;
+    emit streamStateChanged(state);
+    // After the state: a cause cleared while the state still said "opening"
+    // would be shown as a fresh connection for a moment.
     if (state == StreamState::Running)
         setCause(StreamState::NoCause, QString());
-    emit streamStateChanged(state);
 }
 
 void VideoPlayer::setCause(int cause, const QString &detail)

@@ -24,6 +24,7 @@
 #include "system/coreoptions.h"
 
 #include "engine/shelltesting.h"
+#include "support/contrast.h"
 #include "support/network.h"
 #include "support/tempenvironment.h"
 #include "support/windowprobes.h"
@@ -32,6 +33,7 @@
 #include <QQuickWindow>
 #include <QtTest>
 
+#include <algorithm>
 #include <memory>
 
 using namespace Quor::Ferlo;
@@ -75,6 +77,29 @@ int redPixels(const QImage &image, const QRect &area)
 QRect sceneRect(const QQuickItem *item)
 {
     return item->mapRectToScene(QRectF(0, 0, item->width(), item->height())).toAlignedRect();
+}
+
+// The least contrast of a centred text's colour on the ground just around
+// its painted lines (two to four pixels out), where a light picture would
+// show through.
+double groundContrast(const QImage &image, const QQuickItem *text)
+{
+    const QColor ink = text->property("color").value<QColor>();
+    const qreal width = text->property("paintedWidth").toReal();
+    const qreal height = text->property("paintedHeight").toReal();
+    const QRect painted = text->mapRectToScene(QRectF((text->width() - width) / 2, (text->height() - height) / 2,
+                                                      width, height))
+                              .toAlignedRect();
+    const QRect inner = painted.adjusted(-2, -2, 2, 2);
+    const QRect outer = painted.adjusted(-4, -4, 4, 4).intersected(image.rect());
+    double least = 21;
+    for (int y = outer.top(); y <= outer.bottom(); ++y) {
+        for (int x = outer.left(); x <= outer.right(); ++x) {
+            if (!inner.contains(x, y))
+                least = std::min(least, TestSupport::contrastRatio(ink, image.pixelColor(x, y)));
+        }
+    }
+    return least;
 }
 
 } // namespace
@@ -252,8 +277,9 @@ private slots:
     }
 
     // The camera restarts while the viewer shows it: the viewer says why it
-    // has no picture, and once the camera's server is back, later than the
-    // first reopening, the picture returns by itself.
+    // has no picture, over the last one and readable there, and keeps saying
+    // it while the stream tries again; once the camera's server is back,
+    // later than the first reopening, the picture returns by itself.
     void viewerCameraComesBackWithItsServer()
     {
         RtspServer server(demoCameraPort);
@@ -275,17 +301,29 @@ private slots:
             return showsColourBars(window()->grabWindow(), drawn);
         };
         QTRY_VERIFY_WITH_TIMEOUT(pictureShown(), 30000);
+        QSignalSpy said(status, SIGNAL(textChanged(QString)));
 
         server.kill();
         QTRY_VERIFY_WITH_TIMEOUT(status->isVisible()
                                      && status->property("text").toString().startsWith(
                                          QStringLiteral("No video: The camera cannot be reached: ")),
                                  4 * FFmpeg::Stream::reopenDelayMs + 20000);
+        // Over the last picture's light bars the text keeps a dark ground.
+        QTRY_VERIFY2(groundContrast(window()->grabWindow(), status) >= 4.5,
+                     qPrintable(QString::number(groundContrast(window()->grabWindow(), status))));
         QVERIFY(m_shell->saveScreenshot("viewer_camera_away.png"));
 
         QVERIFY2(server.start(), qPrintable(server.error()));
         QTRY_VERIFY_WITH_TIMEOUT(!status->isVisible() && pictureShown(), 4 * FFmpeg::Stream::reopenDelayMs + 30000);
         QVERIFY(m_shell->saveScreenshot("viewer_camera_back.png"));
+        // Away, it said "No video" and why the whole time, then nothing.
+        QStringList texts;
+        for (const QList<QVariant> &change : qAsConst(said))
+            texts << change.first().toString();
+        QVERIFY(texts.size() >= 2);
+        QCOMPARE(texts.last(), QString());
+        for (const QString &text : texts.mid(0, texts.size() - 1))
+            QVERIFY2(text.startsWith(QStringLiteral("No video: ")), qPrintable(texts.join(QStringLiteral(" | "))));
         viewer->close();
         QTRY_VERIFY(bars("CameraViewerModalBar").isEmpty());
         area()->updateContent();

@@ -5,7 +5,8 @@ import Ferlo 1.0
 // when the camera asks for "QmlVideo". play() starts (a new address makes a
 // new player: a player keeps the address it first opened), stop() stops.
 // status is a shown text: empty while pictures arrive; "No video" names its
-// cause, as the player reports it.
+// cause, as the player reports it, and keeps naming it while the player
+// tries again (it says "Connecting" only before a first failure).
 Item {
     id: video
     objectName: "cameraVideo"
@@ -44,7 +45,10 @@ Item {
         case StreamState.Running: return ""
         case StreamState.InitError:
         case StreamState.PlayError: return named
-        default: return d.playing ? Shell.text("barCameraConnecting", "Connecting") : ""
+        default:
+            if (!d.playing)
+                return ""
+            return cause > 0 ? named : Shell.text("barCameraConnecting", "Connecting")
         }
     }
 
@@ -88,7 +92,10 @@ Item {
         }
     }
 
+    TextBacking { label: statusLine }
+
     Text {
+        id: statusLine
         objectName: "videoStatus"
         anchors.centerIn: parent
         visible: text !== ""
