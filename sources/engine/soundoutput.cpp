@@ -78,7 +78,9 @@ QString unplayable(const SoundOutput::Wave &wave)
     if (wave.samples.isEmpty())
         return QStringLiteral("its sound file holds no 16-bit PCM samples");
     const pa_sample_spec format = sampleSpec(wave);
-    if (!pa_sample_spec_valid(&format))
+    // The library lets a rate pass up to a hundredth above the highest,
+    // room left for a server's own adjustments; a wave gets no such room.
+    if (!pa_sample_spec_valid(&format) || format.rate > PA_RATE_MAX)
         return QStringLiteral("its sound has no format a sound server plays (%1 Hz, %2 channels)")
             .arg(wave.rate)
             .arg(wave.channels);

@@ -1,9 +1,9 @@
 // The sound output with waves of the test's own: WAV files read whole or
-// refused, waves that cannot sound (no samples, a broken format) ended at
-// once whatever their kind, a wave that is not whole frames heard to its
-// last whole frame, and a one-shot whose end the frozen server never
-// confirms given up, with nothing of it left on the server. Played into a
-// private pulseaudio's null sink and heard on its monitor.
+// refused, waves that cannot sound (no samples, a broken format, a rate no
+// server plays) ended at once whatever their kind, a wave that is not whole
+// frames heard to its last whole frame, and a one-shot whose end the frozen
+// server never confirms given up, with nothing of it left on the server.
+// Played into a private pulseaudio's null sink and heard on its monitor.
 #include "engine/soundoutput.h"
 
 #include "support/privatepulse.h"
@@ -12,6 +12,8 @@
 #include <QSignalSpy>
 #include <QtEndian>
 #include <QtTest>
+
+#include <pulse/sample.h>
 
 #include <cmath>
 #include <memory>
@@ -146,27 +148,32 @@ private slots:
             QSKIP("pulseaudio is not installed");
         TestSupport::PulseEvents events;
         QVERIFY(events.start());
-        const std::vector<SoundOutput::Wave> waves = {
-            wave(QByteArray()), wave("a"), wave(tone(100), 0), wave(tone(100), waveRate, 0), wave(tone(300)),
+        // No samples, less than a frame, no rate, no channel, a rate above
+        // the highest a server plays (which the library lets pass).
+        std::vector<SoundOutput::Wave> waves = {
+            wave(QByteArray()), wave("a"), wave(tone(100), 0), wave(tone(100), waveRate, 0),
+            wave(tone(100), int(PA_RATE_MAX) + 1),
         };
+        const int unplayable = int(waves.size());
+        waves.push_back(wave(tone(300)));
         SoundOutput output(waves);
         QSignalSpy failed(&output, &SoundOutput::failed);
         QSignalSpy finished(&output, &SoundOutput::finished);
         QList<quint64> plays;
         // The loops last: a play of the same wave would replace them.
         for (const bool loop : {false, true}) {
-            for (int each = 0; each < 4; ++each)
+            for (int each = 0; each < unplayable; ++each)
                 plays << output.play(each, loop);
         }
         QTRY_COMPARE_WITH_TIMEOUT(failed.count(), plays.count(), 10000);
         for (int i = 0; i < plays.count(); ++i) {
-            QCOMPARE(failed.at(i).at(0).toInt(), i % 4);
+            QCOMPARE(failed.at(i).at(0).toInt(), i % unplayable);
             QCOMPARE(failed.at(i).at(1).value<quint64>(), plays.at(i));
             QVERIFY2(!failed.at(i).at(2).toString().isEmpty(), "no cause given");
         }
         // The wave that can sound plays past every retry time of the others.
         m_monitor.mark();
-        const quint64 heard = output.play(4, false);
+        const quint64 heard = output.play(unplayable, false);
         QVERIFY2(m_monitor.soundAfterMark(10000) >= 0, "the playable wave is not heard");
         QTRY_COMPARE_WITH_TIMEOUT(finished.count(), 1, 10000);
         QCOMPARE(finished.first().at(1).value<quint64>(), heard);
