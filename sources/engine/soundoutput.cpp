@@ -611,10 +611,11 @@ void SoundOutputPrivate::streamDrained(pa_stream *stream, bool success)
     if (!success) {
         // Its end never confirmed (the server froze, say): the play is over
         // either way, and its stream must not stay on the server, where it
-        // would keep the sink from idling. The connection that missed the
-        // answer is renewed.
+        // would keep the sink from idling. Its stream exists, so letting go
+        // of it asks the server to remove it, which it does once it runs
+        // again: the connection stays, and so do the other plays on it (a
+        // held siren that a new connection would start over).
         playFailed(*play, contextError());
-        renewIfLate();
         return;
     }
     post([wave = play->wave, number = play->number](SoundOutput *out) { emit out->finished(wave, number); });
