@@ -20,7 +20,6 @@
 #include <spawn.h>
 #include <sys/resource.h>
 #include <sys/wait.h>
-#include <unistd.h>
 
 extern char **environ;
 
@@ -47,22 +46,24 @@ QString threadNamed(const QByteArray &name)
     return QString();
 }
 
-// A thread's CPU time (user and system, /proc's stat) and wake-ups so far.
+// A thread's CPU time and wake-ups so far. The time is the scheduler's own
+// count in nanoseconds (the first field of schedstat), user and system
+// alike: a minute of the siren takes a few clock ticks at most, which the
+// tick counts of /proc's stat would round to one or none. The count is
+// brought up to date each time the thread sleeps, as the sound thread
+// does between refills.
 std::optional<Usage> threadUsage(const QString &task)
 {
-    QFile stat(task + "/stat");
+    QFile schedstat(task + "/schedstat");
     QFile status(task + "/status");
-    if (!stat.open(QIODevice::ReadOnly) || !status.open(QIODevice::ReadOnly))
+    if (!schedstat.open(QIODevice::ReadOnly) || !status.open(QIODevice::ReadOnly))
         return std::nullopt;
-    // "tid (name) state ...": utime and stime are the 12th and 13th fields
-    // after the name.
-    const QByteArray line = stat.readAll();
-    const QList<QByteArray> fields = line.mid(line.lastIndexOf(')') + 2).split(' ');
-    if (fields.size() < 13)
+    bool read = false;
+    const qint64 ns = schedstat.readAll().split(' ').value(0).toLongLong(&read);
+    if (!read)
         return std::nullopt;
     Usage usage;
-    const qint64 ticks = fields.at(11).toLongLong() + fields.at(12).toLongLong();
-    usage.cpuMs = double(ticks) * 1000 / double(::sysconf(_SC_CLK_TCK));
+    usage.cpuMs = double(ns) / 1e6;
     for (const QByteArray &entry : status.readAll().split('\n')) {
         if (entry.startsWith("voluntary_ctxt_switches:"))
             usage.wakeups = entry.mid(24).trimmed().toLongLong();
@@ -115,7 +116,7 @@ int main(int argc, char *argv[])
     const QString thread = threadNamed("pavik-sound");
     const std::optional<Usage> before = threadUsage(thread);
     if (!before) {
-        std::fprintf(stderr, "bench_siren_cpu: no sound thread (\"pavik-sound\") found\n");
+        std::fprintf(stderr, "bench_siren_cpu: no sound thread (\"pavik-sound\") with its CPU time found\n");
         return 1;
     }
     // Counted from the first sound on: the stream's first fill is behind.
@@ -142,7 +143,7 @@ int main(int argc, char *argv[])
         std::fprintf(stderr, "bench_siren_cpu: pacat did not play the samples\n");
         return 1;
     }
-    std::printf("siren loop cpu: sound thread %.0f ms, pacat %.0f ms over %d s; wake-ups %lld, pacat %lld\n",
+    std::printf("siren loop cpu: sound thread %.2f ms, pacat %.2f ms over %d s; wake-ups %lld, pacat %lld\n",
                 after->cpuMs - before->cpuMs, pacat->cpuMs, seconds,
                 static_cast<long long>(after->wakeups - before->wakeups), static_cast<long long>(pacat->wakeups));
     return 0;

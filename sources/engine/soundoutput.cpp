@@ -78,7 +78,9 @@ QString unplayable(const SoundOutput::Wave &wave)
     if (wave.samples.isEmpty())
         return QStringLiteral("its sound file holds no 16-bit PCM samples");
     const pa_sample_spec format = sampleSpec(wave);
-    if (!pa_sample_spec_valid(&format))
+    // The library lets a rate pass up to a hundredth above the highest,
+    // room left for a server's own adjustments; a wave gets no such room.
+    if (!pa_sample_spec_valid(&format) || format.rate > PA_RATE_MAX)
         return QStringLiteral("its sound has no format a sound server plays (%1 Hz, %2 channels)")
             .arg(wave.rate)
             .arg(wave.channels);
@@ -609,10 +611,11 @@ void SoundOutputPrivate::streamDrained(pa_stream *stream, bool success)
     if (!success) {
         // Its end never confirmed (the server froze, say): the play is over
         // either way, and its stream must not stay on the server, where it
-        // would keep the sink from idling. The connection that missed the
-        // answer is renewed.
+        // would keep the sink from idling. Its stream exists, so letting go
+        // of it asks the server to remove it, which it does once it runs
+        // again: the connection stays, and so do the other plays on it (a
+        // held siren that a new connection would start over).
         playFailed(*play, contextError());
-        renewIfLate();
         return;
     }
     post([wave = play->wave, number = play->number](SoundOutput *out) { emit out->finished(wave, number); });

@@ -1,10 +1,10 @@
 // The audio cues where the sound server fails them: none answers, one takes
 // the connection and never answers, one freezes, one goes away and comes
 // back on the same socket again and again, one whose mixer has muted the
-// desktop's system sounds. The interface never waits on it, each sound says
-// once why it cannot play, nothing else reaches the terminal, the sounds
-// come back whole with their server, and the alarm and the ring are heard
-// whatever the system sounds' switch says. A window test keeps off the
+// desktop's system sounds or the alerts' kind of stream. The interface never
+// waits on it, each sound says once why it cannot play, nothing else reaches
+// the terminal, the sounds come back whole with their server, and the alarm
+// and the ring are heard whatever a mixer muted. A window test keeps off the
 // server of whoever runs it.
 #include "engine/quoraudio.h"
 #include "system/coreoptions.h"
@@ -370,16 +370,25 @@ private slots:
         QCOMPARE(messages.count(QtWarningMsg), 0);
     }
 
-    // The desktop's mixer has muted its system sounds (the role "event"):
-    // the siren and the door-phone ring are heard all the same, on streams
-    // that are not muted.
-    void alertsHeardWithSystemSoundsMuted()
+    // A mixer has muted a kind of stream, and the server keeps that for
+    // every later stream of the kind: the desktop's system sounds (the role
+    // "event"), or the kind the alerts play as themselves ("alarm"). The
+    // siren and the door-phone ring are heard all the same, on streams that
+    // are not muted.
+    void alertsHeardWhateverAMixerKept_data()
     {
+        QTest::addColumn<QByteArray>("role");
+        QTest::newRow("system sounds (event)") << QByteArray("event");
+        QTest::newRow("alerts (alarm)") << QByteArray("alarm");
+    }
+    void alertsHeardWhateverAMixerKept()
+    {
+        QFETCH(QByteArray, role);
         TestSupport::PrivatePulse pulse;
         TestSupport::SinkMonitor monitor;
         if (!startPulse(pulse, monitor))
             return;
-        const QString muted = pulse.muteRole("event");
+        const QString muted = pulse.muteRole(role);
         QVERIFY2(muted.isEmpty(), qPrintable(muted));
         QuorAudio audio;
         struct Alert

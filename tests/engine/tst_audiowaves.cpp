@@ -1,20 +1,25 @@
 // The sound output with waves of the test's own: WAV files read whole or
-// refused, waves that cannot sound (no samples, a broken format) ended at
-// once whatever their kind, a wave that is not whole frames heard to its
-// last whole frame, and a one-shot whose end the frozen server never
-// confirms given up, with nothing of it left on the server. Played into a
-// private pulseaudio's null sink and heard on its monitor.
+// refused, waves that cannot sound (no samples, a broken format, a rate no
+// server plays) ended at once whatever their kind, a wave that is not whole
+// frames heard to its last whole frame, and a one-shot whose end the frozen
+// server never confirms given up alone, with nothing of it left on the
+// server and a loop beside it playing on. Played into a private
+// pulseaudio's null sink and heard on its monitor.
 #include "engine/soundoutput.h"
 
 #include "support/privatepulse.h"
 #include "support/tempenvironment.h"
 
+#include <QScopeGuard>
 #include <QSignalSpy>
 #include <QtEndian>
 #include <QtTest>
 
+#include <pulse/sample.h>
+
 #include <cmath>
 #include <memory>
+#include <optional>
 
 using Quor::Ferlo::Engine::SoundOutput;
 
@@ -44,6 +49,12 @@ SoundOutput::Wave wave(const QByteArray &samples, int rate = waveRate, int chann
     made.samples = samples;
     made.rate = rate;
     made.channels = channels;
+    return made;
+}
+
+SoundOutput::Wave named(const QString &name, SoundOutput::Wave made)
+{
+    made.name = name;
     return made;
 }
 
@@ -146,27 +157,32 @@ private slots:
             QSKIP("pulseaudio is not installed");
         TestSupport::PulseEvents events;
         QVERIFY(events.start());
-        const std::vector<SoundOutput::Wave> waves = {
-            wave(QByteArray()), wave("a"), wave(tone(100), 0), wave(tone(100), waveRate, 0), wave(tone(300)),
+        // No samples, less than a frame, no rate, no channel, a rate above
+        // the highest a server plays (which the library lets pass).
+        std::vector<SoundOutput::Wave> waves = {
+            wave(QByteArray()), wave("a"), wave(tone(100), 0), wave(tone(100), waveRate, 0),
+            wave(tone(100), int(PA_RATE_MAX) + 1),
         };
+        const int unplayable = int(waves.size());
+        waves.push_back(wave(tone(300)));
         SoundOutput output(waves);
         QSignalSpy failed(&output, &SoundOutput::failed);
         QSignalSpy finished(&output, &SoundOutput::finished);
         QList<quint64> plays;
         // The loops last: a play of the same wave would replace them.
         for (const bool loop : {false, true}) {
-            for (int each = 0; each < 4; ++each)
+            for (int each = 0; each < unplayable; ++each)
                 plays << output.play(each, loop);
         }
         QTRY_COMPARE_WITH_TIMEOUT(failed.count(), plays.count(), 10000);
         for (int i = 0; i < plays.count(); ++i) {
-            QCOMPARE(failed.at(i).at(0).toInt(), i % 4);
+            QCOMPARE(failed.at(i).at(0).toInt(), i % unplayable);
             QCOMPARE(failed.at(i).at(1).value<quint64>(), plays.at(i));
             QVERIFY2(!failed.at(i).at(2).toString().isEmpty(), "no cause given");
         }
         // The wave that can sound plays past every retry time of the others.
         m_monitor.mark();
-        const quint64 heard = output.play(4, false);
+        const quint64 heard = output.play(unplayable, false);
         QVERIFY2(m_monitor.soundAfterMark(10000) >= 0, "the playable wave is not heard");
         QTRY_COMPARE_WITH_TIMEOUT(finished.count(), 1, 10000);
         QCOMPARE(finished.first().at(1).value<quint64>(), heard);
@@ -212,35 +228,72 @@ private slots:
         QCOMPARE(TestSupport::silenceOnceNoStream(m_monitor, 300), QString());
     }
 
-    // The server freezes while a one-shot plays: the library stops waiting
-    // for the end of its drain, and the play ends as failed; once the server
-    // runs again its stream goes from it, and the next sound is heard.
+    // The server freezes while a one-shot plays beside a loop: the library
+    // stops waiting for the end of the one-shot's drain, and that play alone
+    // ends, as failed. Once the server runs again the one-shot's stream goes
+    // from it, the loop plays on on the stream it had, never failed nor
+    // started again, and the next sound is heard. No wait here doubles when
+    // it fails (as a QTRY's does), and the server runs again however the
+    // case ends: the cases after it need it.
     void frozenDrainEndsThePlay()
     {
         if (!TestSupport::PrivatePulse::installed())
             QSKIP("pulseaudio is not installed");
-        // Long enough that the freeze comes before its end, however busy
-        // the machine; short ones are heard after the thaw.
-        SoundOutput output({wave(tone(10000)), wave(tone(300))});
+        // The one-shot long enough that the freeze comes before its end,
+        // however busy the machine; short ones are heard after the thaw.
+        SoundOutput output({named("one-shot", wave(tone(10000))), named("loop", wave(tone(300))),
+                            named("next", wave(tone(300)))});
+        QSignalSpy started(&output, &SoundOutput::started);
         QSignalSpy finished(&output, &SoundOutput::finished);
         QSignalSpy failed(&output, &SoundOutput::failed);
+        const auto causes = [&failed] {
+            QStringList said;
+            for (const QList<QVariant> &arguments : failed)
+                said << QString("wave %1: %2").arg(arguments.at(0).toInt()).arg(arguments.at(2).toString());
+            return said.join(" | ");
+        };
         m_monitor.mark();
         const quint64 play = output.play(0, false);
         // Heard: its samples are written, and the wait for their end asked.
         QVERIFY2(m_monitor.soundAfterMark(10000) >= 0, "not heard");
-        m_pulse.hold(true);
-        // The library waits 30 s for an answer.
-        QTRY_COMPARE_WITH_TIMEOUT(failed.count(), 1, 90000);
-        m_pulse.hold(false);
+        const quint64 loop = output.play(1, true);
+        std::optional<TestSupport::PlayingStream> looping;
+        QVERIFY2(QTest::qWaitFor([&] { return started.count() == 2 && (looping = TestSupport::playingStream("loop")); },
+                                 10000),
+                 "the loop does not start");
+        QCOMPARE(started.last().at(1).value<quint64>(), loop);
+        {
+            m_pulse.hold(true);
+            const auto thaw = qScopeGuard([this] { m_pulse.hold(false); });
+            // The library waits 30 s for the drain's answer.
+            QVERIFY2(QTest::qWaitFor([&] { return !failed.isEmpty(); }, 60000), "the frozen drain never fails");
+        }
         QCOMPARE(failed.first().at(1).value<quint64>(), play);
         QVERIFY(finished.isEmpty());
-        const int streams = TestSupport::streamsLeftAfter(10000);
-        QVERIFY2(streams == 0, qPrintable(QString("%1 streams left on the server 10 s after the thaw").arg(streams)));
+        // Only the loop's stream left, the one it had before the freeze.
+        QList<TestSupport::PlayingStream> streams;
+        QVERIFY2(QTest::qWaitFor(
+                     [&] {
+                         streams = TestSupport::playingStreams();
+                         return streams.size() == 1 && streams.first().name == "loop";
+                     },
+                     10000),
+                 qPrintable(QString("%1 streams on the server 10 s after the thaw").arg(streams.size())));
+        QVERIFY2(failed.count() == 1, qPrintable("failed: " + causes()));
+        QCOMPARE(started.count(), 2);
+        QCOMPARE(streams.first().index, looping->index);
+        QVERIFY(m_monitor.start());
+        QVERIFY2(m_monitor.listen(300) == TestSupport::SinkMonitor::Heard::Sound, "the loop is not heard after the thaw");
+
+        output.stop(1);
+        const int left = TestSupport::streamsLeftAfter(10000);
+        QVERIFY2(left == 0, qPrintable(QString("%1 streams left on the server once the loop stopped").arg(left)));
         QVERIFY(m_monitor.start());
         m_monitor.mark();
-        output.play(1, false);
+        output.play(2, false);
         QVERIFY2(m_monitor.soundAfterMark(20000) >= 0, "the next sound is not heard");
-        QTRY_COMPARE_WITH_TIMEOUT(finished.count(), 1, 10000);
+        QVERIFY2(QTest::qWaitFor([&] { return finished.count() == 1; }, 10000), "the next sound does not finish");
+        QVERIFY2(failed.count() == 1, qPrintable("failed: " + causes()));
     }
 };
 

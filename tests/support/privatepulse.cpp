@@ -515,6 +515,9 @@ QList<PlayingStream> playingStreams()
             continue;
         } else if (field.startsWith("Mute:")) {
             streams.last().muted = field.mid(5).trimmed() == "yes";
+        } else if (field.startsWith("Buffer Latency:")) {
+            // "Buffer Latency: N usec"
+            streams.last().bufferMs = field.mid(15).trimmed().split(' ').value(0).toLongLong() / 1000;
         } else if (field.startsWith("media.name = ")) {
             streams.last().name = quoted(field);
         } else if (field.startsWith("media.role = ")) {
@@ -535,21 +538,9 @@ std::optional<PlayingStream> playingStream(const QString &name)
 
 qint64 largestStreamBufferMs()
 {
-    QProcess list;
-    list.setStandardErrorFile(QProcess::nullDevice());
-    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-    environment.insert("LC_ALL", "C"); // the field names untranslated
-    list.setProcessEnvironment(environment);
-    list.start(QStringLiteral("pactl"), {"list", "sink-inputs"});
-    if (!list.waitForFinished(10000))
-        return -1;
     qint64 largest = -1;
-    const QList<QByteArray> lines = list.readAllStandardOutput().split('\n');
-    for (const QByteArray &line : lines) {
-        const QByteArray field = line.trimmed();
-        if (field.startsWith("Buffer Latency:"))
-            largest = qMax(largest, field.mid(15).trimmed().split(' ').value(0).toLongLong() / 1000);
-    }
+    for (const PlayingStream &stream : playingStreams())
+        largest = qMax(largest, stream.bufferMs);
     return largest;
 }
 

@@ -189,6 +189,8 @@ struct PlayingStream
     QString name; // media.name
     QString role; // media.role
     bool muted = false;
+    // What it holds ahead of what the sink plays ("Buffer Latency").
+    qint64 bufferMs = -1;
 };
 // The streams on the server now ("pactl list sink-inputs"). Runs pactl once.
 QList<PlayingStream> playingStreams();
