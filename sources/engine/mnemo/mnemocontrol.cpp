@@ -14,6 +14,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 
 namespace Quor::Ferlo::Engine {
 
@@ -340,45 +341,62 @@ void MnemoControl::unbindEquipment()
     emit stateChanged();
 }
 
-bool MnemoControl::meshBounds(QVector3D &low, QVector3D &high) const
+MnemoControl::PartBounds MnemoControl::boundsOf(const MnemoSurface &mesh)
 {
-    if (m_meshes.empty())
-        return false;
-    // The bounds start at the first vertex of the first mesh, then take in
-    // every vertex an index names.
-    bool started = !m_meshes.front().vertices.isEmpty();
-    if (started)
-        low = high = m_meshes.front().vertices.first().position();
-    for (const MnemoSurface &mesh : m_meshes) {
-        for (const QVector<quint32> *list : {&mesh.fillIndices, &mesh.edgeIndices}) {
-            for (const quint32 index : *list) {
-                const QVector3D p = mesh.vertices.at(int(index)).position();
-                if (!started) {
-                    low = high = p;
-                    started = true;
-                }
-                for (int axis = 0; axis < 3; ++axis) {
-                    low[axis] = qMin(low[axis], p[axis]);
-                    high[axis] = qMax(high[axis], p[axis]);
-                }
+    constexpr float inf = std::numeric_limits<float>::infinity();
+    PartBounds bounds{QVector3D(inf, inf, inf), QVector3D(-inf, -inf, -inf)};
+    for (const QVector<quint32> *list : {&mesh.fillIndices, &mesh.edgeIndices}) {
+        for (const quint32 index : *list) {
+            const QVector3D p = mesh.vertices.at(int(index)).position();
+            for (int axis = 0; axis < 3; ++axis) {
+                bounds.low[axis] = qMin(bounds.low[axis], p[axis]);
+                bounds.high[axis] = qMax(bounds.high[axis], p[axis]);
             }
         }
     }
-    return started;
+    return bounds;
 }
 
 QVector3D MnemoControl::meshExtent() const
 {
+    bool started = false;
     QVector3D low, high;
-    return meshBounds(low, high) ? high - low : QVector3D();
+    for (const PartBounds &part : m_partBounds) {
+        if (part.empty())
+            continue;
+        for (int axis = 0; axis < 3; ++axis) {
+            low[axis] = started ? qMin(low[axis], part.low[axis]) : part.low[axis];
+            high[axis] = started ? qMax(high[axis], part.high[axis]) : part.high[axis];
+        }
+        started = true;
+    }
+    return high - low;
 }
 
-bool MnemoControl::meshCentre(QVector3D *centre) const
+bool MnemoControl::bodyCentre(QVector3D *centre) const
 {
-    QVector3D low, high;
-    if (!meshBounds(low, high))
+    const QVector3D &anchor = m_anchor.position;
+    const PartBounds *body = nullptr;
+    float bodyDistance = 0;
+    float bodySize = 0;
+    for (const PartBounds &part : m_partBounds) {
+        if (part.empty())
+            continue;
+        // How far the anchor stands outside the part's box (0 inside it).
+        QVector3D outside;
+        for (int axis = 0; axis < 3; ++axis)
+            outside[axis] = qMax(0.0f, qMax(part.low[axis] - anchor[axis], anchor[axis] - part.high[axis]));
+        const float distance = outside.lengthSquared();
+        const float size = (part.high - part.low).lengthSquared();
+        if (!body || distance < bodyDistance || (distance == bodyDistance && size < bodySize)) {
+            body = &part;
+            bodyDistance = distance;
+            bodySize = size;
+        }
+    }
+    if (!body)
         return false;
-    *centre = (low + high) / 2 + m_offset;
+    *centre = (body->low + body->high) / 2 + m_offset;
     return true;
 }
 
@@ -387,6 +405,7 @@ void MnemoControl::loadParts(const std::vector<const Bam::EnginerySurface *> &re
     m_flags = 0;
     m_meshes.reserve(m_meshes.size() + records.size());
     m_partIndex.reserve(m_partIndex.size() + records.size());
+    m_partBounds.reserve(m_partBounds.size() + records.size());
     Bam::GeometryOrigin origin;
     origin.model = modelId;
     origin.kind = "enginery surface";
@@ -394,6 +413,7 @@ void MnemoControl::loadParts(const std::vector<const Bam::EnginerySurface *> &re
         if (!record)
             continue;
         m_meshes.push_back(MnemoSurface::fromEnginery(*record, origin));
+        m_partBounds.push_back(boundsOf(m_meshes.back()));
         // The first part of a signature keeps it.
         if (partIndex(record->Signature) < 0)
             m_partIndex.emplace_back(record->Signature, quint32(m_meshes.size() - 1));

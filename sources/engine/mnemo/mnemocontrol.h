@@ -170,9 +170,11 @@ public:
     // (max - min) of x, y and z over the vertices the meshes' indices name;
     // (0, 0, 0) without meshes.
     QVector3D meshExtent() const;
-    // The middle of those bounds, moved by the offset: where the marker
-    // stands. False without a vertex.
-    bool meshCentre(QVector3D *centre) const;
+    // Where the device is drawn for its label: the middle of the part nearest
+    // to the anchor (of parts as near, the smallest, so that a wide part such
+    // as a camera's view on the floor never stands for the device), moved by
+    // the offset. False without a part that has a vertex.
+    bool bodyCentre(QVector3D *centre) const;
 
     // One mesh per record, keyed by its signature (a repeated key keeps its
     // first mesh); clears the flags, then setupParts.
@@ -235,8 +237,15 @@ private:
     void setFlag(Flag flag, bool on) { m_flags = on ? (m_flags | flag) : (m_flags & ~quint32(flag)); }
     void setFlagAndNotify(Flag flag, bool on);
     int partIndex(char key) const; // -1 for a signature without a part
-    // The bounds over the vertices the meshes' indices name; false without a vertex.
-    bool meshBounds(QVector3D &low, QVector3D &high) const;
+    // The box around the vertices a part's indices name; empty (low above
+    // high) for a part without any.
+    struct PartBounds
+    {
+        QVector3D low;
+        QVector3D high;
+        bool empty() const { return low.x() > high.x(); }
+    };
+    static PartBounds boundsOf(const MnemoSurface &mesh);
     void setFactor(float &stored, float value);
     void equipmentValidChanged();
 
@@ -256,6 +265,8 @@ private:
     int m_configState = 0;
     Logic::Entities::EngineryShell *m_equipment;
     std::vector<MnemoSurface> m_meshes;
+    // One per mesh, taken at load: the meshes' geometry does not change after.
+    std::vector<PartBounds> m_partBounds;
     std::shared_ptr<MnemoGraph> m_graph;
     int m_drawLayer = 0;
     QVector3D m_pivot;
