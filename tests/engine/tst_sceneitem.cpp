@@ -723,7 +723,7 @@ void TestSceneItem::labelsOfEquipmentInWalls()
     MnemoControl *control = m_mnemo->findControl(devId);
     QVERIFY(control && control->anchor().anchored);
     if (!anchor.isNull())
-        control->anchor().position = anchor;
+        control->setAnchor(anchor);
     Arrangement view = m_mnemo->currentArrangement();
     view.viewBox = ViewBox(eye, QVector3D(500, 300, 100));
     m_mnemo->applyArrangement(view);

@@ -108,8 +108,7 @@ private:
     TestControl *light(const QVector3D &anchor)
     {
         m_lights.push_back(std::make_unique<TestControl>("DimmingLightControl", m_scene->enginery(Light1)));
-        m_lights.back()->anchor().position = anchor;
-        m_lights.back()->anchor().anchored = true;
+        m_lights.back()->setAnchor(anchor);
         return m_lights.back().get();
     }
     std::unique_ptr<TestControl> loadedControl(int devId)
@@ -415,8 +414,7 @@ private slots:
     void renderState()
     {
         const auto control = loadedControl(Light1);
-        control->anchor().anchored = true;
-        control->anchor().position = QVector3D(1, 2, 3);
+        control->setAnchor(QVector3D(1, 2, 3));
         control->setMarkerKind(1);
         control->setMarkerColor(QColor(255, 0, 0, 200));
         SG::RenderControl record(control->renderSource());

@@ -14,7 +14,6 @@
 
 #include <algorithm>
 #include <cmath>
-#include <limits>
 
 namespace Quor::Ferlo::Engine {
 
@@ -34,6 +33,23 @@ bool differs(float stored, float value)
 {
     // A NaN never equals anything, itself included.
     return !(stored == value);
+}
+
+// The box around the vertices the mesh's indices name; false without any.
+bool partBounds(const MnemoSurface &mesh, QVector3D &low, QVector3D &high)
+{
+    bool started = false;
+    for (const QVector<quint32> *list : {&mesh.fillIndices, &mesh.edgeIndices}) {
+        for (const quint32 index : *list) {
+            const QVector3D p = mesh.vertices.at(int(index)).position();
+            for (int axis = 0; axis < 3; ++axis) {
+                low[axis] = started ? qMin(low[axis], p[axis]) : p[axis];
+                high[axis] = started ? qMax(high[axis], p[axis]) : p[axis];
+            }
+            started = true;
+        }
+    }
+    return started;
 }
 
 } // namespace
@@ -341,62 +357,68 @@ void MnemoControl::unbindEquipment()
     emit stateChanged();
 }
 
-MnemoControl::PartBounds MnemoControl::boundsOf(const MnemoSurface &mesh)
+bool MnemoControl::meshBounds(QVector3D &low, QVector3D &high) const
 {
-    constexpr float inf = std::numeric_limits<float>::infinity();
-    PartBounds bounds{QVector3D(inf, inf, inf), QVector3D(-inf, -inf, -inf)};
-    for (const QVector<quint32> *list : {&mesh.fillIndices, &mesh.edgeIndices}) {
-        for (const quint32 index : *list) {
-            const QVector3D p = mesh.vertices.at(int(index)).position();
-            for (int axis = 0; axis < 3; ++axis) {
-                bounds.low[axis] = qMin(bounds.low[axis], p[axis]);
-                bounds.high[axis] = qMax(bounds.high[axis], p[axis]);
-            }
+    bool started = false;
+    for (const MnemoSurface &mesh : m_meshes) {
+        QVector3D partLow, partHigh;
+        if (!partBounds(mesh, partLow, partHigh))
+            continue;
+        for (int axis = 0; axis < 3; ++axis) {
+            low[axis] = started ? qMin(low[axis], partLow[axis]) : partLow[axis];
+            high[axis] = started ? qMax(high[axis], partHigh[axis]) : partHigh[axis];
         }
+        started = true;
     }
-    return bounds;
+    return started;
 }
 
 QVector3D MnemoControl::meshExtent() const
 {
-    bool started = false;
     QVector3D low, high;
-    for (const PartBounds &part : m_partBounds) {
-        if (part.empty())
-            continue;
-        for (int axis = 0; axis < 3; ++axis) {
-            low[axis] = started ? qMin(low[axis], part.low[axis]) : part.low[axis];
-            high[axis] = started ? qMax(high[axis], part.high[axis]) : part.high[axis];
-        }
-        started = true;
-    }
-    return high - low;
+    return meshBounds(low, high) ? high - low : QVector3D();
 }
 
-bool MnemoControl::bodyCentre(QVector3D *centre) const
+void MnemoControl::setAnchor(const QVector3D &position)
 {
+    m_anchor.position = position;
+    m_anchor.anchored = true;
+    m_anchor.unobstructed = false;
+    takeBody();
+}
+
+void MnemoControl::takeBody()
+{
+    m_hasBody = false;
+    if (!m_anchor.anchored)
+        return;
     const QVector3D &anchor = m_anchor.position;
-    const PartBounds *body = nullptr;
     float bodyDistance = 0;
     float bodySize = 0;
-    for (const PartBounds &part : m_partBounds) {
-        if (part.empty())
+    for (const MnemoSurface &mesh : m_meshes) {
+        QVector3D low, high;
+        if (!partBounds(mesh, low, high))
             continue;
         // How far the anchor stands outside the part's box (0 inside it).
         QVector3D outside;
         for (int axis = 0; axis < 3; ++axis)
-            outside[axis] = qMax(0.0f, qMax(part.low[axis] - anchor[axis], anchor[axis] - part.high[axis]));
+            outside[axis] = qMax(0.0f, qMax(low[axis] - anchor[axis], anchor[axis] - high[axis]));
         const float distance = outside.lengthSquared();
-        const float size = (part.high - part.low).lengthSquared();
-        if (!body || distance < bodyDistance || (distance == bodyDistance && size < bodySize)) {
-            body = &part;
+        const float size = (high - low).lengthSquared();
+        if (!m_hasBody || distance < bodyDistance || (distance == bodyDistance && size < bodySize)) {
+            m_body = (low + high) / 2;
+            m_hasBody = true;
             bodyDistance = distance;
             bodySize = size;
         }
     }
-    if (!body)
+}
+
+bool MnemoControl::bodyCentre(QVector3D *centre) const
+{
+    if (!m_hasBody)
         return false;
-    *centre = (body->low + body->high) / 2 + m_offset;
+    *centre = m_body + m_offset;
     return true;
 }
 
@@ -405,7 +427,6 @@ void MnemoControl::loadParts(const std::vector<const Bam::EnginerySurface *> &re
     m_flags = 0;
     m_meshes.reserve(m_meshes.size() + records.size());
     m_partIndex.reserve(m_partIndex.size() + records.size());
-    m_partBounds.reserve(m_partBounds.size() + records.size());
     Bam::GeometryOrigin origin;
     origin.model = modelId;
     origin.kind = "enginery surface";
@@ -413,11 +434,11 @@ void MnemoControl::loadParts(const std::vector<const Bam::EnginerySurface *> &re
         if (!record)
             continue;
         m_meshes.push_back(MnemoSurface::fromEnginery(*record, origin));
-        m_partBounds.push_back(boundsOf(m_meshes.back()));
         // The first part of a signature keeps it.
         if (partIndex(record->Signature) < 0)
             m_partIndex.emplace_back(record->Signature, quint32(m_meshes.size() - 1));
     }
+    takeBody();
     setupParts();
 }
 
