@@ -21,6 +21,7 @@ constexpr int hall = 512;
 // Groups.
 constexpr int lobbyLighting = 402;
 constexpr int officeClimate = 406; // Office 101's, with both its thermostats
+constexpr int officeMechanics = 409;
 
 // The open space: three lamps, a light and a presence sensor, the lighting area over them.
 constexpr int dimmer = 201;
@@ -62,9 +63,11 @@ constexpr int coffeeRecipes = 244;
 constexpr int secondThermostat = 320;
 constexpr int secondTemperature = 1450;
 
-// The meeting rooms' tables, Office 201's utility engineries.
+// The meeting rooms' tables, the coworking's first desk, Office 201's
+// utility engineries.
 constexpr int blueRoomTable = 251;
 constexpr int greenRoomTable = 271;
+constexpr int desk1 = 281;
 constexpr int radiators = 261;
 constexpr int chiller = 262;
 constexpr int electricityMeter = 263;
@@ -93,9 +96,13 @@ constexpr int hallCurtain = 375;
 
 // Hardware: servers, managers and providers.
 constexpr int neskServer = 12;
+constexpr int daliLine = 21;
 constexpr int exchangeManager = 25;
 constexpr int mercuryLine = 26;
-constexpr int daliDimmer = 101;
+constexpr int daliDimmer = 101; // the open space's dimmer
+constexpr int daliRelay = 102;
+constexpr int daliTunableWhite = 103;
+constexpr int daliPresence = 105; // the multisensor's presence instance
 constexpr int daliGroupGear = 109;
 constexpr int daliBroadcastGear = 110;
 constexpr int knxRelay = 122;
