@@ -1,9 +1,9 @@
 #pragma once
 
 // The scene's labels as the main window shows them: a device's label and
-// its balloon, a scene at rest, and how much of a balloon the grabbed window
-// shows against the same window with labels off. Header-only, over
-// shelltesting.h.
+// its balloon, every balloon shown, a scene at rest, and how much of a
+// balloon the grabbed window shows against the same window with labels
+// off. Header-only, over shelltesting.h.
 
 #include "engine/mnemo/mnemo.h"
 #include "engine/mnemo/mnemoanimator.h"
@@ -18,6 +18,7 @@
 #include <QQuickWindow>
 #include <QRect>
 #include <QString>
+#include <QVector>
 
 namespace TestSupport {
 
@@ -55,6 +56,29 @@ inline QRect balloonOf(const Quor::Ferlo::Engine::Mnemo *scene, int devId)
     QQuickItem *content = item ? item->contentItem() : nullptr;
     return content ? content->mapRectToScene(QRectF(0, 0, content->width(), content->height())).toAlignedRect()
                    : QRect();
+}
+
+// A balloon the window shows: its device's id and where it lies.
+struct ShownBalloon
+{
+    int devId = 0;
+    QRect rect;
+};
+
+// Every balloon the window shows now, listed or not: the labels area's
+// items that are visible and not transparent.
+inline QVector<ShownBalloon> shownBalloons(const Quor::Ferlo::Engine::Mnemo *scene)
+{
+    QVector<ShownBalloon> shown;
+    auto *area = scene ? scene->findChild<Quor::Ferlo::Engine::MnemoLabelsArea *>() : nullptr;
+    if (!area || !area->isVisible() || area->opacity() <= 0)
+        return shown;
+    for (Quor::Ferlo::Engine::MnemoLabelControl *label : area->labelControls()) {
+        const Quor::Ferlo::Engine::MnemoLabel *item = label->item();
+        if (label->control() && item && item->isVisible() && item->opacity() > 0)
+            shown.append({label->control()->devId(), balloonOf(scene, label->control()->devId())});
+    }
+    return shown;
 }
 
 // The share of area's pixels that differ between the two images. A pixel

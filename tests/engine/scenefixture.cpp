@@ -117,7 +117,11 @@ QJsonObject roomModel(DemoProject::RawSections &raw)
     // The blind: its slats ("S") along the north wall, the click area in front.
     markers.append(marker(Blind, 'S', {Mesh::box(400, 560, 150, 600, 575, 280)}, raw));
     markers.append(marker(Blind, 'C', {Mesh::box(400, 520, 100, 600, 580, 290)}, raw));
-    QJsonArray labels{label(Temperature), label(Blind)};
+    // The camera: its body ("S") on the west wall's inner face under the
+    // ceiling, its view ("Z") a wedge on the floor across most of the room.
+    markers.append(marker(Camera, 'S', {Mesh::box(Geometry::wall, 285, 240, 50, 315, 270)}, raw));
+    markers.append(marker(Camera, 'Z', {Mesh::flat({QPointF(35, 300), QPointF(600, 100), QPointF(600, 500)}, 1)}, raw));
+    QJsonArray labels{label(Temperature), label(Blind), label(Camera)};
     return {{"id", RoomModel},        {"key", keyOf(RoomModel)},       {"constructionSurfaces", shell(raw, false)},
             {"navigationSurfaces", navigations}, {"enginerySurfaces", markers}, {"labels", labels}};
 }
@@ -169,6 +173,8 @@ QVector3D markerCentre(int devId)
         return {200, 400, 0};
     case Blind:
         return {500, 560, 0};
+    case Camera:
+        return {35, 300, 0};
     default:
         return {};
     }
@@ -180,6 +186,8 @@ QVector3D labelPosition(int devId)
         return {500, 100, 150};
     if (devId == Blind)
         return {500, 560, 290};
+    if (devId == Camera)
+        return {10, 300, 270};
     // Above the marker, clear of everything else.
     return markerCentre(devId) + QVector3D(0, 0, 150);
 }
@@ -210,6 +218,7 @@ QMap<QString, QJsonDocument> sections()
                                                                          enginery(Temperature, "TemperatureSensor"),
                                                                          enginery(Blind, "Blind"),
                                                                          enginery(Indicator, "Indicator"),
+                                                                         enginery(Camera, "Camera"),
                                                                          enginery(Panel, "Panel")}}}));
     const auto subginery = [](int id, const char *type, int location, const QJsonArray &members) {
         return QJsonObject{{"id", id},           {"key", keyOf(id)},           {"type", type},
@@ -228,7 +237,8 @@ QMap<QString, QJsonDocument> sections()
                                                         control(Panel, true), control(Orphan, true)}}};
     const QJsonObject roomEntry{{"id", RoomModel},
                                 {"transitions", QJsonArray{transition(Hall, false)}},
-                                {"controls", QJsonArray{control(Temperature, true), control(Blind, true)}}};
+                                {"controls", QJsonArray{control(Temperature, true), control(Blind, true),
+                                                        control(Camera, true)}}};
     documents.insert("locations",
                      QJsonDocument(QJsonObject{
                          {"locations", QJsonArray{location(Hall, "Hall", {Hall}, arrangement({500, -700, 800}, {500, 300, 0}, GroundFloor), hallModel),

@@ -10,8 +10,9 @@
 // with symbol and click parts ("S", "C") in one lighting area, a fire
 // sensor, an indicator, a panel (no control), the markers of a device the
 // project lacks and a label of no device. Its same-level transition leads
-// to the room. Room (location 2) shows model 101: a temperature sensor and
-// a blind; its transition back to the hall is of the other kind.
+// to the room. Room (location 2) shows model 101: a temperature sensor, a
+// blind and a camera in the west wall with its view wide on the floor; its
+// transition back to the hall is of the other kind.
 #include "bam/model.h"
 #include "demogeometry.h"
 #include "bam/projectindex.h"
@@ -66,6 +67,7 @@ enum Id : int {
     Blind = 32,        // blind, in the room
     Indicator = 33,    // generic indicator
     Panel = 34,        // has markers but no control class
+    Camera = 35,       // camera in the room's west wall, its label anchor inside the wall
     Missing = 98,      // markers of a device the project does not have
     Orphan = 99,       // a label without device
 };

@@ -20,6 +20,7 @@
 #include "support/network.h"
 #include "support/privatebroker.h"
 #include "support/tempenvironment.h"
+#include "engine/demoids.h"
 #include "support/testcertificates.h"
 #include "support/windowprobes.h"
 #include "support/ziptesting.h"
@@ -435,8 +436,10 @@ private slots:
         const QString building = "<i>Building</i> & co";
         const QString lighting = "<u>Lobby</u> lighting";
         QByteArray archive = withRecord(m_demo, "header.json", 0, [&](QJsonObject &project) { project["title"] = title; });
-        archive = withRecord(archive, "locations.json", 501, [&](QJsonObject &location) { location["name"] = building; });
-        archive = withRecord(archive, "subgineries.json", 402, [&](QJsonObject &subginery) { subginery["name"] = lighting; });
+        archive = withRecord(archive, "locations.json", Demo::building,
+                             [&](QJsonObject &location) { location["name"] = building; });
+        archive = withRecord(archive, "subgineries.json", Demo::lobbyLighting,
+                             [&](QJsonObject &subginery) { subginery["name"] = lighting; });
         QVERIFY(!archive.isEmpty());
         const QString path = m_dir.filePath("markup.kpz");
         QVERIFY(writeFile(path, archive));
@@ -447,7 +450,7 @@ private slots:
 
         global()->setProjectFile(path);
         QVERIFY(waitForActive());
-        view()->rootUI()->setCurrentLocId(501);
+        view()->rootUI()->setCurrentLocId(Demo::building);
         // Shown as typed: the whole text laid out in its item's font (markup
         // would leave its tags out and draw the image).
         const auto asTyped = [](QQuickItem *text, const QString &typed) {

@@ -28,6 +28,7 @@
 #include "engine/shelltesting.h"
 #include "support/tempenvironment.h"
 #include "support/windowprobes.h"
+#include "engine/demoids.h"
 
 #include <QJsonArray>
 #include <QJSValue>
@@ -48,12 +49,6 @@ using Bam::SubgineryType;
 
 namespace {
 
-// The demo's places and equipment (tools/demoproject).
-constexpr int Building = 501;
-constexpr int Lobby = 504;
-constexpr int Office = 505;
-constexpr int OfficeClimate = 406;
-constexpr int FacadeLight = 214;
 
 // A discovery server on loopback that answers every probe with reply.
 class DiscoveryPeer : public QObject
@@ -152,7 +147,7 @@ class TestHandOffsWindow : public QObject
     Logic::Entities::ClimateObject *climate() const
     {
         return qobject_cast<Logic::Entities::ClimateObject *>(
-            m_shell->root()->project()->subgineryById(OfficeClimate));
+            m_shell->root()->project()->subgineryById(Demo::officeClimate));
     }
 
 private slots:
@@ -182,7 +177,7 @@ private slots:
     // reach the group once its couple has answered.
     void climateGroupBar()
     {
-        showLocation(Office);
+        showLocation(Demo::office101);
         Logic::Entities::ClimateObject *group = climate();
         QVERIFY(group);
         QQuickItem *button = sideBarItem(SubgineryType::Climate, "groupButton");
@@ -265,7 +260,7 @@ private slots:
             m_shell->session()->authData()->clear();
             m_shell->session()->session().clearAccessRights();
         });
-        showLocation(Office);
+        showLocation(Demo::office101);
         QQuickItem *mechanics = sideBarItem(SubgineryType::Mechanics, "mechanicsButton");
         QQuickItem *chart = sideBarItem(SubgineryType::Climate, "chartButton");
         QVERIFY(mechanics && chart);
@@ -312,7 +307,7 @@ private slots:
     // tap opens the resource's own booking bar.
     void coworkingRooms()
     {
-        showLocation(Building);
+        showLocation(Demo::building);
         QQuickItem *button = sideBarItem(SubgineryType::Coworking, "groupButton");
         QVERIFY(button && button->isVisible());
         m_shell->click(button);
@@ -346,8 +341,8 @@ private slots:
     {
         QFETCH(QString, chip);
         QFETCH(QString, bar);
-        showLocation(Lobby);
-        QTRY_VERIFY(scene()->findControl(FacadeLight) && scene()->findControl(FacadeLight)->valid());
+        showLocation(Demo::lobby);
+        QTRY_VERIFY(scene()->findControl(Demo::facadeLight) && scene()->findControl(Demo::facadeLight)->valid());
         m_shell->options.setStart3D(false);
         QQuickItem *found = nullptr;
         QTRY_VERIFY((found = outlineChip(chip)) != nullptr);
@@ -361,8 +356,8 @@ private slots:
     // the scene and the button's highlight fades after the release.
     void sceneButtonsFade()
     {
-        showLocation(Lobby);
-        auto *facade = qobject_cast<Controls::BaseLightControl *>(scene()->findControl(FacadeLight));
+        showLocation(Demo::lobby);
+        auto *facade = qobject_cast<Controls::BaseLightControl *>(scene()->findControl(Demo::facadeLight));
         QVERIFY(facade);
         QTRY_VERIFY(facade->valid());
         m_shell->options.setStart3D(false);

@@ -34,6 +34,7 @@
 #include "zenkot/units/jifrldali.h"
 
 #include "engine/shelltesting.h"
+#include "engine/demoids.h"
 #include "support/tempenvironment.h"
 
 #include <QDir>
@@ -57,19 +58,6 @@ using namespace Quor::Ferlo::Engine;
 
 namespace {
 
-// The demo's records (tools/demoproject).
-constexpr int neskServerId = 12;
-constexpr int knxMotorId = 123;
-constexpr int obrikDimmerId = 131;
-constexpr int mercuryMeterId = 151;
-constexpr int mercuryLineId = 26;
-constexpr int knxRelayId = 122;
-constexpr int daliDimmerId = 101;
-constexpr int daliGroupGearId = 109;
-constexpr int daliBroadcastGearId = 110;
-constexpr int lightingAreaId = 206;
-constexpr int exchangeManagerId = 25;
-constexpr int blueRoomMailboxId = 141;
 
 // The rows of a page as [caption, value] pairs, in their order.
 QList<QPair<QString, QJsonValue>> rowList(const QObject *page)
@@ -175,7 +163,7 @@ class TestHardwarePages : public QObject
         auto *client = dynamic_cast<Synchronizer::ZlxClient *>(m_shell->session()->session().client().data());
         Synchronizer::QZlxService *service = client ? client->device() : nullptr;
         auto *model = service ? dynamic_cast<Logic::Entities::LbkEntities *>(service->entities().data()) : nullptr;
-        return model ? model->enginery(lightingAreaId) : nullptr;
+        return model ? model->enginery(Demo::openSpaceArea) : nullptr;
     }
     // A luminosity the couple takes as its sensors would report it.
     static void writeLuminosity(Logic::Entities::EngineryCouple &couple, quint16 value)
@@ -184,7 +172,7 @@ class TestHardwarePages : public QObject
             if (unit->classId() != Zenkot::ClassId::LightingArea_Luminosity)
                 continue;
             QExplicitlySharedDataPointer<Zenkot::SynItem> item(Zenkot::makeSetItem<quint16>(
-                value, new Zenkot::Address(lightingAreaId, Zenkot::ClassId::LightingArea_Luminosity)));
+                value, new Zenkot::Address(Demo::openSpaceArea, Zenkot::ClassId::LightingArea_Luminosity)));
             unit->readSynItem(*item);
         }
     }
@@ -230,7 +218,7 @@ private slots:
         qmlRegisterType<GearLevelsCtrl>("HardwarePagesTest", 1, 0, "GearLevelsCtrl");
         QQmlComponent component(QuorView::qmlEngine());
         component.setData("import HardwarePagesTest 1.0\nimport Ferlo 1.0\n"
-                          "GearLevelsCtrl { entityId: " + QByteArray::number(daliDimmerId)
+                          "GearLevelsCtrl { entityId: " + QByteArray::number(Demo::daliDimmer)
                               + "; initialGet: true; minLevel: StoredChannelView {} maxLevel: StoredChannelView {} }",
                           QUrl());
         std::unique_ptr<QObject> created(component.create());
@@ -319,10 +307,10 @@ private slots:
         QTest::addColumn<int>("id");
         QTest::addColumn<QString>("name");
         QTest::addColumn<QString>("type");
-        QTest::newRow("KNX relay") << "DefaultProvider.qml" << knxRelayId << "KNX relay" << "KnxRelay";
-        QTest::newRow("Mercury meter") << "DefaultProvider.qml" << mercuryMeterId << "Main meter"
+        QTest::newRow("KNX relay") << "DefaultProvider.qml" << Demo::knxRelay << "KNX relay" << "KnxRelay";
+        QTest::newRow("Mercury meter") << "DefaultProvider.qml" << Demo::mercuryMeter << "Main meter"
                                        << "MercuryElectricMeter";
-        QTest::newRow("Mercury line") << "DefaultManager.qml" << mercuryLineId << "Energy meters" << "Mercury";
+        QTest::newRow("Mercury line") << "DefaultManager.qml" << Demo::mercuryLine << "Energy meters" << "Mercury";
         QTest::newRow("unknown provider") << "DefaultProvider.qml" << 9999 << "" << "";
         QTest::newRow("unknown manager") << "DefaultManager.qml" << 9999 << "" << "";
     }
@@ -348,22 +336,22 @@ private slots:
     {
         const auto entities = m_shell->session()->entities();
         QVERIFY(entities);
-        const auto relay = entities->provider(knxRelayId);
+        const auto relay = entities->provider(Demo::knxRelay);
         QVERIFY(relay);
         const int before = relay->useCount();
         const QUrl url(QLatin1String(EntityInspector::PageBase) + "DefaultProvider.qml");
         for (int round = 0; round < 2; ++round) {
             QQmlComponent component(QuorView::qmlEngine(), url);
-            std::unique_ptr<QObject> page(component.createWithInitialProperties({{"entityId", knxRelayId}}));
+            std::unique_ptr<QObject> page(component.createWithInitialProperties({{"entityId", Demo::knxRelay}}));
             QVERIFY2(page, qPrintable(component.errorString()));
             QCOMPARE(relay->useCount(), before + 1);
         }
         QCOMPARE(relay->useCount(), before);
         // Through the inspector: selected, then left for another page, twice.
         for (int round = 0; round < 2; ++round) {
-            QVERIFY(select("provider", knxRelayId, "knxProvider"));
+            QVERIFY(select("provider", Demo::knxRelay, "knxProvider"));
             QCOMPARE(relay->useCount(), before + 1);
-            QVERIFY(select("provider", obrikDimmerId, "obrikDimmer"));
+            QVERIFY(select("provider", Demo::obrikDimmer, "obrikDimmer"));
             QTRY_COMPARE(relay->useCount(), before);
         }
     }
@@ -371,7 +359,7 @@ private slots:
     // The Nesk server's couple answers the page's get with its description.
     void neskServer()
     {
-        QQuickItem *page = select("server", neskServerId, "neskSrvEntity");
+        QQuickItem *page = select("server", Demo::neskServer, "neskSrvEntity");
         QVERIFY(page);
         QCOMPARE(captionsOf(page), (QStringList{"Id", "Name", "Type"}));
         QCOMPARE(rowValue(page, "Type").toString(), QStringLiteral("Nesk"));
@@ -390,9 +378,9 @@ private slots:
         QTest::addColumn<int>("id");
         QTest::addColumn<QString>("caption");
         QTest::addColumn<QJsonValue>("value");
-        QTest::newRow("device") << daliDimmerId << "DALI Address" << QJsonValue(1);
-        QTest::newRow("group") << daliGroupGearId << "DALI Group" << QJsonValue(1);
-        QTest::newRow("broadcast") << daliBroadcastGearId << "DALI Broadcast" << QJsonValue(QString());
+        QTest::newRow("device") << Demo::daliDimmer << "DALI Address" << QJsonValue(1);
+        QTest::newRow("group") << Demo::daliGroupGear << "DALI Group" << QJsonValue(1);
+        QTest::newRow("broadcast") << Demo::daliBroadcastGear << "DALI Broadcast" << QJsonValue(QString());
     }
     void daliBindings()
     {
@@ -406,16 +394,16 @@ private slots:
             QRegularExpression("^(?!" + QRegularExpression::escape(caption) + "$)"));
         for (const QString &other : others)
             QVERIFY2(!captionsOf(page).contains(other), qPrintable(other));
-        if (id == daliGroupGearId)
+        if (id == Demo::daliGroupGear)
             QVERIFY(m_shell->saveScreenshot("hardware_dali_group.png"));
     }
 
     void knxMotor()
     {
-        QQuickItem *page = select("provider", knxMotorId, "knxProvider");
+        QQuickItem *page = select("provider", Demo::knxMotor, "knxProvider");
         QVERIFY(page);
         QCOMPARE(rowList(page), (QList<QPair<QString, QJsonValue>>{{"Control Address", "2/0/1"},
-                                                                   {"Id", knxMotorId},
+                                                                   {"Id", Demo::knxMotor},
                                                                    {"Name", "KNX motor"},
                                                                    {"State Address", "2/1/1"},
                                                                    {"Stop Address", "2/2/1"},
@@ -426,7 +414,7 @@ private slots:
     // The dimmer's page: its device rows, the profiles tab and "Get".
     void obrikDimmer()
     {
-        QQuickItem *page = select("provider", obrikDimmerId, "obrikDimmer");
+        QQuickItem *page = select("provider", Demo::obrikDimmer, "obrikDimmer");
         QVERIFY(page);
         QCOMPARE(page->property("pages").toStringList(), (QStringList{"Info", "Profiles", "Equipment"}));
         QCOMPARE(rowValue(page, "EUI64 Address").toString(), QStringLiteral("70B3D5E75E000131"));
@@ -446,13 +434,14 @@ private slots:
     void lightingArea()
     {
         auto *area = dynamic_cast<Zenkot::JIFRLLightingArea *>(
-            m_shell->root()->project()->entities()->enginery(lightingAreaId).data());
+            m_shell->root()->project()->entities()->enginery(Demo::openSpaceArea).data());
         QVERIFY(area);
         // The page's initial query is answered before anything is saved: an
         // edit saved earlier would meet the old values on their way back.
         const QDateTime before = area->profiles()->stored().timestamp();
-        QQuickItem *page = m_shell->inspectorBar() ? select("enginery", lightingAreaId, "lightArea")
-                                                   : m_shell->openInspectorTab(lightingAreaId, "lightArea", "Info");
+        QQuickItem *page = m_shell->inspectorBar()
+                               ? select("enginery", Demo::openSpaceArea, "lightArea")
+                               : m_shell->openInspectorTab(Demo::openSpaceArea, "lightArea", "Info");
         QVERIFY(page);
         QCOMPARE(page->property("pages").toStringList(),
                  (QStringList{"Info", "Common", "Profiles", "Buttons", "Chart", "Providers"}));
@@ -529,12 +518,12 @@ private slots:
     void exchangePages()
     {
         const auto *entities = m_shell->root()->project()->entities();
-        const auto mailbox = entities->provider(blueRoomMailboxId);
+        const auto mailbox = entities->provider(Demo::blueRoomMailbox);
         const auto *solver = dynamic_cast<const Logic::Entities::INameSolver *>(mailbox.data());
         QVERIFY(solver);
         QTRY_COMPARE(solver->count(), 1);
 
-        QQuickItem *page = select("provider", blueRoomMailboxId, "ewsProvider");
+        QQuickItem *page = select("provider", Demo::blueRoomMailbox, "ewsProvider");
         QVERIFY(page);
         QCOMPARE(page->property("pages").toStringList(), (QStringList{"Info", "Resolved names", "Equipment"}));
         QCOMPARE(rowValue(page, "Alias").toString(), QStringLiteral("Blue Room"));
@@ -559,7 +548,7 @@ private slots:
         QVERIFY(lines[1]->isVisible());
         QVERIFY(m_shell->saveScreenshot("hardware_ews_mailbox.png"));
 
-        page = select("manager", exchangeManagerId, "ewsMgrEntity");
+        page = select("manager", Demo::exchangeManager, "ewsMgrEntity");
         QVERIFY(page);
         QCOMPARE(captionsOf(page), (QStringList{"Distribution Group", "Domain", "Id", "Login", "Name", "Poll Rate",
                                                 "Time Zone", "Type"}));

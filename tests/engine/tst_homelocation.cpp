@@ -13,6 +13,7 @@
 #include "shelltesting.h"
 #include "support/tempenvironment.h"
 #include "support/windowprobes.h"
+#include "engine/demoids.h"
 
 #include <QQuickWindow>
 #include <QtTest>
@@ -25,11 +26,6 @@ using TestSupport::ShellWindow;
 
 namespace {
 
-// The demo's building, open space and office (tools/demoproject); the
-// operator's own home is the office.
-constexpr int building = 501;
-constexpr int openSpace = 507;
-constexpr int office = 505;
 
 } // namespace
 
@@ -71,34 +67,34 @@ private slots:
     {
         QVERIFY(start(ShellWindow::User::Guest));
         // The guest's home is the project's root location.
-        QTRY_VERIFY(shows(building));
+        QTRY_VERIFY(shows(Demo::building));
         QVERIFY(link() && link()->isVisible());
         QCOMPARE(link()->property("text").toString(), QString("Home location"));
 
-        m_shell->root()->setCurrentLocId(openSpace);
-        QTRY_VERIFY(shows(openSpace));
+        m_shell->root()->setCurrentLocId(Demo::openSpace);
+        QTRY_VERIFY(shows(Demo::openSpace));
         QTRY_COMPARE(link()->property("text").toString(), QString("Set as home"));
         m_shell->click(link());
         Logic::Entities::Project *project = m_shell->root()->project();
-        QTRY_COMPARE(project->homeLocId(), openSpace);
-        QCOMPARE(m_shell->options.homeLocation(project->id(), m_shell->session()->getUserId()), openSpace);
+        QTRY_COMPARE(project->homeLocId(), Demo::openSpace);
+        QCOMPARE(m_shell->options.homeLocation(project->id(), m_shell->session()->getUserId()), Demo::openSpace);
         QTRY_COMPARE(link()->property("text").toString(), QString("Home location"));
         QVERIFY(m_shell->saveScreenshot("home_location_set.png"));
         // Only the shown location's own link may change it.
-        m_shell->root()->setCurrentLocId(building);
-        QTRY_VERIFY(shows(building));
-        QCOMPARE(project->homeLocId(), openSpace);
+        m_shell->root()->setCurrentLocId(Demo::building);
+        QTRY_VERIFY(shows(Demo::building));
+        QCOMPARE(project->homeLocId(), Demo::openSpace);
         QVERIFY(TestSupport::closeWindow(m_shell));
 
         // The guest's next start opens at home.
         QVERIFY(start(ShellWindow::User::Guest));
-        QTRY_VERIFY(shows(openSpace));
+        QTRY_VERIFY(shows(Demo::openSpace));
         QCOMPARE(link()->property("text").toString(), QString("Home location"));
         QVERIFY(TestSupport::closeWindow(m_shell));
 
         // The operator's home is their own.
         QVERIFY(start(ShellWindow::User::Operator));
-        QTRY_VERIFY(shows(office));
+        QTRY_VERIFY(shows(Demo::office101));
     }
 };
 

@@ -9,6 +9,7 @@
 #include "logic/projectstatus.h"
 
 #include "demoplan.h"
+#include "engine/demoids.h"
 #include "fakecontroller.h"
 #include "shelltesting.h"
 #include "support/privatebroker.h"
@@ -38,8 +39,6 @@ namespace {
 // the five seconds.
 constexpr int idleFramesAllowed = 12;
 constexpr int idleMs = 5000;
-// The lamp whose bar opens over its room.
-constexpr int idleLamp = 202;
 
 } // namespace
 
@@ -178,7 +177,7 @@ private slots:
         }
         const DemoProject::Device *lamp = nullptr;
         for (const DemoProject::Device &device : DemoProject::devices())
-            if (device.id == idleLamp)
+            if (device.id == Demo::ceilingLight)
                 lamp = &device;
         QVERIFY(lamp);
         const DemoProject::Room *room = DemoProject::roomOf(lamp->room);
@@ -193,7 +192,7 @@ private slots:
         measure("room", &busy);
 
         // The lamp's bar, or its inspector while the lamp has not reported.
-        QMetaObject::invokeMethod(window(), "openEquipment", Q_ARG(QVariant, idleLamp));
+        QMetaObject::invokeMethod(window(), "openEquipment", Q_ARG(QVariant, Demo::ceilingLight));
         QTRY_COMPARE(openBars().size(), 1);
         ModalBar *bar = openBars().first();
         measure("bar " + bar->objectName(), &busy);

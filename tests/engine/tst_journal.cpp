@@ -38,6 +38,7 @@
 #include "zenkot/units/storedvalue.h"
 
 #include "support/messagecapture.h"
+#include "engine/demoids.h"
 #include "support/tempenvironment.h"
 
 #include <QApplication>
@@ -1547,10 +1548,9 @@ private slots:
             model.add(assistant);
             QTRY_COMPARE_WITH_TIMEOUT(model.progress(), 0, longWait);
 
-            constexpr int ceilingLight = 202;
-            auto *light = dynamic_cast<ILightingObject *>(demo.object(ceilingLight));
+            auto *light = dynamic_cast<ILightingObject *>(demo.object(Demo::ceilingLight));
             QVERIFY(light);
-            QTRY_VERIFY_WITH_TIMEOUT(demo.object(ceilingLight)->isValid(), longWait);
+            QTRY_VERIFY_WITH_TIMEOUT(demo.object(Demo::ceilingLight)->isValid(), longWait);
             const int before = model.grid()->rowCount();
             for (int i = 0; i < 3; ++i) {
                 const bool was = light->isOn();
@@ -1560,9 +1560,10 @@ private slots:
             QTRY_VERIFY_WITH_TIMEOUT(model.grid()->rowCount() >= before + 3, longWait);
             const HistoryGridRow *row = model.grid()->rowAt(model.grid()->rowCount() - 1);
             QVERIFY(row);
-            const Bam::Enginery *record = demo.root->engineries.at(index->engineryIndex(ceilingLight)).constData();
+            const Bam::Enginery *record =
+                demo.root->engineries.at(index->engineryIndex(Demo::ceilingLight)).constData();
             QCOMPARE(row->entityName, record->displayName());
-            QCOMPARE(row->entityId, ceilingLight);
+            QCOMPARE(row->entityId, Demo::ceilingLight);
             QVERIFY(!row->location.isEmpty());
             QCOMPARE(row->unit, QStringLiteral("On"));
             QCOMPARE(row->value, light->isOn() ? QStringLiteral("true") : QStringLiteral("false"));

@@ -682,37 +682,53 @@ void TestSceneItem::labels()
 }
 
 // A device in a wall (the blind, its anchor moved into the room's north
-// wall) is seen from its room, where its marker stands, and hidden from the
-// wall's far side; a device behind another wall stays hidden.
+// wall; the camera, its anchor inside the west wall) is seen from its room,
+// where its body stands, and hidden from the wall's far side, however far a
+// wide part of its marker (the camera's view on the floor) reaches into the
+// room; a device behind another wall stays hidden, and so does an anchor
+// that a wall hides in the open, where its device's body shows.
 void TestSceneItem::labelsOfEquipmentInWalls_data()
 {
     QTest::addColumn<int>("devId");
+    QTest::addColumn<QVector3D>("anchor"); // (0, 0, 0): where the fixture puts it
     QTest::addColumn<QVector3D>("eye");
     QTest::addColumn<bool>("seen");
-    QTest::newRow("blind in its wall, from the room") << int(Blind) << QVector3D(500, -500, 700) << true;
-    QTest::newRow("blind in its wall, from beyond it") << int(Blind) << QVector3D(500, 1500, 700) << false;
-    QTest::newRow("blind in its wall, behind the west wall") << int(Blind) << QVector3D(-600, 400, 200) << false;
-    QTest::newRow("sensor in the room, from the room") << int(Temperature) << QVector3D(500, -500, 700) << true;
-    QTest::newRow("sensor behind the west wall") << int(Temperature) << QVector3D(-600, 400, 200) << false;
+    // Inside the north wall (y 580 to 600, up to 300), over the blind's marker.
+    const QVector3D inNorthWall(500, 590, 250);
+    const QVector3D loaded;
+    QTest::newRow("blind in its wall, from the room") << int(Blind) << inNorthWall << QVector3D(500, -500, 700) << true;
+    QTest::newRow("blind in its wall, from beyond it") << int(Blind) << inNorthWall << QVector3D(500, 1500, 700) << false;
+    QTest::newRow("blind in its wall, behind the west wall")
+        << int(Blind) << inNorthWall << QVector3D(-600, 400, 200) << false;
+    QTest::newRow("camera in its wall, from the room") << int(Camera) << loaded << QVector3D(500, -500, 700) << true;
+    // The middle of the whole marker, out in the room, shows over the wall from here.
+    QTest::newRow("camera in its wall, from beyond it") << int(Camera) << loaded << QVector3D(-600, 300, 700) << false;
+    QTest::newRow("sensor in the room, from the room") << int(Temperature) << loaded << QVector3D(500, -500, 700) << true;
+    QTest::newRow("sensor behind the west wall") << int(Temperature) << loaded << QVector3D(-600, 400, 200) << false;
+    // Seen from high beyond the north wall: the sensor shows over it, the
+    // anchor just behind it does not.
+    QTest::newRow("sensor's anchor behind the north wall, its body seen")
+        << int(Temperature) << QVector3D(200, 560, 20) << QVector3D(200, 1500, 2000) << false;
 }
 
 void TestSceneItem::labelsOfEquipmentInWalls()
 {
     QFETCH(int, devId);
+    QFETCH(QVector3D, anchor);
     QFETCH(QVector3D, eye);
     QFETCH(bool, seen);
     showFixture();
     m_root->setCurrentLocId(Room);
     QTRY_VERIFY(m_mnemo->currentLocationId() == Room && !m_mnemo->animator()->running());
-    MnemoControl *blind = m_mnemo->findControl(Blind);
-    QVERIFY(blind);
-    // Inside the north wall (y 580 to 600, up to 300), over the blind's marker.
-    blind->anchor().position = QVector3D(500, 590, 250);
+    MnemoControl *control = m_mnemo->findControl(devId);
+    QVERIFY(control && control->anchor().anchored);
+    if (!anchor.isNull())
+        control->setAnchor(anchor);
     Arrangement view = m_mnemo->currentArrangement();
     view.viewBox = ViewBox(eye, QVector3D(500, 300, 100));
     m_mnemo->applyArrangement(view);
     m_mnemo->calcLVis();
-    QCOMPARE(m_mnemo->findControl(devId)->anchor().unobstructed, seen);
+    QCOMPARE(control->anchor().unobstructed, seen);
 }
 
 // Frames one part: the camera looks at the part's centre along the same

@@ -108,8 +108,7 @@ private:
     TestControl *light(const QVector3D &anchor)
     {
         m_lights.push_back(std::make_unique<TestControl>("DimmingLightControl", m_scene->enginery(Light1)));
-        m_lights.back()->anchor().position = anchor;
-        m_lights.back()->anchor().anchored = true;
+        m_lights.back()->setAnchor(anchor);
         return m_lights.back().get();
     }
     std::unique_ptr<TestControl> loadedControl(int devId)
@@ -415,8 +414,7 @@ private slots:
     void renderState()
     {
         const auto control = loadedControl(Light1);
-        control->anchor().anchored = true;
-        control->anchor().position = QVector3D(1, 2, 3);
+        control->setAnchor(QVector3D(1, 2, 3));
         control->setMarkerKind(1);
         control->setMarkerColor(QColor(255, 0, 0, 200));
         SG::RenderControl record(control->renderSource());
@@ -807,7 +805,7 @@ private slots:
         for (int i = 0; i < 8; ++i) {
             const auto model = builds[size_t(i)].get();
             QCOMPARE(model->thread(), QThread::currentThread());
-            const QVector<int> expected = i % 2 ? QVector<int>{Temperature, Blind}
+            const QVector<int> expected = i % 2 ? QVector<int>{Temperature, Blind, Camera}
                                                 : QVector<int>{Light1, Light2, Indicator, Area, Fire};
             QCOMPARE(devIdsOf(model->controls()), expected);
             QCOMPARE(model->controls().front()->thread(), QThread::currentThread());

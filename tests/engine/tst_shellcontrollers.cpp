@@ -38,6 +38,7 @@
 #include "system/sessionsettings.h"
 
 #include "support/contrast.h"
+#include "engine/demoids.h"
 #include "support/messagecapture.h"
 #include "support/tempenvironment.h"
 #include "support/windowprobes.h"
@@ -887,7 +888,7 @@ private slots:
         user.stop();
         m_options->setLightFilter(System::LightFilter::Brightness);
         // The open space: its lighting subginery and three of its lamps.
-        m_view->rootUI()->setCurrentLocId(507);
+        m_view->rootUI()->setCurrentLocId(Demo::openSpace);
         auto *area = qobject_cast<MnemoLabelsArea *>(findItem(m_view->window->contentItem(), "LabelsArea"));
         QVERIFY(area);
         QTRY_VERIFY_WITH_TIMEOUT(!area->labelControls().empty(), 30000);
@@ -1138,11 +1139,12 @@ private slots:
             return context;
         });
 
-        constexpr int ceilingLight = 202;
-        auto *light = dynamic_cast<Logic::Entities::ILightingObject *>(session->entities()->findEnginery(ceilingLight));
+        auto *lamp = session->entities()->findEnginery(Demo::ceilingLight);
+        auto *light = dynamic_cast<Logic::Entities::ILightingObject *>(lamp);
         QVERIFY(light);
-        QTRY_VERIFY_WITH_TIMEOUT(session->entities()->findEnginery(ceilingLight)->isValid(), 30000);
-        const QString name = session->root()->engineries.at(session->index()->engineryIndex(ceilingLight))->displayName();
+        QTRY_VERIFY_WITH_TIMEOUT(lamp->isValid(), 30000);
+        const int record = session->index()->engineryIndex(Demo::ceilingLight);
+        const QString name = session->root()->engineries.at(record)->displayName();
         const auto shown = [&] {
             for (int row = 0; row < proxy->rowCount(); ++row)
                 if (proxy->index(row, 0).data(HistoryGrid::EntityNameRole).toString() == name)

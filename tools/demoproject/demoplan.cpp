@@ -409,9 +409,13 @@ const QVector<Device> &devices()
          PlantLook::planY(780), Marker::Inline, {}, {}},
         {303, E::DuctHumidifier, QStringLiteral("Humidifier"), 511, airRight, PlantLook::planY(1017), Marker::Inline,
          {}, {}},
+        // The water meters stand on the north wall, the outer two a balloon's
+        // width apart, the middle one clear of the ducts; three balloons side
+        // by side would be wider than the room, so its label sits a balloon
+        // higher.
         {311, E::ColdWaterMeter, QStringLiteral("Cold water"), 511, 80, 1175, Marker::Meter, {}, {}},
-        {312, E::HotWaterMeter, QStringLiteral("Hot water"), 511, 160, 1175, Marker::Meter, {}, {}},
-        {313, E::WasteWaterMeter, QStringLiteral("Waste water"), 511, 240, 1175, Marker::Meter, {}, {}},
+        {312, E::HotWaterMeter, QStringLiteral("Hot water"), 511, 220, 1175, Marker::Meter, {}, {}, 160},
+        {313, E::WasteWaterMeter, QStringLiteral("Waste water"), 511, 560, 1175, Marker::Meter, {}, {}},
         {314, E::LeakageSensor, QStringLiteral("Leak sensor"), 511, 500, 1020, Marker::Zone, {}, {}},
         // Hall: a second intruder sensor for the security group, and the
         // access group's door and turnstile (no live objects: left unknown).

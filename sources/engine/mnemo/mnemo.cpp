@@ -412,15 +412,19 @@ void Mnemo::calcLVis()
             const QVector3D eye = arrangement.viewBox.position - offset;
             const TriangleTree &tree = model->triangleTree();
             anchor.unobstructed = !tree.hitsSegment(Segment{eye, anchor.position - eye});
-            // A device mounted in a wall (a blind in its window) has its anchor
-            // inside that wall, so the wall's own faces stand before it even
-            // seen from the room. Its marker stands on the side it serves: the
-            // label shows where the marker is seen, and stays hidden from the
-            // wall's far side and behind any other wall. No distance allowance,
-            // so it holds whatever unit the model is drawn in.
-            QVector3D marker;
-            if (!anchor.unobstructed && control->meshCentre(&marker))
-                anchor.unobstructed = !tree.hitsSegment(Segment{eye, marker - eye});
+            // A device mounted in a wall (a blind in its window) may have its
+            // anchor inside that wall, cut off from the device's body by the
+            // wall's own face, so the wall stands before the anchor even seen
+            // from the room. Such a label shows where the body is seen: from
+            // the side the device serves, not from the wall's far side nor
+            // from behind any other wall. An anchor hidden in the open stays
+            // hidden, whatever part of a wide marker (a camera's view on the
+            // floor) shows past the wall. No distance allowance, so it holds
+            // whatever unit the model is drawn in.
+            QVector3D body;
+            if (!anchor.unobstructed && control->bodyCentre(&body)
+                && tree.hitsSegment(Segment{anchor.position, body - anchor.position}))
+                anchor.unobstructed = !tree.hitsSegment(Segment{eye, body - eye});
         }
     }
     emit lvisChanged();

@@ -35,6 +35,23 @@ bool differs(float stored, float value)
     return !(stored == value);
 }
 
+// The box around the vertices the mesh's indices name; false without any.
+bool partBounds(const MnemoSurface &mesh, QVector3D &low, QVector3D &high)
+{
+    bool started = false;
+    for (const QVector<quint32> *list : {&mesh.fillIndices, &mesh.edgeIndices}) {
+        for (const quint32 index : *list) {
+            const QVector3D p = mesh.vertices.at(int(index)).position();
+            for (int axis = 0; axis < 3; ++axis) {
+                low[axis] = started ? qMin(low[axis], p[axis]) : p[axis];
+                high[axis] = started ? qMax(high[axis], p[axis]) : p[axis];
+            }
+            started = true;
+        }
+    }
+    return started;
+}
+
 } // namespace
 
 MnemoControl::MnemoControl(Logic::Entities::EngineryShell *equipment)
@@ -342,27 +359,16 @@ void MnemoControl::unbindEquipment()
 
 bool MnemoControl::meshBounds(QVector3D &low, QVector3D &high) const
 {
-    if (m_meshes.empty())
-        return false;
-    // The bounds start at the first vertex of the first mesh, then take in
-    // every vertex an index names.
-    bool started = !m_meshes.front().vertices.isEmpty();
-    if (started)
-        low = high = m_meshes.front().vertices.first().position();
+    bool started = false;
     for (const MnemoSurface &mesh : m_meshes) {
-        for (const QVector<quint32> *list : {&mesh.fillIndices, &mesh.edgeIndices}) {
-            for (const quint32 index : *list) {
-                const QVector3D p = mesh.vertices.at(int(index)).position();
-                if (!started) {
-                    low = high = p;
-                    started = true;
-                }
-                for (int axis = 0; axis < 3; ++axis) {
-                    low[axis] = qMin(low[axis], p[axis]);
-                    high[axis] = qMax(high[axis], p[axis]);
-                }
-            }
+        QVector3D partLow, partHigh;
+        if (!partBounds(mesh, partLow, partHigh))
+            continue;
+        for (int axis = 0; axis < 3; ++axis) {
+            low[axis] = started ? qMin(low[axis], partLow[axis]) : partLow[axis];
+            high[axis] = started ? qMax(high[axis], partHigh[axis]) : partHigh[axis];
         }
+        started = true;
     }
     return started;
 }
@@ -373,12 +379,46 @@ QVector3D MnemoControl::meshExtent() const
     return meshBounds(low, high) ? high - low : QVector3D();
 }
 
-bool MnemoControl::meshCentre(QVector3D *centre) const
+void MnemoControl::setAnchor(const QVector3D &position)
 {
-    QVector3D low, high;
-    if (!meshBounds(low, high))
+    m_anchor.position = position;
+    m_anchor.anchored = true;
+    m_anchor.unobstructed = false;
+    takeBody();
+}
+
+void MnemoControl::takeBody()
+{
+    m_hasBody = false;
+    if (!m_anchor.anchored)
+        return;
+    const QVector3D &anchor = m_anchor.position;
+    float bodyDistance = 0;
+    float bodySize = 0;
+    for (const MnemoSurface &mesh : m_meshes) {
+        QVector3D low, high;
+        if (!partBounds(mesh, low, high))
+            continue;
+        // How far the anchor stands outside the part's box (0 inside it).
+        QVector3D outside;
+        for (int axis = 0; axis < 3; ++axis)
+            outside[axis] = qMax(0.0f, qMax(low[axis] - anchor[axis], anchor[axis] - high[axis]));
+        const float distance = outside.lengthSquared();
+        const float size = (high - low).lengthSquared();
+        if (!m_hasBody || distance < bodyDistance || (distance == bodyDistance && size < bodySize)) {
+            m_body = (low + high) / 2;
+            m_hasBody = true;
+            bodyDistance = distance;
+            bodySize = size;
+        }
+    }
+}
+
+bool MnemoControl::bodyCentre(QVector3D *centre) const
+{
+    if (!m_hasBody)
         return false;
-    *centre = (low + high) / 2 + m_offset;
+    *centre = m_body + m_offset;
     return true;
 }
 
@@ -398,6 +438,7 @@ void MnemoControl::loadParts(const std::vector<const Bam::EnginerySurface *> &re
         if (partIndex(record->Signature) < 0)
             m_partIndex.emplace_back(record->Signature, quint32(m_meshes.size() - 1));
     }
+    takeBody();
     setupParts();
 }
 

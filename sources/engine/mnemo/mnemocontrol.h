@@ -170,9 +170,15 @@ public:
     // (max - min) of x, y and z over the vertices the meshes' indices name;
     // (0, 0, 0) without meshes.
     QVector3D meshExtent() const;
-    // The middle of those bounds, moved by the offset: where the marker
-    // stands. False without a vertex.
-    bool meshCentre(QVector3D *centre) const;
+    // Anchors the control's label there (not seen until the scene's
+    // label-visibility pass says so) and takes the device's body for it.
+    void setAnchor(const QVector3D &position);
+    // Where the device is drawn for its label: the middle of the marker part
+    // nearest to the anchor (of parts as near, the smallest, so that a wide
+    // part such as a camera's view on the floor never stands for the
+    // device), moved by the offset. Taken when the anchor or the parts are
+    // set, not on each call; false without an anchor or a part with a vertex.
+    bool bodyCentre(QVector3D *centre) const;
 
     // One mesh per record, keyed by its signature (a repeated key keeps its
     // first mesh); clears the flags, then setupParts.
@@ -237,6 +243,7 @@ private:
     int partIndex(char key) const; // -1 for a signature without a part
     // The bounds over the vertices the meshes' indices name; false without a vertex.
     bool meshBounds(QVector3D &low, QVector3D &high) const;
+    void takeBody();
     void setFactor(float &stored, float value);
     void equipmentValidChanged();
 
@@ -254,12 +261,16 @@ private:
     int m_markerKind = -1;
     QColor m_markerColor;
     int m_configState = 0;
+    // bodyCentre without the offset. It and m_hasBody fill gaps the other
+    // fields leave: a site has a hundred thousand controls.
+    QVector3D m_body;
     Logic::Entities::EngineryShell *m_equipment;
     std::vector<MnemoSurface> m_meshes;
     std::shared_ptr<MnemoGraph> m_graph;
     int m_drawLayer = 0;
     QVector3D m_pivot;
     float m_angle = 0.0f;
+    bool m_hasBody = false;
     QMetaObject::Connection m_validConnection;
     QMetaObject::Connection m_stateConnection;
     std::vector<MnemoLabelControl *> m_labels;

@@ -70,11 +70,8 @@ MnemoModel::MnemoModel(const Bam::Model &record, const QSharedPointer<Logic::Ent
         control->loadParts(parts, m_id);
         m_controls.push_back(control);
         const auto label = labels.find(devId);
-        if (label != labels.end()) {
-            control->anchor().position = label->second;
-            control->anchor().anchored = true;
-            control->anchor().unobstructed = false;
-        }
+        if (label != labels.end())
+            control->setAnchor(label->second);
     }
 
     // Stable: controls of one rank keep the order of their device ids, so

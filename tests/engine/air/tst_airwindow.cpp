@@ -35,6 +35,7 @@
 #include "support/messagecapture.h"
 #include "support/tempenvironment.h"
 #include "support/windowprobes.h"
+#include "engine/demoids.h"
 #include "engine/scenepicking.h"
 #include "engine/shelltesting.h"
 
@@ -53,16 +54,6 @@ using namespace Quor::Ferlo::Engine::Controls;
 
 namespace {
 
-// The plant room and its air-handling unit with some of its parts; the
-// hall and its unit.
-constexpr int plantRoomId = 511;
-constexpr int hallId = 512;
-constexpr int lobbyId = 504;
-constexpr int unitId = 291;
-constexpr int hallUnitId = 330;
-constexpr int supplyFanId = 292;
-constexpr int damperId = 295;
-constexpr int supplyPipeId = 338;
 constexpr const char *unitName = "AHU-1";
 constexpr const char *hallUnitName = "AHU-2";
 
@@ -111,7 +102,7 @@ private:
         airState()->setStateAndVisible(SubgineryState::MONOPOLY, true);
         QTRY_VERIFY(scene()->currentLocationId() == location && !scene()->animator()->running());
     }
-    void showPlantRoom() { showLocation(plantRoomId); }
+    void showPlantRoom() { showLocation(Demo::plantRoom); }
     // Holds the finger on a point past the hold time; the lever then opens.
     void press(const QPoint &point)
     {
@@ -236,7 +227,7 @@ private slots:
     void levers()
     {
         showPlantRoom();
-        auto *fan = controlOf<DuctFanControl>(supplyFanId);
+        auto *fan = controlOf<DuctFanControl>(Demo::supplyFan);
         QVERIFY(fan);
         auto *fanObject = fan->equipment();
         QTRY_VERIFY(fan->valid());
@@ -260,7 +251,7 @@ private slots:
         fanObject->on()->setValue(true);
         QTRY_VERIFY(fanObject->on()->stored().value);
 
-        auto *damper = controlOf<AirValveControl>(damperId);
+        auto *damper = controlOf<AirValveControl>(Demo::supplyDamper);
         QVERIFY(damper);
         auto *valve = damper->equipment();
         QTRY_VERIFY(valve->positionLevel()->stored().isValid());
@@ -286,7 +277,7 @@ private slots:
     void unitBar()
     {
         showPlantRoom();
-        auto *unit = controlOf<VentilationUnitControl>(unitId);
+        auto *unit = controlOf<VentilationUnitControl>(Demo::ahu1);
         QVERIFY(unit);
         QTRY_VERIFY(unit->valid());
         QVERIFY(m_shell->saveScreenshot("air-unit-before.png"));
@@ -308,12 +299,12 @@ private slots:
         // The camera goes to the unit's own arrangement.
         QTRY_VERIFY(scene()->viewMatrix() != cameraBefore && !scene()->animator()->running());
         // A second open does nothing.
-        unit->openBar(plantRoomId);
+        unit->openBar(Demo::plantRoom);
         QTest::qWait(200);
         QCOMPARE(unitBars().size(), 1);
 
         // The supply fan's label lists its values; off shows there.
-        auto *fan = controlOf<DuctFanControl>(supplyFanId);
+        auto *fan = controlOf<DuctFanControl>(Demo::supplyFan);
         auto *labels = scene()->findChild<MnemoLabelsArea *>();
         QVERIFY(labels);
         AirLabelControl *fanLabel = nullptr;
@@ -398,8 +389,8 @@ private slots:
         QTest::addColumn<int>("location");
         QTest::addColumn<int>("unitId");
         QTest::addColumn<QString>("screenshot");
-        QTest::newRow("AHU-1 in the plant room") << plantRoomId << unitId << "air-unit-labels.png";
-        QTest::newRow("AHU-2 in the hall") << hallId << hallUnitId << "air-ahu2-labels.png";
+        QTest::newRow("AHU-1 in the plant room") << Demo::plantRoom << Demo::ahu1 << "air-unit-labels.png";
+        QTest::newRow("AHU-2 in the hall") << Demo::hall << Demo::ahu2 << "air-ahu2-labels.png";
     }
     void readableLabels()
     {
@@ -508,7 +499,7 @@ private slots:
                                              + Langpack::textOf("engineryAirPressureSensorPressureDropValue")
                                                    .replace("%1", ", "));
         // The supply fan's chart follows the fan.
-        auto *fan = controlOf<DuctFanControl>(supplyFanId);
+        auto *fan = controlOf<DuctFanControl>(Demo::supplyFan);
         const Logic::Entities::ChartDSrcReader *reader = assistants[0]->chartDS();
         fan->equipment()->on()->setValue(false);
         QTRY_VERIFY(reader->current().isValid() && reader->current().value == 0.0);
@@ -554,18 +545,18 @@ private slots:
     // comes back when the bar closes.
     void unitBarFromElsewhere()
     {
-        auto *unit = controlOf<VentilationUnitControl>(unitId);
+        auto *unit = controlOf<VentilationUnitControl>(Demo::ahu1);
         QVERIFY(unit);
-        view()->rootUI()->setCurrentLocId(lobbyId);
-        QTRY_VERIFY(scene()->currentLocationId() == lobbyId && !scene()->animator()->running());
+        view()->rootUI()->setCurrentLocId(Demo::lobby);
+        QTRY_VERIFY(scene()->currentLocationId() == Demo::lobby && !scene()->animator()->running());
         unit->openBarInLocation();
-        QCOMPARE(view()->rootUI()->currentLocId(), plantRoomId);
+        QCOMPARE(view()->rootUI()->currentLocId(), Demo::plantRoom);
         QVERIFY(scene()->animator()->instant());
         QTRY_COMPARE(unitBars().size(), 1);
-        QTRY_COMPARE(scene()->currentLocationId(), plantRoomId);
+        QTRY_COMPARE(scene()->currentLocationId(), Demo::plantRoom);
         closeBar();
-        QCOMPARE(view()->rootUI()->currentLocId(), lobbyId);
-        QTRY_COMPARE(scene()->currentLocationId(), lobbyId);
+        QCOMPARE(view()->rootUI()->currentLocId(), Demo::lobby);
+        QTRY_COMPARE(scene()->currentLocationId(), Demo::lobby);
         QTRY_VERIFY(!scene()->animator()->instant());
     }
 
@@ -579,7 +570,7 @@ private slots:
         QTRY_VERIFY((picker = m_shell->item(QStringLiteral("ventUnitPicker"))) && picker->isVisible());
         // The group lists the hall's unit first.
         Logic::Entities::AirObject *group = nullptr;
-        for (auto *each : view()->rootUI()->project()->location(plantRoomId)->subgineries())
+        for (auto *each : view()->rootUI()->project()->location(Demo::plantRoom)->subgineries())
             group = group ? group : qobject_cast<Logic::Entities::AirObject *>(each);
         QVERIFY(group);
         QStringList listed;
@@ -595,26 +586,30 @@ private slots:
         QVERIFY(entry(-1)->property("checked").toBool());
 
         System::SessionSettings &settings = m_shell->sessionSettings;
-        auto *unit = controlOf<VentilationUnitControl>(unitId);
-        auto *pipe = controlOf<AirPipeControl>(supplyPipeId);
+        auto *unit = controlOf<VentilationUnitControl>(Demo::ahu1);
+        auto *pipe = controlOf<AirPipeControl>(Demo::supplyPipe);
         QVERIFY(unit && pipe);
         // The scene's full-screen flags (not the unit's own bar view).
         QTRY_VERIFY(unit->isFullScreenMode());
         QTRY_VERIFY(pipe->isFullScreenMode());
         struct Step { int entry; int selected; bool shown; };
-        const Step steps[] = {{1, hallUnitId, false}, {0, unitId, true}, {0, -1, true}, {1, hallUnitId, false}, {-1, -1, true}};
+        const Step steps[] = {{1, Demo::ahu2, false},
+                              {0, Demo::ahu1, true},
+                              {0, -1, true},
+                              {1, Demo::ahu2, false},
+                              {-1, -1, true}};
         for (const Step &step : steps) {
             m_shell->click(entry(step.entry));
             QTRY_COMPARE(settings.selectedVentUnit(), step.selected);
             QTRY_COMPARE(unit->isFullScreenMode(), step.shown);
             QTRY_COMPARE(pipe->isFullScreenMode(), step.shown);
             QVERIFY(entry(step.entry)->property("checked").toBool() == (step.selected != -1 || step.entry < 0));
-            if (step.selected == hallUnitId)
+            if (step.selected == Demo::ahu2)
                 QVERIFY(m_shell->saveScreenshot("air-unit-picker.png"));
         }
 
         m_shell->click(entry(1));
-        QTRY_COMPARE(settings.selectedVentUnit(), hallUnitId);
+        QTRY_COMPARE(settings.selectedVentUnit(), Demo::ahu2);
         airState()->changeState(SubgineryState::EXPANDED);
         QTRY_VERIFY(!m_shell->item(QStringLiteral("ventUnitPicker")));
         QCOMPARE(settings.selectedVentUnit(), -1);
@@ -626,8 +621,8 @@ private slots:
     void configurationAndPipes()
     {
         showPlantRoom();
-        auto *unit = controlOf<VentilationUnitControl>(unitId);
-        auto *pipe = controlOf<AirPipeControl>(supplyPipeId);
+        auto *unit = controlOf<VentilationUnitControl>(Demo::ahu1);
+        auto *pipe = controlOf<AirPipeControl>(Demo::supplyPipe);
         QVERIFY(unit);
         QVERIFY(pipe);
         unit->updateConfigState(true, -5);
@@ -650,7 +645,7 @@ private slots:
     void failureBlinks()
     {
         showPlantRoom();
-        auto *unit = controlOf<VentilationUnitControl>(unitId);
+        auto *unit = controlOf<VentilationUnitControl>(Demo::ahu1);
         QVERIFY(unit);
         auto *failure = unit->equipment()->failure();
         Zenkot::writeLocalValue(*failure, true);
@@ -670,10 +665,10 @@ private slots:
     {
         if (m_barsMade)
             QSKIP("a unit bar was made already; see test_engine_airwindow_nobar");
-        auto *unit = controlOf<VentilationUnitControl>(unitId);
+        auto *unit = controlOf<VentilationUnitControl>(Demo::ahu1);
         QVERIFY(unit);
         QTRY_VERIFY(unit->valid());
-        showLocation(lobbyId);
+        showLocation(Demo::lobby);
         QTRY_VERIFY(!scene()->animator()->instant());
         const QColor vignette = scene()->vigettingColor();
         const QVector3D range = scene()->vigettingRange();
@@ -686,7 +681,7 @@ private slots:
             unit->openBarInLocation();
             QVERIFY(unitBars().isEmpty());
             QVERIFY(!unit->fullScreenMode());
-            QCOMPARE(view()->rootUI()->currentLocId(), lobbyId);
+            QCOMPARE(view()->rootUI()->currentLocId(), Demo::lobby);
             QVERIFY(!scene()->animator()->instant());
             QVERIFY(scene()->useNavigation());
             QCOMPARE(scene()->vigettingColor(), vignette);
@@ -696,7 +691,8 @@ private slots:
                 if (auto *air = qobject_cast<BaseAirControl *>(scene()->findControl(component->devId())))
                     QVERIFY2(!air->fullScreen(), qPrintable(component->name()));
             }
-            QVERIFY2(log.countContaining(QtWarningMsg, QStringLiteral("Ventilation unit %1: the bar ").arg(unitId)) == 1,
+            const QString failed = QStringLiteral("Ventilation unit %1: the bar ").arg(Demo::ahu1);
+            QVERIFY2(log.countContaining(QtWarningMsg, failed) == 1,
                      qPrintable(QString::number(attempt) + ": " + log.texts(QtWarningMsg).join(" | ")));
         }
         QVERIFY(m_shell->saveScreenshot("air-unit-no-bar.png"));

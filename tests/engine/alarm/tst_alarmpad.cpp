@@ -32,6 +32,7 @@
 #include "support/contrast.h"
 #include "support/tempenvironment.h"
 #include "support/windowprobes.h"
+#include "engine/demoids.h"
 #include "engine/shelltesting.h"
 #include "engine/scenepicking.h"
 
@@ -48,16 +49,6 @@ using namespace Quor::Ferlo::Engine;
 using Controls::IntruderSensorControl;
 
 namespace {
-constexpr int building = 501; // where the alarm group is placed
-constexpr int lobby = 504;
-constexpr int groundFloor = 502;
-constexpr int entranceGuard = 219;
-constexpr int entranceCamera = 216;
-constexpr int entranceDoorPhone = 217;
-constexpr int office101 = 505;
-constexpr int smokeDetector = 238;
-constexpr int plantRoom = 511;
-constexpr int leakSensor = 314;
 const char demoPin[] = "2580";
 
 bool channelIs(const Quor::Ferlo::IStoredChannelProp *channel, bool value)
@@ -89,7 +80,7 @@ class TestAlarmPad : public QObject
     RootUIControl *root() const { return m_view->rootUI(); }
     IntruderSensorControl *guardControl() const
     {
-        return qobject_cast<IntruderSensorControl *>(mnemo()->findControl(entranceGuard));
+        return qobject_cast<IntruderSensorControl *>(mnemo()->findControl(Demo::entranceGuard));
     }
     ModalBar *pad() const
     {
@@ -122,7 +113,7 @@ class TestAlarmPad : public QObject
     }
     void showLobby()
     {
-        root()->setCurrentLocId(lobby);
+        root()->setCurrentLocId(Demo::lobby);
         QTRY_VERIFY(showsLocationView());
     }
     static bool wrongShown(ModalBar *bar)
@@ -143,7 +134,7 @@ private slots:
         QVERIFY(QTest::qWaitForWindowExposed(m_view->window));
         QVERIFY(m_shell->waitForProject());
         QVERIFY(mnemo());
-        root()->setCurrentLocId(lobby);
+        root()->setCurrentLocId(Demo::lobby);
         QTRY_VERIFY_WITH_TIMEOUT(guardControl() && guardControl()->isPlaced(), 30000);
         root()->subgStates()[Bam::SubgineryType::Alarm]->setStateAndVisible(SubgineryState::MONOPOLY, true);
         guardControl()->updateOpacity();
@@ -264,7 +255,7 @@ private slots:
     // whole group after the same pad; a wrong PIN writes nothing.
     void sideBarArmsGroup()
     {
-        root()->setCurrentLocId(building);
+        root()->setCurrentLocId(Demo::building);
         QTRY_VERIFY(showsLocationView());
         root()->subgStates()[Bam::SubgineryType::Alarm]->setStateAndVisible(SubgineryState::MONOPOLY, true);
         QTRY_VERIFY(m_shell->item("alarmGuardButtons") && m_shell->item("alarmGuardButtons")->isVisible());
@@ -368,7 +359,7 @@ private slots:
     void cameraViewer()
     {
         showLobby();
-        auto *control = qobject_cast<Controls::CameraControl *>(mnemo()->findControl(entranceCamera));
+        auto *control = qobject_cast<Controls::CameraControl *>(mnemo()->findControl(Demo::entranceCamera));
         QVERIFY(control);
         auto *camera = control->equipment();
         // The demo's cameras stream from this port.
@@ -434,7 +425,7 @@ private slots:
             }
             return tab != nullptr;
         }());
-        auto *control = qobject_cast<Controls::CameraControl *>(mnemo()->findControl(entranceCamera));
+        auto *control = qobject_cast<Controls::CameraControl *>(mnemo()->findControl(Demo::entranceCamera));
         QVERIFY(control);
         const QPoint marker = TestSupport::pickPoint(*mnemo(), control, 'F');
         click(tab);
@@ -456,7 +447,7 @@ private slots:
     void cameraViewerPagesTurn()
     {
         showLobby();
-        auto *control = qobject_cast<Controls::CameraControl *>(mnemo()->findControl(entranceCamera));
+        auto *control = qobject_cast<Controls::CameraControl *>(mnemo()->findControl(Demo::entranceCamera));
         QVERIFY(control);
         RtspServer server(8554);
         const bool streaming = server.start();
@@ -524,7 +515,7 @@ private slots:
     void cameraWithoutFlight()
     {
         showLobby();
-        auto *control = qobject_cast<Controls::CameraControl *>(mnemo()->findControl(entranceCamera));
+        auto *control = qobject_cast<Controls::CameraControl *>(mnemo()->findControl(Demo::entranceCamera));
         QVERIFY(control);
         m_shell->sessionSettings.setOperReportMode(true);
         control->tap('F');
@@ -537,20 +528,20 @@ private slots:
 
         control->tap('F');
         QVERIFY(mnemo()->animator()->running());
-        root()->setCurrentLocId(groundFloor);
+        root()->setCurrentLocId(Demo::floor1);
         QTRY_VERIFY(showsLocationView());
         QTest::qWait(700);
         QVERIFY(bars("CameraViewerModalBar").isEmpty());
-        QCOMPARE(root()->currentLocId(), groundFloor);
+        QCOMPARE(root()->currentLocId(), Demo::floor1);
     }
 
     // Where the project binds no close view for the camera (the floor's
     // plan), a tap changes nothing.
     void cameraWithoutView()
     {
-        root()->setCurrentLocId(groundFloor);
+        root()->setCurrentLocId(Demo::floor1);
         QTRY_VERIFY(showsLocationView());
-        auto *control = qobject_cast<Controls::CameraControl *>(mnemo()->findControl(entranceCamera));
+        auto *control = qobject_cast<Controls::CameraControl *>(mnemo()->findControl(Demo::entranceCamera));
         QVERIFY(control);
         const auto before = mnemo()->currentArrangement();
         control->tap('F');
@@ -565,7 +556,7 @@ private slots:
     void doorPhoneFromEvents()
     {
         showLobby();
-        auto *control = qobject_cast<Controls::DoorPhoneControl *>(mnemo()->findControl(entranceDoorPhone));
+        auto *control = qobject_cast<Controls::DoorPhoneControl *>(mnemo()->findControl(Demo::entranceDoorPhone));
         QVERIFY(control);
         Logic::Entities::DoorPhoneObject *phone = control->equipment();
         phone->setState(Logic::Entities::DoorPhoneObject::Idle);
@@ -594,15 +585,15 @@ private slots:
     {
         QTest::addColumn<int>("devId");
         QTest::addColumn<int>("location");
-        QTest::newRow("leak sensor") << leakSensor << plantRoom;
-        QTest::newRow("smoke detector") << smokeDetector << office101;
-        QTest::newRow("door phone") << entranceDoorPhone << lobby;
+        QTest::newRow("leak sensor") << Demo::leakSensor << Demo::plantRoom;
+        QTest::newRow("smoke detector") << Demo::smokeDetector << Demo::office101;
+        QTest::newRow("door phone") << Demo::entranceDoorPhone << Demo::lobby;
     }
     void eventShowsItsLocation()
     {
         QFETCH(int, devId);
         QFETCH(int, location);
-        root()->setCurrentLocId(building);
+        root()->setCurrentLocId(Demo::building);
         QTRY_VERIFY(showsLocationView());
         Logic::Entities::EngineryShell *equipment = root()->project()->engineryById(devId);
         QVERIFY(equipment);
@@ -702,7 +693,8 @@ private slots:
                        : QString();
         };
         int checked = 0;
-        for (const int location : {building, lobby, 505, 507, 510, 511}) {
+        for (const int location :
+             {Demo::building, Demo::lobby, Demo::office101, Demo::openSpace, Demo::coworking, Demo::plantRoom}) {
             root()->setCurrentLocId(location);
             for (SubgineryState *state : root()->subgStates())
                 state->setStateAndVisible(SubgineryState::EXPANDED, true);
@@ -714,7 +706,7 @@ private slots:
             }
         }
         QVERIFY(checked >= 6);
-        root()->setCurrentLocId(building);
+        root()->setCurrentLocId(Demo::building);
         QTRY_VERIFY(showsLocationView());
         if (language == QLatin1String("en"))
             QVERIFY(m_shell->saveScreenshot("alarm-side-tabs.png"));
@@ -766,7 +758,7 @@ private slots:
                 kind->setStateAndVisible(state, true);
         };
         int rightTabs = 0;
-        for (const int location : {building, 510, lobby}) {
+        for (const int location : {Demo::building, Demo::coworking, Demo::lobby}) {
             root()->setCurrentLocId(location);
             QTRY_VERIFY(showsLocationView());
             for (const auto state : {SubgineryState::COLLAPSED, SubgineryState::EXPANDED, SubgineryState::MONOPOLY}) {
@@ -785,7 +777,7 @@ private slots:
                 rightTabs += tab->property("subginery").isValid() && tab->isVisible() ? 1 : 0;
         }
         QVERIFY(rightTabs > 0);
-        root()->setCurrentLocId(building);
+        root()->setCurrentLocId(Demo::building);
         QTRY_VERIFY(showsLocationView());
         QVERIFY(m_shell->saveScreenshot("alarm-alerts-beside-tabs.png"));
         setAll(SubgineryState::EXPANDED);

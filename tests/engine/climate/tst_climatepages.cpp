@@ -28,6 +28,7 @@
 
 #include "support/tempenvironment.h"
 #include "support/windowprobes.h"
+#include "engine/demoids.h"
 #include "engine/scenepicking.h"
 #include "engine/shelltesting.h"
 
@@ -42,22 +43,6 @@ using Logic::Entities::ThermoregulatorObject;
 
 namespace {
 
-// The demo's office thermostat (15..30 °C in half degrees) and its room.
-constexpr int thermostatId = 232;
-constexpr int officeId = 505;
-// The office's climate group and its two thermostats; the lobby, a room
-// without them.
-constexpr int climateGroupId = 406;
-constexpr int secondThermostatId = 320;
-constexpr int lobbyId = 504;
-// The plant room's air-handling unit and its supply damper.
-constexpr int unitId = 291;
-constexpr int damperId = 295;
-// The office's temperature sensor and fan.
-constexpr int temperatureId = 231;
-constexpr int secondTemperatureId = 1450;
-constexpr int fanId = 233;
-constexpr int heatedFloorId = 234;
 
 } // namespace
 
@@ -88,7 +73,7 @@ private slots:
         QVERIFY(view()->window);
         QVERIFY(QTest::qWaitForWindowExposed(view()->window));
         QVERIFY(m_shell->waitForProject());
-        view()->rootUI()->setCurrentLocId(officeId);
+        view()->rootUI()->setCurrentLocId(Demo::office101);
     }
 
     void cleanupTestCase()
@@ -105,13 +90,13 @@ private slots:
     void temperatureCharts()
     {
         using Logic::Entities::ChartAssistant;
-        view()->rootUI()->setCurrentLocId(officeId);
+        view()->rootUI()->setCurrentLocId(Demo::office101);
         Mnemo *scene = m_shell->scene();
-        QTRY_VERIFY(scene->currentLocationId() == officeId && !scene->animator()->running());
+        QTRY_VERIFY(scene->currentLocationId() == Demo::office101 && !scene->animator()->running());
         view()->rootUI()->subgStates()[Bam::SubgineryType::Climate]->setStateAndVisible(SubgineryState::MONOPOLY,
                                                                                          true);
         MnemoControl *control = nullptr;
-        QTRY_VERIFY((control = scene->findControl(secondTemperatureId)));
+        QTRY_VERIFY((control = scene->findControl(Demo::secondTemperature)));
         QTRY_VERIFY(control->valid() && control->opacity() == 1.0f);
         QTest::mouseClick(m_shell->window(), Qt::LeftButton, {}, TestSupport::pickPoint(*scene, control));
         QList<ModalBar *> bars;
@@ -145,12 +130,12 @@ private slots:
         bar->close();
         QTRY_VERIFY(!guard || !guard->isVisible());
 
-        view()->rootUI()->setCurrentLocId(lobbyId);
-        QTRY_VERIFY(scene->currentLocationId() == lobbyId && !scene->animator()->running());
+        view()->rootUI()->setCurrentLocId(Demo::lobby);
+        QTRY_VERIFY(scene->currentLocationId() == Demo::lobby && !scene->animator()->running());
         qobject_cast<Controls::TemperatureSensorControl *>(control)->tap('S');
         QTest::qWait(300);
         QVERIFY(TestSupport::openBars(m_shell->container(), "dynamicGraphsModalBar").isEmpty());
-        view()->rootUI()->setCurrentLocId(officeId);
+        view()->rootUI()->setCurrentLocId(Demo::office101);
     }
 
     // With the climate subginery shown alone: a tap on the office fan's
@@ -160,13 +145,13 @@ private slots:
     void climateMarkersAnswer()
     {
         m_shell->options.setShowLabels(true);
-        view()->rootUI()->setCurrentLocId(officeId);
+        view()->rootUI()->setCurrentLocId(Demo::office101);
         Mnemo *scene = m_shell->scene();
         QVERIFY(scene);
-        QTRY_VERIFY_WITH_TIMEOUT(scene->currentLocationId() == officeId && !scene->animator()->running(), 30000);
+        QTRY_VERIFY_WITH_TIMEOUT(scene->currentLocationId() == Demo::office101 && !scene->animator()->running(), 30000);
         SubgineryState *climate = view()->rootUI()->subgStates()[Bam::SubgineryType::Climate];
         MnemoControl *control = nullptr;
-        QTRY_VERIFY_WITH_TIMEOUT((control = scene->findControl(fanId)), 30000);
+        QTRY_VERIFY_WITH_TIMEOUT((control = scene->findControl(Demo::fan)), 30000);
         QCOMPARE(QString(control->metaObject()->className()), QString("Quor::Ferlo::Engine::Controls::FanControl"));
         auto *fan = qobject_cast<Logic::Entities::FanObject *>(control->equipment());
         QVERIFY(fan);
@@ -193,7 +178,7 @@ private slots:
         QTRY_COMPARE_WITH_TIMEOUT(control->part('S')->fill, currentSkin()->climate.main, 5000);
 
         // The heated floor's tap goes the same way, there and back.
-        MnemoControl *floor = scene->findControl(heatedFloorId);
+        MnemoControl *floor = scene->findControl(Demo::heatedFloor);
         QVERIFY(floor);
         auto *heated = qobject_cast<Logic::Entities::HeatedFloorObject *>(floor->equipment());
         QVERIFY(heated);
@@ -208,7 +193,7 @@ private slots:
         QVERIFY(labels);
         MnemoLabelControl *label = nullptr;
         for (MnemoLabelControl *each : labels->labelControls()) {
-            if (each->control() && each->control()->devId() == temperatureId)
+            if (each->control() && each->control()->devId() == Demo::temperature)
                 label = each;
         }
         QVERIFY(dynamic_cast<ClimateLabelControl *>(label));
@@ -229,9 +214,9 @@ private slots:
     // answer and the live object holds 29615, valid. Saves a screenshot.
     void setPointAnswered()
     {
-        QQuickItem *page = m_shell->openInspectorTab(thermostatId, "thermoregulator", "State");
+        QQuickItem *page = m_shell->openInspectorTab(Demo::thermostat, "thermoregulator", "State");
         QVERIFY(page);
-        QCOMPARE(page->property("entityId").toInt(), thermostatId);
+        QCOMPARE(page->property("entityId").toInt(), Demo::thermostat);
         auto *device = qobject_cast<ThermoregulatorObject *>(page->property("device").value<QObject *>());
         QVERIFY(device);
         // The couple's first answer: 25 °C, within the range.
@@ -259,12 +244,12 @@ private slots:
     // and the page shows the group's answer. Saves a screenshot.
     void groupSetPointAnswered()
     {
-        view()->rootUI()->setCurrentLocId(lobbyId);
-        QQuickItem *page = m_shell->openInspectorTab(climateGroupId, "climateGroup", "State", "subginery");
+        view()->rootUI()->setCurrentLocId(Demo::lobby);
+        QQuickItem *page = m_shell->openInspectorTab(Demo::officeClimate, "climateGroup", "State", "subginery");
         QVERIFY(page);
         auto *group = qobject_cast<Logic::Entities::ClimateObject *>(page->property("device").value<QObject *>());
         QVERIFY(group);
-        QCOMPARE(group->id(), climateGroupId);
+        QCOMPARE(group->id(), Demo::officeClimate);
         QTRY_VERIFY_WITH_TIMEOUT(!pageText(page, "targetValue").isEmpty()
                                      && pageText(page, "targetValue") != QLatin1String("No value"), 15000);
 
@@ -275,7 +260,7 @@ private slots:
         QTRY_COMPARE_WITH_TIMEOUT(pageText(page, "targetValue"), QString::fromUtf8("23.0 \u00B0C"), 15000);
         QTRY_COMPARE_WITH_TIMEOUT(group->targetTemp()->state(), StoreType::IsValid, 15000);
         Logic::Entities::Project *project = m_shell->root()->project();
-        for (int id : {thermostatId, secondThermostatId}) {
+        for (int id : {Demo::thermostat, Demo::secondThermostat}) {
             auto *member = qobject_cast<ThermoregulatorObject *>(project->engineryById(id));
             QVERIFY(member);
             QTRY_COMPARE_WITH_TIMEOUT(member->targetTemp()->stored().value, quint16(29615), 15000);
@@ -291,9 +276,9 @@ private slots:
     void unitSwitchedOn()
     {
         auto *unit = qobject_cast<Logic::Entities::VentilationUnitObject *>(
-            m_shell->root()->project()->engineryById(unitId));
+            m_shell->root()->project()->engineryById(Demo::ahu1));
         QVERIFY(unit);
-        QQuickItem *page = m_shell->openInspectorTab(unitId, "switchEquipment", "State");
+        QQuickItem *page = m_shell->openInspectorTab(Demo::ahu1, "switchEquipment", "State");
         QVERIFY(page);
         QQuickItem *value = TestSupport::findItem(page, QStringLiteral("onValue"));
         QVERIFY(value);
@@ -313,9 +298,9 @@ private slots:
     void damperClosed()
     {
         auto *damper = qobject_cast<Logic::Entities::AirValveObject *>(
-            m_shell->root()->project()->engineryById(damperId));
+            m_shell->root()->project()->engineryById(Demo::supplyDamper));
         QVERIFY(damper);
-        QQuickItem *page = m_shell->openInspectorTab(damperId, "flapEquipment", "Values");
+        QQuickItem *page = m_shell->openInspectorTab(Demo::supplyDamper, "flapEquipment", "Values");
         QVERIFY(page);
         const auto rowValue = [&](const char *row) {
             QQuickItem *found = TestSupport::findItem(page, QLatin1String(row));
@@ -332,8 +317,8 @@ private slots:
         QTRY_VERIFY_WITH_TIMEOUT(rowValue("closureRow").toInt() > before / 100, 15000);
         QVERIFY(m_shell->saveScreenshot("damper-closing.png"));
         // Seen closing; the rest of its travel is hurried.
-        QVERIFY(m_shell->demoCouple(damperId));
-        const auto hurried = m_shell->hurryDrives(damperId);
+        QVERIFY(m_shell->demoCouple(Demo::supplyDamper));
+        const auto hurried = m_shell->hurryDrives(Demo::supplyDamper);
         QTRY_COMPARE_WITH_TIMEOUT(damper->positionLevel()->value().toInt(), 10000, 60000);
         QTRY_COMPARE_WITH_TIMEOUT(rowValue("motionRow"), QStringLiteral("Stopped"), 15000);
         QCOMPARE(rowValue("closureRow"), QStringLiteral("100"));

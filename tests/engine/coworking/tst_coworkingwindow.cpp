@@ -24,6 +24,7 @@
 #include "system/coreoptions.h"
 #include "system/sessionsettings.h"
 
+#include "engine/demoids.h"
 #include "engine/shelltesting.h"
 #include "support/tempenvironment.h"
 #include "support/windowprobes.h"
@@ -43,12 +44,6 @@ using namespace Quor::Ferlo::Engine;
 
 namespace {
 
-// The demo's Blue room (tools/demoproject).
-constexpr int BlueRoomLocation = 506;
-constexpr int BlueRoomId = 251;
-// Desk 1 of the coworking area.
-constexpr int CoworkingLocation = 510;
-constexpr int DeskId = 281;
 
 } // namespace
 
@@ -61,7 +56,7 @@ class TestCoworkingWindow : public QObject
 
     QQuickWindow *window() const { return m_shell->window(); }
     Mnemo *scene() const { return m_shell->scene(); }
-    MnemoControl *control(int devId = BlueRoomId) const { return scene()->findControl(devId); }
+    MnemoControl *control(int devId = Demo::blueRoomTable) const { return scene()->findControl(devId); }
     Logic::Entities::MeetingRoomObject *room() const
     {
         MnemoControl *found = control();
@@ -109,7 +104,7 @@ class TestCoworkingWindow : public QObject
         if (!labels)
             return nullptr;
         for (MnemoLabelControl *each : labels->labelControls()) {
-            if (each->control() && each->control()->devId() == BlueRoomId)
+            if (each->control() && each->control()->devId() == Demo::blueRoomTable)
                 return dynamic_cast<CoworkingLabelControl *>(each);
         }
         return nullptr;
@@ -126,7 +121,7 @@ class TestCoworkingWindow : public QObject
     }
 
     // The window point of a resource's mark, once the scene picks it there.
-    QPoint pointOfMark(int devId = BlueRoomId) const
+    QPoint pointOfMark(int devId = Demo::blueRoomTable) const
     {
         MnemoControl *mark = control(devId);
         const auto *input = scene()->findChild<MnemoInputArea *>();
@@ -164,9 +159,9 @@ private slots:
         m_shell->sessionSettings.setOperReportMode(false);
         QTRY_VERIFY(scene() && control() && room());
         QTRY_VERIFY(TestSupport::openBars(m_shell->container(), "loadingModalBar").isEmpty());
-        m_shell->root()->setCurrentLocId(BlueRoomLocation);
+        m_shell->root()->setCurrentLocId(Demo::blueRoom);
         m_shell->root()->subgStates()[Bam::SubgineryType::Coworking]->changeState(SubgineryState::MONOPOLY);
-        QTRY_VERIFY(scene()->currentLocationId() == BlueRoomLocation && !scene()->animator()->running());
+        QTRY_VERIFY(scene()->currentLocationId() == Demo::blueRoom && !scene()->animator()->running());
     }
     void cleanupTestCase()
     {
@@ -277,15 +272,15 @@ private slots:
     // A workplace of the coworking area: free, and its own bar on a tap.
     void workplaceOpensItsBar()
     {
-        m_shell->root()->setCurrentLocId(CoworkingLocation);
-        QTRY_VERIFY(scene()->currentLocationId() == CoworkingLocation && !scene()->animator()->running());
-        MnemoControl *desk = control(DeskId);
+        m_shell->root()->setCurrentLocId(Demo::coworking);
+        QTRY_VERIFY(scene()->currentLocationId() == Demo::coworking && !scene()->animator()->running());
+        MnemoControl *desk = control(Demo::desk1);
         QVERIFY(desk);
         auto *workplace = qobject_cast<Logic::Entities::WorkplaceObject *>(desk->equipment());
         QVERIFY(workplace);
         QTRY_VERIFY(workplace->isValid());
         QTRY_COMPARE(desk->part('S')->fill, currentSkin()->coworking.meetingRoomFree);
-        QTest::mouseClick(window(), Qt::LeftButton, {}, pointOfMark(DeskId));
+        QTest::mouseClick(window(), Qt::LeftButton, {}, pointOfMark(Demo::desk1));
         QTRY_VERIFY(shownBar("coworkingResModalBar"));
         ModalBar *bar = shownBar("coworkingResModalBar");
         QCOMPARE(bar->property("object").value<QObject *>(), static_cast<QObject *>(workplace));

@@ -27,6 +27,7 @@
 #include "engine/subginerystate.h"
 #include "logic/entities/generics/locatorobjects.h"
 #include "engine/scenepicking.h"
+#include "engine/demoids.h"
 #include "engine/shelltesting.h"
 #include "support/tempenvironment.h"
 #include "support/windowprobes.h"
@@ -43,20 +44,6 @@ using Logic::Entities::ButtonObject;
 
 namespace {
 
-// The demo's coffee machine in office 101; its states read "Brewing" and "Idle".
-constexpr int coffeeMachineId = 239;
-constexpr int officeId = 505;
-// Its power monitor: power and energy drawn by the couple, state "Normal".
-constexpr int powerMonitorId = 243;
-// The office's mode selector (work, meeting, away), fresh-air regulator
-// (0 to 100 in steps of 5) and, in the lobby, the portal to the plant room.
-constexpr int officeModeId = 240;
-constexpr int freshAirId = 241;
-constexpr int noticeBoardId = 242;
-constexpr int recipesId = 244;
-constexpr int portalId = 220;
-constexpr int lobbyId = 504;
-constexpr int plantRoomId = 511;
 
 // The texts of the items named name under root, top to bottom.
 QStringList textsNamed(QQuickItem *root, const QString &name)
@@ -100,7 +87,7 @@ private slots:
         });
         QVERIFY(QTest::qWaitForWindowExposed(m_shell->window()));
         QVERIFY(m_shell->waitForProject());
-        m_shell->root()->setCurrentLocId(officeId);
+        m_shell->root()->setCurrentLocId(Demo::office101);
     }
 
     void cleanupTestCase()
@@ -113,9 +100,9 @@ private slots:
     void indicatorShowsItsMetrics()
     {
         auto *monitor = qobject_cast<Logic::Entities::IndicatorObject *>(
-            m_shell->root()->project()->engineryById(powerMonitorId));
+            m_shell->root()->project()->engineryById(Demo::powerMonitor));
         QVERIFY(monitor);
-        QQuickItem *page = m_shell->openInspectorTab(powerMonitorId, "indicatorEquipment", "Values");
+        QQuickItem *page = m_shell->openInspectorTab(Demo::powerMonitor, "indicatorEquipment", "Values");
         QVERIFY(page);
         QTRY_COMPARE_WITH_TIMEOUT(textsNamed(page, QStringLiteral("metricValue")),
                                   (QStringList{"42 W", "42 kWh", "Normal"}), 10000);
@@ -128,9 +115,9 @@ private slots:
 
     void onWrittenFromThePage()
     {
-        auto *button = qobject_cast<ButtonObject *>(m_shell->root()->project()->engineryById(coffeeMachineId));
+        auto *button = qobject_cast<ButtonObject *>(m_shell->root()->project()->engineryById(Demo::coffeeMachine));
         QVERIFY(button);
-        QQuickItem *page = m_shell->openInspectorTab(coffeeMachineId, "switchEquipment", "State");
+        QQuickItem *page = m_shell->openInspectorTab(Demo::coffeeMachine, "switchEquipment", "State");
         QVERIFY(page);
         QQuickItem *value = TestSupport::findItem(page, QStringLiteral("onValue"));
         QVERIFY(value);
@@ -156,16 +143,17 @@ private slots:
         using namespace Quor::Ferlo::Engine;
         Mnemo *scene = m_shell->scene();
         QVERIFY(scene);
-        m_shell->root()->setCurrentLocId(officeId);
-        QTRY_VERIFY(scene->currentLocationId() == officeId && !scene->animator()->running());
+        m_shell->root()->setCurrentLocId(Demo::office101);
+        QTRY_VERIFY(scene->currentLocationId() == Demo::office101 && !scene->animator()->running());
         // The office's close view shows every generic marker of the office.
-        for (int id : {coffeeMachineId, officeModeId, freshAirId, noticeBoardId, powerMonitorId, recipesId}) {
+        for (int id : {Demo::coffeeMachine, Demo::officeMode, Demo::freshAir, Demo::noticeBoard, Demo::powerMonitor,
+                       Demo::coffeeRecipes}) {
             MnemoControl *marker = scene->findControl(id);
             QVERIFY2(marker, qPrintable(QString::number(id)));
             const QString why = TestSupport::markerOutOfSight(*scene, *marker);
             QVERIFY2(why.isEmpty(), qPrintable(why));
         }
-        auto *coffee = qobject_cast<Controls::ButtonControl *>(scene->findControl(coffeeMachineId));
+        auto *coffee = qobject_cast<Controls::ButtonControl *>(scene->findControl(Demo::coffeeMachine));
         QVERIFY(coffee);
         ButtonObject *button = coffee->equipment();
         QTRY_COMPARE_WITH_TIMEOUT(button->on()->state(), StoreType::IsValid, 10000);
@@ -179,7 +167,7 @@ private slots:
         QTRY_VERIFY(!coffee->isChanged());
         QCOMPARE(coffee->part('S')->fill, QColor("#2e7d32"));
 
-        auto *mode = qobject_cast<Controls::SelectorControl *>(scene->findControl(officeModeId));
+        auto *mode = qobject_cast<Controls::SelectorControl *>(scene->findControl(Demo::officeMode));
         QVERIFY(mode);
         const QPoint finger(400, 300);
         mode->hold('S', finger);
@@ -194,7 +182,7 @@ private slots:
         mode->release();
         QTRY_COMPARE_WITH_TIMEOUT(mode->equipment()->mode()->stored().value, QString("meeting"), 10000);
 
-        auto *air = qobject_cast<Controls::RegulatorControl *>(scene->findControl(freshAirId));
+        auto *air = qobject_cast<Controls::RegulatorControl *>(scene->findControl(Demo::freshAir));
         QVERIFY(air);
         air->hold('S', finger);
         QQuickItem *slider = air->slider().item();
@@ -219,9 +207,9 @@ private slots:
             }
             return nullptr;
         };
-        QTRY_VERIFY(labelOf(officeModeId) && labelOf(officeModeId)->item());
-        QTRY_COMPARE(labelOf(officeModeId)->item()->property("optional").toString(), QString("Meeting"));
-        auto *monitor = dynamic_cast<IndicatorLabelControl *>(labelOf(powerMonitorId));
+        QTRY_VERIFY(labelOf(Demo::officeMode) && labelOf(Demo::officeMode)->item());
+        QTRY_COMPARE(labelOf(Demo::officeMode)->item()->property("optional").toString(), QString("Meeting"));
+        auto *monitor = dynamic_cast<IndicatorLabelControl *>(labelOf(Demo::powerMonitor));
         QVERIFY(monitor);
         QTRY_VERIFY(monitor->item());
         QVERIFY(m_shell->saveScreenshot("generics_scene.png"));
@@ -233,11 +221,11 @@ private slots:
         QTRY_VERIFY(TestSupport::openBars(m_shell->container(), "dynamicGraphsModalBar").isEmpty());
         generics->changeState(SubgineryState::EXPANDED);
 
-        m_shell->root()->setCurrentLocId(lobbyId);
-        auto *portal = qobject_cast<Controls::PortalControl *>(scene->findControl(portalId));
+        m_shell->root()->setCurrentLocId(Demo::lobby);
+        auto *portal = qobject_cast<Controls::PortalControl *>(scene->findControl(Demo::plantRoomPortal));
         QVERIFY(portal);
         portal->tap('S');
-        QCOMPARE(m_shell->root()->currentLocId(), plantRoomId);
+        QCOMPARE(m_shell->root()->currentLocId(), Demo::plantRoom);
     }
 };
 

@@ -20,6 +20,7 @@
 #include "system/coreoptions.h"
 #include "zenkot/units/jifrldiscovery.h"
 
+#include "engine/demoids.h"
 #include "engine/shelltesting.h"
 #include "support/messagecapture.h"
 #include "support/tempenvironment.h"
@@ -37,9 +38,6 @@ using namespace Quor::Ferlo::Engine;
 
 namespace {
 
-// The demo's plain DALI line and its dimmer (tools/demoproject).
-constexpr int daliLineId = 21;
-constexpr int busDimmerId = 101;
 
 QList<QQuickItem *> itemsNamed(QQuickItem *from, const QString &name)
 {
@@ -98,7 +96,7 @@ private slots:
     void scanFromLinePage()
     {
         QVERIFY(TestSupport::startWindow(m_shell));
-        QQuickItem *page = m_shell->openInspectorTab(daliLineId, "daliMgrEntity", "Bus", "manager");
+        QQuickItem *page = m_shell->openInspectorTab(Demo::daliLine, "daliMgrEntity", "Bus", "manager");
         QVERIFY(page);
         QCOMPARE(page->property("pages").toStringList(), (QStringList{"Info", "Bus", "Providers"}));
 
@@ -163,7 +161,7 @@ private slots:
                      TestSupport::openBars(m_shell->container(), "entityInspectorModalBar")) {
                     auto *shown = inspector->property("page").value<QQuickItem *>();
                     if (shown && shown->objectName() == QLatin1String("daliLighting")
-                        && shown->property("entityId").toInt() == busDimmerId)
+                        && shown->property("entityId").toInt() == Demo::daliDimmer)
                         return true;
                 }
                 return false;
@@ -182,7 +180,7 @@ private slots:
         QQmlComponent component(QuorView::qmlEngine(),
                                 QUrl(QStringLiteral("qrc:/Classic/Subginery/Lighting/DaliManagerConfig.qml")));
         QVERIFY2(component.isReady(), qPrintable(component.errorString()));
-        std::unique_ptr<QObject> object(component.createWithInitialProperties({{"entityId", daliLineId}}));
+        std::unique_ptr<QObject> object(component.createWithInitialProperties({{"entityId", Demo::daliLine}}));
         auto *panel = qobject_cast<QQuickItem *>(object.get());
         QVERIFY(panel);
         panel->setParentItem(m_shell->container());
@@ -201,7 +199,7 @@ private slots:
         // The dimmer at address 1 reports that it identifies itself (seen
         // while somebody watches the dimmer, as its page would).
         const QSharedPointer<Logic::Entities::ProviderShell> watched =
-            m_shell->root()->project()->entities()->provider(busDimmerId);
+            m_shell->root()->project()->entities()->provider(Demo::daliDimmer);
         auto *dimmer = dynamic_cast<Zenkot::JIFRLDiscovery *>(watched.data());
         QVERIFY(dimmer);
         {

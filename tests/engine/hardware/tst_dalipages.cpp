@@ -3,6 +3,7 @@
 // the rows of the bus address and of the assistants, the discovery mode,
 // and saving only what the editors changed in one bundle.
 #include "pagetesting.h"
+#include "engine/demoids.h"
 
 #include "engine/controls/hardware/daliassistantes.h"
 #include "engine/controls/hardware/dali2instancectrl.h"
@@ -198,8 +199,7 @@ class TestDaliPages : public QObject
     // and waits for the couple's answer; then switches its discovery.
     void saveOnDemoDimmer(Synchronizer::LKiroSession &session, DemoSession::ClientModel &model)
     {
-        constexpr int daliDimmer = 101;
-        QSharedPointer<ProviderObject> dimmer = model.entities->provider(daliDimmer);
+        QSharedPointer<ProviderObject> dimmer = model.entities->provider(Demo::daliDimmer);
         QVERIFY(dimmer);
         auto *lighting = dynamic_cast<Zenkot::JIFRLDaliLighting *>(dimmer.data());
         QVERIFY(lighting);

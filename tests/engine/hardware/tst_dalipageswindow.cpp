@@ -20,6 +20,7 @@
 #include "system/coreoptions.h"
 #include "zenkot/units/jifrldali.h"
 
+#include "engine/demoids.h"
 #include "engine/scenepicking.h"
 #include "engine/shelltesting.h"
 #include "support/tempenvironment.h"
@@ -40,13 +41,6 @@ using namespace Quor::Ferlo::Engine;
 
 namespace {
 
-// The demo's DALI dimmer and the multisensor's presence instance
-// (tools/demoproject).
-constexpr int daliDimmerId = 101;
-constexpr int presenceInstanceId = 105;
-// The open space and its dimmed lamp, driven by the DALI dimmer.
-constexpr int openSpaceId = 507;
-constexpr int lampId = 201;
 
 QObject *editorOf(QQuickItem *page, const char *name)
 {
@@ -134,10 +128,10 @@ private slots:
         // The lamp's own bar: in the newer interface a lamp of an area opens the area's.
         QVERIFY(TestSupport::startWindow(m_shell, [](System::CoreOptions &options) { options.setInterfaceV5(false); }));
         Mnemo *scene = m_shell->scene();
-        m_shell->root()->setCurrentLocId(openSpaceId);
-        QTRY_VERIFY(scene->currentLocationId() == openSpaceId && !scene->animator()->running());
+        m_shell->root()->setCurrentLocId(Demo::openSpace);
+        QTRY_VERIFY(scene->currentLocationId() == Demo::openSpace && !scene->animator()->running());
         MnemoControl *lamp = nullptr;
-        QTRY_VERIFY((lamp = scene->findControl(lampId)) && lamp->valid());
+        QTRY_VERIFY((lamp = scene->findControl(Demo::dimmer)) && lamp->valid());
         const QPoint at = TestSupport::pickPoint(*scene, lamp);
         QTest::mousePress(m_shell->window(), Qt::LeftButton, {}, at);
         ModalBar *lampBar = nullptr;
@@ -161,18 +155,18 @@ private slots:
                                      && m_shell->inspectorPage()->objectName() == QLatin1String("defaultEquipment"),
                                  30000);
         QQuickItem *page = m_shell->inspectorPage();
-        QCOMPARE(page->property("entityId").toInt(), lampId);
+        QCOMPARE(page->property("entityId").toInt(), Demo::dimmer);
         QCOMPARE(page->property("pages").toStringList(), (QStringList{"Info", "Providers"}));
         QVERIFY(m_shell->pickInspectorTab(QStringLiteral("Providers")));
 
         // One line per provider of the lamp, in its order.
-        const auto enginery = m_shell->root()->project()->entities()->enginery(lampId);
+        const auto enginery = m_shell->root()->project()->entities()->enginery(Demo::dimmer);
         QVERIFY(enginery);
         QStringList expected;
         for (const auto &provider : enginery->providers())
             expected << QStringLiteral("%1: %2").arg(provider->devId()).arg(
                 QString::fromLatin1(QMetaEnum::fromType<Bam::ProviderType::Enum>().valueToKey(provider->record().type)));
-        QCOMPARE(expected.filter(QRegularExpression(QStringLiteral("^%1: Dali\\w+$").arg(daliDimmerId))).size(), 1);
+        QCOMPARE(expected.filter(QRegularExpression(QStringLiteral("^%1: Dali\\w+$").arg(Demo::daliDimmer))).size(), 1);
         QQuickItem *rows = TestSupport::findItem(page, QStringLiteral("providerRows"));
         QVERIFY(rows && rows->isVisible());
         QStringList shown;
@@ -189,15 +183,15 @@ private slots:
         QCOMPARE(shown, expected);
         QVERIFY(m_shell->saveScreenshot(QStringLiteral("equipment_providers.png")));
 
-        m_shell->click(TestSupport::findItem(rows, QStringLiteral("provider_%1").arg(daliDimmerId)));
+        m_shell->click(TestSupport::findItem(rows, QStringLiteral("provider_%1").arg(Demo::daliDimmer)));
         QTRY_VERIFY_WITH_TIMEOUT(m_shell->inspectorPage()
                                      && m_shell->inspectorPage()->objectName() == QLatin1String("daliLighting"),
                                  30000);
-        QCOMPARE(m_shell->inspectorPage()->property("entityId").toInt(), daliDimmerId);
+        QCOMPARE(m_shell->inspectorPage()->property("entityId").toInt(), Demo::daliDimmer);
         auto *tree = qobject_cast<TreeControl *>(TestSupport::findItem(m_shell->inspectorBar(), "treeView"));
         QVERIFY(tree && tree->current());
         QCOMPARE(tree->current()->data().value("type").toString(), QStringLiteral("provider"));
-        QCOMPARE(tree->current()->data().value("id").toInt(), daliDimmerId);
+        QCOMPARE(tree->current()->data().value("id").toInt(), Demo::daliDimmer);
         // Every row of the tree reads, the current one and the others.
         const QColor workspace =
             TestSupport::findItem(m_shell->inspectorBar(), "workspace")->property("color").value<QColor>();
@@ -209,10 +203,10 @@ private slots:
     void dimmerAndPresencePages()
     {
         QVERIFY(TestSupport::startWindow(m_shell));
-        QQuickItem *page = m_shell->openInspectorTab(daliDimmerId, "daliLighting", "Levels", "provider");
+        QQuickItem *page = m_shell->openInspectorTab(Demo::daliDimmer, "daliLighting", "Levels", "provider");
         QVERIFY(page);
         auto *dimmer = dynamic_cast<Zenkot::JIFRLDaliLighting *>(
-            m_shell->root()->project()->entities()->provider(daliDimmerId).data());
+            m_shell->root()->project()->entities()->provider(Demo::daliDimmer).data());
         QVERIFY(dimmer);
 
         // The page asked the device on opening; the couple's values show.
@@ -245,7 +239,7 @@ private slots:
         QObject *inspector = TestSupport::ShellWindow::inspectorIn(m_shell->inspectorBar());
         QVERIFY(inspector);
         QMetaObject::invokeMethod(inspector, "selectByData", Q_ARG(QString, QStringLiteral("provider")),
-                                  Q_ARG(int, presenceInstanceId));
+                                  Q_ARG(int, Demo::daliPresence));
         QTRY_VERIFY(m_shell->inspectorPage() && m_shell->inspectorPage()->objectName() == "dali2Instance");
         page = m_shell->inspectorPage();
         m_shell->inspectorBar()->setProperty("selectedCaption", QStringLiteral("Instance"));

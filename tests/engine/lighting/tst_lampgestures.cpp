@@ -46,6 +46,7 @@
 #include <QJsonObject>
 #include "support/tempenvironment.h"
 #include "support/windowprobes.h"
+#include "engine/demoids.h"
 #include "engine/shelltesting.h"
 
 #include <QQmlComponent>
@@ -68,15 +69,6 @@ using Logic::Entities::RgbLightObject;
 
 namespace {
 
-// The demo's open space and lobby, and equipment in them.
-constexpr int OpenSpace = 507;
-constexpr int Lobby = 504;
-constexpr int Dimmer = 201;
-constexpr int Area = 206;
-constexpr int RgbStrip = 211;
-constexpr int RgbSpots = 212;
-constexpr int FacadeLight = 214;
-constexpr int ExitLight = 215;
 
 // Stands in for the lighting-area control where the table has none: it
 // marks its area and answers a long press by counting it.
@@ -281,7 +273,8 @@ void TestLampGestures::initTestCase()
     window()->resize(1280, 800);
     QVERIFY(QTest::qWaitForWindowExposed(window()));
     QVERIFY(m_shell->waitForProject());
-    QTRY_VERIFY_WITH_TIMEOUT(scene() && scene()->findControl(Dimmer) && scene()->findControl(RgbStrip), 60000);
+    QTRY_VERIFY_WITH_TIMEOUT(scene() && scene()->findControl(Demo::dimmer) && scene()->findControl(Demo::rgbStrip),
+                             60000);
     // No bar of the load stays over the scene.
     QTRY_VERIFY_WITH_TIMEOUT(!shownBar("loadingModalBar"), 30000);
 }
@@ -298,22 +291,22 @@ void TestLampGestures::cleanupTestCase()
 void TestLampGestures::init()
 {
     m_options->setInterfaceV5(false);
-    showLocation(OpenSpace);
+    showLocation(Demo::openSpace);
 }
 
 // A release within 300 ms switches the lamp (through its couple) and opens nothing.
 void TestLampGestures::tapSwitches()
 {
-    auto *lamp = object<DimmingLightObject>(Dimmer);
+    auto *lamp = object<DimmingLightObject>(Demo::dimmer);
     QVERIFY(lamp);
     QTRY_VERIFY_WITH_TIMEOUT(lamp->isValid(), 20000);
     const bool wasOn = lamp->isOn();
     QList<bool> reported;
     QObject listening;
     connect(lamp->on(), &IStoredChannelProp::updated, &listening, [&] { reported << lamp->on()->value().toBool(); });
-    QTest::mouseClick(window(), Qt::LeftButton, {}, pointOf(scene()->findControl(Dimmer)));
+    QTest::mouseClick(window(), Qt::LeftButton, {}, pointOf(scene()->findControl(Demo::dimmer)));
     QTRY_VERIFY_WITH_TIMEOUT(reported.contains(!wasOn), 10000);
-    QVERIFY(!control<BaseLightControl>(Dimmer)->sliderOpen());
+    QVERIFY(!control<BaseLightControl>(Demo::dimmer)->sliderOpen());
     QVERIFY(!shownBar("dimmerModalBar"));
 }
 
@@ -321,8 +314,8 @@ void TestLampGestures::tapSwitches()
 // and goes out once, on release, as the slider's value.
 void TestLampGestures::sliderSendsOneLevel()
 {
-    auto *lamp = object<DimmingLightObject>(Dimmer);
-    auto *lampControl = control<BaseLightControl>(Dimmer);
+    auto *lamp = object<DimmingLightObject>(Demo::dimmer);
+    auto *lampControl = control<BaseLightControl>(Demo::dimmer);
     if (!lamp->isOn()) {
         lamp->turnOn(false);
         QTRY_VERIFY_WITH_TIMEOUT(lamp->isOn(), 10000);
@@ -360,8 +353,8 @@ void TestLampGestures::sliderSendsOneLevel()
 // while it shows. Closing it gives the highlight set and camera back.
 void TestLampGestures::holdOpensFocusedBar()
 {
-    auto *lampControl = control<BaseLightControl>(Dimmer);
-    auto *lamp = object<DimmingLightObject>(Dimmer);
+    auto *lampControl = control<BaseLightControl>(Demo::dimmer);
+    auto *lamp = object<DimmingLightObject>(Demo::dimmer);
     // The demo's lamps may have no provider on this side: count what there is.
     const auto providers = lamp->providers();
     QList<int> users;
@@ -373,7 +366,7 @@ void TestLampGestures::holdOpensFocusedBar()
     QTRY_VERIFY_WITH_TIMEOUT(shownBar("dimmerModalBar"), 6000);
     ModalBar *bar = shownBar("dimmerModalBar");
     QVERIFY(!lampControl->sliderOpen());
-    QCOMPARE(scene()->highlightControls(), QSet<qint32>{Dimmer});
+    QCOMPARE(scene()->highlightControls(), QSet<qint32>{Demo::dimmer});
     QCOMPARE(bar->property("object").value<QObject *>(), static_cast<QObject *>(lamp));
     QCOMPARE(bar->property("control").value<QObject *>(), static_cast<QObject *>(lampControl));
     QVERIFY(bar->property("providersOpen").toBool());
@@ -397,8 +390,8 @@ void TestLampGestures::holdOpensFocusedBar()
 // sends the level.
 void TestLampGestures::noBarAfterSliderMoved()
 {
-    auto *lampControl = control<BaseLightControl>(Dimmer);
-    auto *lamp = object<DimmingLightObject>(Dimmer);
+    auto *lampControl = control<BaseLightControl>(Demo::dimmer);
+    auto *lamp = object<DimmingLightObject>(Demo::dimmer);
     const QPoint at = pointOf(lampControl);
     QTest::mousePress(window(), Qt::LeftButton, {}, at);
     QTRY_VERIFY_WITH_TIMEOUT(lampControl->sliderOpen(), 5000);
@@ -417,8 +410,8 @@ void TestLampGestures::noBarAfterSliderMoved()
 // While another DALI manager is configured a tap does nothing.
 void TestLampGestures::configuringOtherManagerTapDoesNothing()
 {
-    auto *lampControl = control<BaseLightControl>(Dimmer);
-    auto *lamp = object<DimmingLightObject>(Dimmer);
+    auto *lampControl = control<BaseLightControl>(Demo::dimmer);
+    auto *lamp = object<DimmingLightObject>(Demo::dimmer);
     lampControl->updateConfigState(true, -12345);
     QCOMPARE(lampControl->configState(), 2);
     const bool wasOn = lamp->isOn();
@@ -433,7 +426,7 @@ void TestLampGestures::configuringOtherManagerTapDoesNothing()
 // the configurator's login first) instead of the slider, and 2 s no bar.
 void TestLampGestures::configuringHoldOpensInspector()
 {
-    auto *lampControl = control<BaseLightControl>(Dimmer);
+    auto *lampControl = control<BaseLightControl>(Demo::dimmer);
     Logic::BamConfigurator *configurator = view()->session()->bamCfg();
     QVERIFY(configurator);
     // Logged in, so that the inspector opens at once.
@@ -469,9 +462,9 @@ void TestLampGestures::configuringHoldOpensInspector()
 // gives every lamp back.
 void TestLampGestures::configuratorReachesTheLamps()
 {
-    showLocation(Lobby);
-    auto *strip = control<BaseLightControl>(RgbStrip); // the DALI line's RGB driver
-    auto *spots = control<BaseLightControl>(RgbSpots); // the Vantoro gateway's channels
+    showLocation(Demo::lobby);
+    auto *strip = control<BaseLightControl>(Demo::rgbStrip); // the DALI line's RGB driver
+    auto *spots = control<BaseLightControl>(Demo::rgbSpots); // the Vantoro gateway's channels
     QVERIFY(strip && spots);
     QTRY_VERIFY_WITH_TIMEOUT(strip->valid() && spots->valid(), 20000);
     const QColor bound = currentSkin()->engineryLightBound;
@@ -501,8 +494,8 @@ void TestLampGestures::configuratorReachesTheLamps()
     QCOMPARE(fill(spots), Controls::lightingPalette().rgbLightInvisible);
     QVERIFY(m_shell->saveScreenshot(QStringLiteral("configurator_lamps.png")));
 
-    auto *spotsLamp = object<RgbLightObject>(RgbSpots);
-    auto *stripLamp = object<RgbLightObject>(RgbStrip);
+    auto *spotsLamp = object<RgbLightObject>(Demo::rgbSpots);
+    auto *stripLamp = object<RgbLightObject>(Demo::rgbStrip);
     const bool spotsOn = spotsLamp->isOn();
     const bool stripOn = stripLamp->isOn();
     QTest::mouseClick(window(), Qt::LeftButton, {}, pointOf(spots));
@@ -545,8 +538,8 @@ void TestLampGestures::configuratorReachesTheLamps()
 // control once.
 void TestLampGestures::selectionsTellATargetOnce()
 {
-    showLocation(Lobby);
-    auto *strip = control<BaseLightControl>(RgbStrip); // the DALI line's RGB driver
+    showLocation(Demo::lobby);
+    auto *strip = control<BaseLightControl>(Demo::rgbStrip); // the DALI line's RGB driver
     QVERIFY(strip);
     QTRY_VERIFY_WITH_TIMEOUT(strip->valid(), 20000);
     Zenkot::JIFRLDaliLighting *dali = strip->daliLighting();
@@ -610,7 +603,7 @@ void TestLampGestures::sceneFollowsItsViewsSession()
     QVERIFY(freeScene);
     QCOMPARE(freeScene->configurator(), own);
     MnemoControl *strip = nullptr;
-    QTRY_VERIFY_WITH_TIMEOUT((strip = freeScene->findControl(RgbStrip)) != nullptr, 60000);
+    QTRY_VERIFY_WITH_TIMEOUT((strip = freeScene->findControl(Demo::rgbStrip)) != nullptr, 60000);
 
     int line = -1;
     for (const QJsonValue &entry : own->getManagerInfoList()) {
@@ -625,7 +618,7 @@ void TestLampGestures::sceneFollowsItsViewsSession()
     own->setLogged(true);
     own->setManagerIdx(line);
     QCOMPARE(strip->configState(), 1);
-    QCOMPARE(control<BaseLightControl>(RgbStrip)->configState(), 1);
+    QCOMPARE(control<BaseLightControl>(Demo::rgbStrip)->configState(), 1);
     other.setLogged(false);
     QCOMPARE(strip->configState(), 1);
 }
@@ -634,26 +627,26 @@ void TestLampGestures::sceneFollowsItsViewsSession()
 // the area, not the lamp; 300 ms hand the gesture to the area's control.
 void TestLampGestures::interfaceV5TapSwitchesArea()
 {
-    auto *lampControl = control<LightingMemberControl>(Dimmer);
-    auto *area = object<LightingAreaObject>(Area);
+    auto *lampControl = control<LightingMemberControl>(Demo::dimmer);
+    auto *area = object<LightingAreaObject>(Demo::openSpaceArea);
     QVERIFY2(area, "the area has no control in the scene");
-    lampControl->setAreaId(Area);
+    lampControl->setAreaId(Demo::openSpaceArea);
     m_options->setInterfaceV5(true);
-    auto *lamp = object<DimmingLightObject>(Dimmer);
+    auto *lamp = object<DimmingLightObject>(Demo::dimmer);
     QTRY_VERIFY_WITH_TIMEOUT(area->isValid(), 20000);
     const bool areaWasOn = area->on()->value().toBool();
     QTest::mouseClick(window(), Qt::LeftButton, {}, pointOf(lampControl));
     QTRY_COMPARE_WITH_TIMEOUT(area->on()->value().toBool(), !areaWasOn, 10000);
     // The area's devices answer for its lamps too; the lamp itself got no command.
     Q_UNUSED(lamp)
-    if (auto *standIn = dynamic_cast<StandInAreaControl *>(scene()->findControl(Area))) {
+    if (auto *standIn = dynamic_cast<StandInAreaControl *>(scene()->findControl(Demo::openSpaceArea))) {
         QTest::mousePress(window(), Qt::LeftButton, {}, pointOf(lampControl));
         QTRY_COMPARE_WITH_TIMEOUT(standIn->longPresses, 1, 5000);
-        QVERIFY(!control<BaseLightControl>(Dimmer)->sliderOpen());
+        QVERIFY(!control<BaseLightControl>(Demo::dimmer)->sliderOpen());
         QTest::mouseRelease(window(), Qt::LeftButton, {}, pointOf(lampControl));
         // An RGB lamp of an area hands its long press to the area's bar as well.
-        auto *strip = control<BaseLightControl>(RgbStrip);
-        strip->setAreaId(Area);
+        auto *strip = control<BaseLightControl>(Demo::rgbStrip);
+        strip->setAreaId(Demo::openSpaceArea);
         strip->hold('S', QPoint(10, 10));
         QCOMPARE(standIn->longPresses, 2);
         QVERIFY(!strip->sliderOpen());
@@ -666,12 +659,12 @@ void TestLampGestures::interfaceV5TapSwitchesArea()
 // simple one gets it.
 void TestLampGestures::combinedRgbHasNoSlider()
 {
-    showLocation(Lobby);
-    auto *spots = control<BaseLightControl>(RgbSpots);
-    auto *strip = control<BaseLightControl>(RgbStrip);
+    showLocation(Demo::lobby);
+    auto *spots = control<BaseLightControl>(Demo::rgbSpots);
+    auto *strip = control<BaseLightControl>(Demo::rgbStrip);
     QVERIFY(spots && strip);
-    QVERIFY(!object<RgbLightObject>(RgbSpots)->isSimple());
-    QVERIFY(object<RgbLightObject>(RgbStrip)->isSimple());
+    QVERIFY(!object<RgbLightObject>(Demo::rgbSpots)->isSimple());
+    QVERIFY(object<RgbLightObject>(Demo::rgbStrip)->isSimple());
     QTRY_VERIFY_WITH_TIMEOUT(spots->valid() && strip->valid(), 20000);
     spots->hold('S', pointOf(spots));
     QVERIFY(!spots->sliderOpen());
@@ -686,10 +679,10 @@ void TestLampGestures::combinedRgbHasNoSlider()
 // touching the highlight set.
 void TestLampGestures::plainBarsHighlightNothing()
 {
-    showLocation(Lobby);
+    showLocation(Demo::lobby);
     const QSet<qint32> highlighted = scene()->highlightControls();
-    auto *facade = control<BaseLightControl>(FacadeLight);
-    auto *exit = control<BaseLightControl>(ExitLight);
+    auto *facade = control<BaseLightControl>(Demo::facadeLight);
+    auto *exit = control<BaseLightControl>(Demo::exitLight);
     QVERIFY(facade && exit);
     facade->hold('S', pointOf(facade));
     QTRY_VERIFY_WITH_TIMEOUT(shownBar("dimmerScenesModalBar"), 5000);
@@ -789,10 +782,14 @@ void TestLampGestures::presetsPersist()
         QStringList keys;
     };
     const QVector<Case> cases{
-        {OpenSpace, 203, "twDimmerModalBar", "twPreset", {"captionText", "captionColor", "color", "level"}},
-        {Lobby, RgbStrip, "rgbDimmerModalBar", "rgbsPreset", {"captionText", "captionColor", "red", "green", "blue", "level"}},
-        {Lobby, RgbSpots, "rgbDimmerModalBar", "rgbPreset", {"captionText", "captionColor", "red", "green", "blue"}},
-        {Lobby, 213, "rgbwDimmerModalBar", "rgbwPreset", {"captionText", "captionColor", "red", "green", "blue", "white"}},
+        {Demo::openSpace, Demo::tunableWhite, "twDimmerModalBar", "twPreset",
+         {"captionText", "captionColor", "color", "level"}},
+        {Demo::lobby, Demo::rgbStrip, "rgbDimmerModalBar", "rgbsPreset",
+         {"captionText", "captionColor", "red", "green", "blue", "level"}},
+        {Demo::lobby, Demo::rgbSpots, "rgbDimmerModalBar", "rgbPreset",
+         {"captionText", "captionColor", "red", "green", "blue"}},
+        {Demo::lobby, Demo::wallWasher, "rgbwDimmerModalBar", "rgbwPreset",
+         {"captionText", "captionColor", "red", "green", "blue", "white"}},
     };
     for (const Case &each : cases) {
         showLocation(each.location);
@@ -828,7 +825,7 @@ void TestLampGestures::presetsPersist()
 void TestLampGestures::barThatCannotBeMadeGivesSceneBack()
 {
     TestSupport::MessageCapture quiet;
-    auto *lampControl = control<BaseLightControl>(Dimmer);
+    auto *lampControl = control<BaseLightControl>(Demo::dimmer);
     const QSet<qint32> highlighted = scene()->highlightControls();
     const Logic::Entities::Arrangement before = scene()->currentArrangement();
     QVERIFY(!Controls::openFocusedBar(*lampControl, "Classic/Subginery/Lighting/ModalBars/NoSuchBar", {}));
@@ -841,9 +838,9 @@ void TestLampGestures::barThatCannotBeMadeGivesSceneBack()
 // to 30; the live object reads what its couple reported.
 void TestLampGestures::screenshotDimmedTo30()
 {
-    showLocation(Lobby);
-    auto *stripControl = control<BaseLightControl>(RgbStrip);
-    auto *strip = object<RgbLightObject>(RgbStrip);
+    showLocation(Demo::lobby);
+    auto *stripControl = control<BaseLightControl>(Demo::rgbStrip);
+    auto *strip = object<RgbLightObject>(Demo::rgbStrip);
     QTRY_VERIFY_WITH_TIMEOUT(strip->isValid(), 20000);
     if (strip->isOn()) {
         strip->turnOff(false);
@@ -882,9 +879,9 @@ void TestLampGestures::screenshotDimmedTo30()
 // shows the keys at once; both are saved as screenshots beside the test.
 void TestLampGestures::rgbBarFollowsLanguage()
 {
-    showLocation(Lobby);
-    auto *stripControl = control<BaseLightControl>(RgbStrip);
-    auto *strip = object<RgbLightObject>(RgbStrip);
+    showLocation(Demo::lobby);
+    auto *stripControl = control<BaseLightControl>(Demo::rgbStrip);
+    auto *strip = object<RgbLightObject>(Demo::rgbStrip);
     QTRY_VERIFY_WITH_TIMEOUT(strip->isValid(), 20000);
     if (!strip->isOn()) {
         strip->turnOn(false);

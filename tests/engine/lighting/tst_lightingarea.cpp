@@ -41,6 +41,7 @@
 
 #include "support/tempenvironment.h"
 #include "support/windowprobes.h"
+#include "engine/demoids.h"
 #include "engine/shelltesting.h"
 
 #include <QQmlAbstractUrlInterceptor>
@@ -59,13 +60,6 @@ using Logic::Entities::LightingAreaObject;
 
 namespace {
 
-constexpr int openSpace = 507;
-constexpr int areaId = 206;
-constexpr int dimmerId = 201;
-constexpr int switchingId = 202;
-constexpr int tunableId = 203;
-constexpr int lightSensorId = 204;
-constexpr int presenceSensorId = 205;
 
 // The DALI devices of the area's lamps: dimmer, relay, tunable white.
 constexpr int daliLamps[] = {101, 102, 103};
@@ -133,7 +127,10 @@ private:
     Mnemo *mnemo() const { return m_view->window->findChild<Mnemo *>("Mnemo"); }
     RootUIControl *root() const { return m_view->rootUI(); }
     SubgineryState *lighting() const { return root()->subgStates().at(0); }
-    LightingAreaControl *areaControl() const { return qobject_cast<LightingAreaControl *>(mnemo()->findControl(areaId)); }
+    LightingAreaControl *areaControl() const
+    {
+        return qobject_cast<LightingAreaControl *>(mnemo()->findControl(Demo::openSpaceArea));
+    }
     LightingAreaObject *area() const { return areaControl() ? areaControl()->equipment() : nullptr; }
     template<typename T>
     T *object(int id) const
@@ -173,7 +170,7 @@ private:
     QPoint areaOnScreen()
     {
         const MnemoModel *model = areaControl()->model();
-        const QVector3D at = mnemo()->labelToScreen(model->id(), areaId);
+        const QVector3D at = mnemo()->labelToScreen(model->id(), Demo::openSpaceArea);
         return mnemo()->mapToScene(QPointF(at.x(), at.y())).toPoint();
     }
     // The area bar through the control's 2 s hold.
@@ -235,7 +232,7 @@ private slots:
         QVERIFY(QTest::qWaitForWindowExposed(m_view->window));
         QVERIFY(m_shell->waitForProject());
         QVERIFY(mnemo());
-        root()->setCurrentLocId(openSpace);
+        root()->setCurrentLocId(Demo::openSpace);
         QTRY_VERIFY_WITH_TIMEOUT(areaControl() && areaControl()->isPlaced(), 30000);
         QTRY_VERIFY_WITH_TIMEOUT(areaControl()->valid(), 30000);
         QTRY_VERIFY_WITH_TIMEOUT(!mnemo()->animated(), 10000);
@@ -265,19 +262,20 @@ private slots:
         QVERIFY(control);
         QCOMPARE(QString(control->metaObject()->className()),
                  QString("Quor::Ferlo::Engine::Controls::LightingAreaControl"));
-        QCOMPARE(ids(control->lightControls()), QVector<int>({dimmerId, switchingId, tunableId}));
+        QCOMPARE(ids(control->lightControls()), QVector<int>({Demo::dimmer, Demo::ceilingLight, Demo::tunableWhite}));
         QCOMPARE(control->lightSensorControls().size(), 1);
-        QCOMPARE(control->lightSensorControls().first()->devId(), lightSensorId);
+        QCOMPARE(control->lightSensorControls().first()->devId(), Demo::lightSensor);
         QCOMPARE(control->presenceSensorControls().size(), 1);
-        QCOMPARE(control->presenceSensorControls().first()->devId(), presenceSensorId);
+        QCOMPARE(control->presenceSensorControls().first()->devId(), Demo::presenceSensor);
         const std::vector<MnemoControl *> members = control->memberControls();
         QCOMPARE(int(members.size()), control->lightControls().size());
         for (size_t i = 0; i < members.size(); ++i)
             QCOMPARE(members[i], static_cast<MnemoControl *>(control->lightControls()[int(i)]));
-        for (const int id : {dimmerId, switchingId, tunableId, lightSensorId, presenceSensorId}) {
+        for (const int id :
+             {Demo::dimmer, Demo::ceilingLight, Demo::tunableWhite, Demo::lightSensor, Demo::presenceSensor}) {
             auto *member = qobject_cast<Controls::LightingMemberControl *>(mnemo()->findControl(id));
             QVERIFY(member);
-            QCOMPARE(member->areaId(), areaId);
+            QCOMPARE(member->areaId(), Demo::openSpaceArea);
         }
         QVERIFY(control->graph());
         QCOMPARE(control->graph()->pointIndices.size(), 3);
@@ -307,9 +305,9 @@ private slots:
     // the gesture to its area: the area's bar opens, the lamp's slider not.
     void memberHoldOpensAreaBar()
     {
-        auto *lamp = qobject_cast<BaseLightControl *>(mnemo()->findControl(dimmerId));
+        auto *lamp = qobject_cast<BaseLightControl *>(mnemo()->findControl(Demo::dimmer));
         QVERIFY(lamp);
-        QCOMPARE(lamp->areaId(), areaId);
+        QCOMPARE(lamp->areaId(), Demo::openSpaceArea);
         const QColor background = mnemo()->backgroundColor();
         m_barsMade = true;
         lamp->hold('S', QPoint());
@@ -460,7 +458,8 @@ private slots:
         QCOMPARE(pauseTimer->property("interval").toInt(), LightingAreaControl::pauseRepeatMs);
         QVERIFY(pauseTimer->property("running").toBool());
         QCOMPARE(mnemo()->highlightControls(),
-                 QSet<qint32>({dimmerId, switchingId, tunableId, lightSensorId, presenceSensorId, areaId}));
+                 QSet<qint32>({Demo::dimmer, Demo::ceilingLight, Demo::tunableWhite, Demo::lightSensor,
+                               Demo::presenceSensor, Demo::openSpaceArea}));
         QVERIFY(!mnemo()->useNavigation());
         // The members stay within reach on the scene beside the panel.
         auto *input = m_view->window->findChild<QQuickItem *>("mnemoInputArea");
@@ -474,16 +473,17 @@ private slots:
         // The all-lamps dimmer shows the dimmable members' mean.
         auto *dimmer = bar->property("dimSlider").value<QQuickItem *>();
         QVERIFY(dimmer);
-        QVERIFY(object<Logic::Entities::DimmingLightObject>(dimmerId));
-        QVERIFY(object<Logic::Entities::TunableWhiteLightObject>(tunableId));
-        QVERIFY(object<Logic::Entities::SwitchingLightObject>(switchingId));
-        const int mean = (object<Logic::Entities::DimmingLightObject>(dimmerId)->level()->value().toInt()
-                          + object<Logic::Entities::TunableWhiteLightObject>(tunableId)->level()->value().toInt())
-                         / 2;
+        QVERIFY(object<Logic::Entities::DimmingLightObject>(Demo::dimmer));
+        QVERIFY(object<Logic::Entities::TunableWhiteLightObject>(Demo::tunableWhite));
+        QVERIFY(object<Logic::Entities::SwitchingLightObject>(Demo::ceilingLight));
+        const int mean =
+            (object<Logic::Entities::DimmingLightObject>(Demo::dimmer)->level()->value().toInt()
+             + object<Logic::Entities::TunableWhiteLightObject>(Demo::tunableWhite)->level()->value().toInt())
+            / 2;
         QCOMPARE(dimmer->property("value").toInt(), mean);
 
         // A tap on the dimmer at 30 %: every dimmable member reports 30 from its couple.
-        const bool switchingOn = object<Logic::Entities::SwitchingLightObject>(switchingId)->isOn();
+        const bool switchingOn = object<Logic::Entities::SwitchingLightObject>(Demo::ceilingLight)->isOn();
         const qreal trackWidth = dimmer->property("trackWidth").toReal();
         auto *thumb = findItem(dimmer, "thumb");
         QVERIFY(thumb);
@@ -491,9 +491,9 @@ private slots:
         QTest::mouseClick(m_view->window, Qt::LeftButton, Qt::NoModifier,
                           dimmer->mapToScene(QPointF(x, dimmer->height() / 2)).toPoint());
         QCOMPARE(dimmer->property("value").toInt(), 30);
-        QTRY_VERIFY_WITH_TIMEOUT(levelIs<Logic::Entities::DimmingLightObject>(dimmerId, 30), 10000);
-        QTRY_VERIFY_WITH_TIMEOUT(levelIs<Logic::Entities::TunableWhiteLightObject>(tunableId, 30), 10000);
-        QCOMPARE(object<Logic::Entities::SwitchingLightObject>(switchingId)->isOn(), switchingOn);
+        QTRY_VERIFY_WITH_TIMEOUT(levelIs<Logic::Entities::DimmingLightObject>(Demo::dimmer, 30), 10000);
+        QTRY_VERIFY_WITH_TIMEOUT(levelIs<Logic::Entities::TunableWhiteLightObject>(Demo::tunableWhite, 30), 10000);
+        QCOMPARE(object<Logic::Entities::SwitchingLightObject>(Demo::ceilingLight)->isOn(), switchingOn);
         QTRY_COMPARE(dimmer->property("value").toInt(), 30);
         // The panel shows once its fade is over, whenever that comes.
         const QPoint panelPoint(m_view->window->width() - 5, m_view->window->height() / 2);
@@ -535,17 +535,17 @@ private slots:
     void averageLevel()
     {
         LightingAreaControl *control = areaControl();
-        object<Logic::Entities::DimmingLightObject>(dimmerId)->setLevel(80, false);
-        object<Logic::Entities::TunableWhiteLightObject>(tunableId)->setLevel(41, false);
-        QTRY_VERIFY_WITH_TIMEOUT(levelIs<Logic::Entities::DimmingLightObject>(dimmerId, 80), 10000);
-        QTRY_VERIFY_WITH_TIMEOUT(levelIs<Logic::Entities::TunableWhiteLightObject>(tunableId, 41), 10000);
+        object<Logic::Entities::DimmingLightObject>(Demo::dimmer)->setLevel(80, false);
+        object<Logic::Entities::TunableWhiteLightObject>(Demo::tunableWhite)->setLevel(41, false);
+        QTRY_VERIFY_WITH_TIMEOUT(levelIs<Logic::Entities::DimmingLightObject>(Demo::dimmer, 80), 10000);
+        QTRY_VERIFY_WITH_TIMEOUT(levelIs<Logic::Entities::TunableWhiteLightObject>(Demo::tunableWhite, 41), 10000);
         // No bar: nothing to write to.
         control->calcAverageLight();
         ModalBar *bar = openAreaBar();
         QVERIFY(bar);
         auto *dimmer = bar->property("dimSlider").value<QQuickItem *>();
         QCOMPARE(dimmer->property("value").toInt(), 60);
-        object<Logic::Entities::DimmingLightObject>(dimmerId)->setLevel(20, false);
+        object<Logic::Entities::DimmingLightObject>(Demo::dimmer)->setLevel(20, false);
         QTRY_COMPARE_WITH_TIMEOUT(dimmer->property("value").toInt(), 30, 10000);
     }
 
@@ -653,7 +653,7 @@ private slots:
         QPointer<QQuickItem> dimmer = bar->property("dimSlider").value<QQuickItem *>();
         QVERIFY(dimmer);
         BaseLightControl *member = control->lightControls().first();
-        QCOMPARE(member->devId(), dimmerId);
+        QCOMPARE(member->devId(), Demo::dimmer);
         // Right after the area reacted to the close, while the bar still exists.
         bool checked = false;
         connect(bar, &ModalBar::closed, this, [&] {
@@ -670,13 +670,15 @@ private slots:
 
         const auto sets = countDaliLevelSets();
         QVERIFY(sets);
-        const int tunable = object<Logic::Entities::TunableWhiteLightObject>(tunableId)->level()->value().toInt();
-        const int next = object<Logic::Entities::DimmingLightObject>(dimmerId)->level()->value().toInt() == 55 ? 56 : 55;
-        object<Logic::Entities::DimmingLightObject>(dimmerId)->setLevel(uint(next), false);
-        QTRY_VERIFY_WITH_TIMEOUT(levelIs<Logic::Entities::DimmingLightObject>(dimmerId, next), 10000);
+        const int tunable =
+            object<Logic::Entities::TunableWhiteLightObject>(Demo::tunableWhite)->level()->value().toInt();
+        const int next =
+            object<Logic::Entities::DimmingLightObject>(Demo::dimmer)->level()->value().toInt() == 55 ? 56 : 55;
+        object<Logic::Entities::DimmingLightObject>(Demo::dimmer)->setLevel(uint(next), false);
+        QTRY_VERIFY_WITH_TIMEOUT(levelIs<Logic::Entities::DimmingLightObject>(Demo::dimmer, next), 10000);
         QTest::qWait(500);
         QCOMPARE(sets->count, 0);
-        QVERIFY(levelIs<Logic::Entities::TunableWhiteLightObject>(tunableId, tunable));
+        QVERIFY(levelIs<Logic::Entities::TunableWhiteLightObject>(Demo::tunableWhite, tunable));
         QVERIFY(!area()->pause()->value().toBool());
         QVERIFY(!control->bar());
         QVERIFY(mnemo()->highlightControls().isEmpty());
@@ -828,7 +830,7 @@ private slots:
         QVERIFY(labels);
         LightAreaLabelControl *label = nullptr;
         for (MnemoLabelControl *each : labels->labelControls()) {
-            if (each->control() && each->control()->devId() == areaId)
+            if (each->control() && each->control()->devId() == Demo::openSpaceArea)
                 label = dynamic_cast<LightAreaLabelControl *>(each);
         }
         QVERIFY(label);

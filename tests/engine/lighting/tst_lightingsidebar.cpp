@@ -23,6 +23,7 @@
 
 #include "support/tempenvironment.h"
 #include "support/windowprobes.h"
+#include "engine/demoids.h"
 #include "engine/labelprobes.h"
 #include "engine/shelltesting.h"
 
@@ -42,14 +43,6 @@ class TestLightingSideBar : public QObject
     Q_OBJECT
 
 private:
-    // The open space: three lamps, a light and a presence sensor, an area.
-    static constexpr int openSpace = 507;
-    static constexpr int lightSensorId = 204;
-    static constexpr int presenceSensorId = 205;
-    static constexpr int areaId = 206;
-    // The lobby: coloured lamps and the emergency exit light.
-    static constexpr int lobby = 504;
-    static constexpr int exitLightId = 215;
     static constexpr const char *exitLightName = "Exit light";
 
     TestSupport::TempEnvironment m_environment;
@@ -132,7 +125,7 @@ private:
     // The demo's function unit of the exit light with class id classId.
     Zenkot::LbkFUnit<bool> *exitLightUnit(int classId) const
     {
-        QObject *couple = m_shell->demoCouple(exitLightId);
+        QObject *couple = m_shell->demoCouple(Demo::exitLight);
         for (auto *unit : couple ? couple->findChildren<Zenkot::LbkFUnitBase *>() : QList<Zenkot::LbkFUnitBase *>())
             if (unit->classId() == classId)
                 return dynamic_cast<Zenkot::LbkFUnit<bool> *>(unit);
@@ -169,12 +162,13 @@ private slots:
         QTest::addColumn<int>("location");
         QTest::addColumn<QStringList>("shown");
         QTest::addColumn<QStringList>("hidden");
-        QTest::newRow("open space") << openSpace
+        QTest::newRow("open space") << Demo::openSpace
                                     << QStringList{"lampsPage", "areasPage", "sensorsPage", "lamps", "groupLevel",
                                                    "scene1Recall", "scene2Save", "lightSensors", "presenceSensors"}
                                     << QStringList{"emergencyUnitsButton"};
         // Lamps only: no page to switch to.
-        QTest::newRow("lobby") << lobby << QStringList{"lamps", "groupLevel", "scene1Recall", "emergencyUnitsButton"}
+        QTest::newRow("lobby") << Demo::lobby
+                               << QStringList{"lamps", "groupLevel", "scene1Recall", "emergencyUnitsButton"}
                                << QStringList{"pages", "lightSensors", "presenceSensors"};
     }
     void partsFollowTheGroup()
@@ -202,15 +196,16 @@ private slots:
         QTest::addColumn<int>("layer");
         QTest::addColumn<QVector<int>>("devices");
         QTest::newRow("sensors") << "sensorsPage" << int(SubgineryState::SensorsControl)
-                                 << QVector<int>{lightSensorId, presenceSensorId};
-        QTest::newRow("areas") << "areasPage" << int(SubgineryState::LightingAreas) << QVector<int>{areaId};
+                                 << QVector<int>{Demo::lightSensor, Demo::presenceSensor};
+        QTest::newRow("areas") << "areasPage" << int(SubgineryState::LightingAreas)
+                               << QVector<int>{Demo::openSpaceArea};
     }
     void pagesShowTheirLabels()
     {
         QFETCH(QString, page);
         QFETCH(int, layer);
         QFETCH(QVector<int>, devices);
-        showAlone(openSpace);
+        showAlone(Demo::openSpace);
         QVERIFY(lit(panelItem("lampsPage")));
         m_shell->click(panelItem(page));
         QTRY_COMPARE(lighting()->layer(), layer);
@@ -240,14 +235,14 @@ private slots:
     // and closing the bar brings the areas page back.
     void areaBarMovesThePage()
     {
-        showAlone(openSpace);
+        showAlone(Demo::openSpace);
         m_shell->click(panelItem("areasPage"));
         QTRY_COMPARE(lighting()->layer(), int(SubgineryState::LightingAreas));
-        auto *area = qobject_cast<Controls::LightingAreaControl *>(m_shell->scene()->findControl(areaId));
+        auto *area = qobject_cast<Controls::LightingAreaControl *>(m_shell->scene()->findControl(Demo::openSpaceArea));
         QVERIFY(area && area->model());
         QTRY_VERIFY(TestSupport::sceneSettled(m_shell->scene()));
         // The area bar opens on a hold of the area's marker.
-        const QVector3D marker = m_shell->scene()->labelToScreen(area->model()->id(), areaId);
+        const QVector3D marker = m_shell->scene()->labelToScreen(area->model()->id(), Demo::openSpaceArea);
         const QPoint at = m_shell->scene()->mapToScene(QPointF(marker.x(), marker.y())).toPoint();
         QTest::mousePress(m_shell->window(), Qt::LeftButton, Qt::NoModifier, at);
         QTRY_VERIFY(area->bar());
@@ -269,8 +264,8 @@ private slots:
     // All lamps off and on, and the group level, through the group's couple.
     void lampsAndLevel()
     {
-        showAlone(openSpace);
-        LightingObject *lights = group(openSpace);
+        showAlone(Demo::openSpace);
+        LightingObject *lights = group(Demo::openSpace);
         switchLamps(lights, false);
         QVERIFY(!lit(panelItem("lampsOn")));
         QVERIFY(m_shell->saveScreenshot("lighting-side-bar-off.png"));
@@ -307,8 +302,8 @@ private slots:
         };
         // The chime plays into the window's private sound server.
         const bool audible = TestSupport::PrivatePulse::installed();
-        showAlone(openSpace);
-        LightingObject *lights = group(openSpace);
+        showAlone(Demo::openSpace);
+        LightingObject *lights = group(Demo::openSpace);
         switchLamps(lights, false);
         saveScene(true);
         if (audible)
@@ -338,14 +333,14 @@ private slots:
     {
         QTest::addColumn<QString>("part");
         QTest::addColumn<int>("sensor");
-        QTest::newRow("light") << "lightSensors" << 204;
-        QTest::newRow("presence") << "presenceSensors" << 205;
+        QTest::newRow("light") << "lightSensors" << Demo::lightSensor;
+        QTest::newRow("presence") << "presenceSensors" << Demo::presenceSensor;
     }
     void sensorRegulation()
     {
         QFETCH(QString, part);
         QFETCH(int, sensor);
-        showAlone(openSpace);
+        showAlone(Demo::openSpace);
         auto *object = dynamic_cast<Logic::Entities::ISensorObject *>(m_shell->scene()->findControl(sensor)->equipment());
         QVERIFY(object);
         for (bool on : {false, true}) {
@@ -361,7 +356,7 @@ private slots:
     // Stop sends the stop (the demo unit does not simulate one).
     void emergencyUnitsTable()
     {
-        showAlone(lobby);
+        showAlone(Demo::lobby);
         m_shell->click(panelItem("emergencyUnitsButton"));
         ModalBar *table = nullptr;
         QTRY_VERIFY((table = shownBar(QStringLiteral("emergencyUnitsModalBar"))) != nullptr);
@@ -369,7 +364,7 @@ private slots:
         QVERIFY(row);
         QVERIFY(!TestSupport::findItem(table, QStringLiteral("unitRow_1")));
         QCOMPARE(TestSupport::findItem(row, QStringLiteral("name"))->property("text").toString(), QString(exitLightName));
-        auto *unit = qobject_cast<EmergencyUnitObject *>(m_shell->scene()->findControl(exitLightId)->equipment());
+        auto *unit = qobject_cast<EmergencyUnitObject *>(m_shell->scene()->findControl(Demo::exitLight)->equipment());
         QVERIFY(unit);
         QTRY_COMPARE(int(unit->mode()->stored().value), int(Zenkot::EmergencyMode::Normal));
         QCOMPARE(TestSupport::findItem(row, QStringLiteral("mode"))->property("text").toString(), QStringLiteral("normal"));

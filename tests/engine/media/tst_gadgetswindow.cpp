@@ -28,6 +28,7 @@
 #include "support/network.h"
 #include "support/tempenvironment.h"
 #include "support/windowprobes.h"
+#include "engine/demoids.h"
 
 #include <QPointer>
 #include <QQuickWindow>
@@ -43,11 +44,6 @@ using Logic::Gadjets::ChartWidget;
 
 namespace {
 
-// The demo's records (tools/demoproject).
-constexpr int lobby = 504;
-constexpr int office = 505;
-constexpr int entranceCamera = 216;
-constexpr int lobbyLighting = 402;
 // The demo's cameras stream from this port.
 constexpr quint16 demoCameraPort = 8554;
 
@@ -165,8 +161,8 @@ private slots:
         // serving its port would make it play from the start.
         if (TestSupport::waitForPort(demoCameraPort, 500))
             QSKIP("another program serves the demo cameras' port 8554: the late stream cannot be shown");
-        root()->setCurrentLocId(office);
-        root()->setCurrentLocId(lobby);
+        root()->setCurrentLocId(Demo::office101);
+        root()->setCurrentLocId(Demo::lobby);
         CameraWidget *gadget = nullptr;
         QTRY_VERIFY((gadget = this->gadget<CameraWidget>()) != nullptr);
         QQuickItem *item = gadget->item();
@@ -224,10 +220,10 @@ private slots:
             QFAIL(qPrintable("RTSP test server did not start: " + server.error()));
         if (!streaming)
             qWarning("no stream to play: %s", qPrintable(server.error()));
-        auto *camera = qobject_cast<Logic::Entities::CameraObject *>(project()->engineryById(entranceCamera));
+        auto *camera = qobject_cast<Logic::Entities::CameraObject *>(project()->engineryById(Demo::entranceCamera));
         QVERIFY(camera);
 
-        root()->setCurrentLocId(lobby);
+        root()->setCurrentLocId(Demo::lobby);
         CameraWidget *gadget = nullptr;
         QTRY_VERIFY((gadget = this->gadget<CameraWidget>()) != nullptr);
         QQuickItem *item = gadget->item();
@@ -284,7 +280,7 @@ private slots:
     {
         RtspServer server(demoCameraPort);
         PAVIK_START_RTSP_SERVER(server);
-        root()->setCurrentLocId(lobby);
+        root()->setCurrentLocId(Demo::lobby);
         CameraWidget *gadget = nullptr;
         QTRY_VERIFY((gadget = this->gadget<CameraWidget>()) != nullptr);
         m_shell->click(gadget->item());
@@ -333,7 +329,7 @@ private slots:
     // corner, never over it.
     void alertsBelowTheCornerGadget()
     {
-        root()->setCurrentLocId(lobby);
+        root()->setCurrentLocId(Demo::lobby);
         CameraWidget *gadget = nullptr;
         QTRY_VERIFY((gadget = this->gadget<CameraWidget>()) != nullptr);
         QCOMPARE(gadget->item()->property("corner").toInt(), 2); // top right
@@ -359,7 +355,7 @@ private slots:
     // chart empty.
     void temperatureGadgetShown()
     {
-        root()->setCurrentLocId(office);
+        root()->setCurrentLocId(Demo::office101);
         ChartWidget *gadget = nullptr;
         QTRY_VERIFY((gadget = this->gadget<ChartWidget>()) != nullptr);
         QCOMPARE(gadget->item()->property("title").toString(), QStringLiteral("Temperature"));
@@ -393,8 +389,8 @@ private slots:
         Bam::Widget record;
         record.title = QStringLiteral("Not a sensor");
         record.type = Bam::EngineryType::TemperatureSensor;
-        for (QObject *entity : {static_cast<QObject *>(project()->engineryById(entranceCamera)),
-                                dynamic_cast<QObject *>(project()->subgineryById(lobbyLighting))}) {
+        for (QObject *entity : {static_cast<QObject *>(project()->engineryById(Demo::entranceCamera)),
+                                dynamic_cast<QObject *>(project()->subgineryById(Demo::lobbyLighting))}) {
             QVERIFY(entity);
             ChartWidget other(record);
             other.setObject(entity);
@@ -420,7 +416,7 @@ private slots:
     {
         QFETCH(bool, internalChart);
         m_shell->options.setUseInternalChartKey(internalChart);
-        root()->setCurrentLocId(office);
+        root()->setCurrentLocId(Demo::office101);
         ChartWidget *gadget = nullptr;
         QTRY_VERIFY((gadget = this->gadget<ChartWidget>()) != nullptr);
         QQuickItem *item = gadget->item();

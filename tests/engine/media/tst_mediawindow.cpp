@@ -19,6 +19,7 @@
 #include "support/privatepulse.h"
 #include "support/tempenvironment.h"
 #include "support/windowprobes.h"
+#include "engine/demoids.h"
 
 #include <QQuickWindow>
 #include <QtTest>
@@ -32,10 +33,6 @@ using Logic::Entities::ScenarioObject;
 
 namespace {
 
-// The demo's entrance door phone and its "Welcome" scenario, both in the lobby.
-constexpr int doorPhoneId = 217;
-constexpr int scenarioId = 218;
-constexpr int lobbyId = 504;
 
 // The texts of the rows the bar's list shows.
 QStringList rowTexts(QQuickItem *bar)
@@ -80,7 +77,7 @@ private slots:
         });
         QVERIFY(QTest::qWaitForWindowExposed(view()->window));
         QVERIFY(m_shell->waitForProject());
-        view()->rootUI()->setCurrentLocId(lobbyId);
+        view()->rootUI()->setCurrentLocId(Demo::lobby);
     }
 
     void cleanupTestCase()
@@ -94,7 +91,7 @@ private slots:
     // and the ring plays; answered (3) the message goes and the ring stops.
     void callShowsAndRings()
     {
-        auto *doorPhone = qobject_cast<DoorPhoneObject *>(project()->engineryById(doorPhoneId));
+        auto *doorPhone = qobject_cast<DoorPhoneObject *>(project()->engineryById(Demo::entranceDoorPhone));
         QVERIFY(doorPhone);
         QObject *bar = view()->eventsAlerts()->bar();
         QVERIFY(bar);
@@ -119,9 +116,9 @@ private slots:
     // click switches it, and the page and the object show the answer.
     void scenarioSwitchedFromItsPage()
     {
-        auto *scenario = qobject_cast<ScenarioObject *>(project()->engineryById(scenarioId));
+        auto *scenario = qobject_cast<ScenarioObject *>(project()->engineryById(Demo::welcomeScenario));
         QVERIFY(scenario);
-        QQuickItem *page = m_shell->openInspectorTab(scenarioId, "switchEquipment", "State");
+        QQuickItem *page = m_shell->openInspectorTab(Demo::welcomeScenario, "switchEquipment", "State");
         QVERIFY(page);
         QQuickItem *value = TestSupport::findItem(page, QStringLiteral("onValue"));
         QVERIFY(value);

@@ -15,6 +15,7 @@
 #include "logic/lkiruisession.h"
 #include "system/coreoptions.h"
 
+#include "engine/demoids.h"
 #include "engine/shelltesting.h"
 #include "support/tempenvironment.h"
 
@@ -29,8 +30,6 @@ using namespace Quor::Ferlo::Engine;
 
 namespace {
 
-// The demo's blind (tools/demoproject).
-constexpr int blindId = 235;
 
 QQuickItem *findItem(QQuickItem *from, const QString &name)
 {
@@ -77,13 +76,13 @@ private slots:
     {
         QVERIFY(startWindow(true));
         Logic::Entities::Project *project = m_shell->root()->project();
-        auto *blind = qobject_cast<Logic::Entities::BlindObject_ *>(project->engineryById(blindId));
+        auto *blind = qobject_cast<Logic::Entities::BlindObject_ *>(project->engineryById(Demo::blind));
         QVERIFY(blind);
         QTRY_VERIFY_WITH_TIMEOUT(blind->isValid(), 30000);
 
-        QQuickItem *page = m_shell->openInspectorTab(blindId, "shadingEquipment", "Values");
+        QQuickItem *page = m_shell->openInspectorTab(Demo::blind, "shadingEquipment", "Values");
         QVERIFY(page);
-        QCOMPARE(page->property("entityId").toInt(), blindId);
+        QCOMPARE(page->property("entityId").toInt(), Demo::blind);
         QCOMPARE(page->property("pages").toStringList(), (QStringList{"Info", "Values", "Providers"}));
         QQuickItem *values = findItem(page, QStringLiteral("shadingValues"));
         QVERIFY(values);
@@ -104,8 +103,8 @@ private slots:
         QTRY_COMPARE_WITH_TIMEOUT(rowValue(page, "motionRow"), before < 3000 ? QStringLiteral("Closing")
                                                                               : QStringLiteral("Opening"), 5000);
         // Seen moving; where it stops matters, not its pace.
-        QVERIFY(m_shell->demoCouple(blindId));
-        const auto hurried = m_shell->hurryDrives(blindId);
+        QVERIFY(m_shell->demoCouple(Demo::blind));
+        const auto hurried = m_shell->hurryDrives(Demo::blind);
         QTRY_COMPARE_WITH_TIMEOUT(blind->positionLevel()->value().toInt(), 3000, 30000);
         QTRY_COMPARE_WITH_TIMEOUT(blind->motion()->value().toInt(), int(Zenkot::MotionShadingState::Stopped), 5000);
         QCOMPARE(blind->positionLevel()->state(), StoreType::IsValid);
@@ -123,11 +122,11 @@ private slots:
     {
         QVERIFY(startWindow(false));
         Logic::Entities::Project *project = m_shell->root()->project();
-        auto *blind = dynamic_cast<Logic::Entities::BlindObject *>(project->engineryById(blindId));
+        auto *blind = dynamic_cast<Logic::Entities::BlindObject *>(project->engineryById(Demo::blind));
         QVERIFY(blind);
         QTRY_VERIFY_WITH_TIMEOUT(blind->isValid(), 30000);
 
-        QQuickItem *page = m_shell->openInspectorTab(blindId, "shadingEquipment", "Values");
+        QQuickItem *page = m_shell->openInspectorTab(Demo::blind, "shadingEquipment", "Values");
         QVERIFY(page);
         QQuickItem *values = findItem(page, QStringLiteral("shadingValues"));
         QVERIFY(values);

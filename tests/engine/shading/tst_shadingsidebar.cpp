@@ -27,6 +27,7 @@
 
 #include "support/tempenvironment.h"
 #include "support/windowprobes.h"
+#include "engine/demoids.h"
 #include "engine/shelltesting.h"
 
 #include <QJsonDocument>
@@ -45,12 +46,6 @@ class TestShadingSideBar : public QObject
 {
     Q_OBJECT
 
-    // The demo's places and shading (tools/demoproject).
-    static constexpr int Office = 505;
-    static constexpr int Hall = 512;
-    static constexpr int HallGeneral = 370; // "Hall#1*"
-    static constexpr int HallLeft = 371;    // "Hall left#1"
-    static constexpr int HallCurtain = 375; // "Hall curtain"
 
     TestSupport::TempEnvironment m_environment;
     std::unique_ptr<TestSupport::ShellWindow> m_shell;
@@ -207,11 +202,11 @@ private slots:
     {
         QTest::addColumn<int>("location");
         QTest::addColumn<QStringList>("expected");
-        QTest::newRow("hall") << Hall
+        QTest::newRow("hall") << Demo::hall
                               << QStringList{"Group 1",  "[Hall] 370",       "Hall left 371", "Hall right 372",
                                              "Group 2",  "Hall 374",         "Curtains",      "Hall curtain 375",
                                              "Blinds",   "Hall#1 left 373"};
-        QTest::newRow("office, nothing grouped") << Office
+        QTest::newRow("office, nothing grouped") << Demo::office101
                                                  << QStringList{"Curtains", "Curtain 236", "Blinds", "Blind 235"};
     }
     void groupsInOrder()
@@ -222,7 +217,7 @@ private slots:
         if (QTest::currentTestFailed())
             return;
         QTRY_COMPARE(lines(), expected);
-        if (location == Hall)
+        if (location == Demo::hall)
             QVERIFY(m_shell->saveScreenshot("shading-side-bar.png"));
         // Tapped again, the group shares the screen and the panel goes.
         m_shell->click(shadingTab());
@@ -235,14 +230,14 @@ private slots:
     void buttonsDriveTheirDevice_data()
     {
         QTest::addColumn<int>("devId");
-        QTest::newRow("group button: the general blind") << HallGeneral;
-        QTest::newRow("member of a group") << HallLeft;
-        QTest::newRow("ungrouped curtain") << HallCurtain;
+        QTest::newRow("group button: the general blind") << Demo::hallGeneralBlind;
+        QTest::newRow("member of a group") << Demo::hallLeftBlind;
+        QTest::newRow("ungrouped curtain") << Demo::hallCurtain;
     }
     void buttonsDriveTheirDevice()
     {
         QFETCH(int, devId);
-        showAlone(Hall);
+        showAlone(Demo::hall);
         if (QTest::currentTestFailed())
             return;
         IStoredChannelProp *motion = channel(device(devId), "motion");
@@ -260,7 +255,7 @@ private slots:
         QTRY_VERIFY(lit(inEntry(devId, way)));
         QVERIFY(!lit(inEntry(devId, otherWay)));
         QCOMPARE(stateText(devId), closing ? QStringLiteral("Closing") : QStringLiteral("Opening"));
-        if (devId == HallGeneral)
+        if (devId == Demo::hallGeneralBlind)
             QVERIFY(m_shell->saveScreenshot("shading-side-bar-general.png"));
 
         m_shell->click(inEntry(devId, "stopButton"));
@@ -273,13 +268,13 @@ private slots:
     void nameOpensTheShadingBar_data()
     {
         QTest::addColumn<int>("devId");
-        QTest::newRow("group button") << HallGeneral;
-        QTest::newRow("member") << HallLeft;
+        QTest::newRow("group button") << Demo::hallGeneralBlind;
+        QTest::newRow("member") << Demo::hallLeftBlind;
     }
     void nameOpensTheShadingBar()
     {
         QFETCH(int, devId);
-        showAlone(Hall);
+        showAlone(Demo::hall);
         if (QTest::currentTestFailed())
             return;
         m_shell->click(inEntry(devId, "nameArea"));
@@ -311,10 +306,10 @@ private slots:
             m_shell->session()->authData()->clear();
             m_shell->session()->session().clearAccessRights();
         });
-        showAlone(Hall);
+        showAlone(Demo::hall);
         if (QTest::currentTestFailed())
             return;
-        const int devices[] = {HallGeneral, HallLeft, HallCurtain};
+        const int devices[] = {Demo::hallGeneralBlind, Demo::hallLeftBlind, Demo::hallCurtain};
         // Each button's enabled state against the expected one; empty when all agree.
         const auto misfits = [&](const QVector<bool> &expected) {
             QStringList wrong;
@@ -329,10 +324,10 @@ private slots:
         };
         // The curtain's open glyph as the window shows it.
         const auto curtainInk = [this] {
-            QQuickItem *button = inEntry(HallCurtain, "openButton");
+            QQuickItem *button = inEntry(Demo::hallCurtain, "openButton");
             return TestSupport::inkOf(m_shell->window()->grabWindow(), button).ratio;
         };
-        IStoredChannelProp *motion = channel(device(HallCurtain), "motion");
+        IStoredChannelProp *motion = channel(device(Demo::hallCurtain), "motion");
         QTRY_VERIFY(motion->state() == StoreType::IsValid && motion->value().toInt() == MotionState::Stopped);
         QCOMPARE(misfits({true, true, true}), QString());
         const double openInk = curtainInk();
@@ -344,8 +339,8 @@ private slots:
         QVERIFY2(greyInk < openInk * 0.7, qPrintable(QStringLiteral("%1 before, %2 now").arg(openInk).arg(greyInk)));
         if (enabled.at(0))
             QVERIFY(m_shell->saveScreenshot("shading-side-bar-rights.png"));
-        m_shell->click(inEntry(HallCurtain, "closeButton"));
-        m_shell->click(inEntry(HallCurtain, "openButton"));
+        m_shell->click(inEntry(Demo::hallCurtain, "closeButton"));
+        m_shell->click(inEntry(Demo::hallCurtain, "openButton"));
         QTest::qWait(500); // nothing is to happen
         QCOMPARE(motion->value().toInt(), int(MotionState::Stopped));
 
@@ -362,11 +357,11 @@ private slots:
         startWindow(false);
         if (QTest::currentTestFailed())
             return;
-        showAlone(Hall);
+        showAlone(Demo::hall);
         if (QTest::currentTestFailed())
             return;
         QTRY_COMPARE(lines().mid(0, 3), (QStringList{"Group 1", "[Hall] 370", "Hall left 371"}));
-        QObject *general = device(HallGeneral);
+        QObject *general = device(Demo::hallGeneralBlind);
         IStoredChannelProp *closingNow = channel(general, "isClosing");
         IStoredChannelProp *openingNow = channel(general, "isOpening");
         IStoredChannelProp *level = channel(general, "closenessLevel");
@@ -375,18 +370,18 @@ private slots:
         QTRY_VERIFY(!closingNow->value().toBool() && !openingNow->value().toBool());
         const bool closing = level->value().toInt() < 50;
         IStoredChannelProp *moving = closing ? closingNow : openingNow;
-        m_shell->click(inEntry(HallGeneral, closing ? "closeButton" : "openButton"));
+        m_shell->click(inEntry(Demo::hallGeneralBlind, closing ? "closeButton" : "openButton"));
         QTRY_VERIFY(moving->value().toBool());
-        QTRY_VERIFY(lit(inEntry(HallGeneral, closing ? "closeButton" : "openButton")));
-        QCOMPARE(stateText(HallGeneral), closing ? QStringLiteral("Closing") : QStringLiteral("Opening"));
-        m_shell->click(inEntry(HallGeneral, "stopButton"));
+        QTRY_VERIFY(lit(inEntry(Demo::hallGeneralBlind, closing ? "closeButton" : "openButton")));
+        QCOMPARE(stateText(Demo::hallGeneralBlind), closing ? QStringLiteral("Closing") : QStringLiteral("Opening"));
+        m_shell->click(inEntry(Demo::hallGeneralBlind, "stopButton"));
         QTRY_VERIFY(!moving->value().toBool());
-        QTRY_COMPARE(stateText(HallGeneral), QStringLiteral("%1%").arg(level->value().toInt()));
+        QTRY_COMPARE(stateText(Demo::hallGeneralBlind), QStringLiteral("%1%").arg(level->value().toInt()));
 
         m_shell->session()->bamCfg()->setLogged(true);
-        m_shell->click(inEntry(HallGeneral, "nameArea"));
+        m_shell->click(inEntry(Demo::hallGeneralBlind, "nameArea"));
         QTRY_VERIFY(m_shell->inspectorPage() && m_shell->inspectorPage()->objectName() == "shadingEquipment");
-        QCOMPARE(m_shell->inspectorPage()->property("entityId").toInt(), HallGeneral);
+        QCOMPARE(m_shell->inspectorPage()->property("entityId").toInt(), Demo::hallGeneralBlind);
         QVERIFY(TestSupport::openBars(m_shell->container(), QStringLiteral("shadingModalBar")).isEmpty());
     }
 };

@@ -36,6 +36,7 @@
 #include "synchronizer/qzlxservice.h"
 #include "synchronizer/zlxclient.h"
 
+#include "engine/demoids.h"
 #include "engine/scenepicking.h"
 #include "engine/shelltesting.h"
 #include "support/messagecapture.h"
@@ -60,12 +61,6 @@ using Controls::ShadeControl;
 
 namespace {
 
-// The demo's office and its shading (tools/demoproject).
-constexpr int Office = 505;
-constexpr int BlindId = 235;
-constexpr int CurtainId = 236;
-constexpr int ShutterId = 237;
-constexpr int MechanicsId = 409;
 
 const QString barName = QStringLiteral("shadingModalBar");
 
@@ -115,10 +110,10 @@ class TestShadingWindow : public QObject
         QVERIFY(QTest::qWaitForWindowExposed(window()));
         QVERIFY(m_shell->waitForProject());
         settings().setOperReportMode(false);
-        QTRY_VERIFY(scene() && scene()->findControl(BlindId) && scene()->findControl(CurtainId));
+        QTRY_VERIFY(scene() && scene()->findControl(Demo::blind) && scene()->findControl(Demo::curtain));
         QTRY_VERIFY(TestSupport::openBars(m_shell->container(), "loadingModalBar").isEmpty());
-        m_shell->root()->setCurrentLocId(Office);
-        QTRY_VERIFY(scene()->currentLocationId() == Office && !scene()->animator()->running());
+        m_shell->root()->setCurrentLocId(Demo::office101);
+        QTRY_VERIFY(scene()->currentLocationId() == Demo::office101 && !scene()->animator()->running());
     }
     void stopWindow()
     {
@@ -155,7 +150,7 @@ class TestShadingWindow : public QObject
     bool officeMarkersInSight(QString *why) const
     {
         const auto *input = scene()->findChild<MnemoInputArea *>();
-        for (int devId : {BlindId, CurtainId, ShutterId}) {
+        for (int devId : {Demo::blind, Demo::curtain, Demo::shutter}) {
             MnemoControl *shade = scene()->findControl(devId);
             if (!shade) {
                 *why = QStringLiteral("%1: no control").arg(devId);
@@ -228,7 +223,7 @@ class TestShadingWindow : public QObject
     QObject *couple(int devId) const { return m_shell->demoCouple(devId); }
     Logic::Entities::BlindCouple_ *blindCouple() const
     {
-        return dynamic_cast<Logic::Entities::BlindCouple_ *>(couple(BlindId));
+        return dynamic_cast<Logic::Entities::BlindCouple_ *>(couple(Demo::blind));
     }
     // The drive of a demo shade's travel (not a blind's slats).
     Logic::Entities::LoopbackEngine *motionEngine(int devId) const
@@ -349,17 +344,17 @@ private slots:
         QVERIFY(m_shell->saveScreenshot(QStringLiteral("shading_office_%1x%2.png").arg(size.width()).arg(size.height())));
         QVERIFY2(inSight, qPrintable(why));
 
-        auto *curtain = object<Logic::Entities::CurtainObject_>(CurtainId);
+        auto *curtain = object<Logic::Entities::CurtainObject_>(Demo::curtain);
         QTRY_VERIFY(curtain->isValid());
         waitStopped(curtain->motion());
-        const QPoint at = TestSupport::markerPoint(*scene(), *control(CurtainId), 'C');
+        const QPoint at = TestSupport::markerPoint(*scene(), *control(Demo::curtain), 'C');
         m_barsMade = true;
         QTest::mousePress(window(), Qt::LeftButton, {}, at);
         QTRY_VERIFY_WITH_TIMEOUT(shownBar(), 6000);
         QTest::mouseRelease(window(), Qt::LeftButton, {}, at);
         ModalBar *bar = shownBar();
         QCOMPARE(bar->property("object").value<QObject *>(), static_cast<QObject *>(curtain));
-        QVERIFY(!control(CurtainId)->lever().isOpen());
+        QVERIFY(!control(Demo::curtain)->lever().isOpen());
         QVERIFY(TestSupport::waitOpened(bar));
         closeBar(bar);
         window()->resize(1280, 800);
@@ -371,7 +366,7 @@ private slots:
     void tapStopsMovingBlind()
     {
         startWindow(true);
-        auto *blind = object<Logic::Entities::BlindObject_>(BlindId);
+        auto *blind = object<Logic::Entities::BlindObject_>(Demo::blind);
         QVERIFY(blind);
         QTRY_VERIFY(blind->isValid());
         waitStopped(blind->motion());
@@ -383,9 +378,9 @@ private slots:
         QTRY_COMPARE_WITH_TIMEOUT(blind->motion()->value().toInt(),
                                   int(closing ? MotionState::Closing : MotionState::Opening), 10000);
         QVERIFY(m_shell->saveScreenshot("shading_blind_closing.png"));
-        QTest::mouseClick(window(), Qt::LeftButton, {}, pointOf(control(BlindId)));
+        QTest::mouseClick(window(), Qt::LeftButton, {}, pointOf(control(Demo::blind)));
         waitStopped(blind->motion());
-        QVERIFY(!control(BlindId)->lever().isOpen());
+        QVERIFY(!control(Demo::blind)->lever().isOpen());
         QVERIFY(!shownBar());
     }
 
@@ -395,17 +390,17 @@ private slots:
     void blindLeverUnderTheFinger()
     {
         startWindow(true);
-        auto *blind = object<Logic::Entities::BlindObject_>(BlindId);
+        auto *blind = object<Logic::Entities::BlindObject_>(Demo::blind);
         QTRY_VERIFY(blind->isValid());
         travelTo(blind, 5000);
         // Slats flat, so that they can turn either way.
         turnTo(blind, 0);
         if (QTest::currentTestFailed())
             return;
-        const QPoint at = pointOf(control(BlindId));
+        const QPoint at = pointOf(control(Demo::blind));
         QTest::mousePress(window(), Qt::LeftButton, {}, at);
-        QTRY_VERIFY_WITH_TIMEOUT(lever(BlindId), 5000);
-        QPointer<QQuickItem> item = lever(BlindId);
+        QTRY_VERIFY_WITH_TIMEOUT(lever(Demo::blind), 5000);
+        QPointer<QQuickItem> item = lever(Demo::blind);
         QCOMPARE(item->objectName(), QStringLiteral("shutterCtrl2Dim"));
         QVERIFY(item->isVisible());
         QVERIFY((item->mapToScene(QPointF(item->width() / 2, item->height() / 2)).toPoint() - at).manhattanLength() <= 1);
@@ -429,7 +424,7 @@ private slots:
         QVERIFY(!shownBar());
         const int level = blind->positionLevel()->value().toInt();
         QTest::mouseRelease(window(), Qt::LeftButton, {}, zonePoint(item, 3));
-        QVERIFY(!control(BlindId)->lever().isOpen());
+        QVERIFY(!control(Demo::blind)->lever().isOpen());
         QTRY_VERIFY(!item);
         // Nothing went out on the lift: the travel stays stopped.
         QTest::qWait(500);
@@ -442,13 +437,13 @@ private slots:
     void curtainLeverIgnoresSideways()
     {
         startWindow(true);
-        auto *curtain = object<Logic::Entities::CurtainObject_>(CurtainId);
+        auto *curtain = object<Logic::Entities::CurtainObject_>(Demo::curtain);
         QTRY_VERIFY(curtain->isValid());
         waitStopped(curtain->motion());
-        const QPoint at = pointOf(control(CurtainId));
+        const QPoint at = pointOf(control(Demo::curtain));
         QTest::mousePress(window(), Qt::LeftButton, {}, at);
-        QTRY_VERIFY_WITH_TIMEOUT(lever(CurtainId), 5000);
-        QPointer<QQuickItem> item = lever(CurtainId);
+        QTRY_VERIFY_WITH_TIMEOUT(lever(Demo::curtain), 5000);
+        QPointer<QQuickItem> item = lever(Demo::curtain);
         QCOMPARE(item->objectName(), QStringLiteral("shutterCtrl1Dim"));
         const double b = item->property("thumb").toDouble();
         const QPoint side = item->mapToScene(QPointF(item->width() / 2 + b / 2 + 2, item->height() / 2)).toPoint();
@@ -470,15 +465,15 @@ private slots:
     void curtainBar()
     {
         startWindow(true);
-        auto *curtain = object<Logic::Entities::CurtainObject_>(CurtainId);
+        auto *curtain = object<Logic::Entities::CurtainObject_>(Demo::curtain);
         QTRY_VERIFY(curtain->isValid());
         travelTo(curtain, 3000);
         settings().setCurtainPreset(QJsonObject());
 
         // Looked at and closed: nothing stored.
-        ModalBar *bar = holdForBar(control(CurtainId));
+        ModalBar *bar = holdForBar(control(Demo::curtain));
         QVERIFY(bar);
-        QVERIFY(!control(CurtainId)->lever().isOpen());
+        QVERIFY(!control(Demo::curtain)->lever().isOpen());
         QCOMPARE(bar->property("object").value<QObject *>(), static_cast<QObject *>(curtain));
         QVERIFY(!bar->property("useRotation").toBool());
         QCOMPARE(bar->property("level").toInt(), 30);
@@ -490,7 +485,7 @@ private slots:
         QVERIFY(settings().curtainPreset().isEmpty());
 
         // The slider taken from 30 to 70: one position, kept as the preset.
-        bar = holdForBar(control(CurtainId));
+        bar = holdForBar(control(Demo::curtain));
         QVERIFY(bar);
         const QPoint from = sliderPoint(30);
         const QPoint to = sliderPoint(70);
@@ -503,7 +498,7 @@ private slots:
         QTRY_COMPARE_WITH_TIMEOUT(curtain->motion()->value().toInt(), int(MotionState::Closing), 10000);
         QVERIFY(m_shell->saveScreenshot("shading_bar.png"));
         {
-            TestSupport::HurriedDrives hurried({motionEngine(CurtainId)});
+            TestSupport::HurriedDrives hurried({motionEngine(Demo::curtain)});
             QTRY_COMPARE_WITH_TIMEOUT(curtain->positionLevel()->value().toInt(), 7000, 60000);
             waitStopped(curtain->motion());
         }
@@ -512,7 +507,7 @@ private slots:
 
         // A stored preset shows and loads into the bar; nothing goes out.
         settings().setCurtainPreset(QJsonObject({{"opening", 20}}));
-        bar = holdForBar(control(CurtainId));
+        bar = holdForBar(control(Demo::curtain));
         QVERIFY(bar);
         QQuickItem *preset = inBar("preset");
         QVERIFY(preset->isVisible());
@@ -535,13 +530,13 @@ private slots:
     void blindBar()
     {
         startWindow(true);
-        auto *blind = object<Logic::Entities::BlindObject_>(BlindId);
+        auto *blind = object<Logic::Entities::BlindObject_>(Demo::blind);
         QTRY_VERIFY(blind->isValid());
         waitStopped(blind->motion());
         turnTo(blind, -9000);
         if (QTest::currentTestFailed())
             return;
-        ModalBar *bar = holdForBar(control(BlindId));
+        ModalBar *bar = holdForBar(control(Demo::blind));
         QVERIFY(bar);
         QVERIFY(bar->property("useRotation").toBool());
         QCOMPARE(bar->property("angle").toInt(), -90);
@@ -581,7 +576,7 @@ private slots:
         QTest::mouseRelease(window(), Qt::LeftButton, {}, sliderPoint(70));
         QCOMPARE(bar->property("level").toInt(), 70);
         {
-            TestSupport::HurriedDrives hurried({motionEngine(BlindId)});
+            TestSupport::HurriedDrives hurried({motionEngine(Demo::blind)});
             QTRY_COMPARE_WITH_TIMEOUT(blind->positionLevel()->value().toInt(), 7000, 60000);
             waitStopped(blind->motion());
         }
@@ -591,7 +586,7 @@ private slots:
             configurator->setLogged(true);
         m_shell->click(inBar("settingsButton"));
         QTRY_VERIFY(m_shell->inspectorBar());
-        QTRY_COMPARE(m_shell->inspectorPage()->property("entityId").toInt(), BlindId);
+        QTRY_COMPARE(m_shell->inspectorPage()->property("entityId").toInt(), Demo::blind);
         QPointer<ModalBar> inspector = m_shell->inspectorBar();
         inspector->close();
         QTRY_VERIFY(!m_shell->inspectorBar());
@@ -603,20 +598,20 @@ private slots:
     void invalidOpensNothing()
     {
         startWindow(true);
-        auto *shutter = object<Logic::Entities::ShutterObject_>(ShutterId);
+        auto *shutter = object<Logic::Entities::ShutterObject_>(Demo::shutter);
         QVERIFY(shutter);
         QTRY_VERIFY(shutter->isValid());
         const quint16 raw = quint16(shutter->positionLevel()->value().toUInt());
-        deliver(*shutter->session(), item(Zenkot::Action::state, ShutterId, C::Shutter_PositionLevel, level(raw),
+        deliver(*shutter->session(), item(Zenkot::Action::state, Demo::shutter, C::Shutter_PositionLevel, level(raw),
                                           Zenkot::ActionMode::invalid));
         QVERIFY(!shutter->isValid());
-        const QPoint at = pointOf(control(ShutterId));
+        const QPoint at = pointOf(control(Demo::shutter));
         QTest::mousePress(window(), Qt::LeftButton, {}, at);
         QTest::qWait(2500);
-        QVERIFY(!control(ShutterId)->lever().isOpen());
+        QVERIFY(!control(Demo::shutter)->lever().isOpen());
         QVERIFY(!shownBar());
         QTest::mouseRelease(window(), Qt::LeftButton, {}, at);
-        deliver(*shutter->session(), item(Zenkot::Action::state, ShutterId, C::Shutter_PositionLevel, level(raw)));
+        deliver(*shutter->session(), item(Zenkot::Action::state, Demo::shutter, C::Shutter_PositionLevel, level(raw)));
         QVERIFY(shutter->isValid());
     }
 
@@ -625,7 +620,7 @@ private slots:
     void blindLabel()
     {
         startWindow(true);
-        auto *blind = object<Logic::Entities::BlindObject_>(BlindId);
+        auto *blind = object<Logic::Entities::BlindObject_>(Demo::blind);
         QTRY_VERIFY(blind->isValid());
         waitStopped(blind->motion());
         m_shell->options.setShowLabels(true);
@@ -633,7 +628,7 @@ private slots:
         QVERIFY(labels);
         ShadingLabelControl *label = nullptr;
         for (MnemoLabelControl *each : labels->labelControls()) {
-            if (each->control() && each->control()->devId() == BlindId)
+            if (each->control() && each->control()->devId() == Demo::blind)
                 label = dynamic_cast<ShadingLabelControl *>(each);
         }
         QVERIFY(label);
@@ -671,19 +666,19 @@ private slots:
         if (m_barsMade)
             QSKIP("a shading bar was made already; see test_engine_shadingwindow_nobar");
         startWindow(true);
-        auto *curtain = object<Logic::Entities::CurtainObject_>(CurtainId);
+        auto *curtain = object<Logic::Entities::CurtainObject_>(Demo::curtain);
         QVERIFY(curtain);
         QTRY_VERIFY(curtain->isValid());
         TestSupport::MessageCapture quiet;
         MissingShadingBar interceptor;
         m_shell->view()->setUrlInterceptor(&interceptor);
-        const QPoint at = pointOf(control(CurtainId));
+        const QPoint at = pointOf(control(Demo::curtain));
         QTest::mousePress(window(), Qt::LeftButton, {}, at);
-        QTRY_VERIFY_WITH_TIMEOUT(lever(CurtainId), 5000);
-        QPointer<QQuickItem> opened = lever(CurtainId);
+        QTRY_VERIFY_WITH_TIMEOUT(lever(Demo::curtain), 5000);
+        QPointer<QQuickItem> opened = lever(Demo::curtain);
         QTest::qWait(2300);
         m_shell->view()->setUrlInterceptor(nullptr);
-        QVERIFY(!control(CurtainId)->lever().isOpen());
+        QVERIFY(!control(Demo::curtain)->lever().isOpen());
         QTRY_VERIFY(!opened);
         QVERIFY(!shownBar());
         QTest::mouseRelease(window(), Qt::LeftButton, {}, at);
@@ -695,14 +690,14 @@ private slots:
     void olderControls()
     {
         startWindow(false);
-        auto *blind = object<Logic::Entities::BlindObject>(BlindId);
+        auto *blind = object<Logic::Entities::BlindObject>(Demo::blind);
         QVERIFY(blind);
-        QVERIFY(qobject_cast<Controls::BlindControl *>(scene()->findControl(BlindId)));
+        QVERIFY(qobject_cast<Controls::BlindControl *>(scene()->findControl(Demo::blind)));
         QTRY_VERIFY(blind->isValid());
-        const QPoint at = pointOf(control(BlindId));
+        const QPoint at = pointOf(control(Demo::blind));
         QTest::mousePress(window(), Qt::LeftButton, {}, at);
-        QTRY_VERIFY_WITH_TIMEOUT(lever(BlindId), 5000);
-        QPointer<QQuickItem> item = lever(BlindId);
+        QTRY_VERIFY_WITH_TIMEOUT(lever(Demo::blind), 5000);
+        QPointer<QQuickItem> item = lever(Demo::blind);
         QCOMPARE(item->objectName(), QStringLiteral("shutterCtrl2Dim"));
         QCOMPARE(item->property("object").value<QObject *>(), static_cast<QObject *>(blind));
         QTest::qWait(3000);
@@ -712,7 +707,7 @@ private slots:
         QTRY_VERIFY(!item);
         QVERIFY(!blind->isClosingNow() && !blind->isOpeningNow());
 
-        auto *shutter = object<Logic::Entities::VeilObject>(ShutterId);
+        auto *shutter = object<Logic::Entities::VeilObject>(Demo::shutter);
         QVERIFY(shutter);
         QTRY_VERIFY(shutter->isValid());
         if (shutter->isClosedNow())
@@ -720,9 +715,9 @@ private slots:
         else
             shutter->close();
         QTRY_VERIFY_WITH_TIMEOUT(shutter->isMoving(), 10000);
-        QTest::mouseClick(window(), Qt::LeftButton, {}, pointOf(control(ShutterId)));
+        QTest::mouseClick(window(), Qt::LeftButton, {}, pointOf(control(Demo::shutter)));
         QTRY_VERIFY_WITH_TIMEOUT(!shutter->isMoving(), 10000);
-        QVERIFY(!control(ShutterId)->lever().isOpen());
+        QVERIFY(!control(Demo::shutter)->lever().isOpen());
     }
 
     // The mechanics group's button: held, the vertical lever over the group
@@ -731,12 +726,12 @@ private slots:
     {
         startWindow(false);
         auto *group = qobject_cast<Logic::Entities::MechanicsObject *>(
-            m_shell->root()->project()->subgineryById(MechanicsId));
+            m_shell->root()->project()->subgineryById(Demo::officeMechanics));
         QVERIFY(group);
         QQuickItem *button = nullptr;
         QTRY_VERIFY((button = m_shell->item("MechanicsSideBar")) && button->isVisible());
         QCOMPARE(button->property("object").value<QObject *>(), static_cast<QObject *>(group));
-        auto *shutter = object<Logic::Entities::VeilObject>(ShutterId);
+        auto *shutter = object<Logic::Entities::VeilObject>(Demo::shutter);
         QTRY_VERIFY(shutter->isValid());
 
         const QPoint at = button->mapToScene(QPointF(button->width() / 2, button->height() / 2)).toPoint();

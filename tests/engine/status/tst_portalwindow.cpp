@@ -12,6 +12,7 @@
 #include "support/messagecapture.h"
 #include "support/tempenvironment.h"
 #include "support/windowprobes.h"
+#include "engine/demoids.h"
 
 #include <QQuickWindow>
 #include <QtTest>
@@ -22,11 +23,6 @@ using namespace Quor::Ferlo;
 
 namespace {
 
-// The demo's records: the first floor, the plant room on the second and
-// the lobby's portal there.
-constexpr int firstFloor = 502;
-constexpr int plantRoom = 511;
-constexpr int plantRoomPortal = 220;
 
 } // namespace
 
@@ -73,9 +69,9 @@ private slots:
     void portalOutsideTheArea()
     {
         Engine::RootUIControl *root = m_shell->root();
-        QVERIFY(!root->project()->location(plantRoom));
-        root->setCurrentLocId(firstFloor);
-        QCOMPARE(root->currentLocId(), firstFloor);
+        QVERIFY(!root->project()->location(Demo::plantRoom));
+        root->setCurrentLocId(Demo::floor1);
+        QCOMPARE(root->currentLocId(), Demo::floor1);
         QQuickItem *scenario = nullptr;
         QQuickItem *portal = nullptr;
         QTRY_VERIFY((scenario = statusButton(0)) && (portal = statusButton(1)));
@@ -83,7 +79,7 @@ private slots:
         QTRY_VERIFY(portal->isVisible() && scenario->x() < portal->x());
         QCOMPARE(portal->property("control").value<QObject *>()->property("logo").toString(),
                  QStringLiteral("HellGate.svg"));
-        QVERIFY(m_shell->scene()->findControl(plantRoomPortal));
+        QVERIFY(m_shell->scene()->findControl(Demo::plantRoomPortal));
 
         QQuickItem *message = m_shell->item(QStringLiteral("messageBar"));
         QQuickItem *text = m_shell->item(QStringLiteral("messageText"));
@@ -97,7 +93,7 @@ private slots:
             QTRY_VERIFY(message->isVisible() && message->opacity() == 1.0);
             if (tap == 0)
                 QVERIFY(m_shell->saveScreenshot("status_portal_outside.png"));
-            QCOMPARE(root->currentLocId(), firstFloor);
+            QCOMPARE(root->currentLocId(), Demo::floor1);
         }
         QCOMPARE(log.countContaining(QtWarningMsg, QStringLiteral("outside the user's area")), 1);
         QCOMPARE(log.countContaining(QtWarningMsg, QStringLiteral("Portal 220 does not lead to location 511 (Plant room)")), 1);

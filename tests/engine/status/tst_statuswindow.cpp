@@ -23,6 +23,7 @@
 #include "system/coreoptions.h"
 #include "system/sessionsettings.h"
 
+#include "engine/demoids.h"
 #include "engine/shelltesting.h"
 #include "support/contrast.h"
 #include "support/tempenvironment.h"
@@ -46,15 +47,6 @@ using Engine::Controls::OperReportControl;
 
 namespace {
 
-// The demo's smoke detector in office 101, the lobby's guard and the
-// dimmer of the open space, with its lighting area.
-constexpr int smokeDetectorId = 238;
-constexpr int entranceGuardId = 219;
-constexpr int dimmerId = 201;
-constexpr int openSpaceId = 507;
-constexpr int openSpaceAreaId = 206;
-// The log viewer dashboard of the building's status bar.
-constexpr int logViewerId = 221;
 
 } // namespace
 
@@ -127,8 +119,8 @@ private slots:
         DemoModeControl *control = demoControl();
         QVERIFY(control);
         QVERIFY(control->readyToDemo());
-        auto *smoke = object<Logic::Entities::AlarmSensorObject>(smokeDetectorId);
-        auto *guard = object<Logic::Entities::AlarmSensorObject>(entranceGuardId);
+        auto *smoke = object<Logic::Entities::AlarmSensorObject>(Demo::smokeDetector);
+        auto *guard = object<Logic::Entities::AlarmSensorObject>(Demo::entranceGuard);
         QVERIFY(smoke);
         QVERIFY(guard);
         // The disarmed guard is no candidate: the first draw picks the smoke detector.
@@ -163,11 +155,11 @@ private slots:
     {
         DemoModeControl *control = demoControl();
         QVERIFY(control);
-        auto *dimmer = object<Logic::Entities::EngineryObject>(dimmerId);
+        auto *dimmer = object<Logic::Entities::EngineryObject>(Demo::dimmer);
         auto *light = dynamic_cast<Logic::Entities::ILightingObject *>(dimmer);
         QVERIFY(light);
-        m_shell->root()->setCurrentLocId(openSpaceId);
-        QTRY_COMPARE(m_shell->root()->currentLocId(), openSpaceId);
+        m_shell->root()->setCurrentLocId(Demo::openSpace);
+        QTRY_COMPARE(m_shell->root()->currentLocId(), Demo::openSpace);
         const bool wasOn = light->isOn();
         control->setRandomSource([] { return 0; });
         control->setLightingInterval(2000);
@@ -202,7 +194,7 @@ private slots:
         TestSupport::UrlCatcher browser;
         QDesktopServices::setUrlHandler(QStringLiteral("http"), &browser, "open");
         System::CoreOptions::instance()->setUseExternalBrowser(true);
-        QVERIFY(m_shell->scene()->findControl(logViewerId));
+        QVERIFY(m_shell->scene()->findControl(Demo::logViewer));
         m_shell->click(dashboard);
         QTRY_COMPARE(browser.urls, QList<QUrl>{QUrl(QStringLiteral("http://127.0.0.1:58080/fmtLog"))});
         QDesktopServices::unsetUrlHandler(QStringLiteral("http"));
@@ -369,7 +361,7 @@ private slots:
         DemoModeControl *control = demoControl();
         QQuickItem *demo = m_shell->item(QStringLiteral("demoModeButton"));
         QVERIFY(control && demo);
-        auto *smoke = object<Logic::Entities::AlarmSensorObject>(smokeDetectorId);
+        auto *smoke = object<Logic::Entities::AlarmSensorObject>(Demo::smokeDetector);
         control->setRandomSource([] { return 0; });
         control->setAlarmInterval(300);
         m_shell->click(demo);
@@ -476,7 +468,8 @@ private slots:
         QVERIFY2(walk.elapsed() >= (leaves + 7) * (OperReportControl::stepIntervalMs - 2),
                  qPrintable(QString::number(walk.elapsed())));
 
-        const QString base = QStringLiteral("%1/Location%2_area_%3").arg(control.folder()).arg(openSpaceId).arg(openSpaceAreaId);
+        const QString base =
+            QStringLiteral("%1/Location%2_area_%3").arg(control.folder()).arg(Demo::openSpace).arg(Demo::openSpaceArea);
         const QSize sceneSize = (QSizeF(m_shell->scene()->width(), m_shell->scene()->height())
                                  * m_shell->window()->effectiveDevicePixelRatio()).toSize();
         for (const QString &suffix : {QStringLiteral("_0.png"), QStringLiteral("_lum_0.png"), QStringLiteral("_sens_0.png")}) {
