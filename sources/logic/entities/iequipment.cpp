@@ -53,8 +53,10 @@ void IEquipment::connectNotify(const QMetaMethod &signal)
     // The relay is made when the first listener comes and kept: only the few
     // objects a panel has shown ever get one. UniqueConnection makes it once
     // whatever thread connects; nothing is undone in disconnectNotify, where
-    // Qt may hold this object's lock.
-    if (session() && signal == QMetaMethod::fromSignal(&IEquipment::accessRightsChanged))
+    // Qt may hold this object's lock. Every connection to any signal of the
+    // model passes here, so the signal is looked up once.
+    static const QMetaMethod rightsSignal = QMetaMethod::fromSignal(&IEquipment::accessRightsChanged);
+    if (session() && signal == rightsSignal)
         connect(session()->accessRightsNotifier(), &Synchronizer::AccessRightsNotifier::changed, this,
                 &IEquipment::accessRightsChanged, Qt::UniqueConnection);
 }
