@@ -4,6 +4,8 @@
 
 #include "synchronizer/ikiromanager.h"
 
+#include <QMetaMethod>
+
 #include <algorithm>
 
 namespace Quor::Ferlo::Logic::Entities {
@@ -13,9 +15,6 @@ IEquipment::IEquipment(int id, const QUuid &uuid, const QString &name, Synchroni
 {
     static const int registered = qRegisterMetaType<const QObject *>("const QObject*");
     Q_UNUSED(registered)
-    if (session)
-        connect(session->accessRightsNotifier(), &Synchronizer::AccessRightsNotifier::changed, this,
-                &IEquipment::accessRightsChanged);
 }
 
 void IEquipment::setValid(int key, bool valid)
@@ -47,6 +46,19 @@ void IEquipment::insertValidity(int key)
     }
     appendTight(m_validity, qMakePair(key, false));
     ++m_invalidCount;
+}
+
+void IEquipment::connectNotify(const QMetaMethod &signal)
+{
+    // The relay is made when the first listener comes and kept: only the few
+    // objects a panel has shown ever get one. UniqueConnection makes it once
+    // whatever thread connects; nothing is undone in disconnectNotify, where
+    // Qt may hold this object's lock. Every connection to any signal of the
+    // model passes here, so the signal is looked up once.
+    static const QMetaMethod rightsSignal = QMetaMethod::fromSignal(&IEquipment::accessRightsChanged);
+    if (session() && signal == rightsSignal)
+        connect(session()->accessRightsNotifier(), &Synchronizer::AccessRightsNotifier::changed, this,
+                &IEquipment::accessRightsChanged, Qt::UniqueConnection);
 }
 
 Auth::AccessRights::Enum IEquipment::accessRight(int scope) const

@@ -49,12 +49,18 @@ signals:
     // requestId: the request the change answers, empty for a received variable.
     void stateChanged(const QObject *equipment, const QByteArray &requestId);
     void validChanged(const QObject *equipment);
-    // The session's rights were set or dropped.
+    // The session's rights were set or dropped. Relayed from the session's
+    // notifier once something listens (a connection or a QML binding).
     void accessRightsChanged();
 
 protected:
     // For the kinds' constructors: declares a unit key, not yet valid.
     void insertValidity(int key);
+    // Follows the session's rights from the first listener of
+    // accessRightsChanged on: a connection to every object of the model
+    // would cost about 190 bytes each, and only the few objects a panel
+    // shows are ever listened to.
+    void connectNotify(const QMetaMethod &signal) override;
 
 private:
     // Key and flag, in declaration order: a few per kind, so a list.

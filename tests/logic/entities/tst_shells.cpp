@@ -21,6 +21,8 @@
 #include <QSignalSpy>
 #include <QtTest>
 
+#include <memory>
+
 using namespace EntityTesting;
 using TestSupport::MessageCapture;
 
@@ -632,6 +634,28 @@ private slots:
         QCOMPARE(object->property("command").toInt(), int(Auth::AccessRights::None));
         manager.clearAccessRights();
         QCOMPARE(object->property("command").toInt(), int(Auth::AccessRights::Editor));
+    }
+
+    // An entity hears the session's rights through one relay, made when
+    // something first listens (here a connection), however many bindings
+    // come and go after it: a change is announced once.
+    void rightsAreRelayedOnce()
+    {
+        registerEntityQmlTypes();
+        QQmlEngine engine;
+        const auto lamp = light(80, "Hall");
+        engine.rootContext()->setContextProperty("lamp", lamp.data());
+        QSignalSpy announced(lamp.data(), &IEquipment::accessRightsChanged);
+        std::unique_ptr<QObject> bound;
+        for (int opened = 0; opened < 3; ++opened) {
+            QQmlComponent component(&engine);
+            component.setData("import QtQml 2.15\nQtObject { property int command: lamp.commandRight }", QUrl());
+            bound.reset(component.create());
+            QVERIFY2(bound, qPrintable(component.errorString()));
+        }
+        manager.setAccessRights(RecordingManager::AccessMap{{{4, 80}, Auth::AccessRights::None}});
+        QCOMPARE(announced.count(), 1);
+        QCOMPARE(bound->property("command").toInt(), int(Auth::AccessRights::None));
     }
 };
 
