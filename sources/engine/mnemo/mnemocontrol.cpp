@@ -209,7 +209,7 @@ void MnemoControl::updateConfigState(bool configuring, int managerId)
         state = target ? 1 : 2;
     }
     const int before = m_configState;
-    m_configState = state;
+    m_configState = qint8(state);
     // A control becomes a target once and lets go once, also when its line
     // is no longer the one configured.
     if (state == 1 && before != 1)

@@ -126,7 +126,7 @@ public:
     float angle() const { return m_angle; }
 
     // No flag, no signal.
-    void setMarkerKind(int kind) { m_markerKind = kind; }
+    void setMarkerKind(int kind) { m_markerKind = qint16(kind); }
     int markerKind() const { return m_markerKind; }
     void setMarkerColor(const QColor &colour) { m_markerColor = colour; }
     QColor markerColor() const { return m_markerColor; }
@@ -257,20 +257,22 @@ private:
     // Signature to mesh, in load order: a control has a handful of parts,
     // and a site a hundred thousand controls.
     std::vector<std::pair<char, quint32>> m_partIndex;
+    // A site has a hundred thousand controls: the small values are kept
+    // narrow and the fields ordered so that no gap is left between them
+    // (the light controls stay in the allocator's smaller size class).
     quint32 m_flags = 0;
-    int m_markerKind = -1;
+    qint16 m_markerKind = -1;
+    qint8 m_configState = 0; // 0, 1 (target) or 2 (another line's)
+    bool m_hasBody = false;
     QColor m_markerColor;
-    int m_configState = 0;
-    // bodyCentre without the offset. It and m_hasBody fill gaps the other
-    // fields leave: a site has a hundred thousand controls.
+    // bodyCentre without the offset.
     QVector3D m_body;
+    int m_drawLayer = 0;
     Logic::Entities::EngineryShell *m_equipment;
     std::vector<MnemoSurface> m_meshes;
     std::shared_ptr<MnemoGraph> m_graph;
-    int m_drawLayer = 0;
     QVector3D m_pivot;
     float m_angle = 0.0f;
-    bool m_hasBody = false;
     QMetaObject::Connection m_validConnection;
     QMetaObject::Connection m_stateConnection;
     std::vector<MnemoLabelControl *> m_labels;
