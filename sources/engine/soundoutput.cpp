@@ -6,6 +6,7 @@
 
 #include <pulse/context.h>
 #include <pulse/error.h>
+#include <pulse/introspect.h>
 #include <pulse/mainloop.h>
 #include <pulse/proplist.h>
 #include <pulse/stream.h>
@@ -203,12 +204,11 @@ private:
     void contextStateChanged(pa_context *changed);
     void openStream(Play &play);
     void streamStateChanged(pa_stream *stream);
-    // Starts a new connection when the server has missed a stream's time.
-    void checkInStep(pa_stream *stream);
-    // Starts a new connection when the last request failed for want of
-    // an answer in time.
-    void renewIfLate();
-    void reconnect();
+    // Removes, once the server runs again, the streams it made for requests
+    // the library stopped waiting for.
+    void sweepLate();
+    void lateStreamListed(const pa_sink_input_info *info, int eol);
+    bool ownStream(uint32_t index) const;
     void dropContext();
     void streamWritable(pa_stream *stream, size_t bytes);
     // Writes a looping play's samples, from where the last write ended; a
@@ -233,7 +233,9 @@ private:
     pa_io_event *wake = nullptr;
     pa_context *context = nullptr;
     pa_time_event *retryTimer = nullptr;
-    pa_time_event *reconnectTimer = nullptr;
+    // The connection a listing of the server's streams was asked on, null
+    // when none is.
+    pa_context *sweeping = nullptr;
     std::map<int, Play> plays; // by wave, at most one each
 };
 
@@ -258,8 +260,6 @@ void SoundOutputPrivate::run()
         endPlay(plays.begin()->first);
     if (retryTimer)
         api->time_free(retryTimer);
-    if (reconnectTimer)
-        api->time_free(reconnectTimer);
     if (context)
         dropContext();
     api->io_free(wake);
@@ -406,23 +406,11 @@ void SoundOutputPrivate::contextStateChanged(pa_context *changed)
 
 void SoundOutputPrivate::dropContext()
 {
+    sweeping = nullptr;
     pa_context *dropped = std::exchange(context, nullptr);
     pa_context_set_state_callback(dropped, nullptr, nullptr);
     pa_context_disconnect(dropped);
     pa_context_unref(dropped);
-}
-
-void SoundOutputPrivate::reconnect()
-{
-    api->time_free(reconnectTimer);
-    reconnectTimer = nullptr;
-    if (!context)
-        return;
-    // Every play fails first, while the connection still takes their
-    // stops; the streams it leaves go with it.
-    failAll(contextError());
-    dropContext();
-    connectContext();
 }
 
 void SoundOutputPrivate::failAll(const QString &cause)
@@ -495,7 +483,9 @@ void SoundOutputPrivate::openStream(Play &play)
 
 void SoundOutputPrivate::streamStateChanged(pa_stream *stream)
 {
-    checkInStep(stream);
+    if (pa_stream_get_state(stream) == PA_STREAM_FAILED && context && pa_stream_get_context(stream) == context
+        && pa_context_errno(context) == PA_ERR_TIMEOUT)
+        sweepLate();
     const pa_stream_state_t state = pa_stream_get_state(stream);
     Play *play = playOf(stream);
     if (!play) {
@@ -516,27 +506,53 @@ void SoundOutputPrivate::streamStateChanged(pa_stream *stream)
     }
 }
 
-void SoundOutputPrivate::checkInStep(pa_stream *stream)
-{
-    if (pa_stream_get_state(stream) == PA_STREAM_FAILED)
-        renewIfLate();
-}
-
-void SoundOutputPrivate::renewIfLate()
+void SoundOutputPrivate::sweepLate()
 {
     // A request the server did not answer in time (it was frozen, say) may
     // still be carried out once it runs again, for a connection that no
-    // longer knows of it: a stream made then would stay on the server,
-    // silent, until the connection ends. A new connection leaves none.
-    if (!context || pa_context_errno(context) != PA_ERR_TIMEOUT || reconnectTimer)
+    // longer waits for it: a stream made then would stay on the server,
+    // silent, keeping the sink from idling until the connection ends. The
+    // server answers in order, so a listing asked for now comes after every
+    // late stream is made, and when it comes every stream asked for before
+    // it is known here or is late. The connection stays, and a siren held
+    // on it plays on.
+    if (!context || sweeping == context || pa_context_get_state(context) != PA_CONTEXT_READY)
         return;
-    const timeval now = inMs(0);
-    reconnectTimer = api->time_new(
-        api, &now,
-        [](pa_mainloop_api *, pa_time_event *, const timeval *, void *self) {
-            static_cast<SoundOutputPrivate *>(self)->reconnect();
+    pa_operation *listing = pa_context_get_sink_input_info_list(
+        context,
+        [](pa_context *, const pa_sink_input_info *info, int eol, void *self) {
+            static_cast<SoundOutputPrivate *>(self)->lateStreamListed(info, eol);
         },
         this);
+    if (!listing)
+        return;
+    sweeping = context;
+    pa_operation_unref(listing);
+}
+
+void SoundOutputPrivate::lateStreamListed(const pa_sink_input_info *info, int eol)
+{
+    if (sweeping != context)
+        return;
+    if (eol != 0) {
+        sweeping = nullptr;
+        // Not answered in time either: asked again, until the server runs.
+        if (eol < 0 && pa_context_errno(context) == PA_ERR_TIMEOUT)
+            sweepLate();
+        return;
+    }
+    if (info->client == pa_context_get_index(context) && !ownStream(info->index))
+        pa_operation_unref(pa_context_kill_sink_input(context, info->index, nullptr, nullptr));
+}
+
+bool SoundOutputPrivate::ownStream(uint32_t index) const
+{
+    for (const auto &[wave, play] : plays) {
+        if (play.stream && pa_stream_get_state(play.stream) == PA_STREAM_READY
+            && pa_stream_get_index(play.stream) == index)
+            return true;
+    }
+    return false;
 }
 
 void SoundOutputPrivate::streamWritable(pa_stream *stream, size_t bytes)
@@ -614,7 +630,7 @@ void SoundOutputPrivate::streamDrained(pa_stream *stream, bool success)
         // would keep the sink from idling. Its stream exists, so letting go
         // of it asks the server to remove it, which it does once it runs
         // again: the connection stays, and so do the other plays on it (a
-        // held siren that a new connection would start over).
+        // held siren plays on where it was).
         playFailed(*play, contextError());
         return;
     }

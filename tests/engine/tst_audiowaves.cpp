@@ -1,15 +1,16 @@
 // The sound output with waves of the test's own: WAV files read whole or
 // refused, waves that cannot sound (no samples, a broken format, a rate no
 // server plays) ended at once whatever their kind, a wave that is not whole
-// frames heard to its last whole frame, and a one-shot whose end the frozen
-// server never confirms given up alone, with nothing of it left on the
-// server and a loop beside it playing on. Played into a private
+// frames heard to its last whole frame, and a one-shot the frozen server
+// never answers (its end, or its stream) given up alone, with nothing of it
+// left on the server and a loop beside it playing on. Played into a private
 // pulseaudio's null sink and heard on its monitor.
 #include "engine/soundoutput.h"
 
 #include "support/privatepulse.h"
 #include "support/tempenvironment.h"
 
+#include <QElapsedTimer>
 #include <QScopeGuard>
 #include <QSignalSpy>
 #include <QtEndian>
@@ -17,6 +18,7 @@
 
 #include <pulse/sample.h>
 
+#include <algorithm>
 #include <cmath>
 #include <memory>
 #include <optional>
@@ -228,15 +230,23 @@ private slots:
         QCOMPARE(TestSupport::silenceOnceNoStream(m_monitor, 300), QString());
     }
 
-    // The server freezes while a one-shot plays beside a loop: the library
-    // stops waiting for the end of the one-shot's drain, and that play alone
-    // ends, as failed. Once the server runs again the one-shot's stream goes
-    // from it, the loop plays on on the stream it had, never failed nor
-    // started again, and the next sound is heard. No wait here doubles when
-    // it fails (as a QTRY's does), and the server runs again however the
-    // case ends: the cases after it need it.
-    void frozenDrainEndsThePlay()
+    // The server freezes beside a loop while a one-shot plays (the library
+    // stops waiting for the end of its drain) or when one is asked for (the
+    // library stops waiting for its stream, which the server makes once it
+    // runs again): that play alone ends, as failed. Once the server runs
+    // again the one-shot's stream goes from it, the loop plays on on the
+    // stream it had, never failed nor started again, and the next sound is
+    // heard. No wait here doubles when it fails (as a QTRY's does), and the
+    // server runs again however the case ends: the cases after it need it.
+    void frozenServerEndsTheOneShotOnly_data()
     {
+        QTest::addColumn<bool>("askedFrozen");
+        QTest::newRow("its drain unanswered") << false;
+        QTest::newRow("its stream unanswered") << true;
+    }
+    void frozenServerEndsTheOneShotOnly()
+    {
+        QFETCH(bool, askedFrozen);
         if (!TestSupport::PrivatePulse::installed())
             QSKIP("pulseaudio is not installed");
         // The one-shot long enough that the freeze comes before its end,
@@ -252,21 +262,36 @@ private slots:
                 said << QString("wave %1: %2").arg(arguments.at(0).toInt()).arg(arguments.at(2).toString());
             return said.join(" | ");
         };
-        m_monitor.mark();
-        const quint64 play = output.play(0, false);
-        // Heard: its samples are written, and the wait for their end asked.
-        QVERIFY2(m_monitor.soundAfterMark(10000) >= 0, "not heard");
+        quint64 play = 0;
+        if (!askedFrozen) {
+            m_monitor.mark();
+            play = output.play(0, false);
+            // Heard: its samples are written, and the wait for their end asked.
+            QVERIFY2(m_monitor.soundAfterMark(10000) >= 0, "not heard");
+        }
         const quint64 loop = output.play(1, true);
         std::optional<TestSupport::PlayingStream> looping;
-        QVERIFY2(QTest::qWaitFor([&] { return started.count() == 2 && (looping = TestSupport::playingStream("loop")); },
-                                 10000),
+        QVERIFY2(QTest::qWaitFor(
+                     [&] {
+                         return started.count() == (askedFrozen ? 1 : 2)
+                             && (looping = TestSupport::playingStream("loop"));
+                     },
+                     10000),
                  "the loop does not start");
         QCOMPARE(started.last().at(1).value<quint64>(), loop);
         {
             m_pulse.hold(true);
             const auto thaw = qScopeGuard([this] { m_pulse.hold(false); });
-            // The library waits 30 s for the drain's answer.
-            QVERIFY2(QTest::qWaitFor([&] { return !failed.isEmpty(); }, 60000), "the frozen drain never fails");
+            QElapsedTimer frozen;
+            frozen.start();
+            if (askedFrozen)
+                play = output.play(0, false);
+            // The library waits 30 s for the drain's answer; a stream not
+            // made in 3 s is given up at once, and the library's own wait
+            // for it ends 30 s after it was asked for.
+            QVERIFY2(QTest::qWaitFor([&] { return !failed.isEmpty(); }, 60000), "the frozen one-shot never fails");
+            if (askedFrozen)
+                QTest::qWait(int(std::max<qint64>(0, 35000 - frozen.elapsed())));
         }
         QCOMPARE(failed.first().at(1).value<quint64>(), play);
         QVERIFY(finished.isEmpty());
@@ -280,7 +305,7 @@ private slots:
                      10000),
                  qPrintable(QString("%1 streams on the server 10 s after the thaw").arg(streams.size())));
         QVERIFY2(failed.count() == 1, qPrintable("failed: " + causes()));
-        QCOMPARE(started.count(), 2);
+        QCOMPARE(started.count(), askedFrozen ? 1 : 2);
         QCOMPARE(streams.first().index, looping->index);
         QVERIFY(m_monitor.start());
         QVERIFY2(m_monitor.listen(300) == TestSupport::SinkMonitor::Heard::Sound, "the loop is not heard after the thaw");
