@@ -320,7 +320,13 @@ function(pavik_add_test name)
     if(NOT T_TIMEOUT)
         set(T_TIMEOUT 300)
     endif()
-    set(env "PAVIK_SOURCE_DIR=${CMAKE_SOURCE_DIR}" "PAVIK_BINARY_DIR=${CMAKE_BINARY_DIR}")
+    # Qt 5.15's watchdog keeps one function's clock running into the next
+    # ones when its thread is not scheduled between them (a busy machine),
+    # so its five minutes can end a test whose every function is quick; the
+    # test's own limit is the one that holds.
+    math(EXPR function_timeout_ms "${T_TIMEOUT} * 1000")
+    set(env "PAVIK_SOURCE_DIR=${CMAKE_SOURCE_DIR}" "PAVIK_BINARY_DIR=${CMAKE_BINARY_DIR}"
+        "QTEST_FUNCTION_TIMEOUT=${function_timeout_ms}")
     if(NOT T_RENDER)
         list(APPEND env "QT_QPA_PLATFORM=offscreen")
     endif()
