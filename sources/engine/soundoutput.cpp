@@ -515,7 +515,8 @@ void SoundOutputPrivate::sweepLate()
     // server answers in order, so a listing asked for now comes after every
     // late stream is made, and when it comes every stream asked for before
     // it is known here or is late. The connection stays, and a siren held
-    // on it plays on.
+    // on it plays on. A listing still awaited was asked for after any
+    // request that is late now (each is waited for as long), and does.
     if (!context || sweeping == context || pa_context_get_state(context) != PA_CONTEXT_READY)
         return;
     pa_operation *listing = pa_context_get_sink_input_info_list(
@@ -532,7 +533,7 @@ void SoundOutputPrivate::sweepLate()
 
 void SoundOutputPrivate::lateStreamListed(const pa_sink_input_info *info, int eol)
 {
-    if (sweeping != context)
+    if (!context || sweeping != context)
         return;
     if (eol != 0) {
         sweeping = nullptr;
@@ -541,8 +542,10 @@ void SoundOutputPrivate::lateStreamListed(const pa_sink_input_info *info, int eo
             sweepLate();
         return;
     }
-    if (info->client == pa_context_get_index(context) && !ownStream(info->index))
-        pa_operation_unref(pa_context_kill_sink_input(context, info->index, nullptr, nullptr));
+    if (info->client != pa_context_get_index(context) || ownStream(info->index))
+        return;
+    if (pa_operation *kill = pa_context_kill_sink_input(context, info->index, nullptr, nullptr))
+        pa_operation_unref(kill);
 }
 
 bool SoundOutputPrivate::ownStream(uint32_t index) const
