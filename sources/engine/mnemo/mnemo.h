@@ -209,8 +209,9 @@ private:
     void pollControls();
     // Whether the control shows on the screen: it draws something, its
     // model and the scene are shown, and its box is not wholly outside the
-    // view.
-    bool controlOnScreen(const MnemoModel &model, const MnemoControl &control) const;
+    // view. Where it shows, in item pixels, goes to area; an empty area
+    // means it may show anywhere (a graph, a turned part).
+    bool controlOnScreen(const MnemoModel &model, const MnemoControl &control, QRect *area = nullptr) const;
     void syncNode(class SGMnemoFrame2D *frame);
     void updateNavigationColours(class SGMnemoFrame2D *frame);
     void updateProjection();
@@ -242,6 +243,10 @@ private:
     QElapsedTimer m_fpsTimer;
     // When the moving looks last moved on.
     QElapsedTimer m_animationTick;
+    // Where only moving looks changed since the last frame drawn (item
+    // pixels): the next frame redraws that part alone, unless the whole
+    // is dirty.
+    QRect m_movedArea;
     int m_frameCount = 0;
     QMatrix4x4 m_projection;
     QMatrix4x4 m_view;
