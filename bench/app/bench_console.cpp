@@ -49,6 +49,8 @@
 #include <QDir>
 #include <QElapsedTimer>
 #include <QGuiApplication>
+#include <QJsonDocument>
+#include <QJsonObject>
 #include <QProcess>
 #include <QQmlApplicationEngine>
 #include <QQmlContext>
@@ -141,6 +143,21 @@ QProcessEnvironment homeEnvironment(const QString &home)
     return env;
 }
 
+// The states of a site at rest: the demo's gateway raises its power
+// monitor's overload at start (the demo's first alarm), a site at rest has
+// none, so every alarm function reads "Normal".
+QVector<TestSupport::GatewayState> atRest(QVector<TestSupport::GatewayState> states)
+{
+    for (TestSupport::GatewayState &state : states) {
+        if (!state.topic.contains(QLatin1String("/Alarms/")))
+            continue;
+        QJsonObject packet = QJsonDocument::fromJson(state.payload).object();
+        packet.insert(QStringLiteral("value"), QJsonObject{{QStringLiteral("status"), QStringLiteral("Normal")}});
+        state.payload = QJsonDocument(packet).toJson(QJsonDocument::Compact);
+    }
+    return states;
+}
+
 // The CPU of the program in a broker project's room view against a bare
 // window's over the same settled S seconds; the room's equipment with its
 // values (retained on the broker as a site's gateway keeps them) against a
@@ -165,7 +182,7 @@ int runIdle(const QString &program, int seconds, bool blinking)
     if (!blinking) {
         QFile file(archive);
         const QByteArray bytes = file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
-        const QVector<TestSupport::GatewayState> states = TestSupport::gatewayStates(bytes, &error);
+        const QVector<TestSupport::GatewayState> states = atRest(TestSupport::gatewayStates(bytes, &error));
         if (states.isEmpty() || !TestSupport::publishRetained(broker, states, &error)) {
             out << what << ": the equipment's states are not on the broker: " << error << "\n";
             return 2;
