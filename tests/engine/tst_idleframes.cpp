@@ -151,18 +151,21 @@ private:
         }
         return scene->mapRectToScene(rect).toAlignedRect().adjusted(-2, -2, 2, 2) & QRect(QPoint(), window()->size());
     }
-    // How many different pictures of the spot the window shows over the
-    // blink's period, grabbed every 150 ms.
-    int differentGrabs(const QRect &spot)
+    // How often the picture of the spot changed between grabs 150 ms apart
+    // over the blink's period, once the place's own transitions (its layers
+    // fading in) are over.
+    int changesOverBlink(const QRect &spot)
     {
-        QVector<QImage> seen;
-        for (int elapsed = 0; elapsed <= blinkMs; elapsed += 150) {
-            const QImage grab = window()->grabWindow().copy(spot);
-            if (!seen.contains(grab))
-                seen << grab;
+        QTest::qWait(1000);
+        int changes = 0;
+        QImage last = window()->grabWindow().copy(spot);
+        for (int elapsed = 150; elapsed <= blinkMs; elapsed += 150) {
             QTest::qWait(150);
+            const QImage grab = window()->grabWindow().copy(spot);
+            changes += grab != last;
+            last = grab;
         }
-        return seen.size();
+        return changes;
     }
     QList<ModalBar *> openBars() const
     {
@@ -321,10 +324,11 @@ private slots:
         QVERIFY(showLocation(Demo::office101));
         const QRect spot = screenRect(blind);
         QVERIFY2(!spot.isEmpty(), "the blind is not in the room's view");
-        const int grabs = differentGrabs(spot);
-        if (grabs < 3)
+        // Ten steps of the blink; a still look changes at none.
+        const int changes = changesOverBlink(spot);
+        if (changes < 5)
             m_shell->saveScreenshot("idle_blind_still.png");
-        QVERIFY2(grabs >= 3, qPrintable(QStringLiteral("%1 different grabs of the blind").arg(grabs)));
+        QVERIFY2(changes >= 5, qPrintable(QStringLiteral("the blind changed at %1 of 10 grabs").arg(changes)));
 
         m_shell->root()->subgStates().at(int(Bam::SubgineryType::Climate))->changeState(SubgineryState::MONOPOLY);
         measure("blind's kind hidden", &busy);
@@ -336,7 +340,7 @@ private slots:
 
         // And blinks again once shown.
         QVERIFY(showLocation(Demo::office101));
-        QVERIFY(differentGrabs(screenRect(blind)) >= 3);
+        QVERIFY(changesOverBlink(screenRect(blind)) >= 5);
     }
 };
 
