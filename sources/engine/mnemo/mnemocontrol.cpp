@@ -146,10 +146,35 @@ void MnemoControl::setFlagAndNotify(Flag flag, bool on)
 
 void MnemoControl::setChanged()
 {
+    // Asked from its own colour update, the change is the look moving on (a
+    // blink): the poll that runs that update goes on by itself, and repaints
+    // the control only while it is drawn. Anything else wakes the poll.
+    const bool ownAnimation = testFlag(UpdatingFlag);
+    setFlag(AnimatingFlag, ownAnimation);
+    setFlag(ChangedFlag, true);
+    if (!ownAnimation) {
+        if (Mnemo *owner = scene())
+            owner->wakePolling();
+    }
+    emit stateChanged();
+}
+
+void MnemoControl::animate()
+{
+    if (!testFlag(ChangedFlag))
+        setFlag(AnimatingFlag, true);
     setFlag(ChangedFlag, true);
     if (Mnemo *owner = scene())
         owner->wakePolling();
     emit stateChanged();
+}
+
+void MnemoControl::updateColorsFromScene()
+{
+    setFlag(AnimatingFlag, false);
+    setFlag(UpdatingFlag, true);
+    updateColors();
+    setFlag(UpdatingFlag, false);
 }
 
 void MnemoControl::updateColors()
@@ -377,6 +402,38 @@ QVector3D MnemoControl::meshExtent() const
 {
     QVector3D low, high;
     return meshBounds(low, high) ? high - low : QVector3D();
+}
+
+bool MnemoControl::drawnBounds(QVector3D *low, QVector3D *high) const
+{
+    bool started = false;
+    const auto take = [&](const QVector3D &partLow, const QVector3D &partHigh) {
+        for (int axis = 0; axis < 3; ++axis) {
+            (*low)[axis] = started ? qMin((*low)[axis], partLow[axis]) : partLow[axis];
+            (*high)[axis] = started ? qMax((*high)[axis], partHigh[axis]) : partHigh[axis];
+        }
+        started = true;
+    };
+    for (const quint32 n : m_drawnParts) {
+        QVector3D partLow, partHigh;
+        if (n < m_meshes.size() && partBounds(m_meshes[n], partLow, partHigh))
+            take(partLow, partHigh);
+    }
+    // A billboard marker stands on the anchor, turned about the vertical:
+    // the built-in marker meshes reach 37 units aside and 110 up.
+    if (m_markerKind >= 0 && m_anchor.anchored)
+        take(m_anchor.position + QVector3D(-40.0f, -40.0f, 0.0f), m_anchor.position + QVector3D(40.0f, 40.0f, 112.0f));
+    if (!started)
+        return false;
+    *low += m_offset;
+    *high += m_offset;
+    return true;
+}
+
+bool MnemoControl::drawsSomething() const
+{
+    return testFlag(PlacedFlag) && testFlag(ShownFlag) && m_opacity * m_highlightFactor > 0.0f
+        && (!m_drawnParts.empty() || (m_markerKind >= 0 && m_anchor.anchored) || m_graph);
 }
 
 void MnemoControl::setAnchor(const QVector3D &position)

@@ -69,6 +69,8 @@ public:
         ChangedFlag = 0x08,    // needs a colour update on the next scene tick
         ShownFlag = 0x10,      // parts drawn and pickable
         PartsDirtyFlag = 0x20, // the drawn-part list must reach the render record again
+        UpdatingFlag = 0x40,   // inside the colour update the scene's poll runs
+        AnimatingFlag = 0x80,  // the pending change is the look's own animation
     };
 
     // Where labels and focus attach.
@@ -105,6 +107,9 @@ public:
     bool isPlaced() const { return testFlag(PlacedFlag); }
     bool isPressed() const { return testFlag(PressedFlag); }
     bool isChanged() const { return testFlag(ChangedFlag); }
+    // Changed only because its look moves on by itself (a blink, a fade):
+    // the colour update asked for the next one. Any other change clears it.
+    bool isAnimating() const { return testFlag(AnimatingFlag); }
     bool isFullScreenMode() const { return testFlag(ShownFlag); }
     quint32 flags() const { return m_flags; }
 
@@ -170,6 +175,12 @@ public:
     // (max - min) of x, y and z over the vertices the meshes' indices name;
     // (0, 0, 0) without meshes.
     QVector3D meshExtent() const;
+    // The box the drawn parts take in the model, offset included; false
+    // when nothing is drawn of it.
+    bool drawnBounds(QVector3D *low, QVector3D *high) const;
+    // Whether the scene draws something of it at all: placed and shown, its
+    // kind's layer not faded out, and a part, a marker or a graph to draw.
+    bool drawsSomething() const;
     // Anchors the control's label there (not seen until the scene's
     // label-visibility pass says so) and takes the device's body for it.
     void setAnchor(const QVector3D &position);
@@ -216,8 +227,16 @@ public:
     // Markers that show only while their subginery is shown alone.
     static constexpr float exclusiveSteps[3] = {0.0f, 0.0f, 1.0f};
 
+    // The scene's poll: updateColors, with what it asks for its own
+    // repaint counted as the look's animation.
+    void updateColorsFromScene();
+
 public slots:
     void setChanged();
+    // For a look that times its own next step: that step is its animation
+    // (repainted on the scene's animation tick while the control is seen),
+    // unless another change is already waiting.
+    void animate();
     // The base clears the changed flag.
     virtual void updateColors();
 
