@@ -46,13 +46,12 @@ QVector<TriangleTree::Triangle> wall(float at)
     return {{a, b, c}, {a, c, d}};
 }
 
-bool bruteForce(const std::vector<TriangleTree::Triangle> &triangles, const Segment &segment)
+int bruteForceCount(const std::vector<TriangleTree::Triangle> &triangles, const Segment &segment)
 {
-    for (const auto &t : triangles) {
-        if (segmentHitsTriangle(segment.origin, segment.direction, t.a.toVector3D(), t.b.toVector3D(), t.c.toVector3D()))
-            return true;
-    }
-    return false;
+    int count = 0;
+    for (const auto &t : triangles)
+        count += segmentHitsTriangle(segment.origin, segment.direction, t.a.toVector3D(), t.b.toVector3D(), t.c.toVector3D());
+    return count;
 }
 
 // A small triangle at x along the x axis, lying in the plane y = 0.
@@ -462,7 +461,7 @@ void TestSceneGeometry::treeIdenticalTriangles()
 }
 
 // Random rooms of walls, asked many random segments: the tree agrees with
-// testing every triangle.
+// testing every triangle, on whether and on how often the segment meets them.
 void TestSceneGeometry::treeMatchesBruteForce()
 {
     QRandomGenerator random(7);
@@ -478,14 +477,18 @@ void TestSceneGeometry::treeMatchesBruteForce()
     tree.build(triangles);
     QVERIFY(tree.root() && tree.root()->left);
     int hits = 0;
+    int several = 0;
     for (int i = 0; i < 3000; ++i) {
         const QVector3D origin(coordinate(250), coordinate(250), coordinate(30));
         const QVector3D direction(coordinate(100), coordinate(100), coordinate(10));
-        const bool expected = bruteForce(tree.triangles(), {origin, direction});
-        QCOMPARE(tree.hitsSegment({origin, direction}), expected);
-        hits += expected;
+        const int expected = bruteForceCount(tree.triangles(), {origin, direction});
+        QCOMPARE(tree.hitsSegment({origin, direction}), expected > 0);
+        QCOMPARE(tree.crossings({origin, direction}), expected);
+        hits += expected > 0;
+        several += expected > 1;
     }
     QVERIFY(hits > 100 && hits < 2900); // the cases mix hits and misses
+    QVERIFY(several > 50);
 }
 
 void TestSceneGeometry::pointInTriangle_data()

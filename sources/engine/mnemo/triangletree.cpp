@@ -161,6 +161,27 @@ bool TriangleTree::nodeHitsSegment(const Node *node, const Segment &segment) con
     return false;
 }
 
+int TriangleTree::crossings(const Segment &segment) const
+{
+    return nodeCrossings(m_root.get(), segment);
+}
+
+int TriangleTree::nodeCrossings(const Node *node, const Segment &segment) const
+{
+    int count = 0;
+    while (node && node->box.lineCrosses(segment)) {
+        for (int i = node->first; i < node->first + node->count; ++i) {
+            const Triangle &t = m_triangles[size_t(i)];
+            count += segmentHitsTriangle(segment.origin, segment.direction, t.a.toVector3D(), t.b.toVector3D(),
+                                         t.c.toVector3D());
+        }
+        if (node->left)
+            count += nodeCrossings(node->left.get(), segment);
+        node = node->right.get();
+    }
+    return count;
+}
+
 void TriangleTree::clear()
 {
     m_root.reset();

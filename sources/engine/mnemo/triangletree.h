@@ -67,6 +67,9 @@ public:
     void build(std::vector<Triangle> triangles);
     // True when the segment meets at least one triangle; false without nodes.
     bool hitsSegment(const Segment &segment) const;
+    // How many triangles the segment meets (where it passes through an edge,
+    // each triangle of the edge counts); 0 without nodes.
+    int crossings(const Segment &segment) const;
     void clear();
 
     const Node *root() const { return m_root.get(); }
@@ -75,6 +78,7 @@ public:
 private:
     std::unique_ptr<Node> buildNode(const Box &box, int start, int count, int depth);
     bool nodeHitsSegment(const Node *node, const Segment &segment) const;
+    int nodeCrossings(const Node *node, const Segment &segment) const;
 
     std::unique_ptr<Node> m_root;
     std::vector<Triangle> m_triangles;
