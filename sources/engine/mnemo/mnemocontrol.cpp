@@ -6,6 +6,7 @@
 #include "engine/mnemo/mnemolabelcontrol.h"
 #include "engine/mnemo/scenelinks.h"
 #include "engine/mnemo/sgrecords.h"
+#include "engine/mnemo/triangletree.h"
 #include "engine/rootuicontrol.h"
 #include "engine/subginerystate.h"
 #include "logic/bamconfigurator.h"
@@ -50,6 +51,36 @@ bool partBounds(const MnemoSurface &mesh, QVector3D &low, QVector3D &high)
         }
     }
     return started;
+}
+
+// How far the point stands outside the box, squared; 0 inside it or on a face.
+float distanceSquared(const QVector3D &point, const QVector3D &low, const QVector3D &high)
+{
+    QVector3D outside;
+    for (int axis = 0; axis < 3; ++axis)
+        outside[axis] = qMax(0.0f, qMax(low[axis] - point[axis], point[axis] - high[axis]));
+    return outside.lengthSquared();
+}
+
+// Whether the point lies inside a closed solid of the walls: a ray from it
+// out of their box meets their faces an odd number of times. Two rays, in
+// directions that no wall of a building lines up with, must agree, so that
+// one passing through an edge (counted for both its triangles) does not
+// decide alone; a point on a face or where two solids overlap is outside.
+bool insideWalls(const TriangleTree &walls, const QVector3D &point)
+{
+    const TriangleTree::Node *root = walls.root();
+    if (!root)
+        return false;
+    const QVector3D low = root->box.min.toVector3D();
+    const QVector3D high = root->box.max.toVector3D();
+    // Out of the box from wherever the point is.
+    const float reach = (point - (low + high) / 2).length() + (high - low).length();
+    for (const QVector3D &direction : {QVector3D(0.267f, 0.535f, 0.802f), QVector3D(-0.577f, -0.218f, 0.787f)}) {
+        if (walls.crossings(Segment{point, direction * reach}) % 2 == 0)
+            return false;
+    }
+    return true;
 }
 
 } // namespace
@@ -384,39 +415,50 @@ void MnemoControl::setAnchor(const QVector3D &position)
     m_anchor.position = position;
     m_anchor.anchored = true;
     m_anchor.unobstructed = false;
-    takeBody();
+    m_bodyState = BodyState::Untaken;
 }
 
-void MnemoControl::takeBody()
+void MnemoControl::takeBody(const TriangleTree &walls)
 {
-    m_hasBody = false;
-    if (!m_anchor.anchored)
-        return;
+    m_bodyState = BodyState::None;
     const QVector3D &anchor = m_anchor.position;
-    float bodyDistance = 0;
-    float bodySize = 0;
+    // Only an anchor inside a wall is cut off from its device by the wall's
+    // own faces; one in the open shows where it is seen itself.
+    if (!m_anchor.anchored || !insideWalls(walls, anchor))
+        return;
+    struct Part
+    {
+        QVector3D middle;
+        float distance;
+        float size;
+    };
+    std::vector<Part> parts;
+    parts.reserve(m_meshes.size());
     for (const MnemoSurface &mesh : m_meshes) {
         QVector3D low, high;
         if (!partBounds(mesh, low, high))
             continue;
-        // How far the anchor stands outside the part's box (0 inside it).
-        QVector3D outside;
-        for (int axis = 0; axis < 3; ++axis)
-            outside[axis] = qMax(0.0f, qMax(low[axis] - anchor[axis], anchor[axis] - high[axis]));
-        const float distance = outside.lengthSquared();
-        const float size = (high - low).lengthSquared();
-        if (!m_hasBody || distance < bodyDistance || (distance == bodyDistance && size < bodySize)) {
-            m_body = (low + high) / 2;
-            m_hasBody = true;
-            bodyDistance = distance;
-            bodySize = size;
+        const float distance = distanceSquared(anchor, low, high);
+        if (distance > 0)
+            parts.push_back({(low + high) / 2, distance, (high - low).lengthSquared()});
+    }
+    std::sort(parts.begin(), parts.end(), [](const Part &a, const Part &b) {
+        return a.distance < b.distance || (a.distance == b.distance && a.size < b.size);
+    });
+    for (const Part &part : parts) {
+        if (walls.hitsSegment(Segment{anchor, part.middle - anchor})) {
+            m_body = part.middle;
+            m_bodyState = BodyState::Taken;
+            return;
         }
     }
 }
 
-bool MnemoControl::bodyCentre(QVector3D *centre) const
+bool MnemoControl::bodyCentre(const TriangleTree &walls, QVector3D *centre)
 {
-    if (!m_hasBody)
+    if (m_bodyState == BodyState::Untaken)
+        takeBody(walls);
+    if (m_bodyState != BodyState::Taken)
         return false;
     *centre = m_body + m_offset;
     return true;
@@ -438,7 +480,7 @@ void MnemoControl::loadParts(const std::vector<const Bam::EnginerySurface *> &re
         if (partIndex(record->Signature) < 0)
             m_partIndex.emplace_back(record->Signature, quint32(m_meshes.size() - 1));
     }
-    takeBody();
+    m_bodyState = BodyState::Untaken;
     setupParts();
 }
 
