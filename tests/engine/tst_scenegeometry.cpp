@@ -83,6 +83,8 @@ private slots:
     void treeWithoutNodes();
     void treeSegments_data();
     void treeSegments();
+    void treeCrossings_data();
+    void treeCrossings();
     void treeSplits();
     void treeIdenticalTriangles_data();
     void treeIdenticalTriangles();
@@ -404,6 +406,42 @@ void TestSceneGeometry::treeSegments()
     tree.build(triangles);
     QVERIFY(tree.root());
     QCOMPARE(tree.hitsSegment({origin, direction}), hit);
+}
+
+void TestSceneGeometry::treeCrossings_data()
+{
+    QTest::addColumn<bool>("backToBack"); // the second wall on the first, facing the other way
+    QTest::addColumn<QVector3D>("origin");
+    QTest::addColumn<float>("length"); // along x
+    QTest::addColumn<int>("faces");
+    // The walls stand at x = 0 and 5, their quads halved along y = z.
+    QTest::newRow("one wall") << false << QVector3D(-1, 3, -2) << 2.0f << 1;
+    QTest::newRow("one wall, through its halves' edge") << false << QVector3D(-1, 2, 2) << 2.0f << 1;
+    QTest::newRow("two walls") << false << QVector3D(-1, -3, 4) << 10.0f << 2;
+    QTest::newRow("two walls, through their halves' edges") << false << QVector3D(-1, 1, 1) << 10.0f << 2;
+    QTest::newRow("walls back to back") << true << QVector3D(-1, 3, -2) << 2.0f << 2;
+    QTest::newRow("walls back to back, through their halves' edges") << true << QVector3D(-1, 2, 2) << 2.0f << 2;
+    QTest::newRow("beside them") << false << QVector3D(-1, 11, 0) << 10.0f << 0;
+}
+
+// The faces a segment passes through: a face split into triangles counts
+// once where the segment meets it on an edge, two faces on one plane
+// (the sides of two solids that touch) count twice.
+void TestSceneGeometry::treeCrossings()
+{
+    QFETCH(bool, backToBack);
+    QFETCH(QVector3D, origin);
+    QFETCH(float, length);
+    QFETCH(int, faces);
+    std::vector<TriangleTree::Triangle> triangles;
+    for (const auto &t : wall(0))
+        triangles.push_back(t);
+    for (const auto &t : wall(backToBack ? 0 : 5))
+        triangles.push_back(backToBack ? TriangleTree::Triangle{t.a, t.c, t.b} : t);
+    TriangleTree tree;
+    tree.build(triangles);
+    QVERIFY(tree.root());
+    QCOMPARE(tree.crossings({origin, QVector3D(length, 0, 0)}), faces);
 }
 
 void TestSceneGeometry::treeSplits()
