@@ -62,27 +62,6 @@ float distanceSquared(const QVector3D &point, const QVector3D &low, const QVecto
     return outside.lengthSquared();
 }
 
-// Whether the point lies inside a closed solid of the walls: a ray from it
-// out of their box meets their faces an odd number of times. Two rays, in
-// directions that no wall of a building lines up with, must agree, so that
-// one passing through an edge (counted for both its triangles) does not
-// decide alone; a point on a face or where two solids overlap is outside.
-bool insideWalls(const TriangleTree &walls, const QVector3D &point)
-{
-    const TriangleTree::Node *root = walls.root();
-    if (!root)
-        return false;
-    const QVector3D low = root->box.min.toVector3D();
-    const QVector3D high = root->box.max.toVector3D();
-    // Out of the box from wherever the point is.
-    const float reach = (point - (low + high) / 2).length() + (high - low).length();
-    for (const QVector3D &direction : {QVector3D(0.267f, 0.535f, 0.802f), QVector3D(-0.577f, -0.218f, 0.787f)}) {
-        if (walls.crossings(Segment{point, direction * reach}) % 2 == 0)
-            return false;
-    }
-    return true;
-}
-
 } // namespace
 
 MnemoControl::MnemoControl(Logic::Entities::EngineryShell *equipment)
@@ -421,11 +400,9 @@ void MnemoControl::setAnchor(const QVector3D &position)
 void MnemoControl::takeBody(const TriangleTree &walls)
 {
     m_bodyState = BodyState::None;
-    const QVector3D &anchor = m_anchor.position;
-    // Only an anchor inside a wall is cut off from its device by the wall's
-    // own faces; one in the open shows where it is seen itself.
-    if (!m_anchor.anchored || !insideWalls(walls, anchor))
+    if (!m_anchor.anchored)
         return;
+    const QVector3D &anchor = m_anchor.position;
     struct Part
     {
         QVector3D middle;
@@ -445,8 +422,15 @@ void MnemoControl::takeBody(const TriangleTree &walls)
     std::sort(parts.begin(), parts.end(), [](const Part &a, const Part &b) {
         return a.distance < b.distance || (a.distance == b.distance && a.size < b.size);
     });
+    // The walls are closed solids: between a point inside one and a point in
+    // the open lie an odd number of faces, between two points in the open
+    // (in rooms either side of a wall) an even one. So the anchor in a wall
+    // takes the nearest part standing out of it, past a part sunk in the wall
+    // with it; an anchor in the open takes none but a part whose middle is
+    // inside a wall, which is seen from nowhere, and shows where it is seen
+    // itself.
     for (const Part &part : parts) {
-        if (walls.hitsSegment(Segment{anchor, part.middle - anchor})) {
+        if (walls.crossings(Segment{anchor, part.middle - anchor}) % 2 != 0) {
             m_body = part.middle;
             m_bodyState = BodyState::Taken;
             return;

@@ -177,17 +177,18 @@ public:
     // Anchors the control's label there (not seen until the scene's
     // label-visibility pass says so).
     void setAnchor(const QVector3D &position);
-    // Where the device is drawn for a label anchored inside a wall of walls
+    // Where the device is drawn for a label anchored inside one of the walls
     // (the triangle tree of the control's model), moved by the offset: the
     // middle of the marker part nearest to the anchor (of parts as near, the
     // smallest, so that a wide part such as a camera's view on the floor
-    // never stands for the device) that the wall's faces cut off from it.
-    // A part holding the anchor (a camera's view from its lens, a pipe
-    // through the wall) never stands for the device: it tells nothing of the
-    // side the device is on, and its middle may lie in another room; nor
-    // does a part sunk in the wall with the anchor, which is seen from
-    // nowhere. Taken on the first call after the anchor or the parts are
-    // set; false for an anchor in the open or without such a part.
+    // never stands for the device) that stands out of the anchor's wall. A
+    // part holding the anchor (a camera's view from its lens, a pipe through
+    // the wall) never stands for the device: it tells nothing of the side
+    // the device is on, and its middle may lie in another room; nor does a
+    // part sunk in the wall with the anchor, which is seen from nowhere.
+    // Taken on the first call after the anchor or the parts are set; false
+    // without such a part. For an anchor in the open it is false or lies
+    // inside a wall, never seen.
     bool bodyCentre(const TriangleTree &walls, QVector3D *centre);
 
     // One mesh per record, keyed by its signature (a repeated key keeps its
