@@ -407,31 +407,30 @@ void Mnemo::calcLVis()
     for (const auto &model : m_d->models) {
         const auto placement = arrangement.models.find(model->id());
         for (MnemoControl *control : model->controls()) {
-            MnemoControl::Anchor &anchor = control->anchor();
+            const MnemoControl::Anchor &anchor = control->anchor();
             if (!anchor.anchored)
                 continue;
             // A model the arrangement does not place is not seen: its labels stay hidden.
             if (placement == arrangement.models.end()) {
-                anchor.unobstructed = false;
+                control->setAnchorUnobstructed(false);
                 continue;
             }
             const QVector3D offset(placement->second.x, placement->second.y, placement->second.z);
             const QVector3D eye = arrangement.viewBox.position - offset;
             const TriangleTree &tree = model->triangleTree();
-            anchor.unobstructed = !tree.hitsSegment(Segment{eye, anchor.position - eye});
+            bool seen = !tree.hitsSegment(Segment{eye, anchor.position - eye});
             // A device mounted in a wall (a blind in its window) may have its
-            // anchor inside that wall, cut off from the device's body by the
-            // wall's own face, so the wall stands before the anchor even seen
-            // from the room. Such a label shows where the body is seen: from
-            // the side the device serves, not from the wall's far side nor
-            // from behind any other wall. An anchor hidden in the open stays
-            // hidden, whatever part of a wide marker (a camera's view on the
-            // floor) shows past the wall. No distance allowance, so it holds
-            // whatever unit the model is drawn in.
+            // anchor inside that wall, so the wall stands before the anchor
+            // even seen from the room. Such a label shows where the device's
+            // body is seen: from the side the device serves, not from the
+            // wall's far side nor from behind any other wall. An anchor hidden
+            // in the open stays hidden, whatever part of the device shows past
+            // the wall. No distance allowance, so it holds whatever unit the
+            // model is drawn in.
             QVector3D body;
-            if (!anchor.unobstructed && control->bodyCentre(&body)
-                && tree.hitsSegment(Segment{anchor.position, body - anchor.position}))
-                anchor.unobstructed = !tree.hitsSegment(Segment{eye, body - eye});
+            if (!seen && control->bodyCentre(tree, &body))
+                seen = !tree.hitsSegment(Segment{eye, body - eye});
+            control->setAnchorUnobstructed(seen);
         }
     }
     emit lvisChanged();

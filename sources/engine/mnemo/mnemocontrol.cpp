@@ -6,6 +6,7 @@
 #include "engine/mnemo/mnemolabelcontrol.h"
 #include "engine/mnemo/scenelinks.h"
 #include "engine/mnemo/sgrecords.h"
+#include "engine/mnemo/triangletree.h"
 #include "engine/rootuicontrol.h"
 #include "engine/subginerystate.h"
 #include "logic/bamconfigurator.h"
@@ -50,6 +51,15 @@ bool partBounds(const MnemoSurface &mesh, QVector3D &low, QVector3D &high)
         }
     }
     return started;
+}
+
+// How far the point stands outside the box, squared; 0 inside it or on a face.
+float distanceSquared(const QVector3D &point, const QVector3D &low, const QVector3D &high)
+{
+    QVector3D outside;
+    for (int axis = 0; axis < 3; ++axis)
+        outside[axis] = qMax(0.0f, qMax(low[axis] - point[axis], point[axis] - high[axis]));
+    return outside.lengthSquared();
 }
 
 } // namespace
@@ -441,39 +451,55 @@ void MnemoControl::setAnchor(const QVector3D &position)
     m_anchor.position = position;
     m_anchor.anchored = true;
     m_anchor.unobstructed = false;
-    takeBody();
+    m_bodyState = BodyState::Untaken;
 }
 
-void MnemoControl::takeBody()
+void MnemoControl::takeBody(const TriangleTree &walls)
 {
-    m_hasBody = false;
+    m_bodyState = BodyState::None;
     if (!m_anchor.anchored)
         return;
     const QVector3D &anchor = m_anchor.position;
-    float bodyDistance = 0;
-    float bodySize = 0;
+    struct Part
+    {
+        QVector3D middle;
+        float distance;
+        float size;
+    };
+    std::vector<Part> parts;
+    parts.reserve(m_meshes.size());
     for (const MnemoSurface &mesh : m_meshes) {
         QVector3D low, high;
         if (!partBounds(mesh, low, high))
             continue;
-        // How far the anchor stands outside the part's box (0 inside it).
-        QVector3D outside;
-        for (int axis = 0; axis < 3; ++axis)
-            outside[axis] = qMax(0.0f, qMax(low[axis] - anchor[axis], anchor[axis] - high[axis]));
-        const float distance = outside.lengthSquared();
-        const float size = (high - low).lengthSquared();
-        if (!m_hasBody || distance < bodyDistance || (distance == bodyDistance && size < bodySize)) {
-            m_body = (low + high) / 2;
-            m_hasBody = true;
-            bodyDistance = distance;
-            bodySize = size;
+        const float distance = distanceSquared(anchor, low, high);
+        if (distance > 0)
+            parts.push_back({(low + high) / 2, distance, (high - low).lengthSquared()});
+    }
+    std::sort(parts.begin(), parts.end(), [](const Part &a, const Part &b) {
+        return a.distance < b.distance || (a.distance == b.distance && a.size < b.size);
+    });
+    // The walls are closed solids: between a point inside one and a point in
+    // the open lie an odd number of faces, between two points in the open
+    // (in rooms either side of a wall) an even one. So the anchor in a wall
+    // takes the nearest part standing out of it, past a part sunk in the wall
+    // with it; an anchor in the open takes none but a part whose middle is
+    // inside a wall, which is seen from nowhere, and shows where it is seen
+    // itself.
+    for (const Part &part : parts) {
+        if (walls.crossings(Segment{anchor, part.middle - anchor}) % 2 != 0) {
+            m_body = part.middle;
+            m_bodyState = BodyState::Taken;
+            return;
         }
     }
 }
 
-bool MnemoControl::bodyCentre(QVector3D *centre) const
+bool MnemoControl::bodyCentre(const TriangleTree &walls, QVector3D *centre)
 {
-    if (!m_hasBody)
+    if (m_bodyState == BodyState::Untaken)
+        takeBody(walls);
+    if (m_bodyState != BodyState::Taken)
         return false;
     *centre = m_body + m_offset;
     return true;
@@ -495,7 +521,7 @@ void MnemoControl::loadParts(const std::vector<const Bam::EnginerySurface *> &re
         if (partIndex(record->Signature) < 0)
             m_partIndex.emplace_back(record->Signature, quint32(m_meshes.size() - 1));
     }
-    takeBody();
+    m_bodyState = BodyState::Untaken;
     setupParts();
 }
 
