@@ -4,6 +4,7 @@
 #include <QMetaObject>
 #include <QtEndian>
 
+#include <pulse/channelmap.h>
 #include <pulse/context.h>
 #include <pulse/error.h>
 #include <pulse/introspect.h>
@@ -23,6 +24,7 @@
 #include <cstring>
 #include <condition_variable>
 #include <deque>
+#include <iterator>
 #include <map>
 #include <mutex>
 #include <thread>
@@ -62,6 +64,34 @@ pa_sample_spec sampleSpec(const SoundOutput::Wave &wave)
     return format;
 }
 
+// The speakers of a WAV file's channels, in their order there. The library's
+// own default order is another's, and has none beyond six channels.
+constexpr pa_channel_position_t wavSpeakers[] = {
+    PA_CHANNEL_POSITION_FRONT_LEFT, PA_CHANNEL_POSITION_FRONT_RIGHT, PA_CHANNEL_POSITION_FRONT_CENTER,
+    PA_CHANNEL_POSITION_LFE, PA_CHANNEL_POSITION_REAR_LEFT, PA_CHANNEL_POSITION_REAR_RIGHT,
+    PA_CHANNEL_POSITION_FRONT_LEFT_OF_CENTER, PA_CHANNEL_POSITION_FRONT_RIGHT_OF_CENTER,
+    PA_CHANNEL_POSITION_REAR_CENTER, PA_CHANNEL_POSITION_SIDE_LEFT, PA_CHANNEL_POSITION_SIDE_RIGHT,
+    PA_CHANNEL_POSITION_TOP_CENTER, PA_CHANNEL_POSITION_TOP_FRONT_LEFT, PA_CHANNEL_POSITION_TOP_FRONT_CENTER,
+    PA_CHANNEL_POSITION_TOP_FRONT_RIGHT, PA_CHANNEL_POSITION_TOP_REAR_LEFT, PA_CHANNEL_POSITION_TOP_REAR_CENTER,
+    PA_CHANNEL_POSITION_TOP_REAR_RIGHT,
+};
+
+// Where each channel of a wave sounds; false when a WAV file names no
+// speakers for as many channels.
+bool channelMap(const SoundOutput::Wave &wave, pa_channel_map *map)
+{
+    if (wave.channels < 1 || wave.channels > int(std::size(wavSpeakers)))
+        return false;
+    pa_channel_map_init(map);
+    map->channels = uint8_t(wave.channels);
+    if (wave.channels == 1) {
+        map->map[0] = PA_CHANNEL_POSITION_MONO;
+        return true;
+    }
+    std::copy_n(wavSpeakers, wave.channels, map->map);
+    return true;
+}
+
 // The waves with their samples cut to whole frames: a stream takes nothing
 // else.
 std::vector<SoundOutput::Wave> wholeFrames(std::vector<SoundOutput::Wave> waves)
@@ -84,6 +114,9 @@ QString unplayable(const SoundOutput::Wave &wave)
     if (!pa_sample_spec_valid(&format) || format.rate > PA_RATE_MAX)
         return QStringLiteral("its sound has no format a sound server plays (%1 Hz, %2 channels)")
             .arg(wave.rate)
+            .arg(wave.channels);
+    if (pa_channel_map map; !channelMap(wave, &map))
+        return QStringLiteral("its sound has more channels (%1) than a WAV file names speakers for")
             .arg(wave.channels);
     return QString();
 }
@@ -444,10 +477,13 @@ void SoundOutputPrivate::openStream(Play &play)
 {
     const SoundOutput::Wave &wave = waves[std::size_t(play.wave)];
     const pa_sample_spec format = sampleSpec(wave);
+    // Never fails: a wave without a map is not played.
+    pa_channel_map map;
+    channelMap(wave, &map);
     pa_proplist *properties = pa_proplist_new();
     pa_proplist_sets(properties, PA_PROP_MEDIA_ROLE, wave.alert ? alertRole : interfaceRole);
     pa_proplist_sets(properties, PA_PROP_MEDIA_NAME, wave.name.toUtf8().constData());
-    play.stream = pa_stream_new_with_proplist(context, wave.name.toUtf8().constData(), &format, nullptr, properties);
+    play.stream = pa_stream_new_with_proplist(context, wave.name.toUtf8().constData(), &format, &map, properties);
     pa_proplist_free(properties);
     if (!play.stream) {
         playFailed(play, contextError());

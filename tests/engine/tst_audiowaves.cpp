@@ -160,10 +160,12 @@ private slots:
         TestSupport::PulseEvents events;
         QVERIFY(events.start());
         // No samples, less than a frame, no rate, no channel, a rate above
-        // the highest a server plays (which the library lets pass).
+        // the highest a server plays (which the library lets pass), more
+        // channels than a WAV file names speakers for (which the library's
+        // channel count lets pass).
         std::vector<SoundOutput::Wave> waves = {
             wave(QByteArray()), wave("a"), wave(tone(100), 0), wave(tone(100), waveRate, 0),
-            wave(tone(100), int(PA_RATE_MAX) + 1),
+            wave(tone(100), int(PA_RATE_MAX) + 1), wave(tone(100, 19), waveRate, 19),
         };
         const int unplayable = int(waves.size());
         waves.push_back(wave(tone(300)));
@@ -195,7 +197,8 @@ private slots:
     }
 
     // Samples that end inside a frame are played to the last whole frame,
-    // once or in a loop.
+    // once or in a loop, in a wave of more channels than the library lays
+    // out by itself (a 7.1 sound) too.
     void partialFrameHeard_data()
     {
         QTest::addColumn<int>("channels");
@@ -204,6 +207,8 @@ private slots:
         QTest::newRow("mono, once") << 1 << 1 << false;
         QTest::newRow("stereo, once") << 2 << 3 << false;
         QTest::newRow("mono, looping") << 1 << 1 << true;
+        QTest::newRow("7 channels, once") << 7 << 13 << false;
+        QTest::newRow("8 channels, looping") << 8 << 3 << true;
     }
     void partialFrameHeard()
     {
@@ -217,7 +222,8 @@ private slots:
         QSignalSpy failed(&output, &SoundOutput::failed);
         m_monitor.mark();
         output.play(0, loop);
-        QVERIFY2(m_monitor.soundAfterMark(10000) >= 0, "not heard");
+        QVERIFY2(m_monitor.soundAfterMark(10000) >= 0,
+                 qPrintable("not heard; failed: " + failed.value(0).value(2).toString()));
         if (loop) {
             // Heard on past its first pass.
             QVERIFY(m_monitor.recordFor(300));
