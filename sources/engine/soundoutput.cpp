@@ -241,6 +241,9 @@ private:
     // the library stopped waiting for.
     void sweepLate();
     void lateStreamListed(const pa_sink_input_info *info, int eol);
+    // Removes the streams of this connection in the listing that no play
+    // holds; none of another client's, nor of the server's own.
+    void removeLate();
     bool ownStream(uint32_t index) const;
     void dropContext();
     void streamWritable(pa_stream *stream, size_t bytes);
@@ -269,6 +272,8 @@ private:
     // The connection a listing of the server's streams was asked on, null
     // when none is.
     pa_context *sweeping = nullptr;
+    // The streams listed so far: each one's number and its client's.
+    std::vector<std::pair<uint32_t, uint32_t>> listed;
     std::map<int, Play> plays; // by wave, at most one each
 };
 
@@ -564,6 +569,7 @@ void SoundOutputPrivate::sweepLate()
     if (!listing)
         return;
     sweeping = context;
+    listed.clear();
     pa_operation_unref(listing);
 }
 
@@ -571,17 +577,38 @@ void SoundOutputPrivate::lateStreamListed(const pa_sink_input_info *info, int eo
 {
     if (!context || sweeping != context)
         return;
-    if (eol != 0) {
-        sweeping = nullptr;
-        // Not answered in time either: asked again, until the server runs.
-        if (eol < 0 && pa_context_errno(context) == PA_ERR_TIMEOUT)
-            sweepLate();
+    if (eol == 0) {
+        listed.emplace_back(info->index, info->client);
         return;
     }
-    if (info->client != pa_context_get_index(context) || ownStream(info->index))
+    sweeping = nullptr;
+    if (eol > 0)
+        removeLate();
+    listed.clear();
+    // Not answered in time either: asked again, until the server runs.
+    if (eol < 0 && pa_context_errno(context) == PA_ERR_TIMEOUT)
+        sweepLate();
+}
+
+void SoundOutputPrivate::removeLate()
+{
+    // An older server does not tell a connection its number: it is then
+    // the client of a stream of ours in the listing, and without one
+    // nothing is known to be ours. A stream of no client (the server's own:
+    // a loopback's, a combined sink's) is never ours.
+    uint32_t client = pa_context_get_index(context);
+    for (auto at = listed.cbegin(); client == PA_INVALID_INDEX && at != listed.cend(); ++at) {
+        if (ownStream(at->first))
+            client = at->second;
+    }
+    if (client == PA_INVALID_INDEX)
         return;
-    if (pa_operation *kill = pa_context_kill_sink_input(context, info->index, nullptr, nullptr))
-        pa_operation_unref(kill);
+    for (const auto &[index, owner] : listed) {
+        if (owner != client || ownStream(index))
+            continue;
+        if (pa_operation *kill = pa_context_kill_sink_input(context, index, nullptr, nullptr))
+            pa_operation_unref(kill);
+    }
 }
 
 bool SoundOutputPrivate::ownStream(uint32_t index) const
