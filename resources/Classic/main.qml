@@ -110,7 +110,8 @@ FerloWindow {
         // name are cut short to a floor, then the version goes, then the two
         // are cut further.
         readonly property real middleWidth: labelsControls.visible ? labelsControls.width + 2 * 24 : 24
-        readonly property real leftFixed: (backButton.visible ? 16 + backButton.width : 0)
+        readonly property real leftFixed: (returnButton.visible ? 16 + returnButton.width : 0)
+                                          + (backButton.visible ? 16 + backButton.width : 0)
                                           + (locationName.visible ? 16 : 0)
                                           + (homeLocationLink.visible ? 16 + homeLocationLink.width : 0)
         readonly property real namesRoom: width - 2 * 16 - leftFixed - middleWidth - rightRow.width
@@ -128,6 +129,18 @@ FerloWindow {
             objectName: "headerLeft"
             anchors { left: parent.left; leftMargin: 16; verticalCenter: parent.verticalCenter }
             spacing: 16
+            // Shown while a portal's project is open: back to the project
+            // it left, where the portal was used. Hidden while a load runs,
+            // which would refuse it.
+            TextButton {
+                id: returnButton
+                objectName: "returnButton"
+                anchors.verticalCenter: parent.verticalCenter
+                visible: root.hasLogic && logic.canReturn && !logic.loading
+                implicitHeight: 32
+                text: "\u00ab " + Shell.text("navigationPreviousProject", "Previous project")
+                onClicked: logic.gotoPrevious()
+            }
             Text {
                 id: titleText
                 objectName: "titleText"

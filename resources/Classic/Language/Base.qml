@@ -657,6 +657,8 @@ QtObject {
 
     // Navigation on the main page.
     property string navigationBack: "navigationBack"
+    // After a portal opened another project: the way back to the one it left.
+    property string navigationPreviousProject: "navigationPreviousProject"
     // The shown location as the user's home (the project opens there).
     property string navigationSetHome: "navigationSetHome"
     property string navigationAtHome: "navigationAtHome"

@@ -644,6 +644,8 @@ Base {
 
     // Navigation on the main page.
     navigationBack: "Back"
+    // After a portal opened another project: the way back to the one it left.
+    navigationPreviousProject: "Previous project"
     // The shown location as the user's home (the project opens there).
     navigationSetHome: "Set as home"
     navigationAtHome: "Home location"

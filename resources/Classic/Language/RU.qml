@@ -644,6 +644,8 @@ Base {
 
     // Navigation on the main page.
     navigationBack: "Назад"
+    // After a portal opened another project: the way back to the one it left.
+    navigationPreviousProject: "Предыдущий проект"
     // The shown location as the user's home (the project opens there).
     navigationSetHome: "Сделать домашней"
     navigationAtHome: "Домашняя локация"
