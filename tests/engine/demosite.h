@@ -8,9 +8,12 @@
 // include tools/kpz.
 #include "support/kpzentries.h"
 #include "support/ziptesting.h"
+#include "system/coreoptions.h"
 
 #include <QFile>
 #include <QString>
+
+#include <functional>
 
 namespace TestSupport {
 
@@ -47,6 +50,18 @@ inline QString writeDemoSite(const QString &file, quint16 port)
     if (!site.open(QIODevice::WriteOnly) || site.write(archive) != archive.size())
         return QStringLiteral("%1: %2").arg(file, site.errorString());
     return QString();
+}
+
+// The settings of a window that opens the site file, in English with the
+// default skin.
+inline std::function<void(Quor::Ferlo::System::CoreOptions &)> demoSiteSettings(const QString &site)
+{
+    return [site](Quor::Ferlo::System::CoreOptions &options) {
+        options.setSkin("Default");
+        options.setLanguage("en");
+        options.setProjectType("file");
+        options.setProjectFile(site);
+    };
 }
 
 } // namespace TestSupport

@@ -97,19 +97,7 @@ inline int pointsBefore(const Quor::Ferlo::Engine::Charts::ChartView *chart, con
 // The pixels of colour (within tolerance per channel) inside item on image.
 inline int colourPixels(const QImage &image, const QQuickItem *item, const QColor &colour, int tolerance = 40)
 {
-    const QRect area = item->mapRectToScene(QRectF(0, 0, item->width(), item->height())).toAlignedRect()
-                           .intersected(image.rect());
-    int n = 0;
-    for (int y = area.top(); y <= area.bottom(); ++y) {
-        for (int x = area.left(); x <= area.right(); ++x) {
-            const QColor c = image.pixelColor(x, y);
-            n += qAbs(c.red() - colour.red()) <= tolerance && qAbs(c.green() - colour.green()) <= tolerance
-                         && qAbs(c.blue() - colour.blue()) <= tolerance
-                     ? 1
-                     : 0;
-        }
-    }
-    return n;
+    return colourPixels(image, sceneRect(item), colour, tolerance);
 }
 
 class ShellWindow

@@ -68,27 +68,6 @@ public:
     bool bound = false;
 };
 
-// The pixels within tolerance of colour inside area of image.
-int pixelsOf(const QImage &image, const QRect &area, const QColor &colour, int tolerance = 40)
-{
-    int n = 0;
-    const QRect inside = area.intersected(image.rect());
-    for (int y = inside.top(); y <= inside.bottom(); ++y) {
-        for (int x = inside.left(); x <= inside.right(); ++x) {
-            const QColor c = image.pixelColor(x, y);
-            n += qAbs(c.red() - colour.red()) <= tolerance && qAbs(c.green() - colour.green()) <= tolerance
-                         && qAbs(c.blue() - colour.blue()) <= tolerance
-                     ? 1
-                     : 0;
-        }
-    }
-    return n;
-}
-
-QRect sceneRect(const QQuickItem *item)
-{
-    return item->mapRectToScene(QRectF(0, 0, item->width(), item->height())).toAlignedRect();
-}
 
 } // namespace
 
@@ -169,7 +148,7 @@ private slots:
 
         TextReader reader;
         const QVector<TextReader::Word> words =
-            reader.wordsIn(shot, sceneRect(list), {"Tower", "annex", "(10.0.0.7)"});
+            reader.wordsIn(shot, TestSupport::sceneRect(list), {"Tower", "annex", "(10.0.0.7)"});
         const QString read = TextReader::textOf(words);
         const TextReader::Word *tower = TextReader::wordOf(words, "Tower");
         const TextReader::Word *name = TextReader::wordOf(words, "annex");
@@ -181,18 +160,18 @@ private slots:
         QVERIFY(interfaces);
 
         // Its texts and its icon in the alarm colour, the other line in none.
-        QVERIFY2(pixelsOf(shot, name->box, alarm) >= 5, qPrintable(QString::number(pixelsOf(shot, name->box, alarm))));
-        QVERIFY(pixelsOf(shot, interfaces->box, alarm) >= 5);
+        QVERIFY2(TestSupport::colourPixels(shot, name->box, alarm) >= 5, qPrintable(QString::number(TestSupport::colourPixels(shot, name->box, alarm))));
+        QVERIFY(TestSupport::colourPixels(shot, interfaces->box, alarm) >= 5);
         for (QQuickItem *row : qAsConst(rows)) {
-            const QRect area = sceneRect(row);
+            const QRect area = TestSupport::sceneRect(row);
             QQuickItem *icon = TestSupport::findItem(row, "serverIcon");
             QVERIFY2(icon, "a line without its icon");
-            const int iconAlarm = pixelsOf(shot, sceneRect(icon), alarm);
+            const int iconAlarm = TestSupport::colourPixels(shot, TestSupport::sceneRect(icon), alarm);
             if (area.contains(name->box.center())) {
                 QVERIFY2(iconAlarm >= 20, qPrintable(QString::number(iconAlarm)));
             } else {
                 QVERIFY(area.contains(tower->box.center()));
-                QCOMPARE(pixelsOf(shot, area, alarm), 0);
+                QCOMPARE(TestSupport::colourPixels(shot, area, alarm), 0);
             }
         }
 

@@ -1,6 +1,7 @@
 #include "engine/ffmpeg/videolibrary.h"
 #include "engine/ffmpeg/videoplayer.h"
 #include "engine/qmltypes.h"
+#include "engine/media/cameratesting.h"
 #include "rtspserver.h"
 
 #include <QQmlComponent>
@@ -15,19 +16,6 @@ using namespace Quor::Ferlo::Engine::FFmpeg;
 namespace {
 
 const QColor windowColour(20, 80, 140);
-
-// Whether the window shows the colour bars across the fitted rectangle.
-bool showsColourBars(const QImage &image, const QRect &drawn)
-{
-    const QVector<QColor> bars = smpteBars();
-    const int y = drawn.top() + drawn.height() / 4;
-    for (int i = 0; i < bars.size(); ++i) {
-        const int x = drawn.left() + int((i + 0.5) * drawn.width() / bars.size());
-        if (!nearColour(image.pixelColor(x, y), bars[i]))
-            return false;
-    }
-    return true;
-}
 
 } // namespace
 
@@ -83,7 +71,7 @@ void TestVideoPlayerRender::drawsLiveStreamFittedInItem()
     // 320x240 in 400x200: 267x200, pillarboxed from x = 66.
     const QRect drawn = fitPicture(QSize(320, 240), QSizeF(400, 200));
     QCOMPARE(drawn, QRect(66, 0, 267, 200));
-    QTRY_VERIFY_WITH_TIMEOUT(showsColourBars(image = window.grabWindow(), drawn), 20000);
+    QTRY_VERIFY_WITH_TIMEOUT(TestSupport::showsColourBars(image = window.grabWindow(), drawn), 20000);
     QCOMPARE(image.size(), QSize(400, 200));
     for (const QPoint &outside : {QPoint(30, 100), QPoint(370, 100), QPoint(60, 20), QPoint(336, 20)})
         QVERIFY2(image.pixelColor(outside) == windowColour, qPrintable(QString("%1,%2").arg(outside.x()).arg(outside.y())));
@@ -93,7 +81,7 @@ void TestVideoPlayerRender::drawsLiveStreamFittedInItem()
     player->setSize(QSizeF(400, 400));
     const QRect letterboxed = fitPicture(QSize(320, 240), QSizeF(400, 400));
     QCOMPARE(letterboxed, QRect(0, 50, 400, 300));
-    QTRY_VERIFY_WITH_TIMEOUT(showsColourBars(image = window.grabWindow(), letterboxed), 20000);
+    QTRY_VERIFY_WITH_TIMEOUT(TestSupport::showsColourBars(image = window.grabWindow(), letterboxed), 20000);
     QCOMPARE(image.pixelColor(200, 20), windowColour);
     QCOMPARE(image.pixelColor(200, 380), windowColour);
 

@@ -24,6 +24,29 @@
 
 namespace TestSupport {
 
+// Where the window shows the item, in window pixels.
+inline QRect sceneRect(const QQuickItem *item)
+{
+    return item->mapRectToScene(QRectF(0, 0, item->width(), item->height())).toAlignedRect();
+}
+
+// The pixels within tolerance of colour in area of image.
+inline int colourPixels(const QImage &image, const QRect &area, const QColor &colour, int tolerance = 40)
+{
+    const QRect inside = area.intersected(image.rect());
+    int n = 0;
+    for (int y = inside.top(); y <= inside.bottom(); ++y) {
+        for (int x = inside.left(); x <= inside.right(); ++x) {
+            const QColor c = image.pixelColor(x, y);
+            n += qAbs(c.red() - colour.red()) <= tolerance && qAbs(c.green() - colour.green()) <= tolerance
+                         && qAbs(c.blue() - colour.blue()) <= tolerance
+                     ? 1
+                     : 0;
+        }
+    }
+    return n;
+}
+
 // The first item named name below root, depth first. Delegates have no
 // QObject parent, so the item tree is searched rather than QObject children.
 inline QQuickItem *findItem(QQuickItem *root, const QString &name)

@@ -134,12 +134,7 @@ private slots:
         const QString site = m_siteFolder.filePath("site.kpz");
         const QString written = TestSupport::writeDemoSite(site, m_cameraPort);
         QVERIFY2(written.isEmpty(), qPrintable(written));
-        m_shell = std::make_unique<TestSupport::ShellWindow>([site](System::CoreOptions &options) {
-            options.setSkin("Default");
-            options.setLanguage("en");
-            options.setProjectType("file");
-            options.setProjectFile(site);
-        }, TestSupport::ShellWindow::User::Guest, TestSupport::LoadMessages::Left);
+        m_shell = std::make_unique<TestSupport::ShellWindow>(TestSupport::demoSiteSettings(site), TestSupport::ShellWindow::User::Guest, TestSupport::LoadMessages::Left);
         m_view = m_shell->view();
         QVERIFY(m_view->window);
         QVERIFY(QTest::qWaitForWindowExposed(m_view->window));

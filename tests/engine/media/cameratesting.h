@@ -4,17 +4,13 @@
 // camera gadget and viewer. Header-only.
 #include "engine/ffmpeg/videoplayer.h"
 #include "engine/rtspserver.h"
+#include "support/windowprobes.h"
 
 #include <QImage>
 #include <QQuickItem>
 #include <QRect>
 
 namespace TestSupport {
-
-inline QRect sceneRect(const QQuickItem *item)
-{
-    return item->mapRectToScene(QRectF(0, 0, item->width(), item->height())).toAlignedRect();
-}
 
 // Where the window draws the test server's 320 x 240 picture inside a video item.
 inline QRect drawnPicture(const QQuickItem *video)

@@ -121,12 +121,7 @@ private slots:
         const QString site = m_siteFolder.filePath("site.kpz");
         const QString written = TestSupport::writeDemoSite(site, m_cameraPort);
         QVERIFY2(written.isEmpty(), qPrintable(written));
-        m_shell = std::make_unique<TestSupport::ShellWindow>([site](System::CoreOptions &options) {
-            options.setSkin("Default");
-            options.setLanguage("en");
-            options.setProjectType("file");
-            options.setProjectFile(site);
-        });
+        m_shell = std::make_unique<TestSupport::ShellWindow>(TestSupport::demoSiteSettings(site));
         QVERIFY(window());
         window()->resize(1280, 800);
         QVERIFY(QTest::qWaitForWindowExposed(window()));
