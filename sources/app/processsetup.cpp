@@ -23,6 +23,12 @@ void allowWebViewForUser(unsigned effectiveUserId)
         qputenv("QTWEBENGINE_DISABLE_SANDBOX", QByteArrayLiteral("1"));
 }
 
+void quietGenericBearer()
+{
+    if (!qEnvironmentVariableIsSet("QT_EXCLUDE_GENERIC_BEARER"))
+        qputenv("QT_EXCLUDE_GENERIC_BEARER", QByteArrayLiteral("1"));
+}
+
 void setUpProcess()
 {
     if (!qEnvironmentVariableIsSet("TZ")) {
@@ -32,6 +38,7 @@ void setUpProcess()
     mallopt(M_MMAP_THRESHOLD, mappedBlockBytes);
     mallopt(M_TRIM_THRESHOLD, keptHeapBytes);
     allowWebViewForUser(unsigned(geteuid()));
+    quietGenericBearer();
 }
 
 } // namespace Quor::Ferlo

@@ -19,9 +19,17 @@ namespace Quor::Ferlo {
 // - Web view: Chromium's sandbox refuses to start as root, and the
 //   dashboards' web view then fails to come up; as root (and only when the
 //   variable is not set already) QTWEBENGINE_DISABLE_SANDBOX=1 is set.
+// - Network bearer: the first network request (an Exchange poll) brings up
+//   Qt's bearer management, whose generic engine scans the interfaces every
+//   10 s for as long as the program runs; nothing here asks the bearer, the
+//   link state comes from the kernel (NetworkReach). Unless the variable is
+//   set already, QT_EXCLUDE_GENERIC_BEARER=1 leaves that engine out.
 void setUpProcess();
 
 // The web view's rule alone, for the effective user id given.
 void allowWebViewForUser(unsigned effectiveUserId);
+
+// The bearer's rule alone.
+void quietGenericBearer();
 
 } // namespace Quor::Ferlo

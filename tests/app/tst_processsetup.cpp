@@ -1,6 +1,8 @@
 // The start-up settings of the process: the local zone is read once and stays
 // the zone the system names; a zone in TZ is left alone. The web view runs
-// without its sandbox only as root, unless the variable is set already.
+// without its sandbox only as root, unless the variable is set already. The
+// bearer's generic engine, which would scan the interfaces every 10 s, is
+// left out unless the variable says otherwise.
 #include "app/processsetup.h"
 
 #include <QDateTime>
@@ -74,6 +76,27 @@ private slots:
             qunsetenv(name);
         allowWebViewForUser(user);
         QCOMPARE(qEnvironmentVariableIsSet(name), set || !after.isEmpty());
+        QCOMPARE(qgetenv(name), after);
+        qunsetenv(name);
+    }
+
+    void genericBearer_data()
+    {
+        QTest::addColumn<QByteArray>("before"); // empty: unset
+        QTest::addColumn<QByteArray>("after");
+        QTest::newRow("unset") << QByteArray() << QByteArray("1");
+        QTest::newRow("set to 0") << QByteArray("0") << QByteArray("0");
+    }
+    void genericBearer()
+    {
+        QFETCH(QByteArray, before);
+        QFETCH(QByteArray, after);
+        const char *name = "QT_EXCLUDE_GENERIC_BEARER";
+        if (before.isEmpty())
+            qunsetenv(name);
+        else
+            qputenv(name, before);
+        quietGenericBearer();
         QCOMPARE(qgetenv(name), after);
         qunsetenv(name);
     }
