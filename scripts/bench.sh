@@ -105,15 +105,11 @@ done
 median_row "MQTT receive, 200,000 x 64 B at QoS 0, CPU per message" us "<= 0.85"
 echo "MQTT messages lost per run (subscriber lost):${lost}" >>"$notes"
 
-reported "live model build of the 10,000-enginery project" ms "<= 2.00" "$runs" \
-    '/^live model build/ { gsub(/,/, ""); printf "run|%s|%s\n", $4, $8 }' \
-    "$bench/logic/bench_livemodel"
+paired "live model build of the 10,000-enginery project" "<= 2.00" "$bench/logic/bench_livemodel"
 reported "chart writer: 1,000,000 candle samples + 100,000 live values / raw binary" ms "<= 2.00" "$half" \
     '/^chart writer merge:/ { printf "run|%s|%s\n", $4, $7 }' \
     "$bench/logic/bench_chartwriter"
-reported "journal proxy: 100,000 rows, location set + time stamp / plain proxy" ms "<= 1.00" 1 \
-    '/^journal proxy:/ { printf "run|%s|%s\n", $3, $6 }' \
-    "$bench/engine/bench_journalproxy"
+paired "journal proxy: 100,000 rows, location set + time stamp / plain proxy" "<= 1.00" "$bench/engine/bench_journalproxy"
 reported "label occlusion, brute force / triangle tree" ms ">= 20" "$half" \
     '$1 == "BM_OcclusionTree" { tree = $4 } $1 ~ /^BM_OcclusionBruteForce/ { brute = $4 }
      END { if (tree > 0) printf "run|%s|%s|%s\n", tree, brute, brute / tree }' \
@@ -267,7 +263,7 @@ fi
     }'
 echo
 echo "Medians of $runs runs (MQTT, occlusion, scene, routing: $half; first frame: one run of $runs"
-echo "interleaved starts; packet, document and Exchange answer: the pairs of $runs runs, ours and the"
+echo "interleaved starts; packet, document, live model, journal proxy and Exchange answer: the pairs of $runs runs, ours and the"
 echo "baseline in alternation, 7 pairs a run, CPU time). The ratio is ours / baseline, except occlusion"
 echo "(brute force / tree)."
 echo "Baselines: a plain QJsonDocument parse + compact write of the same packet text; a plain"
@@ -281,7 +277,7 @@ echo "of the click's own file, from its start to sound on the same monitor (firs
 echo "QML window started as the program is (first frame; idle CPU: both at once, their CPU ticks over the same 30 s"
 echo "once settled, one run, a figure under one tick counted as one); a QXmlStreamReader pass that only counts the start"
 echo "elements of the same Exchange answer; for the chart writer, the same samples written"
-echo "and read as raw binary (QDataStream of time and double); for the journal proxy (one run), a"
+echo "and read as raw binary (QDataStream of time and double); for the journal proxy, a"
 echo "QSortFilterProxyModel over the same rows sorting by the time-stamp role with a fixed-string filter."
 echo "Scaling rows (one run of bench_scaling): the cost per enginery of the 100,000-enginery project"
 echo "against the 10,000 one, the median of the rounds' pairs (the in-process stages in CPU time, at"

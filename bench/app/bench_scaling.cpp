@@ -19,11 +19,12 @@
 // the opening has settled (no new peak for two seconds after that frame)
 // against the archive's unpacked size.
 //
-// The sizes run in rounds, one run of each size a round, in turn smallest
-// first and largest first, so that each size meets the same load as its
-// neighbour: a round's cost per enginery of one size against that of the
-// size before it is one pair, and the ratio of a stage is the median of its
-// pairs. Rounds repeat until every stage's median ratio has moved less than
+// The sizes run in rounds, so that each size meets the same load as its
+// neighbour: the in-process stages up and back down the sizes (each smaller
+// size's two runs, averaged, bracket the larger one's), the program smallest
+// first and largest first in turn. A round's cost per enginery of one size
+// against that of the size before it is one pair, and the ratio of a stage
+// is the median of its pairs. Rounds repeat until every stage's median ratio has moved less than
 // 3 % with each of the last two rounds, or the cap of rounds is reached (the
 // first round of the in-process stages only warms the heap and is not
 // counted). Sizes given as arguments run alone:
@@ -64,6 +65,8 @@
 #include <QTemporaryDir>
 #include <QThread>
 
+#include <malloc.h>
+#include <sys/resource.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -73,6 +76,7 @@
 #include <map>
 #include <memory>
 #include <optional>
+#include <set>
 #include <vector>
 
 using namespace Quor::Ferlo;
@@ -474,42 +478,83 @@ int main(int argc, char **argv)
 
     StageSeries loads("archive", written), lives("livemodel", written), scenes("scene", written);
     std::map<int, ArchiveParts> parts;
+    std::map<int, double> faults; // minor page faults, summed over the counted runs
+    std::map<int, int> counted;
+    // One run of the three stages on a heap handed back to the system first,
+    // so that every run faults in the pages it uses, as the program's one
+    // opening does: a heap kept from a larger size's run would spare the
+    // smaller size's pages and not the larger's.
+    const auto runStages = [&](int size, ArchiveParts &part) {
+        struct Costs
+        {
+            double load = 0, live = 0, scene = 0;
+            long faults = 0;
+        };
+        malloc_trim(0);
+        rusage before{};
+        getrusage(RUSAGE_SELF, &before);
+        double start = PairedRuns::cpuMs();
+        const std::optional<LargeProject::Document> document = loadArchive(archives[size], part);
+        if (!document)
+            return std::optional<Costs>();
+        Costs costs;
+        costs.load = PairedRuns::cpuMs() - start;
+        LiveModel model;
+        start = PairedRuns::cpuMs();
+        buildLiveModel(*document, manager, creators, model);
+        costs.live = PairedRuns::cpuMs() - start;
+        start = PairedRuns::cpuMs();
+        const Engine::MnemoPrivate::Models models =
+            Engine::MnemoPrivate::buildModels(*document->root, model.project.get(), controls);
+        costs.scene = PairedRuns::cpuMs() - start;
+        if (models.empty())
+            std::printf("scaling %d scene model: no models built\n", size);
+        rusage after{};
+        getrusage(RUSAGE_SELF, &after);
+        costs.faults = after.ru_minflt - before.ru_minflt;
+        return std::optional<Costs>(costs);
+    };
     int rounds = 0;
-    // Round 0 warms the heap to the largest size's and is not counted.
+    // A round runs the sizes up and back down (1,000, 10,000, 100,000,
+    // 10,000, 1,000): each smaller size's two runs bracket the larger one's,
+    // so a load that grows or fades over the round moves both sides alike.
+    // Round 0 warms up and is not counted.
+    std::vector<int> order = written;
+    order.insert(order.end(), written.rbegin() + std::min<size_t>(1, written.size()), written.rend());
     for (int round = 0; round <= maxRuns; ++round) {
-        for (const int size : roundOrder(written, round)) {
+        std::map<int, std::vector<double>> load, live, scene;
+        std::set<int> failed;
+        for (const int size : order) {
             ArchiveParts unused;
-            double start = PairedRuns::cpuMs();
-            const std::optional<LargeProject::Document> document =
-                loadArchive(archives[size], round ? parts[size] : unused);
-            if (!document) {
-                if (round) {
-                    loads.add(size, std::nullopt);
-                    lives.add(size, std::nullopt);
-                    scenes.add(size, std::nullopt);
-                }
+            const auto costs = runStages(size, round ? parts[size] : unused);
+            if (!costs) {
+                failed.insert(size);
                 continue;
             }
-            const double load = PairedRuns::cpuMs() - start;
-            LiveModel model;
-            start = PairedRuns::cpuMs();
-            buildLiveModel(*document, manager, creators, model);
-            const double live = PairedRuns::cpuMs() - start;
-            start = PairedRuns::cpuMs();
-            const Engine::MnemoPrivate::Models models =
-                Engine::MnemoPrivate::buildModels(*document->root, model.project.get(), controls);
-            const double scene = PairedRuns::cpuMs() - start;
-            if (models.empty())
-                std::printf("scaling %d scene model: no models built\n", size);
+            load[size].push_back(costs->load);
+            live[size].push_back(costs->live);
+            scene[size].push_back(costs->scene);
             if (round) {
-                loads.add(size, load);
-                lives.add(size, live);
-                scenes.add(size, scene);
+                faults[size] += double(costs->faults);
+                ++counted[size];
             }
         }
         if (!round)
             continue;
         rounds = round;
+        const auto mean = [&failed](int size, const std::vector<double> &values) {
+            if (failed.count(size) || values.empty())
+                return std::optional<double>();
+            double sum = 0;
+            for (const double value : values)
+                sum += value;
+            return std::optional<double>(sum / double(values.size()));
+        };
+        for (const int size : written) {
+            loads.add(size, mean(size, load[size]));
+            lives.add(size, mean(size, live[size]));
+            scenes.add(size, mean(size, scene[size]));
+        }
         // Each series closes its round, settled or not.
         const bool loadsSettled = loads.closeRound();
         const bool livesSettled = lives.closeRound();
@@ -521,8 +566,11 @@ int main(int argc, char **argv)
     for (const int size : written) {
         printStage(size, "archive", loads.medianMs(size));
         const ArchiveParts &part = parts[size];
-        std::printf("scaling %d archive parts (mean): file %.1f ms, unzip + document %.1f ms, index %.1f ms\n", size,
-                    part.file / rounds, part.document / rounds, part.index / rounds);
+        const double runsOfSize = std::max(1, counted[size]);
+        std::printf("scaling %d archive parts (mean): file %.1f ms, unzip + document %.1f ms, index %.1f ms; "
+                    "%.1f minor page faults per enginery over the three stages\n",
+                    size, part.file / runsOfSize, part.document / runsOfSize, part.index / runsOfSize,
+                    faults[size] / runsOfSize / size);
         printStage(size, "livemodel", lives.medianMs(size));
         printStage(size, "scene", scenes.medianMs(size));
     }
