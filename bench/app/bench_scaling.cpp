@@ -21,13 +21,15 @@
 //
 // The sizes run in rounds, so that each size meets the same load as its
 // neighbour: the in-process stages up and back down the sizes (each smaller
-// size's two runs, averaged, bracket the larger one's), the program smallest
-// first and largest first in turn. A round's cost per enginery of one size
-// against that of the size before it is one pair, and the ratio of a stage
-// is the median of its pairs. Rounds repeat until every stage's median ratio has moved less than
-// 3 % with each of the last two rounds, or the cap of rounds is reached (the
-// first round of the in-process stages only warms the heap and is not
-// counted). Sizes given as arguments run alone:
+// size's runs, three on each side and averaged, bracket the larger one's),
+// the program smallest first and largest first in turn. A round's cost per
+// enginery of one size against that of the size before it is one pair, and
+// the ratio of a stage is the median of its pairs. Rounds repeat until every
+// stage's median ratio has moved less than 3 % with each of the last two
+// rounds, or the cap of rounds is reached (the first round of the
+// in-process stages only warms up and is not counted); each in-process run
+// starts on a heap handed back to the system. Sizes given as arguments run
+// alone:
 //
 //   bench_scaling [--runs N] [--max-runs N] [--frame-runs N] [--max-frame-runs N]
 //                 [--program PATH] [--keep FOLDER] [size...]
@@ -92,6 +94,8 @@ constexpr char scalingSceneLine[] = "Models build";
 // Qt's render loops report each frame with QSG_RENDER_TIMING set.
 constexpr char scalingFrameLine[] = "Frame rendered";
 
+// Runs of each smaller size on each side of the largest size's run in a round.
+constexpr int scalingBracketRuns = 3;
 // A round's change of the median ratio under which it counts as settled.
 constexpr double scalingSettledShare = 0.03;
 
@@ -210,7 +214,7 @@ QVector<Kpz::Entry> archiveEntries(const LargeProject::Project &project, qint64 
 }
 
 // Where the archive load spends its time: the file read, the unzip into the
-// document, the index (milliseconds, summed over the runs).
+// document, the index (CPU milliseconds, summed over the runs).
 struct ArchiveParts
 {
     double file = 0;
@@ -221,14 +225,13 @@ struct ArchiveParts
 // Archive file to document and index, as a session loads it.
 std::optional<LargeProject::Document> loadArchive(const QString &path, ArchiveParts &parts)
 {
-    QElapsedTimer clock;
-    clock.start();
+    double start = PairedRuns::cpuMs();
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly))
         return std::nullopt;
     const QByteArray bytes = file.readAll();
-    parts.file += msSince(clock);
-    clock.start();
+    parts.file += PairedRuns::cpuMs() - start;
+    start = PairedRuns::cpuMs();
     QEventLoop loop;
     Synchronizer::KpzDataLoader loader(&loop, &bytes, Synchronizer::FirmwarePartFlags(7), false);
     loader.setArchiveLimit(std::numeric_limits<qint64>::max());
@@ -239,10 +242,10 @@ std::optional<LargeProject::Document> loadArchive(const QString &path, ArchivePa
     }
     LargeProject::Document document;
     document.root = loader.root();
-    parts.document += msSince(clock);
-    clock.start();
+    parts.document += PairedRuns::cpuMs() - start;
+    start = PairedRuns::cpuMs();
     document.index.reset(new Bam::ProjectIndex(document.root, QString()));
-    parts.index += msSince(clock);
+    parts.index += PairedRuns::cpuMs() - start;
     return document;
 }
 
@@ -515,12 +518,16 @@ int main(int argc, char **argv)
         return std::optional<Costs>(costs);
     };
     int rounds = 0;
-    // A round runs the sizes up and back down (1,000, 10,000, 100,000,
-    // 10,000, 1,000): each smaller size's two runs bracket the larger one's,
-    // so a load that grows or fades over the round moves both sides alike.
+    // A round runs the sizes up and back down, each smaller size three times
+    // on each side of the largest one's run: the smaller sizes' runs bracket
+    // the larger ones', so a load that grows or fades over the round moves
+    // both sides alike, and their mean is steadier than one short run.
     // Round 0 warms up and is not counted.
-    std::vector<int> order = written;
-    order.insert(order.end(), written.rbegin() + std::min<size_t>(1, written.size()), written.rend());
+    std::vector<int> order;
+    for (const int size : written)
+        order.insert(order.end(), size == written.back() ? 1 : scalingBracketRuns, size);
+    for (auto size = written.rbegin() + std::min<size_t>(1, written.size()); size != written.rend(); ++size)
+        order.insert(order.end(), scalingBracketRuns, *size);
     for (int round = 0; round <= maxRuns; ++round) {
         std::map<int, std::vector<double>> load, live, scene;
         std::set<int> failed;
