@@ -323,8 +323,13 @@ function(pavik_add_test name)
     # Qt 5.15's watchdog keeps one function's clock running into the next
     # ones when its thread is not scheduled between them (a busy machine),
     # so its five minutes can end a test whose every function is quick; the
-    # test's own limit is the one that holds.
-    math(EXPR function_timeout_ms "${T_TIMEOUT} * 1000")
+    # test's own limit is the one that holds. Qt's ends a little sooner, so
+    # that a hung function is named before ctest kills the test.
+    if(T_TIMEOUT GREATER 20)
+        math(EXPR function_timeout_ms "(${T_TIMEOUT} - 10) * 1000")
+    else()
+        math(EXPR function_timeout_ms "${T_TIMEOUT} * 500")
+    endif()
     set(env "PAVIK_SOURCE_DIR=${CMAKE_SOURCE_DIR}" "PAVIK_BINARY_DIR=${CMAKE_BINARY_DIR}"
         "QTEST_FUNCTION_TIMEOUT=${function_timeout_ms}")
     if(NOT T_RENDER)

@@ -171,8 +171,10 @@ reported "first frame of the embedded demo / bare QML window" ms "<= 2.00" 1 \
     "$bench/app/bench_firstframe" --runs "$runs"
 # Idle CPU in a broker project's room view against a bare QML window (the
 # CPU ticks of both over the same 30 s once settled; under one tick counts
-# as one tick), and the heap over 500 navigate-and-tap cycles: one run of
-# the console tool.
+# as one tick), the room's equipment with its values retained on the broker;
+# the same room with every device without a value (blinking) against a QML
+# window animating one item without pause; and the heap over 500
+# navigate-and-tap cycles: one run of the console tool.
 console_out=$(mktemp)
 trap 'rm -f "$rows" "$samples" "$notes" "$frame_runs" "$chart_runs" "$console_out"' EXIT
 "$bench/app/bench_console" --cycles 500 2>/dev/null >"$console_out" || true
@@ -182,10 +184,15 @@ awk '/^idle cpu:/ { match($0, /project [0-9.]+ %/); room = substr($0, RSTART + 8
                     match($0, /window [0-9.]+ %/); bare = substr($0, RSTART + 7, RLENGTH - 9) }
      /^idle ratio:/ { ratio = $3 }
      END { if (room != "") printf "run|%s|%s|%s\n", room, bare, ratio }' "$console_out" >>"$samples"
-median_row "idle CPU, room view of a broker project / bare QML window" "% core" "<= 2.00"
+median_row "idle CPU, room view of a broker project at rest / bare QML window" "% core" "<= 2.00"
+awk '/^blink cpu:/ { match($0, /values [0-9.]+ %/); room = substr($0, RSTART + 7, RLENGTH - 9)
+                     match($0, /window [0-9.]+ %/); bare = substr($0, RSTART + 7, RLENGTH - 9) }
+     /^blink ratio:/ { ratio = $3 }
+     END { if (room != "") printf "run|%s|%s|%s\n", room, bare, ratio }' "$console_out" >>"$samples"
+median_row "blinking CPU, the same room with every device without a value / animated QML window" "% core" "<= 3.00"
 {
-    grep -E '^(idle|heap growth|cycles [0-9]+:|steps that)' "$console_out" || echo "console benchmark: run failed"
-    grep '^top: ' "$console_out" | head -40
+    grep -E '^(idle|blink|heap growth|cycles [0-9]+:|steps that)' "$console_out" || echo "console benchmark: run failed"
+    grep '^top: ' "$console_out" | head -80
 } >>"$notes"
 export QT_QPA_PLATFORM=offscreen
 
@@ -275,7 +282,8 @@ echo "playing a minute of the siren's samples on the same server (its whole proc
 echo "sound thread's CPU over a minute of the looping siren (one run); paplay"
 echo "of the click's own file, from its start to sound on the same monitor (first and median of 20 in each run); a bare"
 echo "QML window started as the program is (first frame; idle CPU: both at once, their CPU ticks over the same 30 s"
-echo "once settled, one run, a figure under one tick counted as one); a QXmlStreamReader pass that only counts the start"
+echo "once settled, one run, a figure under one tick counted as one; blinking CPU: the same against such a window"
+echo "turning one item without pause); a QXmlStreamReader pass that only counts the start"
 echo "elements of the same Exchange answer; for the chart writer, the same samples written"
 echo "and read as raw binary (QDataStream of time and double); for the journal proxy, a"
 echo "QSortFilterProxyModel over the same rows sorting by the time-stamp role with a fixed-string filter."

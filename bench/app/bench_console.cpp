@@ -1,7 +1,8 @@
 // A day at the console, shortened.
 //
 // Idle: the program (pavik, as ./run.sh starts it) on a broker project (a
-// private mosquitto holding the demo archive without its users) opens in the
+// private mosquitto holding the demo archive without its users and its
+// equipment's states retained, as a site's gateway keeps them) opens in the
 // room of the demo's ceiling light and is left alone next to a bare QML
 // window started the same way; once both have settled, the CPU ticks of each
 // process over the same window of S seconds (30: the period of the broker's
@@ -9,6 +10,10 @@
 // A figure below one tick counts as one tick. Target: at most twice the
 // bare window's. The program's threads as top -H shows them over the window
 // follow.
+//
+// Blink: the same without any state on the broker, so that every device of
+// the room blinks its invalid look, against a bare window that turns one
+// item without pause. Target: at most three times its CPU.
 //
 // Cycles: in this process, the window built by the program's own start-up
 // (FerloApp) over the demo archive from a file, driven through the cycle of
@@ -37,12 +42,15 @@
 #include "logic/entities/project.h"
 #include "main/ferloapp.h"
 #include "main/ferloshell.h"
+#include "support/gatewaystates.h"
 #include "support/privatebroker.h"
 
 #include <QCoreApplication>
 #include <QDir>
 #include <QElapsedTimer>
 #include <QGuiApplication>
+#include <QJsonDocument>
+#include <QJsonObject>
 #include <QProcess>
 #include <QQmlApplicationEngine>
 #include <QQmlContext>
@@ -135,20 +143,50 @@ QProcessEnvironment homeEnvironment(const QString &home)
     return env;
 }
 
-int runIdle(const QString &program, int seconds)
+// The states of a site at rest: the demo's gateway raises its power
+// monitor's overload at start (the demo's first alarm), a site at rest has
+// none, so every alarm function reads "Normal".
+QVector<TestSupport::GatewayState> atRest(QVector<TestSupport::GatewayState> states)
+{
+    for (TestSupport::GatewayState &state : states) {
+        if (!state.topic.contains(QLatin1String("/Alarms/")))
+            continue;
+        QJsonObject packet = QJsonDocument::fromJson(state.payload).object();
+        packet.insert(QStringLiteral("value"), QJsonObject{{QStringLiteral("status"), QStringLiteral("Normal")}});
+        state.payload = QJsonDocument(packet).toJson(QJsonDocument::Compact);
+    }
+    return states;
+}
+
+// The CPU of the program in a broker project's room view against a bare
+// window's over the same settled S seconds; the room's equipment with its
+// values (retained on the broker as a site's gateway keeps them) against a
+// still window, or without any value (every device blinking) against a window
+// that animates one item without pause.
+int runIdle(const QString &program, int seconds, bool blinking)
 {
     QTextStream out(stdout);
+    const char *what = blinking ? "blink" : "idle";
     QTemporaryDir home;
     const QString archive = home.filePath("demo.kpz");
     QString error;
     if (!BenchSupport::writeDemoWithoutUsers(archive, &error)) {
-        out << "idle: cannot prepare the demo archive: " << error << "\n";
+        out << what << ": cannot prepare the demo archive: " << error << "\n";
         return 2;
     }
     TestSupport::PrivateBroker broker;
     if (!broker.start() || !broker.publish({"-t", "Project/1/Kpz", "-f", archive, "-r"})) {
-        out << "idle: the private broker does not start\n";
+        out << what << ": the private broker does not start\n";
         return 2;
+    }
+    if (!blinking) {
+        QFile file(archive);
+        const QByteArray bytes = file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+        const QVector<TestSupport::GatewayState> states = atRest(TestSupport::gatewayStates(bytes, &error));
+        if (states.isEmpty() || !TestSupport::publishRetained(broker, states, &error)) {
+            out << what << ": the equipment's states are not on the broker: " << error << "\n";
+            return 2;
+        }
     }
     const DemoProject::Device *lamp = nullptr;
     for (const DemoProject::Device &device : DemoProject::devices())
@@ -182,14 +220,14 @@ int runIdle(const QString &program, int seconds)
     Watched bare;
     bare.readyLine = BenchSupport::firstFrameLine;
     bare.process->setProcessChannelMode(QProcess::MergedChannels);
-    bare.process->start(QCoreApplication::applicationFilePath(), {"--bare"});
+    bare.process->start(QCoreApplication::applicationFilePath(), {blinking ? "--bare-animated" : "--bare"});
     QElapsedTimer clock;
     clock.start();
     while (!(room.ready() && bare.ready()) && clock.elapsed() < 120000
            && room.process->state() != QProcess::NotRunning && bare.process->state() != QProcess::NotRunning)
         drainFor({&room, &bare}, 100);
     if (!room.ready() || !bare.ready()) {
-        out << "idle: " << (room.ready() ? "the bare window" : "the program") << " did not get ready\n";
+        out << what << ": " << (room.ready() ? "the bare window" : "the program") << " did not get ready\n";
         stop(*room.process);
         stop(*bare.process);
         return 2;
@@ -214,28 +252,34 @@ int runIdle(const QString &program, int seconds)
     stop(*room.process);
     stop(*bare.process);
     if (roomBefore < 0 || bareBefore < 0) {
-        out << "idle: cannot read /proc\n";
+        out << what << ": cannot read /proc\n";
         return 2;
     }
     // The measurement's resolution is one tick over the window: a figure
     // below it (the bare window's is usually none at all) counts as one.
     const double tick = 1.0 / double(sysconf(_SC_CLK_TCK));
     const auto share = [&](qint64 ticks) { return double(qMax<qint64>(1, ticks)) * tick / elapsed; };
-    out << QStringLiteral("idle cpu: room view of a broker project %1 %, bare QML window %2 % of a core "
-                          "(%3 s; %4 and %5 ticks of %6 ms; under one tick counts as one, %7 %)\n")
+    out << QStringLiteral("%1 cpu: room view of a broker project%2 %3 %, %4 QML window %5 % of a core "
+                          "(%6 s; %7 and %8 ticks of %9 ms; under one tick counts as one, %10 %)\n")
+               .arg(what, blinking ? QStringLiteral(" without values") : QString())
                .arg(share(roomTicks) * 100, 0, 'f', 4)
+               .arg(blinking ? QStringLiteral("animated") : QStringLiteral("bare"))
                .arg(share(bareTicks) * 100, 0, 'f', 4)
                .arg(elapsed, 0, 'f', 1)
                .arg(roomTicks)
                .arg(bareTicks)
                .arg(tick * 1000, 0, 'f', 0)
                .arg(tick / elapsed * 100, 0, 'f', 4);
-    out << QStringLiteral("idle ratio: %1 x the bare window (target <= 2)\n").arg(share(roomTicks) / share(bareTicks), 0, 'f', 2);
+    out << QStringLiteral("%1 ratio: %2 x the %3 window (target <= %4)\n")
+               .arg(what)
+               .arg(share(roomTicks) / share(bareTicks), 0, 'f', 2)
+               .arg(blinking ? QStringLiteral("animated") : QStringLiteral("bare"))
+               .arg(blinking ? 3 : 2);
     // The last frame of top: the window's.
     const int frame = topText.lastIndexOf(QStringLiteral("top - "));
     for (const QString &line : topText.mid(qMax(0, frame)).split('\n'))
         if (!line.trimmed().isEmpty())
-            out << "top: " << line << "\n";
+            out << "top: " << what << ": " << line << "\n";
     return 0;
 }
 
@@ -358,8 +402,8 @@ int main(int argc, char **argv)
     QString program;
     for (int i = 1; i < argc; ++i) {
         const QByteArray argument(argv[i]);
-        if (argument == "--bare")
-            return BenchSupport::runBareWindow(argc, argv);
+        if (argument == "--bare" || argument == "--bare-animated")
+            return BenchSupport::runBareWindow(argc, argv, argument == "--bare-animated");
         if (argument == "--log")
             withLog = true;
         if (argument == "--cycles-run")
@@ -386,9 +430,11 @@ int main(int argc, char **argv)
         if (program.isEmpty())
             program = QCoreApplication::applicationDirPath() + "/../../sources/main/pavik";
         program = QDir::cleanPath(program);
-        if (idleSeconds > 0 && QFile::exists(program))
-            result = runIdle(program, idleSeconds);
-        else if (idleSeconds > 0)
+        if (idleSeconds > 0 && QFile::exists(program)) {
+            result = runIdle(program, idleSeconds, false);
+            std::fflush(stdout);
+            result = qMax(result, runIdle(program, idleSeconds, true));
+        } else if (idleSeconds > 0)
             std::printf("idle: no program at %s\n", qPrintable(program));
         std::fflush(stdout);
         if (cycles > 0) {

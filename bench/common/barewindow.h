@@ -3,7 +3,8 @@
 // The baseline of the program's window: a bare QML window of the main
 // window's size and colour, loaded the way the program loads its main window.
 // It prints firstFrameLine once its first frame is swapped and then runs
-// until it is stopped.
+// until it is stopped. Animated, it turns one small item without pause, so
+// that it draws every frame the window allows.
 #include <QGuiApplication>
 #include <QQmlApplicationEngine>
 #include <QQuickWindow>
@@ -14,12 +15,17 @@ namespace BenchSupport {
 
 constexpr char firstFrameLine[] = "first frame swapped";
 
-inline int runBareWindow(int argc, char **argv)
+inline int runBareWindow(int argc, char **argv, bool animated = false)
 {
     QGuiApplication app(argc, argv);
     QQmlApplicationEngine engine;
+    const QByteArray turning = animated ? "Rectangle { x: 600; y: 380; width: 40; height: 40; color: \"#b0b8c0\";"
+                                          " RotationAnimation on rotation { from: 0; to: 360; duration: 1500;"
+                                          " loops: Animation.Infinite } }"
+                                        : "";
     engine.loadData("import QtQuick 2.15\nimport QtQuick.Window 2.15\n"
-                    "Window { visible: true; width: 1280; height: 800; color: \"#1d2126\" }");
+                    "Window { visible: true; width: 1280; height: 800; color: \"#1d2126\"; "
+                    + turning + " }");
     auto *window = engine.rootObjects().isEmpty() ? nullptr : qobject_cast<QQuickWindow *>(engine.rootObjects().first());
     if (!window)
         return 1;

@@ -110,7 +110,8 @@ FerloWindow {
         // name are cut short to a floor, then the version goes, then the two
         // are cut further.
         readonly property real middleWidth: labelsControls.visible ? labelsControls.width + 2 * 24 : 24
-        readonly property real leftFixed: (backButton.visible ? 16 + backButton.width : 0)
+        readonly property real leftFixed: (returnButton.visible ? 16 + returnButton.width : 0)
+                                          + (backButton.visible ? 16 + backButton.width : 0)
                                           + (locationName.visible ? 16 : 0)
                                           + (homeLocationLink.visible ? 16 + homeLocationLink.width : 0)
         readonly property real namesRoom: width - 2 * 16 - leftFixed - middleWidth - rightRow.width
@@ -128,6 +129,18 @@ FerloWindow {
             objectName: "headerLeft"
             anchors { left: parent.left; leftMargin: 16; verticalCenter: parent.verticalCenter }
             spacing: 16
+            // Shown while a portal's project is open: back to the project
+            // it left, where the portal was used. Hidden while a load runs,
+            // which would refuse it.
+            TextButton {
+                id: returnButton
+                objectName: "returnButton"
+                anchors.verticalCenter: parent.verticalCenter
+                visible: root.hasLogic && logic.canReturn && !logic.loading
+                implicitHeight: 32
+                text: "\u00ab " + Shell.text("navigationPreviousProject", "Previous project")
+                onClicked: logic.gotoPrevious()
+            }
             Text {
                 id: titleText
                 objectName: "titleText"
@@ -172,22 +185,36 @@ FerloWindow {
             }
         }
         // The labels over the scene, and while lighting is shown alone the
-        // line its lamp labels show (a tap steps to the next).
+        // line the labels of its page show (a tap steps to the next).
         Row {
             id: labelsControls
             objectName: "labelsControls"
-            readonly property bool labelsOn: typeof ClientSettings !== "undefined" && ClientSettings ? ClientSettings.showLabels : false
+            readonly property bool hasSettings: typeof ClientSettings !== "undefined" && ClientSettings !== null
+            readonly property bool labelsOn: hasSettings ? ClientSettings.showLabels : false
             readonly property var lighting: mainInterface.subgStates ? mainInterface.subgStates[SubgineryType.Lighting] || null : null
-            // The lamp label lines, by LightFilter value.
-            readonly property var filterKeys: ["enumLightFilterBrightness", "enumLightFilterName", "enumLightFilterAddress",
+            // The names of each lighting page's label lines, by the value of
+            // the setting that picks them.
+            readonly property var lampKeys: ["enumLightFilterBrightness", "enumLightFilterName", "enumLightFilterAddress",
                 "enumLightFilterDaliPhysicalMinLevel", "enumLightFilterDaliMinMaxLevels", "enumLightFilterDaliPowerOnLevel",
                 "enumLightFilterDaliSystemFailureLevel", "enumLightFilterDaliGroups", "enumLightFilterDaliFadeTime",
                 "enumLightFilterDaliFadeRate", "enumLightFilterColorTMP", "enumLightFilterEmergency"]
+            readonly property var areaKeys: ["enumLightAreaFilterState", "enumLightAreaFilterName",
+                "enumLightAreaFilterTuningType", "enumLightAreaFilterPresenceActions",
+                "enumLightAreaFilterTargetLuminocity", "enumLightAreaFilterHysteresis", "enumLightAreaFilterTuningSpeed"]
+            readonly property var sensorKeys: ["enumLightSensFilterAddress", "enumLightSensFilterName",
+                "enumLightSensFilterGroups", "enumLightSensFilterState", "enumLightSensFilterHoldTime"]
+            // The page shown picks its line as its labels do: the lamps above
+            // the areas' layer, the sensors below it.
+            readonly property var lines: !lighting || lighting.layer > SubgineryState.LightingAreas
+                                         ? {"setting": "lightFilter", "keys": lampKeys}
+                                         : lighting.layer < SubgineryState.LightingAreas
+                                           ? {"setting": "lightSensFilter", "keys": sensorKeys}
+                                           : {"setting": "lightAreaFilter", "keys": areaKeys}
             // Centred, unless that would put it over a side row.
             x: Math.max(header.gapStart, Math.min((header.width - width) / 2, header.gapEnd - width))
             anchors.verticalCenter: parent.verticalCenter
             spacing: 24
-            visible: root.hasProject && typeof ClientSettings !== "undefined" && ClientSettings !== null
+            visible: root.hasProject && hasSettings
             Text {
                 objectName: "labelsButton"
                 text: parent.labelsOn ? Shell.text("labelsHide", "Hide labels") : Shell.text("labelsShow", "Show labels")
@@ -197,14 +224,18 @@ FerloWindow {
             }
             Text {
                 objectName: "lightFilterButton"
-                readonly property int filter: typeof ClientSettings !== "undefined" && ClientSettings ? ClientSettings.lightFilter : 0
+                readonly property var lines: parent.lines
+                readonly property int filter: parent.hasSettings ? ClientSettings[lines.setting] : 0
+                // A value the button does not step through (the lamps'
+                // Unknown) is named as such, and a tap starts over.
+                readonly property bool known: filter >= 0 && filter < lines.keys.length
                 visible: parent.labelsOn && !!parent.lighting && parent.lighting.state === SubgineryState.MONOPOLY
-                text: filter >= 0 && filter < parent.filterKeys.length ? Shell.text(parent.filterKeys[filter]) : ""
+                text: Shell.text(known ? lines.keys[filter] : "enumLightFilterUnknown")
                 color: "#e8eaed"
                 font.pixelSize: 14
                 MouseArea {
                     anchors.fill: parent
-                    onClicked: ClientSettings.lightFilter = (parent.filter + 1) % parent.parent.filterKeys.length
+                    onClicked: ClientSettings[parent.lines.setting] = parent.known ? (parent.filter + 1) % parent.lines.keys.length : 0
                 }
             }
         }

@@ -84,8 +84,6 @@ CameraWidget::CameraWidget(const Bam::Widget &record, QObject *parent) : Widget(
 {
     setGroup(gadgetHandlingGroup);
     setUrl(QUrl(QStringLiteral("qrc:/Classic/Widgets/CameraWidget.qml")));
-    m_retry.setSingleShot(true);
-    connect(&m_retry, &QTimer::timeout, this, &CameraWidget::retry);
 }
 
 CameraWidget::~CameraWidget() = default;
@@ -105,8 +103,6 @@ QQuickItem *CameraWidget::createItem(QQuickItem *parent)
     item->setProperty("camName", title());
     // The camera may ask for the other player; the item picks it before playing.
     item->setProperty("player", camera->player());
-    m_retryMs = firstRetryMs;
-    connect(item, &QQuickItem::visibleChanged, this, &CameraWidget::shownChanged);
     play();
     return item;
 }
@@ -127,53 +123,25 @@ void CameraWidget::play()
         disconnect(m_player, nullptr, this, nullptr);
     m_player = player;
     if (player) {
-        connect(player, &Engine::FFmpeg::VideoPlayer::streamStateChanged, this, &CameraWidget::followPlayer);
         connect(player, &Engine::FFmpeg::VideoPlayer::causeChanged, this, &CameraWidget::followPlayer);
+        connect(player, &Engine::FFmpeg::VideoPlayer::liveChanged, this, &CameraWidget::followPlayer);
         followPlayer();
     }
 }
 
+// Until its picture is live, the item says why it is not. Trying again is
+// the stream's own business.
 void CameraWidget::followPlayer()
 {
     QQuickItem *shown = item();
     const Engine::FFmpeg::VideoPlayer *player = m_player;
     if (!shown || !player)
         return;
-    const Engine::FFmpeg::StreamState::Enum state = player->streamState();
-    shown->setProperty("cause", state == Engine::FFmpeg::StreamState::Running
-                                    ? QString()
-                                    : videoCauseText(player->cause(), player->causeDetail()));
-    if (state == Engine::FFmpeg::StreamState::Running) {
-        m_retry.stop();
-        m_retryMs = firstRetryMs;
-    } else if (state == Engine::FFmpeg::StreamState::InitError && !m_retry.isActive()) {
-        // The player waits for the next play after a failed opening.
-        m_retry.start(m_retryMs);
-    }
-}
-
-void CameraWidget::shownChanged()
-{
-    QQuickItem *shown = item();
-    const Engine::FFmpeg::VideoPlayer *player = m_player;
-    // Back in sight after a try came due while hidden: try at once.
-    if (shown && shown->isVisible() && player && player->streamState() == Engine::FFmpeg::StreamState::InitError
-        && !m_retry.isActive())
-        retry();
-}
-
-void CameraWidget::retry()
-{
-    QQuickItem *shown = item();
-    if (!shown || !shown->isVisible())
-        return;
-    m_retryMs = std::min(m_retryMs * 2, int(maxRetryMs));
-    play();
+    shown->setProperty("cause", player->live() ? QString() : videoCauseText(player->cause(), player->causeDetail()));
 }
 
 void CameraWidget::release()
 {
-    m_retry.stop();
     if (m_player)
         disconnect(m_player, nullptr, this, nullptr);
     m_player = nullptr;

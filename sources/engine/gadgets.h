@@ -4,7 +4,6 @@
 
 #include <QPointer>
 #include <QString>
-#include <QTimer>
 
 namespace Quor::Ferlo::Engine::Charts {
 class Chart;
@@ -28,9 +27,8 @@ QString videoCauseText(int cause, const QString &detail);
 // A camera's picture over the scene. The item plays the camera's stream
 // while it exists; a tap opens the camera viewer on this camera. Without a
 // camera the item shows nothing and a tap opens nothing. A stream that
-// cannot be opened is tried again while the item is shown, after
-// firstRetryMs, then twice as long each time up to maxRetryMs, until it
-// plays; meanwhile the item's cause says why it does not.
+// fails is tried again by the stream itself (FFmpeg::Stream::reopenDelay);
+// until its picture is live again the item's cause says why it is not.
 class CameraWidget : public Engine::Widget
 {
     Q_OBJECT
@@ -38,9 +36,6 @@ class CameraWidget : public Engine::Widget
     Q_PROPERTY(QString url READ streamUrl CONSTANT)
 
 public:
-    static constexpr int firstRetryMs = 2000;
-    static constexpr int maxRetryMs = 15000;
-
     explicit CameraWidget(const Bam::Widget &record, QObject *parent = nullptr);
     ~CameraWidget() override;
 
@@ -48,24 +43,17 @@ public:
     // Stops the video before letting go of the item.
     void release() override;
     QString streamUrl() const;
-    // The wait before the next try, while one is pending.
-    int retryDelayMs() const { return m_retryMs; }
-    bool retryPending() const { return m_retry.isActive(); }
 
 public slots:
     void clicked() override;
 
 private slots:
     void followPlayer();
-    void shownChanged();
-    void retry();
 
 private:
     void play();
 
     QPointer<Engine::FFmpeg::VideoPlayer> m_player;
-    QTimer m_retry;
-    int m_retryMs = firstRetryMs;
 };
 
 // A temperature sensor's chart over the scene. A tap opens the temperature

@@ -4,6 +4,7 @@
 #include <QMetaObject>
 #include <QtEndian>
 
+#include <pulse/channelmap.h>
 #include <pulse/context.h>
 #include <pulse/error.h>
 #include <pulse/introspect.h>
@@ -23,6 +24,7 @@
 #include <cstring>
 #include <condition_variable>
 #include <deque>
+#include <iterator>
 #include <map>
 #include <mutex>
 #include <thread>
@@ -62,6 +64,34 @@ pa_sample_spec sampleSpec(const SoundOutput::Wave &wave)
     return format;
 }
 
+// The speakers of a WAV file's channels, in their order there. The library's
+// own default order is another's, and has none beyond six channels.
+constexpr pa_channel_position_t wavSpeakers[] = {
+    PA_CHANNEL_POSITION_FRONT_LEFT, PA_CHANNEL_POSITION_FRONT_RIGHT, PA_CHANNEL_POSITION_FRONT_CENTER,
+    PA_CHANNEL_POSITION_LFE, PA_CHANNEL_POSITION_REAR_LEFT, PA_CHANNEL_POSITION_REAR_RIGHT,
+    PA_CHANNEL_POSITION_FRONT_LEFT_OF_CENTER, PA_CHANNEL_POSITION_FRONT_RIGHT_OF_CENTER,
+    PA_CHANNEL_POSITION_REAR_CENTER, PA_CHANNEL_POSITION_SIDE_LEFT, PA_CHANNEL_POSITION_SIDE_RIGHT,
+    PA_CHANNEL_POSITION_TOP_CENTER, PA_CHANNEL_POSITION_TOP_FRONT_LEFT, PA_CHANNEL_POSITION_TOP_FRONT_CENTER,
+    PA_CHANNEL_POSITION_TOP_FRONT_RIGHT, PA_CHANNEL_POSITION_TOP_REAR_LEFT, PA_CHANNEL_POSITION_TOP_REAR_CENTER,
+    PA_CHANNEL_POSITION_TOP_REAR_RIGHT,
+};
+
+// Where each channel of a wave sounds; false when a WAV file names no
+// speakers for as many channels.
+bool channelMap(const SoundOutput::Wave &wave, pa_channel_map *map)
+{
+    if (wave.channels < 1 || wave.channels > int(std::size(wavSpeakers)))
+        return false;
+    pa_channel_map_init(map);
+    map->channels = uint8_t(wave.channels);
+    if (wave.channels == 1) {
+        map->map[0] = PA_CHANNEL_POSITION_MONO;
+        return true;
+    }
+    std::copy_n(wavSpeakers, wave.channels, map->map);
+    return true;
+}
+
 // The waves with their samples cut to whole frames: a stream takes nothing
 // else.
 std::vector<SoundOutput::Wave> wholeFrames(std::vector<SoundOutput::Wave> waves)
@@ -84,6 +114,9 @@ QString unplayable(const SoundOutput::Wave &wave)
     if (!pa_sample_spec_valid(&format) || format.rate > PA_RATE_MAX)
         return QStringLiteral("its sound has no format a sound server plays (%1 Hz, %2 channels)")
             .arg(wave.rate)
+            .arg(wave.channels);
+    if (pa_channel_map map; !channelMap(wave, &map))
+        return QStringLiteral("its sound has more channels (%1) than a WAV file names speakers for")
             .arg(wave.channels);
     return QString();
 }
@@ -208,6 +241,9 @@ private:
     // the library stopped waiting for.
     void sweepLate();
     void lateStreamListed(const pa_sink_input_info *info, int eol);
+    // Removes the streams of this connection in the listing that no play
+    // holds; none of another client's, nor of the server's own.
+    void removeLate();
     bool ownStream(uint32_t index) const;
     void dropContext();
     void streamWritable(pa_stream *stream, size_t bytes);
@@ -236,6 +272,8 @@ private:
     // The connection a listing of the server's streams was asked on, null
     // when none is.
     pa_context *sweeping = nullptr;
+    // The streams listed so far: each one's number and its client's.
+    std::vector<std::pair<uint32_t, uint32_t>> listed;
     std::map<int, Play> plays; // by wave, at most one each
 };
 
@@ -444,10 +482,13 @@ void SoundOutputPrivate::openStream(Play &play)
 {
     const SoundOutput::Wave &wave = waves[std::size_t(play.wave)];
     const pa_sample_spec format = sampleSpec(wave);
+    // Never fails: a wave without a map is not played.
+    pa_channel_map map;
+    channelMap(wave, &map);
     pa_proplist *properties = pa_proplist_new();
     pa_proplist_sets(properties, PA_PROP_MEDIA_ROLE, wave.alert ? alertRole : interfaceRole);
     pa_proplist_sets(properties, PA_PROP_MEDIA_NAME, wave.name.toUtf8().constData());
-    play.stream = pa_stream_new_with_proplist(context, wave.name.toUtf8().constData(), &format, nullptr, properties);
+    play.stream = pa_stream_new_with_proplist(context, wave.name.toUtf8().constData(), &format, &map, properties);
     pa_proplist_free(properties);
     if (!play.stream) {
         playFailed(play, contextError());
@@ -528,6 +569,7 @@ void SoundOutputPrivate::sweepLate()
     if (!listing)
         return;
     sweeping = context;
+    listed.clear();
     pa_operation_unref(listing);
 }
 
@@ -535,17 +577,38 @@ void SoundOutputPrivate::lateStreamListed(const pa_sink_input_info *info, int eo
 {
     if (!context || sweeping != context)
         return;
-    if (eol != 0) {
-        sweeping = nullptr;
-        // Not answered in time either: asked again, until the server runs.
-        if (eol < 0 && pa_context_errno(context) == PA_ERR_TIMEOUT)
-            sweepLate();
+    if (eol == 0) {
+        listed.emplace_back(info->index, info->client);
         return;
     }
-    if (info->client != pa_context_get_index(context) || ownStream(info->index))
+    sweeping = nullptr;
+    if (eol > 0)
+        removeLate();
+    listed.clear();
+    // Not answered in time either: asked again, until the server runs.
+    if (eol < 0 && pa_context_errno(context) == PA_ERR_TIMEOUT)
+        sweepLate();
+}
+
+void SoundOutputPrivate::removeLate()
+{
+    // An older server does not tell a connection its number: it is then
+    // the client of a stream of ours in the listing, and without one
+    // nothing is known to be ours. A stream of no client (the server's own:
+    // a loopback's, a combined sink's) is never ours.
+    uint32_t client = pa_context_get_index(context);
+    for (auto at = listed.cbegin(); client == PA_INVALID_INDEX && at != listed.cend(); ++at) {
+        if (ownStream(at->first))
+            client = at->second;
+    }
+    if (client == PA_INVALID_INDEX)
         return;
-    if (pa_operation *kill = pa_context_kill_sink_input(context, info->index, nullptr, nullptr))
-        pa_operation_unref(kill);
+    for (const auto &[index, owner] : listed) {
+        if (owner != client || ownStream(index))
+            continue;
+        if (pa_operation *kill = pa_context_kill_sink_input(context, index, nullptr, nullptr))
+            pa_operation_unref(kill);
+    }
 }
 
 bool SoundOutputPrivate::ownStream(uint32_t index) const

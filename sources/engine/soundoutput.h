@@ -23,15 +23,18 @@ class SoundOutputPrivate;
 // (the server went away, or refused it) is tried again every two seconds
 // until stopped; a one-shot play that cannot start in time, or whose end the
 // server does not confirm in time, is given up. A wave that cannot sound at
-// all (no whole frame of samples, a format no server takes) fails at once
-// whatever its kind, and is not tried again.
+// all (no whole frame of samples, a format no server takes, more channels
+// than there are speakers for) fails at once whatever its kind, and is not
+// tried again.
 class SoundOutput : public QObject
 {
     Q_OBJECT
 
 public:
-    // 16-bit little-endian samples, channels interleaved; a frame cut short
-    // at the end is left out.
+    // 16-bit little-endian samples, channels interleaved in a WAV file's
+    // order of speakers (left, right, centre, LFE, rear left, rear right,
+    // left and right of centre, ...; one channel sounds on all); a frame
+    // cut short at the end is left out.
     struct Wave
     {
         QString name; // names the stream on the server

@@ -750,8 +750,15 @@ void LKiroUISession::activateProject()
     m_entities->createDaliMediators(requestNow, m_scan.data());
     m_entities->startEventsSchedulers();
     setStatus(ProjectStatus::Active);
-    if (m_startLocationId >= 0 && m_index->locationIndex(m_startLocationId) < 0)
+    // A place the project lacks, or one outside the area of the user who
+    // logged in (a way back taken by another user): the project opens at
+    // that user's home.
+    if (m_startLocationId >= 0 && !m_project->location(m_startLocationId)) {
+        if (m_index->locationIndex(m_startLocationId) >= 0)
+            qInfo().noquote() << "location" << m_startLocationId
+                              << "is outside the user's area: the project opens at home";
         m_startLocationId = -1;
+    }
     qInfo().noquote() << "project active:" << m_root->projectTitle();
     emit projectChanged(m_project, m_startLocationId);
     m_startLocationId = -1;

@@ -162,7 +162,8 @@ signals:
     void projectInfoChanged();
     void loadingChanged();
     void connectionStateChanged();
-    // Once per activated project; startLocationId -1 when none is asked for.
+    // Once per activated project; startLocationId -1 when none is asked for
+    // or the logged-in user may not see it (the project opens at their home).
     void projectChanged(const QSharedPointer<Quor::Ferlo::Logic::Entities::Project> &project,
                         int startLocationId = -1);
 

@@ -3,7 +3,10 @@
 #include "support/network.h"
 
 #include <QDeadlineTimer>
+#include <QFile>
 #include <QProcessEnvironment>
+#include <QRandomGenerator>
+#include <QTcpServer>
 #include <QTcpSocket>
 
 #include <signal.h>
@@ -16,8 +19,30 @@ constexpr int exitPortTaken = 3;
 
 } // namespace
 
+quint16 freeServicePort()
+{
+    // Outgoing connections take their ports from this range.
+    int ephemeralFirst = 32768;
+    QFile range(QStringLiteral("/proc/sys/net/ipv4/ip_local_port_range"));
+    if (range.open(QIODevice::ReadOnly)) {
+        const QList<QByteArray> bounds = range.readAll().simplified().split(' ');
+        if (!bounds.isEmpty() && bounds.first().toInt() > 0)
+            ephemeralFirst = bounds.first().toInt();
+    }
+    constexpr int first = 10000;
+    if (ephemeralFirst - first < 100)
+        return TestSupport::freePort();
+    for (int tries = 0; tries < 200; ++tries) {
+        const quint16 port = quint16(first + QRandomGenerator::global()->bounded(ephemeralFirst - first));
+        QTcpServer probe;
+        if (probe.listen(QHostAddress::LocalHost, port))
+            return port;
+    }
+    return TestSupport::freePort();
+}
+
 RtspServer::RtspServer(quint16 port)
-    : m_port(port ? port : TestSupport::freePort())
+    : m_port(port ? port : freeServicePort())
     , m_fixedPort(port != 0)
 {
     m_process.setProcessChannelMode(QProcess::SeparateChannels);
@@ -46,7 +71,7 @@ bool RtspServer::start()
         }
         if (!portTaken || m_fixedPort)
             return false;
-        m_port = TestSupport::freePort();
+        m_port = freeServicePort();
     }
     return false;
 }
@@ -57,6 +82,7 @@ bool RtspServer::startOnce(bool *portTaken)
 {
     *portTaken = false;
     m_output.clear();
+    m_away = false;
     QDeadlineTimer deadline(hangLimitMs);
     // The system's own interpreter: the GStreamer bindings are installed for it.
     m_process.start(QStringLiteral("/usr/bin/python3"),
@@ -130,6 +156,38 @@ bool RtspServer::dropClients()
         [this, before] { return output().count("DROPPED") > before || m_process.state() != QProcess::Running; },
         hangLimitMs)
         && m_process.state() == QProcess::Running;
+}
+
+bool RtspServer::setAway(bool away, qint64 *atMs)
+{
+    // The server toggles: it must be asked only for a change.
+    if (m_process.state() != QProcess::Running || away == m_away)
+        return false;
+    const QByteArray word = away ? QByteArrayLiteral("AWAY ") : QByteArrayLiteral("BACK ");
+    const int before = output().count(word);
+    ::kill(pid_t(m_process.processId()), SIGUSR2);
+    const bool done = QTest::qWaitFor(
+        [&] { return output().count(word) > before || m_process.state() != QProcess::Running; }, hangLimitMs);
+    if (!done || m_process.state() != QProcess::Running || output().count(word) != before + 1)
+        return false;
+    m_away = away;
+    if (atMs) {
+        const QByteArray &said = output();
+        const int at = said.lastIndexOf(word) + word.size();
+        *atMs = said.mid(at, said.indexOf('\n', at) - at).trimmed().toLongLong();
+    }
+    return true;
+}
+
+QVector<RtspServer::Try> RtspServer::tries(const QString &path)
+{
+    QVector<Try> found;
+    for (const QByteArray &line : output().split('\n')) {
+        const QList<QByteArray> fields = line.trimmed().split(' ');
+        if (fields.size() == 3 && fields[0] == "TRY" && (path.isEmpty() || fields[1] == path.toUtf8()))
+            found.append({QString::fromUtf8(fields[1]), fields[2].toLongLong()});
+    }
+    return found;
 }
 
 void RtspServer::kill()

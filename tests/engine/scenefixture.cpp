@@ -121,7 +121,17 @@ QJsonObject roomModel(DemoProject::RawSections &raw)
     // ceiling, its view ("Z") a wedge on the floor across most of the room.
     markers.append(marker(Camera, 'S', {Mesh::box(Geometry::wall, 285, 240, 50, 315, 270)}, raw));
     markers.append(marker(Camera, 'Z', {Mesh::flat({QPointF(35, 300), QPointF(600, 100), QPointF(600, 500)}, 1)}, raw));
-    QJsonArray labels{label(Temperature), label(Blind), label(Camera)};
+    // The air pipe ("D") runs low from the room through the north wall and on
+    // beyond it; its grille ("S") is in the room.
+    markers.append(marker(AirPipe, 'D', {Mesh::box(700, 540, 100, 760, 1200, 160)}, raw));
+    markers.append(marker(AirPipe, 'S', {Mesh::box(710, 545, 110, 750, 575, 150)}, raw));
+    // The door phone: its box ("F") sunk in the north wall, flush with the
+    // wall's inner face, its face plate ("S") on that face, the click area
+    // ("C") in front of it.
+    markers.append(marker(DoorPhone, 'F', {Mesh::box(250, 580, 130, 290, 595, 190)}, raw));
+    markers.append(marker(DoorPhone, 'S', {Mesh::box(245, 576, 125, 295, 580, 195)}, raw));
+    markers.append(marker(DoorPhone, 'C', {Mesh::box(230, 540, 110, 310, 580, 210)}, raw));
+    QJsonArray labels{label(Temperature), label(Blind), label(Camera), label(AirPipe), label(DoorPhone)};
     return {{"id", RoomModel},        {"key", keyOf(RoomModel)},       {"constructionSurfaces", shell(raw, false)},
             {"navigationSurfaces", navigations}, {"enginerySurfaces", markers}, {"labels", labels}};
 }
@@ -175,6 +185,10 @@ QVector3D markerCentre(int devId)
         return {500, 560, 0};
     case Camera:
         return {35, 300, 0};
+    case AirPipe:
+        return {730, 560, 0};
+    case DoorPhone:
+        return {270, 578, 0};
     default:
         return {};
     }
@@ -188,6 +202,10 @@ QVector3D labelPosition(int devId)
         return {500, 560, 290};
     if (devId == Camera)
         return {10, 300, 270};
+    if (devId == AirPipe)
+        return {730, 590, 130}; // in the wall, inside the pipe
+    if (devId == DoorPhone)
+        return {270, 590, 160}; // in the wall, inside the sunk box
     // Above the marker, clear of everything else.
     return markerCentre(devId) + QVector3D(0, 0, 150);
 }
@@ -219,6 +237,8 @@ QMap<QString, QJsonDocument> sections()
                                                                          enginery(Blind, "Blind"),
                                                                          enginery(Indicator, "Indicator"),
                                                                          enginery(Camera, "Camera"),
+                                                                         enginery(AirPipe, "InflowAirPipe"),
+                                                                         enginery(DoorPhone, "DoorPhone"),
                                                                          enginery(Panel, "Panel")}}}));
     const auto subginery = [](int id, const char *type, int location, const QJsonArray &members) {
         return QJsonObject{{"id", id},           {"key", keyOf(id)},           {"type", type},
@@ -238,7 +258,8 @@ QMap<QString, QJsonDocument> sections()
     const QJsonObject roomEntry{{"id", RoomModel},
                                 {"transitions", QJsonArray{transition(Hall, false)}},
                                 {"controls", QJsonArray{control(Temperature, true), control(Blind, true),
-                                                        control(Camera, true)}}};
+                                                        control(Camera, true), control(AirPipe, true),
+                                                        control(DoorPhone, true)}}};
     documents.insert("locations",
                      QJsonDocument(QJsonObject{
                          {"locations", QJsonArray{location(Hall, "Hall", {Hall}, arrangement({500, -700, 800}, {500, 300, 0}, GroundFloor), hallModel),

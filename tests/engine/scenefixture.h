@@ -11,8 +11,9 @@
 // sensor, an indicator, a panel (no control), the markers of a device the
 // project lacks and a label of no device. Its same-level transition leads
 // to the room. Room (location 2) shows model 101: a temperature sensor, a
-// blind and a camera in the west wall with its view wide on the floor; its
-// transition back to the hall is of the other kind.
+// blind, a camera in the west wall with its view wide on the floor, an air
+// pipe through the north wall and a door phone sunk in it; its transition
+// back to the hall is of the other kind.
 #include "bam/model.h"
 #include "demogeometry.h"
 #include "bam/projectindex.h"
@@ -68,6 +69,8 @@ enum Id : int {
     Indicator = 33,    // generic indicator
     Panel = 34,        // has markers but no control class
     Camera = 35,       // camera in the room's west wall, its label anchor inside the wall
+    AirPipe = 36,      // air pipe through the room's north wall, its label anchor in the wall inside the pipe
+    DoorPhone = 37,    // door phone sunk in the room's north wall, its label anchor inside its box
     Missing = 98,      // markers of a device the project does not have
     Orphan = 99,       // a label without device
 };

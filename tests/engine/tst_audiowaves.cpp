@@ -1,10 +1,11 @@
 // The sound output with waves of the test's own: WAV files read whole or
 // refused, waves that cannot sound (no samples, a broken format, a rate no
-// server plays) ended at once whatever their kind, a wave that is not whole
-// frames heard to its last whole frame, and a one-shot the frozen server
-// never answers (its end, or its stream) given up alone, with nothing of it
-// left on the server and a loop beside it playing on. Played into a private
-// pulseaudio's null sink and heard on its monitor.
+// server plays, too many channels) ended at once whatever their kind, a
+// wave that is not whole frames heard to its last whole frame (of up to 8
+// channels), and a one-shot the frozen server never answers (its end, or
+// its stream) given up alone, with nothing of it left on the server, a loop
+// beside it playing on and the streams of others left alone. Played into a
+// private pulseaudio's null sink and heard on its monitor.
 #include "engine/soundoutput.h"
 
 #include "support/privatepulse.h"
@@ -160,10 +161,12 @@ private slots:
         TestSupport::PulseEvents events;
         QVERIFY(events.start());
         // No samples, less than a frame, no rate, no channel, a rate above
-        // the highest a server plays (which the library lets pass).
+        // the highest a server plays (which the library lets pass), more
+        // channels than a WAV file names speakers for (which the library's
+        // channel count lets pass).
         std::vector<SoundOutput::Wave> waves = {
             wave(QByteArray()), wave("a"), wave(tone(100), 0), wave(tone(100), waveRate, 0),
-            wave(tone(100), int(PA_RATE_MAX) + 1),
+            wave(tone(100), int(PA_RATE_MAX) + 1), wave(tone(100, 19), waveRate, 19),
         };
         const int unplayable = int(waves.size());
         waves.push_back(wave(tone(300)));
@@ -195,7 +198,8 @@ private slots:
     }
 
     // Samples that end inside a frame are played to the last whole frame,
-    // once or in a loop.
+    // once or in a loop, in a wave of more channels than the library lays
+    // out by itself (a 7.1 sound) too.
     void partialFrameHeard_data()
     {
         QTest::addColumn<int>("channels");
@@ -204,6 +208,8 @@ private slots:
         QTest::newRow("mono, once") << 1 << 1 << false;
         QTest::newRow("stereo, once") << 2 << 3 << false;
         QTest::newRow("mono, looping") << 1 << 1 << true;
+        QTest::newRow("7 channels, once") << 7 << 13 << false;
+        QTest::newRow("8 channels, looping") << 8 << 3 << true;
     }
     void partialFrameHeard()
     {
@@ -217,7 +223,8 @@ private slots:
         QSignalSpy failed(&output, &SoundOutput::failed);
         m_monitor.mark();
         output.play(0, loop);
-        QVERIFY2(m_monitor.soundAfterMark(10000) >= 0, "not heard");
+        QVERIFY2(m_monitor.soundAfterMark(10000) >= 0,
+                 qPrintable("not heard; failed: " + failed.value(0).value(2).toString()));
         if (loop) {
             // Heard on past its first pass.
             QVERIFY(m_monitor.recordFor(300));
@@ -236,19 +243,41 @@ private slots:
     // runs again): that play alone ends, as failed. Once the server runs
     // again the one-shot's stream goes from it, the loop plays on on the
     // stream it had, never failed nor started again, and the next sound is
-    // heard. No wait here doubles when it fails (as a QTRY's does), and the
-    // server runs again however the case ends: the cases after it need it.
+    // heard. The streams of others on the server (another client's, and
+    // the server's own, which no client holds) play on through it all, on
+    // an older server too, which does not tell a connection its number. No
+    // wait here doubles when it fails (as a QTRY's does), and the server
+    // runs again however the case ends: the cases after it need it.
     void frozenServerEndsTheOneShotOnly_data()
     {
         QTest::addColumn<bool>("askedFrozen");
-        QTest::newRow("its drain unanswered") << false;
-        QTest::newRow("its stream unanswered") << true;
+        QTest::addColumn<bool>("older");
+        QTest::newRow("its drain unanswered") << false << false;
+        QTest::newRow("its stream unanswered") << true << false;
+        QTest::newRow("its stream unanswered, on an older server") << true << true;
     }
     void frozenServerEndsTheOneShotOnly()
     {
         QFETCH(bool, askedFrozen);
+        QFETCH(bool, older);
         if (!TestSupport::PrivatePulse::installed())
             QSKIP("pulseaudio is not installed");
+        // An older server is the row's own; the shared one is named again
+        // after it.
+        const auto sharedBack = qScopeGuard([server = qgetenv("PULSE_SERVER")] { qputenv("PULSE_SERVER", server); });
+        std::optional<TestSupport::PrivatePulse> olderPulse;
+        TestSupport::SinkMonitor olderMonitor;
+        if (older) {
+            olderPulse.emplace(TestSupport::PrivatePulse::Requests::Shared, TestSupport::PrivatePulse::Protocol::Older);
+            if (!TestSupport::startForTest(*olderPulse, olderMonitor, __FILE__, __LINE__))
+                return;
+        }
+        TestSupport::PrivatePulse &pulse = older ? *olderPulse : m_pulse;
+        TestSupport::SinkMonitor &monitor = older ? olderMonitor : m_monitor;
+        std::optional<TestSupport::ForeignStreams> foreign;
+        foreign.emplace();
+        const QString foreignProblem = foreign->start();
+        QVERIFY2(foreignProblem.isEmpty(), qPrintable(foreignProblem));
         // The one-shot long enough that the freeze comes before its end,
         // however busy the machine; short ones are heard after the thaw.
         SoundOutput output({named("one-shot", wave(tone(10000))), named("loop", wave(tone(300))),
@@ -264,10 +293,10 @@ private slots:
         };
         quint64 play = 0;
         if (!askedFrozen) {
-            m_monitor.mark();
+            monitor.mark();
             play = output.play(0, false);
             // Heard: its samples are written, and the wait for their end asked.
-            QVERIFY2(m_monitor.soundAfterMark(10000) >= 0, "not heard");
+            QVERIFY2(monitor.soundAfterMark(10000) >= 0, "not heard");
         }
         const quint64 loop = output.play(1, true);
         std::optional<TestSupport::PlayingStream> looping;
@@ -280,8 +309,8 @@ private slots:
                  "the loop does not start");
         QCOMPARE(started.last().at(1).value<quint64>(), loop);
         {
-            m_pulse.hold(true);
-            const auto thaw = qScopeGuard([this] { m_pulse.hold(false); });
+            pulse.hold(true);
+            const auto thaw = qScopeGuard([&pulse] { pulse.hold(false); });
             QElapsedTimer frozen;
             frozen.start();
             if (askedFrozen)
@@ -295,28 +324,37 @@ private slots:
         }
         QCOMPARE(failed.first().at(1).value<quint64>(), play);
         QVERIFY(finished.isEmpty());
-        // Only the loop's stream left, the one it had before the freeze.
+        // Of the output's streams only the loop's left, the one it had
+        // before the freeze; the others' all there.
         QList<TestSupport::PlayingStream> streams;
+        QList<TestSupport::PlayingStream> outputs;
         QVERIFY2(QTest::qWaitFor(
                      [&] {
                          streams = TestSupport::playingStreams();
-                         return streams.size() == 1 && streams.first().name == "loop";
+                         outputs.clear();
+                         std::copy_if(streams.cbegin(), streams.cend(), std::back_inserter(outputs),
+                                      [&](const TestSupport::PlayingStream &stream) { return !foreign->contains(stream); });
+                         return outputs.size() == 1 && outputs.first().name == "loop"
+                             && foreign->missingFrom(streams).isEmpty();
                      },
                      10000),
-                 qPrintable(QString("%1 streams on the server 10 s after the thaw").arg(streams.size())));
+                 qPrintable(QString("10 s after the thaw: %1 streams of the output on the server; others' gone: %2")
+                                .arg(outputs.size())
+                                .arg(foreign->missingFrom(streams).join(", "))));
         QVERIFY2(failed.count() == 1, qPrintable("failed: " + causes()));
         QCOMPARE(started.count(), askedFrozen ? 1 : 2);
-        QCOMPARE(streams.first().index, looping->index);
-        QVERIFY(m_monitor.start());
-        QVERIFY2(m_monitor.listen(300) == TestSupport::SinkMonitor::Heard::Sound, "the loop is not heard after the thaw");
+        QCOMPARE(outputs.first().index, looping->index);
+        foreign.reset();
+        QVERIFY(monitor.start());
+        QVERIFY2(monitor.listen(300) == TestSupport::SinkMonitor::Heard::Sound, "the loop is not heard after the thaw");
 
         output.stop(1);
         const int left = TestSupport::streamsLeftAfter(10000);
         QVERIFY2(left == 0, qPrintable(QString("%1 streams left on the server once the loop stopped").arg(left)));
-        QVERIFY(m_monitor.start());
-        m_monitor.mark();
+        QVERIFY(monitor.start());
+        monitor.mark();
         output.play(2, false);
-        QVERIFY2(m_monitor.soundAfterMark(20000) >= 0, "the next sound is not heard");
+        QVERIFY2(monitor.soundAfterMark(20000) >= 0, "the next sound is not heard");
         QVERIFY2(QTest::qWaitFor([&] { return finished.count() == 1; }, 10000), "the next sound does not finish");
         QVERIFY2(failed.count() == 1, qPrintable("failed: " + causes()));
     }

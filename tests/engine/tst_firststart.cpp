@@ -47,6 +47,7 @@ using namespace Quor::Ferlo;
 using namespace Quor::Ferlo::Engine;
 using Logic::ProjectStatus;
 using TestSupport::ShellWindow;
+using TestSupport::withRecord;
 
 class TestFirstStart;
 // What a case sets as the project source.
@@ -97,41 +98,6 @@ private:
     int m_fd;
     bool m_read = false;
 };
-
-// The archive with the record of the given id in a section's list (the
-// header's project for "header.json") changed by edit; empty on failure.
-QByteArray withRecord(const QByteArray &archive, const QString &member, int id,
-                      const std::function<void(QJsonObject &)> &edit)
-{
-    QVector<Kpz::Entry> entries;
-    if (!TestSupport::readEntries(archive, entries))
-        return QByteArray();
-    for (const Kpz::Entry &entry : qAsConst(entries)) {
-        if (entry.name != member)
-            continue;
-        QJsonObject top = QJsonDocument::fromJson(entry.bytes).object();
-        const QString key = top.keys().value(0);
-        if (member == QLatin1String("header.json")) {
-            QJsonObject header = top.value(key).toObject();
-            QJsonObject project = header.value("project").toObject();
-            edit(project);
-            header["project"] = project;
-            top[key] = header;
-        } else {
-            QJsonArray records = top.value(key).toArray();
-            for (int i = 0; i < records.size(); ++i) {
-                QJsonObject record = records.at(i).toObject();
-                if (record.value("id").toInt() == id) {
-                    edit(record);
-                    records[i] = record;
-                }
-            }
-            top[key] = records;
-        }
-        return ZipTesting::withMember(archive, member.toUtf8(), QJsonDocument(top).toJson(QJsonDocument::Compact));
-    }
-    return QByteArray();
-}
 
 } // namespace
 

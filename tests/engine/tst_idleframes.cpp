@@ -1,10 +1,15 @@
 // A view that does not change draws no frame. The main window as the program
 // builds it, on each project source (the embedded demo, a file, a broker on a
-// private mosquitto, a controller on loopback), at each level (the building,
-// a floor, a room, a lamp's bar over the room, the journal): once the view
-// settled, it swaps at most a handful of frames in five idle seconds.
+// private mosquitto, a controller on loopback, both holding the states a
+// site's gateway reports), at each level (the building, a floor, a room, a
+// lamp's bar over the room, the journal): once the view settled, it swaps at
+// most a handful of frames in five idle seconds. Equipment without a value
+// blinks while it is seen, and asks for no frame while it is not.
 #include "engine/mnemo/mnemo.h"
+#include "engine/mnemo/mnemocontrol.h"
+#include "engine/mnemo/mnemomodel.h"
 #include "engine/qmlglobal.h"
+#include "engine/subginerystate.h"
 #include "logic/entities/history/journalsettings.h"
 #include "logic/projectstatus.h"
 
@@ -12,6 +17,7 @@
 #include "engine/demoids.h"
 #include "fakecontroller.h"
 #include "shelltesting.h"
+#include "support/gatewaystates.h"
 #include "support/privatebroker.h"
 #include "support/tempenvironment.h"
 
@@ -39,6 +45,32 @@ namespace {
 // the five seconds.
 constexpr int idleFramesAllowed = 12;
 constexpr int idleMs = 5000;
+// The invalid look fades in over 1.5 s.
+constexpr int blinkMs = 1500;
+
+// The broker of a site: its project archive and its equipment's states
+// retained, but for those of the devices left out.
+std::unique_ptr<TestSupport::PrivateBroker> siteBroker(const QString &archive,
+                                                       const QVector<TestSupport::GatewayState> &states,
+                                                       const QVector<int> &leftOut)
+{
+    TestSupport::PrivateBroker::Options options;
+    options.user = "site";
+    options.password = "site-secret";
+    auto broker = std::make_unique<TestSupport::PrivateBroker>(options);
+    if (!broker->start() || !broker->publish({"-t", "Project/1/Kpz", "-f", archive, "-r"}))
+        return nullptr;
+    QVector<TestSupport::GatewayState> kept;
+    for (const TestSupport::GatewayState &state : states)
+        if (!leftOut.contains(state.engineryId))
+            kept << state;
+    QString error;
+    if (!TestSupport::publishRetained(*broker, kept, &error)) {
+        qWarning() << error;
+        return nullptr;
+    }
+    return broker;
+}
 
 } // namespace
 
@@ -50,6 +82,8 @@ public:
     TestSupport::TempEnvironment m_environment;
     QTemporaryDir m_dir;
     QByteArray m_demo;
+    QVector<TestSupport::GatewayState> m_states;
+    QByteArray m_statePacket;
     std::unique_ptr<TestSupport::PrivateBroker> m_broker;
     std::unique_ptr<FakeKiro::Controller> m_controller;
     std::unique_ptr<ShellWindow> m_shell;
@@ -79,6 +113,9 @@ private:
     // The frames of five idle seconds at a level, noted when above the handful.
     void measure(const QString &level, QStringList *busy)
     {
+        // A message of the last step fades out on its own first.
+        QQuickItem *message = m_shell->item("messageBar");
+        QTRY_VERIFY_WITH_TIMEOUT(!message || !message->isVisible(), 15000);
         settle();
         const int frames = framesWithin(idleMs);
         if (frames > idleFramesAllowed) {
@@ -91,6 +128,44 @@ private:
         m_shell->root()->setCurrentLocId(id);
         Mnemo *scene = m_shell->scene();
         return QTest::qWaitFor([&] { return scene->currentLocationId() == id && !scene->animated(); }, 30000);
+    }
+    // Where the window shows the control's drawn parts; empty when none of
+    // it lies in front of the eye.
+    QRect screenRect(MnemoControl *control) const
+    {
+        Mnemo *scene = m_shell->scene();
+        QVector3D low, high;
+        if (!control->drawnBounds(&low, &high))
+            return {};
+        QMatrix4x4 placed;
+        placed.translate(control->model()->position());
+        const QMatrix4x4 toClip = scene->projectionMatrix() * scene->viewMatrix() * placed;
+        QRectF rect;
+        for (int corner = 0; corner < 8; ++corner) {
+            const QVector4D c = toClip * QVector4D(corner & 1 ? high.x() : low.x(), corner & 2 ? high.y() : low.y(),
+                                                   corner & 4 ? high.z() : low.z(), 1.0f);
+            if (!(c.w() > 0.0f))
+                return {};
+            const QPointF p(scene->width() * (c.x() / c.w() + 1) / 2, scene->height() * (1 - c.y() / c.w()) / 2);
+            rect = rect.isNull() ? QRectF(p, QSizeF(1, 1)) : rect.united(QRectF(p, QSizeF(1, 1)));
+        }
+        return scene->mapRectToScene(rect).toAlignedRect().adjusted(-2, -2, 2, 2) & QRect(QPoint(), window()->size());
+    }
+    // How often the picture of the spot changed between grabs 150 ms apart
+    // over the blink's period, once the place's own transitions (its layers
+    // fading in) are over.
+    int changesOverBlink(const QRect &spot)
+    {
+        QTest::qWait(1000);
+        int changes = 0;
+        QImage last = window()->grabWindow().copy(spot);
+        for (int elapsed = 150; elapsed <= blinkMs; elapsed += 150) {
+            QTest::qWait(150);
+            const QImage grab = window()->grabWindow().copy(spot);
+            changes += grab != last;
+            last = grab;
+        }
+        return changes;
     }
     QList<ModalBar *> openBars() const
     {
@@ -112,12 +187,15 @@ private slots:
         QVERIFY(file.open(QIODevice::WriteOnly) && file.write(m_demo) == m_demo.size());
         file.close();
 
-        TestSupport::PrivateBroker::Options options;
-        options.user = "site";
-        options.password = "site-secret";
-        m_broker = std::make_unique<TestSupport::PrivateBroker>(options);
-        QVERIFY(m_broker->start());
-        QVERIFY(m_broker->publish({"-t", "Project/1/Kpz", "-f", file.fileName(), "-r"}));
+        // What the site's gateway reports at rest, retained on its broker
+        // and sent by its controller.
+        QString error;
+        m_states = TestSupport::gatewayStates(m_demo, &error);
+        QVERIFY2(!m_states.isEmpty(), qPrintable(error));
+        m_statePacket = TestSupport::gatewayStatePacket(m_demo, &error);
+        QVERIFY2(!m_statePacket.isEmpty(), qPrintable(error));
+        m_broker = siteBroker(file.fileName(), m_states, {});
+        QVERIFY(m_broker);
 
         m_controller = std::make_unique<FakeKiro::Controller>();
         m_controller->archive = m_demo;
@@ -174,6 +252,8 @@ private slots:
                            && m_shell->waitForProject(0);
                 },
                 120000));
+            if (type == QLatin1String("server"))
+                m_controller->send(m_statePacket);
         }
         const DemoProject::Device *lamp = nullptr;
         for (const DemoProject::Device &device : DemoProject::devices())
@@ -211,6 +291,56 @@ private slots:
         QTRY_VERIFY(openBars().isEmpty());
 
         QVERIFY2(busy.isEmpty(), qPrintable(busy.join(QStringLiteral("; "))));
+    }
+
+    // A blind of Office 101 without a value, on a broker that holds every
+    // other state: it blinks while it is on screen, and the room draws no
+    // frame once its kind is hidden (the room's climate shown alone) or from
+    // a place that does not show it.
+    void invalidEquipmentBlinksWhileSeen()
+    {
+        const auto broker = siteBroker(m_dir.filePath("site.kpz"), m_states, {Demo::blind});
+        QVERIFY(broker);
+        QmlGlobal *global = QmlGlobal::instance();
+        global->addIotProject(broker->host(), broker->port(), 80, "site", "site-secret", false);
+        global->setProjectBroker(global->currentIotProject());
+        QVERIFY(QTest::qWaitFor(
+            [&] {
+                return m_shell->session()->projectInfo().value("port").toInt() == broker->port()
+                       && m_shell->session()->projectStatus() == Logic::ProjectStatus::Active
+                       && m_shell->waitForProject(0);
+            },
+            120000));
+        Mnemo *scene = m_shell->scene();
+        MnemoControl *blind = nullptr;
+        QVERIFY(QTest::qWaitFor([&] { return (blind = scene->findControl(Demo::blind)); }, 30000));
+        // Every other device of the room has its value by then.
+        MnemoControl *curtain = scene->findControl(Demo::curtain);
+        QVERIFY(curtain);
+        QVERIFY(QTest::qWaitFor([&] { return curtain->valid(); }, 30000));
+        QVERIFY(!blind->valid());
+
+        QStringList busy;
+        QVERIFY(showLocation(Demo::office101));
+        const QRect spot = screenRect(blind);
+        QVERIFY2(!spot.isEmpty(), "the blind is not in the room's view");
+        // Ten steps of the blink; a still look changes at none.
+        const int changes = changesOverBlink(spot);
+        if (changes < 5)
+            m_shell->saveScreenshot("idle_blind_still.png");
+        QVERIFY2(changes >= 5, qPrintable(QStringLiteral("the blind changed at %1 of 10 grabs").arg(changes)));
+
+        m_shell->root()->subgStates().at(int(Bam::SubgineryType::Climate))->changeState(SubgineryState::MONOPOLY);
+        measure("blind's kind hidden", &busy);
+        for (SubgineryState *each : m_shell->root()->subgStates())
+            each->reset();
+        QVERIFY(showLocation(Demo::building));
+        measure("building", &busy);
+        QVERIFY2(busy.isEmpty(), qPrintable(busy.join(QStringLiteral("; "))));
+
+        // And blinks again once shown.
+        QVERIFY(showLocation(Demo::office101));
+        QVERIFY(changesOverBlink(screenRect(blind)) >= 5);
     }
 };
 

@@ -619,7 +619,7 @@ void TestLabels::positions()
     m_area->updatePositions();
     QVERIFY(item->isVisible());
 
-    m_mnemo->findControl(Light1)->anchor().unobstructed = false;
+    m_mnemo->findControl(Light1)->setAnchorUnobstructed(false);
     m_area->updatePositions();
     QVERIFY(!item->isVisible());
     QVERIFY(labelOf(Light2)->item()->isVisible());
@@ -628,7 +628,8 @@ void TestLabels::positions()
     MnemoControl *control = m_mnemo->findControl(Light2);
     const QVector3D eye = m_mnemo->currentArrangement().viewBox.position;
     const QVector3D ahead = control->anchor().position - eye;
-    control->anchor().position = eye - ahead;
+    control->setAnchor(eye - ahead);
+    control->setAnchorUnobstructed(true); // no wall to hide it
     const QVector4D clip = m_mnemo->projectionMatrix() * m_mnemo->viewMatrix() * QVector4D(control->anchor().position, 1);
     QVERIFY(clip.w() < 0);
     const QVector3D mirrored = clip.toVector3D() / clip.w();
@@ -660,7 +661,8 @@ void TestLabels::edges()
     MnemoControl *control = m_mnemo->findControl(Light1);
     const QVector3D depth = (m_mnemo->projectionMatrix() * m_mnemo->viewMatrix()).map(control->anchor().position);
     const QMatrix4x4 inverse = (m_mnemo->projectionMatrix() * m_mnemo->viewMatrix()).inverted();
-    control->anchor().position = inverse.map(QVector3D(float(ndc.x()), float(ndc.y()), depth.z()));
+    control->setAnchor(inverse.map(QVector3D(float(ndc.x()), float(ndc.y()), depth.z())));
+    control->setAnchorUnobstructed(true); // no wall to hide it
     m_area->updatePositions();
     QCOMPARE(labelOf(Light1)->item()->isVisible(), visible);
 }

@@ -142,6 +142,8 @@ private slots:
     void multisampling();
     void wireframeHidesBackEdges();
     void hiddenModelsAndEmptyFrames();
+    void partialRedraw_data();
+    void partialRedraw();
     void controlStates();
     void nodeInWindow();
 
@@ -582,6 +584,38 @@ void TestSceneFrame::hiddenModelsAndEmptyFrames()
         COMPARE_PIXEL(pixel(*frame, p.x(), p.y()), frame->background);
     frame->renderModels().clear();
     render(*frame);
+    COMPARE_PIXEL(pixel(*frame, 128, 128), frame->background);
+}
+
+void TestSceneFrame::partialRedraw_data()
+{
+    QTest::addColumn<bool>("multisample");
+    QTest::newRow("single sample") << false;
+    QTest::newRow("multisampled") << true;
+}
+
+// A frame drawn over an area changes the last picture there only: at the
+// area's place in the item (y down), not mirrored, and whole up to its edge.
+void TestSceneFrame::partialRedraw()
+{
+    QFETCH(bool, multisample);
+    MessageCapture quiet;
+    m_options->setUseAntialiasing(multisample);
+    const auto restore = qScopeGuard([this] { m_options->setUseAntialiasing(false); });
+    const auto frame = hallFrame();
+    frame->renderModels().front()->opacity = 0;
+    const QColor before = frame->background;
+    render(*frame);
+    frame->background = QColor(200, 120, 40);
+    const QRect area(8, 180, 40, 30);
+    frame->renderFrame(area);
+    for (const QPoint &p : {area.topLeft(), area.bottomRight(), area.center()})
+        COMPARE_PIXEL(pixel(*frame, p.x(), p.y()), frame->background);
+    for (const QPoint &p : {QPoint(7, 190), QPoint(48, 190), QPoint(20, 179), QPoint(20, 210), QPoint(20, 40),
+                            QPoint(128, 128)})
+        COMPARE_PIXEL(pixel(*frame, p.x(), p.y()), before);
+    // The whole again without an area.
+    frame->renderFrame();
     COMPARE_PIXEL(pixel(*frame, 128, 128), frame->background);
 }
 

@@ -46,13 +46,12 @@ QVector<TriangleTree::Triangle> wall(float at)
     return {{a, b, c}, {a, c, d}};
 }
 
-bool bruteForce(const std::vector<TriangleTree::Triangle> &triangles, const Segment &segment)
+int bruteForceCount(const std::vector<TriangleTree::Triangle> &triangles, const Segment &segment)
 {
-    for (const auto &t : triangles) {
-        if (segmentHitsTriangle(segment.origin, segment.direction, t.a.toVector3D(), t.b.toVector3D(), t.c.toVector3D()))
-            return true;
-    }
-    return false;
+    int count = 0;
+    for (const auto &t : triangles)
+        count += segmentHitsTriangle(segment.origin, segment.direction, t.a.toVector3D(), t.b.toVector3D(), t.c.toVector3D());
+    return count;
 }
 
 // A small triangle at x along the x axis, lying in the plane y = 0.
@@ -84,6 +83,8 @@ private slots:
     void treeWithoutNodes();
     void treeSegments_data();
     void treeSegments();
+    void treeCrossings_data();
+    void treeCrossings();
     void treeSplits();
     void treeIdenticalTriangles_data();
     void treeIdenticalTriangles();
@@ -407,6 +408,42 @@ void TestSceneGeometry::treeSegments()
     QCOMPARE(tree.hitsSegment({origin, direction}), hit);
 }
 
+void TestSceneGeometry::treeCrossings_data()
+{
+    QTest::addColumn<bool>("backToBack"); // the second wall on the first, facing the other way
+    QTest::addColumn<QVector3D>("origin");
+    QTest::addColumn<float>("length"); // along x
+    QTest::addColumn<int>("faces");
+    // The walls stand at x = 0 and 5, their quads halved along y = z.
+    QTest::newRow("one wall") << false << QVector3D(-1, 3, -2) << 2.0f << 1;
+    QTest::newRow("one wall, through its halves' edge") << false << QVector3D(-1, 2, 2) << 2.0f << 1;
+    QTest::newRow("two walls") << false << QVector3D(-1, -3, 4) << 10.0f << 2;
+    QTest::newRow("two walls, through their halves' edges") << false << QVector3D(-1, 1, 1) << 10.0f << 2;
+    QTest::newRow("walls back to back") << true << QVector3D(-1, 3, -2) << 2.0f << 2;
+    QTest::newRow("walls back to back, through their halves' edges") << true << QVector3D(-1, 2, 2) << 2.0f << 2;
+    QTest::newRow("beside them") << false << QVector3D(-1, 11, 0) << 10.0f << 0;
+}
+
+// The faces a segment passes through: a face split into triangles counts
+// once where the segment meets it on an edge, two faces on one plane
+// (the sides of two solids that touch) count twice.
+void TestSceneGeometry::treeCrossings()
+{
+    QFETCH(bool, backToBack);
+    QFETCH(QVector3D, origin);
+    QFETCH(float, length);
+    QFETCH(int, faces);
+    std::vector<TriangleTree::Triangle> triangles;
+    for (const auto &t : wall(0))
+        triangles.push_back(t);
+    for (const auto &t : wall(backToBack ? 0 : 5))
+        triangles.push_back(backToBack ? TriangleTree::Triangle{t.a, t.c, t.b} : t);
+    TriangleTree tree;
+    tree.build(triangles);
+    QVERIFY(tree.root());
+    QCOMPARE(tree.crossings({origin, QVector3D(length, 0, 0)}), faces);
+}
+
 void TestSceneGeometry::treeSplits()
 {
     std::vector<TriangleTree::Triangle> row;
@@ -462,7 +499,7 @@ void TestSceneGeometry::treeIdenticalTriangles()
 }
 
 // Random rooms of walls, asked many random segments: the tree agrees with
-// testing every triangle.
+// testing every triangle, on whether and on how often the segment meets them.
 void TestSceneGeometry::treeMatchesBruteForce()
 {
     QRandomGenerator random(7);
@@ -478,14 +515,18 @@ void TestSceneGeometry::treeMatchesBruteForce()
     tree.build(triangles);
     QVERIFY(tree.root() && tree.root()->left);
     int hits = 0;
+    int several = 0;
     for (int i = 0; i < 3000; ++i) {
         const QVector3D origin(coordinate(250), coordinate(250), coordinate(30));
         const QVector3D direction(coordinate(100), coordinate(100), coordinate(10));
-        const bool expected = bruteForce(tree.triangles(), {origin, direction});
-        QCOMPARE(tree.hitsSegment({origin, direction}), expected);
-        hits += expected;
+        const int expected = bruteForceCount(tree.triangles(), {origin, direction});
+        QCOMPARE(tree.hitsSegment({origin, direction}), expected > 0);
+        QCOMPARE(tree.crossings({origin, direction}), expected);
+        hits += expected > 0;
+        several += expected > 1;
     }
     QVERIFY(hits > 100 && hits < 2900); // the cases mix hits and misses
+    QVERIFY(several > 50);
 }
 
 void TestSceneGeometry::pointInTriangle_data()

@@ -686,7 +686,11 @@ void TestSceneItem::labels()
 // where its body stands, and hidden from the wall's far side, however far a
 // wide part of its marker (the camera's view on the floor) reaches into the
 // room; a device behind another wall stays hidden, and so does an anchor
-// that a wall hides in the open, where its device's body shows.
+// that a wall hides in the open, where its device's body shows, even where
+// the body is the nearest part and beyond the wall (the pipe). A part
+// holding the anchor (the pipe, whose middle lies beyond the wall) or sunk
+// in the wall with it (the door phone's box) does not stand for the device:
+// the part on the room's side does.
 void TestSceneItem::labelsOfEquipmentInWalls_data()
 {
     QTest::addColumn<int>("devId");
@@ -709,6 +713,17 @@ void TestSceneItem::labelsOfEquipmentInWalls_data()
     // anchor just behind it does not.
     QTest::newRow("sensor's anchor behind the north wall, its body seen")
         << int(Temperature) << QVector3D(200, 560, 20) << QVector3D(200, 1500, 2000) << false;
+    QTest::newRow("pipe through its wall, from the room") << int(AirPipe) << loaded << QVector3D(500, -500, 700) << true;
+    QTest::newRow("pipe through its wall, from beyond it") << int(AirPipe) << loaded << QVector3D(500, 1500, 700) << false;
+    // Over the pipe in the room, nearer the pipe than the grille: the pipe
+    // seen beyond the wall does not show it.
+    QTest::newRow("pipe's anchor in the room, from beyond the wall")
+        << int(AirPipe) << QVector3D(730, 570, 200) << QVector3D(500, 1500, 700) << false;
+    QTest::newRow("door phone's box round the anchor, from the room")
+        << int(DoorPhone) << loaded << QVector3D(500, -500, 700) << true;
+    // Above the box, which is still the nearest part.
+    QTest::newRow("door phone's box by the anchor, from the room")
+        << int(DoorPhone) << QVector3D(270, 592, 195) << QVector3D(500, -500, 700) << true;
 }
 
 void TestSceneItem::labelsOfEquipmentInWalls()

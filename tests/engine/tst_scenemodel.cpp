@@ -805,7 +805,7 @@ private slots:
         for (int i = 0; i < 8; ++i) {
             const auto model = builds[size_t(i)].get();
             QCOMPARE(model->thread(), QThread::currentThread());
-            const QVector<int> expected = i % 2 ? QVector<int>{Temperature, Blind, Camera}
+            const QVector<int> expected = i % 2 ? QVector<int>{Temperature, Blind, AirPipe, Camera, DoorPhone}
                                                 : QVector<int>{Light1, Light2, Indicator, Area, Fire};
             QCOMPARE(devIdsOf(model->controls()), expected);
             QCOMPARE(model->controls().front()->thread(), QThread::currentThread());

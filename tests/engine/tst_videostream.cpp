@@ -162,7 +162,8 @@ private slots:
     void emptyUrlStaysStopped();
     void refusedAddress_data();
     void refusedAddress();
-    void unreachableCameraEndsInInitError();
+    void unreachableCameraIsTriedAgainLessOften();
+    void playFromOutsideStartsTheTriesOver();
 
     void playsLiveStream_data();
     void playsLiveStream();
@@ -323,10 +324,13 @@ void TestVideoStream::refusedAddress()
 {
     QFETCH(QString, url);
     QFETCH(QString, reported);
+    constexpr int speedUp = 100;
     TestSupport::MessageCapture capture;
-    StreamRun run(url);
+    StreamRun run(url, speedUp);
     run.play();
     QTRY_COMPARE_WITH_TIMEOUT(run.last(), StreamState::InitError, 10000);
+    // Never tried again: ten reopening delays on, nothing happened.
+    QTest::qWait(10 * Stream::reopenDelayMs / speedUp);
     QCOMPARE(names(run.states), names(QVector<State>{StreamState::Opening, StreamState::InitError}));
     const QStringList warnings = capture.texts(QtWarningMsg);
     QCOMPARE(warnings.size(), 1);
@@ -335,17 +339,61 @@ void TestVideoStream::refusedAddress()
     QVERIFY(!anyMessageContains(capture, "secret"));
 }
 
-void TestVideoStream::unreachableCameraEndsInInitError()
+// Each opening of a camera that cannot be reached ends in InitError, and
+// the stream opens it again by itself, waiting twice as long each time; the
+// log says so once, without the address's credentials.
+void TestVideoStream::unreachableCameraIsTriedAgainLessOften()
 {
+    constexpr int speedUp = 10;
     TestSupport::MessageCapture capture;
     const quint16 closedPort = TestSupport::freePort();
-    StreamRun run(QString("rtsp://admin:secret@127.0.0.1:%1/video").arg(closedPort));
+    StreamRun run(QString("rtsp://admin:secret@127.0.0.1:%1/video").arg(closedPort), speedUp);
     run.play();
-    QTRY_COMPARE_WITH_TIMEOUT(run.last(), StreamState::InitError, 15000);
-    // No retry by itself: longer than the reopening delay, nothing happens.
-    QTest::qWait(Stream::reopenDelayMs + 1000);
-    QCOMPARE(names(run.states), names(QVector<State>{StreamState::Opening, StreamState::InitError}));
+    const auto openings = [&run] {
+        QVector<qint64> at;
+        for (const auto &stamp : run.stamps())
+            at += stamp.first == StreamState::Opening ? QVector<qint64>{stamp.second} : QVector<qint64>{};
+        return at;
+    };
+    QTRY_VERIFY_WITH_TIMEOUT(run.states.count(StreamState::Opening) >= 3, 20000);
+    QCOMPARE(names(run.states.mid(0, 7)),
+             names(QVector<State>{StreamState::Opening, StreamState::InitError, StreamState::Stopped,
+                                  StreamState::Opening, StreamState::InitError, StreamState::Stopped,
+                                  StreamState::Opening}));
+    const QVector<qint64> at = openings();
+    for (int i = 1; i < 3; ++i) {
+        const int delay = Stream::reopenDelay(i - 1, Stream::reopenDelayMs / speedUp, Stream::maxReopenDelayMs / speedUp);
+        QVERIFY2(at[i] - at[i - 1] >= delay - 1, qPrintable(QStringLiteral("try %1 after %2 ms").arg(i).arg(at[i] - at[i - 1])));
+    }
+    QCOMPARE(capture.countContaining(QtInfoMsg, " not opened: "), 1);
     QVERIFY(!anyMessageContains(capture, "secret"));
+}
+
+// A play from the stream's owner opens at once and starts the back-off
+// over: the try after it waits the first delay again, not the next one.
+void TestVideoStream::playFromOutsideStartsTheTriesOver()
+{
+    constexpr int speedUp = 3;
+    const quint16 closedPort = TestSupport::freePort();
+    StreamRun run(QString("rtsp://127.0.0.1:%1/video").arg(closedPort), speedUp);
+    const auto delay = [](int reopenings) {
+        return Stream::reopenDelay(reopenings, Stream::reopenDelayMs / speedUp, Stream::maxReopenDelayMs / speedUp);
+    };
+    const auto openings = [&run] {
+        QVector<qint64> at;
+        for (const auto &stamp : run.stamps())
+            at += stamp.first == StreamState::Opening ? QVector<qint64>{stamp.second} : QVector<qint64>{};
+        return at;
+    };
+    run.play();
+    QTRY_VERIFY_WITH_TIMEOUT(openings().size() >= 3, 30000);
+    QTRY_COMPARE_WITH_TIMEOUT(run.last(), StreamState::InitError, 10000);
+    run.play();
+    QTRY_VERIFY_WITH_TIMEOUT(openings().size() >= 5, 30000);
+    const QVector<qint64> at = openings();
+    // Without the fresh start the fourth failure would wait delay(2).
+    QVERIFY2(at[4] - at[3] >= delay(0) - 1 && at[4] - at[3] < delay(2),
+             qPrintable(QStringLiteral("tried again %1 ms after the play").arg(at[4] - at[3])));
 }
 
 void TestVideoStream::playsLiveStream_data()

@@ -4,9 +4,15 @@
 // rewrite a known archive (the demo's): no limits are checked, so it is
 // for archives of our own only.
 #include "kpzarchive.h"
+#include "support/ziptesting.h"
 
 #include <QByteArray>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
 #include <QVector>
+
+#include <functional>
 
 #include <zip.h>
 
@@ -46,6 +52,41 @@ inline bool readEntries(const QByteArray &archive, QVector<Kpz::Entry> &entries)
     }
     zip_discard(zip);
     return ok && entries.size() == count;
+}
+
+// The archive with the record of the given id in a section's list (the
+// header's project for "header.json") changed by edit; empty on failure.
+inline QByteArray withRecord(const QByteArray &archive, const QString &member, int id,
+                             const std::function<void(QJsonObject &)> &edit)
+{
+    QVector<Kpz::Entry> entries;
+    if (!readEntries(archive, entries))
+        return QByteArray();
+    for (const Kpz::Entry &entry : qAsConst(entries)) {
+        if (entry.name != member)
+            continue;
+        QJsonObject top = QJsonDocument::fromJson(entry.bytes).object();
+        const QString key = top.keys().value(0);
+        if (member == QLatin1String("header.json")) {
+            QJsonObject header = top.value(key).toObject();
+            QJsonObject project = header.value("project").toObject();
+            edit(project);
+            header["project"] = project;
+            top[key] = header;
+        } else {
+            QJsonArray records = top.value(key).toArray();
+            for (int i = 0; i < records.size(); ++i) {
+                QJsonObject record = records.at(i).toObject();
+                if (record.value("id").toInt() == id) {
+                    edit(record);
+                    records[i] = record;
+                }
+            }
+            top[key] = records;
+        }
+        return ZipTesting::withMember(archive, member.toUtf8(), QJsonDocument(top).toJson(QJsonDocument::Compact));
+    }
+    return QByteArray();
 }
 
 } // namespace TestSupport

@@ -42,6 +42,7 @@ public:
     quint16 port() const { return m_port; }
     quint16 tlsPort() const { return m_tlsPort; }
     QString folder() const { return m_dir.path(); }
+    const Options &options() const { return m_options; }
 
     // Runs mosquitto_pub against this broker with the given extra arguments
     // (e.g. {"-t", topic, "-m", text, "-r"}); true when it exited 0.

@@ -4,23 +4,33 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QHash>
 #include <QSet>
 #include <QStandardPaths>
 #include <QTest>
 #include <QThread>
+#include <QtEndian>
 
+#include <algorithm>
 #include <functional>
+#include <list>
 #include <optional>
+#include <thread>
 
+#include <cerrno>
 #include <cmath>
 #include <csignal>
+#include <cstring>
 
 #include <linux/netlink.h>
 #include <linux/rtnetlink.h>
 #include <linux/sock_diag.h>
 #include <linux/unix_diag.h>
+#include <poll.h>
+#include <sys/eventfd.h>
 #include <sys/prctl.h>
 #include <sys/socket.h>
+#include <sys/un.h>
 #include <unistd.h>
 
 namespace TestSupport {
@@ -45,10 +55,44 @@ void end(QProcess &process)
     process.waitForFinished(5000);
 }
 
+// The server's own address for each front this process's clients may be
+// given (by the front's address).
+QHash<QByteArray, QByteArray> &serversBehindFronts()
+{
+    static QHash<QByteArray, QByteArray> servers;
+    return servers;
+}
+
+// Starts a helper on the server that this process's clients are given, or
+// on the server itself where that is a front.
+void startHelper(QProcess &helper, const QString &program, const QStringList &arguments)
+{
+    const auto server = serversBehindFronts().constFind(qgetenv("PULSE_SERVER"));
+    if (server != serversBehindFronts().cend()) {
+        QProcessEnvironment environment = helper.processEnvironment();
+        if (environment.isEmpty())
+            environment = QProcessEnvironment::systemEnvironment();
+        environment.insert("PULSE_SERVER", QString::fromLocal8Bit(*server));
+        helper.setProcessEnvironment(environment);
+    }
+    helper.start(program, arguments);
+}
+
 bool started(QProcess &process, const QString &program, const QStringList &arguments)
 {
-    process.start(program, arguments);
+    startHelper(process, program, arguments);
     return process.waitForStarted(10000);
+}
+
+// What pactl prints, or nothing when it fails.
+std::optional<QByteArray> pactl(const QStringList &arguments)
+{
+    QProcess run;
+    run.setStandardErrorFile(QProcess::nullDevice());
+    startHelper(run, QStringLiteral("pactl"), arguments);
+    if (!run.waitForFinished(stateWaitMs) || run.exitStatus() != QProcess::NormalExit || run.exitCode() != 0)
+        return std::nullopt;
+    return run.readAllStandardOutput();
 }
 
 // Polls pactl (a process each time) until check holds; false on time-out.
@@ -75,6 +119,193 @@ bool startProbe(QProcess &player, const QByteArray &role, const QString &name)
 
 } // namespace
 
+// Between this process's sound clients and a server: tells each end of a
+// connection that the other speaks protocol 12, and passes everything else
+// as it comes. On a thread of its own, so that it passes however the test
+// waits, and while the server is held.
+class OlderProtocolFront
+{
+public:
+    ~OlderProtocolFront();
+    // Empty once it listens at path for connections to serverPath;
+    // otherwise why not.
+    QString start(const QString &path, const QString &serverPath);
+
+private:
+    // One way of a connection: what came from one end and waits to go to
+    // the other, its first packet (where the version is) held until whole.
+    struct Way
+    {
+        int from = -1;
+        int to = -1;
+        quint32 command = 0; // of the first packet, which says the version
+        QByteArray waiting;
+        bool versionSaid = false;
+        bool ended = false;
+    };
+    struct Link
+    {
+        Way toServer;
+        Way toClient;
+    };
+
+    void run();
+    void accept();
+    static void read(Way &way);
+    static void write(Way &way);
+
+    int m_listener = -1;
+    int m_quit = -1;
+    QByteArray m_server; // the socket's path
+    std::list<Link> m_links; // the thread's alone
+    std::thread m_thread;
+};
+
+namespace {
+
+// A connection's first packet from each end says its version: a descriptor
+// of five 32-bit words, then the command (the client's AUTH, the server's
+// REPLY to it), the tag and the version, each a 'L' and 4 bytes, all
+// big-endian. Only its low 16 bits are the version: the others offer shared
+// memory, which version 12 knows nothing of.
+constexpr int versionAt = 20 + 2 * 5 + 1;
+constexpr quint32 authCommand = 8;
+constexpr quint32 replyCommand = 2;
+constexpr quint32 olderVersion = 12;
+// What a way holds before it stops reading its end.
+constexpr int wayLimit = 1 << 20;
+
+} // namespace
+
+OlderProtocolFront::~OlderProtocolFront()
+{
+    if (m_thread.joinable()) {
+        const quint64 one = 1;
+        [[maybe_unused]] const ssize_t written = ::write(m_quit, &one, sizeof one);
+        m_thread.join();
+    }
+    for (const Link &link : m_links) {
+        ::close(link.toServer.from);
+        ::close(link.toServer.to);
+    }
+    if (m_listener >= 0)
+        ::close(m_listener);
+    if (m_quit >= 0)
+        ::close(m_quit);
+}
+
+QString OlderProtocolFront::start(const QString &path, const QString &serverPath)
+{
+    m_server = QFile::encodeName(serverPath);
+    const QByteArray at = QFile::encodeName(path);
+    sockaddr_un address = {};
+    address.sun_family = AF_UNIX;
+    if (at.size() >= int(sizeof address.sun_path) || m_server.size() >= int(sizeof address.sun_path))
+        return "the front's socket path is too long";
+    std::memcpy(address.sun_path, at.constData(), size_t(at.size()));
+    m_listener = ::socket(AF_UNIX, SOCK_STREAM | SOCK_NONBLOCK | SOCK_CLOEXEC, 0);
+    m_quit = ::eventfd(0, EFD_CLOEXEC);
+    if (m_listener < 0 || m_quit < 0 || ::bind(m_listener, reinterpret_cast<sockaddr *>(&address), sizeof address) < 0
+        || ::listen(m_listener, 16) < 0)
+        return QString("the front does not listen: ") + std::strerror(errno);
+    m_thread = std::thread([this] { run(); });
+    return QString();
+}
+
+void OlderProtocolFront::run()
+{
+    for (;;) {
+        std::vector<pollfd> watched = {{m_quit, POLLIN, 0}, {m_listener, POLLIN, 0}};
+        for (const Link &link : m_links) {
+            for (const Way *way : {&link.toServer, &link.toClient}) {
+                watched.push_back({way->from, short(way->waiting.size() < wayLimit ? POLLIN : 0), 0});
+                watched.push_back({way->to, short(way->waiting.isEmpty() ? 0 : POLLOUT), 0});
+            }
+        }
+        if (::poll(watched.data(), nfds_t(watched.size()), -1) < 0 && errno != EINTR)
+            return;
+        if (watched[0].revents != 0)
+            return;
+        std::size_t at = 2;
+        for (Link &link : m_links) {
+            for (Way *way : {&link.toServer, &link.toClient}) {
+                if (watched[at++].revents != 0)
+                    read(*way);
+                if (watched[at++].revents != 0)
+                    write(*way);
+            }
+        }
+        // A connection either end has let go of goes whole.
+        m_links.remove_if([](const Link &link) {
+            if (!link.toServer.ended && !link.toClient.ended)
+                return false;
+            ::close(link.toServer.from);
+            ::close(link.toServer.to);
+            return true;
+        });
+        if (watched[1].revents != 0)
+            accept();
+    }
+}
+
+void OlderProtocolFront::accept()
+{
+    const int client = ::accept4(m_listener, nullptr, nullptr, SOCK_NONBLOCK | SOCK_CLOEXEC);
+    if (client < 0)
+        return;
+    sockaddr_un address = {};
+    address.sun_family = AF_UNIX;
+    std::memcpy(address.sun_path, m_server.constData(), size_t(m_server.size()));
+    const int server = ::socket(AF_UNIX, SOCK_STREAM | SOCK_NONBLOCK | SOCK_CLOEXEC, 0);
+    // A local socket connects at once, or not at all (no server there).
+    if (server < 0 || ::connect(server, reinterpret_cast<sockaddr *>(&address), sizeof address) < 0) {
+        if (server >= 0)
+            ::close(server);
+        ::close(client);
+        return;
+    }
+    Link &link = m_links.emplace_back();
+    link.toServer.from = link.toClient.to = client;
+    link.toServer.to = link.toClient.from = server;
+    link.toServer.command = authCommand;
+    link.toClient.command = replyCommand;
+}
+
+void OlderProtocolFront::read(Way &way)
+{
+    char buffer[65536];
+    const ssize_t got = ::recv(way.from, buffer, sizeof buffer, 0);
+    if (got < 0 && (errno == EAGAIN || errno == EINTR))
+        return;
+    if (got <= 0) {
+        way.ended = true;
+        return;
+    }
+    way.waiting.append(buffer, int(got));
+    if (way.versionSaid || way.waiting.size() < versionAt + 4)
+        return;
+    way.versionSaid = true;
+    const auto *bytes = reinterpret_cast<const uchar *>(way.waiting.constData());
+    // Another first packet (an error, say) passes as it is.
+    if (bytes[20] == 'L' && qFromBigEndian<quint32>(bytes + 21) == way.command && bytes[versionAt - 1] == 'L')
+        qToBigEndian(olderVersion, way.waiting.data() + versionAt);
+}
+
+void OlderProtocolFront::write(Way &way)
+{
+    // Its first packet only once its version is said.
+    if (way.waiting.isEmpty() || !way.versionSaid)
+        return;
+    const ssize_t sent = ::send(way.to, way.waiting.constData(), size_t(way.waiting.size()), MSG_NOSIGNAL);
+    if (sent < 0 && (errno == EAGAIN || errno == EINTR))
+        return;
+    if (sent < 0) {
+        way.ended = true;
+        return;
+    }
+    way.waiting.remove(0, int(sent));
+}
+
 void keepOffSoundServers()
 {
     // Nothing can make a file in /proc.
@@ -96,10 +327,18 @@ void BoundProcess::setupChildProcess()
         ::_exit(1);
 }
 
+PrivatePulse::PrivatePulse(Requests requests, Protocol protocol)
+    : m_requests(requests)
+    , m_protocol(protocol)
+{
+}
+
 PrivatePulse::~PrivatePulse()
 {
     hold(false);
     end(m_process);
+    if (m_front)
+        serversBehindFronts().remove(("unix:" + m_dir.filePath("older")).toLocal8Bit());
 }
 
 bool PrivatePulse::installed()
@@ -134,7 +373,21 @@ QString PrivatePulse::start()
     }
     if (!QFileInfo::exists(socket))
         return "pulseaudio made no socket";
-    const QByteArray server = ("unix:" + socket).toLocal8Bit();
+    QByteArray server = ("unix:" + socket).toLocal8Bit();
+    if (m_protocol == Protocol::Older) {
+        // One front for every start: the server comes back behind it.
+        const QString front = m_dir.filePath("older");
+        if (!m_front) {
+            m_front = std::make_unique<OlderProtocolFront>();
+            const QString problem = m_front->start(front, socket);
+            if (!problem.isEmpty()) {
+                m_front.reset();
+                return problem;
+            }
+        }
+        serversBehindFronts().insert(("unix:" + front).toLocal8Bit(), server);
+        server = ("unix:" + front).toLocal8Bit();
+    }
     // Set once: the value of a variable other threads may read stays put.
     if (qgetenv("PULSE_SERVER") != server)
         qputenv("PULSE_SERVER", server);
@@ -248,7 +501,7 @@ QString PrivatePulse::muteRole(const QByteArray &role)
         if (!pollServer([&] { return bool(stream = playingStream(name)); }))
             return "the stream of role " + role + " did not come";
         QProcess mute;
-        mute.start(QStringLiteral("pactl"), {"set-sink-input-mute", QString::number(stream->index), "1"});
+        startHelper(mute, QStringLiteral("pactl"), {"set-sink-input-mute", QString::number(stream->index), "1"});
         if (!mute.waitForFinished(stateWaitMs) || mute.exitCode() != 0)
             return "pactl did not mute it";
         if (!pollServer([&] { return (stream = playingStream(name)) && stream->muted; }))
@@ -450,7 +703,7 @@ bool PulseEvents::start()
     for (int i = 0; i < 20 && m_clients == 0; ++i) {
         QProcess stat;
         stat.setStandardOutputFile(QProcess::nullDevice());
-        stat.start(QStringLiteral("pactl"), {"stat"});
+        startHelper(stat, QStringLiteral("pactl"), {"stat"});
         stat.waitForFinished(5000);
         (void)QTest::qWaitFor([this] { return m_clients > 0; }, 500);
     }
@@ -464,7 +717,7 @@ bool PulseEvents::settle()
     const int before = m_clients;
     QProcess stat;
     stat.setStandardOutputFile(QProcess::nullDevice());
-    stat.start(QStringLiteral("pactl"), {"stat"});
+    startHelper(stat, QStringLiteral("pactl"), {"stat"});
     if (!stat.waitForFinished(stateWaitMs))
         return false;
     if (!QTest::qWaitFor([this, before] { return m_clients > before; }, stateWaitMs))
@@ -477,7 +730,7 @@ int streamCount()
 {
     QProcess list;
     list.setStandardErrorFile(QProcess::nullDevice());
-    list.start(QStringLiteral("pactl"), {"list", "short", "sink-inputs"});
+    startHelper(list, QStringLiteral("pactl"), {"list", "short", "sink-inputs"});
     if (!list.waitForFinished(10000) || list.exitCode() != 0)
         return -1;
     return int(list.readAllStandardOutput().count('\n'));
@@ -497,7 +750,7 @@ QList<PlayingStream> playingStreams()
     QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
     environment.insert("LC_ALL", "C"); // the field names untranslated
     list.setProcessEnvironment(environment);
-    list.start(QStringLiteral("pactl"), {"list", "sink-inputs"});
+    startHelper(list, QStringLiteral("pactl"), {"list", "sink-inputs"});
     QList<PlayingStream> streams;
     if (!list.waitForFinished(stateWaitMs))
         return streams;
@@ -525,6 +778,67 @@ QList<PlayingStream> playingStreams()
         }
     }
     return streams;
+}
+
+ForeignStreams::~ForeignStreams()
+{
+    end(m_player);
+    // The loopback before the sink it records.
+    for (auto module = m_modules.crbegin(); module != m_modules.crend(); ++module)
+        (void)pactl({"unload-module", QString::number(*module)});
+    (void)pollServer([this] { return missingFrom(playingStreams()).size() == m_streams.size(); });
+}
+
+QString ForeignStreams::start()
+{
+    const QString client = QStringLiteral("another client");
+    const QString own = QStringLiteral("the server itself");
+    if (!startProbe(m_player, "music", client))
+        return "pacat did not start";
+    // Into the null sink, from the monitor of a sink of its own that
+    // nothing plays into: silent. A source of its own would become the
+    // default one, where the sink's monitor is recorded.
+    for (const QStringList &module :
+         {QStringList{"module-null-sink", "sink_name=test_aside"},
+          QStringList{"module-loopback", "source=test_aside.monitor", "sink=test_null",
+                      "sink_input_properties=\"media.name='" + own + "'\""}}) {
+        const std::optional<QByteArray> loaded = pactl(QStringList{"load-module"} + module);
+        bool number = false;
+        const int index = loaded ? loaded->trimmed().toInt(&number) : -1;
+        if (!number)
+            return "pactl did not load " + module.first();
+        m_modules << index;
+    }
+    QList<PlayingStream> found;
+    const bool came = pollServer([&] {
+        found.clear();
+        for (const PlayingStream &stream : playingStreams()) {
+            if (stream.name == client || stream.name == own)
+                found << stream;
+        }
+        return found.size() == 2;
+    });
+    if (!came)
+        return QString("%1 of the two foreign streams came").arg(found.size());
+    m_streams = found;
+    return QString();
+}
+
+bool ForeignStreams::contains(const PlayingStream &stream) const
+{
+    return std::any_of(m_streams.cbegin(), m_streams.cend(),
+                       [&stream](const PlayingStream &mine) { return mine.index == stream.index; });
+}
+
+QStringList ForeignStreams::missingFrom(const QList<PlayingStream> &streams) const
+{
+    QStringList missing;
+    for (const PlayingStream &mine : m_streams) {
+        if (std::none_of(streams.cbegin(), streams.cend(),
+                         [&mine](const PlayingStream &stream) { return stream.index == mine.index; }))
+            missing << mine.name;
+    }
+    return missing;
 }
 
 std::optional<PlayingStream> playingStream(const QString &name)

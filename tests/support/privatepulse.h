@@ -4,11 +4,15 @@
 #include <QList>
 #include <QProcess>
 #include <QString>
+#include <QStringList>
 #include <QTemporaryDir>
 
+#include <memory>
 #include <optional>
 
 namespace TestSupport {
+
+class OlderProtocolFront;
 
 // Points the process's sound clients, and the programs it starts, at no
 // server (a socket that cannot exist) until a PrivatePulse starts: a test
@@ -43,11 +47,14 @@ public:
     // shared with each client once connected, or on the socket throughout,
     // where unreadBytes() sees what waits.
     enum class Requests { Shared, OnSocket };
+    // The protocol it speaks to this process's clients (the program under
+    // test): its own, or an older server's (version 12, the last before a
+    // client could learn its own number on the server), through a front
+    // of the test's own on the socket they are given. The helpers below
+    // reach the server itself, whatever this process's clients are given.
+    enum class Protocol { Own, Older };
 
-    explicit PrivatePulse(Requests requests = Requests::Shared)
-        : m_requests(requests)
-    {
-    }
+    explicit PrivatePulse(Requests requests = Requests::Shared, Protocol protocol = Protocol::Own);
     ~PrivatePulse();
     // Whether the pulseaudio program is there at all: the only reason a
     // test of the sounds may skip.
@@ -75,8 +82,10 @@ public:
 
 private:
     const Requests m_requests;
+    const Protocol m_protocol;
     QTemporaryDir m_dir;
     BoundProcess m_process;
+    std::unique_ptr<OlderProtocolFront> m_front;
 };
 
 // What reaches the null sink, as its monitor records it (parec): when sound
@@ -192,6 +201,31 @@ struct PlayingStream
     // What it holds ahead of what the sink plays ("Buffer Latency").
     qint64 bufferMs = -1;
 };
+
+// Streams on the server that are not the program's, from start() until the
+// object ends: another client's (pacat, playing silence) and one of the
+// server's own, which no client holds (a silent loopback's).
+class ForeignStreams
+{
+public:
+    ForeignStreams() = default;
+    // Ends them, waiting until the server holds neither.
+    ~ForeignStreams();
+    ForeignStreams(const ForeignStreams &) = delete;
+    ForeignStreams &operator=(const ForeignStreams &) = delete;
+    // Empty once both play; otherwise why not.
+    QString start();
+    // Whether a listed stream is one of them (by its number).
+    bool contains(const PlayingStream &stream) const;
+    // Those of them that are not among streams, by name; empty when none.
+    QStringList missingFrom(const QList<PlayingStream> &streams) const;
+
+private:
+    BoundProcess m_player;
+    QList<int> m_modules; // loaded for the server's own stream
+    QList<PlayingStream> m_streams;
+};
+
 // The streams on the server now ("pactl list sink-inputs"). Runs pactl once.
 QList<PlayingStream> playingStreams();
 // The stream of that media.name on the server now, if any. Runs pactl once.

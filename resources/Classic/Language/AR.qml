@@ -27,6 +27,7 @@ EN {
     noNetwork: "لا توجد شبكة للبحث فيها"
     close: "إغلاق"
     navigationBack: "رجوع"
+    navigationPreviousProject: "المشروع السابق"
     labelsShow: "إظهار التسميات"
     labelsHide: "إخفاء التسميات"
     preferencesTitle: "التفضيلات"

@@ -400,6 +400,19 @@ QtObject {
     property string enumLightFilterDaliFadeRate: "enumLightFilterDaliFadeRate"
     property string enumLightFilterColorTMP: "enumLightFilterColorTMP"
     property string enumLightFilterEmergency: "enumLightFilterEmergency"
+    property string enumLightFilterUnknown: "enumLightFilterUnknown"
+    property string enumLightSensFilterAddress: "enumLightSensFilterAddress"
+    property string enumLightSensFilterName: "enumLightSensFilterName"
+    property string enumLightSensFilterGroups: "enumLightSensFilterGroups"
+    property string enumLightSensFilterState: "enumLightSensFilterState"
+    property string enumLightSensFilterHoldTime: "enumLightSensFilterHoldTime"
+    property string enumLightAreaFilterState: "enumLightAreaFilterState"
+    property string enumLightAreaFilterName: "enumLightAreaFilterName"
+    property string enumLightAreaFilterTuningType: "enumLightAreaFilterTuningType"
+    property string enumLightAreaFilterPresenceActions: "enumLightAreaFilterPresenceActions"
+    property string enumLightAreaFilterTargetLuminocity: "enumLightAreaFilterTargetLuminocity"
+    property string enumLightAreaFilterHysteresis: "enumLightAreaFilterHysteresis"
+    property string enumLightAreaFilterTuningSpeed: "enumLightAreaFilterTuningSpeed"
 
     property string applicationSkinDefault: "applicationSkinDefault"
     property string applicationSkinLight: "applicationSkinLight"
@@ -644,6 +657,8 @@ QtObject {
 
     // Navigation on the main page.
     property string navigationBack: "navigationBack"
+    // After a portal opened another project: the way back to the one it left.
+    property string navigationPreviousProject: "navigationPreviousProject"
     // The shown location as the user's home (the project opens there).
     property string navigationSetHome: "navigationSetHome"
     property string navigationAtHome: "navigationAtHome"

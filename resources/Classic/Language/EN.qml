@@ -390,6 +390,19 @@ Base {
     enumLightFilterDaliFadeRate: "DALI fade rate"
     enumLightFilterColorTMP: "Colour temperature"
     enumLightFilterEmergency: "Emergency"
+    enumLightFilterUnknown: "Empty"
+    enumLightSensFilterAddress: "Bus address"
+    enumLightSensFilterName: "Name"
+    enumLightSensFilterGroups: "Groups"
+    enumLightSensFilterState: "Reading"
+    enumLightSensFilterHoldTime: "Hold time"
+    enumLightAreaFilterState: "State"
+    enumLightAreaFilterName: "Name"
+    enumLightAreaFilterTuningType: "Tuning type"
+    enumLightAreaFilterPresenceActions: "Presence actions"
+    enumLightAreaFilterTargetLuminocity: "Target luminosity"
+    enumLightAreaFilterHysteresis: "Hysteresis"
+    enumLightAreaFilterTuningSpeed: "Tuning speed"
     applicationSkinDefault: "Default"
     applicationSkinLight: "Light"
     applicationSkinWhite: "White"
@@ -631,6 +644,8 @@ Base {
 
     // Navigation on the main page.
     navigationBack: "Back"
+    // After a portal opened another project: the way back to the one it left.
+    navigationPreviousProject: "Previous project"
     // The shown location as the user's home (the project opens there).
     navigationSetHome: "Set as home"
     navigationAtHome: "Home location"

@@ -27,6 +27,7 @@ EN {
     noNetwork: "No hay red donde buscar"
     close: "Cerrar"
     navigationBack: "Atrás"
+    navigationPreviousProject: "Proyecto anterior"
     labelsShow: "Mostrar etiquetas"
     labelsHide: "Ocultar etiquetas"
     preferencesTitle: "Preferencias"

@@ -27,6 +27,7 @@ EN {
     noNetwork: "شبکه‌ای برای جستجو نیست"
     close: "بستن"
     navigationBack: "بازگشت"
+    navigationPreviousProject: "پروژه قبلی"
     labelsShow: "نمایش برچسب‌ها"
     labelsHide: "پنهان کردن برچسب‌ها"
     preferencesTitle: "تنظیمات"

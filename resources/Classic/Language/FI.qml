@@ -27,6 +27,7 @@ EN {
     noNetwork: "Ei verkkoa, josta etsiä"
     close: "Sulje"
     navigationBack: "Takaisin"
+    navigationPreviousProject: "Edellinen projekti"
     labelsShow: "Näytä tunnisteet"
     labelsHide: "Piilota tunnisteet"
     preferencesTitle: "Asetukset"

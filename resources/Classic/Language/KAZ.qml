@@ -27,6 +27,7 @@ EN {
     noNetwork: "Іздейтін желі жоқ"
     close: "Жабу"
     navigationBack: "Артқа"
+    navigationPreviousProject: "Алдыңғы жоба"
     labelsShow: "Белгілерді көрсету"
     labelsHide: "Белгілерді жасыру"
     preferencesTitle: "Баптаулар"

@@ -390,6 +390,19 @@ Base {
     enumLightFilterDaliFadeRate: "DALI: скорость перехода"
     enumLightFilterColorTMP: "Цветовая температура"
     enumLightFilterEmergency: "Аварийное освещение"
+    enumLightFilterUnknown: "Пусто"
+    enumLightSensFilterAddress: "Адрес на шине"
+    enumLightSensFilterName: "Имя"
+    enumLightSensFilterGroups: "Группы"
+    enumLightSensFilterState: "Показание"
+    enumLightSensFilterHoldTime: "Время удержания"
+    enumLightAreaFilterState: "Состояние"
+    enumLightAreaFilterName: "Имя"
+    enumLightAreaFilterTuningType: "Тип регулирования"
+    enumLightAreaFilterPresenceActions: "Действия по присутствию"
+    enumLightAreaFilterTargetLuminocity: "Целевая освещённость"
+    enumLightAreaFilterHysteresis: "Гистерезис"
+    enumLightAreaFilterTuningSpeed: "Скорость регулирования"
     applicationSkinDefault: "Стандартная"
     applicationSkinLight: "Светлая"
     applicationSkinWhite: "Белая"
@@ -631,6 +644,8 @@ Base {
 
     // Navigation on the main page.
     navigationBack: "Назад"
+    // After a portal opened another project: the way back to the one it left.
+    navigationPreviousProject: "Предыдущий проект"
     // The shown location as the user's home (the project opens there).
     navigationSetHome: "Сделать домашней"
     navigationAtHome: "Домашняя локация"

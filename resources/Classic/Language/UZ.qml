@@ -27,6 +27,7 @@ EN {
     noNetwork: "Qidirish uchun tarmoq yo‘q"
     close: "Yopish"
     navigationBack: "Orqaga"
+    navigationPreviousProject: "Oldingi loyiha"
     labelsShow: "Yorliqlarni ko‘rsatish"
     labelsHide: "Yorliqlarni yashirish"
     preferencesTitle: "Sozlamalar"

@@ -27,6 +27,7 @@ EN {
     noNetwork: "没有可搜索的网络"
     close: "关闭"
     navigationBack: "返回"
+    navigationPreviousProject: "上一个项目"
     labelsShow: "显示标签"
     labelsHide: "隐藏标签"
     preferencesTitle: "首选项"

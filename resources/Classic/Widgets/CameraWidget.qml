@@ -4,7 +4,7 @@ import Classic.Subginery.Handling 1.0
 
 // A camera's picture over the scene, captioned camName; a tap asks for the
 // camera viewer. Fades with the visibility of the handling layer. While the
-// picture does not come, cause says why.
+// picture is not live, cause says why, as large as the caption.
 Item {
     id: gadget
     objectName: "cameraWidget"
@@ -16,7 +16,7 @@ Item {
     property int group: 0
 
     property string camName: Shell.text("barCameraTitle", "Camera")
-    // Why the picture does not come, set by the gadget while it retries.
+    // Why the picture is not live, set by the gadget.
     property string cause: ""
     property alias player: video.player
     readonly property alias video: video
@@ -40,9 +40,14 @@ Item {
         objectName: "cameraWidgetVideo"
         anchors.fill: parent
         causeShown: false
+        // "No video" in the middle of what the cause line leaves free.
+        statusCentre: causeLine.visible ? (causeLine.y - causeBacking.padding) / 2 : height / 2
     }
 
-    TextBacking { label: causeLine }
+    TextBacking {
+        id: causeBacking
+        label: causeLine
+    }
 
     Text {
         id: causeLine
@@ -56,7 +61,7 @@ Item {
         maximumLineCount: 2
         elide: Text.ElideRight
         color: "#e8eaed"
-        font.pixelSize: gadget.cell * 0.22
+        font.pixelSize: caption.font.pixelSize
     }
 
     Rectangle {

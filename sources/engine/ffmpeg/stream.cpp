@@ -81,13 +81,6 @@ void Stream::setState(StreamState::Enum state)
         return;
     m_state = state;
     emit stateChanged(state);
-    if (state == StreamState::PlayError && !abortRequested())
-        scheduleReopening();
-}
-
-void Stream::scheduleReopening()
-{
-    m_reopenTimer.start(reopenDelay(m_reopenings, m_firstReopenDelayMs, m_maxReopenDelayMs));
 }
 
 QSize Stream::frameSize() const
@@ -126,6 +119,15 @@ int Stream::interruptCallback(void *opaque)
 
 void Stream::play()
 {
+    // First: the input of a stream that failed may be broken, and what
+    // FFmpeg says while closing it is no news.
+    const QuietMessages quiet(m_failureLogged);
+    m_reopenings = 0;
+    openInput();
+}
+
+void Stream::openInput()
+{
     stop(false);
     if (m_url.isEmpty() || abortRequested())
         return;
@@ -137,7 +139,6 @@ void Stream::play()
     }
     m_failure = StreamState::Unsupported;
     m_failureDetail.clear();
-    const QuietMessages quiet(m_failureLogged);
     if (!open()) {
         // Straight from Opening to InitError: the player shows no "Stopped"
         // in between.
@@ -148,21 +149,21 @@ void Stream::play()
     setState(StreamState::Running);
 }
 
-// Opened again after the camera dropped the connection. A camera that
-// restarts is away for longer than one delay: while it cannot be reached, or
-// answers without its video yet, it is tried again, each time after twice the
-// last delay up to the ceiling, until it plays. A refused address or a
-// missing library stays as it is, and stop() or play() from outside ends the
-// reopening.
+// Opened again after a failure. A camera that restarts is away for longer
+// than one delay: while it cannot be reached, or answers without its video
+// yet, it is tried again, each time after twice the last delay up to the
+// ceiling, until it plays.
 void Stream::reopen()
 {
+    const QuietMessages quiet(m_failureLogged);
     ++m_reopenings;
-    play();
-    const bool mayPass = m_failure != StreamState::Refused && m_failure != StreamState::NoLibrary;
-    if (m_state == StreamState::InitError && mayPass && !abortRequested())
-        scheduleReopening();
+    openInput();
 }
 
+// Nobody else tries again (the player, the gadget and the viewer only
+// play and stop), so there is one schedule per stream. A refused address or
+// a missing library stays as it is; stop() ends the tries, play() starts
+// them over.
 void Stream::fail(StreamState::Cause cause, const QString &detail, StreamState::Enum state)
 {
     m_failure = cause;
@@ -173,6 +174,9 @@ void Stream::fail(StreamState::Cause cause, const QString &detail, StreamState::
     }
     emit failed(int(cause), detail);
     setState(state);
+    const bool mayPass = cause != StreamState::Refused && cause != StreamState::NoLibrary;
+    if (mayPass && !abortRequested())
+        m_reopenTimer.start(reopenDelay(m_reopenings, m_firstReopenDelayMs, m_maxReopenDelayMs));
 }
 
 // The address's credentials never reach the log, nor does its path.
@@ -191,7 +195,7 @@ void Stream::logFailure(StreamState::Cause cause, const QString &detail) const
                                  .arg(address, detail.isEmpty() ? QStringLiteral("undecodable video") : detail);
         break;
     default:
-        qInfo().noquote() << QStringLiteral(" camera stream %1 not opened: %2")
+        qInfo().noquote() << QStringLiteral(" camera stream %1 not opened: %2; trying again, less often while it stays away")
                                  .arg(address, detail.isEmpty() ? QStringLiteral("no video it can decode") : detail);
         break;
     }
@@ -331,6 +335,7 @@ bool Stream::prepareConversion(int width, int height, int pixelFormat, bool full
 void Stream::stop(bool bReleaseContext)
 {
     Q_UNUSED(bReleaseContext) // closing the input releases the context either way
+    const QuietMessages quiet(m_failureLogged);
     release();
     setState(StreamState::Stopped);
 }

@@ -30,6 +30,11 @@ int pacingIntervalMs(int num, int den);
 // its first video stream and converts each picture to RGBA for the player's
 // renderer.
 //
+// The stream is the one that tries again: a failed opening or a broken
+// read is retried on the back-off of reopenDelay until pictures come, or
+// until stop(). A play() from outside is a fresh start: it tries at once
+// and starts the back-off over.
+//
 // A stream that fails says so in the log once, and once more when pictures
 // come again; the tries in between, its own reopenings and the plays of its
 // owner, add nothing (FFmpeg's messages included).
@@ -45,9 +50,10 @@ class Stream : public QObject
     Q_PROPERTY(QSize frameSize READ frameSize WRITE setFrameSize NOTIFY frameSizeChanged)
 
 public:
-    // Delay of the reopening after a read or decode failure. Each reopening
-    // that brings no picture doubles it, up to maxReopenDelayMs, so that a
-    // camera that stays away is tried a dozen times in five minutes.
+    // Delay of the reopening after a failed opening or a read or decode
+    // failure. Each reopening that brings no picture doubles it, up to
+    // maxReopenDelayMs, so that a camera that stays away is tried a dozen
+    // times in five minutes.
     static constexpr int reopenDelayMs = 3000;
     static constexpr int maxReopenDelayMs = 30000;
     // The wait before reopening after `reopenings` reopenings that brought
@@ -95,6 +101,7 @@ signals:
     void frameReady();
 
 public slots:
+    // From the stream's owner: opens now, and the back-off starts over.
     void play();
     void stop(bool bReleaseContext = false);
     void setUrl(QString url);
@@ -104,12 +111,15 @@ protected:
 
 private:
     static int interruptCallback(void *opaque);
+    // One opening; play() and the reopenings both come here.
+    void openInput();
     void reopen();
     // On failure m_failure and m_failureDetail say why.
     bool open();
+    // Reports the failure, enters state and schedules the next try when the
+    // cause may pass.
     void fail(StreamState::Cause cause, const QString &detail, StreamState::Enum state);
     void logFailure(StreamState::Cause cause, const QString &detail) const;
-    void scheduleReopening();
     QString errorText(int error) const;
     // Closes everything the opening made; the state stays.
     void release();

@@ -18,7 +18,7 @@ public:
         Stopped = 0,   // nothing is open
         Opening = 1,   // opening the input and the decoder
         Running = 2,   // reading, decoding and converting pictures
-        InitError = 3, // opening failed; waits for the next play, or the next reopening
+        InitError = 3, // opening failed; reopens by itself unless refused or without FFmpeg
         PlayError = 4, // reading or decoding failed; reopens by itself until it plays
     };
     Q_ENUM(Enum)

@@ -51,9 +51,28 @@ void VideoPlayer::setStreamState(StreamState::Enum state)
         return;
     m_streamState = state;
     emit streamStateChanged(state);
-    // After the state: a cause cleared while the state still said "opening"
-    // would be shown as a fresh connection for a moment.
-    if (state == StreamState::Running)
+    if (state != StreamState::Running)
+        setLive(false);
+}
+
+// The stream's signals arrive in the order it sent them: a picture of an
+// earlier opening comes before the state that ended it.
+void VideoPlayer::pictureArrived()
+{
+    update();
+    if (m_streamState == StreamState::Running)
+        setLive(true);
+}
+
+void VideoPlayer::setLive(bool live)
+{
+    if (m_live == live)
+        return;
+    m_live = live;
+    emit liveChanged(live);
+    // Only now: cleared while the old picture still stood, the cause would
+    // leave a frozen picture without a word.
+    if (live)
         setCause(StreamState::NoCause, QString());
 }
 
@@ -82,7 +101,7 @@ void VideoPlayer::play()
         connect(m_stream, &Stream::failed, this, &VideoPlayer::setCause, Qt::QueuedConnection);
         // A frame is drawn when a picture arrives, never in a loop: a player
         // waiting for its camera draws nothing.
-        connect(m_stream, &Stream::frameReady, this, &QQuickItem::update, Qt::QueuedConnection);
+        connect(m_stream, &Stream::frameReady, this, &VideoPlayer::pictureArrived, Qt::QueuedConnection);
         connect(m_renderThread, &QThread::started, m_stream, &Stream::play, Qt::QueuedConnection);
         m_stream->moveToThread(m_renderThread);
     }

@@ -38,6 +38,11 @@ class VideoPlayer : public QQuickItem
     // NoCause once pictures come and after stop().
     Q_PROPERTY(int cause READ cause NOTIFY causeChanged)
     Q_PROPERTY(QString causeDetail READ causeDetail NOTIFY causeChanged)
+    // Whether the picture shown is the camera's of now: a picture came since
+    // the stream last opened. Running alone is not enough: a camera that is
+    // back may open well before its next picture, and until then the last
+    // one stays drawn, frozen.
+    Q_PROPERTY(bool live READ live NOTIFY liveChanged)
 
 public:
     explicit VideoPlayer(QQuickItem *parent = nullptr);
@@ -52,11 +57,13 @@ public:
 
     int cause() const { return m_cause; }
     QString causeDetail() const { return m_causeDetail; }
+    bool live() const { return m_live; }
 
 signals:
     void streamStateChanged(Quor::Ferlo::Engine::FFmpeg::StreamState::Enum state);
     void urlChanged(QString url);
     void causeChanged();
+    void liveChanged(bool live);
 
 public slots:
     void play();
@@ -68,11 +75,14 @@ protected:
 
 private:
     void setCause(int cause, const QString &detail);
+    void pictureArrived();
+    void setLive(bool live);
 
     QString m_url;
     int m_cause = StreamState::NoCause;
     QString m_causeDetail;
     StreamState::Enum m_streamState = StreamState::Stopped;
+    bool m_live = false;
     RenderThead *m_renderThread;
     Stream *m_stream = nullptr;
     QOpenGLBuffer m_pixelBuffer{QOpenGLBuffer::PixelUnpackBuffer};

@@ -36,10 +36,14 @@ bool pointInTriangle(const QVector3D &p, const QVector3D &a, const QVector3D &b,
 }
 
 bool segmentHitsTriangle(const QVector3D &origin, const QVector3D &direction, const QVector3D &a, const QVector3D &b,
-                         const QVector3D &c)
+                         const QVector3D &c, float *t)
 {
-    float t;
-    return segmentParameter(origin, direction, a, b, c, t);
+    float found;
+    if (!segmentParameter(origin, direction, a, b, c, found))
+        return false;
+    if (t)
+        *t = found;
+    return true;
 }
 
 bool intersectSegmentTriangle(const QVector3D &start, const QVector3D &end, const QVector3D &a, const QVector3D &b,

@@ -16,9 +16,10 @@ bool pointInTriangle(const QVector3D &p, const QVector3D &a, const QVector3D &b,
 
 // Whether the segment from origin to origin + direction meets the triangle
 // abc. A segment parallel to the triangle's plane (and a degenerate
-// triangle) never does.
+// triangle) never does. On a hit, t (when given) receives the parameter in
+// [0, 1] of the meeting point.
 bool segmentHitsTriangle(const QVector3D &origin, const QVector3D &direction, const QVector3D &a, const QVector3D &b,
-                         const QVector3D &c);
+                         const QVector3D &c, float *t = nullptr);
 
 // Whether the segment from start to end meets the triangle abc; on a hit, t
 // (when given) receives the parameter in [0, 1] of the meeting point.

@@ -28,7 +28,9 @@
 #include <QThread>
 #include <QTimerEvent>
 
+#include <algorithm>
 #include <cmath>
+#include <iterator>
 
 namespace Quor::Ferlo::Engine {
 
@@ -38,6 +40,8 @@ namespace {
 
 // tan(22.5°): half the field of view.
 constexpr float halfFieldTangent = 0.41421357f;
+// A look that moves by itself (a blink, a fade) moves on this often.
+constexpr qint64 animationTickMs = 20;
 
 // A JavaScript array of device ids reaches highlightControls as a list.
 void registerIdSetConversion()
@@ -131,6 +135,7 @@ void Mnemo::setCtrlsOpacity(float opacity)
     emit ctrlsOpacityChanged();
     markDirty();
     update();
+    wakePolling();
 }
 
 QVector4D Mnemo::innerBounds() const
@@ -180,6 +185,8 @@ void Mnemo::updateProjection()
     emit arrChanged();
     markDirty();
     update();
+    // Controls outside the old view may show in the new one.
+    wakePolling();
 }
 
 void Mnemo::geometryChanged(const QRectF &newGeometry, const QRectF &oldGeometry)
@@ -400,31 +407,30 @@ void Mnemo::calcLVis()
     for (const auto &model : m_d->models) {
         const auto placement = arrangement.models.find(model->id());
         for (MnemoControl *control : model->controls()) {
-            MnemoControl::Anchor &anchor = control->anchor();
+            const MnemoControl::Anchor &anchor = control->anchor();
             if (!anchor.anchored)
                 continue;
             // A model the arrangement does not place is not seen: its labels stay hidden.
             if (placement == arrangement.models.end()) {
-                anchor.unobstructed = false;
+                control->setAnchorUnobstructed(false);
                 continue;
             }
             const QVector3D offset(placement->second.x, placement->second.y, placement->second.z);
             const QVector3D eye = arrangement.viewBox.position - offset;
             const TriangleTree &tree = model->triangleTree();
-            anchor.unobstructed = !tree.hitsSegment(Segment{eye, anchor.position - eye});
+            bool seen = !tree.hitsSegment(Segment{eye, anchor.position - eye});
             // A device mounted in a wall (a blind in its window) may have its
-            // anchor inside that wall, cut off from the device's body by the
-            // wall's own face, so the wall stands before the anchor even seen
-            // from the room. Such a label shows where the body is seen: from
-            // the side the device serves, not from the wall's far side nor
-            // from behind any other wall. An anchor hidden in the open stays
-            // hidden, whatever part of a wide marker (a camera's view on the
-            // floor) shows past the wall. No distance allowance, so it holds
-            // whatever unit the model is drawn in.
+            // anchor inside that wall, so the wall stands before the anchor
+            // even seen from the room. Such a label shows where the device's
+            // body is seen: from the side the device serves, not from the
+            // wall's far side nor from behind any other wall. An anchor hidden
+            // in the open stays hidden, whatever part of the device shows past
+            // the wall. No distance allowance, so it holds whatever unit the
+            // model is drawn in.
             QVector3D body;
-            if (!anchor.unobstructed && control->bodyCentre(&body)
-                && tree.hitsSegment(Segment{anchor.position, body - anchor.position}))
-                anchor.unobstructed = !tree.hitsSegment(Segment{eye, body - eye});
+            if (!seen && control->bodyCentre(tree, &body))
+                seen = !tree.hitsSegment(Segment{eye, body - eye});
+            control->setAnchorUnobstructed(seen);
         }
     }
     emit lvisChanged();
@@ -581,6 +587,9 @@ void Mnemo::wakePolling()
 void Mnemo::itemChange(ItemChange change, const ItemChangeData &value)
 {
     QQuickItem::itemChange(change, value);
+    // Blinking controls wait unseen while the scene is hidden.
+    if (change == ItemVisibleHasChanged && value.boolValue)
+        wakePolling();
     if (change != ItemSceneChange || !value.window)
         return;
     QQuickWindow *window = value.window;
@@ -623,25 +632,101 @@ void Mnemo::timerEvent(QTimerEvent *event)
 
 void Mnemo::pollControls()
 {
+    // A look that moves by itself moves on every animation tick, and only
+    // while it is seen: equipment without a value blinks on screen, and a
+    // view where none of it shows draws no frame. Such a step redraws only
+    // where those controls show.
+    const bool animationDue = !m_animationTick.isValid() || m_animationTick.elapsed() >= animationTickMs;
     bool changed = false;
+    bool whole = false;
+    bool animating = false;
+    QRect moved;
     for (const auto &model : m_d->models) {
         if (!(model->visibility() > 0.0f))
             continue;
         for (MnemoControl *control : model->controls()) {
-            if (control->isChanged() || control->partsChanged()) {
-                control->updateColors();
-                changed = true;
+            if (!control->isChanged() && !control->partsChanged())
+                continue;
+            if (control->isAnimating() && !control->partsChanged()) {
+                QRect area;
+                // Left changed: showing it (the camera, its layer, the
+                // scene) wakes the poll again.
+                if (!controlOnScreen(*model, *control, &area))
+                    continue;
+                animating = true;
+                if (!animationDue)
+                    continue;
+                if (area.isEmpty())
+                    whole = true;
+                moved |= area;
+            } else {
+                whole = true;
             }
+            control->updateColorsFromScene();
+            changed = true;
         }
     }
+    if (animating && animationDue)
+        m_animationTick.start();
     if (changed) {
-        markDirty();
+        if (whole)
+            markDirty();
+        else
+            m_movedArea |= moved;
         update();
-    } else if (m_pollTimerId) {
-        // Nothing moves: the next change wakes the poll again.
+    } else if (!animating && m_pollTimerId) {
+        // Nothing moves on screen: the next change wakes the poll again.
         killTimer(m_pollTimerId);
         m_pollTimerId = 0;
     }
+}
+
+bool Mnemo::controlOnScreen(const MnemoModel &model, const MnemoControl &control, QRect *area) const
+{
+    if (area)
+        *area = QRect();
+    if (!isVisible() || !(m_d->ctrlsOpacity > 0.0f) || !control.drawsSomething())
+        return false;
+    QVector3D low, high;
+    // A lighting area's graph spans its members, and a turned part leaves
+    // its box: both count as seen, anywhere.
+    if (control.graph() || control.angle() != 0.0f || !control.drawnBounds(&low, &high))
+        return true;
+    QMatrix4x4 placed;
+    placed.translate(model.position());
+    const QMatrix4x4 toClip = m_projection * m_view * placed;
+    // Outside when every corner lies beyond one and the same clip plane.
+    int beyond[6] = {0, 0, 0, 0, 0, 0};
+    bool behindEye = false;
+    QRectF shown;
+    for (int corner = 0; corner < 8; ++corner) {
+        const QVector4D c = toClip * QVector4D(corner & 1 ? high.x() : low.x(), corner & 2 ? high.y() : low.y(),
+                                               corner & 4 ? high.z() : low.z(), 1.0f);
+        beyond[0] += c.x() < -c.w();
+        beyond[1] += c.x() > c.w();
+        beyond[2] += c.y() < -c.w();
+        beyond[3] += c.y() > c.w();
+        beyond[4] += c.z() < -c.w();
+        beyond[5] += c.z() > c.w();
+        if (!(c.w() > 0.0f)) {
+            behindEye = true;
+            continue;
+        }
+        const QPointF p(width() * (c.x() / c.w() + 1) / 2, height() * (1 - c.y() / c.w()) / 2);
+        shown = shown.isNull() ? QRectF(p, p) : shown.united(QRectF(p, p));
+    }
+    if (std::any_of(std::begin(beyond), std::end(beyond), [](int n) { return n == 8; }))
+        return false;
+    // A box reaching behind the eye has no bounded picture.
+    if (area && !behindEye) {
+        // Edges are drawn some pixels wide around the projected box.
+        constexpr int edgeMargin = 16;
+        *area = shown.toAlignedRect().adjusted(-edgeMargin, -edgeMargin, edgeMargin, edgeMargin)
+                & QRect(0, 0, int(std::ceil(width())), int(std::ceil(height())));
+        if (area->isEmpty())
+            return false;
+    }
+    return true;
 }
 
 void Mnemo::setFps(int fps)
@@ -749,7 +834,17 @@ QSGNode *Mnemo::updatePaintNode(QSGNode *oldNode, UpdatePaintNodeData *)
     }
     sceneClockMs = m_d->sceneTimer.elapsed();
     SGMnemoFrame2D *frame = node->frame();
-    if (m_d->dirty || m_modelsDirty || m_navigationDirty || m_placementsDirty) {
+    const bool wholeDirty = m_d->dirty || m_modelsDirty || m_navigationDirty || m_placementsDirty;
+    // Only moving looks changed: their part of the last frame is drawn again.
+    const QRect moved = wholeDirty || node->rect() != boundingRect() ? QRect() : m_movedArea;
+    m_movedArea = QRect();
+    if (!moved.isEmpty()) {
+        syncNode(frame);
+        frame->renderFrame(moved);
+        if (QQuickWindow *w = window())
+            w->resetOpenGLState();
+        node->markDirty(QSGNode::DirtyMaterial);
+    } else if (wholeDirty) {
         syncNode(frame);
         node->setRect(boundingRect());
         if (m_d->project) {

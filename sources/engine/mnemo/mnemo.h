@@ -43,7 +43,8 @@ extern std::atomic<qint64> sceneClockMs;
 // models through an off-screen GL frame, keeps the camera on the root UI
 // control's current location and arrangement (with eased moves through its
 // animator), fades the subginery layers, polls its controls for changes
-// every 10 ms, decides which labels walls hide, projects label anchors to
+// every 10 ms (a look that moves by itself, every 20 ms while it is seen),
+// decides which labels walls hide, projects label anchors to
 // the screen, frames one control, and copies the camera placement.
 //
 // Invariants: the model set holds the models and layers; the item is their
@@ -206,6 +207,11 @@ private:
     friend class MnemoPrivate;
 
     void pollControls();
+    // Whether the control shows on the screen: it draws something, its
+    // model and the scene are shown, and its box is not wholly outside the
+    // view. Where it shows, in item pixels, goes to area; an empty area
+    // means it may show anywhere (a graph, a turned part).
+    bool controlOnScreen(const MnemoModel &model, const MnemoControl &control, QRect *area = nullptr) const;
     void syncNode(class SGMnemoFrame2D *frame);
     void updateNavigationColours(class SGMnemoFrame2D *frame);
     void updateProjection();
@@ -235,6 +241,12 @@ private:
     QPointer<Logic::BamConfigurator> m_configurator;
     // Render thread: the frames-per-second window.
     QElapsedTimer m_fpsTimer;
+    // When the moving looks last moved on.
+    QElapsedTimer m_animationTick;
+    // Where only moving looks changed since the last frame drawn (item
+    // pixels): the next frame redraws that part alone, unless the whole
+    // is dirty.
+    QRect m_movedArea;
     int m_frameCount = 0;
     QMatrix4x4 m_projection;
     QMatrix4x4 m_view;

@@ -6,6 +6,7 @@
 #include "engine/mnemo/mnemolabelcontrol.h"
 #include "engine/mnemo/scenelinks.h"
 #include "engine/mnemo/sgrecords.h"
+#include "engine/mnemo/triangletree.h"
 #include "engine/rootuicontrol.h"
 #include "engine/subginerystate.h"
 #include "logic/bamconfigurator.h"
@@ -50,6 +51,15 @@ bool partBounds(const MnemoSurface &mesh, QVector3D &low, QVector3D &high)
         }
     }
     return started;
+}
+
+// How far the point stands outside the box, squared; 0 inside it or on a face.
+float distanceSquared(const QVector3D &point, const QVector3D &low, const QVector3D &high)
+{
+    QVector3D outside;
+    for (int axis = 0; axis < 3; ++axis)
+        outside[axis] = qMax(0.0f, qMax(low[axis] - point[axis], point[axis] - high[axis]));
+    return outside.lengthSquared();
 }
 
 } // namespace
@@ -146,10 +156,35 @@ void MnemoControl::setFlagAndNotify(Flag flag, bool on)
 
 void MnemoControl::setChanged()
 {
+    // Asked from its own colour update, the change is the look moving on (a
+    // blink): the poll that runs that update goes on by itself, and repaints
+    // the control only while it is drawn. Anything else wakes the poll.
+    const bool ownAnimation = testFlag(UpdatingFlag);
+    setFlag(AnimatingFlag, ownAnimation);
+    setFlag(ChangedFlag, true);
+    if (!ownAnimation) {
+        if (Mnemo *owner = scene())
+            owner->wakePolling();
+    }
+    emit stateChanged();
+}
+
+void MnemoControl::animate()
+{
+    if (!testFlag(ChangedFlag))
+        setFlag(AnimatingFlag, true);
     setFlag(ChangedFlag, true);
     if (Mnemo *owner = scene())
         owner->wakePolling();
     emit stateChanged();
+}
+
+void MnemoControl::updateColorsFromScene()
+{
+    setFlag(AnimatingFlag, false);
+    setFlag(UpdatingFlag, true);
+    updateColors();
+    setFlag(UpdatingFlag, false);
 }
 
 void MnemoControl::updateColors()
@@ -379,44 +414,92 @@ QVector3D MnemoControl::meshExtent() const
     return meshBounds(low, high) ? high - low : QVector3D();
 }
 
+bool MnemoControl::drawnBounds(QVector3D *low, QVector3D *high) const
+{
+    bool started = false;
+    const auto take = [&](const QVector3D &partLow, const QVector3D &partHigh) {
+        for (int axis = 0; axis < 3; ++axis) {
+            (*low)[axis] = started ? qMin((*low)[axis], partLow[axis]) : partLow[axis];
+            (*high)[axis] = started ? qMax((*high)[axis], partHigh[axis]) : partHigh[axis];
+        }
+        started = true;
+    };
+    for (const quint32 n : m_drawnParts) {
+        QVector3D partLow, partHigh;
+        if (n < m_meshes.size() && partBounds(m_meshes[n], partLow, partHigh))
+            take(partLow, partHigh);
+    }
+    // A billboard marker stands on the anchor, turned about the vertical:
+    // the built-in marker meshes reach 37 units aside and 110 up.
+    if (m_markerKind >= 0 && m_anchor.anchored)
+        take(m_anchor.position + QVector3D(-40.0f, -40.0f, 0.0f), m_anchor.position + QVector3D(40.0f, 40.0f, 112.0f));
+    if (!started)
+        return false;
+    *low += m_offset;
+    *high += m_offset;
+    return true;
+}
+
+bool MnemoControl::drawsSomething() const
+{
+    return testFlag(PlacedFlag) && testFlag(ShownFlag) && m_opacity * m_highlightFactor > 0.0f
+        && (!m_drawnParts.empty() || (m_markerKind >= 0 && m_anchor.anchored) || m_graph);
+}
+
 void MnemoControl::setAnchor(const QVector3D &position)
 {
     m_anchor.position = position;
     m_anchor.anchored = true;
     m_anchor.unobstructed = false;
-    takeBody();
+    m_bodyState = BodyState::Untaken;
 }
 
-void MnemoControl::takeBody()
+void MnemoControl::takeBody(const TriangleTree &walls)
 {
-    m_hasBody = false;
+    m_bodyState = BodyState::None;
     if (!m_anchor.anchored)
         return;
     const QVector3D &anchor = m_anchor.position;
-    float bodyDistance = 0;
-    float bodySize = 0;
+    struct Part
+    {
+        QVector3D middle;
+        float distance;
+        float size;
+    };
+    std::vector<Part> parts;
+    parts.reserve(m_meshes.size());
     for (const MnemoSurface &mesh : m_meshes) {
         QVector3D low, high;
         if (!partBounds(mesh, low, high))
             continue;
-        // How far the anchor stands outside the part's box (0 inside it).
-        QVector3D outside;
-        for (int axis = 0; axis < 3; ++axis)
-            outside[axis] = qMax(0.0f, qMax(low[axis] - anchor[axis], anchor[axis] - high[axis]));
-        const float distance = outside.lengthSquared();
-        const float size = (high - low).lengthSquared();
-        if (!m_hasBody || distance < bodyDistance || (distance == bodyDistance && size < bodySize)) {
-            m_body = (low + high) / 2;
-            m_hasBody = true;
-            bodyDistance = distance;
-            bodySize = size;
+        const float distance = distanceSquared(anchor, low, high);
+        if (distance > 0)
+            parts.push_back({(low + high) / 2, distance, (high - low).lengthSquared()});
+    }
+    std::sort(parts.begin(), parts.end(), [](const Part &a, const Part &b) {
+        return a.distance < b.distance || (a.distance == b.distance && a.size < b.size);
+    });
+    // The walls are closed solids: between a point inside one and a point in
+    // the open lie an odd number of faces, between two points in the open
+    // (in rooms either side of a wall) an even one. So the anchor in a wall
+    // takes the nearest part standing out of it, past a part sunk in the wall
+    // with it; an anchor in the open takes none but a part whose middle is
+    // inside a wall, which is seen from nowhere, and shows where it is seen
+    // itself.
+    for (const Part &part : parts) {
+        if (walls.crossings(Segment{anchor, part.middle - anchor}) % 2 != 0) {
+            m_body = part.middle;
+            m_bodyState = BodyState::Taken;
+            return;
         }
     }
 }
 
-bool MnemoControl::bodyCentre(QVector3D *centre) const
+bool MnemoControl::bodyCentre(const TriangleTree &walls, QVector3D *centre)
 {
-    if (!m_hasBody)
+    if (m_bodyState == BodyState::Untaken)
+        takeBody(walls);
+    if (m_bodyState != BodyState::Taken)
         return false;
     *centre = m_body + m_offset;
     return true;
@@ -438,7 +521,7 @@ void MnemoControl::loadParts(const std::vector<const Bam::EnginerySurface *> &re
         if (partIndex(record->Signature) < 0)
             m_partIndex.emplace_back(record->Signature, quint32(m_meshes.size() - 1));
     }
-    takeBody();
+    m_bodyState = BodyState::Untaken;
     setupParts();
 }
 

@@ -34,6 +34,7 @@ class ISubgineryLayers;
 class Mnemo;
 class MnemoLabelControl;
 class SubgineryState;
+class TriangleTree;
 struct MnemoGraph;
 
 namespace SG {
@@ -69,6 +70,8 @@ public:
         ChangedFlag = 0x08,    // needs a colour update on the next scene tick
         ShownFlag = 0x10,      // parts drawn and pickable
         PartsDirtyFlag = 0x20, // the drawn-part list must reach the render record again
+        UpdatingFlag = 0x40,   // inside the colour update the scene's poll runs
+        AnimatingFlag = 0x80,  // the pending change is the look's own animation
     };
 
     // Where labels and focus attach.
@@ -105,6 +108,9 @@ public:
     bool isPlaced() const { return testFlag(PlacedFlag); }
     bool isPressed() const { return testFlag(PressedFlag); }
     bool isChanged() const { return testFlag(ChangedFlag); }
+    // Changed only because its look moves on by itself (a blink, a fade):
+    // the colour update asked for the next one. Any other change clears it.
+    bool isAnimating() const { return testFlag(AnimatingFlag); }
     bool isFullScreenMode() const { return testFlag(ShownFlag); }
     quint32 flags() const { return m_flags; }
 
@@ -159,8 +165,11 @@ public:
     // outside 0..15 or without a root UI control.
     SubgineryState *subgineryState() const;
 
-    Anchor &anchor() { return m_anchor; }
+    // Set through setAnchor, which also forgets the device's body taken for
+    // the old anchor.
     const Anchor &anchor() const { return m_anchor; }
+    // Whether the label is seen from the eye, for the scene's label-visibility pass.
+    void setAnchorUnobstructed(bool unobstructed) { m_anchor.unobstructed = unobstructed; }
     const std::vector<MnemoSurface> &meshes() const { return m_meshes; }
     const std::vector<quint32> &drawnParts() const { return m_drawnParts; }
     const std::vector<quint32> &touchParts() const { return m_touchParts; }
@@ -170,15 +179,28 @@ public:
     // (max - min) of x, y and z over the vertices the meshes' indices name;
     // (0, 0, 0) without meshes.
     QVector3D meshExtent() const;
+    // The box the drawn parts take in the model, offset included; false
+    // when nothing is drawn of it.
+    bool drawnBounds(QVector3D *low, QVector3D *high) const;
+    // Whether the scene draws something of it at all: placed and shown, its
+    // kind's layer not faded out, and a part, a marker or a graph to draw.
+    bool drawsSomething() const;
     // Anchors the control's label there (not seen until the scene's
-    // label-visibility pass says so) and takes the device's body for it.
+    // label-visibility pass says so).
     void setAnchor(const QVector3D &position);
-    // Where the device is drawn for its label: the middle of the marker part
-    // nearest to the anchor (of parts as near, the smallest, so that a wide
-    // part such as a camera's view on the floor never stands for the
-    // device), moved by the offset. Taken when the anchor or the parts are
-    // set, not on each call; false without an anchor or a part with a vertex.
-    bool bodyCentre(QVector3D *centre) const;
+    // Where the device is drawn for a label anchored inside one of the walls
+    // (the triangle tree of the control's model), moved by the offset: the
+    // middle of the marker part nearest to the anchor (of parts as near, the
+    // smallest, so that a wide part such as a camera's view on the floor
+    // never stands for the device) that stands out of the anchor's wall. A
+    // part holding the anchor (a camera's view from its lens, a pipe through
+    // the wall) never stands for the device: it tells nothing of the side
+    // the device is on, and its middle may lie in another room; nor does a
+    // part sunk in the wall with the anchor, which is seen from nowhere.
+    // Taken on the first call after the anchor or the parts are set; false
+    // without such a part. For an anchor in the open it is false or lies
+    // inside a wall, never seen.
+    bool bodyCentre(const TriangleTree &walls, QVector3D *centre);
 
     // One mesh per record, keyed by its signature (a repeated key keeps its
     // first mesh); clears the flags, then setupParts.
@@ -216,8 +238,16 @@ public:
     // Markers that show only while their subginery is shown alone.
     static constexpr float exclusiveSteps[3] = {0.0f, 0.0f, 1.0f};
 
+    // The scene's poll: updateColors, with what it asks for its own
+    // repaint counted as the look's animation.
+    void updateColorsFromScene();
+
 public slots:
     void setChanged();
+    // For a look that times its own next step: that step is its animation
+    // (repainted on the scene's animation tick while the control is seen),
+    // unless another change is already waiting.
+    void animate();
     // The base clears the changed flag.
     virtual void updateColors();
 
@@ -243,7 +273,7 @@ private:
     int partIndex(char key) const; // -1 for a signature without a part
     // The bounds over the vertices the meshes' indices name; false without a vertex.
     bool meshBounds(QVector3D &low, QVector3D &high) const;
-    void takeBody();
+    void takeBody(const TriangleTree &walls);
     void setFactor(float &stored, float value);
     void equipmentValidChanged();
 
@@ -263,9 +293,10 @@ private:
     quint32 m_flags = 0;
     qint16 m_markerKind = -1;
     qint8 m_configState = 0; // 0, 1 (target) or 2 (another line's)
-    bool m_hasBody = false;
+    enum class BodyState : qint8 { Untaken, None, Taken };
+    BodyState m_bodyState = BodyState::Untaken;
     QColor m_markerColor;
-    // bodyCentre without the offset.
+    // bodyCentre without the offset, when taken.
     QVector3D m_body;
     int m_drawLayer = 0;
     Logic::Entities::EngineryShell *m_equipment;

@@ -139,10 +139,17 @@ void SGMnemoFrame3D::updateBillboardRotation()
     m_billboardRotation.rotate(a * degreesPerRadian + 90.0f, 0.0f, 0.0f, 1.0f);
 }
 
-void SGMnemoFrame3D::draw3D()
+void SGMnemoFrame3D::draw3D(const QRect &area)
 {
     updateSkinColors();
     m_gl->glViewport(0, 0, m_target.width(), m_target.height());
+    // The clear, the models and the vignette all stay inside the area; the
+    // target is the same texture frame after frame, so outside it the last
+    // picture stands.
+    if (area.isValid()) {
+        m_gl->glEnable(GL_SCISSOR_TEST);
+        m_gl->glScissor(area.x(), int(m_target.height()) - area.y() - area.height(), area.width(), area.height());
+    }
     m_gl->glClearColor(float(m_background.redF()), float(m_background.greenF()), float(m_background.blueF()),
                        float(m_background.alphaF()));
     m_gl->glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
@@ -157,6 +164,7 @@ void SGMnemoFrame3D::draw3D()
     m_gl->glDisable(GL_DEPTH_TEST);
     if (!operReportMode())
         m_vignetteProgram.drawVignette(m_vignetteColour, m_vignetteRange);
+    m_gl->glDisable(GL_SCISSOR_TEST);
 }
 
 void SGMnemoFrame3D::drawRange(const SG::DrawRange &range)
@@ -424,11 +432,13 @@ void SGMnemoFrame2D::devModeChanged()
     }
 }
 
-void SGMnemoFrame2D::renderFrame()
+void SGMnemoFrame2D::renderFrame(const QRect &area)
 {
     m_target.bind();
-    draw3D();
-    if (devMode())
+    // The overlay is drawn whole, over the whole frame.
+    const bool overlay = devMode();
+    draw3D(overlay ? QRect() : area);
+    if (overlay)
         drawDevOverlay();
     m_target.resolve();
 }

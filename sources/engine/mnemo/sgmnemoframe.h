@@ -76,8 +76,10 @@ public:
     std::vector<std::unique_ptr<SG::RenderModel>> &renderModels() { return m_renderModels; }
     MsaaFramebuffer &target() { return m_target; }
 
-    // Draws every render model and the vignette into the bound target.
-    void draw3D();
+    // Draws every render model and the vignette into the bound target; with
+    // an area (target pixels, y down), only there: the rest keeps the last
+    // frame's picture.
+    void draw3D(const QRect &area = QRect());
     // Opaque black, for a scene without project.
     void clearFrame();
 
@@ -162,8 +164,9 @@ public:
 
     // The scene item's virtualView, in item pixels.
     void setVirtualView(const QRectF &view) { m_virtualView = view; }
-    // Binds the target, draws the scene (and the overlay), resolves.
-    void renderFrame();
+    // Binds the target, draws the scene (and the overlay), resolves; with an
+    // area, redraws only that part of the last frame.
+    void renderFrame(const QRect &area = QRect());
 
     const QVector<QVector2D> &gridLines() const { return m_gridLines; }
     QMatrix4x4 overlayMatrix() const { return m_overlayMatrix; }

@@ -3,6 +3,7 @@
 #include "engine/mnemo/geometry.h"
 #include "engine/mnemo/mnemosurface.h"
 
+#include <algorithm>
 #include <utility>
 
 namespace Quor::Ferlo::Engine {
@@ -159,6 +160,41 @@ bool TriangleTree::nodeHitsSegment(const Node *node, const Segment &segment) con
         node = node->right.get();
     }
     return false;
+}
+
+int TriangleTree::crossings(const Segment &segment) const
+{
+    std::vector<Crossing> found;
+    collectCrossings(m_root.get(), segment, found);
+    std::sort(found.begin(), found.end(), [](const Crossing &a, const Crossing &b) { return a.t < b.t; });
+    // The two triangles of an edge give the same point up to rounding: a
+    // millionth of the segment, so that it holds in any unit.
+    constexpr float samePoint = 1e-6f;
+    int count = 0;
+    for (size_t i = 0; i < found.size(); ++i) {
+        bool sameFace = false;
+        for (size_t j = i; j-- > 0 && found[i].t - found[j].t <= samePoint;)
+            sameFace = sameFace || QVector3D::dotProduct(found[i].normal, found[j].normal) > 0;
+        count += !sameFace;
+    }
+    return count;
+}
+
+void TriangleTree::collectCrossings(const Node *node, const Segment &segment, std::vector<Crossing> &found) const
+{
+    while (node && node->box.lineCrosses(segment)) {
+        for (int i = node->first; i < node->first + node->count; ++i) {
+            const QVector3D a = m_triangles[size_t(i)].a.toVector3D();
+            const QVector3D b = m_triangles[size_t(i)].b.toVector3D();
+            const QVector3D c = m_triangles[size_t(i)].c.toVector3D();
+            float t = 0;
+            if (segmentHitsTriangle(segment.origin, segment.direction, a, b, c, &t))
+                found.push_back({t, QVector3D::crossProduct(b - a, c - a)});
+        }
+        if (node->left)
+            collectCrossings(node->left.get(), segment, found);
+        node = node->right.get();
+    }
 }
 
 void TriangleTree::clear()

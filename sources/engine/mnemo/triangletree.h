@@ -67,6 +67,11 @@ public:
     void build(std::vector<Triangle> triangles);
     // True when the segment meets at least one triangle; false without nodes.
     bool hitsSegment(const Segment &segment) const;
+    // How many faces the segment passes through: the triangles it meets,
+    // where triangles facing the same way and met at one point (the segment
+    // through the edge between the two halves of a quad) count as one face;
+    // 0 without nodes.
+    int crossings(const Segment &segment) const;
     void clear();
 
     const Node *root() const { return m_root.get(); }
@@ -75,6 +80,12 @@ public:
 private:
     std::unique_ptr<Node> buildNode(const Box &box, int start, int count, int depth);
     bool nodeHitsSegment(const Node *node, const Segment &segment) const;
+    struct Crossing
+    {
+        float t;          // along the segment, 0 to 1
+        QVector3D normal; // of the triangle met, by its winding
+    };
+    void collectCrossings(const Node *node, const Segment &segment, std::vector<Crossing> &found) const;
 
     std::unique_ptr<Node> m_root;
     std::vector<Triangle> m_triangles;

@@ -50,6 +50,7 @@ void IEquipment::insertValidity(int key)
 
 void IEquipment::connectNotify(const QMetaMethod &signal)
 {
+    IEntity::connectNotify(signal);
     // The relay is made when the first listener comes and kept: only the few
     // objects a panel has shown ever get one. UniqueConnection makes it once
     // whatever thread connects; nothing is undone in disconnectNotify, where

@@ -333,7 +333,7 @@ private slots:
         QTest::newRow("outflow filter") << E::OutflowAirFilter << clean << Look{a.outFlow, a.outFlow};
         QTest::newRow("dirty filter") << E::InflowAirFilter << dirty << Look{a.inError, a.inError, pulse, true};
         QTest::newRow("invalid filter") << E::OutflowAirFilter << Setup()
-                                        << Look{lighting.dimmingLightInvisible, lighting.lightInvalid};
+                                        << Look{lighting.dimmingLightInvisible, lighting.lightInvalid, pulse, true};
 
         const auto fan = [](bool run, bool overheat, bool noDrop) {
             return on<DuctFanObject>([=](DuctFanObject *o) {

@@ -1,5 +1,6 @@
-// The alarm and handling controls on the real main window, over the
-// embedded demo loaded through the real session: the intruder marker's PIN
+// The alarm and handling controls on the real main window, over the demo
+// loaded through the real session as a site's project file whose cameras
+// stream from the test's RTSP server on a free port: the intruder marker's PIN
 // pad (four digits submit, a wrong entry marks the right quarter and is
 // named until the next digit, the throttle's wait is shown, Delete clears,
 // the demo PIN toggles the guard), the alarm side bar arming the group
@@ -21,6 +22,7 @@
 #include "logic/entities/project.h"
 #include "logic/entities/media/doorphoneobject.h"
 #include "logic/lkiruisession.h"
+#include "engine/demosite.h"
 #include "engine/rtspserver.h"
 #include "engine/modalbar.h"
 #include "engine/quorview.h"
@@ -73,6 +75,10 @@ class TestAlarmPad : public QObject
     Q_OBJECT
 
     TestSupport::TempEnvironment m_environment;
+    QTemporaryDir m_siteFolder;
+    // The site's cameras stream from this port (the demo's own from 8554,
+    // which a running demo's server may hold).
+    const quint16 m_cameraPort = freeServicePort();
     std::unique_ptr<TestSupport::ShellWindow> m_shell;
     QuorView *m_view = nullptr;
 
@@ -125,9 +131,14 @@ class TestAlarmPad : public QObject
 private slots:
     void initTestCase()
     {
-        m_shell = std::make_unique<TestSupport::ShellWindow>([](System::CoreOptions &options) {
+        const QString site = m_siteFolder.filePath("site.kpz");
+        const QString written = TestSupport::writeDemoSite(site, m_cameraPort);
+        QVERIFY2(written.isEmpty(), qPrintable(written));
+        m_shell = std::make_unique<TestSupport::ShellWindow>([site](System::CoreOptions &options) {
             options.setSkin("Default");
             options.setLanguage("en");
+            options.setProjectType("file");
+            options.setProjectFile(site);
         }, TestSupport::ShellWindow::User::Guest, TestSupport::LoadMessages::Left);
         m_view = m_shell->view();
         QVERIFY(m_view->window);
@@ -362,8 +373,7 @@ private slots:
         auto *control = qobject_cast<Controls::CameraControl *>(mnemo()->findControl(Demo::entranceCamera));
         QVERIFY(control);
         auto *camera = control->equipment();
-        // The demo's cameras stream from this port.
-        RtspServer server(8554);
+        RtspServer server(m_cameraPort);
         const bool streaming = server.start();
         if (!streaming)
             qWarning("no stream to play: %s", qPrintable(server.error()));
@@ -388,7 +398,8 @@ private slots:
         QCOMPARE(video->property("url").toString(), camera->path());
         if (streaming) {
             QTRY_COMPARE(video->property("streamState").toInt(), 2); // running
-            QCOMPARE(video->property("status").toString(), QString());
+            // Nothing said once its pictures come.
+            QTRY_COMPARE(video->property("status").toString(), QString());
             QVERIFY(m_shell->saveScreenshot("alarm-camera-viewer.png"));
         }
         QTest::qWait(500);
@@ -449,7 +460,7 @@ private slots:
         showLobby();
         auto *control = qobject_cast<Controls::CameraControl *>(mnemo()->findControl(Demo::entranceCamera));
         QVERIFY(control);
-        RtspServer server(8554);
+        RtspServer server(m_cameraPort);
         const bool streaming = server.start();
         if (!streaming)
             qWarning("no stream to play: %s", qPrintable(server.error()));

@@ -320,7 +320,7 @@ private slots:
     }
 
     // Hidden at rest, shown in alarm, hidden again with the alarm colours
-    // kept; invalid is still in the invalid colour with a transparent fill.
+    // kept; invalid blinks in the invalid colour with a transparent fill.
     void fireAtRestAndInvalid()
     {
         Sensor sensor(E::FireSensor);
@@ -331,10 +331,7 @@ private slots:
         QCOMPARE(sensor.marker().fill.alpha(), 0);
         QCOMPARE(control.markerColor(), skin().lighting.lightInvalid);
         QCOMPARE(control.pulseFactor(), 1.0f);
-        QVERIFY(!control.isChanged());
-        sceneClockMs = 20750;
-        control.updateColors();
-        QCOMPARE(control.pulseFactor(), 1.0f);
+        QVERIFY(control.isChanged());
 
         sensor.send(alarmIndex, false);
         control.updateColors();
@@ -417,7 +414,7 @@ private slots:
     }
 
     // Either channel unknown: the invalid edge over a transparent fill,
-    // still (no repaint of its own).
+    // blinking.
     void intruderInvalid()
     {
         Sensor sensor(E::IntruderSensor);
@@ -428,7 +425,7 @@ private slots:
         QCOMPARE(sensor.marker().fill.alpha(), 0);
         QCOMPARE(sensor.control->markerColor(), skin().lighting.lightInvalid);
         QCOMPARE(sensor.control->pulseFactor(), 1.0f);
-        QVERIFY(!sensor.control->isChanged());
+        QVERIFY(sensor.control->isChanged());
     }
 
     // The marker answers taps only while the alarm group is shown alone;

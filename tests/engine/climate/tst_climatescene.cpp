@@ -267,7 +267,7 @@ private slots:
 
     // Part 'S' of the switched kinds: filled when on, an outline when off,
     // both in the climate colour with the switching lamp's edge factor; an
-    // invalid one shows the still invalid edge and asks for no repaint.
+    // invalid one fades its edge in (half way at 750 ms) and stays changed.
     void switchMarkers_data()
     {
         QTest::addColumn<QString>("type");
@@ -292,9 +292,9 @@ private slots:
         sceneClockMs = 3000 + 750;
         control.updateColors();
         QVERIFY(!control.valid());
-        QCOMPARE(marker.edge, lighting.lightInvalid);
+        QVERIFY(sameColour(marker.edge, alphaOf(lighting.lightInvalid, 0.5)));
         QCOMPARE(marker.fill, lighting.switchingLightInvisible);
-        QVERIFY(!control.isChanged());
+        QVERIFY(control.isChanged());
 
         deliver(equipment.manager, equipmentId, onIndex, boolValue(true));
         QVERIFY(control.valid());

@@ -245,14 +245,14 @@ private slots:
         MnemoSurface *mark = control->part('S');
         QVERIFY(mark && !mark->lit);
 
-        // Invalid: the invalid edge, still at any scene time (no repaint
-        // of its own).
+        // Invalid: the edge fades in over every 1.5 s.
         const auto &lighting = skin().lighting;
         for (const qint64 clock : {0, 750, 1200}) {
             sceneClockMs = 3000 + clock;
             control->updateColors();
-            QVERIFY(!control->isChanged());
-            QCOMPARE(mark->edge, lighting.lightInvalid);
+            QVERIFY(control->isChanged());
+            QCOMPARE(mark->edge.rgb(), lighting.lightInvalid.rgb());
+            QVERIFY(qAbs(mark->edge.alphaF() - clock / 1500.0) < 0.01);
             QCOMPARE(mark->fill, lighting.dimmingLightInvisible);
         }
 

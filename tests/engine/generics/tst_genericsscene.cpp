@@ -418,7 +418,7 @@ private slots:
         QCOMPARE(control->property("fullScreenMode"), QVariant(false));
     }
 
-    // The button: invalid is still and a tap sends true; on sends false and
+    // The button: invalid pulses and a tap sends true; on sends false and
     // shows onParams' colour; without a colour the surfaces stay. The
     // configuration state is not consulted.
     void button()
@@ -429,14 +429,16 @@ private slots:
         Generic generic(E::Button, attributes);
         QVERIFY(generic.control);
         generic.control->updateConfigState(true, 999);
-        for (const qint64 clock : {750, 1000}) {
-            sceneClockMs = clock;
-            generic.control->updateColors();
-            QCOMPARE(generic.edge('S'), Controls::lightingPalette().lightInvalid);
-            QCOMPARE(generic.fill('S'), Controls::lightingPalette().dimmingLightInvisible);
-            QCOMPARE(generic.control->pulseFactor(), 1.0f);
-            QVERIFY(!generic.control->isChanged());
-        }
+        sceneClockMs = 750; // pulse at t = 0.25: full
+        generic.control->updateColors();
+        QCOMPARE(generic.edge('S'), Controls::lightingPalette().lightInvalid);
+        QCOMPARE(generic.fill('S'), Controls::lightingPalette().dimmingLightInvisible);
+        QCOMPARE(generic.control->pulseFactor(), float(Controls::attentionPulse(750)));
+        QVERIFY(qAbs(generic.control->pulseFactor() - 1.0f) < 1e-5f);
+        QVERIFY(generic.control->isChanged());
+        sceneClockMs = 1000; // t = 0.5
+        generic.control->updateColors();
+        QCOMPARE(generic.control->pulseFactor(), float(Controls::attentionPulse(1000)));
         generic.control->tap('S');
         QCOMPARE(traffic(generic.manager), QStringList{QString("set %1 true").arg(C::Button_On)});
 

@@ -488,9 +488,11 @@ void TestLampGestures::configuratorReachesTheLamps()
     QCOMPARE(spots->configState(), 2);
     QCOMPARE(driver->useCount(), driverUsers + 1);
     // Only the selection shows: no fill; the frame takes the skin's bound
-    // colour once the lamp is selected.
+    // colour once the lamp is selected. The lamps aside show the invalid
+    // edge, fading in over and over.
     QTRY_COMPARE(fill(strip).alpha(), 0);
-    QTRY_COMPARE(edge(spots), Controls::lightingPalette().lightInvalid);
+    QTRY_COMPARE(edge(spots).rgb(), Controls::lightingPalette().lightInvalid.rgb());
+    QVERIFY(spots->isAnimating() || spots->isChanged());
     QCOMPARE(fill(spots), Controls::lightingPalette().rgbLightInvisible);
     QVERIFY(m_shell->saveScreenshot(QStringLiteral("configurator_lamps.png")));
 

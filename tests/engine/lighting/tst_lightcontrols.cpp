@@ -136,8 +136,8 @@ private slots:
     void init() { ProtocolScope::use(Protocol::Items); }
 
     // Part 'S' as the lamp's and sensor's state paint it: fill alpha from
-    // the level, pressed edges, the still invalid edge (no repaint of its
-    // own), charge bands, and the sensor flash.
+    // the level, pressed edges, the invalid edge fading with scene time
+    // (repainting itself), charge bands, and the sensor flash.
     void markerColours()
     {
         ProtocolScope scope(Protocol::Variables);
@@ -150,15 +150,12 @@ private slots:
         dimming->loadParts(parts.records());
         QVERIFY(!dimming->part('S')->lit);
         dimming->bindEquipment();
-        // No report yet: the invalid look, still (the same at any scene
-        // time, and no further repaint asked for).
-        for (const qint64 clock : {3000 + 750, 4499}) {
-            Engine::sceneClockMs = clock;
-            dimming->updateColors();
-            QCOMPARE(marker(*dimming).edge, p.lightInvalid);
-            QCOMPARE(marker(*dimming).fill, p.dimmingLightInvisible);
-            QVERIFY(!dimming->isChanged());
-        }
+        // No report yet: invalid, the edge fades in over 1.5 s of scene time.
+        Engine::sceneClockMs = 3000 + 750;
+        dimming->updateColors();
+        QVERIFY(sameColour(marker(*dimming).edge, alphaOf(p.lightInvalid, 0.5)));
+        QCOMPARE(marker(*dimming).fill, p.dimmingLightInvisible);
+        QVERIFY(dimming->isChanged());
         deliver(dimmer.manager, equipmentId, 2, boolValue(true));
         deliver(dimmer.manager, equipmentId, 4, intValue(1));
         dimming->updateColors();
@@ -174,8 +171,9 @@ private slots:
         QCOMPARE(marker(*dimming).lineWidth, float(p.dimmingLightBorderThicknessPressed));
         // Another manager configured: the invalid look on a valid lamp.
         dimming->updateConfigState(true, 999);
+        Engine::sceneClockMs = 1500;
         dimming->updateColors();
-        QCOMPARE(marker(*dimming).edge, p.lightInvalid);
+        QVERIFY(sameColour(marker(*dimming).edge, alphaOf(p.lightInvalid, 0.0)));
         dimming->unbindEquipment();
 
         // Emergency charge bands, the wider edge.

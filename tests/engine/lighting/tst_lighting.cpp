@@ -100,6 +100,15 @@ private slots:
         QVERIFY(qFuzzyCompare(1.0 + LC::dimmingAlpha(on, level), 1.0 + alpha));
     }
 
+    void invalidEdgeFades()
+    {
+        QCOMPARE(LC::invalidEdgeAlpha(0), 0.0);
+        QCOMPARE(LC::invalidEdgeAlpha(750), 0.5);
+        QVERIFY(qAbs(LC::invalidEdgeAlpha(1499) - 0.9993) < 1e-4);
+        QCOMPARE(LC::invalidEdgeAlpha(1500), 0.0);
+        QCOMPARE(LC::invalidEdgeAlpha(3000 + 750), 0.5);
+    }
+
     void rgbAlphaIsLargestChannel()
     {
         QCOMPARE(LC::rgbAlpha(true, 10000, 5000, 0), 1.0);

@@ -387,7 +387,7 @@ void TestLightingLabels::registered()
     QFETCH(QString, label);
     Device device(type, Bus::None);
     QVERIFY(device.control);
-    device.control->anchor().anchored = true;
+    device.control->setAnchor(QVector3D());
     std::unique_ptr<MnemoLabelControl> made(createMnemoLabelControl(m_area, device.control.get()));
     QCOMPARE(dynamic_cast<LightingLabelControl *>(made.get()) != nullptr, label == "lamp");
     QCOMPARE(dynamic_cast<SensorLabelControl *>(made.get()) != nullptr, label == "sensor");

@@ -22,6 +22,7 @@
 #include "zenkot/units/lbkfunit.h"
 
 #include "support/tempenvironment.h"
+#include "support/textreader.h"
 #include "support/windowprobes.h"
 #include "engine/demoids.h"
 #include "engine/labelprobes.h"
@@ -46,6 +47,7 @@ private:
     static constexpr const char *exitLightName = "Exit light";
 
     TestSupport::TempEnvironment m_environment;
+    TestSupport::TextReader m_reader;
     std::unique_ptr<TestSupport::ShellWindow> m_shell;
 
     SubgineryState *lighting() const { return m_shell->root()->subgStates()[Bam::SubgineryType::Lighting]; }
@@ -99,6 +101,47 @@ private:
         return lamps > 0;
     }
     static bool lit(const QQuickItem *button) { return button && button->property("checked").toBool(); }
+    // Whether the window now reads phrase (words apart by blanks) in the
+    // area, a balloon or the header's filter button (light on dark); what it
+    // reads goes to seen.
+    bool reads(const QRect &area, const QString &phrase, bool lightOnDark, QString *seen)
+    {
+        m_shell->laidOut();
+        const QStringList words = phrase.split(' ');
+        const QVector<TestSupport::TextReader::Word> read =
+            m_reader.wordsIn(m_shell->window()->grabWindow(), area, words, lightOnDark);
+        *seen = TestSupport::TextReader::textOf(read);
+        return TestSupport::TextReader::phraseOf(read, words) != nullptr;
+    }
+    // Waits until the header's filter button reads name, and each device's
+    // balloon its text (a tap shows at the next frames): empty then, else
+    // what was read instead.
+    QString buttonReads(const QString &name)
+    {
+        const auto shown = [this] {
+            QQuickItem *button = m_shell->item(QStringLiteral("lightFilterButton"));
+            // With a margin of the header's ground around the words.
+            return button && button->isVisible()
+                       ? button->mapRectToScene(QRectF(0, 0, button->width(), button->height()))
+                             .toAlignedRect()
+                             .adjusted(-8, -8, 8, 8)
+                       : QRect();
+        };
+        QString seen;
+        return QTest::qWaitFor([&] { return reads(shown(), name, true, &seen); }, 30000)
+                   ? QString()
+                   : QStringLiteral("the filter button reads \"%1\", not \"%2\"").arg(seen, name);
+    }
+    QString balloonsRead(const QVector<int> &devices, const QStringList &texts)
+    {
+        QString seen;
+        for (int i = 0; i < devices.size(); ++i) {
+            const auto balloon = [&] { return TestSupport::balloonOf(m_shell->scene(), devices[i]); };
+            if (!QTest::qWaitFor([&] { return reads(balloon(), texts[i], false, &seen); }, 30000))
+                return QStringLiteral("%1's balloon reads \"%2\", not \"%3\"").arg(devices[i]).arg(seen, texts[i]);
+        }
+        return QString();
+    }
     QList<ModalBar *> bars(const QString &name) const { return TestSupport::openBars(m_shell->container(), name); }
     ModalBar *shownBar(const QString &name) const
     {
@@ -149,6 +192,9 @@ private slots:
     void cleanup()
     {
         m_shell->options.setShowLabels(false);
+        m_shell->options.setLightFilter(System::LightFilter::Brightness);
+        m_shell->options.setLightSensFilter(System::LightSensFilter::Address);
+        m_shell->options.setLightAreaFilter(System::LightAreaFilter::State);
         QVERIFY(TestSupport::closeShownBars(m_shell->container()));
         lighting()->changeState(SubgineryState::EXPANDED);
         QTRY_VERIFY(!panel());
@@ -229,6 +275,92 @@ private slots:
         m_shell->click(lightingTab());
         QTRY_COMPARE(lighting()->state(), SubgineryState::EXPANDED);
         QCOMPARE(lighting()->layer(), int(SubgineryState::LightingControl));
+    }
+
+    // On the sensors and areas pages the header's filter button names the
+    // line their labels read and a tap steps it, read on the grabbed window:
+    // the sensors go from their bus address to their name, the area from its
+    // state to its name. The page's own setting keeps the line (the lamps'
+    // stays), and the button goes round every line back to the first.
+    void filterButtonStepsThePageLine_data()
+    {
+        QTest::addColumn<QString>("page");
+        QTest::addColumn<int>("layer");
+        QTest::addColumn<QByteArray>("setting");
+        QTest::addColumn<int>("lines");
+        QTest::addColumn<QString>("firstName"); // the button's name of the first line
+        QTest::addColumn<QVector<int>>("devices");
+        QTest::addColumn<QStringList>("firstLine"); // what each balloon reads first
+        QTest::newRow("sensors") << "sensorsPage" << int(SubgineryState::SensorsControl) << QByteArray("lightSensFilter")
+                                 << 5 << "Bus address" << QVector<int>{Demo::lightSensor, Demo::presenceSensor}
+                                 << QStringList{"A10", "A10"};
+        QTest::newRow("areas") << "areasPage" << int(SubgineryState::LightingAreas) << QByteArray("lightAreaFilter")
+                               << 7 << "State" << QVector<int>{Demo::openSpaceArea} << QStringList{"Presence:"};
+    }
+    void filterButtonStepsThePageLine()
+    {
+        QFETCH(QString, page);
+        QFETCH(int, layer);
+        QFETCH(QByteArray, setting);
+        QFETCH(int, lines);
+        QFETCH(QString, firstName);
+        QFETCH(QVector<int>, devices);
+        QFETCH(QStringList, firstLine);
+        QVERIFY2(TestSupport::TextReader::missingTool().isEmpty(),
+                 qPrintable("no " + TestSupport::TextReader::missingTool()));
+        System::CoreOptions &options = m_shell->options;
+        const auto line = [&] { return options.property(setting.constData()).toInt(); };
+        QCOMPARE(line(), 0);
+        showAlone(Demo::openSpace);
+        m_shell->click(panelItem(page));
+        QTRY_COMPARE(lighting()->layer(), layer);
+        m_shell->click(m_shell->item(QStringLiteral("labelsButton")));
+        QTRY_VERIFY(options.showLabels());
+        for (int devId : devices)
+            QTRY_VERIFY2(TestSupport::labelOf(m_shell->scene(), devId)
+                             && TestSupport::labelOf(m_shell->scene(), devId)->item(),
+                         qPrintable(QString::number(devId)));
+        QTRY_VERIFY(TestSupport::sceneSettled(m_shell->scene()));
+        auto keep = qScopeGuard(
+            [&] { m_shell->saveScreenshot(QStringLiteral("lighting-filter-%1.png").arg(QTest::currentDataTag())); });
+
+        QStringList names;
+        for (int devId : devices)
+            names << m_shell->scene()->findControl(devId)->equipment()->name();
+        QString failure;
+        QVERIFY2((failure = balloonsRead(devices, firstLine)).isEmpty(), qPrintable(failure));
+        QVERIFY2((failure = buttonReads(firstName)).isEmpty(), qPrintable(failure));
+
+        m_shell->click(m_shell->item(QStringLiteral("lightFilterButton")));
+        QVERIFY2((failure = balloonsRead(devices, names)).isEmpty(), qPrintable(failure));
+        QVERIFY2((failure = buttonReads(QStringLiteral("Name"))).isEmpty(), qPrintable(failure));
+        QCOMPARE(line(), 1);
+        QCOMPARE(options.lightFilter(), System::LightFilter::Brightness);
+
+        for (int next = 2; next <= lines; ++next) {
+            m_shell->click(m_shell->item(QStringLiteral("lightFilterButton")));
+            QTRY_COMPARE(line(), next % lines);
+        }
+        QVERIFY2((failure = balloonsRead(devices, firstLine)).isEmpty(), qPrintable(failure));
+        QVERIFY2((failure = buttonReads(firstName)).isEmpty(), qPrintable(failure));
+    }
+
+    // A lamp line the button does not step through (Unknown, which a
+    // settings file may hold: the lamps' labels show nothing) is named, and
+    // a tap starts over at the brightness.
+    void unknownLampLineStartsOver()
+    {
+        QVERIFY2(TestSupport::TextReader::missingTool().isEmpty(),
+                 qPrintable("no " + TestSupport::TextReader::missingTool()));
+        m_shell->options.setLightFilter(System::LightFilter::Unknown);
+        showAlone(Demo::openSpace);
+        m_shell->click(m_shell->item(QStringLiteral("labelsButton")));
+        QTRY_VERIFY(m_shell->options.showLabels());
+        QString failure;
+        QVERIFY2((failure = buttonReads(QStringLiteral("Empty"))).isEmpty(), qPrintable(failure));
+        m_shell->click(m_shell->item(QStringLiteral("lightFilterButton")));
+        QTRY_COMPARE(m_shell->options.lightFilter(), System::LightFilter::Brightness);
+        QVERIFY2((failure = buttonReads(QStringLiteral("Brightness"))).isEmpty(), qPrintable(failure));
     }
 
     // The area bar's own page buttons move the side bar's page with them,

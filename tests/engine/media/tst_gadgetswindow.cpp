@@ -1,10 +1,11 @@
-// The gadgets over the scene in the real main window over the running
-// embedded demo: the lobby's camera gadget playing the local RTSP test
-// stream (also one that starts after the gadget, which the gadget retries
-// until it plays) and opening the camera viewer, whose picture comes back
-// after the camera restarts, and the office's temperature
-// gadget handing its sensor's history to the temperature chart bar. The windows are kept
-// beside the test as gadget_*.png.
+// The gadgets over the scene in the real main window over the running demo,
+// loaded as a site's project file whose cameras stream from the test's own
+// RTSP server on a free port: the lobby's camera gadget playing the test
+// stream (also one that starts after the gadget, which its stream tries
+// again until it plays) and opening the camera viewer, whose picture comes
+// back after the camera restarts, and the office's temperature gadget
+// handing its sensor's history to the temperature chart bar. The windows
+// are kept beside the test as gadget_*.png.
 #include "bam/location.h"
 #include "engine/charts/chartview.h"
 #include "engine/ffmpeg/stream.h"
@@ -23,6 +24,8 @@
 #include "logic/lkiruisession.h"
 #include "system/coreoptions.h"
 
+#include "engine/demosite.h"
+#include "engine/media/cameratesting.h"
 #include "engine/shelltesting.h"
 #include "support/contrast.h"
 #include "support/network.h"
@@ -41,24 +44,11 @@ using namespace Quor::Ferlo;
 using namespace Quor::Ferlo::Engine;
 using Logic::Gadjets::CameraWidget;
 using Logic::Gadjets::ChartWidget;
+using TestSupport::drawnPicture;
+using TestSupport::sceneRect;
+using TestSupport::showsColourBars;
 
 namespace {
-
-// The demo's cameras stream from this port.
-constexpr quint16 demoCameraPort = 8554;
-
-// Whether the window shows the test pattern's colour bars across drawn.
-bool showsColourBars(const QImage &image, const QRect &drawn)
-{
-    const QVector<QColor> bars = smpteBars();
-    const int y = drawn.top() + drawn.height() / 4;
-    for (int i = 0; i < bars.size(); ++i) {
-        const int x = drawn.left() + int((i + 0.5) * drawn.width() / bars.size());
-        if (!nearColour(image.pixelColor(x, y), bars[i]))
-            return false;
-    }
-    return true;
-}
 
 int redPixels(const QImage &image, const QRect &area)
 {
@@ -68,11 +58,6 @@ int redPixels(const QImage &image, const QRect &area)
             n += nearColour(image.pixelColor(x, y), Qt::red, 50);
     }
     return n;
-}
-
-QRect sceneRect(const QQuickItem *item)
-{
-    return item->mapRectToScene(QRectF(0, 0, item->width(), item->height())).toAlignedRect();
 }
 
 // The least contrast of a centred text's colour on the ground just around
@@ -105,6 +90,10 @@ class TestGadgetsWindow : public QObject
     Q_OBJECT
 
     TestSupport::TempEnvironment m_environment;
+    QTemporaryDir m_siteFolder;
+    // The site's cameras stream from this port (the demo's own from 8554,
+    // which a running demo's server may hold).
+    const quint16 m_cameraPort = freeServicePort();
     std::unique_ptr<TestSupport::ShellWindow> m_shell;
 
     QQuickWindow *window() const { return m_shell->window(); }
@@ -129,9 +118,14 @@ private slots:
     void initTestCase()
     {
         Logic::Entities::LbkEntities::install();
-        m_shell = std::make_unique<TestSupport::ShellWindow>([](System::CoreOptions &options) {
+        const QString site = m_siteFolder.filePath("site.kpz");
+        const QString written = TestSupport::writeDemoSite(site, m_cameraPort);
+        QVERIFY2(written.isEmpty(), qPrintable(written));
+        m_shell = std::make_unique<TestSupport::ShellWindow>([site](System::CoreOptions &options) {
             options.setSkin("Default");
             options.setLanguage("en");
+            options.setProjectType("file");
+            options.setProjectFile(site);
         });
         QVERIFY(window());
         window()->resize(1280, 800);
@@ -152,15 +146,15 @@ private slots:
     // What a failed case left open.
     void cleanup() { QVERIFY(TestSupport::closeShownBars(m_shell->container())); }
 
-    // A gadget shown before its stream exists says why it has no picture
-    // and tries again, waiting longer each time up to a cap, until the
-    // stream comes; then it plays.
+    // A gadget shown before its stream exists says why it has no picture,
+    // and its stream tries again, waiting longer each time, until the stream
+    // comes; then it plays.
     void cameraGadgetLateStream()
     {
-        // The demo's camera must first be unreachable: another program
-        // serving its port would make it play from the start.
-        if (TestSupport::waitForPort(demoCameraPort, 500))
-            QSKIP("another program serves the demo cameras' port 8554: the late stream cannot be shown");
+        // The camera's server answers; its stream is not there yet.
+        RtspServer server(m_cameraPort);
+        PAVIK_START_RTSP_SERVER(server);
+        QVERIFY(server.setAway(true));
         root()->setCurrentLocId(Demo::office101);
         root()->setCurrentLocId(Demo::lobby);
         CameraWidget *gadget = nullptr;
@@ -174,16 +168,20 @@ private slots:
         QVERIFY2(cause->property("text").toString().startsWith(QStringLiteral("The camera cannot be reached: ")),
                  qPrintable(cause->property("text").toString()));
         QVERIFY(!cause->property("text").toString().contains(QStringLiteral("rtsp:")));
-        QVERIFY(gadget->retryPending());
-        // Each failed try doubles the wait, never past the cap.
-        QTRY_VERIFY_WITH_TIMEOUT(gadget->retryDelayMs() >= 2 * CameraWidget::firstRetryMs, 15000);
-        QVERIFY(gadget->retryDelayMs() <= CameraWidget::maxRetryMs);
+        // Tried again after the first delay, then after twice as long, as
+        // the server saw it: the stream's schedule and no other.
+        QTRY_VERIFY_WITH_TIMEOUT(server.tries("/entrance").size() >= 3, 3 * FFmpeg::Stream::reopenDelayMs + 20000);
+        const QVector<RtspServer::Try> tries = server.tries("/entrance");
+        const qint64 firstGap = tries[1].atMs - tries[0].atMs;
+        const qint64 secondGap = tries[2].atMs - tries[1].atMs;
+        QVERIFY2(firstGap >= FFmpeg::Stream::reopenDelayMs - 100 && secondGap >= 2 * FFmpeg::Stream::reopenDelayMs - 100,
+                 qPrintable(QStringLiteral("tried again after %1 ms, then after %2 ms").arg(firstGap).arg(secondGap)));
         QVERIFY(m_shell->saveScreenshot("gadget_camera_waiting.png"));
         // The viewer names the cause after "No video"; the gadget, which
         // says it on a line of its own, does not repeat it.
         QQuickItem *gadgetStatus = TestSupport::findItem(item, "videoStatus");
         QVERIFY(gadgetStatus);
-        // A retry may be under way ("Connecting"); it fails again at once.
+        // So it stays between the tries.
         QTRY_COMPARE_WITH_TIMEOUT(gadgetStatus->property("text").toString(), QStringLiteral("No video"), 20000);
         m_shell->click(item);
         QTRY_COMPARE(bars("CameraViewerModalBar").size(), 1);
@@ -197,14 +195,10 @@ private slots:
         viewer->close();
         QTRY_VERIFY(bars("CameraViewerModalBar").isEmpty());
 
-        RtspServer server(demoCameraPort);
-        PAVIK_START_RTSP_SERVER(server);
-        QTRY_COMPARE_WITH_TIMEOUT(video->property("streamState").toInt(), 2, CameraWidget::maxRetryMs + 20000);
-        QVERIFY(!cause->isVisible());
-        QVERIFY(!gadget->retryPending());
-        QRect drawn = FFmpeg::fitPicture(QSize(320, 240), QSizeF(video->width(), video->height()));
-        drawn.translate(sceneRect(video).topLeft());
-        QTRY_VERIFY(showsColourBars(window()->grabWindow(), drawn));
+        QVERIFY(server.setAway(false));
+        QTRY_COMPARE_WITH_TIMEOUT(video->property("streamState").toInt(), 2, FFmpeg::Stream::maxReopenDelayMs + 20000);
+        QTRY_VERIFY(!cause->isVisible());
+        QTRY_VERIFY(showsColourBars(window()->grabWindow(), drawnPicture(video)));
         QVERIFY(m_shell->saveScreenshot("gadget_camera_late.png"));
         area()->updateContent();
     }
@@ -213,7 +207,7 @@ private slots:
     // tap opens the viewer on that camera; released, it stops first.
     void cameraGadget()
     {
-        RtspServer server(demoCameraPort);
+        RtspServer server(m_cameraPort);
         // Where the server cannot run the gadget is checked without a picture.
         const bool streaming = server.start();
         if (!streaming && !server.unavailable())
@@ -241,9 +235,7 @@ private slots:
         QTRY_VERIFY(video->property("playing").toBool());
         QCOMPARE(video->property("url").toString(), camera->path());
         if (streaming) {
-            QRect drawn = FFmpeg::fitPicture(QSize(320, 240), QSizeF(video->width(), video->height()));
-            drawn.translate(sceneRect(video).topLeft());
-            QTRY_VERIFY(showsColourBars(window()->grabWindow(), drawn));
+            QTRY_VERIFY(showsColourBars(window()->grabWindow(), drawnPicture(video)));
             QVERIFY(m_shell->saveScreenshot("gadget_camera.png"));
         }
 
@@ -278,7 +270,7 @@ private slots:
     // later than the first reopening, the picture returns by itself.
     void viewerCameraComesBackWithItsServer()
     {
-        RtspServer server(demoCameraPort);
+        RtspServer server(m_cameraPort);
         PAVIK_START_RTSP_SERVER(server);
         root()->setCurrentLocId(Demo::lobby);
         CameraWidget *gadget = nullptr;
@@ -291,11 +283,7 @@ private slots:
         QVERIFY(video);
         QQuickItem *status = TestSupport::findItem(video, "videoStatus");
         QVERIFY(status);
-        const auto pictureShown = [this, video] {
-            QRect drawn = FFmpeg::fitPicture(QSize(320, 240), QSizeF(video->width(), video->height()));
-            drawn.translate(sceneRect(video).topLeft());
-            return showsColourBars(window()->grabWindow(), drawn);
-        };
+        const auto pictureShown = [this, video] { return showsColourBars(window()->grabWindow(), drawnPicture(video)); };
         QTRY_VERIFY_WITH_TIMEOUT(pictureShown(), 30000);
         QSignalSpy said(status, SIGNAL(textChanged(QString)));
 

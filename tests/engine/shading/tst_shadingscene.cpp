@@ -389,9 +389,9 @@ private slots:
         QVERIFY(near(shade.fill('R').alphaF(), 0.4));
     }
 
-    // Invalid equipment of either generation shows all three parts in the
-    // lighting invalid colour, still at any scene time: no repaint of its own.
-    void invalidIsStill_data()
+    // Invalid equipment of either generation blinks all three parts in the
+    // lighting invalid colour, fading in over every 1.5 s.
+    void invalidBlinks_data()
     {
         QTest::addColumn<E::Enum>("type");
         QTest::addColumn<bool>("items");
@@ -399,7 +399,7 @@ private slots:
         QTest::newRow("shutter newer") << E::Shutter << true;
         QTest::newRow("curtain older") << E::Curtain << false;
     }
-    void invalidIsStill()
+    void invalidBlinks()
     {
         QFETCH(E::Enum, type);
         QFETCH(bool, items);
@@ -410,9 +410,11 @@ private slots:
         for (const qint64 clock : {0, 750, 1200}) {
             sceneClockMs = 3000 + clock;
             shade.control->updateColors();
-            QVERIFY(!shade.control->isChanged());
-            for (const char key : QByteArray("FRC"))
-                QCOMPARE(shade.fill(key), invalid);
+            QVERIFY(shade.control->isChanged());
+            for (const char key : QByteArray("FRC")) {
+                QCOMPARE(shade.fill(key).rgb(), invalid.rgb());
+                QVERIFY(near(shade.fill(key).alphaF(), clock / 1500.0));
+            }
         }
     }
 

@@ -4,9 +4,10 @@ import Ferlo 1.0
 // One camera's stream: the FFmpeg player, or Qt Multimedia's video element
 // when the camera asks for "QmlVideo". play() starts (a new address makes a
 // new player: a player keeps the address it first opened), stop() stops.
-// status is a shown text: empty while pictures arrive; "No video" names its
-// cause, as the player reports it, and keeps naming it while the player
-// tries again (it says "Connecting" only before a first failure).
+// status is a shown text: empty while the picture is live; otherwise "No
+// video" names its cause, as the player reports it, and keeps naming it
+// while the player tries again and until its next picture (it says
+// "Connecting" only before a first failure).
 Item {
     id: video
     objectName: "cameraVideo"
@@ -16,6 +17,8 @@ Item {
     readonly property bool playing: d.playing
     readonly property int streamState: loader.item && loader.item.streamState !== undefined
                                        ? loader.item.streamState : StreamState.Stopped
+    // A picture came since the player last opened its stream.
+    readonly property bool live: loader.item && loader.item.live !== undefined ? loader.item.live : false
     // Why the player shows nothing (a StreamState cause) and its detail.
     readonly property int cause: loader.item && loader.item.cause !== undefined ? loader.item.cause : 0
     readonly property string causeDetail: loader.item && loader.item.causeDetail !== undefined
@@ -23,6 +26,9 @@ Item {
     // Whether status names the cause after "No video" (the gadget says it
     // on its own line).
     property bool causeShown: true
+    // Where the middle of the status stands (the gadget lifts it above its
+    // own cause line).
+    property real statusCentre: height / 2
     // The causes' texts, by cause from 1 on (Refused .. Broken).
     readonly property var causeKeys: ["videoCauseRefused", "videoCauseNoLibrary", "videoCauseUnreachable",
         "videoCauseUnsupported", "videoCauseBroken"]
@@ -39,10 +45,9 @@ Item {
         var named = causeShown && causeText !== "" ? noVideo + ": " + causeText : noVideo
         if (d.url === "")
             return named
-        if (player === "QmlVideo")
+        if (player === "QmlVideo" || live)
             return ""
         switch (streamState) {
-        case StreamState.Running: return ""
         case StreamState.InitError:
         case StreamState.PlayError: return named
         default:
@@ -97,7 +102,8 @@ Item {
     Text {
         id: statusLine
         objectName: "videoStatus"
-        anchors.centerIn: parent
+        anchors.horizontalCenter: parent.horizontalCenter
+        y: Math.round(video.statusCentre - height / 2)
         visible: text !== ""
         text: video.status
         textFormat: Text.PlainText

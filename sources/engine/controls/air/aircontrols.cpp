@@ -163,8 +163,8 @@ void BaseAirControl::showInvalid()
 {
     if (MnemoSurface *body = part('S'))
         paintAirBody(*body, lightingPalette().dimmingLightInvisible, lightingPalette().lightInvalid);
-    // Still until a value comes: no repaint of its own.
-    setPulseFactor(1.0f);
+    setPulseFactor(float(attentionPulse()));
+    setChanged();
 }
 
 void BaseAirControl::showAlarm()
@@ -172,7 +172,7 @@ void BaseAirControl::showAlarm()
     if (MnemoSurface *body = part('S'))
         paintAirBody(*body, airPalette().inError, airPalette().inError);
     setPulseFactor(float(attentionPulse()));
-    QTimer::singleShot(20, this, &MnemoControl::setChanged);
+    QTimer::singleShot(20, this, &MnemoControl::animate);
 }
 
 template<typename T>

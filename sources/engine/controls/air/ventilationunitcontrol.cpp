@@ -131,19 +131,16 @@ void VentilationUnitControl::updateColors()
             pipes->fill = pipes->edge = palette.ventilationUnitPipeFill;
         return;
     }
-    if (!failed) {
-        // Invalid: still until a value comes, no repaint of its own.
-        if (body && !m_fullScreenMode) {
+    if (body && !m_fullScreenMode) {
+        if (failed) {
+            body->fill = body->edge = ventUnitFailureColour();
+        } else {
             body->edge = lighting.lightInvalid;
             body->fill = lighting.dimmingLightInvisible;
         }
-        return;
-    }
-    if (body && !m_fullScreenMode) {
-        body->fill = body->edge = ventUnitFailureColour();
         body->fill.setAlphaF(attentionPulse());
     }
-    // A failure keeps blinking.
+    // The blink goes on.
     setChanged();
 }
 

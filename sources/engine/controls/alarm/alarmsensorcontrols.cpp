@@ -37,8 +37,7 @@ bool sensorChannelOn(const IStoredChannelProp *channel)
     return channel && channel->value().toBool();
 }
 
-// Still: a sensor without a value asks for no frame until one comes.
-void showSensorInvalid(MnemoControl &control)
+void showSensorInvalid(MnemoControl &control, float pulse)
 {
     const QColor invalid = lightingPalette().lightInvalid;
     if (MnemoSurface *marker = control.part('Z')) {
@@ -46,16 +45,16 @@ void showSensorInvalid(MnemoControl &control)
         marker->fill = QColor(Qt::transparent);
     }
     control.setMarkerColor(invalid);
-    control.setPulseFactor(1.0f);
-    control.MnemoControl::updateColors();
+    control.setPulseFactor(pulse);
+    control.setChanged();
 }
 
-// Fire and leakage: hidden at rest, blinking in alarm, still while invalid.
+// Fire and leakage: hidden at rest, blinking in alarm or while invalid.
 void paintAlarmMarker(MnemoControl &control, const IStoredChannelProp *alarm, const QColor &fill, float pulse)
 {
     control.MnemoControl::updateColors();
     if (!sensorChannelValid(alarm)) {
-        showSensorInvalid(control);
+        showSensorInvalid(control, pulse);
         return;
     }
     if (!sensorChannelOn(alarm)) {
@@ -166,7 +165,7 @@ void IntruderSensorControl::updateColors()
     const IStoredChannelProp *triggered = sensor->triggered();
     const IStoredChannelProp *guard = sensor->guard();
     if (!sensorChannelValid(triggered) || !sensorChannelValid(guard)) {
-        showSensorInvalid(*this);
+        showSensorInvalid(*this, alarmPulse());
         return;
     }
     const Logic::AlarmSubgineryColors &alarm = alarmPalette();

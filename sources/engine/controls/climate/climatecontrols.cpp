@@ -40,9 +40,12 @@ void paintSwitchMarker(MnemoControl &control, bool on)
         marker->lineWidthFactor = float(lighting.switchingLightBorderThickness);
         return;
     }
-    // Still while the equipment has no value: no frame until one comes.
-    marker->edge = lighting.lightInvalid;
+    QColor edge = lighting.lightInvalid;
+    edge.setAlphaF(LightingColors::invalidEdgeAlpha(sceneClockMs.load()));
+    marker->edge = edge;
     marker->fill = lighting.switchingLightInvisible;
+    // The fade goes on while the equipment stays invalid.
+    control.setChanged();
 }
 
 QColor temperatureColor(unsigned hundredthsKelvin)

@@ -161,11 +161,14 @@ void CoworkingResControl::updateColors()
         surface->edge = colour;
         return;
     }
-    // Still until the resource has its state.
     const Logic::LightingSubgineryColors &lighting = lightingPalette();
-    surface->edge = lighting.lightInvalid;
+    QColor edge = lighting.lightInvalid;
+    edge.setAlphaF(double(sceneClockMs.load() % 1500) / 1500.0);
+    surface->edge = edge;
     surface->fill = lighting.dimmingLightInvisible;
     surface->lineWidthFactor = float(lighting.dimmingLightBorderThickness);
+    // The edge fades in again over every period.
+    setChanged();
 }
 
 } // namespace Quor::Ferlo::Engine::Controls

@@ -135,8 +135,8 @@ void ButtonControl::showInvalidState(MnemoSurface &symbol)
     const Logic::LightingSubgineryColors &palette = lightingPalette();
     symbol.edge = palette.lightInvalid;
     symbol.fill = palette.dimmingLightInvisible;
-    // Still until a value comes: no repaint of its own.
-    setPulseFactor(1.0f);
+    setPulseFactor(float(attentionPulse()));
+    setChanged();
 }
 
 void ButtonControl::updateColors()

@@ -38,11 +38,12 @@ QColor transparent(QColor colour)
     return colour;
 }
 
-// The invalid look's edge: still, so that equipment without a value asks
-// for no frame until one comes.
+// The invalid look's edge: fades in over every 1.5 s of scene time.
 QColor invalidEdge()
 {
-    return lightingPalette().lightInvalid;
+    QColor edge = lightingPalette().lightInvalid;
+    edge.setAlphaF(LightingColors::invalidEdgeAlpha(sceneClockMs.load()));
+    return edge;
 }
 
 } // namespace
@@ -347,6 +348,8 @@ void BaseLightControl::updateColors()
     marker->edge = invalidEdge();
     marker->fill = lamp.invisible;
     marker->lineWidth = float(lamp.thickness);
+    if (lamp.blinkRepaints)
+        setChanged();
 }
 
 void BaseLightControl::hold(int part, const QPoint &pos)
@@ -465,6 +468,7 @@ void BaseSensorControl::updateColors()
     if (!valid() || !object) {
         marker->fill = lightingPalette().switchingLightInvisible;
         marker->edge = invalidEdge();
+        setChanged();
         return;
     }
     marker->lineWidth = float(isPressed() ? sensor.thicknessPressed : sensor.thickness);

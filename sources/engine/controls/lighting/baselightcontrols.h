@@ -141,6 +141,8 @@ public:
         double thickness = 1.0;
         double thicknessPressed = 1.0;
         QVector<Bam::ProviderType::Enum> configTypes;
+        // The invalid look asks for the next repaint itself.
+        bool blinkRepaints = true;
     };
 
 protected:

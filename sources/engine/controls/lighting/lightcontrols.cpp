@@ -73,7 +73,7 @@ BaseLightControl::LampStyle SwitchingLightControl::style() const
     const auto &p = lightingPalette();
     return {p.switchingLightInvisible, p.switchingLightBorder, p.switchingLightBorderPressed,
             p.switchingLightBorderThickness, p.switchingLightBorderThicknessPressed,
-            {P::DaliRelay, P::VantoroRelay, P::OstrelDaliRelay}};
+            {P::DaliRelay, P::VantoroRelay, P::OstrelDaliRelay}, true};
 }
 
 void SwitchingLightControl::paintLamp(MnemoSurface &marker, const LampStyle &style)
@@ -107,7 +107,7 @@ BaseLightControl::LampStyle DimmingLightControl::style() const
     const auto &p = lightingPalette();
     return {p.dimmingLightInvisible, p.dimmingLightBorder, p.dimmingLightBorderPressed,
             p.dimmingLightBorderThickness, p.dimmingLightBorderThicknessPressed,
-            {P::DaliDimmer, P::VantoroDimmer, P::OstrelDaliDimmer}};
+            {P::DaliDimmer, P::VantoroDimmer, P::OstrelDaliDimmer}, true};
 }
 
 QColor DimmingLightControl::fillColor() const
@@ -149,7 +149,7 @@ BaseLightControl::LampStyle TunableWhiteLightControl::style() const
 {
     const auto &p = lightingPalette();
     return {p.twLightInvisible, p.twLightBorder, p.twLightBorderPressed, p.twLightBorderThickness,
-            p.twLightBorderThicknessPressed, {P::DaliTunableWhite, P::OstrelDaliTunableWhite}};
+            p.twLightBorderThicknessPressed, {P::DaliTunableWhite, P::OstrelDaliTunableWhite}, true};
 }
 
 void TunableWhiteLightControl::paintLamp(MnemoSurface &marker, const LampStyle &)
@@ -199,7 +199,7 @@ BaseLightControl::LampStyle rgbStyle()
 {
     const auto &p = lightingPalette();
     return {p.rgbLightInvisible, p.rgbLightBorder, p.rgbLightBorderPressed, p.rgbLightBorderThickness,
-            p.rgbLightBorderThicknessPressed, rgbConfigTypes};
+            p.rgbLightBorderThicknessPressed, rgbConfigTypes, true};
 }
 
 } // namespace
@@ -266,7 +266,7 @@ BaseLightControl::LampStyle DynamicLightControl::style() const
     // Plain DALI dimmers behind a dynamic lamp keep their look while configured.
     return {p.dynamicLightInvisible, p.dynamicLightBorder, p.dynamicLightBorderPressed,
             p.dynamicLightBorderThickness, p.dynamicLightBorderThicknessPressed,
-            {P::VantoroDimmer, P::OstrelDaliDimmer}};
+            {P::VantoroDimmer, P::OstrelDaliDimmer}, false};
 }
 
 QColor DynamicLightControl::fillColor() const
@@ -310,7 +310,7 @@ BaseLightControl::LampStyle EmergencyUnitControl::style() const
 {
     const auto &p = lightingPalette();
     return {p.switchingLightInvisible, p.switchingLightBorder, p.switchingLightBorder,
-            p.switchingLightBorderThickness, p.switchingLightBorderThickness, {P::DaliEmergency}};
+            p.switchingLightBorderThickness, p.switchingLightBorderThickness, {P::DaliEmergency}, true};
 }
 
 void EmergencyUnitControl::paintLamp(MnemoSurface &marker, const LampStyle &)

@@ -230,11 +230,13 @@ void LightingAreaControl::updateColors()
             marker->lineWidthFactor = float(colours.lightingAreaBorderThickness);
         }
     } else {
-        // Still until a value comes.
-        marker->edge = colours.lightInvalid;
+        QColor edge = colours.lightInvalid;
+        edge.setAlphaF(LightingColors::invalidEdgeAlpha(t));
+        marker->edge = edge;
         marker->fill = colours.switchingLightInvisible;
         if (graphOfArea)
-            graphOfArea->colour = colours.lightInvalid;
+            graphOfArea->colour = edge;
+        setChanged();
     }
 }
 

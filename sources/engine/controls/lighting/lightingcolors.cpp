@@ -18,6 +18,14 @@ QColor mix(const QColor &a, const QColor &b, double t)
                             a.alphaF() * (1 - t) + b.alphaF() * t);
 }
 
+double invalidEdgeAlpha(qint64 sceneMs)
+{
+    qint64 m = sceneMs % 1500;
+    if (m < 0)
+        m += 1500;
+    return double(m) / 1500.0;
+}
+
 double dimmingAlpha(bool on, int effectiveLevel)
 {
     if (!on)

@@ -10,6 +10,9 @@ namespace Quor::Ferlo::Engine::Controls::LightingColors {
 // Channel-wise a × (1 − t) + b × t over red, green, blue and alpha fractions.
 QColor mix(const QColor &a, const QColor &b, double t);
 
+// Alpha of an invalid marker's edge: fades in over every 1.5 s of scene time.
+double invalidEdgeAlpha(qint64 sceneMs);
+
 // Dimming lamp fill alpha from its effective level (0..100).
 double dimmingAlpha(bool on, int effectiveLevel);
 

@@ -143,7 +143,7 @@ void ShadeControl::updateColors()
     if (!equipment())
         return;
     if (!valid()) {
-        paintInvalid();
+        blinkInvalid();
         return;
     }
     if (isMoving()) {
@@ -155,11 +155,13 @@ void ShadeControl::updateColors()
     setPartColors(stillAlpha());
 }
 
-void ShadeControl::paintInvalid()
+void ShadeControl::blinkInvalid()
 {
-    const QColor colour = lightingPalette().lightInvalid;
+    QColor colour = lightingPalette().lightInvalid;
+    colour.setAlphaF(double(sceneClockMs.load() % 1500) / 1500.0);
     for (const char key : {'F', 'R', 'C'})
         fillShadePart(*this, key, colour);
+    setChanged();
 }
 
 void ShadeControl::setPartColors(double rollAlpha)

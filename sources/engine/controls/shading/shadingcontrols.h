@@ -91,9 +91,9 @@ protected:
     virtual double stillAlpha() const = 0;
     virtual ShadeColours colours() const = 0;
 
-    // Parts F, R and C in the lighting invalid colour, still until a value
-    // comes.
-    void paintInvalid();
+    // Parts F, R and C in the lighting invalid colour fading in every 1.5 s;
+    // keeps the control changed.
+    void blinkInvalid();
     void setPartColors(double rollAlpha);
 
     ShadingLever m_lever;

@@ -1,7 +1,5 @@
 #include "logic/entities/lighting/lightcommands.h"
 
-#include "bam/attributes/engineryattributes.h"
-#include "bam/entity.h"
 #include "logic/entities/entityoptions.h"
 
 #include <QVariantList>
@@ -45,12 +43,6 @@ Synchronizer::Value colourWhiteListOf(const QColor &colour, int white)
     Synchronizer::Value list;
     list.setList(hundredthsOf(colour) << intValueOf(white));
     return list;
-}
-
-uint nominalPowerOf(const Bam::Enginery &record)
-{
-    const auto *power = dynamic_cast<const Bam::PowerDesc *>(record.attributes().constData());
-    return power ? power->power : 0;
 }
 
 void sendSwitch(EquipmentShell &shell, const SwitchRoute &route, bool on, bool singleAction)

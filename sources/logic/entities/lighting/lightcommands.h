@@ -9,10 +9,6 @@
 
 #include <utility>
 
-namespace Quor::Ferlo::Bam {
-class Enginery;
-}
-
 namespace Quor::Ferlo::Logic::Entities {
 
 // Where a lamp's switch command goes. With items: the lamp's own on function
@@ -80,9 +76,6 @@ Synchronizer::Value intValueOf(int value);
 // the white where given.
 Synchronizer::Value colourListOf(const QColor &colour);
 Synchronizer::Value colourWhiteListOf(const QColor &colour, int white);
-
-// The nominal power of an enginery record, 0 without a power block.
-uint nominalPowerOf(const Bam::Enginery &record);
 
 // Colour lists of the variable protocol: channels in hundredths. A value that
 // is not a list of count int elements throws Synchronizer::Value::TypeError

@@ -1,13 +1,13 @@
 #include "logic/entities/lighting/lightingcouple.h"
 
+#include "logic/entities/accessors.h"
 #include "logic/entities/entityoptions.h"
-#include "system/conversions.h"
 
 namespace Quor::Ferlo::Logic::Entities {
 
 QVariant ILightingCouple::demoValue() const
 {
-    return QVariant(System::randomValue() % 2 == 1);
+    return QVariant(randomOnOff());
 }
 
 bool couplesUseItems()

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "bam/attributes/engineryattributes.h"
+#include "logic/entities/accessors.h"
 #include "logic/entities/enginerycouple.h"
 #include "logic/entities/historycouple.h"
 #include "logic/entities/loopback/historylbkresource.h"
@@ -245,7 +246,7 @@ public:
         else
             return value.canConvert<V>() && sameValue(value.value<V>(), this->m_values.current);
     }
-    uint nominalPower() const override { return nominalPowerOf(this->record()); }
+    uint nominalPower() const override { return powerOf(this->record()); }
 };
 
 } // namespace Quor::Ferlo::Logic::Entities

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "bam/attributes/engineryattributes.h"
+#include "logic/entities/accessors.h"
 #include "logic/entities/engineryobject.h"
 #include "logic/entities/entityoptions.h"
 #include "logic/entities/lighting/lightcommands.h"
@@ -150,7 +151,7 @@ public:
     void turnOff(bool isSingleAction) override { m_on.setValue(switchArgument(false, isSingleAction)); }
     bool isOn() const override { return m_on.stored().value; }
     bool isOff() const override { return !isOn(); }
-    uint nominalPower() const override { return nominalPowerOf(this->record()); }
+    uint nominalPower() const override { return powerOf(this->record()); }
 
 protected:
     Zenkot::FRLFUnit<bool, 1> m_on;

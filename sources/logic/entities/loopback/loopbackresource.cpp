@@ -1,6 +1,6 @@
 #include "logic/entities/loopback/loopbackresource.h"
 
-#include "bam/attributes/descriptors.h"
+#include "logic/entities/accessors.h"
 #include "logic/entities/enginerycouple.h"
 #include "logic/entities/loopback/historyanswers.h"
 #include "logic/entities/loopback/recordings.h"
@@ -52,8 +52,7 @@ int weightOf(const EngineryShell &child)
 {
     if (child.type() == Bam::EngineryType::TemperatureSensor)
         return 1;
-    const auto *power = dynamic_cast<const Bam::PowerDesc *>(child.record().attributes().constData());
-    return power ? int(power->power) : 0;
+    return int(powerOf(child.record()));
 }
 
 EngLbkResource *resourceOf(EngineryShell *child)

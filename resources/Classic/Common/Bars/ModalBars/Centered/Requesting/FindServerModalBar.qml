@@ -17,6 +17,7 @@ Rectangle {
     signal closed()
 
     property int interfaceIndex: 0
+    readonly property color alarmColour: Shell.colour("alarm.main", "#FF5A5A")
 
     function showInfo(info) {
         if (typeof rootUI === "undefined" || !rootUI)
@@ -101,23 +102,50 @@ Rectangle {
             clip: true
             spacing: 4
             model: finder.servers
+            // A line per server: its project's title (its name where the
+            // title is empty), its address and port. A server that answers
+            // from an address none of its interfaces has may be another
+            // machine speaking for it: its line, the addresses of its
+            // interfaces added, is drawn in the alarm colour.
             delegate: Rectangle {
+                id: row
+                objectName: "serverRow"
+                readonly property var project: modelData.info && modelData.info.project ? modelData.info.project : ({})
+                readonly property bool suspect: modelData.isFine !== true
+                readonly property color tone: suspect ? bar.alarmColour : "#e8eaed"
                 width: ListView.view.width
                 height: 44
                 radius: 4
                 color: area.containsMouse ? "#3a424b" : "#323940"
-                Column {
+                Image {
+                    id: serverIcon
+                    objectName: "serverIcon"
                     anchors { left: parent.left; leftMargin: 8; verticalCenter: parent.verticalCenter }
+                    width: 28
+                    height: 28
+                    sourceSize { width: width; height: height }
+                    source: "image://ferlo/Classic/Images/Server.svg?application.system1=" + row.tone
+                }
+                Column {
+                    anchors { left: serverIcon.right; leftMargin: 8; right: infoButton.left; rightMargin: 8
+                              verticalCenter: parent.verticalCenter }
                     Text {
-                        text: modelData.info && modelData.info.project ? modelData.info.project.title : ""
+                        objectName: "serverCaption"
+                        width: parent.width
+                        elide: Text.ElideRight
+                        text: row.project.title ? row.project.title : (row.project.name ? row.project.name : "")
                         textFormat: Text.PlainText
-                        color: "#e8eaed"
+                        color: row.tone
                     }
                     Text {
+                        objectName: "serverAddress"
+                        width: parent.width
+                        elide: Text.ElideRight
                         text: modelData.address + ":" + modelData.port
+                              + (row.suspect && modelData.hi ? " (" + modelData.hi + ")" : "")
                         textFormat: Text.PlainText
-                        color: modelData.isFine ? "#9aa3ad" : "#f0b429"
-                        font.pixelSize: 11
+                        color: row.suspect ? bar.alarmColour : "#9aa3ad"
+                        font.pixelSize: 13
                     }
                 }
                 MouseArea {

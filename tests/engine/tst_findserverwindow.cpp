@@ -1,0 +1,206 @@
+// The find-server bar of the main window as the program builds it, opened
+// from the empty page as a user opens it, over discovery servers on
+// loopback. What each line says is read from the grabbed window with OCR,
+// and its colours from the window's pixels.
+#include "logic/skin.h"
+#include "system/coreoptions.h"
+
+#include "shelltesting.h"
+#include "support/tempenvironment.h"
+#include "support/textreader.h"
+#include "support/windowprobes.h"
+
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QQmlContext>
+#include <QSettings>
+#include <QUdpSocket>
+#include <QtTest>
+
+#include <memory>
+
+using namespace Quor::Ferlo;
+using TestSupport::ShellWindow;
+using TestSupport::TextReader;
+
+namespace {
+
+QByteArray reply(const QString &title, const QString &name, const QString &listenAddress, int port,
+                 const QString &interfaceAddress)
+{
+    const QJsonObject listen{{"address", listenAddress}, {"port", port}, {"service", "kiro3"}, {"protocol", "tcp"}};
+    const QJsonObject record{
+        {"kdp", "1.0"},
+        {"server", QJsonObject{{"date", "2026-01-10T09:00:00"}, {"build", 42}, {"version", "3.1"},
+                               {"listen", QJsonArray{listen}}}},
+        {"project", QJsonObject{{"id", 7}, {"name", name}, {"title", title}, {"version", 3}}},
+        {"hardware", QJsonObject{{"interfaces", QJsonArray{QJsonObject{{"ip", interfaceAddress}}}}}}};
+    return QJsonDocument(record).toJson(QJsonDocument::Compact);
+}
+
+// Two discovery servers on this machine, at two loopback addresses. The
+// finder probes 127.0.0.2; every probe is answered from both addresses.
+class DiscoveryPeers : public QObject
+{
+public:
+    DiscoveryPeers(const QByteArray &first, const QByteArray &second)
+    {
+        bound = probes.bind(QHostAddress(QStringLiteral("127.0.0.2")), 0)
+                && one.bind(QHostAddress(QHostAddress::LocalHost), 0)
+                && other.bind(QHostAddress(QStringLiteral("127.0.0.2")), 0);
+        connect(&probes, &QUdpSocket::readyRead, this, [=] {
+            while (probes.hasPendingDatagrams()) {
+                QByteArray data(int(probes.pendingDatagramSize()), Qt::Uninitialized);
+                QHostAddress sender;
+                quint16 senderPort = 0;
+                probes.readDatagram(data.data(), data.size(), &sender, &senderPort);
+                if (data != "KDP1")
+                    continue;
+                one.writeDatagram(first, sender, senderPort);
+                other.writeDatagram(second, sender, senderPort);
+            }
+        });
+    }
+    QUdpSocket probes;
+    QUdpSocket one;
+    QUdpSocket other;
+    bool bound = false;
+};
+
+// The pixels within tolerance of colour inside area of image.
+int pixelsOf(const QImage &image, const QRect &area, const QColor &colour, int tolerance = 40)
+{
+    int n = 0;
+    const QRect inside = area.intersected(image.rect());
+    for (int y = inside.top(); y <= inside.bottom(); ++y) {
+        for (int x = inside.left(); x <= inside.right(); ++x) {
+            const QColor c = image.pixelColor(x, y);
+            n += qAbs(c.red() - colour.red()) <= tolerance && qAbs(c.green() - colour.green()) <= tolerance
+                         && qAbs(c.blue() - colour.blue()) <= tolerance
+                     ? 1
+                     : 0;
+        }
+    }
+    return n;
+}
+
+QRect sceneRect(const QQuickItem *item)
+{
+    return item->mapRectToScene(QRectF(0, 0, item->width(), item->height())).toAlignedRect();
+}
+
+} // namespace
+
+class TestFindServerWindow : public QObject
+{
+    Q_OBJECT
+
+    TestSupport::TempEnvironment m_environment;
+    std::unique_ptr<ShellWindow> m_shell;
+
+private slots:
+    void initTestCase()
+    {
+        QVERIFY2(TextReader::missingTool().isEmpty(), qPrintable("no " + TextReader::missingTool()));
+        m_shell = std::make_unique<ShellWindow>(
+            [](System::CoreOptions &options) {
+                options.setSkin("Default");
+                options.setLanguage("en");
+                options.setProjectType(QString());
+            },
+            ShellWindow::User::Nobody);
+        QVERIFY(m_shell->window());
+        m_shell->window()->resize(1280, 800);
+        QVERIFY(QTest::qWaitForWindowExposed(m_shell->window()));
+        QTRY_VERIFY(m_shell->item("emptyProjectState") && m_shell->item("emptyProjectState")->isVisible());
+    }
+
+    void cleanupTestCase() { m_shell.reset(); }
+
+    // A server without a title goes by its project's name; one that answers
+    // from an address none of its interfaces has shows those interfaces
+    // after its address, and its line and icon take the alarm colour. The
+    // line of a server that answers from its own interface takes none of it.
+    void serverLines()
+    {
+        DiscoveryPeers peers(reply("Tower", "tower", "10.0.0.5", 6000, "10.0.0.5"),
+                             reply("", "annex", "10.9.9.9", 9042, "10.0.0.7"));
+        QVERIFY(peers.bound);
+        {
+            QSettings settings(System::CoreOptions::settingsFileName(), QSettings::IniFormat);
+            settings.setValue("Discovery/Address", "127.0.0.2");
+            settings.setValue("Discovery/Port", peers.probes.localPort());
+        }
+        m_shell->click(m_shell->item("findServerPageButton"));
+        QQuickItem *bar = nullptr;
+        QTRY_VERIFY((bar = m_shell->item("findServerModalBar")) != nullptr);
+        auto *list = TestSupport::findItem(bar, "serverList");
+        QVERIFY(list);
+        QTRY_COMPARE(list->property("count").toInt(), 2);
+
+        const auto *skin = qobject_cast<Logic::Skin *>(
+            m_shell->view()->rootContext()->contextProperty("Skin").value<QObject *>());
+        QVERIFY(skin);
+        const QColor alarm = skin->alarm.main;
+        QVERIFY(alarm.isValid());
+
+        // Both lines drawn, their icons loaded.
+        QList<QQuickItem *> rows;
+        QTRY_VERIFY([&] {
+            rows.clear();
+            for (int i = 0; i < 2; ++i) {
+                QQuickItem *row = nullptr;
+                QMetaObject::invokeMethod(list, "itemAtIndex", Q_RETURN_ARG(QQuickItem *, row), Q_ARG(int, i));
+                if (row && row->isVisible())
+                    rows << row;
+            }
+            for (QQuickItem *row : qAsConst(rows)) {
+                QQuickItem *icon = TestSupport::findItem(row, "serverIcon");
+                if (icon && icon->property("status").toInt() != 1) // Image.Ready
+                    return false;
+            }
+            return rows.size() == 2;
+        }());
+        m_shell->laidOut();
+        const QImage shot = m_shell->window()->grabWindow();
+        QVERIFY(!shot.isNull());
+        shot.save(QDir(QCoreApplication::applicationDirPath()).filePath("find-server-lines.png"));
+
+        TextReader reader;
+        const QVector<TextReader::Word> words =
+            reader.wordsIn(shot, sceneRect(list), {"Tower", "annex", "(10.0.0.7)"});
+        const QString read = TextReader::textOf(words);
+        const TextReader::Word *tower = TextReader::wordOf(words, "Tower");
+        const TextReader::Word *name = TextReader::wordOf(words, "annex");
+        const TextReader::Word *interfaces = TextReader::wordOf(words, "(10.0.0.7)");
+        QVERIFY2(tower, qPrintable(read));
+        QVERIFY2(name, qPrintable("the untitled server's name is not shown: " + read));
+        QVERIFY2(TextReader::phraseOf(words, {"10.9.9.9:9042", "(10.0.0.7)"}),
+                 qPrintable("the suspect server's interfaces do not follow its address: " + read));
+        QVERIFY(interfaces);
+
+        // Its texts and its icon in the alarm colour, the other line in none.
+        QVERIFY2(pixelsOf(shot, name->box, alarm) >= 5, qPrintable(QString::number(pixelsOf(shot, name->box, alarm))));
+        QVERIFY(pixelsOf(shot, interfaces->box, alarm) >= 5);
+        for (QQuickItem *row : qAsConst(rows)) {
+            const QRect area = sceneRect(row);
+            QQuickItem *icon = TestSupport::findItem(row, "serverIcon");
+            QVERIFY2(icon, "a line without its icon");
+            const int iconAlarm = pixelsOf(shot, sceneRect(icon), alarm);
+            if (area.contains(name->box.center())) {
+                QVERIFY2(iconAlarm >= 20, qPrintable(QString::number(iconAlarm)));
+            } else {
+                QVERIFY(area.contains(tower->box.center()));
+                QCOMPARE(pixelsOf(shot, area, alarm), 0);
+            }
+        }
+
+        m_shell->click(TestSupport::findItem(bar, "closeButton"));
+        QTRY_VERIFY(!m_shell->item("findServerModalBar"));
+    }
+};
+
+#include "support/testmain.h"
+PAVIK_TEST_MAIN(TestFindServerWindow)
+#include "tst_findserverwindow.moc"
