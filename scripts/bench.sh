@@ -10,7 +10,9 @@
 # local-time conversion must not depend on how the zone is set.
 # Each path runs several times, ours and its baseline next to each other in
 # every run; the table gives the medians of the CPU times and of the per-run
-# ratios. The machines are noisy: compare ratios, not times.
+# ratios. The machines are noisy: compare ratios, not times. Where a tool
+# measures ours and its baseline in alternation, pair by pair, each pair is
+# a sample; the notes give each row's spread of ratios.
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 build=${PAVIK_BUILD_DIR:-$root/build}
@@ -33,7 +35,7 @@ trap 'rm -f "$rows" "$samples" "$notes"' EXIT
 # ours / baseline unless given); each path becomes one table row with the
 # medians and whether the median ratio meets the target ("<= 1.20", ">= 20").
 median_row() { # label unit target
-    awk -F'|' -v label="$1" -v unit="$2" -v target="$3" '
+    awk -F'|' -v label="$1" -v unit="$2" -v target="$3" -v notes="$notes" '
         function median(list, n,    i, j, t) {
             for (i = 2; i <= n; ++i) for (j = i; j > 1 && list[j - 1] > list[j]; --j) { t = list[j]; list[j] = list[j - 1]; list[j - 1] = t }
             return n % 2 ? list[(n + 1) / 2] : (list[n / 2] + list[n / 2 + 1]) / 2
@@ -41,7 +43,10 @@ median_row() { # label unit target
         $2 > 0 && $3 > 0 { ++n; ours[n] = $2; base[n] = $3; ratio[n] = NF >= 4 && $4 > 0 ? $4 : $2 / $3 }
         END {
             if (!n) { printf "%s|failed|||%s|not met\n", label, target; exit }
-            r = median(ratio, n)
+            r = median(ratio, n) # sorts the ratios
+            if (n > 1)
+                printf "spread of %s: %d samples, ratios %.2f to %.2f, middle half %.2f to %.2f\n", label, n, ratio[1], ratio[n],
+                    ratio[int((n + 3) / 4)], ratio[n + 1 - int((n + 3) / 4)] >>notes
             split(target, t, " ")
             met = t[1] == "<=" ? r <= t[2] : r >= t[2]
             printf "%s|%.2f %s|%.2f %s|%.2f|%s|%s\n", label, median(ours, n), unit, median(base, n), unit, r, target, met ? "met" : "not met"
@@ -62,6 +67,18 @@ gbench() { # label target binary [environment...]
     median_row "$label" ms "$target"
 }
 
+# A tool that measures ours and its baseline in alternation and prints
+# "pair <path> <ours ms> <baseline ms> <ratio>" for each pair: every pair of
+# $runs processes is a sample.
+paired() { # label target binary [environment...]
+    local label=$1 target=$2 binary=$3
+    shift 3
+    for ((run = 0; run < runs; ++run)); do
+        env "$@" "$binary" --pairs 7 2>/dev/null | awk '$1 == "pair" { printf "run|%s|%s|%s\n", $3, $4, $5 }' >>"$samples"
+    done
+    median_row "$label" ms "$target"
+}
+
 # A benchmark with a report of its own: each run's output through an awk
 # program that prints the sample line.
 reported() { # label unit target times awk-program command...
@@ -73,10 +90,10 @@ reported() { # label unit target times awk-program command...
     median_row "$label" "$unit" "$target"
 }
 
-gbench "read + pack 10,000-item packet (TZ unset)" "<= 1.10" "$bench/zenkot/bench_zenkot_packet" -u TZ
-gbench "read + pack 10,000-item packet (TZ=Europe/Moscow)" "<= 1.10" "$bench/zenkot/bench_zenkot_packet" TZ=Europe/Moscow
-gbench "read project into document + index (TZ unset)" "<= 1.20" "$bench/bam/bench_document_load" -u TZ
-gbench "read project into document + index (TZ=Europe/Moscow)" "<= 1.20" "$bench/bam/bench_document_load" TZ=Europe/Moscow
+paired "read + pack 10,000-item packet (TZ unset)" "<= 1.10" "$bench/zenkot/bench_zenkot_packet" -u TZ
+paired "read + pack 10,000-item packet (TZ=Europe/Moscow)" "<= 1.10" "$bench/zenkot/bench_zenkot_packet" TZ=Europe/Moscow
+paired "read project into document + index (TZ unset)" "<= 1.20" "$bench/bam/bench_document_load" -u TZ
+paired "read project into document + index (TZ=Europe/Moscow)" "<= 1.20" "$bench/bam/bench_document_load" TZ=Europe/Moscow
 
 # MQTT: "result <subscriber> <received> <lost> <cpu us per message>" per subscriber.
 lost=""
@@ -88,15 +105,11 @@ done
 median_row "MQTT receive, 200,000 x 64 B at QoS 0, CPU per message" us "<= 0.85"
 echo "MQTT messages lost per run (subscriber lost):${lost}" >>"$notes"
 
-reported "live model build of the 10,000-enginery project" ms "<= 2.00" "$runs" \
-    '/^live model build/ { gsub(/,/, ""); printf "run|%s|%s\n", $4, $8 }' \
-    "$bench/logic/bench_livemodel"
+paired "live model build of the 10,000-enginery project" "<= 2.00" "$bench/logic/bench_livemodel"
 reported "chart writer: 1,000,000 candle samples + 100,000 live values / raw binary" ms "<= 2.00" "$half" \
     '/^chart writer merge:/ { printf "run|%s|%s\n", $4, $7 }' \
     "$bench/logic/bench_chartwriter"
-reported "journal proxy: 100,000 rows, location set + time stamp / plain proxy" ms "<= 1.00" 1 \
-    '/^journal proxy:/ { printf "run|%s|%s\n", $3, $6 }' \
-    "$bench/engine/bench_journalproxy"
+paired "journal proxy: 100,000 rows, location set + time stamp / plain proxy" "<= 1.00" "$bench/engine/bench_journalproxy"
 reported "label occlusion, brute force / triangle tree" ms ">= 20" "$half" \
     '$1 == "BM_OcclusionTree" { tree = $4 } $1 ~ /^BM_OcclusionBruteForce/ { brute = $4 }
      END { if (tree > 0) printf "run|%s|%s|%s\n", tree, brute, brute / tree }' \
@@ -149,10 +162,7 @@ echo "${click_out:-click benchmark: run failed}" >>"$notes"
 reported "route 1,000,000 items to 10,000 readers (baseline: 1 s)" ms "<= 1.00" "$half" \
     'BEGIN { FS = "," } $1 ~ /^"?BM_RouteItems/ && $1 !~ /Parking/ { printf "run|%s|1000\n", $3 }' \
     "$bench/synchronizer/bench_synchronizer_routing" --benchmark_format=csv --benchmark_min_time=0.5
-reported "read 10,000-item Exchange answer / plain stream pass" ms "<= 3.00" 1 \
-    '/^ews answer/ { for (i = 1; i < NF; ++i) { if ($i == "reader") ours = $(i + 1); if ($i == "pass") plain = $(i + 1) }
-                     printf "run|%s|%s\n", ours, plain }' \
-    "$bench/ews/bench_ews_answer"
+paired "read 10,000-item Exchange answer / plain stream pass" "<= 3.00" "$bench/ews/bench_ews_answer"
 # The first-frame tool interleaves its own runs and reports their medians.
 unset QT_QPA_PLATFORM
 reported "first frame of the embedded demo / bare QML window" ms "<= 2.00" 1 \
@@ -187,14 +197,15 @@ median_row "blinking CPU, the same room with every device without a value / anim
 export QT_QPA_PLATFORM=offscreen
 
 # Scaling: each stage's cost per enginery at 100,000 engineries against the
-# same at 10,000 (one run of the tool, each stage the median of its runs),
-# and the program's peak resident memory on the 100,000 project against the
-# archive's unpacked size. The tool runs under a time limit; a size it did
-# not reach leaves its rows "failed".
+# same at 10,000, each pair from one round of the tool (the sizes run in
+# turn, round after round, until the median ratios settle), and the
+# program's peak resident memory on the 100,000 project against the
+# archive's unpacked size (the median of its runs). The tool runs under a
+# time limit; a size it did not reach leaves its rows "failed".
 scaling_out=$(mktemp)
 trap 'rm -f "$rows" "$samples" "$notes" "$frame_runs" "$chart_runs" "$console_out" "$scaling_out"' EXIT
-timeout "${PAVIK_SCALING_SECONDS:-1800}" "$bench/app/bench_scaling" --runs "$half" --frame-runs "$half" \
-    2>/dev/null >"$scaling_out" || true
+timeout "${PAVIK_SCALING_SECONDS:-1800}" "$bench/app/bench_scaling" --runs "$runs" --max-runs $((3 * runs)) \
+    --frame-runs "$half" --max-frame-runs "$runs" 2>/dev/null >"$scaling_out" || true
 for stage in archive livemodel scene frame; do
     case $stage in
     archive) label="archive load (unzip + document + index)" ;;
@@ -202,8 +213,8 @@ for stage in archive livemodel scene frame; do
     scene) label="scene model build" ;;
     frame) label="program start to first frame on the project" ;;
     esac
-    awk -v stage="$stage" '$1 == "scaling" && $3 == stage && $5 == "ms" { cost[$2] = $6 }
-        END { printf "run|%s|%s\n", cost[100000], cost[10000] }' "$scaling_out" >>"$samples"
+    awk -v stage="$stage" '$1 == "scaling" && $2 == "pair" && $3 == stage && $4 == "100000/10000" { printf "run|%s|%s|%s\n", $6, $7, $8 }' \
+        "$scaling_out" >>"$samples"
     median_row "scaling, $label, per enginery: 100,000 / 10,000" us "<= 1.25"
 done
 awk '$1 == "scaling" && $2 == 100000 && $3 == "memory" { printf "run|%s|%s\n", $5, $8 }' "$scaling_out" >>"$samples"
@@ -238,7 +249,7 @@ fi
 {
     echo "Scaling, microseconds per enginery (size archive live-model scene first-frame):"
     sed 's/^/  /' "$scaling_data"
-    grep -E '^(cores|scaling [0-9]+ (memory|archive of))' "$scaling_out" | sed 's/^/  /'
+    grep -E '^(cores|scaling ([0-9]+ (memory|archive of)|rounds|ratio))' "$scaling_out" | sed 's/^/  /'
 } >>"$notes"
 
 {
@@ -259,7 +270,9 @@ fi
     }'
 echo
 echo "Medians of $runs runs (MQTT, occlusion, scene, routing: $half; first frame: one run of $runs"
-echo "interleaved starts). The ratio is ours / baseline, except occlusion (brute force / tree)."
+echo "interleaved starts; packet, document, live model, journal proxy and Exchange answer: the pairs of $runs runs, ours and the"
+echo "baseline in alternation, 7 pairs a run, CPU time). The ratio is ours / baseline, except occlusion"
+echo "(brute force / tree)."
 echo "Baselines: a plain QJsonDocument parse + compact write of the same packet text; a plain"
 echo "QJsonDocument parse of the same project sections (also for the live model and scene build);"
 echo "a libmosquitto subscriber (callback loop) on the same MQTT stream; testing every triangle;"
@@ -271,12 +284,15 @@ echo "of the click's own file, from its start to sound on the same monitor (firs
 echo "QML window started as the program is (first frame; idle CPU: both at once, their CPU ticks over the same 30 s"
 echo "once settled, one run, a figure under one tick counted as one; blinking CPU: the same against such a window"
 echo "turning one item without pause); a QXmlStreamReader pass that only counts the start"
-echo "elements of the same Exchange answer (one run); for the chart writer, the same samples written"
-echo "and read as raw binary (QDataStream of time and double); for the journal proxy (one run), a"
+echo "elements of the same Exchange answer; for the chart writer, the same samples written"
+echo "and read as raw binary (QDataStream of time and double); for the journal proxy, a"
 echo "QSortFilterProxyModel over the same rows sorting by the time-stamp role with a fixed-string filter."
-echo "Scaling rows (one run of bench_scaling, each stage the median of $half): the cost per enginery"
-echo "of the 100,000-enginery project against the 10,000 one; memory: the program's peak resident"
-echo "memory once its opening of the 100,000 project has settled against the archive's unpacked size."
+echo "Scaling rows (one run of bench_scaling): the cost per enginery of the 100,000-enginery project"
+echo "against the 10,000 one, the median of the rounds' pairs (the in-process stages in CPU time, at"
+echo "least $runs rounds and at most $((3 * runs)); the first frame in wall time, $half to $runs rounds; each"
+echo "until its median ratio moved under 3 % with each of the last two rounds); memory: the program's"
+echo "peak resident memory once its opening of the 100,000 project has settled against the archive's"
+echo "unpacked size, the median of its runs."
 cat "$notes"
 echo
 echo "Answers and a settings file built to flood the log (bench_hostile_answers, one run):"

@@ -12,16 +12,31 @@
 //   the project is active and its scene models are installed, the first
 //   frame that can show the building;
 //
-// each as milliseconds and as microseconds per enginery (the first frame
-// also as the program's CPU time until then, which a loaded machine moves
-// far less than the wall time); and the program's
-// peak resident memory (VmHWM) once the opening has settled (no new peak
-// for two seconds after that frame) against the archive's unpacked size. Sizes given as arguments run alone:
+// each as milliseconds and as microseconds per enginery (the first three as
+// the process's CPU time, which a loaded machine moves far less than the
+// wall time; the first frame as wall time and also as the program's CPU
+// time until then); and the program's peak resident memory (VmHWM) once
+// the opening has settled (no new peak for two seconds after that frame)
+// against the archive's unpacked size.
 //
-//   bench_scaling [--runs N] [--frame-runs N] [--program PATH] [--keep FOLDER] [size...]
+// The sizes run in rounds, so that each size meets the same load as its
+// neighbour: the in-process stages up and back down the sizes (each smaller
+// size's runs, three on each side and averaged, bracket the larger one's),
+// the program smallest first and largest first in turn. A round's cost per
+// enginery of one size against that of the size before it is one pair, and
+// the ratio of a stage is the median of its pairs. Rounds repeat until every
+// stage's median ratio has moved less than 3 % with each of the last two
+// rounds, or the cap of rounds is reached (the first round of the
+// in-process stages only warms up and is not counted); each in-process run
+// starts on a heap handed back to the system. Sizes given as arguments run
+// alone:
 //
-// --keep writes the archives into FOLDER and leaves them there, for a
-// profiler run of the program on one of them.
+//   bench_scaling [--runs N] [--max-runs N] [--frame-runs N] [--max-frame-runs N]
+//                 [--program PATH] [--keep FOLDER] [size...]
+//
+// --runs and --frame-runs are the least rounds, --max-runs and
+// --max-frame-runs the caps. --keep writes the archives into FOLDER and
+// leaves them there, for a profiler run of the program on one of them.
 // Without a display it runs itself again under xvfb-run. Lights, their
 // dimmers and the scene control are played by bench-local kinds where the
 // program has none of its own; the program itself falls back as it does
@@ -29,6 +44,7 @@
 #include "../common/largedocument.h"
 #include "../common/localcontrols.h"
 #include "../common/localkinds.h"
+#include "../common/pairedruns.h"
 
 #include "kpzarchive.h"
 
@@ -51,13 +67,18 @@
 #include <QTemporaryDir>
 #include <QThread>
 
+#include <malloc.h>
+#include <sys/resource.h>
 #include <unistd.h>
 
 #include <algorithm>
+#include <cmath>
 #include <cstdio>
 #include <limits>
+#include <map>
 #include <memory>
 #include <optional>
+#include <set>
 #include <vector>
 
 using namespace Quor::Ferlo;
@@ -73,12 +94,103 @@ constexpr char scalingSceneLine[] = "Models build";
 // Qt's render loops report each frame with QSG_RENDER_TIMING set.
 constexpr char scalingFrameLine[] = "Frame rendered";
 
-double scalingMedian(std::vector<double> values)
+// Runs of each smaller size on each side of the largest size's run in a round.
+constexpr int scalingBracketRuns = 3;
+// A round's change of the median ratio under which it counts as settled.
+constexpr double scalingSettledShare = 0.03;
+
+using PairedRuns::median;
+
+// One stage's milliseconds per size, a value per round (or none where the
+// round's run failed), and its ratios per enginery of each size against the
+// size before it, one per round that has both.
+class StageSeries
 {
-    if (values.empty())
-        return -1;
-    std::sort(values.begin(), values.end());
-    return values[values.size() / 2];
+public:
+    StageSeries(const char *name, const std::vector<int> &sizes) : m_name(name), m_sizes(sizes) {}
+
+    void add(int size, std::optional<double> ms) { m_ms[size].push_back(ms); }
+
+    // Closes a round: whether every ratio's median moved less than the
+    // settled share with it (false while a ratio has fewer than two rounds).
+    bool closeRound()
+    {
+        bool steady = true;
+        for (size_t i = 1; i < m_sizes.size(); ++i) {
+            const std::vector<double> now = ratios(i);
+            if (now.size() < 2) {
+                steady = false;
+                continue;
+            }
+            const double before = median(std::vector<double>(now.begin(), now.end() - 1));
+            if (std::abs(median(now) - before) > scalingSettledShare * before)
+                steady = false;
+        }
+        m_steadyRounds = steady ? m_steadyRounds + 1 : 0;
+        return m_steadyRounds >= 2;
+    }
+
+    double medianMs(int size) const
+    {
+        std::vector<double> values;
+        for (const std::optional<double> &ms : m_ms.at(size)) {
+            if (ms)
+                values.push_back(*ms);
+        }
+        return median(values);
+    }
+
+    // "scaling pair STAGE BIG/SMALL ROUND BIG_US SMALL_US RATIO" for each
+    // pair and "scaling ratio STAGE BIG/SMALL R over N rounds, from A to B".
+    void printPairs() const
+    {
+        for (size_t i = 1; i < m_sizes.size(); ++i) {
+            const int big = m_sizes[i], small = m_sizes[i - 1];
+            const std::vector<std::optional<double>> &bigMs = m_ms.at(big), &smallMs = m_ms.at(small);
+            std::vector<double> all;
+            for (size_t round = 0; round < bigMs.size() && round < smallMs.size(); ++round) {
+                if (!bigMs[round] || !smallMs[round])
+                    continue;
+                const double bigUs = *bigMs[round] * 1e3 / big, smallUs = *smallMs[round] * 1e3 / small;
+                all.push_back(bigUs / smallUs);
+                std::printf("scaling pair %s %d/%d %zu %.3f %.3f %.4f\n", m_name, big, small, round + 1, bigUs, smallUs,
+                            bigUs / smallUs);
+            }
+            if (!all.empty())
+                std::printf("scaling ratio %s %d/%d %.3f over %zu rounds, from %.3f to %.3f\n", m_name, big, small,
+                            median(all), all.size(), *std::min_element(all.begin(), all.end()),
+                            *std::max_element(all.begin(), all.end()));
+        }
+        std::fflush(stdout);
+    }
+
+private:
+    std::vector<double> ratios(size_t i) const
+    {
+        const int big = m_sizes[i], small = m_sizes[i - 1];
+        const auto bigMs = m_ms.find(big), smallMs = m_ms.find(small);
+        std::vector<double> result;
+        if (bigMs == m_ms.end() || smallMs == m_ms.end())
+            return result;
+        for (size_t round = 0; round < bigMs->second.size() && round < smallMs->second.size(); ++round) {
+            if (bigMs->second[round] && smallMs->second[round])
+                result.push_back((*bigMs->second[round] / big) / (*smallMs->second[round] / small));
+        }
+        return result;
+    }
+
+    const char *m_name;
+    std::vector<int> m_sizes;
+    std::map<int, std::vector<std::optional<double>>> m_ms;
+    int m_steadyRounds = 0;
+};
+
+// A round's order of the sizes: smallest first, then largest first.
+std::vector<int> roundOrder(std::vector<int> sizes, int round)
+{
+    if (round % 2)
+        std::reverse(sizes.begin(), sizes.end());
+    return sizes;
 }
 
 double msSince(const QElapsedTimer &clock)
@@ -102,7 +214,7 @@ QVector<Kpz::Entry> archiveEntries(const LargeProject::Project &project, qint64 
 }
 
 // Where the archive load spends its time: the file read, the unzip into the
-// document, the index (milliseconds, summed over the runs).
+// document, the index (CPU milliseconds, summed over the runs).
 struct ArchiveParts
 {
     double file = 0;
@@ -113,14 +225,13 @@ struct ArchiveParts
 // Archive file to document and index, as a session loads it.
 std::optional<LargeProject::Document> loadArchive(const QString &path, ArchiveParts &parts)
 {
-    QElapsedTimer clock;
-    clock.start();
+    double start = PairedRuns::cpuMs();
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly))
         return std::nullopt;
     const QByteArray bytes = file.readAll();
-    parts.file += msSince(clock);
-    clock.start();
+    parts.file += PairedRuns::cpuMs() - start;
+    start = PairedRuns::cpuMs();
     QEventLoop loop;
     Synchronizer::KpzDataLoader loader(&loop, &bytes, Synchronizer::FirmwarePartFlags(7), false);
     loader.setArchiveLimit(std::numeric_limits<qint64>::max());
@@ -131,10 +242,10 @@ std::optional<LargeProject::Document> loadArchive(const QString &path, ArchivePa
     }
     LargeProject::Document document;
     document.root = loader.root();
-    parts.document += msSince(clock);
-    clock.start();
+    parts.document += PairedRuns::cpuMs() - start;
+    start = PairedRuns::cpuMs();
     document.index.reset(new Bam::ProjectIndex(document.root, QString()));
-    parts.index += msSince(clock);
+    parts.index += PairedRuns::cpuMs() - start;
     return document;
 }
 
@@ -292,7 +403,9 @@ int main(int argc, char **argv)
     Quor::Ferlo::setUpProcess(); // as the program starts
     QGuiApplication app(argc, argv);
     int runs = 3;
+    int maxRuns = 0;
     int frameRuns = 0;
+    int maxFrameRuns = 0;
     QString program = QCoreApplication::applicationDirPath() + "/../../sources/main/pavik";
     QString kept;
     std::vector<int> sizes;
@@ -302,8 +415,12 @@ int main(int argc, char **argv)
         const QString next = arguments.value(i + 1);
         if (argument == "--runs" && ++i)
             runs = qMax(1, next.toInt());
+        else if (argument == "--max-runs" && ++i)
+            maxRuns = qMax(1, next.toInt());
         else if (argument == "--frame-runs" && ++i)
             frameRuns = qMax(1, next.toInt());
+        else if (argument == "--max-frame-runs" && ++i)
+            maxFrameRuns = qMax(1, next.toInt());
         else if (argument == "--program" && ++i)
             program = next;
         else if (argument == "--keep" && ++i)
@@ -311,7 +428,8 @@ int main(int argc, char **argv)
         else if (argument.toInt() > 0)
             sizes.push_back(argument.toInt());
         else {
-            std::fprintf(stderr, "usage: bench_scaling [--runs N] [--frame-runs N] [--program PATH] [--keep FOLDER] [size...]\n");
+            std::fprintf(stderr, "usage: bench_scaling [--runs N] [--max-runs N] [--frame-runs N] [--max-frame-runs N] "
+                                 "[--program PATH] [--keep FOLDER] [size...]\n");
             return 2;
         }
     }
@@ -319,6 +437,8 @@ int main(int argc, char **argv)
         sizes = {1000, 10000, 100000};
     if (!frameRuns)
         frameRuns = runs;
+    maxRuns = qMax(maxRuns, runs);
+    maxFrameRuns = qMax(maxFrameRuns, frameRuns);
     program = QDir::cleanPath(program);
     QTemporaryDir temporary;
     if (!kept.isEmpty() && !QDir().mkpath(kept)) {
@@ -333,6 +453,9 @@ int main(int argc, char **argv)
                 LargeProject::standIns.isEmpty() ? "none" : qPrintable(LargeProject::standIns.join(", ")),
                 LargeProject::localLightControl() ? "bench-local" : "built-in");
 
+    // Every archive first, so that the rounds can take the sizes in turn.
+    std::map<int, QString> archives;
+    std::map<int, qint64> unpackedBytes;
     for (const int size : sizes) {
         const QString archive = folder.filePath(QStringLiteral("scaling-%1.kpz").arg(size));
         qint64 unpacked = 0;
@@ -346,54 +469,158 @@ int main(int argc, char **argv)
         }
         std::printf("scaling %d archive of %.1f MB, %.1f MB unpacked\n", size, QFileInfo(archive).size() / 1048576.0,
                     unpacked / 1048576.0);
-
-        std::vector<double> loads, lives, scenes;
-        ArchiveParts parts;
-        for (int run = 0; run < runs; ++run) {
-            QElapsedTimer clock;
-            clock.start();
-            const std::optional<LargeProject::Document> document = loadArchive(archive, parts);
-            if (!document)
-                break;
-            loads.push_back(msSince(clock));
-            LiveModel model;
-            clock.start();
-            buildLiveModel(*document, manager, creators, model);
-            lives.push_back(msSince(clock));
-            clock.start();
-            const Engine::MnemoPrivate::Models models =
-                Engine::MnemoPrivate::buildModels(*document->root, model.project.get(), controls);
-            scenes.push_back(msSince(clock));
-            if (models.empty())
-                std::printf("scaling %d scene model: no models built\n", size);
-        }
-        printStage(size, "archive", scalingMedian(loads));
-        if (!loads.empty())
-            std::printf("scaling %d archive parts (mean): file %.1f ms, unzip + document %.1f ms, index %.1f ms\n", size,
-                        parts.file / loads.size(), parts.document / loads.size(), parts.index / loads.size());
-        printStage(size, "livemodel", scalingMedian(lives));
-        printStage(size, "scene", scalingMedian(scenes));
-
-        if (!QFile::exists(program)) {
-            std::printf("scaling %d frame: no program at %s\n", size, qPrintable(program));
-            continue;
-        }
-        std::vector<double> frames, frameCpu;
-        qint64 peakKb = -1;
-        for (int run = 0; run < frameRuns; ++run) {
-            const ProgramRun result = runProgram(program, archive);
-            if (result.frameMs)
-                frames.push_back(*result.frameMs);
-            if (result.cpuMs >= 0)
-                frameCpu.push_back(result.cpuMs);
-            peakKb = qMax(peakKb, result.peakKb);
-        }
-        printStage(size, "frame", scalingMedian(frames));
-        printStage(size, "frame-cpu", scalingMedian(frameCpu));
-        if (peakKb > 0)
-            std::printf("scaling %d memory peak %.1f MB unpacked %.1f MB ratio %.2f\n", size, peakKb / 1024.0,
-                        unpacked / 1048576.0, peakKb * 1024.0 / double(unpacked));
-        std::fflush(stdout);
+        archives[size] = archive;
+        unpackedBytes[size] = unpacked;
     }
+    std::fflush(stdout);
+    std::vector<int> written;
+    for (const int size : sizes) {
+        if (archives.count(size))
+            written.push_back(size);
+    }
+
+    StageSeries loads("archive", written), lives("livemodel", written), scenes("scene", written);
+    std::map<int, ArchiveParts> parts;
+    std::map<int, double> faults; // minor page faults, summed over the counted runs
+    std::map<int, int> counted;
+    // One run of the three stages on a heap handed back to the system first,
+    // so that every run faults in the pages it uses, as the program's one
+    // opening does: a heap kept from a larger size's run would spare the
+    // smaller size's pages and not the larger's.
+    const auto runStages = [&](int size, ArchiveParts &part) {
+        struct Costs
+        {
+            double load = 0, live = 0, scene = 0;
+            long faults = 0;
+        };
+        malloc_trim(0);
+        rusage before{};
+        getrusage(RUSAGE_SELF, &before);
+        double start = PairedRuns::cpuMs();
+        const std::optional<LargeProject::Document> document = loadArchive(archives[size], part);
+        if (!document)
+            return std::optional<Costs>();
+        Costs costs;
+        costs.load = PairedRuns::cpuMs() - start;
+        LiveModel model;
+        start = PairedRuns::cpuMs();
+        buildLiveModel(*document, manager, creators, model);
+        costs.live = PairedRuns::cpuMs() - start;
+        start = PairedRuns::cpuMs();
+        const Engine::MnemoPrivate::Models models =
+            Engine::MnemoPrivate::buildModels(*document->root, model.project.get(), controls);
+        costs.scene = PairedRuns::cpuMs() - start;
+        if (models.empty())
+            std::printf("scaling %d scene model: no models built\n", size);
+        rusage after{};
+        getrusage(RUSAGE_SELF, &after);
+        costs.faults = after.ru_minflt - before.ru_minflt;
+        return std::optional<Costs>(costs);
+    };
+    int rounds = 0;
+    // A round runs the sizes up and back down, each smaller size three times
+    // on each side of the largest one's run: the smaller sizes' runs bracket
+    // the larger ones', so a load that grows or fades over the round moves
+    // both sides alike, and their mean is steadier than one short run.
+    // Round 0 warms up and is not counted.
+    std::vector<int> order;
+    for (const int size : written)
+        order.insert(order.end(), size == written.back() ? 1 : scalingBracketRuns, size);
+    for (auto size = written.rbegin() + std::min<size_t>(1, written.size()); size != written.rend(); ++size)
+        order.insert(order.end(), scalingBracketRuns, *size);
+    for (int round = 0; round <= maxRuns; ++round) {
+        std::map<int, std::vector<double>> load, live, scene;
+        std::set<int> failed;
+        for (const int size : order) {
+            ArchiveParts unused;
+            const auto costs = runStages(size, round ? parts[size] : unused);
+            if (!costs) {
+                failed.insert(size);
+                continue;
+            }
+            load[size].push_back(costs->load);
+            live[size].push_back(costs->live);
+            scene[size].push_back(costs->scene);
+            if (round) {
+                faults[size] += double(costs->faults);
+                ++counted[size];
+            }
+        }
+        if (!round)
+            continue;
+        rounds = round;
+        const auto mean = [&failed](int size, const std::vector<double> &values) {
+            if (failed.count(size) || values.empty())
+                return std::optional<double>();
+            double sum = 0;
+            for (const double value : values)
+                sum += value;
+            return std::optional<double>(sum / double(values.size()));
+        };
+        for (const int size : written) {
+            loads.add(size, mean(size, load[size]));
+            lives.add(size, mean(size, live[size]));
+            scenes.add(size, mean(size, scene[size]));
+        }
+        // Each series closes its round, settled or not.
+        const bool loadsSettled = loads.closeRound();
+        const bool livesSettled = lives.closeRound();
+        const bool scenesSettled = scenes.closeRound();
+        if (round >= runs && loadsSettled && livesSettled && scenesSettled)
+            break;
+    }
+    std::printf("scaling rounds: %d in process\n", rounds);
+    for (const int size : written) {
+        printStage(size, "archive", loads.medianMs(size));
+        const ArchiveParts &part = parts[size];
+        const double runsOfSize = std::max(1, counted[size]);
+        std::printf("scaling %d archive parts (mean): file %.1f ms, unzip + document %.1f ms, index %.1f ms; "
+                    "%.1f minor page faults per enginery over the three stages\n",
+                    size, part.file / runsOfSize, part.document / runsOfSize, part.index / runsOfSize,
+                    faults[size] / runsOfSize / size);
+        printStage(size, "livemodel", lives.medianMs(size));
+        printStage(size, "scene", scenes.medianMs(size));
+    }
+    loads.printPairs();
+    lives.printPairs();
+    scenes.printPairs();
+
+    if (!QFile::exists(program)) {
+        std::printf("scaling frame: no program at %s\n", qPrintable(program));
+        return 0;
+    }
+    StageSeries frames("frame", written), frameCpu("frame-cpu", written);
+    std::map<int, std::vector<double>> peaks;
+    int frameRounds = 0;
+    for (int round = 0; round < maxFrameRuns; ++round) {
+        for (const int size : roundOrder(written, round)) {
+            const ProgramRun result = runProgram(program, archives[size]);
+            frames.add(size, result.frameMs);
+            frameCpu.add(size, result.cpuMs >= 0 ? std::optional<double>(result.cpuMs) : std::nullopt);
+            if (result.peakKb > 0)
+                peaks[size].push_back(double(result.peakKb));
+        }
+        frameRounds = round + 1;
+        frameCpu.closeRound();
+        if (frames.closeRound() && frameRounds >= frameRuns)
+            break;
+    }
+    std::printf("scaling rounds: %d of the program\n", frameRounds);
+    for (const int size : written) {
+        printStage(size, "frame", frames.medianMs(size));
+        printStage(size, "frame-cpu", frameCpu.medianMs(size));
+        const std::vector<double> &sizePeaks = peaks[size];
+        if (!sizePeaks.empty()) {
+            const double peakKb = median(sizePeaks);
+            const double unpacked = double(unpackedBytes[size]);
+            std::printf("scaling %d memory peak %.1f MB unpacked %.1f MB ratio %.2f (median of %zu runs, from %.1f to "
+                        "%.1f MB)\n",
+                        size, peakKb / 1024.0, unpacked / 1048576.0, peakKb * 1024.0 / unpacked, sizePeaks.size(),
+                        *std::min_element(sizePeaks.begin(), sizePeaks.end()) / 1024.0,
+                        *std::max_element(sizePeaks.begin(), sizePeaks.end()) / 1024.0);
+        }
+    }
+    frames.printPairs();
+    frameCpu.printPairs();
     return 0;
 }

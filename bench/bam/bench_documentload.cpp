@@ -2,16 +2,15 @@
 // each location with a model carrying inline geometry) into the document
 // and building its index, next to a plain QJsonDocument parse of the same
 // section bytes. The ratio of the two is the cost of the records and the
-// index over parsing alone.
-//
-// Both measure repeated reads after one untimed warm-up read: the first read
+// index over parsing alone. The two run in alternation, pair by pair
+// (../common/pairedruns.h), after one untimed read of each: the first read
 // of a process also faults in every page of the heap it grows to (for this
 // project some 30,000 pages, which costs more than the read itself in a
-// virtual machine), and Google Benchmark would otherwise report that one
-// cold read whenever it alone lasts the minimum time.
+// virtual machine).
 //
-//   bench_document_load [benchmark options]
+//   bench_document_load [--pairs N]
 #include "../common/largeproject.h"
+#include "../common/pairedruns.h"
 #include "app/processsetup.h"
 #include "bam/projectindex.h"
 
@@ -28,53 +27,34 @@ using LargeProject::engineryCount;
 using LargeProject::Project;
 using LargeProject::project;
 
-void documentAndIndex(benchmark::State &state)
+void documentAndIndex(const Project &p)
 {
-    const Project &p = project();
-    const auto load = [&p] {
-        QSharedDataPointer<Root> root(new Root);
-        root->loadHeader(p.header);
-        for (const auto &section : p.sections)
-            root->loadSection(section.second, section.first);
-        QByteArray vertices = p.vertices, indices = p.indices;
-        root->setBinarySection(vertices, EntityType::Vertex);
-        root->setBinarySection(indices, EntityType::Index);
-        const ProjectIndex index(root, QString());
-        benchmark::DoNotOptimize(index.engineryIndex(engineryCount));
-    };
-    load(); // warm-up: see the top of the file
-    for (auto _ : state)
-        load();
-    state.SetBytesProcessed(state.iterations() * p.bytes);
+    QSharedDataPointer<Root> root(new Root);
+    root->loadHeader(p.header);
+    for (const auto &section : p.sections)
+        root->loadSection(section.second, section.first);
+    QByteArray vertices = p.vertices, indices = p.indices;
+    root->setBinarySection(vertices, EntityType::Vertex);
+    root->setBinarySection(indices, EntityType::Index);
+    const ProjectIndex index(root, QString());
+    benchmark::DoNotOptimize(index.engineryIndex(engineryCount));
 }
 
-void plainParse(benchmark::State &state)
+void plainParse(const Project &p)
 {
-    const Project &p = project();
-    const auto parse = [&p] {
-        benchmark::DoNotOptimize(QJsonDocument::fromJson(p.header));
-        for (const auto &section : p.sections)
-            benchmark::DoNotOptimize(QJsonDocument::fromJson(section.second));
-    };
-    parse(); // warm-up
-    for (auto _ : state)
-        parse();
-    state.SetBytesProcessed(state.iterations() * p.bytes);
+    benchmark::DoNotOptimize(QJsonDocument::fromJson(p.header));
+    for (const auto &section : p.sections)
+        benchmark::DoNotOptimize(QJsonDocument::fromJson(section.second));
 }
 
 } // namespace
 
-BENCHMARK(plainParse)->Name("document/baseline")->Unit(benchmark::kMillisecond);
-BENCHMARK(documentAndIndex)->Name("document/ours")->Unit(benchmark::kMillisecond);
 // Started as the program starts (the local zone read once, freed heap kept).
 int main(int argc, char **argv)
 {
     Quor::Ferlo::setUpProcess();
-    project(); // generated before any measurement
-    benchmark::Initialize(&argc, argv);
-    if (benchmark::ReportUnrecognizedArguments(argc, argv))
-        return 1;
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
+    const LargeProject::Project &p = project(); // generated before any measurement
+    const int pairs = PairedRuns::pairsArgument(argc, argv, 15);
+    PairedRuns::print("document", PairedRuns::measure([&p] { documentAndIndex(p); }, [&p] { plainParse(p); }, pairs));
     return 0;
 }

@@ -2,14 +2,15 @@
 // two locations and sorted by time stamp, newest first; measured next to a
 // plain QSortFilterProxyModel over the same grid sorting by the time-stamp
 // role and filtering the location text by a fixed string. Target: no
-// slower than the plain proxy. Reported, not asserted.
+// slower than the plain proxy. The two run in alternation, pair by pair
+// (../common/pairedruns.h). Reported, not asserted.
 //
-//   bench_journalproxy
+//   bench_journalproxy [--pairs N]
+#include "../common/pairedruns.h"
 #include "engine/history/historygrid.h"
 #include "engine/history/historygridsfmodel.h"
 
 #include <QCoreApplication>
-#include <QElapsedTimer>
 #include <QRandomGenerator>
 #include <QSortFilterProxyModel>
 
@@ -44,23 +45,18 @@ void fill(HistoryGrid &grid)
     grid.addRows(0, rows);
 }
 
-double ours(HistoryGrid &grid, int *shown)
+void ours(HistoryGrid &grid, int *shown)
 {
-    QElapsedTimer timer;
-    timer.start();
     HistoryGridSFModel model;
     model.setFilterLocations({107, 113});
     model.setSourceModel(&grid);
     model.setSortRoleName(QStringLiteral("TIMESTAMP"));
     model.sort(2, Qt::DescendingOrder);
     *shown = model.rowCount();
-    return timer.nsecsElapsed() / 1e6;
 }
 
-double baseline(HistoryGrid &grid, int *shown)
+void baseline(HistoryGrid &grid, int *shown)
 {
-    QElapsedTimer timer;
-    timer.start();
     QSortFilterProxyModel model;
     model.setFilterRole(HistoryGrid::LocationRole);
     model.setFilterRegularExpression(QStringLiteral("^Room (07|13)$"));
@@ -68,7 +64,6 @@ double baseline(HistoryGrid &grid, int *shown)
     model.setSortRole(HistoryGrid::TimestampRole);
     model.sort(2, Qt::DescendingOrder);
     *shown = model.rowCount();
-    return timer.nsecsElapsed() / 1e6;
 }
 
 } // namespace
@@ -80,9 +75,9 @@ int main(int argc, char **argv)
     fill(grid);
     int plainRows = 0;
     int ourRows = 0;
-    const double plain = baseline(grid, &plainRows);
-    const double proxy = ours(grid, &ourRows);
-    std::printf("journal proxy: %.1f ms ours, %.1f ms plain proxy, ratio %.2f (rows %d %d)\n", proxy, plain,
-                proxy / plain, ourRows, plainRows);
-    return 0;
+    const auto pairs = PairedRuns::measure([&] { ours(grid, &ourRows); }, [&] { baseline(grid, &plainRows); },
+                                           PairedRuns::pairsArgument(argc, argv, 15));
+    std::printf("journal proxy rows: %d ours, %d plain proxy\n", ourRows, plainRows);
+    PairedRuns::print("journalproxy", pairs);
+    return ourRows == plainRows ? 0 : 1;
 }

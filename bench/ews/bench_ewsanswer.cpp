@@ -1,10 +1,13 @@
 // One GetItem answer of 10,000 calendar items: the answer reader against a
-// plain QXmlStreamReader pass that only counts start elements. One timed run
-// of each after one warm-up run; prints both times and their ratio.
+// plain QXmlStreamReader pass that only counts start elements, the two in
+// alternation, pair by pair (../common/pairedruns.h); prints each pair and
+// the medians.
+//
+//   bench_ews_answer [--pairs N]
+#include "../common/pairedruns.h"
 #include "ews/ewsanswer.h"
 
 #include <QCoreApplication>
-#include <QElapsedTimer>
 #include <QXmlStreamReader>
 
 #include <cstdio>
@@ -65,23 +68,18 @@ int main(int argc, char **argv)
     const int count = 10000;
     const QByteArray bytes = largeAnswer(count);
 
-    int items = Quor::Ferlo::EWS::readAnswer(bytes).value(QLatin1String("Items")).toArray().size();
-    int elements = countStartElements(bytes);
-
-    QElapsedTimer timer;
-    timer.start();
-    items = Quor::Ferlo::EWS::readAnswer(bytes).value(QLatin1String("Items")).toArray().size();
-    const double ours = timer.nsecsElapsed() / 1e6;
-    timer.restart();
-    elements = countStartElements(bytes);
-    const double plain = timer.nsecsElapsed() / 1e6;
-
+    const int items = Quor::Ferlo::EWS::readAnswer(bytes).value(QLatin1String("Items")).toArray().size();
+    const int elements = countStartElements(bytes);
     if (items != count) {
         std::fprintf(stderr, "read %d items of %d\n", items, count);
         return 1;
     }
-    std::printf("ews answer of %d calendar items (%d elements, %d bytes): reader %.2f ms, plain stream pass %.2f ms, "
-                "ratio %.2f\n",
-                count, elements, int(bytes.size()), ours, plain, ours / plain);
+    std::printf("ews answer of %d calendar items (%d elements, %d bytes)\n", count, elements, int(bytes.size()));
+    // Kept, so that neither pass is optimised away.
+    volatile int sink = 0;
+    const auto pairs = PairedRuns::measure(
+        [&] { sink = Quor::Ferlo::EWS::readAnswer(bytes).value(QLatin1String("Items")).toArray().size(); },
+        [&] { sink = countStartElements(bytes); }, PairedRuns::pairsArgument(argc, argv, 15));
+    PairedRuns::print("ews-answer", pairs);
     return 0;
 }

@@ -2,12 +2,12 @@
 // document benchmark (10,000 dimming lights on KNX dimmers, 1,000 locations
 // with a lighting subginery each): every factory pass and the project's
 // locations, measured next to reading the same project into its document
-// and index in the same run. Target: the model build takes at most twice
-// the document read. Classes without a creator of their own yet are played
+// and index, the two in alternation, pair by pair (../common/pairedruns.h).
+// Target: the model build takes at most twice the document read. Classes without a creator of their own yet are played
 // by bench-local kinds that register units as real ones do; the note at the
 // end says which ran.
 //
-//   bench_livemodel [--size N] [benchmark options]
+//   bench_livemodel [--size N] [--pairs N]
 //
 // --size builds the generated project of N engineries instead (same shape
 // as the scaling benchmark's), for a profiler run at one size.
@@ -21,6 +21,7 @@
 // uses is faulted in anew.
 #include "../common/largedocument.h"
 #include "../common/localkinds.h"
+#include "../common/pairedruns.h"
 
 #include "bam/attributes/engineryattributes.h"
 #include "bam/projectindex.h"
@@ -62,22 +63,12 @@ namespace {
 using LargeProject::Document;
 using LargeProject::readDocument;
 
-double documentMs = 0;
-double modelMs = 0;
 int projectSize = LargeProject::engineryCount;
 
 const LargeProject::Project &sizedProject()
 {
     static const LargeProject::Project generated = LargeProject::generate(projectSize);
     return projectSize == LargeProject::engineryCount ? LargeProject::project() : generated;
-}
-
-void documentRead(benchmark::State &state)
-{
-    for (auto _ : state) {
-        const Document document = readDocument(sizedProject());
-        benchmark::DoNotOptimize(document.index->engineryIndex(projectSize));
-    }
 }
 
 // The model and the project's locations as a session builds them.
@@ -97,22 +88,6 @@ struct LiveModel
         project->buildLocations(*document.root, *document.index);
     }
 };
-
-void liveModel(benchmark::State &state)
-{
-    const Document document = readDocument(sizedProject());
-    const EntityCreators table = creators();
-    NullManager manager;
-    for (auto _ : state) {
-        LiveModel model(document, table, manager);
-        benchmark::DoNotOptimize(model.project->locations().size());
-        state.PauseTiming();
-        model.project->unsubscribePresets();
-        state.ResumeTiming();
-    }
-    state.counters["engineries"] = projectSize;
-    state.counters["locations"] = double(document.root->locations.size());
-}
 
 long minorFaults()
 {
@@ -161,27 +136,7 @@ int stage(int runs, bool cold)
     return 0;
 }
 
-// Keeps each benchmark's mean time per iteration for the closing note.
-class NoteReporter : public benchmark::ConsoleReporter
-{
-public:
-    void ReportRuns(const std::vector<Run> &runs) override
-    {
-        for (const Run &run : runs) {
-            const double ms = run.GetAdjustedRealTime() * 1e3 / benchmark::GetTimeUnitMultiplier(run.time_unit);
-            if (run.benchmark_name().rfind("documentRead", 0) == 0)
-                documentMs = ms;
-            else if (run.benchmark_name().rfind("liveModel", 0) == 0)
-                modelMs = ms;
-        }
-        ConsoleReporter::ReportRuns(runs);
-    }
-};
-
 } // namespace
-
-BENCHMARK(documentRead)->Unit(benchmark::kMillisecond)->MinTime(2.0);
-BENCHMARK(liveModel)->Unit(benchmark::kMillisecond)->MinTime(2.0);
 
 int main(int argc, char **argv)
 {
@@ -212,12 +167,22 @@ int main(int argc, char **argv)
     }
     if (stageRuns)
         return stage(stageRuns, cold);
-    benchmark::Initialize(&argc, argv);
-    NoteReporter reporter;
-    benchmark::RunSpecifiedBenchmarks(&reporter);
-    creators();
-    std::printf("\nlive model build %.1f ms, document read %.1f ms: ratio %.2f (target <= 2.00)\n", modelMs,
-                documentMs, documentMs > 0 ? modelMs / documentMs : 0.0);
+    const LargeProject::Project &generated = sizedProject();
+    const Document document = readDocument(generated);
+    const EntityCreators table = creators();
+    NullManager manager;
+    const auto pairs = PairedRuns::measure(
+        [&] {
+            LiveModel model(document, table, manager);
+            benchmark::DoNotOptimize(model.project->locations().size());
+            model.project->unsubscribePresets();
+        },
+        [&] {
+            const Document read = readDocument(generated);
+            benchmark::DoNotOptimize(read.index->engineryIndex(projectSize));
+        },
+        PairedRuns::pairsArgument(argc, argv, 15));
+    PairedRuns::print("livemodel", pairs);
     std::printf("bench-local kinds: %s\n",
                 standIns.isEmpty() ? "none" : qPrintable(standIns.join(QStringLiteral(", "))));
     return 0;

@@ -1,9 +1,13 @@
 // Reading and packing a packet of 10,000 mixed items, side by side with a
 // plain QJsonDocument parse and serialisation of the same text: the gap is
-// what the items themselves cost. Both report items per second.
+// what the items themselves cost. The two run in alternation, pair by pair
+// (../common/pairedruns.h).
+//
+//   bench_zenkot_packet [--pairs N]
 //
 // Every item time stamp is read as local time: run it with TZ unset and with
 // a zone in TZ (scripts/bench.sh does both); the ratio must hold in both.
+#include "../common/pairedruns.h"
 #include "app/processsetup.h"
 #include "zenkot/itemfactories.h"
 #include "zenkot/packets.h"
@@ -11,6 +15,8 @@
 #include <QJsonDocument>
 
 #include <benchmark/benchmark.h>
+
+#include <cstdio>
 
 using namespace Quor::Ferlo;
 using namespace Quor::Ferlo::Zenkot;
@@ -38,50 +44,38 @@ const QByteArray &packetText()
     return text;
 }
 
-void BM_ZenkotPacketReadAndPack(benchmark::State &state)
+// Read and packed again; the packed text must come out the same size.
+bool readAndPack(const QByteArray &text)
 {
-    const QByteArray &text = packetText();
-    for (auto _ : state) {
-        SynPacket packet;
-        packet.fill(QJsonDocument::fromJson(text).object());
-        QVector<SynItem *> list;
-        list.reserve(packet.items.size());
-        for (const auto &item : packet.items)
-            list.append(item.data());
-        QByteArray out = SynPacket::pack(list, false);
-        benchmark::DoNotOptimize(out);
-        if (out.size() != text.size())
-            state.SkipWithError("packed text differs in size");
-    }
-    state.SetItemsProcessed(state.iterations() * itemCount);
-    state.SetBytesProcessed(state.iterations() * text.size());
+    SynPacket packet;
+    packet.fill(QJsonDocument::fromJson(text).object());
+    QVector<SynItem *> list;
+    list.reserve(packet.items.size());
+    for (const auto &item : packet.items)
+        list.append(item.data());
+    QByteArray out = SynPacket::pack(list, false);
+    benchmark::DoNotOptimize(out);
+    return out.size() == text.size();
 }
 
-void BM_QJsonDocumentParseAndWrite(benchmark::State &state)
+void parseAndWrite(const QByteArray &text)
 {
-    const QByteArray &text = packetText();
-    for (auto _ : state) {
-        QByteArray out = QJsonDocument::fromJson(text).toJson(QJsonDocument::Compact);
-        benchmark::DoNotOptimize(out);
-    }
-    state.SetItemsProcessed(state.iterations() * itemCount);
-    state.SetBytesProcessed(state.iterations() * text.size());
+    QByteArray out = QJsonDocument::fromJson(text).toJson(QJsonDocument::Compact);
+    benchmark::DoNotOptimize(out);
 }
 
 } // namespace
-
-BENCHMARK(BM_ZenkotPacketReadAndPack)->Name("packet/ours")->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_QJsonDocumentParseAndWrite)->Name("packet/baseline")->Unit(benchmark::kMillisecond);
 
 // Started as the program starts (the local zone read once, freed heap kept).
 int main(int argc, char **argv)
 {
     Quor::Ferlo::setUpProcess();
-    packetText(); // generated before any measurement
-    benchmark::Initialize(&argc, argv);
-    if (benchmark::ReportUnrecognizedArguments(argc, argv))
+    const QByteArray &text = packetText(); // generated before any measurement
+    if (!readAndPack(text)) {
+        std::fprintf(stderr, "packed text differs in size\n");
         return 1;
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
+    }
+    const int pairs = PairedRuns::pairsArgument(argc, argv, 15);
+    PairedRuns::print("packet", PairedRuns::measure([&text] { readAndPack(text); }, [&text] { parseAndWrite(text); }, pairs));
     return 0;
 }
