@@ -253,11 +253,13 @@ private slots:
         qint64 backLocal = -1;
         QImage lastAway;
         QRect lastCause;
+        QRect lastCaption;
         for (;;) {
             grabs.append(grab());
             if (backLocal < 0 && clock.elapsed() - awayLocal >= outageMs) {
                 lastAway = window()->grabWindow();
                 lastCause = textArea(gadgetCause);
+                lastCaption = TestSupport::sceneRect(caption).adjusted(-4, -4, 4, 4);
                 QVERIFY2(m_server.setAway(false, &backAt), qPrintable(m_server.error()));
                 backLocal = clock.elapsed();
             }
@@ -318,16 +320,22 @@ private slots:
         // At 1366 x 768 the gadget's cause is as tall as its caption.
         const QRect gadgetArea = TestSupport::sceneRect(gadget->item());
         const QVector<TextReader::Word> read = m_reader.wordsIn(lastAway, gadgetArea, {}, true);
-        const TextReader::Word *name = TextReader::wordOf(read, caption->property("text").toString());
-        QVERIFY2(name, qPrintable(TextReader::textOf(read)));
+        // Each pass of the reading boxes the words anew, and a box may take
+        // in a bar of the picture behind: the tightest box of the caption
+        // where it stands is its height.
+        const QString name = caption->property("text").toString();
+        int captionHeight = 0;
         int tallest = 0;
         for (const TextReader::Word &word : read) {
+            if (word.text == name && lastCaption.contains(word.box.center()))
+                captionHeight = captionHeight ? std::min(captionHeight, word.box.height()) : word.box.height();
             if (lastCause.contains(word.box.center()))
                 tallest = std::max(tallest, word.box.height());
         }
-        QVERIFY2(tallest >= name->box.height() - 1, qPrintable(QStringLiteral("cause %1 px, caption %2 px: %3")
-                                                                   .arg(tallest).arg(name->box.height())
-                                                                   .arg(TextReader::textOf(read))));
+        QVERIFY2(captionHeight > 0, qPrintable(TextReader::textOf(read)));
+        QVERIFY2(tallest >= captionHeight - 1, qPrintable(QStringLiteral("cause %1 px, caption %2 px: %3")
+                                                              .arg(tallest).arg(captionHeight)
+                                                              .arg(TextReader::textOf(read))));
         viewer->close();
         QTRY_VERIFY(bars("CameraViewerModalBar").isEmpty());
     }
