@@ -170,8 +170,8 @@ reported "first frame of the embedded demo / bare QML window" ms "<= 2.00" 1 \
      END { printf "run|%s|%s\n", demo, bare }' \
     "$bench/app/bench_firstframe" --runs "$runs"
 # Idle CPU in a broker project's room view against a bare QML window (the
-# CPU ticks of both over the same 30 s once settled; under one tick counts
-# as one tick), the room's equipment with its values retained on the broker;
+# CPU ticks of both over the same 30 s once settled, the median of three
+# such windows; under one tick counts as one tick), the room's equipment with its values retained on the broker;
 # the same room with every device without a value (blinking) against a QML
 # window animating one item without pause; and the heap over 500
 # navigate-and-tap cycles: one run of the console tool.
@@ -282,7 +282,7 @@ echo "playing a minute of the siren's samples on the same server (its whole proc
 echo "sound thread's CPU over a minute of the looping siren (one run); paplay"
 echo "of the click's own file, from its start to sound on the same monitor (first and median of 20 in each run); a bare"
 echo "QML window started as the program is (first frame; idle CPU: both at once, their CPU ticks over the same 30 s"
-echo "once settled, one run, a figure under one tick counted as one; blinking CPU: the same against such a window"
+echo "once settled, the median of three windows of one run, a figure under one tick counted as one; blinking CPU: the same against such a window"
 echo "turning one item without pause); a QXmlStreamReader pass that only counts the start"
 echo "elements of the same Exchange answer; for the chart writer, the same samples written"
 echo "and read as raw binary (QDataStream of time and double); for the journal proxy, a"

@@ -4,9 +4,11 @@
 // private mosquitto holding the demo archive without its users and its
 // equipment's states retained, as a site's gateway keeps them) opens in the
 // room of the demo's ceiling light and is left alone next to a bare QML
-// window started the same way; once both have settled, the CPU ticks of each
+// window started the same way; once both have settled (the program's CPU
+// over 5 s at most a tick: a busy machine drags out its start), the CPU ticks of each
 // process over the same window of S seconds (30: the period of the broker's
-// keep-alive and the demo's Exchange poll, so the window holds one of each).
+// keep-alive and the demo's Exchange poll, so the window holds one of each),
+// three windows in a row, the one of the median ratio counting.
 // A figure below one tick counts as one tick. Target: at most twice the
 // bare window's. The program's threads as top -H shows them over the window
 // follow.
@@ -61,6 +63,7 @@
 #include <QTextStream>
 
 #include <cstdio>
+#include <algorithm>
 #include <vector>
 #include <malloc.h>
 #include <memory>
@@ -74,6 +77,13 @@ constexpr char activeLine[] = "project active:";
 constexpr int ceilingLight = 202;
 // After its ready line a process settles this long before the window opens.
 constexpr int settleMs = 8000;
+// At rest, the program has settled once a span of quietSpanMs costs it at
+// most a tick; a busy machine stretches the end of its start well past
+// settleMs. Given up after settleLimitMs (the row then says so).
+constexpr int quietSpanMs = 5000;
+constexpr int settleLimitMs = 120000;
+// Windows of S seconds measured one after the other; the median counts.
+constexpr int idleWindows = 3;
 
 // The CPU time of a process (every thread, living or gone) in clock ticks:
 // utime + stime of /proc/<pid>/stat; -1 when it cannot be read.
@@ -235,32 +245,69 @@ int runIdle(const QString &program, int seconds, bool blinking)
     drainFor({&room, &bare}, settleMs);
     const qint64 roomPid = room.process->processId();
     const qint64 barePid = bare.process->processId();
-    // top's second frame covers the window: the threads' share in it.
+    // A blinking room never goes quiet; one at rest does.
+    QElapsedTimer settling;
+    settling.start();
+    for (bool quiet = blinking; !quiet;) {
+        const qint64 before = cpuTicks(roomPid);
+        drainFor({&room, &bare}, quietSpanMs);
+        quiet = cpuTicks(roomPid) - before <= 1;
+        if (!quiet && settling.elapsed() > settleLimitMs) {
+            out << what << ": the program did not settle within " << settleLimitMs / 1000 << " s\n";
+            break;
+        }
+    }
+    // top's second frame covers the windows: the threads' share in them.
     QProcess top;
-    top.start(QStringLiteral("top"), {"-H", "-b", "-n", "2", "-d", QString::number(seconds), "-p", QString::number(roomPid)});
+    top.start(QStringLiteral("top"), {"-H", "-b", "-n", "2", "-d", QString::number(seconds * idleWindows), "-p",
+                                      QString::number(roomPid)});
     top.waitForStarted(5000);
-    const qint64 roomBefore = cpuTicks(roomPid);
-    const qint64 bareBefore = cpuTicks(barePid);
-    QElapsedTimer window;
-    window.start();
-    drainFor({&room, &bare}, seconds * 1000);
-    const qint64 roomTicks = cpuTicks(roomPid) - roomBefore;
-    const qint64 bareTicks = cpuTicks(barePid) - bareBefore;
-    const double elapsed = double(window.nsecsElapsed()) / 1e9;
+    // Window after window, both measured over the same one; the window of
+    // the median ratio stands for the row (a busy moment of the machine
+    // lands in one window, not in all).
+    struct Window
+    {
+        qint64 room = -1;
+        qint64 bare = -1;
+        double elapsed = 0;
+    };
+    const double tick = 1.0 / double(sysconf(_SC_CLK_TCK));
+    const auto ratioOf = [](const Window &w) { return double(qMax<qint64>(1, w.room)) / double(qMax<qint64>(1, w.bare)); };
+    std::vector<Window> windows;
+    for (int i = 0; i < idleWindows; ++i) {
+        const qint64 roomBefore = cpuTicks(roomPid);
+        const qint64 bareBefore = cpuTicks(barePid);
+        QElapsedTimer clock;
+        clock.start();
+        drainFor({&room, &bare}, seconds * 1000);
+        if (roomBefore < 0 || bareBefore < 0)
+            break;
+        windows.push_back({cpuTicks(roomPid) - roomBefore, cpuTicks(barePid) - bareBefore,
+                           double(clock.nsecsElapsed()) / 1e9});
+    }
     top.waitForFinished(20000);
     const QString topText = QString::fromLocal8Bit(top.readAllStandardOutput());
     stop(*room.process);
     stop(*bare.process);
-    if (roomBefore < 0 || bareBefore < 0) {
+    if (int(windows.size()) < idleWindows) {
         out << what << ": cannot read /proc\n";
         return 2;
     }
+    QStringList each;
+    for (const Window &w : windows)
+        each << QStringLiteral("%1/%2").arg(w.room).arg(w.bare);
+    std::vector<Window> sorted = windows;
+    std::sort(sorted.begin(), sorted.end(), [&](const Window &a, const Window &b) { return ratioOf(a) < ratioOf(b); });
+    const Window median = sorted[sorted.size() / 2];
+    const qint64 roomTicks = median.room;
+    const qint64 bareTicks = median.bare;
+    const double elapsed = median.elapsed;
     // The measurement's resolution is one tick over the window: a figure
     // below it (the bare window's is usually none at all) counts as one.
-    const double tick = 1.0 / double(sysconf(_SC_CLK_TCK));
     const auto share = [&](qint64 ticks) { return double(qMax<qint64>(1, ticks)) * tick / elapsed; };
     out << QStringLiteral("%1 cpu: room view of a broker project%2 %3 %, %4 QML window %5 % of a core "
-                          "(%6 s; %7 and %8 ticks of %9 ms; under one tick counts as one, %10 %)\n")
+                          "(%6 s; %7 and %8 ticks of %9 ms; under one tick counts as one, %10 %; "
+                          "the median of %11 windows, ticks of each: %12)\n")
                .arg(what, blinking ? QStringLiteral(" without values") : QString())
                .arg(share(roomTicks) * 100, 0, 'f', 4)
                .arg(blinking ? QStringLiteral("animated") : QStringLiteral("bare"))
@@ -269,7 +316,9 @@ int runIdle(const QString &program, int seconds, bool blinking)
                .arg(roomTicks)
                .arg(bareTicks)
                .arg(tick * 1000, 0, 'f', 0)
-               .arg(tick / elapsed * 100, 0, 'f', 4);
+               .arg(tick / elapsed * 100, 0, 'f', 4)
+               .arg(idleWindows)
+               .arg(each.join(QStringLiteral(", ")));
     out << QStringLiteral("%1 ratio: %2 x the %3 window (target <= %4)\n")
                .arg(what)
                .arg(share(roomTicks) / share(bareTicks), 0, 'f', 2)

@@ -5,10 +5,17 @@
 
 #include <QDeadlineTimer>
 #include <QDebug>
+#include <QEventLoop>
 #include <QHash>
+#include <QHostInfo>
 #include <QMutex>
+#include <QNetworkProxy>
 #include <QNetworkReply>
 #include <QSet>
+#include <QTimer>
+
+#include <algorithm>
+#include <optional>
 
 namespace Quor::Ferlo::EWS {
 
@@ -36,12 +43,14 @@ bool held(const QString &host)
     Memo &m = memo();
     const QMutexLocker lock(&m.mutex);
     const auto it = m.until.find(host.toLower());
-    if (it == m.until.end())
-        return false;
-    if (!it->hasExpired())
-        return true;
-    m.until.erase(it);
-    return false;
+    return it != m.until.end() && !it->hasExpired();
+}
+
+bool remembered(const QString &host)
+{
+    Memo &m = memo();
+    const QMutexLocker lock(&m.mutex);
+    return m.until.contains(host.toLower());
 }
 
 void remember(const QString &host)
@@ -50,6 +59,13 @@ void remember(const QString &host)
     const QMutexLocker lock(&m.mutex);
     if (m.holdMs > 0 && !host.isEmpty())
         m.until.insert(host.toLower(), QDeadlineTimer(m.holdMs));
+}
+
+void forget(const QString &host)
+{
+    Memo &m = memo();
+    const QMutexLocker lock(&m.mutex);
+    m.until.remove(host.toLower());
 }
 
 void setHoldMs(int ms)
@@ -87,6 +103,35 @@ enum class ErrorAnswers {
     Keep, // what the reader made of it (empty "Items"), code 0: "unknown" is an answer here
 };
 
+// Whether a name that did not resolve at its last call still does not, as
+// the resolver alone answers within timeoutMs. Only where the client itself
+// resolves (no proxy); a lookup that does not end in time lets the call find
+// out.
+bool stillUnresolved(const QUrl &url, int timeoutMs)
+{
+    if (!UnresolvedHosts::remembered(url.host()))
+        return false;
+    const QList<QNetworkProxy> proxies = QNetworkProxyFactory::proxyForQuery(QNetworkProxyQuery(url));
+    if (!std::all_of(proxies.cbegin(), proxies.cend(),
+                     [](const QNetworkProxy &proxy) { return proxy.type() == QNetworkProxy::NoProxy; }))
+        return false;
+    QEventLoop loop;
+    std::optional<QHostInfo::HostInfoError> found;
+    const int lookup = QHostInfo::lookupHost(url.host(), &loop, [&found, &loop](const QHostInfo &info) {
+        found = info.error();
+        loop.quit();
+    });
+    QTimer deadline;
+    deadline.setSingleShot(true);
+    QObject::connect(&deadline, &QTimer::timeout, &loop, &QEventLoop::quit);
+    deadline.start(timeoutMs);
+    if (!found)
+        loop.exec();
+    if (!found)
+        QHostInfo::abortHostLookup(lookup);
+    return found == QHostInfo::HostNotFound;
+}
+
 // Posts the request; true when the transfer succeeded, with the answer's bytes.
 bool transfer(const char *operation, const Service &service, const SoapEnvelope &envelope, int *error,
               QByteArray *answer)
@@ -109,6 +154,11 @@ bool transfer(const char *operation, const Service &service, const SoapEnvelope 
         return false;
     }
     const int timeoutMs = service.callTimeoutMs > 0 ? service.callTimeoutMs : defaultCallTimeoutMs;
+    if (stillUnresolved(url, timeoutMs)) {
+        UnresolvedHosts::remember(url.host());
+        setError(error, QNetworkReply::HostNotFoundError);
+        return false;
+    }
     int code = -1;
     Bam::HttpReplyInfo info;
     const std::unique_ptr<QByteArray> reply =
@@ -129,6 +179,8 @@ bool transfer(const char *operation, const Service &service, const SoapEnvelope 
     }
     if (code == QNetworkReply::HostNotFoundError)
         UnresolvedHosts::remember(url.host());
+    else
+        UnresolvedHosts::forget(url.host());
     setError(error, code);
     if (code != 0)
         return false;

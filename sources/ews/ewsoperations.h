@@ -59,11 +59,15 @@ struct Service
 // asking the resolver, for holdMs (HostNotFoundError, nothing sent): the
 // managers of a site poll together, and each poll of a server whose name
 // does not resolve would otherwise look it up once per call. The hold is
-// shorter than the shortest poll period, so the next poll asks afresh.
+// shorter than the shortest poll period, so the next poll asks afresh:
+// of the resolver alone while the name stays unresolved (a lookup costs far
+// less than a network manager with its thread), with a call once it resolves.
 namespace UnresolvedHosts {
 constexpr int defaultHoldMs = 5000;
 bool held(const QString &host);
+bool remembered(const QString &host); // held or not, until it resolves
 void remember(const QString &host);
+void forget(const QString &host);
 void setHoldMs(int ms);
 void clear();
 } // namespace UnresolvedHosts

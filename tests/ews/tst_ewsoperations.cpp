@@ -480,7 +480,8 @@ private slots:
     }
 
     // A name that just failed to resolve is not looked up again during the
-    // hold: the call fails at once and sends nothing; afterwards it goes out.
+    // hold: the call fails at once and sends nothing; afterwards, once the
+    // resolver finds it, it goes out.
     void unresolvedHostHeldBriefly()
     {
         const QString host = m_service.endpoint.host();
@@ -494,11 +495,15 @@ private slots:
         UnresolvedHosts::setHoldMs(50);
         UnresolvedHosts::remember(host);
         QTRY_VERIFY(!UnresolvedHosts::held(host));
+        // Past its hold the name is asked of the resolver first; it
+        // resolves now, so the call goes out and the name is forgotten.
+        QVERIFY(UnresolvedHosts::remembered(host));
         serve({"resolvenames"});
         error = -1;
         resolveNames(m_service, "Ann <ann>", &error);
         QCOMPARE(error, 0);
         QCOMPARE(m_served.size(), 1);
+        QVERIFY(!UnresolvedHosts::remembered(host));
         UnresolvedHosts::setHoldMs(UnresolvedHosts::defaultHoldMs);
         UnresolvedHosts::clear();
     }
