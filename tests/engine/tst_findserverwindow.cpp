@@ -6,6 +6,7 @@
 #include "system/coreoptions.h"
 
 #include "shelltesting.h"
+#include "support/discoverypeers.h"
 #include "support/tempenvironment.h"
 #include "support/textreader.h"
 #include "support/windowprobes.h"
@@ -14,8 +15,6 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QQmlContext>
-#include <QSettings>
-#include <QUdpSocket>
 #include <QtTest>
 
 #include <memory>
@@ -38,36 +37,6 @@ QByteArray reply(const QString &title, const QString &name, const QString &liste
         {"hardware", QJsonObject{{"interfaces", QJsonArray{QJsonObject{{"ip", interfaceAddress}}}}}}};
     return QJsonDocument(record).toJson(QJsonDocument::Compact);
 }
-
-// Two discovery servers on this machine, at two loopback addresses. The
-// finder probes 127.0.0.2; every probe is answered from both addresses.
-class DiscoveryPeers : public QObject
-{
-public:
-    DiscoveryPeers(const QByteArray &first, const QByteArray &second)
-    {
-        bound = probes.bind(QHostAddress(QStringLiteral("127.0.0.2")), 0)
-                && one.bind(QHostAddress(QHostAddress::LocalHost), 0)
-                && other.bind(QHostAddress(QStringLiteral("127.0.0.2")), 0);
-        connect(&probes, &QUdpSocket::readyRead, this, [=] {
-            while (probes.hasPendingDatagrams()) {
-                QByteArray data(int(probes.pendingDatagramSize()), Qt::Uninitialized);
-                QHostAddress sender;
-                quint16 senderPort = 0;
-                probes.readDatagram(data.data(), data.size(), &sender, &senderPort);
-                if (data != "KDP1")
-                    continue;
-                one.writeDatagram(first, sender, senderPort);
-                other.writeDatagram(second, sender, senderPort);
-            }
-        });
-    }
-    QUdpSocket probes;
-    QUdpSocket one;
-    QUdpSocket other;
-    bool bound = false;
-};
-
 
 } // namespace
 
@@ -103,14 +72,12 @@ private slots:
     // line of a server that answers from its own interface takes none of it.
     void serverLines()
     {
-        DiscoveryPeers peers(reply("Tower", "tower", "10.0.0.5", 6000, "10.0.0.5"),
-                             reply("", "annex", "10.9.9.9", 9042, "10.0.0.7"));
+        // Two servers on this machine, answering from two loopback addresses.
+        TestSupport::DiscoveryPeers peers(
+            {{QHostAddress(QHostAddress::LocalHost), reply("Tower", "tower", "10.0.0.5", 6000, "10.0.0.5")},
+             {QHostAddress(QStringLiteral("127.0.0.2")), reply("", "annex", "10.9.9.9", 9042, "10.0.0.7")}});
         QVERIFY(peers.bound);
-        {
-            QSettings settings(System::CoreOptions::settingsFileName(), QSettings::IniFormat);
-            settings.setValue("Discovery/Address", "127.0.0.2");
-            settings.setValue("Discovery/Port", peers.probes.localPort());
-        }
+        peers.pointFinderAt();
         m_shell->click(m_shell->item("findServerPageButton"));
         QQuickItem *bar = nullptr;
         QTRY_VERIFY((bar = m_shell->item("findServerModalBar")) != nullptr);

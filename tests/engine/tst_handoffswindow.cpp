@@ -26,6 +26,7 @@
 #include "system/sessionsettings.h"
 
 #include "engine/shelltesting.h"
+#include "support/discoverypeers.h"
 #include "support/tempenvironment.h"
 #include "support/windowprobes.h"
 #include "engine/demoids.h"
@@ -37,8 +38,6 @@
 #include <QQuickItem>
 #include <QQuickWindow>
 #include <QScopeGuard>
-#include <QSettings>
-#include <QUdpSocket>
 #include <QtTest>
 
 #include <memory>
@@ -46,34 +45,6 @@
 using namespace Quor::Ferlo;
 using namespace Quor::Ferlo::Engine;
 using Bam::SubgineryType;
-
-namespace {
-
-
-// A discovery server on loopback that answers every probe with reply.
-class DiscoveryPeer : public QObject
-{
-public:
-    explicit DiscoveryPeer(const QByteArray &reply)
-    {
-        bound = socket.bind(QHostAddress(QStringLiteral("127.0.0.2")), 0);
-        connect(&socket, &QUdpSocket::readyRead, this, [this, reply] {
-            while (socket.hasPendingDatagrams()) {
-                QByteArray data(int(socket.pendingDatagramSize()), Qt::Uninitialized);
-                QHostAddress sender;
-                quint16 senderPort = 0;
-                socket.readDatagram(data.data(), data.size(), &sender, &senderPort);
-                if (data == "KDP1")
-                    answers.writeDatagram(reply, sender, senderPort);
-            }
-        });
-    }
-    QUdpSocket socket;
-    QUdpSocket answers;
-    bool bound = false;
-};
-
-} // namespace
 
 class TestHandOffsWindow : public QObject
 {
@@ -426,13 +397,10 @@ private slots:
                                    {"listen", QJsonArray{listen}}}},
             {"project", QJsonObject{{"id", 7}, {"name", "tower"}, {"title", "Tower"}, {"version", 3}}},
             {"hardware", QJsonObject{{"interfaces", QJsonArray{QJsonObject{{"ip", "10.0.0.5"}}}}}}};
-        DiscoveryPeer peer(QJsonDocument(reply).toJson(QJsonDocument::Compact));
+        TestSupport::DiscoveryPeers peer(
+            {{QHostAddress(QHostAddress::LocalHost), QJsonDocument(reply).toJson(QJsonDocument::Compact)}});
         QVERIFY(peer.bound);
-        {
-            QSettings settings(System::CoreOptions::settingsFileName(), QSettings::IniFormat);
-            settings.setValue("Discovery/Address", "127.0.0.2");
-            settings.setValue("Discovery/Port", peer.socket.localPort());
-        }
+        peer.pointFinderAt();
         m_shell->click(m_shell->item("findServerButton"));
         QQuickItem *finder = nullptr;
         QTRY_VERIFY((finder = m_shell->item("findServerModalBar")) != nullptr);
