@@ -4,6 +4,7 @@
 #include "bam/root.h"
 #include "engine/awayprocessor.h"
 #include "engine/ferloimageprovider.h"
+#include "engine/pixmapcachetrim.h"
 #include "engine/ferloui.h"
 #include "engine/ferlowindow.h"
 #include "engine/langpack.h"
@@ -238,6 +239,7 @@ void QuorView::created(QObject *object, const QUrl &url)
         return;
     }
     window = mainWindow;
+    new PixmapCacheTrim(window);
     m_mainObject = object;
     m_rootUI = object->findChild<RootUIControl *>();
     const auto find = [object](const char *name) { return object->findChild<QQuickItem *>(QLatin1String(name)); };

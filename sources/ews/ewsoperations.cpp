@@ -7,14 +7,23 @@
 #include <QDebug>
 #include <QEventLoop>
 #include <QHash>
+#include <QCoreApplication>
 #include <QHostInfo>
 #include <QMutex>
 #include <QNetworkProxy>
 #include <QNetworkReply>
+#include <QPointer>
 #include <QSet>
+#include <QThreadPool>
 #include <QTimer>
 
 #include <algorithm>
+#include <functional>
+#ifdef Q_OS_UNIX
+#include <netdb.h>
+#include <sys/socket.h>
+#endif
+#include <memory>
 #include <optional>
 
 namespace Quor::Ferlo::EWS {
@@ -103,6 +112,51 @@ enum class ErrorAnswers {
     Keep, // what the reader made of it (empty "Items"), code 0: "unknown" is an answer here
 };
 
+// The thread that asks the resolver whether a remembered name resolves yet.
+// It stays for the run: QHostInfo's own threads expire after 30 s, just
+// before the next poll, so each poll would start a thread and end one.
+QThreadPool &lookupThreads()
+{
+    // Left to the end of the process: a lookup may hang in the resolver.
+    static QThreadPool *const pool = [] {
+        auto *threads = new QThreadPool;
+        threads->setMaxThreadCount(1);
+        threads->setExpiryTimeout(-1);
+        return threads;
+    }();
+    return *pool;
+}
+
+// The resolver's answer for an ASCII host name, sorted as QHostInfo sorts
+// it. Asked directly: QHostInfo::fromName would create QHostInfo's manager on
+// this thread when nothing has made it yet.
+QHostInfo::HostInfoError resolverError(const QByteArray &host)
+{
+#ifdef Q_OS_UNIX
+    addrinfo hints{};
+    hints.ai_family = AF_UNSPEC;
+    hints.ai_socktype = SOCK_STREAM;
+    addrinfo *found = nullptr;
+    const int result = getaddrinfo(host.constData(), nullptr, &hints, &found);
+    if (found)
+        freeaddrinfo(found);
+    switch (result) {
+    case 0:
+        return QHostInfo::NoError;
+    case EAI_NONAME:
+    case EAI_FAIL:
+#ifdef EAI_NODATA
+    case EAI_NODATA:
+#endif
+        return QHostInfo::HostNotFound;
+    default:
+        return QHostInfo::UnknownError;
+    }
+#else
+    return QHostInfo::fromName(QString::fromLatin1(host)).error();
+#endif
+}
+
 // Whether a name that did not resolve at its last call still does not, as
 // the resolver alone answers within timeoutMs. Only where the client itself
 // resolves (no proxy); a lookup that does not end in time lets the call find
@@ -115,26 +169,43 @@ bool stillUnresolved(const QUrl &url, int timeoutMs)
     if (!std::all_of(proxies.cbegin(), proxies.cend(),
                      [](const QNetworkProxy &proxy) { return proxy.type() == QNetworkProxy::NoProxy; }))
         return false;
+    // The answer comes back by a queued call; one that comes after the
+    // deadline finds no loop and is dropped.
+    struct Lookup
+    {
+        std::optional<QHostInfo::HostInfoError> found;
+        QPointer<QEventLoop> loop;
+    };
     QEventLoop loop;
-    std::optional<QHostInfo::HostInfoError> found;
-    const int lookup = QHostInfo::lookupHost(url.host(), &loop, [&found, &loop](const QHostInfo &info) {
-        found = info.error();
-        loop.quit();
+    const auto lookup = std::make_shared<Lookup>();
+    lookup->loop = &loop;
+    lookupThreads().start([lookup, host = QUrl::toAce(url.host())]() {
+        const QHostInfo::HostInfoError error = resolverError(host);
+        if (QCoreApplication *app = QCoreApplication::instance())
+            QMetaObject::invokeMethod(
+                app,
+                [lookup, error]() {
+                    lookup->found = error;
+                    if (lookup->loop)
+                        lookup->loop->quit();
+                },
+                Qt::QueuedConnection);
     });
     QTimer deadline;
     deadline.setSingleShot(true);
     QObject::connect(&deadline, &QTimer::timeout, &loop, &QEventLoop::quit);
     deadline.start(timeoutMs);
-    if (!found)
+    if (!lookup->found)
         loop.exec();
-    if (!found)
-        QHostInfo::abortHostLookup(lookup);
+    const std::optional<QHostInfo::HostInfoError> found = lookup->found;
     return found == QHostInfo::HostNotFound;
 }
 
 // Posts the request; true when the transfer succeeded, with the answer's bytes.
-bool transfer(const char *operation, const Service &service, const SoapEnvelope &envelope, int *error,
-              QByteArray *answer)
+// The envelope is made only for a call that goes out: a poll of a host that
+// does not resolve builds no request.
+bool transfer(const char *operation, const Service &service, const std::function<SoapEnvelope()> &envelope,
+              int *error, QByteArray *answer)
 {
     QUrl url = service.endpoint;
     url.setUserInfo(QString()); // credentials never travel in the URL
@@ -162,7 +233,7 @@ bool transfer(const char *operation, const Service &service, const SoapEnvelope 
     int code = -1;
     Bam::HttpReplyInfo info;
     const std::unique_ptr<QByteArray> reply =
-        Bam::blockingHttpRequest(url, serialise(envelope), contentType, nullptr, &code,
+        Bam::blockingHttpRequest(url, serialise(envelope()), contentType, nullptr, &code,
                                  service.tlsPolicy ? &*service.tlsPolicy : nullptr,
                                  withCredentials ? &credentials : nullptr, maxAnswerBytes, timeoutMs, &info);
     // A transfer broken off by the client (an answer too long to take, a
@@ -214,8 +285,8 @@ QJsonObject read(const char *operation, const QByteArray &answer, int *error, Er
     return emptyAnswer();
 }
 
-QJsonObject call(const char *operation, const Service &service, const SoapEnvelope &envelope, int *error,
-                 ErrorAnswers errorAnswers = ErrorAnswers::Fail)
+QJsonObject call(const char *operation, const Service &service, const std::function<SoapEnvelope()> &envelope,
+                 int *error, ErrorAnswers errorAnswers = ErrorAnswers::Fail)
 {
     QByteArray answer;
     if (!transfer(operation, service, envelope, error, &answer))
@@ -241,18 +312,22 @@ QUrl serviceUrl(const QString &host)
 
 QJsonObject checkAccount(const Service &service, const QString &mailbox, int *error)
 {
-    return call("checkAccount", service, getPasswordExpirationDateRequest(mailbox), error, ErrorAnswers::Keep);
+    return call("checkAccount", service,
+                [&] { return getPasswordExpirationDateRequest(mailbox); },
+                error, ErrorAnswers::Keep);
 }
 
 QJsonObject resolveNames(const Service &service, const QString &entry, int *error)
 {
-    return call("resolveNames", service, resolveNamesRequest(entry, true, BaseShapeContent::IdOnly), error,
+    return call("resolveNames", service,
+                [&] { return resolveNamesRequest(entry, true, BaseShapeContent::IdOnly); },
+                error,
                 ErrorAnswers::Keep);
 }
 
 QJsonObject expandDL(const Service &service, const QString &address, int *error)
 {
-    return call("expandDL", service, expandDLRequest(address), error);
+    return call("expandDL", service, [&] { return expandDLRequest(address); }, error);
 }
 
 QJsonObject findItemsByUid(const Service &service, const QJsonArray &parentFolderIds, const QSet<QString> &uids,
@@ -260,7 +335,9 @@ QJsonObject findItemsByUid(const Service &service, const QJsonArray &parentFolde
 {
     if (parentFolderIds.isEmpty())
         return emptyAnswer();
-    return call("findItemsByUid", service, findItemByUidRequest(parentFolderIds, uids, impersonation), error);
+    return call("findItemsByUid", service,
+                [&] { return findItemByUidRequest(parentFolderIds, uids, impersonation); },
+                error);
 }
 
 QJsonObject findItemsInPeriod(const Service &service, const QJsonArray &parentFolderIds,
@@ -270,7 +347,11 @@ QJsonObject findItemsInPeriod(const Service &service, const QJsonArray &parentFo
     if (parentFolderIds.isEmpty())
         return emptyAnswer();
     return call("findItemsInPeriod", service,
-                findItemInPeriodRequest(parentFolderIds, start, end, locations, timeZoneIndex, impersonation), error);
+                [&] {
+                    return findItemInPeriodRequest(parentFolderIds, start, end, locations, timeZoneIndex,
+                                                   impersonation);
+                },
+                error);
 }
 
 QJsonObject getItems(const Service &service, const QJsonArray &itemIds, const QString &impersonation,
@@ -279,11 +360,13 @@ QJsonObject getItems(const Service &service, const QJsonArray &itemIds, const QS
     if (itemIds.isEmpty())
         return emptyAnswer();
     int code = -1;
-    QJsonObject first = call("getItems", service, getItemRequest(itemIds, false, impersonation), &code);
+    QJsonObject first = call("getItems", service, [&] { return getItemRequest(itemIds, false, impersonation); }, &code);
     if (code == 0) {
         const int selection = withAttendees ? 2 : 0;
         const QJsonObject second =
-            call("getItems", service, getItemAttendeesRequest(itemIds, selection, impersonation), &code);
+            call("getItems", service,
+                 [&] { return getItemAttendeesRequest(itemIds, selection, impersonation); },
+                 &code);
         if (code == 0)
             mergeItemFields(first, second.value(QStringLiteral("Items")).toArray(), selection);
     }
@@ -296,12 +379,14 @@ QJsonObject getItemAttendees(const Service &service, const QJsonArray &itemIds, 
 {
     if (itemIds.isEmpty())
         return emptyAnswer();
-    return call("getItemAttendees", service, getItemAttendeesRequest(itemIds, 1, impersonation), error);
+    return call("getItemAttendees", service, [&] { return getItemAttendeesRequest(itemIds, 1, impersonation); }, error);
 }
 
 QJsonObject getUserPhoto(const Service &service, const QString &email, const QString &impersonation, int *error)
 {
-    return call("getUserPhoto", service, getUserPhotoRequest(email, SizeRequested::HR48x48, impersonation), error);
+    return call("getUserPhoto", service,
+                [&] { return getUserPhotoRequest(email, SizeRequested::HR48x48, impersonation); },
+                error);
 }
 
 QJsonObject createMeeting(const Service &service, const QDateTime &start, const QDateTime &end,
@@ -311,9 +396,12 @@ QJsonObject createMeeting(const Service &service, const QDateTime &start, const 
                           quint16 timeZoneIndex, const QString &impersonation, int *error)
 {
     return call("createMeeting", service,
-                createMeetingRequest(location, start, end, subject, body, requiredAttendees, optionalAttendees,
-                                     SendInvitationsMode::SendToAllAndSaveCopy, saveInRoomCalendar, roomAsResource,
-                                     culture, timeZoneIndex, impersonation),
+                [&] {
+                    return createMeetingRequest(location, start, end, subject, body, requiredAttendees,
+                                                optionalAttendees, SendInvitationsMode::SendToAllAndSaveCopy,
+                                                saveInRoomCalendar, roomAsResource, culture, timeZoneIndex,
+                                                impersonation);
+                },
                 error);
 }
 
@@ -323,10 +411,12 @@ QJsonObject updateItemPeriods(const Service &service, const QJsonArray &itemIds,
     if (itemIds.isEmpty())
         return emptyAnswer();
     return call("updateItemPeriods", service,
-                updateItemPeriodsRequest(itemIds, periods, MessageDisposition::SendAndSaveCopy,
-                                         ConflictResolutionMode::AlwaysOverwrite,
-                                         SendInvitationsOrCancellationsMode::SendToAllAndSaveCopy, timeZoneIndex,
-                                         impersonation),
+                [&] {
+                    return updateItemPeriodsRequest(itemIds, periods, MessageDisposition::SendAndSaveCopy,
+                                                    ConflictResolutionMode::AlwaysOverwrite,
+                                                    SendInvitationsOrCancellationsMode::SendToAllAndSaveCopy,
+                                                    timeZoneIndex, impersonation);
+                },
                 error);
 }
 
@@ -336,7 +426,10 @@ QJsonObject acceptItems(const Service &service, const QJsonArray &itemIds, bool 
     if (itemIds.isEmpty())
         return emptyAnswer();
     return call("acceptItems", service,
-                acceptItemRequest(itemIds, disposition(saveOnly), QString(), timeZoneIndex, impersonation), error);
+                [&] {
+                    return acceptItemRequest(itemIds, disposition(saveOnly), QString(), timeZoneIndex, impersonation);
+                },
+                error);
 }
 
 QJsonObject declineItems(const Service &service, const QJsonArray &itemIds, bool saveOnly, quint16 timeZoneIndex,
@@ -345,7 +438,10 @@ QJsonObject declineItems(const Service &service, const QJsonArray &itemIds, bool
     if (itemIds.isEmpty())
         return emptyAnswer();
     return call("declineItems", service,
-                declineItemRequest(itemIds, disposition(saveOnly), QString(), timeZoneIndex, impersonation), error);
+                [&] {
+                    return declineItemRequest(itemIds, disposition(saveOnly), QString(), timeZoneIndex, impersonation);
+                },
+                error);
 }
 
 QJsonObject cancelCalendarItems(const Service &service, const QJsonArray &itemIds, bool saveOnly,
@@ -354,7 +450,10 @@ QJsonObject cancelCalendarItems(const Service &service, const QJsonArray &itemId
     if (itemIds.isEmpty())
         return emptyAnswer();
     return call("cancelCalendarItems", service,
-                cancelCalendarItemRequest(itemIds, disposition(saveOnly), QString(), timeZoneIndex, impersonation),
+                [&] {
+                    return cancelCalendarItemRequest(itemIds, disposition(saveOnly), QString(), timeZoneIndex,
+                                                     impersonation);
+                },
                 error);
 }
 
@@ -364,22 +463,29 @@ QJsonObject deleteItems(const Service &service, const QJsonArray &itemIds, bool 
     if (itemIds.isEmpty())
         return emptyAnswer();
     return call("deleteItems", service,
-                deleteItemRequest(itemIds, SendCancellationsMode::SendToNone,
-                                  hardDelete ? DeleteType::HardDelete : DeleteType::MoveToDeletedItems, timeZoneIndex,
-                                  impersonation),
+                [&] {
+                    return deleteItemRequest(itemIds, SendCancellationsMode::SendToNone,
+                                             hardDelete ? DeleteType::HardDelete : DeleteType::MoveToDeletedItems,
+                                             timeZoneIndex, impersonation);
+                },
                 error);
 }
 
 QJsonObject findPeople(const Service &service, const QString &query, const QString &impersonation, int *error)
 {
-    return call("findPeople", service, findPeopleRequest({DefFolderId::directory}, query, impersonation), error);
+    return call("findPeople", service,
+                [&] { return findPeopleRequest({DefFolderId::directory}, query, impersonation); },
+                error);
 }
 
 QJsonObject getCalendarFolders(const Service &service, const QSet<QString> &mailboxes, const QString &impersonation,
                                int *error)
 {
     return call("getCalendarFolders", service,
-                getFolderRequest({DefFolderId::calendar}, mailboxes, false, false, impersonation), error);
+                [&] {
+                    return getFolderRequest({DefFolderId::calendar}, mailboxes, false, false, impersonation);
+                },
+                error);
 }
 
 } // namespace Quor::Ferlo::EWS

@@ -2,6 +2,8 @@
 
 #include "mqtt/qmqttsocket_p.h"
 
+#include "app/beat.h"
+
 #include <QDateTime>
 #include <QEventLoop>
 #include <QPointer>
@@ -89,7 +91,7 @@ void QMqttSocketPrivate::openConnection(bool adopt)
         receivedQos2.clear();
         pingOutstanding = false;
         setState(QAbstractSocket::ConnectedState);
-        pingTimer.start(pingInterval, Qt::CoarseTimer, q);
+        armPing();
         emit q->connected();
         // Bytes that came before the adoption raise no readyRead of their own.
         QMetaObject::invokeMethod(q, [this]() { _q_readyReadOperation(); }, Qt::QueuedConnection);
@@ -136,6 +138,14 @@ void QMqttSocketPrivate::_q_encryptedOperation()
         return;
     }
     sendConnect();
+}
+
+// Between half and one and a half intervals, always well inside the 60 s
+// keep-alive the CONNECT announces.
+void QMqttSocketPrivate::armPing()
+{
+    Q_Q(QMqttSocket);
+    pingTimer.start(Quor::Ferlo::msToBeat(pingInterval), Qt::VeryCoarseTimer, q);
 }
 
 void QMqttSocketPrivate::sendConnect()
@@ -238,7 +248,7 @@ QMqttReaderPrivate::Next QMqttSocketPrivate::handlePacket(const QMqttPacket &pac
         answerTimer.stop();
         retryDelay = firstRetryDelay;
         setState(QAbstractSocket::ConnectedState);
-        pingTimer.start(pingInterval, Qt::CoarseTimer, q);
+        armPing();
         emit q->connected();
         break;
     }
@@ -598,6 +608,7 @@ void QMqttSocket::timerEvent(QTimerEvent *event)
         }
         d->pingOutstanding = true;
         d->writePacket(mqttPacketPingReq());
+        d->armPing();
     } else if (id == d->answerTimer.timerId()) {
         d->answerTimer.stop();
         if (d->state != QAbstractSocket::ConnectedState && d->socket->state() != QAbstractSocket::UnconnectedState) {

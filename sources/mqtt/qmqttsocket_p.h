@@ -24,6 +24,7 @@ public:
     void openConnection(bool adopt);
     void setState(QAbstractSocket::SocketState newState);
     void sendConnect();
+    void armPing();
     QMqttReaderPrivate::Next handlePacket(const QMqttPacket &packet);
     void scheduleReconnect();
 

@@ -1,6 +1,8 @@
+#include "app/beat.h"
 #include "app/monotonicclock.h"
 #include "app/utilities.h"
 
+#include <QAbstractEventDispatcher>
 #include <QtConcurrent>
 #include <QtTest>
 
@@ -162,6 +164,60 @@ private slots:
         const QString result = Quor::Ferlo::networkErrorName(QNetworkReply::NetworkError(error));
         QCOMPARE(result, name);
         QCOMPARE(result.isNull(), name.isNull());
+    }
+
+    void msToBeat_data()
+    {
+        QTest::addColumn<qint64>("now");
+        QTest::addColumn<qint64>("period");
+        QTest::addColumn<qint64>("wait");
+        // On the beat: a whole period.
+        QTest::newRow("on the beat") << qint64(60000) << qint64(30000) << qint64(30000);
+        // Just after or before a beat: the next beat but one is nearer than
+        // a period and a half, the next one further than half a period.
+        QTest::newRow("just after") << qint64(60010) << qint64(30000) << qint64(29990);
+        QTest::newRow("just before") << qint64(59990) << qint64(30000) << qint64(30010);
+        // Half-way between beats: the later one, a period and a half at most;
+        // just before it the earlier one, half a period at least.
+        QTest::newRow("half-way") << qint64(75000) << qint64(30000) << qint64(45000);
+        QTest::newRow("before half-way") << qint64(74999) << qint64(30000) << qint64(15001);
+        QTest::newRow("short period") << qint64(12345) << qint64(10000) << qint64(7655);
+        QTest::newRow("no period") << qint64(12345) << qint64(0) << qint64(0);
+    }
+    void msToBeat()
+    {
+        QFETCH(qint64, now);
+        QFETCH(qint64, period);
+        QFETCH(qint64, wait);
+        QCOMPARE(Quor::Ferlo::msToBeat(now, period), wait);
+    }
+
+    void beatsShareOneWakeUp()
+    {
+        // A job that ran on a beat and one armed a little later run the next
+        // time in one pass of the loop.
+        int passes = 0;
+        connect(QAbstractEventDispatcher::instance(), &QAbstractEventDispatcher::aboutToBlock, this,
+                [&passes]() { ++passes; });
+        const int period = 3000;
+        QTimer first;
+        QTimer second;
+        for (QTimer *timer : {&first, &second}) {
+            timer->setSingleShot(true);
+            timer->setTimerType(Qt::VeryCoarseTimer);
+        }
+        QVector<int> firstPasses;
+        int secondPass = -1;
+        connect(&first, &QTimer::timeout, this, [&]() { firstPasses << passes; });
+        connect(&second, &QTimer::timeout, this, [&]() { secondPass = passes; });
+        first.start(Quor::Ferlo::msToBeat(period));
+        QTRY_VERIFY_WITH_TIMEOUT(!firstPasses.isEmpty(), 3 * 2 * period);
+        first.start(Quor::Ferlo::msToBeat(period));
+        QTest::qWait(300);
+        second.start(Quor::Ferlo::msToBeat(period));
+        QTRY_VERIFY_WITH_TIMEOUT(firstPasses.size() == 2 && secondPass >= 0, 3 * 2 * period);
+        QCOMPARE(secondPass, firstPasses.last());
+        disconnect(QAbstractEventDispatcher::instance(), nullptr, this, nullptr);
     }
 
     void clockMovesWithElapsedTime()

@@ -1,5 +1,6 @@
 #include "logic/entities/ews/ewseventsdumper.h"
 
+#include "app/beat.h"
 #include "app/utilities.h"
 #include "logic/entities/ieventsscheduler.h"
 
@@ -96,6 +97,7 @@ EwsEventsDumper::EwsEventsDumper(QObject *parent)
     : QObject(parent), m_pollTimer(this), m_clock([]() { return QDateTime::currentDateTime(); })
 {
     m_pollTimer.setSingleShot(true);
+    m_pollTimer.setTimerType(Qt::VeryCoarseTimer);
     connect(&m_pollTimer, &QTimer::timeout, this, &EwsEventsDumper::fillData);
 }
 
@@ -246,7 +248,9 @@ void EwsEventsDumper::fillData()
     if (!finished)
         return;
     qCInfo(lcEwsPoller) << " end [fillData]";
-    m_pollTimer.start(pollPeriod(scheduler->pollRate()));
+    // On the beat of the period: the broker's keep-alive wakes the loop then too.
+    m_period = pollPeriod(scheduler->pollRate());
+    m_pollTimer.start(msToBeat(m_period));
     emit polled();
 }
 

@@ -37,7 +37,9 @@ public:
     // Where the current time comes from (tests fix it).
     void setClock(std::function<QDateTime()> clock) { m_clock = std::move(clock); }
     bool pollArmed() const { return m_pollTimer.isActive(); }
-    int pollInterval() const { return m_pollTimer.interval(); }
+    // The period of the polls; the timer waits for its next beat (app/beat.h).
+    int pollInterval() const { return m_period; }
+    int pollWait() const { return m_pollTimer.interval(); }
 
 public slots:
     // One poll; re-arms the timer while the manager runs.
@@ -49,6 +51,7 @@ signals:
 
 private:
     QTimer m_pollTimer;
+    int m_period = 0;
     QMap<QUuid, QPair<QString, QString>> m_roomMailboxes;
     std::function<QDateTime()> m_clock;
     bool m_polling = false;

@@ -269,6 +269,9 @@ private slots:
         poll();
         QVERIFY(m_poller->pollArmed());
         QCOMPARE(m_poller->pollInterval(), period);
+        // The next poll waits for the period's beat, which the keep-alive shares.
+        const int wait = m_poller->pollWait();
+        QVERIFY2(wait >= period / 2 && wait <= period * 3 / 2, qPrintable(QString::number(wait)));
     }
 
     void directoryIdForms_data()
