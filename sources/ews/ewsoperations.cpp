@@ -3,11 +3,11 @@
 #include "bam/requests/blockingrequests.h"
 #include "ews/ewsanswer.h"
 
+#include <QCoreApplication>
 #include <QDeadlineTimer>
 #include <QDebug>
 #include <QEventLoop>
 #include <QHash>
-#include <QCoreApplication>
 #include <QHostInfo>
 #include <QMutex>
 #include <QNetworkProxy>
@@ -19,12 +19,12 @@
 
 #include <algorithm>
 #include <functional>
+#include <memory>
+#include <optional>
 #ifdef Q_OS_UNIX
 #include <netdb.h>
 #include <sys/socket.h>
 #endif
-#include <memory>
-#include <optional>
 
 namespace Quor::Ferlo::EWS {
 
