@@ -11,10 +11,15 @@ namespace Quor::Ferlo {
 // wake-up after a long sleep costs far more than the little work it does.
 
 // The wait from nowMs to the multiple of periodMs nearest to
-// nowMs + periodMs: from half a period to one and a half.
+// nowMs + periodMs, the later one when two are as near: more than half a
+// period and at most one and a half (for nowMs of 0 or more, as the
+// monotonic clock reads). A period of 0 or less gives 0: a timer started
+// with it fires at the event loop's next pass.
 qint64 msToBeat(qint64 nowMs, qint64 periodMs);
-// The same from now, for a timer of type Qt::VeryCoarseTimer (whole seconds,
-// so beats of periods in whole seconds fall in the same pass).
+// The same from now on the monotonic clock (0 for a period of 0 or less),
+// for a timer of type Qt::VeryCoarseTimer (whole seconds, so beats of
+// periods in whole seconds fall in the same pass). The wait must fit an
+// int: periods up to 1431655765 ms (about 16 days).
 int msToBeat(int periodMs);
 
 } // namespace Quor::Ferlo

@@ -1,5 +1,6 @@
 #include "engine/serverfinder.h"
 
+#include "app/utilities.h"
 #include "bam/neskinfo/neskinfo.h"
 #include "system/coreoptions.h"
 
@@ -100,6 +101,8 @@ void ServerFinder::startSearch(int _index)
         return;
     m_servers = QJsonArray();
     emit serversChanged();
+    m_toldSenders.clear();
+    m_toldMoreSenders = false;
     m_address = QHostAddress(m_interfaces.at(_index));
     const bool wasSearching = searching();
     m_answerWindow.start(qMin(AnswerWindowMs, m_interval));
@@ -143,7 +146,8 @@ void ServerFinder::readPendingDatagrams()
             continue;
         }
         QByteArray datagram(int(size), Qt::Uninitialized);
-        if (m_socket.readDatagram(datagram.data(), size) < 0)
+        QHostAddress sender;
+        if (m_socket.readDatagram(datagram.data(), size, &sender) < 0)
             break;
         const int end = datagram.indexOf('\0');
         if (end >= 0)
@@ -151,31 +155,53 @@ void ServerFinder::readPendingDatagrams()
         // Probes, our own included: the socket receives its own broadcasts.
         if (datagram == QByteArray(s_probe, s_probeSize))
             continue;
-        if (processReply(datagram))
+        if (processReply(datagram, sender))
             emit serversChanged();
     }
     emit serversChanged();
 }
 
-bool ServerFinder::processReply(const QByteArray &datagram)
+bool ServerFinder::processReply(const QByteArray &datagram, const QHostAddress &sender)
 {
     QJsonParseError error;
     const QJsonDocument document = QJsonDocument::fromJson(replyText(datagram).toUtf8(), &error);
     if (error.error != QJsonParseError::NoError || !document.isObject())
         return false;
-    const QJsonObject reply = document.object();
-    // Other versions are not read at all.
-    if (reply.value(QLatin1String("kdp")) != QJsonValue(QStringLiteral("1.0")))
-        return false;
-
     QJsonArray merged = m_servers;
-    if (!mergeDiscoveryReply(reply, m_clock(), merged))
+    QString fault;
+    if (!mergeDiscoveryReply(document.object(), m_clock(), merged, &fault)) {
+        if (!fault.isEmpty())
+            tellFault(sender, fault);
         return false;
+    }
     // A full list still refreshes its servers but takes no new one.
     if (merged.size() > m_servers.size() && merged.size() > MaxServers)
         return false;
     m_servers = merged;
     return true;
+}
+
+void ServerFinder::tellFault(const QHostAddress &sender, const QString &fault)
+{
+    // Bound to the dual-stack any address, the socket may give an IPv4
+    // sender in its IPv6 form.
+    bool isIPv4 = false;
+    const quint32 ipv4 = sender.toIPv4Address(&isIPv4);
+    const QString name = isIPv4 ? QHostAddress(ipv4).toString() : sender.toString();
+    if (m_toldSenders.contains(name))
+        return;
+    if (m_toldSenders.size() >= MaxToldSenders) {
+        if (!m_toldMoreSenders)
+            qWarning().noquote() << QStringLiteral("Faulty discovery answers from more than %1 senders: "
+                                                   "the others are not told until the next search")
+                                        .arg(MaxToldSenders);
+        m_toldMoreSenders = true;
+        return;
+    }
+    m_toldSenders.insert(name);
+    // The reason may quote a key from the datagram.
+    qWarning().noquote() << QStringLiteral("Discovery answer from %1 is not listed: %2")
+                                .arg(name, loggedExcerpt(fault, 240));
 }
 
 } // namespace Quor::Ferlo::Engine

@@ -4,6 +4,7 @@
 #include <QHostAddress>
 #include <QJsonArray>
 #include <QObject>
+#include <QSet>
 #include <QStringList>
 #include <QTimer>
 #include <QUdpSocket>
@@ -21,7 +22,10 @@ namespace Quor::Ferlo::Engine {
 //
 // Replies arrive unauthenticated: their fields are shown, never trusted.
 // A datagram longer than MaxDatagramSize is dropped, and a new server is not
-// listed while MaxServers are.
+// listed while MaxServers are. A reply that does not read whole lists
+// nothing (mergeDiscoveryReply); its sender is told in one warning per
+// search, and only the first MaxToldSenders senders of a search are: anyone
+// can send these, from any address, as often as they like.
 //
 // Settings (pavik.conf, read once at construction):
 //   Discovery/Address  host address to probe instead of the machine's
@@ -48,6 +52,7 @@ public:
     static constexpr qint64 MaxAgeSeconds = 15;
     static constexpr qint64 MaxDatagramSize = 8192;
     static constexpr int MaxServers = 64;
+    static constexpr int MaxToldSenders = 64;
     // How long a search counts as running after its first probe.
     static constexpr int AnswerWindowMs = 3000;
 
@@ -90,7 +95,8 @@ signals:
     void searchingChanged();
 
 private:
-    bool processReply(const QByteArray &datagram);
+    bool processReply(const QByteArray &datagram, const QHostAddress &sender);
+    void tellFault(const QHostAddress &sender, const QString &fault);
 
     QHostAddress m_address;
     QTimer m_timer;
@@ -98,6 +104,9 @@ private:
     QStringList m_interfaces;
     QJsonArray m_servers;
     QUdpSocket m_socket;
+    // Senders of faulty replies told in this search.
+    QSet<QString> m_toldSenders;
+    bool m_toldMoreSenders = false;
 
     quint16 m_port = DefaultPort;
     int m_interval = ProbeIntervalMs;

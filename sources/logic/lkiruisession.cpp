@@ -1,6 +1,7 @@
 #include "logic/lkiruisession.h"
 
 #include "app/enumhelpers.h"
+#include "app/utilities.h"
 #include "bam/auth/accessmap.h"
 #include "bam/auth/sender.h"
 #include "bam/projectindex.h"
@@ -887,8 +888,18 @@ void LKiroUISession::onKpzHashChanged(const QByteArray &hash)
 
 void LKiroUISession::onGotoProject(const QUrl &url, int targetLocationId, int returnLocationId)
 {
-    const QJsonObject record = ProjectSourceRules::openUrl(url);
-    if (record.isEmpty() || refusedWhileLoading())
+    QString refusal;
+    const QJsonObject record = ProjectSourceRules::openUrl(url, &refusal);
+    if (record.isEmpty()) {
+        // A tap that does nothing tells whoever set the portal up why. An
+        // invalid URL is not shown: only a valid one drops its password.
+        const QString shown = url.isValid()
+            ? QStringLiteral(" \"%1\"").arg(loggedExcerpt(url.toString(QUrl::RemovePassword), 160))
+            : QString();
+        qWarning().noquote() << QStringLiteral("Portal URL%1 opens nothing: %2").arg(shown, refusal);
+        return;
+    }
+    if (refusedWhileLoading())
         return;
     m_startLocationId = targetLocationId;
     disconnectProject();

@@ -46,17 +46,28 @@ const QStringList &brandedSchemes()
     return schemes;
 }
 
-QJsonObject brokerRecord(const QUrl &url)
+QJsonObject refused(QString *refusal, const QString &why)
+{
+    if (refusal)
+        *refusal = why;
+    return {};
+}
+
+QJsonObject brokerRecord(const QUrl &url, QString *refusal)
 {
     const QString host = url.host(QUrl::FullyDecoded);
     QHostAddress address;
     if (!address.setAddress(host))
-        return {};
+        return refused(refusal, QStringLiteral("its host is not an IP address"));
     const int port = url.port(-1);
     const QString user = url.userName(QUrl::FullyDecoded);
     const QString password = url.password(QUrl::FullyDecoded);
-    if (port <= 0 || user.isEmpty() || password.isEmpty())
-        return {};
+    if (port <= 0)
+        return refused(refusal, QStringLiteral("it has no port"));
+    if (user.isEmpty())
+        return refused(refusal, QStringLiteral("it has no user name"));
+    if (password.isEmpty())
+        return refused(refusal, QStringLiteral("it has no password"));
     int webport = 80;
     const QUrlQuery query(url);
     if (query.hasQueryItem(QStringLiteral("webPort"))) {
@@ -192,23 +203,27 @@ QUrl brokerUrl(const QString &host, int port, const QString &user, bool ssl)
     return url;
 }
 
-QJsonObject openUrl(const QUrl &url)
+QJsonObject openUrl(const QUrl &url, QString *refusal)
 {
-    if (!url.isValid() || url.scheme().isEmpty())
-        return {};
+    if (refusal)
+        refusal->clear();
+    if (!url.isValid())
+        return refused(refusal, QStringLiteral("it is not a valid URL"));
     const QString scheme = url.scheme();
+    if (scheme.isEmpty())
+        return refused(refusal, QStringLiteral("it has no scheme"));
     if (brandedSchemes().contains(scheme)) {
-        if (url.host() != QLatin1String("loadproject") || !url.hasQuery())
-            return {};
+        if (url.host() != QLatin1String("loadproject"))
+            return refused(refusal, QStringLiteral("its host is not \"loadproject\""));
         const QUrlQuery query(url);
         if (!query.hasQueryItem(QStringLiteral("cloudCode")))
-            return {};
+            return refused(refusal, QStringLiteral("it has no query item \"cloudCode\""));
         return QJsonObject{{QStringLiteral("type"), QStringLiteral("cloud")},
                            {QStringLiteral("path"), query.queryItemValue(QStringLiteral("cloudCode"), QUrl::FullyDecoded)}};
     }
     if (scheme == QLatin1String("mqtt") || scheme == QLatin1String("mqtts"))
-        return brokerRecord(url);
-    return {};
+        return brokerRecord(url, refusal);
+    return refused(refusal, QStringLiteral("its scheme \"%1\" opens no project").arg(scheme));
 }
 
 void openCloudCode(IProjectSources *sources, const QString &code)

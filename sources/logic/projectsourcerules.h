@@ -69,7 +69,9 @@ QUrl brokerUrl(const QString &host, int port, const QString &user, bool ssl);
 // - "mqtt"/"mqtts" with an IP-address host, a port, a user name and a
 //   password, and the optional query item "webPort" (80 when absent, 0 when
 //   not a number): the "broker" record, its "ssl" true for "mqtts".
-QJsonObject openUrl(const QUrl &url);
+// *refusal (when given) says why an ignored URL is ignored ("it has no
+// port"), never quoting its user information; it is empty otherwise.
+QJsonObject openUrl(const QUrl &url, QString *refusal = nullptr);
 
 // Hands a cloud code that came with a browser link to the keeper, which
 // writes a "cloud" record and so starts a load. Without a keeper nothing happens.

@@ -122,6 +122,47 @@ struct Sender
     quint16 port;
 };
 
+// A client's socket on an address of its own that sends datagrams straight
+// to the finder: the finder tells senders apart by their address.
+struct From
+{
+    From(const QHostAddress &address, quint16 port)
+        : port(port)
+    {
+        bound = socket.bind(address, 0);
+    }
+    void send(const QByteArray &datagram) { socket.writeDatagram(datagram, QHostAddress::LocalHost, port); }
+
+    QUdpSocket socket;
+    quint16 port;
+    bool bound = false;
+};
+
+// at with the member at path ("server/listen/0/port") set to value, or
+// removed when value is undefined. Numbers in the path index arrays; the
+// index just past the end appends.
+QJsonValue changedAt(const QJsonValue &at, QStringList path, const QJsonValue &value)
+{
+    const QString key = path.takeFirst();
+    bool isIndex = false;
+    const int index = key.toInt(&isIndex);
+    if (isIndex) {
+        QJsonArray array = at.toArray();
+        const QJsonValue changed = path.isEmpty() ? value : changedAt(array.at(index), path, value);
+        if (index < array.size())
+            array[index] = changed;
+        else
+            array.append(changed);
+        return array;
+    }
+    QJsonObject object = at.toObject();
+    if (path.isEmpty() && value.isUndefined())
+        object.remove(key);
+    else
+        object.insert(key, path.isEmpty() ? value : changedAt(object.value(key), path, value));
+    return object;
+}
+
 QJsonObject entry(const ServerFinder &finder, int index)
 {
     return finder.servers().at(index).toObject();
@@ -287,6 +328,146 @@ private slots:
         QTRY_COMPARE_WITH_TIMEOUT(finder.servers().size(), 1, s_wait);
         QCOMPARE(entry(finder, 0).value("port").toInt(), 7000);
         QCOMPARE(messages.count(QtWarningMsg) + messages.count(QtCriticalMsg), 0);
+    }
+
+    // Answers from anyone on the network that do not read whole, or whose
+    // endpoint is no address and port, list nothing; each sender is told
+    // once per search as a warning naming it and why, never at critical
+    // level (the Errors panel). A good server answering beside them is
+    // listed as before.
+    void faultyAnswers_data()
+    {
+        QTest::addColumn<QByteArray>("datagram");
+        QTest::addColumn<QString>("reason"); // in the warning; empty: none
+
+        const QJsonObject annex = reply("10.0.0.9", 7000, "Annex");
+        auto with = [&](const QVector<QPair<QString, QJsonValue>> &changes) {
+            QJsonValue changed = annex;
+            for (const auto &change : changes)
+                changed = changedAt(changed, change.first.split('/'), change.second);
+            return bytes(changed.toObject());
+        };
+        const QJsonValue absent = QJsonValue(QJsonValue::Undefined);
+
+        QTest::newRow("address, port, title and interfaces mistyped")
+            << with({{"server/listen/0/address", 5}, {"server/listen/0/port", "7000"}, {"project/title", 3},
+                     {"hardware/interfaces", "eth0"}})
+            << "invalid type of QHostAddress; invalid type of quint16; invalid type of QString (4 reports in all)";
+        QTest::newRow("address a number") << with({{"server/listen/0/address", 167772169}})
+                                          << "invalid type of QHostAddress";
+        QTest::newRow("address a host name") << with({{"server/listen/0/address", "annex.local"}})
+                                             << "listen entry 0 has no IP address";
+        QTest::newRow("address missing") << with({{"server/listen/0/address", absent}}) << "not exists";
+        QTest::newRow("port a string") << with({{"server/listen/0/port", "7000"}}) << "invalid type of quint16";
+        QTest::newRow("port 0") << with({{"server/listen/0/port", 0}}) << "listen entry 0 has port 0, not 1-65535";
+        QTest::newRow("port 65536") << with({{"server/listen/0/port", 65536}})
+                                    << "listen entry 0 has port 65536, not 1-65535";
+        QTest::newRow("port 99999") << with({{"server/listen/0/port", 99999}})
+                                    << "listen entry 0 has port 99999, not 1-65535";
+        QTest::newRow("port with a fraction") << with({{"server/listen/0/port", 7000.5}})
+                                              << "listen entry 0 has port 7000.5, not 1-65535";
+        QTest::newRow("port missing") << with({{"server/listen/0/port", absent}}) << "not exists";
+        // The answer reads whole or not at all: a good endpoint beside a bad one is not listed either.
+        QTest::newRow("second endpoint's port 99999")
+            << with({{"server/listen/1", QJsonObject{{"address", "10.0.0.9"}, {"port", 99999}, {"service", "kdp1"},
+                                                     {"protocol", "udp"}}}})
+            << "listen entry 1 has port 99999, not 1-65535";
+        QTest::newRow("service a number") << with({{"server/listen/0/service", 0}})
+                                          << "invalid type of Service::Enum";
+        QTest::newRow("service unknown") << with({{"server/listen/0/service", "kiro9"}})
+                                         << "unknown key kiro9 of Quor::Ferlo::Service";
+        QTest::newRow("protocol missing") << with({{"server/listen/0/protocol", absent}}) << "not exists";
+        QTest::newRow("listen entry a number")
+            << with({{"server/listen/0", 1}})
+            << "invalid type of QJsonObject; not exists; not exists (5 reports in all)";
+        QTest::newRow("listen a string") << with({{"server/listen", "kiro3"}}) << "invalid type of QJsonArray";
+        QTest::newRow("server a number") << with({{"server", 1}})
+                                          << "invalid type of QJsonObject; not exists; not exists (4 reports in all)";
+        QTest::newRow("title a number") << with({{"project/title", 3}}) << "invalid type of QString";
+        QTest::newRow("project a string") << with({{"project", "tower"}})
+                                          << "invalid type of QJsonObject; not exists; not exists (5 reports in all)";
+        QTest::newRow("hardware a number") << with({{"hardware", 1}}) << "invalid type of QJsonObject";
+        QTest::newRow("interfaces a string") << with({{"hardware/interfaces", "eth0"}}) << "invalid type of QJsonArray";
+        QTest::newRow("interface address a number") << with({{"hardware/interfaces/0/ip", 5}})
+                                                    << "invalid type of QHostAddress";
+        // Nothing to list, said by a well-formed answer: silent, as before.
+        QTest::newRow("no listen") << with({{"server/listen", absent}}) << QString();
+    }
+
+    void faultyAnswers()
+    {
+        QFETCH(QByteArray, datagram);
+        QFETCH(QString, reason);
+        Settings settings(s_peerAddress.toString());
+        const quint16 port = settings.port.toUShort();
+        From good(QHostAddress(QHostAddress::LocalHost), port);
+        From bad(QHostAddress("127.0.0.3"), port);
+        QVERIFY(good.bound && bad.bound);
+        ServerFinder finder;
+        finder.setClock([] { return QDateTime(QDate(2026, 1, 15), QTime(10, 0, 0)); });
+        MessageCapture messages;
+
+        // The good server's answer follows the bad one's (loopback keeps the
+        // order): once its new port is listed, the bad answer has been read.
+        int answers = 0;
+        auto answer = [&] {
+            ++answers;
+            bad.send(datagram);
+            good.send(bytes(reply("10.0.0.5", 6000 + answers)));
+            return QTest::qWaitFor([&] { return listenPorts(finder).contains(QString::number(6000 + answers)); },
+                                   s_wait);
+        };
+        const QString told = "Discovery answer from 127.0.0.3 is not listed: " + reason;
+        const QStringList once = reason.isEmpty() ? QStringList() : QStringList{told};
+        for (int i = 0; i < 3; ++i)
+            QVERIFY(answer());
+        QCOMPARE(listenPorts(finder), QStringList{"6003"});
+        QCOMPARE(messages.texts(QtWarningMsg), once);
+        QCOMPARE(messages.count(QtCriticalMsg), 0);
+
+        // A new search tells again, once.
+        finder.startSearch(0);
+        for (int i = 0; i < 2; ++i)
+            QVERIFY(answer());
+        QCOMPARE(listenPorts(finder), QStringList{"6005"});
+        QCOMPARE(messages.texts(QtWarningMsg), once + once);
+        QCOMPARE(messages.count(QtCriticalMsg), 0);
+    }
+
+    // Faulty answers from ever new addresses (anyone can send from any)
+    // write a bounded log: the first MaxToldSenders senders of a search are
+    // told, then one line says the others are not.
+    void faultySendersBounded()
+    {
+        Settings settings(s_peerAddress.toString());
+        const quint16 port = settings.port.toUShort();
+        From good(QHostAddress(QHostAddress::LocalHost), port);
+        ServerFinder finder;
+        MessageCapture messages;
+        const QByteArray faulty = bytes(reply("10.0.0.9", 0));
+        std::vector<std::unique_ptr<From>> senders;
+        for (int i = 0; i < ServerFinder::MaxToldSenders + 2; ++i) {
+            senders.push_back(std::make_unique<From>(QHostAddress(QString("127.0.1.%1").arg(i + 1)), port));
+            QVERIFY(senders.back()->bound);
+        }
+        int answers = 0;
+        auto everyoneAnswers = [&] {
+            ++answers;
+            for (const auto &sender : senders)
+                sender->send(faulty);
+            good.send(bytes(reply("10.0.0.5", 6000 + answers)));
+            return QTest::qWaitFor([&] { return listenPorts(finder) == QStringList{QString::number(6000 + answers)}; },
+                                   s_wait);
+        };
+        QVERIFY(everyoneAnswers());
+        QVERIFY(everyoneAnswers());
+        const QStringList lines = messages.texts(QtWarningMsg);
+        QCOMPARE(lines.size(), ServerFinder::MaxToldSenders + 1);
+        for (int i = 0; i < ServerFinder::MaxToldSenders; ++i)
+            QCOMPARE(lines.at(i), QString("Discovery answer from 127.0.1.%1 is not listed: "
+                                          "listen entry 0 has port 0, not 1-65535").arg(i + 1));
+        QCOMPARE(lines.last(), QString("Faulty discovery answers from more than %1 senders: the others are not told "
+                                       "until the next search").arg(ServerFinder::MaxToldSenders));
     }
 
     // A reply padded right up to the limit is still read.

@@ -117,43 +117,58 @@ private slots:
     {
         QTest::addColumn<QString>("url");
         QTest::addColumn<QByteArray>("record"); // {} when ignored
+        QTest::addColumn<QString>("refusal");   // why it is ignored
         QTest::newRow("mqtts with webPort")
             << "mqtts://user:secret@10.0.0.7:8883?webPort=8080"
             << QByteArray(R"({"type": "broker", "host": "10.0.0.7", "port": 8883, "webport": 8080,
-                              "user": "user", "pass": "secret", "ssl": true})");
+                              "user": "user", "pass": "secret", "ssl": true})") << QString();
         QTest::newRow("mqtt without webPort")
             << "mqtt://user:secret@10.0.0.7:1883"
             << QByteArray(R"({"type": "broker", "host": "10.0.0.7", "port": 1883, "webport": 80,
-                              "user": "user", "pass": "secret", "ssl": false})");
+                              "user": "user", "pass": "secret", "ssl": false})") << QString();
         QTest::newRow("webPort not a number")
             << "mqtt://user:secret@10.0.0.7:1883?webPort=web"
             << QByteArray(R"({"type": "broker", "host": "10.0.0.7", "port": 1883, "webport": 0,
-                              "user": "user", "pass": "secret", "ssl": false})");
+                              "user": "user", "pass": "secret", "ssl": false})") << QString();
         QTest::newRow("IPv6 host, encoded password")
             << "mqtt://user:p%40ss@[::1]:1883"
             << QByteArray(R"({"type": "broker", "host": "::1", "port": 1883, "webport": 80,
-                              "user": "user", "pass": "p@ss", "ssl": false})");
-        QTest::newRow("host name") << "mqtts://user:secret@broker.site.test:8883" << QByteArray("{}");
-        QTest::newRow("no port") << "mqtts://user:secret@10.0.0.7" << QByteArray("{}");
-        QTest::newRow("empty user") << "mqtts://:secret@10.0.0.7:8883" << QByteArray("{}");
-        QTest::newRow("empty password") << "mqtts://user@10.0.0.7:8883" << QByteArray("{}");
+                              "user": "user", "pass": "p@ss", "ssl": false})") << QString();
+        QTest::newRow("host name") << "mqtts://user:secret@broker.site.test:8883" << QByteArray("{}")
+                                   << "its host is not an IP address";
+        QTest::newRow("no port") << "mqtts://user:secret@10.0.0.7" << QByteArray("{}") << "it has no port";
+        QTest::newRow("empty user") << "mqtts://:secret@10.0.0.7:8883" << QByteArray("{}") << "it has no user name";
+        QTest::newRow("empty password") << "mqtts://user@10.0.0.7:8883" << QByteArray("{}") << "it has no password";
+        QTest::newRow("port out of range") << "mqtt://user:secret@10.0.0.7:99999" << QByteArray("{}")
+                                           << "it is not a valid URL";
         QTest::newRow("branded") << "pavik://loadproject?cloudCode=123456789012"
-                                 << QByteArray(R"({"type": "cloud", "path": "123456789012"})");
+                                 << QByteArray(R"({"type": "cloud", "path": "123456789012"})") << QString();
         QTest::newRow("branded, other brand, upper case") << "QUORIN://LoadProject?cloudCode=1"
-                                                          << QByteArray(R"({"type": "cloud", "path": "1"})");
-        QTest::newRow("branded qelt") << "qelt://loadproject?x=1&cloudCode=2" << QByteArray(R"({"type": "cloud", "path": "2"})");
-        QTest::newRow("branded orvak") << "orvak://loadproject?cloudCode=3" << QByteArray(R"({"type": "cloud", "path": "3"})");
-        QTest::newRow("branded, other host") << "pavik://openproject?cloudCode=123456789012" << QByteArray("{}");
-        QTest::newRow("branded, no query") << "pavik://loadproject" << QByteArray("{}");
-        QTest::newRow("branded, no cloudCode") << "pavik://loadproject?code=123456789012" << QByteArray("{}");
-        QTest::newRow("other scheme") << "https://loadproject?cloudCode=123456789012" << QByteArray("{}");
-        QTest::newRow("no scheme") << "loadproject?cloudCode=1" << QByteArray("{}");
-        QTest::newRow("empty") << "" << QByteArray("{}");
+                                                          << QByteArray(R"({"type": "cloud", "path": "1"})")
+                                                          << QString();
+        QTest::newRow("branded qelt") << "qelt://loadproject?x=1&cloudCode=2"
+                                      << QByteArray(R"({"type": "cloud", "path": "2"})") << QString();
+        QTest::newRow("branded orvak") << "orvak://loadproject?cloudCode=3"
+                                       << QByteArray(R"({"type": "cloud", "path": "3"})") << QString();
+        QTest::newRow("branded, other host") << "pavik://openproject?cloudCode=123456789012" << QByteArray("{}")
+                                             << "its host is not \"loadproject\"";
+        QTest::newRow("branded, no query") << "pavik://loadproject" << QByteArray("{}")
+                                           << "it has no query item \"cloudCode\"";
+        QTest::newRow("branded, no cloudCode") << "pavik://loadproject?code=123456789012" << QByteArray("{}")
+                                               << "it has no query item \"cloudCode\"";
+        QTest::newRow("other scheme") << "https://loadproject?cloudCode=123456789012" << QByteArray("{}")
+                                      << "its scheme \"https\" opens no project";
+        QTest::newRow("no scheme") << "loadproject?cloudCode=1" << QByteArray("{}") << "it has no scheme";
+        QTest::newRow("empty") << "" << QByteArray("{}") << "it is not a valid URL";
     }
     void openUrl()
     {
         QFETCH(QString, url);
         QFETCH(QByteArray, record);
+        QFETCH(QString, refusal);
+        QString why = "not set";
+        QCOMPARE(Rules::openUrl(QUrl(url), &why), QJsonDocument::fromJson(record).object());
+        QCOMPARE(why, refusal);
         QCOMPARE(Rules::openUrl(QUrl(url)), QJsonDocument::fromJson(record).object());
     }
 

@@ -285,6 +285,44 @@ private slots:
         QCOMPARE(capture.count(QtWarningMsg, "invalid project dicpatching"), 0);
     }
 
+    // A portal's broker URL that the rules refuse opens nothing, as before,
+    // and says why in one line, without the password, so that whoever set
+    // the site up can tell why the tap did nothing.
+    void refusedPortalUrlsAreNamed()
+    {
+        const QString path = m_dir.filePath("refused.kpz");
+        QVERIFY(writeFile(path, m_plain));
+        SessionFixture f;
+        QSignalSpy changed(f.session.get(), &LKiroUISession::projectChanged);
+        QSignalSpy canReturn(f.session.get(), &LKiroUISession::canReturnChanged);
+        f.start({{"type", "file"}, {"path", path}});
+        QTRY_COMPARE_WITH_TIMEOUT(changed.count(), 1, uiFlowLongWait);
+        const QJsonObject projectInfo = f.session->projectInfo();
+
+        const QVector<QPair<QString, QString>> refused{
+            {"mqtt://portal:Hidden-Pass@broker.site.test:1883",
+             "Portal URL \"mqtt://portal@broker.site.test:1883\" opens nothing: its host is not an IP address"},
+            {"mqtts://portal:Hidden-Pass@127.0.0.1",
+             "Portal URL \"mqtts://portal@127.0.0.1\" opens nothing: it has no port"},
+            {"mqtt://:Hidden-Pass@127.0.0.1:1883",
+             "Portal URL \"mqtt://@127.0.0.1:1883\" opens nothing: it has no user name"},
+            {"mqtt://portal@127.0.0.1:1883",
+             "Portal URL \"mqtt://portal@127.0.0.1:1883\" opens nothing: it has no password"},
+            {"mqtt://portal:Hidden-Pass@127.0.0.1:99999", "Portal URL opens nothing: it is not a valid URL"}};
+        for (const auto &url : refused) {
+            MessageCapture capture;
+            emit f.session->gotoProject(QUrl(url.first), 5, 6);
+            QTRY_COMPARE(capture.texts(QtWarningMsg), QStringList{url.second});
+            for (const auto &message : capture.messages())
+                QVERIFY2(!message.text.contains("Hidden-Pass"), qPrintable(message.text));
+        }
+        QCOMPARE(changed.count(), 1);
+        QCOMPARE(canReturn.count(), 0);
+        QVERIFY(!f.session->canReturn());
+        QCOMPARE(f.session->projectStatus(), ProjectStatus::Active);
+        QCOMPARE(f.session->projectInfo(), projectInfo);
+    }
+
     // A pause while the session connects ends the load without a message;
     // resuming applies the settings again. A pause without a load pauses the
     // controller session, once.

@@ -25,7 +25,9 @@ public:
 
     explicit DiscoveryPeers(const QVector<Answer> &answers)
     {
-        bound = probes.bind(QHostAddress(QStringLiteral("127.0.0.2")), 0);
+        // Shared, so that the finder still binds the port on every address.
+        bound = probes.bind(QHostAddress(QStringLiteral("127.0.0.2")), 0,
+                            QAbstractSocket::ShareAddress | QAbstractSocket::ReuseAddressHint);
         for (const Answer &answer : answers) {
             m_senders.push_back(std::make_unique<QUdpSocket>());
             bound = bound && m_senders.back()->bind(answer.from, 0);
@@ -40,6 +42,7 @@ public:
                     continue;
                 for (size_t i = 0; i < m_senders.size(); ++i)
                     m_senders[i]->writeDatagram(answers[int(i)].reply, sender, senderPort);
+                ++answered;
             }
         });
     }
@@ -54,6 +57,8 @@ public:
 
     QUdpSocket probes;
     bool bound = false;
+    // Probes answered so far.
+    int answered = 0;
 
 private:
     std::vector<std::unique_ptr<QUdpSocket>> m_senders;

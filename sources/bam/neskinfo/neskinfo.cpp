@@ -1,10 +1,13 @@
 #include "bam/neskinfo/neskinfo.h"
 
-#include "bam/bamnode.h"
 #include "app/enumhelpers.h"
+#include "app/readreports.h"
+#include "bam/bamnode.h"
 #include "json/jsonreaders.h"
 
 #include <QStringList>
+
+#include <cmath>
 
 namespace Quor::Ferlo {
 
@@ -26,6 +29,24 @@ QJsonValue hardwareOf(const QJsonObject &entry)
 {
     const QJsonValue hardware = entry.value(QLatin1String("info")).toObject().value(QLatin1String("hardware"));
     return hardware.isUndefined() ? QJsonValue() : hardware;
+}
+
+// Why a listen entry that read without reports cannot be listed: the reader
+// takes an address that is no IP address as null and keeps the low bits of a
+// port out of range, both silently. Empty when every entry can be.
+QString listenFault(const NeskInfo::Server &server, const QJsonArray &listen)
+{
+    for (int i = 0; i < server.listen.size(); ++i) {
+        const NeskInfo::Server::Entry *entry = server.listen.at(i).constData();
+        if (!entry)
+            continue;
+        if (entry->address.isNull())
+            return QStringLiteral("listen entry %1 has no IP address").arg(i);
+        const double port = listen.at(i).toObject().value(QLatin1String("port")).toDouble();
+        if (!(port >= 1 && port <= 65535 && std::floor(port) == port))
+            return QStringLiteral("listen entry %1 has port %2, not 1-65535").arg(i).arg(port, 0, 'g', 12);
+    }
+    return QString();
 }
 
 } // namespace
@@ -180,11 +201,31 @@ void markFitness(QJsonObject &entry)
     entry.insert(QStringLiteral("hi"), fine ? QString() : ips.join(QStringLiteral(", ")));
 }
 
-bool mergeDiscoveryReply(const QJsonObject &reply, const QDateTime &time, QJsonArray &list)
+bool mergeDiscoveryReply(const QJsonObject &reply, const QDateTime &time, QJsonArray &list, QString *fault)
 {
+    if (fault)
+        fault->clear();
+    // Another version may be built otherwise: it is not read at all.
+    if (reply.value(QLatin1String("kdp")) != QJsonValue(QStringLiteral("1.0")))
+        return false;
     NeskInfo info;
-    info.fill(reply);
-    if (!info.isSupported() || !info.server)
+    QString why;
+    {
+        const ReadReports::Collector reports;
+        info.fill(reply);
+        why = reports.summary();
+    }
+    if (why.isEmpty() && info.server) {
+        const QJsonArray listen =
+            reply.value(QLatin1String("server")).toObject().value(QLatin1String("listen")).toArray();
+        why = listenFault(*info.server, listen);
+    }
+    if (!why.isEmpty()) {
+        if (fault)
+            *fault = why;
+        return false;
+    }
+    if (!info.server)
         return false;
     bool changed = false;
     for (int i = 0; i < info.server->listen.size(); ++i)

@@ -107,6 +107,14 @@ void markFitness(QJsonObject &entry);
 // What the server finder does with one discovery reply: a supported
 // description with listen entries is merged at every listen position, in
 // order. Returns whether the list changed.
-bool mergeDiscoveryReply(const QJsonObject &reply, const QDateTime &time, QJsonArray &list);
+//
+// A reply comes from anyone on the network, so it is merged only when it
+// reads whole: a member of the wrong kind, a missing one or an unknown key
+// anywhere in it, or a listen entry without an IP address or a port in
+// 1-65535, keeps the whole reply out of the list, and *fault (when given)
+// says why. The reader's own reports are kept out of the log: the caller
+// decides how often to tell. A reply of another version, or without a
+// server or listen entries, is left out with *fault empty.
+bool mergeDiscoveryReply(const QJsonObject &reply, const QDateTime &time, QJsonArray &list, QString *fault = nullptr);
 
 } // namespace Quor::Ferlo
