@@ -15,6 +15,7 @@
 #include "support/privatebroker.h"
 #include "support/tempenvironment.h"
 
+#include <QScopeGuard>
 #include <QtTest>
 
 #include <cmath>
@@ -132,19 +133,25 @@ private slots:
         QTest::addColumn<int>("location");
         // The kind shown alone, or -1.
         QTest::addColumn<int>("alone");
+        // The root's scale: the scene's target has that many pixels per item pixel.
+        QTest::addColumn<qreal>("scale");
         const int climate = int(Bam::SubgineryType::Climate);
-        QTest::newRow("heated floor's mat") << Demo::heatedFloor << Demo::office101 << climate;
-        QTest::newRow("fan's box") << Demo::fan << Demo::office101 << climate;
-        QTest::newRow("coffee machine's cube") << Demo::coffeeMachine << Demo::office101 << -1;
-        QTest::newRow("smoke detector's zone and flame") << Demo::smokeDetector << Demo::office101 << -1;
-        QTest::newRow("blind") << Demo::blind << Demo::office101 << int(Bam::SubgineryType::Shading);
-        QTest::newRow("lamp") << Demo::rgbStrip << Demo::lobby << -1;
+        QTest::newRow("heated floor's mat") << Demo::heatedFloor << Demo::office101 << climate << 1.0;
+        QTest::newRow("fan's box") << Demo::fan << Demo::office101 << climate << 1.0;
+        QTest::newRow("coffee machine's cube") << Demo::coffeeMachine << Demo::office101 << -1 << 1.0;
+        QTest::newRow("smoke detector's zone and flame") << Demo::smokeDetector << Demo::office101 << -1 << 1.0;
+        QTest::newRow("blind") << Demo::blind << Demo::office101 << int(Bam::SubgineryType::Shading) << 1.0;
+        QTest::newRow("lamp") << Demo::rgbStrip << Demo::lobby << -1 << 1.0;
+        QTest::newRow("heated floor's mat, target scaled") << Demo::heatedFloor << Demo::office101 << climate << 1.5;
     }
     void blinkingMarkersFadeWhole()
     {
         QFETCH(int, device);
         QFETCH(int, location);
         QFETCH(int, alone);
+        QFETCH(qreal, scale);
+        m_shell->root()->setScale(scale);
+        const auto unscale = qScopeGuard([this] { m_shell->root()->setScale(1.0); });
         for (SubgineryState *each : m_shell->root()->subgStates())
             each->reset();
         QVERIFY(showLocation(location));

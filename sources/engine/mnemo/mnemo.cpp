@@ -843,11 +843,14 @@ QSGNode *Mnemo::updatePaintNode(QSGNode *oldNode, UpdatePaintNodeData *)
     }
     sceneClockMs = m_d->sceneTimer.elapsed();
     SGMnemoFrame2D *frame = node->frame();
-    const bool wholeDirty = m_d->dirty || m_modelsDirty || m_navigationDirty || m_placementsDirty;
-    // Only moving looks changed: their part of the last frame is drawn again
-    // (a target of another size is drawn whole).
-    const QRect target(0, 0, frame->target().width(), frame->target().height());
-    const QRect moved = wholeDirty || node->rect() != boundingRect() ? QRect() : m_movedArea & target;
+    // The target's pixels follow the item's size and the root's scale: after
+    // a change of either the frame is drawn whole at the new size.
+    const QSize pixels = MsaaFramebuffer::pixelSize(uint(width()), uint(height()));
+    const bool resized =
+        node->rect() != boundingRect() || QSize(frame->target().width(), frame->target().height()) != pixels;
+    const bool wholeDirty = m_d->dirty || m_modelsDirty || m_navigationDirty || m_placementsDirty || resized;
+    // Only moving looks changed: their part of the last frame is drawn again.
+    const QRect moved = wholeDirty ? QRect() : m_movedArea & QRect(QPoint(), pixels);
     m_movedArea = QRect();
     if (!moved.isEmpty()) {
         syncNode(frame);
