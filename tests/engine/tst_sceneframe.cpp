@@ -595,7 +595,8 @@ void TestSceneFrame::partialRedraw_data()
 }
 
 // A frame drawn over an area changes the last picture there only: at the
-// area's place in the item (y down), not mirrored, and whole up to its edge.
+// area's place in the item (y down), not mirrored, and whole up to its edge;
+// multisampled, it resolves that area alone.
 void TestSceneFrame::partialRedraw()
 {
     QFETCH(bool, multisample);
@@ -614,6 +615,19 @@ void TestSceneFrame::partialRedraw()
     for (const QPoint &p : {QPoint(7, 190), QPoint(48, 190), QPoint(20, 179), QPoint(20, 210), QPoint(20, 40),
                             QPoint(128, 128)})
         COMPARE_PIXEL(pixel(*frame, p.x(), p.y()), before);
+    // The texture takes the area alone: elsewhere it keeps what it holds,
+    // whatever the samples hold there.
+    const QColor painted(0, 200, 0);
+    gl()->glBindFramebuffer(GL_FRAMEBUFFER, frame->target().resolveFramebuffer());
+    gl()->glClearColor(float(painted.redF()), float(painted.greenF()), float(painted.blueF()), 1.0f);
+    gl()->glClear(GL_COLOR_BUFFER_BIT);
+    gl()->glBindFramebuffer(GL_FRAMEBUFFER, m_context.defaultFramebufferObject());
+    frame->background = QColor(40, 60, 200);
+    frame->renderFrame(area);
+    for (const QPoint &p : {area.topLeft(), area.bottomRight(), area.center()})
+        COMPARE_PIXEL(pixel(*frame, p.x(), p.y()), frame->background);
+    for (const QPoint &p : {QPoint(7, 190), QPoint(48, 190), QPoint(20, 179), QPoint(20, 210), QPoint(128, 128)})
+        COMPARE_PIXEL(pixel(*frame, p.x(), p.y()), painted);
     // The whole again without an area.
     frame->renderFrame();
     COMPARE_PIXEL(pixel(*frame, 128, 128), frame->background);

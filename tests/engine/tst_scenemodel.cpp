@@ -11,12 +11,14 @@
 #include "logic/entities/modeltesting.h"
 #include "support/messagecapture.h"
 
+#include <QMatrix4x4>
 #include <QSignalSpy>
 #include <QtTest>
 
 #include <cmath>
 #include <future>
 #include <limits>
+#include <memory>
 
 using namespace SceneFixture;
 using namespace Quor::Ferlo;
@@ -407,6 +409,79 @@ private slots:
         QCOMPARE(control->meshExtent(), QVector3D(120, 120, 40));
         TestControl empty("TestControl", m_scene->enginery(Light1));
         QCOMPARE(empty.meshExtent(), QVector3D());
+    }
+
+    // What the frame draws of a control lies in its drawn box: the parts
+    // moved by the offset or turned about the pivot (without the offset),
+    // the billboard on the anchor (never offset) at every heading, the
+    // lighting area's graph.
+    void drawnBounds_data()
+    {
+        QTest::addColumn<QVector3D>("offset");
+        QTest::addColumn<float>("angle");
+        QTest::addColumn<int>("marker");
+        QTest::addColumn<bool>("graph");
+        QTest::newRow("offset") << QVector3D(30, -20, 10) << 0.0f << -1 << false;
+        QTest::newRow("turned") << QVector3D(30, -20, 10) << 60.0f << -1 << false;
+        QTest::newRow("billboard, parts offset") << QVector3D(-150, 0, 0) << 0.0f << 1 << false;
+        QTest::newRow("graph") << QVector3D() << 0.0f << -1 << true;
+    }
+    void drawnBounds()
+    {
+        QFETCH(QVector3D, offset);
+        QFETCH(float, angle);
+        QFETCH(int, marker);
+        QFETCH(bool, graph);
+        const auto control = loadedControl(Light1);
+        control->setOffset(offset.x(), offset.y(), offset.z());
+        const QVector3D pivot(400, 300, 0);
+        control->setRotation(pivot, angle);
+        const QVector3D anchor(500, 400, 250);
+        control->setAnchor(anchor);
+        control->setMarkerKind(marker);
+        if (graph) {
+            auto drawn = std::make_shared<MnemoGraph>();
+            drawn->vertices = {Vertex{-300, 50, 260}, Vertex{900, 700, 240}};
+            control->setGraph(drawn);
+        }
+
+        QVector<QVector3D> points;
+        QMatrix4x4 placed;
+        if (angle != 0.0f) {
+            placed.translate(pivot);
+            placed.rotate(angle, 1, 0, 0);
+            placed.translate(-pivot);
+        } else {
+            placed.translate(offset);
+        }
+        for (const quint32 n : control->drawnParts()) {
+            const MnemoSurface &mesh = control->meshes().at(n);
+            for (const QVector<quint32> *indices : {&mesh.fillIndices, &mesh.edgeIndices})
+                for (const quint32 index : *indices)
+                    points << placed.map(mesh.vertices.at(int(index)).position());
+        }
+        QVERIFY(!points.isEmpty());
+        if (marker >= 0) {
+            for (const float heading : {0.0f, 35.0f, 90.0f, 135.0f, 210.0f}) {
+                QMatrix4x4 turned;
+                turned.translate(anchor);
+                turned.rotate(heading, 0, 0, 1);
+                for (const Vertex &vertex : builtinMarkerMeshes().at(marker).vertices)
+                    points << turned.map(vertex.position());
+            }
+        }
+        if (graph) {
+            for (const Vertex &vertex : control->graph()->vertices)
+                points << vertex.position();
+        }
+        QVector3D low, high;
+        QVERIFY(control->drawnBounds(&low, &high));
+        constexpr float slack = 0.01f;
+        for (const QVector3D &p : points) {
+            for (int axis = 0; axis < 3; ++axis)
+                QVERIFY2(p[axis] >= low[axis] - slack && p[axis] <= high[axis] + slack,
+                         qPrintable(describe({p}) + " outside " + describe({low, high})));
+        }
     }
 
     // The render record takes the drawing state: shown only placed and

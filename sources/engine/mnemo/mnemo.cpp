@@ -688,17 +688,20 @@ bool Mnemo::controlOnScreen(const MnemoModel &model, const MnemoControl &control
     if (!isVisible() || !(m_d->ctrlsOpacity > 0.0f) || !control.drawsSomething())
         return false;
     QVector3D low, high;
-    // A lighting area's graph spans its members, and a turned part leaves
-    // its box: both count as seen, anywhere.
-    if (control.graph() || control.angle() != 0.0f || !control.drawnBounds(&low, &high))
+    // Drawn, yet with no known box: seen, anywhere.
+    if (!control.drawnBounds(&low, &high))
         return true;
     QMatrix4x4 placed;
     placed.translate(model.position());
     const QMatrix4x4 toClip = m_projection * m_view * placed;
+    // Where the frame's target shows the box: its pixels, as the partial
+    // step scissors them.
+    const QSize pixels = MsaaFramebuffer::pixelSize(uint(width()), uint(height()));
     // Outside when every corner lies beyond one and the same clip plane.
     int beyond[6] = {0, 0, 0, 0, 0, 0};
     bool behindEye = false;
-    QRectF shown;
+    bool projected = false;
+    QPointF shownLow, shownHigh;
     for (int corner = 0; corner < 8; ++corner) {
         const QVector4D c = toClip * QVector4D(corner & 1 ? high.x() : low.x(), corner & 2 ? high.y() : low.y(),
                                                corner & 4 ? high.z() : low.z(), 1.0f);
@@ -712,17 +715,23 @@ bool Mnemo::controlOnScreen(const MnemoModel &model, const MnemoControl &control
             behindEye = true;
             continue;
         }
-        const QPointF p(width() * (c.x() / c.w() + 1) / 2, height() * (1 - c.y() / c.w()) / 2);
-        shown = shown.isNull() ? QRectF(p, p) : shown.united(QRectF(p, p));
+        const QPointF p(pixels.width() * (c.x() / c.w() + 1) / 2, pixels.height() * (1 - c.y() / c.w()) / 2);
+        shownLow = projected ? QPointF(qMin(shownLow.x(), p.x()), qMin(shownLow.y(), p.y())) : p;
+        shownHigh = projected ? QPointF(qMax(shownHigh.x(), p.x()), qMax(shownHigh.y(), p.y())) : p;
+        projected = true;
     }
     if (std::any_of(std::begin(beyond), std::end(beyond), [](int n) { return n == 8; }))
         return false;
     // A box reaching behind the eye has no bounded picture.
     if (area && !behindEye) {
-        // Edges are drawn some pixels wide around the projected box.
-        constexpr int edgeMargin = 16;
-        *area = shown.toAlignedRect().adjusted(-edgeMargin, -edgeMargin, edgeMargin, edgeMargin)
-                & QRect(0, 0, int(std::ceil(width())), int(std::ceil(height())));
+        // Edges and graph points are drawn that wide around the box, and
+        // the rasteriser's samples reach a pixel further.
+        float lineWidth = control.drawnLineWidth();
+        if (control.graph())
+            lineWidth = qMax(lineWidth, qMax(SGMnemoFrame3D::graphLineWidth, SGMnemoFrame3D::graphPointSize));
+        const int margin = int(std::ceil(lineWidth / 2.0f)) + 2;
+        *area = QRectF(shownLow, shownHigh).toAlignedRect().adjusted(-margin, -margin, margin, margin)
+                & QRect(QPoint(), pixels);
         if (area->isEmpty())
             return false;
     }
@@ -834,9 +843,14 @@ QSGNode *Mnemo::updatePaintNode(QSGNode *oldNode, UpdatePaintNodeData *)
     }
     sceneClockMs = m_d->sceneTimer.elapsed();
     SGMnemoFrame2D *frame = node->frame();
-    const bool wholeDirty = m_d->dirty || m_modelsDirty || m_navigationDirty || m_placementsDirty;
+    // The target's pixels follow the item's size and the root's scale: after
+    // a change of either the frame is drawn whole at the new size.
+    const QSize pixels = MsaaFramebuffer::pixelSize(uint(width()), uint(height()));
+    const bool resized =
+        node->rect() != boundingRect() || QSize(frame->target().width(), frame->target().height()) != pixels;
+    const bool wholeDirty = m_d->dirty || m_modelsDirty || m_navigationDirty || m_placementsDirty || resized;
     // Only moving looks changed: their part of the last frame is drawn again.
-    const QRect moved = wholeDirty || node->rect() != boundingRect() ? QRect() : m_movedArea;
+    const QRect moved = wholeDirty ? QRect() : m_movedArea & QRect(QPoint(), pixels);
     m_movedArea = QRect();
     if (!moved.isEmpty()) {
         syncNode(frame);

@@ -208,9 +208,10 @@ private:
 
     void pollControls();
     // Whether the control shows on the screen: it draws something, its
-    // model and the scene are shown, and its box is not wholly outside the
-    // view. Where it shows, in item pixels, goes to area; an empty area
-    // means it may show anywhere (a graph, a turned part).
+    // model and the scene are shown, and the box of what it draws is not
+    // wholly outside the view. Where it shows, in the frame target's pixels
+    // (y down), goes to area; an empty area means it may show anywhere (its
+    // box reaches behind the eye).
     bool controlOnScreen(const MnemoModel &model, const MnemoControl &control, QRect *area = nullptr) const;
     void syncNode(class SGMnemoFrame2D *frame);
     void updateNavigationColours(class SGMnemoFrame2D *frame);
@@ -243,9 +244,9 @@ private:
     QElapsedTimer m_fpsTimer;
     // When the moving looks last moved on.
     QElapsedTimer m_animationTick;
-    // Where only moving looks changed since the last frame drawn (item
-    // pixels): the next frame redraws that part alone, unless the whole
-    // is dirty.
+    // Where only moving looks changed since the last frame drawn (the
+    // frame target's pixels, y down): the next frame redraws and resolves
+    // that part alone, unless the whole is dirty.
     QRect m_movedArea;
     int m_frameCount = 0;
     QMatrix4x4 m_projection;

@@ -13,8 +13,11 @@
 #include "logic/entities/engineryobject.h"
 #include "logic/entities/hardwareshell.h"
 
+#include <QMatrix4x4>
+
 #include <algorithm>
 #include <cmath>
+#include <vector>
 
 namespace Quor::Ferlo::Engine {
 
@@ -51,6 +54,35 @@ bool partBounds(const MnemoSurface &mesh, QVector3D &low, QVector3D &high)
         }
     }
     return started;
+}
+
+// How far a built-in marker mesh reaches from the anchor it stands on: its
+// radius about the vertical, and its lowest and highest point.
+struct MarkerReach
+{
+    float radius = 0.0f;
+    float low = 0.0f;
+    float high = 0.0f;
+    bool known = false;
+};
+
+MarkerReach markerReach(int kind)
+{
+    static const std::vector<MarkerReach> reaches = [] {
+        std::vector<MarkerReach> built;
+        for (const MnemoSurface &mesh : builtinMarkerMeshes()) {
+            MarkerReach reach;
+            for (const Vertex &vertex : mesh.vertices) {
+                reach.radius = qMax(reach.radius, std::hypot(vertex.x, vertex.y));
+                reach.low = reach.known ? qMin(reach.low, vertex.z) : vertex.z;
+                reach.high = reach.known ? qMax(reach.high, vertex.z) : vertex.z;
+                reach.known = true;
+            }
+            built.push_back(reach);
+        }
+        return built;
+    }();
+    return kind >= 0 && size_t(kind) < reaches.size() ? reaches[size_t(kind)] : MarkerReach();
 }
 
 // How far the point stands outside the box, squared; 0 inside it or on a face.
@@ -417,27 +449,64 @@ QVector3D MnemoControl::meshExtent() const
 bool MnemoControl::drawnBounds(QVector3D *low, QVector3D *high) const
 {
     bool started = false;
-    const auto take = [&](const QVector3D &partLow, const QVector3D &partHigh) {
+    const auto take = [&](const QVector3D &point) {
         for (int axis = 0; axis < 3; ++axis) {
-            (*low)[axis] = started ? qMin((*low)[axis], partLow[axis]) : partLow[axis];
-            (*high)[axis] = started ? qMax((*high)[axis], partHigh[axis]) : partHigh[axis];
+            (*low)[axis] = started ? qMin((*low)[axis], point[axis]) : point[axis];
+            (*high)[axis] = started ? qMax((*high)[axis], point[axis]) : point[axis];
         }
         started = true;
     };
+    QVector3D partsLow, partsHigh;
+    bool parts = false;
     for (const quint32 n : m_drawnParts) {
         QVector3D partLow, partHigh;
-        if (n < m_meshes.size() && partBounds(m_meshes[n], partLow, partHigh))
-            take(partLow, partHigh);
+        if (n >= m_meshes.size() || !partBounds(m_meshes[n], partLow, partHigh))
+            continue;
+        for (int axis = 0; axis < 3; ++axis) {
+            partsLow[axis] = parts ? qMin(partsLow[axis], partLow[axis]) : partLow[axis];
+            partsHigh[axis] = parts ? qMax(partsHigh[axis], partHigh[axis]) : partHigh[axis];
+        }
+        parts = true;
     }
-    // A billboard marker stands on the anchor, turned about the vertical:
-    // the built-in marker meshes reach 37 units aside and 110 up.
-    if (m_markerKind >= 0 && m_anchor.anchored)
-        take(m_anchor.position + QVector3D(-40.0f, -40.0f, 0.0f), m_anchor.position + QVector3D(40.0f, 40.0f, 112.0f));
-    if (!started)
-        return false;
-    *low += m_offset;
-    *high += m_offset;
-    return true;
+    if (parts) {
+        // The parts are placed as the frame draws them: turned about the
+        // pivot without the offset, or moved by it.
+        QMatrix4x4 placed;
+        if (m_angle != 0.0f) {
+            placed.translate(m_pivot);
+            placed.rotate(m_angle, 1.0f, 0.0f, 0.0f);
+            placed.translate(-m_pivot);
+        } else {
+            placed.translate(m_offset);
+        }
+        for (int corner = 0; corner < 8; ++corner) {
+            take(placed.map(QVector3D(corner & 1 ? partsHigh.x() : partsLow.x(), corner & 2 ? partsHigh.y() : partsLow.y(),
+                                      corner & 4 ? partsHigh.z() : partsLow.z())));
+        }
+    }
+    // A billboard marker stands on the anchor, offset or not, and turns
+    // about the vertical with the camera.
+    const MarkerReach reach = markerReach(m_markerKind);
+    if (reach.known && m_anchor.anchored) {
+        const QVector3D &at = m_anchor.position;
+        take(at + QVector3D(-reach.radius, -reach.radius, reach.low));
+        take(at + QVector3D(reach.radius, reach.radius, reach.high));
+    }
+    if (m_graph) {
+        for (const Vertex &vertex : m_graph->vertices)
+            take(vertex.position());
+    }
+    return started;
+}
+
+float MnemoControl::drawnLineWidth() const
+{
+    float widest = 0.0f;
+    for (const quint32 n : m_drawnParts) {
+        if (n < m_meshes.size() && m_meshes[n].hasEdges())
+            widest = qMax(widest, m_meshes[n].lineWidth * m_meshes[n].lineWidthFactor);
+    }
+    return widest;
 }
 
 bool MnemoControl::drawsSomething() const

@@ -179,9 +179,13 @@ public:
     // (max - min) of x, y and z over the vertices the meshes' indices name;
     // (0, 0, 0) without meshes.
     QVector3D meshExtent() const;
-    // The box the drawn parts take in the model, offset included; false
-    // when nothing is drawn of it.
+    // The box everything the scene draws of the control takes in its model:
+    // the drawn parts as placed (moved by the offset, or turned about the
+    // pivot), the billboard marker on the anchor (turned to any heading) and
+    // the lighting-area graph. False when nothing is drawn of it.
     bool drawnBounds(QVector3D *low, QVector3D *high) const;
+    // The widest edge line of the drawn parts, in target pixels; 0 without edges.
+    float drawnLineWidth() const;
     // Whether the scene draws something of it at all: placed and shown, its
     // kind's layer not faded out, and a part, a marker or a graph to draw.
     bool drawsSomething() const;

@@ -116,12 +116,18 @@ void MsaaFramebuffer::rebuild()
     bindFramebuffer(GL_FRAMEBUFFER, 0);
 }
 
-void MsaaFramebuffer::resize(bool multisample, int samples, uint width, uint height)
+QSize MsaaFramebuffer::pixelSize(uint width, uint height)
 {
     const RootUIControl *root = RootUIControl::instance();
     const double scale = root ? root->scale() : 1.0;
-    const int w = qRound(double(width) * scale);
-    const int h = qRound(double(height) * scale);
+    return QSize(qRound(double(width) * scale), qRound(double(height) * scale));
+}
+
+void MsaaFramebuffer::resize(bool multisample, int samples, uint width, uint height)
+{
+    const QSize size = pixelSize(width, height);
+    const int w = size.width();
+    const int h = size.height();
     if (multisample == m_multisample && samples == m_samples && w == m_width && h == m_height)
         return;
     m_multisample = multisample;
@@ -136,12 +142,19 @@ void MsaaFramebuffer::bind()
     bindFramebuffer(GL_FRAMEBUFFER, m_multisample ? m_multisampleFramebuffer : m_resolveFramebuffer);
 }
 
-void MsaaFramebuffer::resolve()
+void MsaaFramebuffer::resolve(const QRect &area)
 {
     if (m_multisample) {
+        // A partial step blits its area alone: the rest of the texture holds
+        // the same picture already.
+        const QRect blit = area.isValid() ? area & QRect(0, 0, m_width, m_height) : QRect(0, 0, m_width, m_height);
+        const int x0 = blit.x();
+        const int y0 = m_height - blit.y() - blit.height();
+        const int x1 = x0 + blit.width();
+        const int y1 = y0 + blit.height();
         bindFramebuffer(GL_READ_FRAMEBUFFER, m_multisampleFramebuffer);
         bindFramebuffer(GL_DRAW_FRAMEBUFFER, m_resolveFramebuffer);
-        m_gl->glBlitFramebuffer(0, 0, m_width, m_height, 0, 0, m_width, m_height, GL_COLOR_BUFFER_BIT, GL_NEAREST);
+        m_gl->glBlitFramebuffer(x0, y0, x1, y1, x0, y0, x1, y1, GL_COLOR_BUFFER_BIT, GL_NEAREST);
         bindFramebuffer(GL_READ_FRAMEBUFFER, 0);
         bindFramebuffer(GL_DRAW_FRAMEBUFFER, 0);
     }

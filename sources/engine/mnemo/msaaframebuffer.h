@@ -1,5 +1,7 @@
 #pragma once
 
+#include <QRect>
+#include <QSize>
 #include <QtGui/qopengl.h>
 
 class QOpenGLExtraFunctions;
@@ -29,11 +31,14 @@ public:
     void create();
     // Item size in pixels before the root scale.
     void resize(bool multisample, int samples, uint width, uint height);
+    // The pixel size of the target of an item that size (the root scale applied).
+    static QSize pixelSize(uint width, uint height);
     // The framebuffer to draw into.
     void bind();
     // Blits the samples into the texture (with multisampling), then binds
-    // the context's default framebuffer.
-    void resolve();
+    // the context's default framebuffer; with an area (pixels, y down), only
+    // there: the rest of the texture keeps its picture.
+    void resolve(const QRect &area = QRect());
     void rebuild();
     // Deletes the framebuffers and renderbuffers; the texture stays.
     void destroyObjects();

@@ -437,10 +437,11 @@ void SGMnemoFrame2D::renderFrame(const QRect &area)
     m_target.bind();
     // The overlay is drawn whole, over the whole frame.
     const bool overlay = devMode();
-    draw3D(overlay ? QRect() : area);
+    const QRect drawn = overlay ? QRect() : area;
+    draw3D(drawn);
     if (overlay)
         drawDevOverlay();
-    m_target.resolve();
+    m_target.resolve(drawn);
 }
 
 void SGMnemoFrame2D::drawDevOverlay()

@@ -165,7 +165,8 @@ public:
     // The scene item's virtualView, in item pixels.
     void setVirtualView(const QRectF &view) { m_virtualView = view; }
     // Binds the target, draws the scene (and the overlay), resolves; with an
-    // area, redraws only that part of the last frame.
+    // area (target pixels, y down), redraws and resolves only that part of
+    // the last frame.
     void renderFrame(const QRect &area = QRect());
 
     const QVector<QVector2D> &gridLines() const { return m_gridLines; }
