@@ -239,7 +239,7 @@ void QuorView::created(QObject *object, const QUrl &url)
         return;
     }
     window = mainWindow;
-    new PixmapCacheTrim(window);
+    PixmapCacheTrim::watch(window);
     m_mainObject = object;
     m_rootUI = object->findChild<RootUIControl *>();
     const auto find = [object](const char *name) { return object->findChild<QQuickItem *>(QLatin1String(name)); };

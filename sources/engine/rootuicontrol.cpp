@@ -3,6 +3,7 @@
 #include "app/filelog.h"
 #include "engine/ferloui.h"
 #include "engine/langpack.h"
+#include "engine/pixmapcachetrim.h"
 #include "engine/quorview.h"
 #include "logic/entities/ilocation.h"
 #include "logic/entities/project.h"
@@ -309,6 +310,8 @@ QQuickWindow *RootUIControl::createWindow(const QString &name)
     // Made in this item's context, which lives as long as the page: the
     // bar that asked for it may go at once.
     static_cast<QObject *>(window)->setParent(this);
+    // Its images are the process's cache too.
+    PixmapCacheTrim::watch(window);
     // Never larger than the free part of the main window's screen, and on it.
     if (QScreen *screen = this->window() ? this->window()->screen() : nullptr) {
         const QRect free = screen->availableGeometry();

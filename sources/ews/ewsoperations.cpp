@@ -33,11 +33,25 @@ const QString servicePath = QStringLiteral("/EWS/Exchange.asmx");
 namespace UnresolvedHosts {
 
 namespace {
+// A lookup under way, on the thread of the calls (the application's): the
+// calls that wait for it and, once in time, its answer.
+struct Lookup
+{
+    int waitMs = 0;
+    QDeadlineTimer deadline; // waitMs from its start
+    std::optional<QHostInfo::HostInfoError> found;
+    QList<QPointer<QEventLoop>> waiting;
+    bool silenceLogged = false;
+};
+
 struct Memo
 {
     QMutex mutex;
     QHash<QString, QDeadlineTimer> until;
     int holdMs = defaultHoldMs;
+    int lookupWaitMs = defaultLookupWaitMs;
+    Resolver resolver;
+    QHash<QString, std::shared_ptr<Lookup>> lookups; // by lower-case name
 };
 
 Memo &memo()
@@ -84,11 +98,26 @@ void setHoldMs(int ms)
     m.holdMs = ms;
 }
 
+void setLookupWaitMs(int ms)
+{
+    Memo &m = memo();
+    const QMutexLocker lock(&m.mutex);
+    m.lookupWaitMs = ms;
+}
+
+void setResolver(const Resolver &resolver)
+{
+    Memo &m = memo();
+    const QMutexLocker lock(&m.mutex);
+    m.resolver = resolver;
+}
+
 void clear()
 {
     Memo &m = memo();
     const QMutexLocker lock(&m.mutex);
     m.until.clear();
+    m.lookups.clear();
 }
 
 } // namespace UnresolvedHosts
@@ -157,10 +186,55 @@ QHostInfo::HostInfoError resolverError(const QByteArray &host)
 #endif
 }
 
+// The lookup of a name under way, or a new one: one per name at a time.
+// Its answer comes back by a queued call; one that comes after its deadline
+// is dropped, and the next call asks again.
+std::shared_ptr<UnresolvedHosts::Lookup> lookUp(const QString &host)
+{
+    UnresolvedHosts::Memo &m = UnresolvedHosts::memo();
+    const QString key = host.toLower();
+    const QMutexLocker lock(&m.mutex);
+    if (const std::shared_ptr<UnresolvedHosts::Lookup> pending = m.lookups.value(key))
+        return pending;
+    const auto lookup = std::make_shared<UnresolvedHosts::Lookup>();
+    lookup->waitMs = m.lookupWaitMs;
+    lookup->deadline = QDeadlineTimer(lookup->waitMs);
+    m.lookups.insert(key, lookup);
+    const UnresolvedHosts::Resolver resolver = m.resolver ? m.resolver : UnresolvedHosts::Resolver(resolverError);
+    lookupThreads().start([lookup, key, resolver, ace = QUrl::toAce(host)]() {
+        const QHostInfo::HostInfoError error = resolver(ace);
+        QCoreApplication *app = QCoreApplication::instance();
+        if (!app)
+            return;
+        QMetaObject::invokeMethod(
+            app,
+            [lookup, key, error]() {
+                UnresolvedHosts::Memo &m = UnresolvedHosts::memo();
+                {
+                    const QMutexLocker lock(&m.mutex);
+                    const auto it = m.lookups.constFind(key);
+                    if (it != m.lookups.cend() && it.value() == lookup)
+                        m.lookups.erase(it);
+                }
+                if (lookup->deadline.hasExpired())
+                    return;
+                lookup->found = error;
+                for (const QPointer<QEventLoop> &loop : qAsConst(lookup->waiting)) {
+                    if (loop)
+                        loop->quit();
+                }
+            },
+            Qt::QueuedConnection);
+    });
+    return lookup;
+}
+
 // Whether a name that did not resolve at its last call still does not, as
-// the resolver alone answers within timeoutMs. Only where the client itself
-// resolves (no proxy); a lookup that does not end in time lets the call find
-// out.
+// the resolver alone answers. Only where the client itself resolves (no
+// proxy). The wait ends with the lookup's deadline, or with the call's
+// time limit when that comes first; a name the resolver has said nothing
+// about by then counts as unresolved: a call through a network manager
+// would only hang in the same resolver.
 bool stillUnresolved(const QUrl &url, int timeoutMs)
 {
     if (!UnresolvedHosts::remembered(url.host()))
@@ -169,36 +243,28 @@ bool stillUnresolved(const QUrl &url, int timeoutMs)
     if (!std::all_of(proxies.cbegin(), proxies.cend(),
                      [](const QNetworkProxy &proxy) { return proxy.type() == QNetworkProxy::NoProxy; }))
         return false;
-    // The answer comes back by a queued call; one that comes after the
-    // deadline finds no loop and is dropped.
-    struct Lookup
-    {
-        std::optional<QHostInfo::HostInfoError> found;
-        QPointer<QEventLoop> loop;
-    };
-    QEventLoop loop;
-    const auto lookup = std::make_shared<Lookup>();
-    lookup->loop = &loop;
-    lookupThreads().start([lookup, host = QUrl::toAce(url.host())]() {
-        const QHostInfo::HostInfoError error = resolverError(host);
-        if (QCoreApplication *app = QCoreApplication::instance())
-            QMetaObject::invokeMethod(
-                app,
-                [lookup, error]() {
-                    lookup->found = error;
-                    if (lookup->loop)
-                        lookup->loop->quit();
-                },
-                Qt::QueuedConnection);
-    });
-    QTimer deadline;
-    deadline.setSingleShot(true);
-    QObject::connect(&deadline, &QTimer::timeout, &loop, &QEventLoop::quit);
-    deadline.start(timeoutMs);
-    if (!lookup->found)
+    const std::shared_ptr<UnresolvedHosts::Lookup> lookup = lookUp(url.host());
+    if (!lookup->found && !lookup->deadline.hasExpired()) {
+        QEventLoop loop;
+        lookup->waiting.append(&loop);
+        QTimer deadline;
+        deadline.setSingleShot(true);
+        deadline.setTimerType(Qt::PreciseTimer); // not before the lookup's deadline
+        QObject::connect(&deadline, &QTimer::timeout, &loop, &QEventLoop::quit);
+        deadline.start(int(std::min<qint64>(lookup->deadline.remainingTime(), timeoutMs)));
         loop.exec();
-    const std::optional<QHostInfo::HostInfoError> found = lookup->found;
-    return found == QHostInfo::HostNotFound;
+        lookup->waiting.removeAll(&loop);
+    }
+    if (lookup->found)
+        return *lookup->found == QHostInfo::HostNotFound;
+    if (lookup->deadline.hasExpired() && !lookup->silenceLogged) {
+        lookup->silenceLogged = true;
+        qWarning().noquote() << QStringLiteral("Exchange: the resolver said nothing of %1 in %2 ms; calls to it fail "
+                                               "until it answers")
+                                    .arg(url.host())
+                                    .arg(lookup->waitMs);
+    }
+    return true;
 }
 
 // Posts the request; true when the transfer succeeded, with the answer's bytes.

@@ -3,6 +3,7 @@
 #include "ews/ewsrequests.h"
 #include "mqtt/tlspolicy.h"
 
+#include <QHostInfo>
 #include <QJsonArray>
 #include <QJsonObject>
 #include <QSet>
@@ -10,6 +11,7 @@
 #include <QStringList>
 #include <QUrl>
 
+#include <functional>
 #include <optional>
 
 // The Exchange operations: each builds its request, posts it to the
@@ -62,13 +64,29 @@ struct Service
 // shorter than the shortest poll period, so the next poll asks afresh:
 // of the resolver alone while the name stays unresolved (a lookup costs far
 // less than a network manager with its thread), with a call once it resolves.
+//
+// One lookup per name is under way at a time; the calls that come meanwhile
+// wait for it, each at most until lookupWaitMs after it began, whatever
+// its own time limit. A name the resolver says nothing about by then fails
+// like one it does not know, and so do further calls at once while that
+// lookup hangs: calls do not pile up behind a resolver that hangs. An
+// answer that comes later is dropped; the next call asks again.
 namespace UnresolvedHosts {
 constexpr int defaultHoldMs = 5000;
+// Longer than one try of the system's resolver (5 s), so that a first name
+// server that is down and a second that answers still count.
+constexpr int defaultLookupWaitMs = 6000;
 bool held(const QString &host);
 bool remembered(const QString &host); // held or not, until it resolves
 void remember(const QString &host);
 void forget(const QString &host);
 void setHoldMs(int ms);
+void setLookupWaitMs(int ms);
+// What the lookups ask, on their own thread: for an ASCII host name, the
+// resolver's answer. An empty function restores the system's resolver.
+using Resolver = std::function<QHostInfo::HostInfoError(const QByteArray &host)>;
+void setResolver(const Resolver &resolver);
+// Forgets every name, and the lookups under way (their answers are dropped).
 void clear();
 } // namespace UnresolvedHosts
 

@@ -3,6 +3,7 @@
 #include "mqtt/qmqttsocket_p.h"
 
 #include "app/beat.h"
+#include "app/beattimer.h"
 
 #include <QDateTime>
 #include <QEventLoop>
@@ -89,7 +90,7 @@ void QMqttSocketPrivate::openConnection(bool adopt)
         resetReader();
         stopHolding();
         receivedQos2.clear();
-        pingOutstanding = false;
+        pingAnswered();
         setState(QAbstractSocket::ConnectedState);
         armPing();
         emit q->connected();
@@ -145,14 +146,31 @@ void QMqttSocketPrivate::_q_encryptedOperation()
 void QMqttSocketPrivate::armPing()
 {
     Q_Q(QMqttSocket);
-    pingTimer.start(Quor::Ferlo::msToBeat(pingInterval), Qt::VeryCoarseTimer, q);
+    pingTimer.start(Quor::Ferlo::msToBeat(pingInterval), Quor::Ferlo::beatTimerType(pingInterval), q);
+}
+
+// The answer is awaited a whole interval from the PINGREQ, whenever the
+// PINGREQ went out: a late one (a busy event loop) would otherwise be judged
+// at the next beat, anywhere from half an interval to one and a half on.
+void QMqttSocketPrivate::sendPing()
+{
+    Q_Q(QMqttSocket);
+    pingOutstanding = true;
+    writePacket(mqttPacketPingReq());
+    pingAnswerTimer.start(pingInterval, Qt::CoarseTimer, q);
+}
+
+void QMqttSocketPrivate::pingAnswered()
+{
+    pingOutstanding = false;
+    pingAnswerTimer.stop();
 }
 
 void QMqttSocketPrivate::sendConnect()
 {
     Q_Q(QMqttSocket);
     receivedQos2.clear();
-    pingOutstanding = false;
+    pingAnswered();
     if (!answerTimer.isActive())
         answerTimer.start(answerTimeout, q);
     try {
@@ -233,7 +251,7 @@ QMqttReaderPrivate::Next QMqttSocketPrivate::handlePacket(const QMqttPacket &pac
 {
     Q_Q(QMqttSocket);
     const int length = packet.body.size();
-    pingOutstanding = false; // the broker is alive
+    pingAnswered(); // the broker is alive
     switch (packet.type()) {
     case MqttConnAck: {
         if (length != 2)
@@ -343,6 +361,7 @@ void QMqttSocketPrivate::_q_stateChanged(QAbstractSocket::SocketState socketStat
         break;
     case QAbstractSocket::UnconnectedState: {
         pingTimer.stop();
+        pingAnswerTimer.stop();
         answerTimer.stop();
         clearInput();
         stopHolding();
@@ -374,6 +393,7 @@ void QMqttSocketPrivate::scheduleReconnect()
 void QMqttSocketPrivate::_q_disconnectedOperation()
 {
     pingTimer.stop();
+    pingAnswerTimer.stop();
 }
 
 QMqttSocket::QMqttSocket(QObject *parent)
@@ -444,6 +464,16 @@ int QMqttSocket::answerTimeout() const
 void QMqttSocket::setAnswerTimeout(int milliseconds)
 {
     d_func()->answerTimeout = qMax(1, milliseconds);
+}
+
+int QMqttSocket::pingInterval() const
+{
+    return d_func()->pingInterval;
+}
+
+void QMqttSocket::setPingInterval(int milliseconds)
+{
+    d_func()->pingInterval = qBound(1, milliseconds, QMqttSocketPrivate::longestPingInterval);
 }
 
 int QMqttSocket::stallTimeout() const
@@ -601,14 +631,16 @@ void QMqttSocket::timerEvent(QTimerEvent *event)
     if (id == d->pingTimer.timerId()) {
         if (d->socket->state() != QAbstractSocket::ConnectedState || d->state != QAbstractSocket::ConnectedState)
             return;
-        if (d->pingOutstanding) {
+        // A PINGREQ still unanswered is judged by its own timer.
+        if (!d->pingOutstanding)
+            d->sendPing();
+        d->armPing();
+    } else if (id == d->pingAnswerTimer.timerId()) {
+        d->pingAnswerTimer.stop();
+        if (d->pingOutstanding && d->socket->state() == QAbstractSocket::ConnectedState) {
             qWarning("MQTT: no answer from the broker to PINGREQ, reconnecting");
             d->socket->abort();
-            return;
         }
-        d->pingOutstanding = true;
-        d->writePacket(mqttPacketPingReq());
-        d->armPing();
     } else if (id == d->answerTimer.timerId()) {
         d->answerTimer.stop();
         if (d->state != QAbstractSocket::ConnectedState && d->socket->state() != QAbstractSocket::UnconnectedState) {

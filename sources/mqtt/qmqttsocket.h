@@ -46,6 +46,12 @@ public:
     // handshake and the CONNACK, and on a packet that stops half-way.
     int answerTimeout() const;
     void setAnswerTimeout(int milliseconds);
+    // Milliseconds from one PINGREQ to the next, sent on the beats of this
+    // period (app/beat.h), and the wait for the broker's answer to one: the
+    // connection drops when nothing came for that long after a PINGREQ. At
+    // most 30000 (the default), half the keep-alive the CONNECT announces.
+    int pingInterval() const;
+    void setPingInterval(int milliseconds);
     int stallTimeout() const;
     void setStallTimeout(int milliseconds);
     // Largest accepted packet body, and so the bound of buffered input.

@@ -16,6 +16,8 @@ public:
     static constexpr int firstRetryDelay = 1000;
     static constexpr int lastRetryDelay = 30000;
     static constexpr int longestHold = 1000;
+    // Half the keep-alive the CONNECT announces.
+    static constexpr int longestPingInterval = 30000;
 
     QMqttSocketPrivate();
 
@@ -25,6 +27,8 @@ public:
     void setState(QAbstractSocket::SocketState newState);
     void sendConnect();
     void armPing();
+    void sendPing();
+    void pingAnswered();
     QMqttReaderPrivate::Next handlePacket(const QMqttPacket &packet);
     void scheduleReconnect();
 
@@ -45,7 +49,7 @@ public:
     bool signalsConnected = false;
     bool openRequested = false;
     QAbstractSocket::SocketState state = QAbstractSocket::UnconnectedState;
-    QBasicTimer pingTimer;
+    QBasicTimer pingTimer; // on the beats of pingInterval
     int pingInterval = 30000;
     quint16 nextId = 1;
 
@@ -53,6 +57,7 @@ public:
     bool encrypting = false; // the current connection was asked for TLS
     Quor::Ferlo::Synchronizer::TlsPolicy tlsPolicy;
     bool pingOutstanding = false;
+    QBasicTimer pingAnswerTimer; // pingInterval after a PINGREQ, until the broker says anything
     QBasicTimer answerTimer;
     int answerTimeout = 15000;
     QBasicTimer retryTimer;

@@ -164,6 +164,7 @@ private slots:
     void refusedAddress();
     void unreachableCameraIsTriedAgainLessOften();
     void playFromOutsideStartsTheTriesOver();
+    void triesAtTheCeilingFallOnItsBeats();
 
     void playsLiveStream_data();
     void playsLiveStream();
@@ -394,6 +395,48 @@ void TestVideoStream::playFromOutsideStartsTheTriesOver()
     // Without the fresh start the fourth failure would wait delay(2).
     QVERIFY2(at[4] - at[3] >= delay(0) - 1 && at[4] - at[3] < delay(2),
              qPrintable(QStringLiteral("tried again %1 ms after the play").arg(at[4] - at[3])));
+}
+
+// Once a wait has reached the ceiling, the tries of a camera that stays
+// away fall on the ceiling's beats of the monotonic clock, a ceiling apart
+// (give or take the timer's slack). The first try is made where a schedule
+// kept from it would try half a ceiling off the beats.
+void TestVideoStream::triesAtTheCeilingFallOnItsBeats()
+{
+    // A ceiling of whole seconds, as the beats are.
+    constexpr int speedUp = 10;
+    constexpr int first = Stream::reopenDelayMs / speedUp;
+    constexpr qint64 ceiling = Stream::maxReopenDelayMs / speedUp;
+    const quint16 closedPort = TestSupport::freePort();
+    StreamRun run(QString("rtsp://127.0.0.1:%1/video").arg(closedPort), speedUp);
+    const qint64 reference = run.clock.msecsSinceReference();
+    const auto now = [&run, reference] { return reference + run.clock.elapsed(); };
+    const auto openings = [&run] {
+        QVector<qint64> at;
+        for (const auto &stamp : run.stamps())
+            at += stamp.first == StreamState::Opening ? QVector<qint64>{stamp.second} : QVector<qint64>{};
+        return at;
+    };
+    // Five waits before the beats: to the ceiling and one at it.
+    qint64 plain = 0;
+    for (int i = 0; i < 5; ++i)
+        plain += Stream::reopenDelay(i, first, ceiling);
+    const qint64 start = ((ceiling / 2 - plain) % ceiling + ceiling) % ceiling;
+    // Not a wait for the stream: the moment to play it.
+    QTest::qWait(int(((start - now()) % ceiling + ceiling) % ceiling));
+    run.play();
+    QTRY_VERIFY_WITH_TIMEOUT(openings().size() >= 8, 30000);
+    const QVector<qint64> at = openings();
+    QVERIFY2(at[5] - at[0] >= plain - 5, qPrintable(QString::number(at[5] - at[0])));
+    // The first on the beats comes within two ceilings, the next one a ceiling on.
+    for (int i = 6; i < 8; ++i) {
+        const qint64 offBeat = (reference + at[i]) % ceiling;
+        const qint64 distance = std::min(offBeat, ceiling - offBeat);
+        const qint64 gap = at[i] - at[i - 1];
+        QVERIFY2(distance < ceiling / 6 && gap >= ceiling - 50 && gap < (i == 6 ? 2 : 1) * ceiling + ceiling / 6,
+                 qPrintable(QStringLiteral("try %1: %2 ms off the beat, %3 ms after the one before")
+                                .arg(i).arg(offBeat).arg(gap)));
+    }
 }
 
 void TestVideoStream::playsLiveStream_data()

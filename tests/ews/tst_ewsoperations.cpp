@@ -9,15 +9,21 @@
 #include "support/network.h"
 #include "support/testcertificates.h"
 
+#include <QElapsedTimer>
 #include <QFile>
+#include <QHostInfo>
 #include <QJsonDocument>
 #include <QNetworkReply>
+#include <QScopeGuard>
+#include <QSemaphore>
 #include <QSslCertificate>
 #include <QTemporaryDir>
 #include <QTimer>
 #include <QtTest>
 
+#include <atomic>
 #include <functional>
+#include <memory>
 
 using namespace Quor::Ferlo;
 using namespace Quor::Ferlo::EWS;
@@ -506,6 +512,80 @@ private slots:
         QVERIFY(!UnresolvedHosts::remembered(host));
         UnresolvedHosts::setHoldMs(UnresolvedHosts::defaultHoldMs);
         UnresolvedHosts::clear();
+    }
+
+    // A name asked of a resolver that hangs. The calls that come while its
+    // lookup is under way wait for that one lookup, each until a little
+    // after it began, however long the call itself may take; then the name
+    // fails as one that does not resolve, and nothing is sent (the stub's
+    // host resolves for real: a call through a network manager would reach
+    // it). While the lookup still hangs a further call fails at once. Its
+    // late answer, that the name resolves, is dropped: the next call asks
+    // the resolver again, which now says it does not.
+    void hungResolverHoldsNoCall()
+    {
+        constexpr int lookupWaitMs = 1000;
+        const QString host = m_service.endpoint.host();
+        Service service = m_service;
+        service.callTimeoutMs = 20000; // not what ends the wait
+        struct Resolver
+        {
+            QSemaphore answer;
+            std::atomic_int asked{0};
+        };
+        const auto resolver = std::make_shared<Resolver>();
+        UnresolvedHosts::setResolver([resolver](const QByteArray &) {
+            if (++resolver->asked > 1)
+                return QHostInfo::HostNotFound;
+            resolver->answer.acquire();
+            return QHostInfo::NoError;
+        });
+        UnresolvedHosts::setLookupWaitMs(lookupWaitMs);
+        // Held for a moment only: each call below asks about the name.
+        UnresolvedHosts::setHoldMs(1);
+        const auto restore = qScopeGuard([resolver] {
+            resolver->answer.release();
+            UnresolvedHosts::setResolver({});
+            UnresolvedHosts::setLookupWaitMs(UnresolvedHosts::defaultLookupWaitMs);
+            UnresolvedHosts::setHoldMs(UnresolvedHosts::defaultHoldMs);
+            UnresolvedHosts::clear();
+        });
+        UnresolvedHosts::remember(host);
+        QTRY_VERIFY(!UnresolvedHosts::held(host));
+        TestSupport::MessageCapture capture;
+
+        QElapsedTimer clock;
+        clock.start();
+        int nestedError = -1;
+        QTimer::singleShot(200, this, [&] { resolveNames(service, "Bob <bob>", &nestedError); });
+        int error = -1;
+        resolveNames(service, "Ann <ann>", &error);
+        const qint64 waited = clock.elapsed();
+        QCOMPARE(error, int(QNetworkReply::HostNotFoundError));
+        QCOMPARE(nestedError, int(QNetworkReply::HostNotFoundError));
+        QVERIFY2(waited < service.callTimeoutMs / 2, qPrintable(QString::number(waited)));
+        QCOMPARE(resolver->asked.load(), 1);
+        QCOMPARE(capture.countContaining(QtWarningMsg, "the resolver said nothing of " + host), 1);
+
+        QTRY_VERIFY(!UnresolvedHosts::held(host));
+        clock.restart();
+        error = -1;
+        resolveNames(service, "Ann <ann>", &error);
+        QCOMPARE(error, int(QNetworkReply::HostNotFoundError));
+        QVERIFY2(clock.elapsed() < lookupWaitMs, qPrintable(QString::number(clock.elapsed())));
+        QCOMPARE(resolver->asked.load(), 1);
+
+        resolver->answer.release();
+        // Once the late answer is in, a call asks again.
+        QTRY_VERIFY_WITH_TIMEOUT(([&] {
+                                     error = -1;
+                                     resolveNames(service, "Ann <ann>", &error);
+                                     return resolver->asked.load() == 2;
+                                 }()),
+                                 10000);
+        QCOMPARE(error, int(QNetworkReply::HostNotFoundError));
+        QVERIFY(m_stub.requests().isEmpty());
+        QCOMPARE(capture.countContaining(QtWarningMsg, "the resolver said nothing of"), 1);
     }
 
     // A pin of the server's certificate or a CA file for its host is enough.

@@ -6,8 +6,10 @@
 
 #include "support/messagecapture.h"
 
+#include <QElapsedTimer>
 #include <QTcpServer>
 #include <QTcpSocket>
+#include <QThread>
 #include <QtTest>
 
 #include <functional>
@@ -346,6 +348,51 @@ private slots:
         QCOMPARE(messages.first().at(1).toByteArray(), QByteArray("after"));
         QCOMPARE(capture.countContaining(QtDebugMsg, "PingResp from broker"), 1);
         QVERIFY(socket.isConnected());
+        socket.close(true);
+    }
+
+    // PINGREQs go out on the beats of their interval, and each is given a
+    // whole interval for its answer however late it went out: here the
+    // event loop is busy across the second beat, the second PINGREQ leaves
+    // late and is never answered. Judged at the next beat, it would drop
+    // the connection after a fraction of the interval.
+    void unansweredPingJudgedAnIntervalAfterIt()
+    {
+        constexpr int interval = 2000;
+        MessageCapture capture;
+        ConnectedSocket session;
+        auto &[broker, socket, connected, disconnected, messages] = session;
+        QElapsedTimer clock;
+        clock.start();
+        // The monotonic clock's reading, as the beats are reckoned on it.
+        const auto now = [&clock] { return clock.msecsSinceReference() + clock.elapsed(); };
+        QVector<qint64> pings;
+        qint64 droppedAt = -1;
+        broker.script = [&](const QMqttPacket &p) {
+            if (p.type() == MqttConnect)
+                return connAckOk;
+            if (p.type() == MqttPingReq) {
+                pings << now();
+                return pings.size() == 1 ? brokerHex("D0 00") : QByteArray();
+            }
+            return QByteArray();
+        };
+        connect(&socket, &QMqttSocket::disconnected, this, [&] { droppedAt = now(); });
+        socket.setPingInterval(interval);
+        QVERIFY(session.open());
+        QTRY_COMPARE_WITH_TIMEOUT(pings.size(), 1, 3 * 2 * interval);
+        // On a beat, give or take the clocks' rounding.
+        const qint64 offBeat = std::min(pings[0] % interval, interval - pings[0] % interval);
+        QVERIFY2(offBeat < interval / 4, qPrintable(QString::number(pings[0] % interval)));
+        // Busy from 0.8 to 1.4 intervals after the first PINGREQ.
+        QTest::qWait(interval * 4 / 5);
+        QThread::msleep(interval * 3 / 5);
+        QTRY_COMPARE_WITH_TIMEOUT(pings.size(), 2, 3 * interval);
+        QVERIFY2(pings[1] - pings[0] > interval * 6 / 5, qPrintable(QString::number(pings[1] - pings[0])));
+        QTRY_VERIFY_WITH_TIMEOUT(droppedAt >= 0, 3 * 2 * interval);
+        const qint64 waited = droppedAt - pings[1];
+        QVERIFY2(waited >= interval - interval / 10 && waited < 2 * interval, qPrintable(QString::number(waited)));
+        QVERIFY(capture.contains(QtWarningMsg, "MQTT: no answer from the broker to PINGREQ, reconnecting"));
         socket.close(true);
     }
 

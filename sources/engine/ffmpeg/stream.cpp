@@ -1,9 +1,11 @@
 #include "engine/ffmpeg/stream.h"
 
+#include "app/beattimer.h"
 #include "engine/ffmpeg/ffmpegapi.h"
 #include "engine/ffmpeg/streamaddress.h"
 
 #include <QDebug>
+#include <QElapsedTimer>
 #include <QMutexLocker>
 #include <QTimerEvent>
 
@@ -30,6 +32,14 @@ AVPixelFormat plainPixelFormat(AVPixelFormat format, bool *fullRange)
     case AV_PIX_FMT_YUVJ440P: *fullRange = true; return AV_PIX_FMT_YUV440P;
     default: return format;
     }
+}
+
+// The monotonic clock's reading, as Qt's timers and the beats take it.
+qint64 monotonicMs()
+{
+    QElapsedTimer clock;
+    clock.start();
+    return clock.msecsSinceReference();
 }
 
 } // namespace
@@ -123,6 +133,7 @@ void Stream::play()
     // FFmpeg says while closing it is no news.
     const QuietMessages quiet(m_failureLogged);
     m_reopenings = 0;
+    m_tryBeatMs = -1;
     openInput();
 }
 
@@ -131,6 +142,7 @@ void Stream::openInput()
     stop(false);
     if (m_url.isEmpty() || abortRequested())
         return;
+    m_tryStartedMs = monotonicMs();
     setState(StreamState::Opening);
     QString reason;
     if (!isAllowedStreamAddress(m_url, &reason)) {
@@ -157,6 +169,7 @@ void Stream::reopen()
 {
     const QuietMessages quiet(m_failureLogged);
     ++m_reopenings;
+    m_tryBeatMs = m_reopenBeatMs;
     openInput();
 }
 
@@ -176,7 +189,32 @@ void Stream::fail(StreamState::Cause cause, const QString &detail, StreamState::
     setState(state);
     const bool mayPass = cause != StreamState::Refused && cause != StreamState::NoLibrary;
     if (mayPass && !abortRequested())
-        m_reopenTimer.start(reopenDelay(m_reopenings, m_firstReopenDelayMs, m_maxReopenDelayMs));
+        scheduleReopen();
+}
+
+// Once a wait has reached the ceiling, the tries that follow fall on the
+// ceiling's beats (app/beat.h): each on the first beat at least the ceiling
+// after the last try began, or the beat after the one it fell on. A camera
+// that stays away is then tried when the program wakes for its other
+// periodic work, not a few seconds off it. A ceiling of no whole seconds
+// (the tests' faster ones) has no beats to share and keeps its plain pace.
+void Stream::scheduleReopen()
+{
+    const int delay = reopenDelay(m_reopenings, m_firstReopenDelayMs, m_maxReopenDelayMs);
+    const bool capped = m_reopenings > 0
+        && reopenDelay(m_reopenings - 1, m_firstReopenDelayMs, m_maxReopenDelayMs) >= m_maxReopenDelayMs;
+    if (!capped || beatTimerType(m_maxReopenDelayMs) != Qt::VeryCoarseTimer) {
+        m_reopenBeatMs = -1;
+        m_reopenTimer.setTimerType(Qt::PreciseTimer);
+        m_reopenTimer.start(delay);
+        return;
+    }
+    const qint64 period = m_maxReopenDelayMs;
+    const qint64 now = monotonicMs();
+    const qint64 earliest = std::max((m_tryBeatMs >= 0 ? m_tryBeatMs : m_tryStartedMs) + period, now);
+    m_reopenBeatMs = (earliest + period - 1) / period * period;
+    m_reopenTimer.setTimerType(Qt::VeryCoarseTimer);
+    m_reopenTimer.start(int(m_reopenBeatMs - now));
 }
 
 // The address's credentials never reach the log, nor does its path.

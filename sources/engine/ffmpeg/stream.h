@@ -53,7 +53,9 @@ public:
     // Delay of the reopening after a failed opening or a read or decode
     // failure. Each reopening that brings no picture doubles it, up to
     // maxReopenDelayMs, so that a camera that stays away is tried a dozen
-    // times in five minutes.
+    // times in five minutes; after the first wait of maxReopenDelayMs the
+    // tries fall on the beats of that period (app/beat.h) when it is of
+    // whole seconds.
     static constexpr int reopenDelayMs = 3000;
     static constexpr int maxReopenDelayMs = 30000;
     // The wait before reopening after `reopenings` reopenings that brought
@@ -114,6 +116,7 @@ private:
     // One opening; play() and the reopenings both come here.
     void openInput();
     void reopen();
+    void scheduleReopen();
     // On failure m_failure and m_failureDetail say why.
     bool open();
     // Reports the failure, enters state and schedules the next try when the
@@ -158,6 +161,11 @@ private:
     int m_maxReopenDelayMs = maxReopenDelayMs;
     // Reopenings since the last picture, for the back-off.
     int m_reopenings = 0;
+    // On the monotonic clock: when the last try began, the beat it was
+    // made for (-1: none) and the beat of the next (-1: none).
+    qint64 m_tryStartedMs = 0;
+    qint64 m_tryBeatMs = -1;
+    qint64 m_reopenBeatMs = -1;
     // A failure is in the log and no picture came since: later failures
     // stay out of it. m_failingSince runs from that failure.
     bool m_failureLogged = false;

@@ -2,8 +2,9 @@
 // show it, in the real main window at 1366 x 768 over the demo loaded as a
 // site's project file whose cameras stream from the test's RTSP server,
 // which answers "not found" while away and counts the tries: each stream
-// keeps one schedule, 3 s doubling to 30 s, so they come in rounds of two
-// (the gadget's stream and the viewer's). Every grab of the
+// keeps one schedule, 3 s doubling to 30 s and then on the 30 s beats, so
+// they come in rounds of two (the gadget's stream and the viewer's). Every
+// grab of the
 // window, 0.3 s apart, names the cause on both until their picture moves
 // again, which is within one try after the server is back; the gadget's
 // cause reads at least as tall as its caption. The last grab of the outage
@@ -273,7 +274,11 @@ private slots:
 
         // One schedule per stream, as the server saw it: rounds of two
         // tries, 3 s after the loss, then twice the last wait up to 30 s;
-        // six rounds in the two minutes, and one more once it is back.
+        // after the first wait of 30 s the rounds fall on the 30 s beats of
+        // the monotonic clock (the server's clock too): the first at least
+        // 30 s after the round before, then one every beat. Five rounds or
+        // six in the two minutes, as the beats fall, and one more once it
+        // is back.
         const QVector<RtspServer::Try> all = m_server.tries(QStringLiteral("/entrance"));
         QVector<RtspServer::Try> tries;
         std::copy_if(all.begin(), all.end(), std::back_inserter(tries),
@@ -281,12 +286,16 @@ private slots:
         const QVector<QPair<qint64, int>> rounds = roundsOf(tries);
         const QString seen = roundsText(rounds, awayAt);
         const int away = int(std::count_if(rounds.begin(), rounds.end(), [backAt](const auto &r) { return r.first < backAt; }));
-        QVERIFY2(away == 6 && rounds.size() == 7, qPrintable(seen));
+        QVERIFY2((away == 5 || away == 6) && rounds.size() == away + 1, qPrintable(seen));
+        constexpr int plainRounds = 5;
         qint64 before = awayAt;
         for (int i = 0; i < rounds.size(); ++i) {
             const qint64 delay = Stream::reopenDelay(i);
             const qint64 gap = rounds[i].first - before;
-            QVERIFY2(rounds[i].second == 2 && gap >= delay - 100 && gap <= delay + 5000,
+            const qint64 offBeat = rounds[i].first % Stream::maxReopenDelayMs;
+            const qint64 longest = i == plainRounds ? 2 * delay : delay;
+            const bool onBeat = gap <= longest + 5000 && (i < plainRounds || offBeat <= 2000);
+            QVERIFY2(rounds[i].second == 2 && gap >= delay - 100 && onBeat,
                      qPrintable(QStringLiteral("round %1 of %2").arg(i + 1).arg(seen)));
             before = rounds[i].first;
         }

@@ -33,6 +33,7 @@
 #include "support/windowprobes.h"
 #include "engine/demoids.h"
 
+#include <QElapsedTimer>
 #include <QPointer>
 #include <QQuickWindow>
 #include <QtTest>
@@ -257,6 +258,43 @@ private slots:
         QVERIFY(bars("CameraViewerModalBar").isEmpty());
         // A fresh set for the next case.
         area()->updateContent();
+    }
+
+    // While the viewer opens its page names no cause: every grab from the
+    // tap on shows nothing or "Connecting" under the picture's place until
+    // the first try fails, and then the cause of that failure (no server
+    // listens on the camera's port).
+    void viewerNamesNoCauseBeforeItsFirstTry()
+    {
+        root()->setCurrentLocId(Demo::lobby);
+        CameraWidget *gadget = nullptr;
+        QTRY_VERIFY((gadget = this->gadget<CameraWidget>()) != nullptr);
+        m_shell->click(gadget->item());
+        QTRY_COMPARE(bars("CameraViewerModalBar").size(), 1);
+        ModalBar *viewer = bars("CameraViewerModalBar").first();
+        QQuickItem *status = nullptr;
+        QTRY_VERIFY((status = TestSupport::findItem(
+                         TestSupport::findItem(TestSupport::findItem(viewer, "cameraPage0"), "cameraVideo"),
+                         "videoStatus")) != nullptr);
+        const QString unreachable = QStringLiteral("No video: The camera cannot be reached: ");
+        QStringList shown;
+        QElapsedTimer clock;
+        clock.start();
+        for (;;) {
+            window()->grabWindow();
+            const QString text = status->isVisible() ? status->property("text").toString() : QString();
+            if (shown.isEmpty() || shown.last() != text)
+                shown << text;
+            if (text.startsWith(unreachable) || clock.elapsed() > 30000)
+                break;
+            QTest::qWait(100);
+        }
+        const QString seen = shown.join(QStringLiteral(" | "));
+        QVERIFY2(shown.last().startsWith(unreachable), qPrintable(seen));
+        for (const QString &text : shown.mid(0, shown.size() - 1))
+            QVERIFY2(text.isEmpty() || text == QStringLiteral("Connecting"), qPrintable(seen));
+        viewer->close();
+        QTRY_VERIFY(bars("CameraViewerModalBar").isEmpty());
     }
 
     // The camera restarts while the viewer shows it: the viewer says why it

@@ -4,10 +4,11 @@ import Ferlo 1.0
 // One camera's stream: the FFmpeg player, or Qt Multimedia's video element
 // when the camera asks for "QmlVideo". play() starts (a new address makes a
 // new player: a player keeps the address it first opened), stop() stops.
-// status is a shown text: empty while the picture is live; otherwise "No
-// video" names its cause, as the player reports it, and keeps naming it
-// while the player tries again and until its next picture (it says
-// "Connecting" only before a first failure).
+// status is a shown text: empty while the picture is live, and before the
+// first play (a viewer's page while the viewer opens); otherwise "No video"
+// names its cause, as the player reports it, and keeps naming it while the
+// player tries again and until its next picture (it says "Connecting" only
+// before a first failure).
 Item {
     id: video
     objectName: "cameraVideo"
@@ -33,6 +34,8 @@ Item {
     readonly property var causeKeys: ["videoCauseRefused", "videoCauseNoLibrary", "videoCauseUnreachable",
         "videoCauseUnsupported", "videoCauseBroken"]
     readonly property string causeText: {
+        if (!d.asked)
+            return ""
         if (d.url === "")
             return Shell.text("barCameraNoAddress", "no stream address")
         if (cause <= 0 || cause > causeKeys.length)
@@ -43,6 +46,8 @@ Item {
     readonly property string status: {
         var noVideo = Shell.text("barCameraNoVideo", "No video")
         var named = causeShown && causeText !== "" ? noVideo + ": " + causeText : noVideo
+        if (!d.asked)
+            return ""
         if (d.url === "")
             return named
         if (player === "QmlVideo" || live)
@@ -58,6 +63,7 @@ Item {
     }
 
     function play(url, codec) {
+        d.asked = true
         if (url !== d.url) {
             loader.active = false
             d.url = url
@@ -79,6 +85,8 @@ Item {
         property string url: ""
         property string codec: ""
         property bool playing: false
+        // A play came: until then there is nothing to say.
+        property bool asked: false
     }
 
     Rectangle { anchors.fill: parent; color: "black" }
