@@ -146,7 +146,10 @@ bool GraphSGNode::setVertices(QSGGeometryNode *node, const std::vector<QSGGeomet
         return false;
     ensureVertexCount(geometry, count);
     std::copy(vertices.begin(), vertices.end(), geometry->vertexDataAsPoint2D());
-    node->markDirty(QSGNode::DirtyGeometry);
+    // The renderer leaves a node that had no vertices out of its batches, and
+    // a changed geometry alone does not bring it back in: the material mark
+    // has them built again.
+    node->markDirty(QSGNode::DirtyGeometry | QSGNode::DirtyMaterial);
     return true;
 }
 
