@@ -173,8 +173,10 @@ reported "first frame of the embedded demo / bare QML window" ms "<= 2.00" 1 \
 # CPU ticks of both over the same 30 s once settled, the median of three
 # such windows; under one tick counts as one tick), the room's equipment with its values retained on the broker;
 # the same room with every device without a value (blinking) against a QML
-# window animating one item without pause; and the heap over 500
-# navigate-and-tap cycles: one run of the console tool.
+# window animating one item without pause; the embedded demo's Office 101 as
+# its operator sees it (its temperature widget fed a value every second)
+# against a QML window that moves one item once a second; and the heap over
+# 500 navigate-and-tap cycles: one run of the console tool.
 console_out=$(mktemp)
 trap 'rm -f "$rows" "$samples" "$notes" "$frame_runs" "$chart_runs" "$console_out"' EXIT
 "$bench/app/bench_console" --cycles 500 2>/dev/null >"$console_out" || true
@@ -190,8 +192,13 @@ awk '/^blink cpu:/ { match($0, /values [0-9.]+ %/); room = substr($0, RSTART + 7
      /^blink ratio:/ { ratio = $3 }
      END { if (room != "") printf "run|%s|%s|%s\n", room, bare, ratio }' "$console_out" >>"$samples"
 median_row "blinking CPU, the same room with every device without a value / animated QML window" "% core" "<= 3.00"
+awk '/^home cpu:/ { match($0, /sees it [0-9.]+ %/); room = substr($0, RSTART + 8, RLENGTH - 10)
+                    match($0, /window [0-9.]+ %/); bare = substr($0, RSTART + 7, RLENGTH - 9) }
+     /^home ratio:/ { ratio = $3 }
+     END { if (room != "") printf "run|%s|%s|%s\n", room, bare, ratio }' "$console_out" >>"$samples"
+median_row "CPU of the demo's Office 101 at rest as the operator sees it (a value a second) / QML window moving one item a second" "% core" "<= 2.00"
 {
-    grep -E '^(idle|blink|heap growth|cycles [0-9]+:|steps that)' "$console_out" || echo "console benchmark: run failed"
+    grep -E '^(idle|blink|home|heap growth|cycles [0-9]+:|steps that)' "$console_out" || echo "console benchmark: run failed"
     grep '^top: ' "$console_out" | head -80
 } >>"$notes"
 export QT_QPA_PLATFORM=offscreen
@@ -283,7 +290,8 @@ echo "sound thread's CPU over a minute of the looping siren (one run); paplay"
 echo "of the click's own file, from its start to sound on the same monitor (first and median of 20 in each run); a bare"
 echo "QML window started as the program is (first frame; idle CPU: both at once, their CPU ticks over the same 30 s"
 echo "once settled, the median of three windows of one run, a figure under one tick counted as one; blinking CPU: the same against such a window"
-echo "turning one item without pause); a QXmlStreamReader pass that only counts the start"
+echo "turning one item without pause; the demo's Office 101: the same against such a window moving one item a pixel once a second);"
+echo "a QXmlStreamReader pass that only counts the start"
 echo "elements of the same Exchange answer; for the chart writer, the same samples written"
 echo "and read as raw binary (QDataStream of time and double); for the journal proxy, a"
 echo "QSortFilterProxyModel over the same rows sorting by the time-stamp role with a fixed-string filter."

@@ -17,23 +17,34 @@
 // the room blinks its invalid look, against a bare window that turns one
 // item without pause. Target: at most three times its CPU.
 //
+// Home: the embedded demo as its operator starts it (the program's own
+// start-up in a process of its own, logged in as the operator, the alarm
+// the demo raises at the login accepted), left in the operator's home,
+// Office 101, whose temperature widget shows a sensor that sends a value
+// every second; against a bare window that moves one item by a pixel once
+// a second, over the same windows as above (no quiet span to wait for: the
+// values never stop). Target: at most twice its CPU.
+//
 // Cycles: in this process, the window built by the program's own start-up
 // (FerloApp) over the demo archive from a file, driven through the cycle of
 // an operator (a floor, a room, the lighting side tab, a tap on the lamp,
 // Back, Back) N times; the heap in use (malloc's count) after each hundred,
 // and its growth per hundred cycles after the first hundred (warm-up).
 //
-//   bench_console [--idle-seconds S] [--cycles N] [--program PATH] [--log]
+//   bench_console [--idle-seconds S] [--rows idle,blink,home] [--cycles N] [--program PATH] [--log]
 //
 // --log also runs the file log (and so the log container) as the program
 // does. Without a display it runs itself again under xvfb-run.
 #include "../common/barewindow.h"
 #include "../common/demoarchive.h"
 #include "demoplan.h"
+#include "engine/demoids.h"
+#include "support/windowprobes.h"
 
 #include "app/filelog.h"
 #include "app/logcontainer.h"
 #include "app/processsetup.h"
+#include "engine/charts/chartview.h"
 #include "engine/mnemo/mnemo.h"
 #include "engine/mnemo/mnemocontrol.h"
 #include "engine/quorview.h"
@@ -61,6 +72,7 @@
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTextStream>
+#include <QTimer>
 
 #include <cstdio>
 #include <algorithm>
@@ -74,6 +86,7 @@ using namespace Quor::Ferlo;
 namespace {
 
 constexpr char activeLine[] = "project active:";
+constexpr char homeReadyLine[] = "home shown, alarm accepted";
 constexpr int ceilingLight = 202;
 // After its ready line a process settles this long before the window opens.
 constexpr int settleMs = 8000;
@@ -168,6 +181,127 @@ QVector<TestSupport::GatewayState> atRest(QVector<TestSupport::GatewayState> sta
     return states;
 }
 
+// What one row compares: the program's CPU in a view against a bare
+// window's, both at rest over the same windows.
+struct RestRow
+{
+    const char *what;
+    QString ours;
+    QString bare;
+    int target;
+    // Waits for a span that costs the program at most a tick before the
+    // windows (a view that never draws settles only for settleMs).
+    bool settles;
+};
+
+// Waits for both to be ready and settled, then measures the CPU ticks of
+// each over the same windows of S seconds and prints the row: "<what> cpu:
+// <ours> <share> %, <bare> QML window <share> % of a core (...)", "<what>
+// ratio: ..." and the program's threads as top shows them. Stops both.
+int compareAtRest(const RestRow &row, Watched &room, Watched &bare, int seconds)
+{
+    QTextStream out(stdout);
+    const char *what = row.what;
+    QElapsedTimer clock;
+    clock.start();
+    while (!(room.ready() && bare.ready()) && clock.elapsed() < 120000
+           && room.process->state() != QProcess::NotRunning && bare.process->state() != QProcess::NotRunning)
+        drainFor({&room, &bare}, 100);
+    if (!room.ready() || !bare.ready()) {
+        out << what << ": " << (room.ready() ? "the bare window" : "the program") << " did not get ready\n";
+        stop(*room.process);
+        stop(*bare.process);
+        return 2;
+    }
+    drainFor({&room, &bare}, settleMs);
+    const qint64 roomPid = room.process->processId();
+    const qint64 barePid = bare.process->processId();
+    QElapsedTimer settling;
+    settling.start();
+    for (bool quiet = !row.settles; !quiet;) {
+        const qint64 before = cpuTicks(roomPid);
+        drainFor({&room, &bare}, quietSpanMs);
+        quiet = cpuTicks(roomPid) - before <= 1;
+        if (!quiet && settling.elapsed() > settleLimitMs) {
+            out << what << ": the program did not settle within " << settleLimitMs / 1000 << " s\n";
+            break;
+        }
+    }
+    // top's second frame covers the windows: the threads' share in them.
+    QProcess top;
+    top.start(QStringLiteral("top"), {"-H", "-b", "-n", "2", "-d", QString::number(seconds * idleWindows), "-p",
+                                      QString::number(roomPid)});
+    top.waitForStarted(5000);
+    // Window after window, both measured over the same one; the window of
+    // the median ratio stands for the row (a busy moment of the machine
+    // lands in one window, not in all).
+    struct Window
+    {
+        qint64 room = -1;
+        qint64 bare = -1;
+        double elapsed = 0;
+    };
+    const double tick = 1.0 / double(sysconf(_SC_CLK_TCK));
+    const auto ratioOf = [](const Window &w) { return double(qMax<qint64>(1, w.room)) / double(qMax<qint64>(1, w.bare)); };
+    std::vector<Window> windows;
+    for (int i = 0; i < idleWindows; ++i) {
+        const qint64 roomBefore = cpuTicks(roomPid);
+        const qint64 bareBefore = cpuTicks(barePid);
+        QElapsedTimer clock;
+        clock.start();
+        drainFor({&room, &bare}, seconds * 1000);
+        if (roomBefore < 0 || bareBefore < 0)
+            break;
+        windows.push_back({cpuTicks(roomPid) - roomBefore, cpuTicks(barePid) - bareBefore,
+                           double(clock.nsecsElapsed()) / 1e9});
+    }
+    top.waitForFinished(20000);
+    const QString topText = QString::fromLocal8Bit(top.readAllStandardOutput());
+    stop(*room.process);
+    stop(*bare.process);
+    if (int(windows.size()) < idleWindows) {
+        out << what << ": cannot read /proc\n";
+        return 2;
+    }
+    QStringList each;
+    for (const Window &w : windows)
+        each << QStringLiteral("%1/%2").arg(w.room).arg(w.bare);
+    std::vector<Window> sorted = windows;
+    std::sort(sorted.begin(), sorted.end(), [&](const Window &a, const Window &b) { return ratioOf(a) < ratioOf(b); });
+    const Window median = sorted[sorted.size() / 2];
+    const qint64 roomTicks = median.room;
+    const qint64 bareTicks = median.bare;
+    const double elapsed = median.elapsed;
+    // The measurement's resolution is one tick over the window: a figure
+    // below it (the bare window's is usually none at all) counts as one.
+    const auto share = [&](qint64 ticks) { return double(qMax<qint64>(1, ticks)) * tick / elapsed; };
+    out << QStringLiteral("%1 cpu: %2 %3 %, %4 QML window %5 % of a core "
+                          "(%6 s; %7 and %8 ticks of %9 ms; under one tick counts as one, %10 %; "
+                          "the median of %11 windows, ticks of each: %12)\n")
+               .arg(QString::fromLatin1(what), row.ours)
+               .arg(share(roomTicks) * 100, 0, 'f', 4)
+               .arg(row.bare)
+               .arg(share(bareTicks) * 100, 0, 'f', 4)
+               .arg(elapsed, 0, 'f', 1)
+               .arg(roomTicks)
+               .arg(bareTicks)
+               .arg(tick * 1000, 0, 'f', 0)
+               .arg(tick / elapsed * 100, 0, 'f', 4)
+               .arg(idleWindows)
+               .arg(each.join(QStringLiteral(", ")));
+    out << QStringLiteral("%1 ratio: %2 x the %3 window (target <= %4)\n")
+               .arg(what)
+               .arg(share(roomTicks) / share(bareTicks), 0, 'f', 2)
+               .arg(row.bare)
+               .arg(row.target);
+    // The last frame of top: the window's.
+    const int frame = topText.lastIndexOf(QStringLiteral("top - "));
+    for (const QString &line : topText.mid(qMax(0, frame)).split('\n'))
+        if (!line.trimmed().isEmpty())
+            out << "top: " << what << ": " << line << "\n";
+    return 0;
+}
+
 // The CPU of the program in a broker project's room view against a bare
 // window's over the same settled S seconds; the room's equipment with its
 // values (retained on the broker as a site's gateway keeps them) against a
@@ -231,116 +365,105 @@ int runIdle(const QString &program, int seconds, bool blinking)
     bare.readyLine = BenchSupport::firstFrameLine;
     bare.process->setProcessChannelMode(QProcess::MergedChannels);
     bare.process->start(QCoreApplication::applicationFilePath(), {blinking ? "--bare-animated" : "--bare"});
-    QElapsedTimer clock;
-    clock.start();
-    while (!(room.ready() && bare.ready()) && clock.elapsed() < 120000
-           && room.process->state() != QProcess::NotRunning && bare.process->state() != QProcess::NotRunning)
-        drainFor({&room, &bare}, 100);
-    if (!room.ready() || !bare.ready()) {
-        out << what << ": " << (room.ready() ? "the bare window" : "the program") << " did not get ready\n";
-        stop(*room.process);
-        stop(*bare.process);
-        return 2;
-    }
-    drainFor({&room, &bare}, settleMs);
-    const qint64 roomPid = room.process->processId();
-    const qint64 barePid = bare.process->processId();
     // A blinking room never goes quiet; one at rest does.
-    QElapsedTimer settling;
-    settling.start();
-    for (bool quiet = blinking; !quiet;) {
-        const qint64 before = cpuTicks(roomPid);
-        drainFor({&room, &bare}, quietSpanMs);
-        quiet = cpuTicks(roomPid) - before <= 1;
-        if (!quiet && settling.elapsed() > settleLimitMs) {
-            out << what << ": the program did not settle within " << settleLimitMs / 1000 << " s\n";
-            break;
-        }
-    }
-    // top's second frame covers the windows: the threads' share in them.
-    QProcess top;
-    top.start(QStringLiteral("top"), {"-H", "-b", "-n", "2", "-d", QString::number(seconds * idleWindows), "-p",
-                                      QString::number(roomPid)});
-    top.waitForStarted(5000);
-    // Window after window, both measured over the same one; the window of
-    // the median ratio stands for the row (a busy moment of the machine
-    // lands in one window, not in all).
-    struct Window
-    {
-        qint64 room = -1;
-        qint64 bare = -1;
-        double elapsed = 0;
-    };
-    const double tick = 1.0 / double(sysconf(_SC_CLK_TCK));
-    const auto ratioOf = [](const Window &w) { return double(qMax<qint64>(1, w.room)) / double(qMax<qint64>(1, w.bare)); };
-    std::vector<Window> windows;
-    for (int i = 0; i < idleWindows; ++i) {
-        const qint64 roomBefore = cpuTicks(roomPid);
-        const qint64 bareBefore = cpuTicks(barePid);
-        QElapsedTimer clock;
-        clock.start();
-        drainFor({&room, &bare}, seconds * 1000);
-        if (roomBefore < 0 || bareBefore < 0)
-            break;
-        windows.push_back({cpuTicks(roomPid) - roomBefore, cpuTicks(barePid) - bareBefore,
-                           double(clock.nsecsElapsed()) / 1e9});
-    }
-    top.waitForFinished(20000);
-    const QString topText = QString::fromLocal8Bit(top.readAllStandardOutput());
-    stop(*room.process);
-    stop(*bare.process);
-    if (int(windows.size()) < idleWindows) {
-        out << what << ": cannot read /proc\n";
+    return compareAtRest({what, blinking ? "room view of a broker project without values" : "room view of a broker project",
+                          blinking ? "animated" : "bare", blinking ? 3 : 2, !blinking},
+                         room, bare, seconds);
+}
+
+bool waitFor(const std::function<bool()> &condition, int ms = 30000)
+{
+    return QTest::qWaitFor(condition, ms);
+}
+
+// The demo's Office 101 at rest as its operator sees it: the embedded demo
+// (its sensors send a value every second, the room's temperature widget
+// shows them), the operator logged in, whose home the room is, and the
+// power monitor's overload that the demo raises at the login accepted (its
+// row pulses while it waits); against a bare window that moves one item by
+// a pixel once a second, over the same S seconds.
+int runHome(int seconds)
+{
+    QTemporaryDir home;
+    Watched demo;
+    demo.readyLine = homeReadyLine;
+    demo.process->setProcessEnvironment(homeEnvironment(home.path()));
+    demo.process->setProcessChannelMode(QProcess::MergedChannels);
+    demo.process->start(QCoreApplication::applicationFilePath(), {"--home-run"});
+    Watched bare;
+    bare.readyLine = BenchSupport::firstFrameLine;
+    bare.process->setProcessChannelMode(QProcess::MergedChannels);
+    bare.process->start(QCoreApplication::applicationFilePath(), {"--bare-ticking"});
+    // Values keep arriving: the room never goes quiet.
+    return compareAtRest({"home", "the demo's Office 101 as its operator sees it", "ticking", 2, false}, demo, bare,
+                         seconds);
+}
+
+// The process of runHome: the program's own start-up over the embedded
+// demo, answered as its operator would, then left alone.
+int runHomeWindow(int argc, char **argv)
+{
+    setUpProcess();
+    QCoreApplication::setApplicationName(QStringLiteral("PAVIK"));
+    QCoreApplication::setApplicationVersion(FerloApp::versionString());
+    startFileLog();
+    QCoreApplication::setAttribute(Qt::AA_UseDesktopOpenGL);
+    auto app = std::make_unique<FerloApp>(argc, argv, LogContainer::instance(), logMutex());
+    Engine::QuorView *view = app->view();
+    QQuickWindow *window = app->shell() ? app->shell()->window() : nullptr;
+    Engine::RootUIControl *root = view ? view->rootUI() : nullptr;
+    auto *bars = view ? view->rootContext()->contextProperty("dynBarsContainer").value<QQuickItem *>() : nullptr;
+    if (!window || !root || !bars) {
+        std::printf("home: no window\n");
         return 2;
     }
-    QStringList each;
-    for (const Window &w : windows)
-        each << QStringLiteral("%1/%2").arg(w.room).arg(w.bare);
-    std::vector<Window> sorted = windows;
-    std::sort(sorted.begin(), sorted.end(), [&](const Window &a, const Window &b) { return ratioOf(a) < ratioOf(b); });
-    const Window median = sorted[sorted.size() / 2];
-    const qint64 roomTicks = median.room;
-    const qint64 bareTicks = median.bare;
-    const double elapsed = median.elapsed;
-    // The measurement's resolution is one tick over the window: a figure
-    // below it (the bare window's is usually none at all) counts as one.
-    const auto share = [&](qint64 ticks) { return double(qMax<qint64>(1, ticks)) * tick / elapsed; };
-    out << QStringLiteral("%1 cpu: room view of a broker project%2 %3 %, %4 QML window %5 % of a core "
-                          "(%6 s; %7 and %8 ticks of %9 ms; under one tick counts as one, %10 %; "
-                          "the median of %11 windows, ticks of each: %12)\n")
-               .arg(what, blinking ? QStringLiteral(" without values") : QString())
-               .arg(share(roomTicks) * 100, 0, 'f', 4)
-               .arg(blinking ? QStringLiteral("animated") : QStringLiteral("bare"))
-               .arg(share(bareTicks) * 100, 0, 'f', 4)
-               .arg(elapsed, 0, 'f', 1)
-               .arg(roomTicks)
-               .arg(bareTicks)
-               .arg(tick * 1000, 0, 'f', 0)
-               .arg(tick / elapsed * 100, 0, 'f', 4)
-               .arg(idleWindows)
-               .arg(each.join(QStringLiteral(", ")));
-    out << QStringLiteral("%1 ratio: %2 x the %3 window (target <= %4)\n")
-               .arg(what)
-               .arg(share(roomTicks) / share(bareTicks), 0, 'f', 2)
-               .arg(blinking ? QStringLiteral("animated") : QStringLiteral("bare"))
-               .arg(blinking ? 3 : 2);
-    // The last frame of top: the window's.
-    const int frame = topText.lastIndexOf(QStringLiteral("top - "));
-    for (const QString &line : topText.mid(qMax(0, frame)).split('\n'))
-        if (!line.trimmed().isEmpty())
-            out << "top: " << what << ": " << line << "\n";
-    return 0;
+    QTimer login;
+    QObject::connect(&login, &QTimer::timeout, [bars] {
+        TestSupport::answerDemoLoad(bars, TestSupport::LoadMessages::Confirmed, 1, QStringLiteral("demo2016"));
+    });
+    login.start(50);
+    auto *scene = view->rootContext()->contextProperty("mnemo").value<Engine::Mnemo *>();
+    if (!scene || !waitFor([&] {
+            return root->project() && root->currentLocId() == Demo::office101
+                   && scene->currentLocationId() == Demo::office101 && !scene->animated();
+        }, 120000)) {
+        std::printf("home: the operator's home does not open\n");
+        return 2;
+    }
+    login.stop();
+    const auto chartShows = [&] {
+        QQuickItem *widget = TestSupport::findItem(window->contentItem(), QStringLiteral("chartWidget"));
+        auto *chart = widget ? widget->property("chart").value<Engine::Charts::ChartView *>() : nullptr;
+        return widget && widget->isVisible() && widget->opacity() == 1.0 && chart && !chart->graphs().empty()
+               && chart->dataSpan().second.isValid();
+    };
+    if (!waitFor(chartShows, 60000)) {
+        std::printf("home: the temperature widget shows no values\n");
+        return 2;
+    }
+    // The overload the demo raises at the login, accepted as the operator would.
+    QQuickItem *accept = nullptr;
+    const auto acceptShown = [&] {
+        accept = TestSupport::findItem(window->contentItem(), QStringLiteral("acceptButton"));
+        return accept && accept->isVisible();
+    };
+    if (waitFor(acceptShown, 30000)) {
+        QTest::mouseClick(window, Qt::LeftButton, Qt::NoModifier,
+                          accept->mapToScene(QPointF(accept->width() / 2, accept->height() / 2)).toPoint());
+        if (!waitFor([&] { return !acceptShown(); }, 30000))
+            std::printf("home: the alarm stays unaccepted\n");
+    } else {
+        std::printf("home: no alarm to accept\n");
+    }
+    std::printf("%s\n", homeReadyLine);
+    std::fflush(stdout);
+    return app->exec();
 }
 
 qint64 heapInUse()
 {
     const struct mallinfo2 info = mallinfo2();
     return qint64(info.uordblks + info.hblkhd);
-}
-
-bool waitFor(const std::function<bool()> &condition, int ms = 30000)
-{
-    return QTest::qWaitFor(condition, ms);
 }
 
 int runCycles(int argc, char **argv, int cycles, bool withLog)
@@ -448,11 +571,21 @@ int main(int argc, char **argv)
     int idleSeconds = 30;
     bool withLog = false;
     bool cyclesOnly = false;
+    bool homeOnly = false;
+    QStringList rows{"idle", "blink", "home"};
     QString program;
     for (int i = 1; i < argc; ++i) {
         const QByteArray argument(argv[i]);
-        if (argument == "--bare" || argument == "--bare-animated")
-            return BenchSupport::runBareWindow(argc, argv, argument == "--bare-animated");
+        if (argument == "--bare")
+            return BenchSupport::runBareWindow(argc, argv);
+        if (argument == "--bare-animated")
+            return BenchSupport::runBareWindow(argc, argv, BenchSupport::BareMotion::Turning);
+        if (argument == "--bare-ticking")
+            return BenchSupport::runBareWindow(argc, argv, BenchSupport::BareMotion::Ticking);
+        if (argument == "--home-run")
+            homeOnly = true;
+        if (i + 1 < argc && argument == "--rows")
+            rows = QString::fromLatin1(argv[i + 1]).split(',');
         if (argument == "--log")
             withLog = true;
         if (argument == "--cycles-run")
@@ -472,6 +605,8 @@ int main(int argc, char **argv)
     }
     if (cyclesOnly)
         return runCycles(argc, argv, cycles, withLog);
+    if (homeOnly)
+        return runHomeWindow(argc, argv);
 
     int result = 0;
     {
@@ -479,12 +614,19 @@ int main(int argc, char **argv)
         if (program.isEmpty())
             program = QCoreApplication::applicationDirPath() + "/../../sources/main/pavik";
         program = QDir::cleanPath(program);
-        if (idleSeconds > 0 && QFile::exists(program)) {
-            result = runIdle(program, idleSeconds, false);
+        const bool broker = rows.contains("idle") || rows.contains("blink");
+        if (idleSeconds > 0 && broker && QFile::exists(program)) {
+            if (rows.contains("idle"))
+                result = runIdle(program, idleSeconds, false);
             std::fflush(stdout);
-            result = qMax(result, runIdle(program, idleSeconds, true));
-        } else if (idleSeconds > 0)
+            if (rows.contains("blink"))
+                result = qMax(result, runIdle(program, idleSeconds, true));
+        } else if (idleSeconds > 0 && broker)
             std::printf("idle: no program at %s\n", qPrintable(program));
+        std::fflush(stdout);
+        // The demo's window is built in a process of this tool: no program needed.
+        if (idleSeconds > 0 && rows.contains("home"))
+            result = qMax(result, runHome(idleSeconds));
         std::fflush(stdout);
         if (cycles > 0) {
             QStringList arguments{"--cycles-run", "--cycles", QString::number(cycles)};

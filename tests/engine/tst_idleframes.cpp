@@ -4,7 +4,10 @@
 // site's gateway reports), at each level (the building, a floor, a room, a
 // lamp's bar over the room, the journal): once the view settled, it swaps at
 // most a handful of frames in five idle seconds. Equipment without a value
-// blinks while it is seen, and asks for no frame while it is not.
+// blinks while it is seen, and asks for no frame while it is not. The demo's
+// operator at home (Office 101, a chart of a sensor sending every second)
+// sees a frame only when the chart's picture changes.
+#include "engine/charts/chartview.h"
 #include "engine/mnemo/mnemo.h"
 #include "engine/mnemo/mnemocontrol.h"
 #include "engine/mnemo/mnemomodel.h"
@@ -12,6 +15,7 @@
 #include "engine/subginerystate.h"
 #include "logic/entities/history/journalsettings.h"
 #include "logic/projectstatus.h"
+#include "system/coreoptions.h"
 
 #include "demoplan.h"
 #include "engine/demoids.h"
@@ -341,6 +345,47 @@ private slots:
         // And blinks again once shown.
         QVERIFY(showLocation(Demo::office101));
         QVERIFY(changesOverBlink(screenRect(blind)) >= 5);
+    }
+
+    // The operator's home, Office 101, with the room's temperature widget,
+    // whose sensor sends a value every second: once the alarm the demo
+    // raises at the login is accepted, the window draws only when the
+    // chart's picture changes.
+    void operatorHomeDrawsOnlyChanges()
+    {
+        QVERIFY(TestSupport::closeWindow(m_shell));
+        m_shell = std::make_unique<ShellWindow>(
+            [](System::CoreOptions &options) {
+                options.setSkin("Default");
+                options.setLanguage("en");
+            },
+            ShellWindow::User::Operator);
+        QVERIFY(m_shell->window());
+        m_shell->window()->resize(1280, 800);
+        QVERIFY(QTest::qWaitForWindowExposed(m_shell->window()) && m_shell->waitForProject());
+        Mnemo *scene = m_shell->scene();
+        QVERIFY(QTest::qWaitFor(
+            [&] { return scene->currentLocationId() == Demo::office101 && !scene->animated(); }, 30000));
+        QQuickItem *widget = m_shell->item("chartWidget");
+        QVERIFY(widget);
+        auto *chart = widget->property("chart").value<Charts::ChartView *>();
+        QVERIFY(chart);
+        QTRY_VERIFY(widget->isVisible() && !chart->graphs().empty() && chart->dataSpan().second.isValid());
+        QQuickItem *accept = nullptr;
+        QTRY_VERIFY((accept = m_shell->item("acceptButton")) && accept->isVisible());
+        m_shell->click(accept);
+        QTRY_VERIFY(!m_shell->item("acceptButton") || !m_shell->item("acceptButton")->isVisible());
+
+        QStringList busy;
+        measure("operator's home", &busy);
+        QVERIFY2(busy.isEmpty(), qPrintable(busy.join(QStringLiteral("; "))));
+        // The values still arrive and the widget still shows them.
+        QVERIFY(widget->isVisible());
+        const QDateTime newest = chart->dataSpan().second;
+        QTRY_VERIFY(newest < chart->dataSpan().second);
+
+        QVERIFY(TestSupport::closeWindow(m_shell));
+        QVERIFY(TestSupport::startWindow(m_shell));
     }
 };
 

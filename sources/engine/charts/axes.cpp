@@ -17,6 +17,15 @@ Axis::Axis(QQuickItem *parent) : QQuickItem(parent) {}
 
 Axis::~Axis() = default;
 
+void Axis::recompute(Interval::Enum interval, ChartView *view)
+{
+    std::vector<AxisPoint> before;
+    before.swap(m_points);
+    computePoints(interval, view);
+    if (m_points != before)
+        emit pointsChanged();
+}
+
 void TimeAxis::setShowLabels(bool value)
 {
     if (value == m_showLabels)
@@ -34,7 +43,7 @@ QDateTime midnight(const QDate &date)
 
 } // namespace
 
-void XAxisBottom::recompute(Interval::Enum interval, ChartView *view)
+void XAxisBottom::computePoints(Interval::Enum interval, ChartView *view)
 {
     m_locale = QLocale();
     m_points.clear();
@@ -87,10 +96,9 @@ void XAxisBottom::recompute(Interval::Enum interval, ChartView *view)
                 add(double(start.secsTo(t)) * scale, label(t));
         }
     }
-    emit pointsChanged();
 }
 
-void XAxisTop::recompute(Interval::Enum interval, ChartView *view)
+void XAxisTop::computePoints(Interval::Enum interval, ChartView *view)
 {
     m_locale = QLocale();
     m_points.clear();
@@ -142,10 +150,9 @@ void XAxisTop::recompute(Interval::Enum interval, ChartView *view)
     case Interval::Undefined:
         break;
     }
-    emit pointsChanged();
 }
 
-void YAxisLeft::recompute(Interval::Enum, ChartView *view)
+void YAxisLeft::computePoints(Interval::Enum, ChartView *view)
 {
     m_points.clear();
     const float min = float(view->yMin());
@@ -186,10 +193,9 @@ void YAxisLeft::recompute(Interval::Enum, ChartView *view)
     endPoint(min);
     if (!view->isFlat())
         endPoint(max);
-    emit pointsChanged();
 }
 
-void YPercentAxis::recompute(Interval::Enum, ChartView *view)
+void YPercentAxis::computePoints(Interval::Enum, ChartView *view)
 {
     bool hasPercent = false;
     for (const Logic::Entities::ChartAssistant *assistant : view->assistants()) {
@@ -202,10 +208,9 @@ void YPercentAxis::recompute(Interval::Enum, ChartView *view)
         m_points[size_t(i)].pos = view->height() * (1 - i / 10.0);
         m_points[size_t(i)].label = hasPercent ? locale.toString(i * 10) : QString();
     }
-    emit pointsChanged();
 }
 
-void YTemperatureAxis::recompute(Interval::Enum, ChartView *view)
+void YTemperatureAxis::computePoints(Interval::Enum, ChartView *view)
 {
     m_points.clear();
     const auto &graphs = view->graphs();
@@ -225,7 +230,6 @@ void YTemperatureAxis::recompute(Interval::Enum, ChartView *view)
             }
         }
     }
-    emit pointsChanged();
 }
 
 } // namespace Quor::Ferlo::Engine::Charts

@@ -24,6 +24,9 @@ struct AxisPoint
 public:
     double pos = 0;
     QString label;
+
+    bool operator==(const AxisPoint &other) const { return pos == other.pos && label == other.label; }
+    bool operator!=(const AxisPoint &other) const { return !(*this == other); }
 };
 
 // The ticks a QML page draws as labels; the view recomputes them after each
@@ -42,12 +45,17 @@ public:
     // The paint step reads them in place.
     const std::vector<AxisPoint> &pointsRef() const { return m_points; }
 
-    virtual void recompute(Interval::Enum interval, ChartView *view) = 0;
+    // Recomputes the ticks and emits pointsChanged only when they changed:
+    // a layout that moves no tick (a new value inside the range) leaves the
+    // labels' delegates as they are.
+    void recompute(Interval::Enum interval, ChartView *view);
 
 signals:
     void pointsChanged();
 
 protected:
+    // Fills m_points, emptied before.
+    virtual void computePoints(Interval::Enum interval, ChartView *view) = 0;
     void add(double pos, const QString &label) { m_points.push_back({pos, label}); }
 
     std::vector<AxisPoint> m_points;
@@ -85,7 +93,9 @@ class XAxisBottom : public TimeAxis
 
 public:
     using TimeAxis::TimeAxis;
-    void recompute(Interval::Enum interval, ChartView *view) override;
+
+protected:
+    void computePoints(Interval::Enum interval, ChartView *view) override;
 };
 
 // Captions of the days, months or years the window covers.
@@ -96,7 +106,9 @@ class XAxisTop : public TimeAxis
 
 public:
     using TimeAxis::TimeAxis;
-    void recompute(Interval::Enum interval, ChartView *view) override;
+
+protected:
+    void computePoints(Interval::Enum interval, ChartView *view) override;
 };
 
 // Rounded value ticks inside the y range, then the range's ends.
@@ -110,7 +122,9 @@ public:
     static constexpr int MaxTicks = 1000;
 
     using Axis::Axis;
-    void recompute(Interval::Enum interval, ChartView *view) override;
+
+protected:
+    void computePoints(Interval::Enum interval, ChartView *view) override;
 };
 
 // 0 to 100 in tens, labelled only while a percent channel is shown.
@@ -121,7 +135,9 @@ class YPercentAxis : public Axis
 
 public:
     using Axis::Axis;
-    void recompute(Interval::Enum interval, ChartView *view) override;
+
+protected:
+    void computePoints(Interval::Enum interval, ChartView *view) override;
 };
 
 // The y range divided in ten.
@@ -132,7 +148,9 @@ class YTemperatureAxis : public Axis
 
 public:
     using Axis::Axis;
-    void recompute(Interval::Enum interval, ChartView *view) override;
+
+protected:
+    void computePoints(Interval::Enum interval, ChartView *view) override;
 };
 
 } // namespace Quor::Ferlo::Engine::Charts

@@ -3,6 +3,9 @@
 #include <QOpenGLContext>
 #include <QOpenGLFunctions>
 
+#include <algorithm>
+#include <vector>
+
 namespace Quor::Ferlo::Engine::Charts {
 
 namespace {
@@ -131,19 +134,50 @@ void GraphSGNode::ensureVertexCount(QSGGeometry *geometry, int count)
         geometry->allocate(count);
 }
 
-void GraphSGNode::setLineColor(const QColor &colour)
+bool GraphSGNode::setVertices(QSGGeometryNode *node, const std::vector<QSGGeometry::Point2D> &vertices)
 {
+    QSGGeometry *geometry = node->geometry();
+    const int count = int(vertices.size());
+    if (geometry->vertexCount() == count
+        && std::equal(vertices.begin(), vertices.end(), geometry->vertexDataAsPoint2D(),
+                      [](const QSGGeometry::Point2D &a, const QSGGeometry::Point2D &b) {
+                          return a.x == b.x && a.y == b.y;
+                      }))
+        return false;
+    ensureVertexCount(geometry, count);
+    std::copy(vertices.begin(), vertices.end(), geometry->vertexDataAsPoint2D());
+    // The renderer leaves a node that had no vertices out of its batches, and
+    // a changed geometry alone does not bring it back in: the material mark
+    // has them built again.
+    node->markDirty(QSGNode::DirtyGeometry | QSGNode::DirtyMaterial);
+    return true;
+}
+
+bool GraphSGNode::setLineColor(const QColor &colour)
+{
+    if (m_lineMaterial.color() == colour)
+        return false;
     m_lineMaterial.setColor(colour);
+    m_line->markDirty(QSGNode::DirtyMaterial);
+    return true;
 }
 
-void GraphSGNode::setFillColor(const QColor &colour)
+bool GraphSGNode::setFillColor(const QColor &colour)
 {
+    if (m_fillMaterial.color == colour)
+        return false;
     m_fillMaterial.color = colour;
+    m_fill->markDirty(QSGNode::DirtyMaterial);
+    return true;
 }
 
-void GraphSGNode::setGridHeight(float height)
+bool GraphSGNode::setGridHeight(float height)
 {
+    if (m_fillMaterial.gridHeight == height)
+        return false;
     m_fillMaterial.gridHeight = height;
+    m_fill->markDirty(QSGNode::DirtyMaterial);
+    return true;
 }
 
 // --- chart node ----------------------------------------------------------------
@@ -179,30 +213,40 @@ GraphSGNode *ChartSGNode::graphNode(int i) const
     return static_cast<GraphSGNode *>(m_clip->childAtIndex(i));
 }
 
-void ChartSGNode::setClipRect(const QRect &rect)
+bool ChartSGNode::setClipRect(const QRect &rect)
 {
-    m_clip->setClipRect(QRectF(rect.x(), rect.y(), rect.right() - rect.left() + 1, rect.bottom() - rect.top() + 1));
+    const QRectF clip(rect.x(), rect.y(), rect.right() - rect.left() + 1, rect.bottom() - rect.top() + 1);
+    if (m_clip->clipRect() == clip)
+        return false;
+    m_clip->setClipRect(clip);
     m_clip->markDirty(QSGNode::DirtyGeometry);
+    return true;
 }
 
-void ChartSGNode::updateFrame(const QRectF &rect, const std::vector<AxisPoint> *bottom,
+bool ChartSGNode::updateFrame(const QRectF &rect, const std::vector<AxisPoint> *bottom,
                               const std::vector<AxisPoint> *left, const QColor &colour)
 {
-    m_material.setColor(colour);
+    bool changed = false;
+    if (m_material.color() != colour) {
+        m_material.setColor(colour);
+        m_frame->markDirty(QSGNode::DirtyMaterial);
+        m_grid->markDirty(QSGNode::DirtyMaterial);
+        changed = true;
+    }
     const float x = float(rect.x());
     const float y = float(rect.y());
     const float w = float(rect.width());
     const float h = float(rect.height());
-    QSGGeometry::Point2D *frame = m_frame->geometry()->vertexDataAsPoint2D();
+    std::vector<QSGGeometry::Point2D> frame(4);
     frame[0].set(x, y);
     frame[1].set(x + w, y);
     frame[2].set(x + w, y + h);
     frame[3].set(x, y + h);
+    changed |= GraphSGNode::setVertices(m_frame, frame);
     const int nBottom = bottom ? int(bottom->size()) : 0;
     const int nLeft = left ? int(left->size()) : 0;
-    QSGGeometry *grid = m_grid->geometry();
-    GraphSGNode::ensureVertexCount(grid, 2 * nBottom + 2 * nLeft);
-    QSGGeometry::Point2D *v = grid->vertexDataAsPoint2D();
+    std::vector<QSGGeometry::Point2D> grid(size_t(2 * nBottom + 2 * nLeft));
+    QSGGeometry::Point2D *v = grid.data();
     for (int i = 0; i < nBottom; ++i) {
         const float pos = float((*bottom)[size_t(i)].pos);
         (v++)->set(pos, 0);
@@ -213,8 +257,8 @@ void ChartSGNode::updateFrame(const QRectF &rect, const std::vector<AxisPoint> *
         (v++)->set(0, pos);
         (v++)->set(w, pos);
     }
-    m_frame->markDirty(QSGNode::DirtyGeometry | QSGNode::DirtyMaterial);
-    m_grid->markDirty(QSGNode::DirtyGeometry | QSGNode::DirtyMaterial);
+    changed |= GraphSGNode::setVertices(m_grid, grid);
+    return changed;
 }
 
 } // namespace Quor::Ferlo::Engine::Charts

@@ -59,14 +59,18 @@ public:
     QSGGeometry *lineGeometry() { return m_line->geometry(); }
     QSGGeometryNode *fillNode() { return m_fill; }
     QSGGeometryNode *lineNode() { return m_line; }
-    void setLineColor(const QColor &colour);
-    void setFillColor(const QColor &colour);
-    void setGridHeight(float height);
+    // Each returns whether it changed anything; a change marks the material dirty.
+    bool setLineColor(const QColor &colour);
+    bool setFillColor(const QColor &colour);
+    bool setGridHeight(float height);
     const GraphSGMaterial &fillMaterial() const { return m_fillMaterial; }
     QColor lineColor() const { return m_lineMaterial.color(); }
 
     // Resizes a geometry only when its vertex count changes.
     static void ensureVertexCount(QSGGeometry *geometry, int count);
+    // Gives the node's geometry these vertices; marks it dirty and returns
+    // true only when they differ from the ones it has.
+    static bool setVertices(QSGGeometryNode *node, const std::vector<QSGGeometry::Point2D> &vertices);
 
 private:
     // The materials outlive the child nodes that use them: children go in ~QSGNode.
@@ -87,9 +91,10 @@ public:
     int graphCount() const { return m_clip->childCount(); }
     GraphSGNode *graphNode(int i) const;
     // The clip covers the corners (x1, y1) and (x2, y2), both included.
-    void setClipRect(const QRect &rect);
+    // These two mark dirty and return true only when something changed.
+    bool setClipRect(const QRect &rect);
     QRectF clipRect() const { return m_clip->clipRect(); }
-    void updateFrame(const QRectF &rect, const std::vector<AxisPoint> *bottom, const std::vector<AxisPoint> *left,
+    bool updateFrame(const QRectF &rect, const std::vector<AxisPoint> *bottom, const std::vector<AxisPoint> *left,
                      const QColor &colour);
     QSGGeometry *gridGeometry() { return m_grid->geometry(); }
     QSGGeometry *frameGeometry() { return m_frame->geometry(); }

@@ -206,9 +206,13 @@ bool ChartView::isAnimating() const
 
 void ChartView::animateTo(const QDateTime &target)
 {
-    if (m_state->fvd == target || isAnimating())
+    if (isAnimating())
         return;
+    // The window start sits on a boundary, the newest point hardly ever: the
+    // window that holds the target is the one to compare.
     const QDateTime dest = alignToInterval(target);
+    if (m_state->fvd == dest)
+        return;
     const QDateTime from = m_state->fvd.isValid() ? m_state->fvd : dest;
     m_animation.setRange(from, dest);
     m_animation.start();
@@ -731,6 +735,8 @@ QSGNode *ChartView::updatePaintNode(QSGNode *oldNode, UpdatePaintNodeData *)
         node = new ChartSGNode;
     if (!m_state->hasContent || !isVisible())
         return node;
+    // Only what changed is marked dirty: a pass that changes no pixel leaves
+    // the scene graph clean, and the window draws no frame for it.
     node->setGraphCount(int(m_graphs.size()));
     for (size_t i = 0; i < m_graphs.size(); ++i)
         m_graphs[i]->updateNode(node->graphNode(int(i)));
@@ -739,7 +745,6 @@ QSGNode *ChartView::updatePaintNode(QSGNode *oldNode, UpdatePaintNodeData *)
     node->setClipRect(QRect(QPoint(0, -1), QPoint(int(width() * progress) - 1, int(height() + 2) - 2)));
     node->updateFrame(QRectF(0, 0, width(), height()), m_bottomAxis ? &m_bottomAxis->pointsRef() : nullptr,
                       m_leftAxis ? &m_leftAxis->pointsRef() : nullptr, m_lineColor);
-    node->markDirty(QSGNode::DirtyGeometry);
     if (m_state->revealing) {
         if (progress >= 1.0)
             m_state->revealing = false;

@@ -307,6 +307,30 @@ namespace {
 
 using Vertex = QSGGeometry::Point2D;
 
+// The window's device pixels over a view's item coordinates (no rotation):
+// device = item * scale + offset on each axis.
+struct PixelGrid
+{
+    double xScale = 1;
+    double xOffset = 0;
+    double yScale = 1;
+    double yOffset = 0;
+
+    static PixelGrid of(const QQuickItem *item)
+    {
+        const QPointF origin = item->mapToScene(QPointF(0, 0));
+        const QPointF unit = item->mapToScene(QPointF(1, 1)) - origin;
+        const double ratio = item->window() ? item->window()->effectiveDevicePixelRatio() : 1.0;
+        return {unit.x() * ratio, origin.x() * ratio, unit.y() * ratio, origin.y() * ratio};
+    }
+    static double snap(double v, double scale, double offset)
+    {
+        return scale > 0 ? (std::floor(v * scale + offset) + 0.5 - offset) / scale : v;
+    }
+    double snapX(double x) const { return snap(x, xScale, xOffset); }
+    double snapY(double y) const { return snap(y, yScale, yOffset); }
+};
+
 // Thins a run of connected screen points to what each pixel column shows:
 // its first and last point, its highest and lowest with their neighbours
 // (the very segments that draw the tips), and the two points around the
@@ -411,7 +435,7 @@ private:
 
 } // namespace
 
-void Graph::updateNode(GraphSGNode *node) const
+bool Graph::updateNode(GraphSGNode *node) const
 {
     // Screen points of the runs of valid points; a run of one draws nothing.
     std::vector<Vertex> vertices;
@@ -424,10 +448,8 @@ void Graph::updateNode(GraphSGNode *node) const
     const auto xOf = [origin, scale](const GraphPoint &p) { return float(scale * double((p.ms - origin) / 1000)); };
     const auto yOf = [this](const GraphPoint &p) { return float(m_view->yForValue(p.value, m_dataType)); };
     const bool everyPoint = m_view->drawsEveryPoint();
-    // Columns of the window's device pixels, where the view lies in it.
-    const double left = m_view->mapToScene(QPointF(0, 0)).x();
-    const double ratio = m_view->window() ? m_view->window()->effectiveDevicePixelRatio() : 1.0;
-    const double columnScale = (m_view->mapToScene(QPointF(1, 0)).x() - left) * ratio;
+    // Columns and rows of the window's device pixels, where the view lies in it.
+    const PixelGrid grid = PixelGrid::of(m_view);
     if (m_first < m_last) {
         for (unsigned i = m_first; i <= m_last;) {
             if (!m_points[i].valid) {
@@ -435,7 +457,7 @@ void Graph::updateNode(GraphSGNode *node) const
                 continue;
             }
             const size_t runStart = vertices.size();
-            ColumnThinner thinner(vertices, columnScale, left * ratio);
+            ColumnThinner thinner(vertices, grid.xScale, grid.xOffset);
             for (; i <= m_last && m_points[i].valid; ++i) {
                 if (everyPoint)
                     vertices.push_back({xOf(m_points[i]), yOf(m_points[i])});
@@ -449,14 +471,17 @@ void Graph::updateNode(GraphSGNode *node) const
                 runEnds.push_back(vertices.size());
         }
     }
+    // On pixel centres, a point that moves within its pixel (the newest
+    // point a second later, a value a hair higher) leaves the geometry as it
+    // was: the node stays clean and the window draws no frame for it.
+    for (Vertex &v : vertices)
+        v.set(float(grid.snapX(v.x)), float(grid.snapY(v.y)));
     const int s = int(vertices.size() - runEnds.size());
     const bool straight = m_view->graphType() == 0;
-    QSGGeometry *fill = node->fillGeometry();
-    QSGGeometry *line = node->lineGeometry();
-    GraphSGNode::ensureVertexCount(fill, 6 * s);
-    GraphSGNode::ensureVertexCount(line, (straight ? 2 : 4) * s);
-    Vertex *f = fill->vertexDataAsPoint2D();
-    Vertex *l = line->vertexDataAsPoint2D();
+    std::vector<Vertex> fill(size_t(6 * s));
+    std::vector<Vertex> line(size_t((straight ? 2 : 4) * s));
+    Vertex *f = fill.data();
+    Vertex *l = line.data();
     size_t runStart = 0;
     for (const size_t runEnd : runEnds) {
         for (size_t i = runStart; i + 1 < runEnd; ++i) {
@@ -481,11 +506,12 @@ void Graph::updateNode(GraphSGNode *node) const
         }
         runStart = runEnd;
     }
-    node->setLineColor(m_borderColor);
-    node->setFillColor(m_fillColor);
-    node->setGridHeight(h);
-    node->fillNode()->markDirty(QSGNode::DirtyGeometry | QSGNode::DirtyMaterial);
-    node->lineNode()->markDirty(QSGNode::DirtyGeometry | QSGNode::DirtyMaterial);
+    bool changed = node->setLineColor(m_borderColor);
+    changed |= node->setFillColor(m_fillColor);
+    changed |= node->setGridHeight(h);
+    changed |= GraphSGNode::setVertices(node->fillNode(), fill);
+    changed |= GraphSGNode::setVertices(node->lineNode(), line);
+    return changed;
 }
 
 } // namespace Quor::Ferlo::Engine::Charts

@@ -113,8 +113,9 @@ public:
     void updateVisibleRange(const QDateTime &fvd, const QDateTime &lvd);
     bool hasVisibleSegment() const { return m_first < m_last; }
     void selectAt(const QDateTime &t);
-    // Render thread, GUI thread blocked.
-    void updateNode(GraphSGNode *node) const;
+    // Render thread, GUI thread blocked. Marks the node dirty and returns
+    // true only when what it draws changed.
+    bool updateNode(GraphSGNode *node) const;
 
     // Equal times give p's value.
     static double interpolate(const GraphPoint &p, const GraphPoint &q, const QDateTime &t);

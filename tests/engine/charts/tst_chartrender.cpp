@@ -18,8 +18,10 @@ namespace {
 
 const QDate renderDay(2024, 5, 14);
 
-// Blocks stepMs apart from midnight; a NaN is a block without a value.
-QSharedPointer<Bam::TimeBlocks> series(const QVector<double> &values, qint64 stepMs = 3600000)
+// Blocks stepMs apart from midnight; a NaN is a block without a value. A
+// valid tail time adds the newest value there.
+QSharedPointer<Bam::TimeBlocks> series(const QVector<double> &values, qint64 stepMs = 3600000,
+                                       const QDateTime &tail = QDateTime(), double last = 0)
 {
     QJsonArray array;
     for (int i = 0; i < values.size(); ++i) {
@@ -29,8 +31,11 @@ QSharedPointer<Bam::TimeBlocks> series(const QVector<double> &values, qint64 ste
         array.append(QJsonObject{{"time", QDateTime(renderDay, QTime(0, 0)).addMSecs(stepMs * i).toString(Qt::ISODateWithMs)},
                                  {"data", data}});
     }
+    QJsonObject object{{"timeBlocks", array}};
+    if (tail.isValid())
+        object.insert("tailBlock", QJsonObject{{"time", tail.toString(Qt::ISODateWithMs)}, {"last", last}});
     auto blocks = QSharedPointer<Bam::TimeBlocks>::create();
-    blocks->fill(QJsonObject{{"timeBlocks", array}});
+    blocks->fill(object);
     return blocks;
 }
 
@@ -257,6 +262,56 @@ private slots:
             const int newestRow = 10 + int(view->yForValue(newest, Graph::Type::DOUBLE));
             QVERIFY2(std::abs(lowest - newestRow) <= 2, qPrintable(QStringLiteral("%1/%2").arg(lowest).arg(newestRow)));
         }
+        delete view;
+    }
+
+    // A day of steps whose newest value arrives every second: a value that
+    // moves no pixel (a second later, 400 pixels for the day) draws no
+    // frame; one that moves the step does.
+    void valueMovingNoPixelDrawsNoFrame()
+    {
+        QQuickWindow steps;
+        steps.setColor(Qt::white);
+        steps.resize(420, 420);
+        QObject owners;
+        const QVector<double> values{20, 22, 21, 23, 22, 20, 21, 22};
+        ChartView *view = addView(steps.contentItem(), &owners, QRectF(10, 10, 400, 400), ChartDSrcReader::DOUBLE, 1,
+                                  QColor(0, 0, 255), values);
+        Graph *graph = view->graphs().front();
+        const QDateTime newest = QDateTime(renderDay, QTime(8, 30));
+        const auto arrive = [&](const QDateTime &time, double value) {
+            graph->setBlocks(series(values, 3600000, time, value).data(), 3600000, Channel::AVERAGE);
+            view->updateGeometry();
+        };
+        arrive(newest, 21);
+        steps.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&steps));
+        const auto blueAt = [](const QImage &image, int x) {
+            for (int y = 10; y < 410; ++y) {
+                if (image.pixel(x, y) == qRgb(0, 0, 255))
+                    return true;
+            }
+            return false;
+        };
+        QTRY_VERIFY_WITH_TIMEOUT(blueAt(steps.grabWindow(), 100), 10000);
+        const QImage before = steps.grabWindow();
+
+        QSignalSpy swapped(&steps, &QQuickWindow::frameSwapped);
+        QSignalSpy synced(&steps, &QQuickWindow::afterSynchronizing);
+        for (int second = 1; second <= 3; ++second) {
+            synced.clear();
+            arrive(newest.addSecs(second), 21);
+            // The paint step ran and found nothing to draw.
+            QVERIFY(synced.wait(10000));
+        }
+        QTest::qWait(300);
+        QCOMPARE(swapped.size(), 0);
+        QCOMPARE(steps.grabWindow(), before);
+
+        // A value two degrees up moves the newest step.
+        arrive(newest.addSecs(4), 23);
+        QVERIFY(swapped.wait(10000));
+        QTRY_VERIFY_WITH_TIMEOUT(steps.grabWindow() != before, 10000);
         delete view;
     }
 

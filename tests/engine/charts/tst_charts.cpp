@@ -300,6 +300,36 @@ private slots:
         QTRY_COMPARE(rig.view.fvd(), at(20, 0, day.addDays(-1)));
     }
 
+    // Following the newest point when the window shown already holds it
+    // (the window start on its boundary, the point anywhere after it)
+    // moves nothing: no animation starts and the writers hear of no move.
+    void followingShownWindowStaysStill_data()
+    {
+        QTest::addColumn<int>("interval");
+        QTest::addColumn<QDateTime>("start");
+        QTest::addColumn<QDateTime>("newest");
+        QTest::newRow("hour") << int(Interval::Hour) << at(4) << at(6, 30);
+        QTest::newRow("day") << int(Interval::Day) << at(0) << at(7, 13);
+        QTest::newRow("week") << int(Interval::Week) << at(0, 0, day.addDays(-1)) << at(7, 13);
+        QTest::newRow("month") << int(Interval::Month) << at(0, 0, QDate(2024, 5, 1)) << at(7, 13);
+        QTest::newRow("year") << int(Interval::Year) << at(0, 0, QDate(2024, 1, 1)) << at(7, 13);
+    }
+    void followingShownWindowStaysStill()
+    {
+        QFETCH(int, interval);
+        QFETCH(QDateTime, start);
+        QFETCH(QDateTime, newest);
+        Rig rig;
+        Graph *graph = rig.graphs({ChartDSrcReader::DOUBLE}).front();
+        rig.window(Interval::Enum(interval), start);
+        setValues(rig.view, graph, {{start.addSecs(60), 1}, {newest, 2}});
+        QSignalSpy moved(&rig.view, &ChartView::graphMoved);
+        rig.view.setAlignEnd(true);
+        QVERIFY(!rig.view.isAnimating());
+        QCOMPARE(rig.view.fvd(), start);
+        QCOMPARE(moved.size(), 0);
+    }
+
     void yLayout_data()
     {
         QTest::addColumn<bool>("bottomFixed");
@@ -673,6 +703,28 @@ private slots:
         QVERIFY(left.pointsRef().size() > 2);
         QVERIFY(left.pointsRef().size() <= size_t(YAxisLeft::MaxTicks) + 2);
         QCOMPARE(left.pointsRef().front().label, QStringLiteral("20000000.50"));
+    }
+
+    // A layout that moves no tick (a new value inside the range) tells the
+    // labels nothing; one that moves them does.
+    void axesTellOnlyChanges()
+    {
+        Rig rig;
+        auto graphs = rig.graphs({ChartDSrcReader::DOUBLE});
+        rig.window(Interval::Hour, at(8));
+        YAxisLeft left;
+        XAxisBottom bottom;
+        rig.view.setLeftAxis(&left);
+        rig.view.setBottomAxis(&bottom);
+        setValues(rig.view, graphs[0], {{at(8), 0}, {at(9), 37}, {at(13), 37}});
+        QSignalSpy leftChanged(&left, &Axis::pointsChanged);
+        QSignalSpy bottomChanged(&bottom, &Axis::pointsChanged);
+        setValues(rig.view, graphs[0], {{at(8), 0}, {at(9), 20}, {at(10), 37}, {at(13), 37}});
+        QCOMPARE(leftChanged.size(), 0);
+        QCOMPARE(bottomChanged.size(), 0);
+        setValues(rig.view, graphs[0], {{at(8), 0}, {at(9), 40}, {at(13), 40}});
+        QCOMPARE(leftChanged.size(), 1);
+        QCOMPARE(bottomChanged.size(), 0);
     }
 
     void percentLabelsWithPercentShown()

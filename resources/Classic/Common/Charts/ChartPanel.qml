@@ -99,7 +99,9 @@ Item {
         Rectangle {
             objectName: "selectionMarker"
             visible: chart.graphs.length > 0
-            x: chart.selection.x * chart.width
+            // On whole pixels: the newest point creeps on by a fraction of one
+            // with each value, which would draw a frame for the same picture.
+            x: Math.round(chart.selection.x * chart.width)
             width: 1
             height: chart.height
             color: panel.textColor
