@@ -358,6 +358,9 @@ private slots:
             [](System::CoreOptions &options) {
                 options.setSkin("Default");
                 options.setLanguage("en");
+                // The cases before left a broker as the last source.
+                options.setProjectType("embedded");
+                options.setEmbeddedProject("://Project1");
             },
             ShellWindow::User::Operator);
         QVERIFY(m_shell->window());
