@@ -105,6 +105,14 @@ class TestGadgetsWindow : public QObject
     {
         return TestSupport::openBars(m_shell->container(), name, TestSupport::ClosingBars::LeftOut);
     }
+    // Taps a camera gadget and gives the one viewer it opens; null when none does.
+    ModalBar *openViewer(QQuickItem *gadgetItem) const
+    {
+        m_shell->click(gadgetItem);
+        if (!QTest::qWaitFor([this] { return bars("CameraViewerModalBar").size() == 1; }, 5000))
+            return nullptr;
+        return bars("CameraViewerModalBar").first();
+    }
     template<typename Kind>
     Kind *gadget() const
     {
@@ -179,9 +187,8 @@ private slots:
         QVERIFY(gadgetStatus);
         // So it stays between the tries.
         QTRY_COMPARE_WITH_TIMEOUT(gadgetStatus->property("text").toString(), QStringLiteral("No video"), 20000);
-        m_shell->click(item);
-        QTRY_COMPARE(bars("CameraViewerModalBar").size(), 1);
-        ModalBar *viewer = bars("CameraViewerModalBar").first();
+        ModalBar *viewer = openViewer(item);
+        QVERIFY(viewer);
         QQuickItem *status = nullptr;
         QTRY_VERIFY_WITH_TIMEOUT((status = TestSupport::findItem(viewer, "videoStatus"))
                                      && status->property("text").toString().startsWith(
@@ -235,9 +242,8 @@ private slots:
             QVERIFY(m_shell->saveScreenshot("gadget_camera.png"));
         }
 
-        m_shell->click(item);
-        QTRY_COMPARE(bars("CameraViewerModalBar").size(), 1);
-        ModalBar *viewer = bars("CameraViewerModalBar").first();
+        ModalBar *viewer = openViewer(item);
+        QVERIFY(viewer);
         QCOMPARE(viewer->property("count").toInt(), 1);
         QCOMPARE(viewer->property("current").toInt(), 0);
         QCOMPARE(TestSupport::findItem(viewer, "caption")->property("text").toString(), camera->name());
@@ -269,9 +275,8 @@ private slots:
         root()->setCurrentLocId(Demo::lobby);
         CameraWidget *gadget = nullptr;
         QTRY_VERIFY((gadget = this->gadget<CameraWidget>()) != nullptr);
-        m_shell->click(gadget->item());
-        QTRY_COMPARE(bars("CameraViewerModalBar").size(), 1);
-        ModalBar *viewer = bars("CameraViewerModalBar").first();
+        ModalBar *viewer = openViewer(gadget->item());
+        QVERIFY(viewer);
         QQuickItem *status = nullptr;
         QTRY_VERIFY((status = TestSupport::findItem(
                          TestSupport::findItem(TestSupport::findItem(viewer, "cameraPage0"), "cameraVideo"),
@@ -308,9 +313,8 @@ private slots:
         root()->setCurrentLocId(Demo::lobby);
         CameraWidget *gadget = nullptr;
         QTRY_VERIFY((gadget = this->gadget<CameraWidget>()) != nullptr);
-        m_shell->click(gadget->item());
-        QTRY_COMPARE(bars("CameraViewerModalBar").size(), 1);
-        ModalBar *viewer = bars("CameraViewerModalBar").first();
+        ModalBar *viewer = openViewer(gadget->item());
+        QVERIFY(viewer);
         QVERIFY(TestSupport::waitOpened(viewer));
         QQuickItem *video = TestSupport::findItem(TestSupport::findItem(viewer, "cameraPage0"), "cameraVideo");
         QVERIFY(video);
