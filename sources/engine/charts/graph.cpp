@@ -316,7 +316,7 @@ struct PixelGrid
     double yScale = 1;
     double yOffset = 0;
 
-    static PixelGrid of(const QQuickItem *item)
+    static PixelGrid underItem(const QQuickItem *item)
     {
         const QPointF origin = item->mapToScene(QPointF(0, 0));
         const QPointF unit = item->mapToScene(QPointF(1, 1)) - origin;
@@ -449,7 +449,7 @@ bool Graph::updateNode(GraphSGNode *node) const
     const auto yOf = [this](const GraphPoint &p) { return float(m_view->yForValue(p.value, m_dataType)); };
     const bool everyPoint = m_view->drawsEveryPoint();
     // Columns and rows of the window's device pixels, where the view lies in it.
-    const PixelGrid grid = PixelGrid::of(m_view);
+    const PixelGrid grid = PixelGrid::underItem(m_view);
     if (m_first < m_last) {
         for (unsigned i = m_first; i <= m_last;) {
             if (!m_points[i].valid) {
