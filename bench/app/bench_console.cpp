@@ -23,7 +23,9 @@
 // Office 101, whose temperature widget shows a sensor that sends a value
 // every second; against a bare window that moves one item by a pixel once
 // a second, over the same windows as above (no quiet span to wait for: the
-// values never stop). Target: at most twice its CPU.
+// values never stop). Target: at most twice its CPU. Then, as a note, the
+// floor of that row on this renderer: the same moving item in front of an
+// opaque picture that fills the window, against the bare window.
 //
 // Cycles: in this process, the window built by the program's own start-up
 // (FerloApp) over the demo archive from a file, driven through the cycle of
@@ -289,11 +291,11 @@ int compareAtRest(const RestRow &row, Watched &room, Watched &bare, int seconds)
                .arg(tick / elapsed * 100, 0, 'f', 4)
                .arg(idleWindows)
                .arg(each.join(QStringLiteral(", ")));
-    out << QStringLiteral("%1 ratio: %2 x the %3 window (target <= %4)\n")
+    out << QStringLiteral("%1 ratio: %2 x the %3 window (%4)\n")
                .arg(what)
                .arg(share(roomTicks) / share(bareTicks), 0, 'f', 2)
                .arg(row.bare)
-               .arg(row.target);
+               .arg(row.target > 0 ? QStringLiteral("target <= %1").arg(row.target) : QStringLiteral("no target"));
     // The last frame of top: the window's.
     const int frame = topText.lastIndexOf(QStringLiteral("top - "));
     for (const QString &line : topText.mid(qMax(0, frame)).split('\n'))
@@ -395,8 +397,24 @@ int runHome(int seconds)
     bare.process->setProcessChannelMode(QProcess::MergedChannels);
     bare.process->start(QCoreApplication::applicationFilePath(), {"--bare-ticking"});
     // Values keep arriving: the room never goes quiet.
-    return compareAtRest({"home", "the demo's Office 101 as its operator sees it", "ticking", 2, false}, demo, bare,
-                         seconds);
+    const int result = compareAtRest({"home", "the demo's Office 101 as its operator sees it", "ticking", 2, false},
+                                     demo, bare, seconds);
+    std::fflush(stdout);
+    // What a frame a second costs any window whose picture fills it: the same
+    // moving item in front of an opaque full-window picture, against the
+    // bare one. The renderer puts the whole window on screen for each frame.
+    Watched picture;
+    picture.readyLine = BenchSupport::firstFrameLine;
+    picture.process->setProcessChannelMode(QProcess::MergedChannels);
+    picture.process->start(QCoreApplication::applicationFilePath(), {"--bare-ticking-picture"});
+    Watched plain;
+    plain.readyLine = BenchSupport::firstFrameLine;
+    plain.process->setProcessChannelMode(QProcess::MergedChannels);
+    plain.process->start(QCoreApplication::applicationFilePath(), {"--bare-ticking"});
+    compareAtRest({"home floor", "a QML window moving one item a second over a full-window picture", "ticking", 0,
+                   false},
+                  picture, plain, seconds);
+    return result;
 }
 
 // The process of runHome: the program's own start-up over the embedded
@@ -582,6 +600,8 @@ int main(int argc, char **argv)
             return BenchSupport::runBareWindow(argc, argv, BenchSupport::BareMotion::Turning);
         if (argument == "--bare-ticking")
             return BenchSupport::runBareWindow(argc, argv, BenchSupport::BareMotion::Ticking);
+        if (argument == "--bare-ticking-picture")
+            return BenchSupport::runBareWindow(argc, argv, BenchSupport::BareMotion::TickingOverPicture);
         if (argument == "--home-run")
             homeOnly = true;
         if (i + 1 < argc && argument == "--rows")
