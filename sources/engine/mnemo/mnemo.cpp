@@ -689,7 +689,7 @@ bool Mnemo::controlOnScreen(const MnemoModel &model, const MnemoControl &control
         return false;
     QVector3D low, high;
     // Drawn, yet with no known box: seen, anywhere.
-    if (!control.drawnBounds(&low, &high))
+    if (!control.movingBounds(&low, &high))
         return true;
     QMatrix4x4 placed;
     placed.translate(model.position());

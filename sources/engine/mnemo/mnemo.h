@@ -208,10 +208,10 @@ private:
 
     void pollControls();
     // Whether the control shows on the screen: it draws something, its
-    // model and the scene are shown, and the box of what it draws is not
-    // wholly outside the view. Where it shows, in the frame target's pixels
-    // (y down), goes to area; an empty area means it may show anywhere (its
-    // box reaches behind the eye).
+    // model and the scene are shown, and the box it may be drawn in
+    // (movingBounds) is not wholly outside the view. Where it shows, in the
+    // frame target's pixels (y down), goes to area; an empty area means it
+    // may show anywhere (its box reaches behind the eye).
     bool controlOnScreen(const MnemoModel &model, const MnemoControl &control, QRect *area = nullptr) const;
     void syncNode(class SGMnemoFrame2D *frame);
     void updateNavigationColours(class SGMnemoFrame2D *frame);

@@ -184,6 +184,9 @@ public:
     // pivot), the billboard marker on the anchor (turned to any heading) and
     // the lighting-area graph. False when nothing is drawn of it.
     bool drawnBounds(QVector3D *low, QVector3D *high) const;
+    // The box the control may be drawn in until its look's own animation
+    // has stepped again: drawnBounds, unless that animation moves its parts.
+    virtual bool movingBounds(QVector3D *low, QVector3D *high) const { return drawnBounds(low, high); }
     // The widest edge line of the drawn parts, in target pixels; 0 without edges.
     float drawnLineWidth() const;
     // Whether the scene draws something of it at all: placed and shown, its

@@ -513,6 +513,9 @@ private slots:
     // A running fan shakes while its unit is in full screen: within a
     // fortieth of its size either way, one turn a second about the body's
     // centre; leaving full screen puts it back; a stopped fan stays still.
+    // Each step is the look's own animation (the scene repaints it only
+    // where it shows), and the box it may be drawn in holds where it was
+    // and where it goes.
     void shaking()
     {
         Equipment equipment(Bam::EngineryType::InflowDuctFan);
@@ -538,17 +541,36 @@ private slots:
         QCOMPARE(fan->extents(), QVector3D(20, 40, 80));
         QCOMPARE(fan->pivot(), fan->part('S')->centroid());
         QCOMPARE(fan->angle(), 90.0f);
-        // The loop goes on by itself: the offset keeps changing within bounds.
+        // Each of the scene's polls steps it on as the look's own animation:
+        // the offset keeps changing within bounds.
         QSet<float> seen;
+        QVector<std::pair<QVector3D, QVector3D>> drawn, reach;
         for (int step = 0; step < 10; ++step) {
             const QVector3D offset = fan->offset();
             QVERIFY(qAbs(offset.x()) <= 0.5f && qAbs(offset.y()) <= 1.0f && qAbs(offset.z()) <= 2.0f);
             seen.insert(offset.z());
+            QVector3D low, high;
+            QVERIFY(fan->drawnBounds(&low, &high));
+            drawn << std::make_pair(low, high);
+            QVERIFY(fan->movingBounds(&low, &high));
+            reach << std::make_pair(low, high);
             sceneClockMs = 10250 + 70 * (step + 1);
-            QTest::qWait(25);
+            fan->updateColorsFromScene();
+            QVERIFY(fan->isChanged() && fan->isAnimating());
         }
         QVERIFY(seen.size() > 3);
         QVERIFY(fan->angle() > 90.0f);
+        const auto holds = [](const std::pair<QVector3D, QVector3D> &outer, const std::pair<QVector3D, QVector3D> &inner) {
+            for (int axis = 0; axis < 3; ++axis) {
+                if (inner.first[axis] < outer.first[axis] - 1e-3f || inner.second[axis] > outer.second[axis] + 1e-3f)
+                    return false;
+            }
+            return true;
+        };
+        for (int at = 0; at < reach.size(); ++at) {
+            for (int other = 0; other < drawn.size(); ++other)
+                QVERIFY2(holds(reach[at], drawn[other]), qPrintable(QStringLiteral("step %1 / %2").arg(at).arg(other)));
+        }
 
         fan->setFullScreen(false);
         fan->updateColors();

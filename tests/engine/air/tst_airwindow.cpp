@@ -560,6 +560,63 @@ private slots:
         QTRY_VERIFY(!scene()->animator()->instant());
     }
 
+    // The unit's running fans shake while its bar is open, and the scene
+    // repaints only where they turn: every pixel of the window as shown
+    // matches a whole frame of the same moment, with no trace of where a
+    // fan was a step before.
+    void shakingFansRepaintedWhereTheyTurn()
+    {
+        showPlantRoom();
+        auto *unit = controlOf<VentilationUnitControl>(Demo::ahu1);
+        QVERIFY(unit);
+        QTRY_VERIFY(unit->valid());
+        QList<DuctFanControl *> fans;
+        for (const auto &component : *unit->equipment()->components()) {
+            if (auto *fan = qobject_cast<DuctFanControl *>(scene()->findControl(component->devId())))
+                fans << fan;
+        }
+        QCOMPARE(fans.size(), 2);
+        for (DuctFanControl *fan : qAsConst(fans)) {
+            if (!fan->equipment()->on()->stored().value)
+                fan->equipment()->on()->setValue(true);
+        }
+        QTest::mouseClick(m_shell->window(), Qt::LeftButton, {}, pickable(unit));
+        QTRY_COMPARE(unitBars().size(), 1);
+        QVERIFY(TestSupport::waitOpened(unitBars().first()));
+        QTRY_VERIFY(!scene()->animator()->running());
+        for (DuctFanControl *fan : qAsConst(fans))
+            QTRY_VERIFY(fan->shaking());
+        // The vignette's fade is over.
+        QTest::qWait(1000);
+
+        // Grabbed as shown, then as a whole frame draws the same moment.
+        int turning = 0;
+        int stale = 0;
+        for (int round = 0; round < 6; ++round) {
+            const QImage partial = m_shell->window()->grabWindow();
+            scene()->repaint();
+            const QImage whole = m_shell->window()->grabWindow();
+            QTest::qWait(70);
+            const QImage partialLater = m_shell->window()->grabWindow();
+            scene()->repaint();
+            const QImage wholeLater = m_shell->window()->grabWindow();
+            QCOMPARE(partial.size(), whole.size());
+            for (int y = 0; y < whole.height(); ++y) {
+                for (int x = 0; x < whole.width(); ++x) {
+                    turning += whole.pixel(x, y) != wholeLater.pixel(x, y);
+                    stale += partial.pixel(x, y) != whole.pixel(x, y) || partialLater.pixel(x, y) != wholeLater.pixel(x, y);
+                }
+            }
+            if (stale > 0) {
+                QVERIFY(m_shell->saveScreenshot("air-fans-stale.png"));
+                break;
+            }
+        }
+        QVERIFY2(turning > 0, "the fans do not turn");
+        QVERIFY2(stale == 0, qPrintable(QStringLiteral("%1 pixels keep an older frame's picture").arg(stale)));
+        closeBar();
+    }
+
     // The air tab alone shows its group's units by name under it; the
     // chosen one stays in full with its pipes, the others dim, "All units"
     // and a second tap undo the choice, and so does leaving the group alone.

@@ -11,6 +11,7 @@
 #include <QTimer>
 
 #include <algorithm>
+#include <cmath>
 
 namespace Quor::Ferlo::Engine::Controls {
 
@@ -73,10 +74,8 @@ void BaseAirControl::setShaking(bool on)
     if (m_shaking == on)
         return;
     m_shaking = on;
-    if (on) {
-        shake();
+    if (on)
         return;
-    }
     setOffset(0, 0, 0);
     setRotation(pivot(), 0.0f);
 }
@@ -96,16 +95,31 @@ void BaseAirControl::shake()
         return float((random->generateDouble() - 0.5) * 2.0 * extent / 40.0);
     };
     setOffset(jitter(m_extents.x()), jitter(m_extents.y()), jitter(m_extents.z()));
-    // One pending step at a time, even when shaking stops and starts again
-    // within a step.
-    if (m_shaking && !m_shakePending) {
-        m_shakePending = true;
-        QTimer::singleShot(20, this, [this] {
-            m_shakePending = false;
-            if (m_shaking)
-                shake();
-        });
+}
+
+bool BaseAirControl::movingBounds(QVector3D *low, QVector3D *high) const
+{
+    if (!drawnBounds(low, high))
+        return false;
+    if (!m_shaking)
+        return true;
+    // The turn about the x axis through the pivot takes the box's corners
+    // round a circle in y and z; the jitter moves it a fortieth of its size.
+    const QVector3D centre = pivot();
+    float reach = 0.0f;
+    for (int corner = 0; corner < 4; ++corner) {
+        const float y = (corner & 1 ? high->y() : low->y()) - centre.y();
+        const float z = (corner & 2 ? high->z() : low->z()) - centre.z();
+        reach = qMax(reach, std::hypot(y, z));
     }
+    const QVector3D jitter = m_extents / 40.0f;
+    low->setY(qMin(low->y(), centre.y() - reach));
+    high->setY(qMax(high->y(), centre.y() + reach));
+    low->setZ(qMin(low->z(), centre.z() - reach));
+    high->setZ(qMax(high->z(), centre.z() + reach));
+    *low -= jitter;
+    *high += jitter;
+    return true;
 }
 
 void BaseAirControl::bindEquipment()
@@ -146,6 +160,8 @@ void BaseAirControl::updateColors()
         return;
     }
     updateShaking();
+    if (m_shaking)
+        shake();
     if (alarmed()) {
         showAlarm();
         return;

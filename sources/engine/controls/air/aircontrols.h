@@ -63,12 +63,17 @@ public:
     void setFullScreen(bool on);
 
     bool shaking() const { return m_shaking; }
-    // True starts the shake loop at once; false puts the marker back to
-    // offset (0, 0, 0) and angle 0.
+    // False puts the marker back to offset (0, 0, 0) and angle 0.
     void setShaking(bool on);
-    // One step of the shake loop; the next follows in 20 ms while shaking.
+    // One step of the shake. While shaking, each colour update takes one:
+    // in the scene's poll that is the look's own animation, so the scene
+    // repaints the part only where it turns, on its animation tick and only
+    // while it is seen.
     void shake();
     QVector3D extents() const { return m_extents; }
+    // While shaking, the box the body's turn about the pivot and its jitter
+    // sweep: a step's repaint covers where it was and where it goes.
+    bool movingBounds(QVector3D *low, QVector3D *high) const override;
 
     void bindEquipment() override;
     void unbindEquipment() override;
@@ -98,7 +103,6 @@ protected:
 
 private:
     bool m_shaking = false;
-    bool m_shakePending = false;
     bool m_fullScreen = false;
     QVector3D m_extents;
     QVector<QMetaObject::Connection> m_watched;
