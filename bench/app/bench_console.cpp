@@ -123,6 +123,20 @@ struct Watched
     QByteArray output;
     const char *readyLine = nullptr;
     bool ready() const { return output.contains(readyLine); }
+    // Starts program, its output merged, ready once it has printed ready.
+    void start(const QString &program, const QStringList &arguments, const char *ready,
+               const QProcessEnvironment &environment = QProcessEnvironment::systemEnvironment())
+    {
+        readyLine = ready;
+        process->setProcessEnvironment(environment);
+        process->setProcessChannelMode(QProcess::MergedChannels);
+        process->start(program, arguments);
+    }
+    // One of this benchmark's bare windows (its option names the motion).
+    void startBare(const char *option)
+    {
+        start(QCoreApplication::applicationFilePath(), {QString::fromLatin1(option)}, BenchSupport::firstFrameLine);
+    }
     void drain()
     {
         output += process->readAll();
@@ -359,14 +373,9 @@ int runIdle(const QString &program, int seconds, bool blinking)
     // Both at once, settled, then measured over the same window: a busy
     // moment of the machine touches both alike.
     Watched room;
-    room.readyLine = activeLine;
-    room.process->setProcessEnvironment(homeEnvironment(home.path()));
-    room.process->setProcessChannelMode(QProcess::MergedChannels);
-    room.process->start(program, QStringList());
+    room.start(program, QStringList(), activeLine, homeEnvironment(home.path()));
     Watched bare;
-    bare.readyLine = BenchSupport::firstFrameLine;
-    bare.process->setProcessChannelMode(QProcess::MergedChannels);
-    bare.process->start(QCoreApplication::applicationFilePath(), {blinking ? "--bare-animated" : "--bare"});
+    bare.startBare(blinking ? "--bare-animated" : "--bare");
     // A blinking room never goes quiet; one at rest does.
     return compareAtRest({what, blinking ? "room view of a broker project without values" : "room view of a broker project",
                           blinking ? "animated" : "bare", blinking ? 3 : 2, !blinking},
@@ -388,14 +397,9 @@ int runHome(int seconds)
 {
     QTemporaryDir home;
     Watched demo;
-    demo.readyLine = homeReadyLine;
-    demo.process->setProcessEnvironment(homeEnvironment(home.path()));
-    demo.process->setProcessChannelMode(QProcess::MergedChannels);
-    demo.process->start(QCoreApplication::applicationFilePath(), {"--home-run"});
+    demo.start(QCoreApplication::applicationFilePath(), {"--home-run"}, homeReadyLine, homeEnvironment(home.path()));
     Watched bare;
-    bare.readyLine = BenchSupport::firstFrameLine;
-    bare.process->setProcessChannelMode(QProcess::MergedChannels);
-    bare.process->start(QCoreApplication::applicationFilePath(), {"--bare-ticking"});
+    bare.startBare("--bare-ticking");
     // Values keep arriving: the room never goes quiet.
     const int result = compareAtRest({"home", "the demo's Office 101 as its operator sees it", "ticking", 2, false},
                                      demo, bare, seconds);
@@ -404,13 +408,9 @@ int runHome(int seconds)
     // moving item in front of an opaque full-window picture, against the
     // bare one. The renderer puts the whole window on screen for each frame.
     Watched picture;
-    picture.readyLine = BenchSupport::firstFrameLine;
-    picture.process->setProcessChannelMode(QProcess::MergedChannels);
-    picture.process->start(QCoreApplication::applicationFilePath(), {"--bare-ticking-picture"});
+    picture.startBare("--bare-ticking-picture");
     Watched plain;
-    plain.readyLine = BenchSupport::firstFrameLine;
-    plain.process->setProcessChannelMode(QProcess::MergedChannels);
-    plain.process->start(QCoreApplication::applicationFilePath(), {"--bare-ticking"});
+    plain.startBare("--bare-ticking");
     compareAtRest({"home floor", "a QML window moving one item a second over a full-window picture", "ticking", 0,
                    false},
                   picture, plain, seconds);

@@ -12,12 +12,16 @@ qint64 msToBeat(qint64 nowMs, qint64 periodMs)
     return beat - nowMs;
 }
 
-int msToBeat(int periodMs)
+qint64 beatClockMs()
 {
     QElapsedTimer clock;
     clock.start();
-    // The monotonic clock's reading, as Qt's timers take it.
-    return int(msToBeat(clock.msecsSinceReference(), qint64(periodMs)));
+    return clock.msecsSinceReference();
+}
+
+int msToBeat(int periodMs)
+{
+    return int(msToBeat(beatClockMs(), qint64(periodMs)));
 }
 
 } // namespace Quor::Ferlo

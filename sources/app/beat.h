@@ -16,6 +16,9 @@ namespace Quor::Ferlo {
 // monotonic clock reads). A period of 0 or less gives 0: a timer started
 // with it fires at the event loop's next pass.
 qint64 msToBeat(qint64 nowMs, qint64 periodMs);
+// The monotonic clock's reading in milliseconds, as Qt's timers and the
+// beats take it.
+qint64 beatClockMs();
 // The same from now on the monotonic clock (0 for a period of 0 or less),
 // for a timer of type Qt::VeryCoarseTimer (whole seconds, so beats of
 // periods in whole seconds fall in the same pass). The wait must fit an

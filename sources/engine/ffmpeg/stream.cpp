@@ -1,11 +1,11 @@
 #include "engine/ffmpeg/stream.h"
 
+#include "app/beat.h"
 #include "app/beattimer.h"
 #include "engine/ffmpeg/ffmpegapi.h"
 #include "engine/ffmpeg/streamaddress.h"
 
 #include <QDebug>
-#include <QElapsedTimer>
 #include <QMutexLocker>
 #include <QTimerEvent>
 
@@ -32,14 +32,6 @@ AVPixelFormat plainPixelFormat(AVPixelFormat format, bool *fullRange)
     case AV_PIX_FMT_YUVJ440P: *fullRange = true; return AV_PIX_FMT_YUV440P;
     default: return format;
     }
-}
-
-// The monotonic clock's reading, as Qt's timers and the beats take it.
-qint64 monotonicMs()
-{
-    QElapsedTimer clock;
-    clock.start();
-    return clock.msecsSinceReference();
 }
 
 } // namespace
@@ -142,7 +134,7 @@ void Stream::openInput()
     stop(false);
     if (m_url.isEmpty() || abortRequested())
         return;
-    m_tryStartedMs = monotonicMs();
+    m_tryStartedMs = beatClockMs();
     setState(StreamState::Opening);
     QString reason;
     if (!isAllowedStreamAddress(m_url, &reason)) {
@@ -210,7 +202,7 @@ void Stream::scheduleReopen()
         return;
     }
     const qint64 period = m_maxReopenDelayMs;
-    const qint64 now = monotonicMs();
+    const qint64 now = beatClockMs();
     const qint64 earliest = std::max((m_tryBeatMs >= 0 ? m_tryBeatMs : m_tryStartedMs) + period, now);
     m_reopenBeatMs = (earliest + period - 1) / period * period;
     m_reopenTimer.setTimerType(Qt::VeryCoarseTimer);

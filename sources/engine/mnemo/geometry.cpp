@@ -68,4 +68,17 @@ QVector3D unprojectWindowPoint(float x, float y, float depth, const QMatrix4x4 &
     return (inverse * normalised).toVector3DAffine();
 }
 
+QMatrix4x4 placedParts(const QVector3D &offset, const QVector3D &pivot, float angle)
+{
+    QMatrix4x4 placed;
+    if (angle != 0.0f) {
+        placed.translate(pivot);
+        placed.rotate(angle, 1.0f, 0.0f, 0.0f);
+        placed.translate(-pivot);
+    } else {
+        placed.translate(offset);
+    }
+    return placed;
+}
+
 } // namespace Quor::Ferlo::Engine

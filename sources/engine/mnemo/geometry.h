@@ -33,4 +33,9 @@ bool intersectSegmentTriangle(const QVector3D &start, const QVector3D &end, cons
 // inverse, or a point at w = 0, gives (0, 0, 0).
 QVector3D unprojectWindowPoint(float x, float y, float depth, const QMatrix4x4 &matrix, const QRectF &viewport);
 
+// Where a control's parts stand in its model: turned by angle degrees about
+// the x axis through pivot, the offset then not applying; else moved by the
+// offset.
+QMatrix4x4 placedParts(const QVector3D &offset, const QVector3D &pivot, float angle);
+
 } // namespace Quor::Ferlo::Engine

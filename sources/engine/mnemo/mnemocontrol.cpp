@@ -1,6 +1,7 @@
 #include "engine/mnemo/mnemocontrol.h"
 
 #include "bam/model.h"
+#include "engine/mnemo/geometry.h"
 #include "engine/mnemo/mnemo.h"
 #include "engine/mnemo/mnemograph.h"
 #include "engine/mnemo/mnemolabelcontrol.h"
@@ -12,8 +13,6 @@
 #include "logic/bamconfigurator.h"
 #include "logic/entities/engineryobject.h"
 #include "logic/entities/hardwareshell.h"
-
-#include <QMatrix4x4>
 
 #include <algorithm>
 #include <cmath>
@@ -469,16 +468,8 @@ bool MnemoControl::drawnBounds(QVector3D *low, QVector3D *high) const
         parts = true;
     }
     if (parts) {
-        // The parts are placed as the frame draws them: turned about the
-        // pivot without the offset, or moved by it.
-        QMatrix4x4 placed;
-        if (m_angle != 0.0f) {
-            placed.translate(m_pivot);
-            placed.rotate(m_angle, 1.0f, 0.0f, 0.0f);
-            placed.translate(-m_pivot);
-        } else {
-            placed.translate(m_offset);
-        }
+        // The parts are placed as the frame draws them.
+        const QMatrix4x4 placed = placedParts(m_offset, m_pivot, m_angle);
         for (int corner = 0; corner < 8; ++corner) {
             take(placed.map(QVector3D(corner & 1 ? partsHigh.x() : partsLow.x(), corner & 2 ? partsHigh.y() : partsLow.y(),
                                       corner & 4 ? partsHigh.z() : partsLow.z())));

@@ -1,6 +1,7 @@
 #include "engine/mnemo/sgmnemoframe.h"
 
 #include "engine/ferloui.h"
+#include "engine/mnemo/geometry.h"
 #include "engine/mnemo/mnemosurface.h"
 #include "engine/mnemo/sceneskin.h"
 #include "engine/mnemo/sgrecords.h"
@@ -300,28 +301,14 @@ void SGMnemoFrame3D::drawSurface(const SG::Surface &surface)
 void SGMnemoFrame3D::drawControl(const SG::RenderControl &control)
 {
     const bool moved = !(control.offset.isNull() && control.angle == 0.0f);
-    if (moved) {
-        m_matrixStack.push();
-        if (control.angle == 0.0f) {
-            m_matrixStack.translate(control.offset);
-            m_program.setModel(m_matrixStack.top());
-        } else {
-            // Rotated about the pivot; the offset does not apply then.
-            QMatrix4x4 turned = m_matrixStack.top();
-            turned.translate(control.pivot);
-            turned.rotate(control.angle, 1.0f, 0.0f, 0.0f);
-            turned.translate(-control.pivot);
-            m_program.setModel(turned);
-        }
-    }
+    if (moved)
+        m_program.setModel(m_matrixStack.top() * placedParts(control.offset, control.pivot, control.angle));
     for (const quint32 index : control.drawnParts) {
         if (const SG::Surface *part = entryAt(control.parts, index, "control part"))
             drawSurface(*part);
     }
-    if (moved) {
-        m_matrixStack.pop();
+    if (moved)
         m_program.setModel(m_matrixStack.top());
-    }
 }
 
 void SGMnemoFrame3D::drawGraphs(const SG::RenderModel &model)
